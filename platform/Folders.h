@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+namespace zl::platform {
+
+// Known folders. Each result ends with '/'; an empty result means the system
+// cannot name the folder.
+
+// The user's Documents folder.
+std::u16string DocumentsFolder();
+
+// The folder shared by all users of the machine (Windows' Public Documents).
+// Linux has none: it is the settings value "SharedDocumentsFolder", unset by default.
+std::u16string SharedDocumentsFolder();
+
+// The per-user application-data folder (the roaming AppData of Windows).
+std::u16string AppDataFolder();
+
+// The folder of the running program.
+std::u16string ExecutableFolder();
+
+// Where the files that ship with the program are (the master item-name file):
+// ZEMLARK_RESOURCE_DIR when set, else "resources/" beside the program, else
+// the build's resource folder.
+std::u16string ResourceFolder();
+
+// True when a directory exists at the path.
+bool DirectoryExists(const std::u16string& path);
+
+// Creates one level of directory; true when it exists afterwards.
+bool MakeDirectory(const std::u16string& path);
+
+} // namespace zl::platform

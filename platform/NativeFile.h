@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zl::platform {
+
+// Error numbers as the program has always reported them (Windows codes).
+namespace FileError {
+constexpr std::uint32_t None = 0;
+constexpr std::uint32_t NotFound = 2;
+constexpr std::uint32_t PathNotFound = 3;
+constexpr std::uint32_t AccessDenied = 5;
+constexpr std::uint32_t SharingViolation = 32; // held by another open
+constexpr std::uint32_t DiskFull = 112;
+constexpr std::uint32_t Other = 31;
+} // namespace FileError
+
+// Maps an errno value to the error numbers above.
+std::uint32_t FileErrorFromErrno(int err);
+
+enum class FileAccess { Read = 0, Write = 1, ReadWrite = 2 };
+
+// What other opens of the same file may do while this one is open.
+enum class FileShare { Exclusive = 0x10, DenyWrite = 0x20, DenyRead = 0x30, DenyNone = 0x40 };
+
+// A file descriptor with share modes. The share modes hold between every
+// two opens of the file, in this process or another: they are kept with
+// open-file-description locks, which the system drops when a descriptor is
+// closed or its process ends, so a crash leaves no stale lock behind.
+class NativeFile {
+public:
+    NativeFile() = default;
+    ~NativeFile();
+    NativeFile(NativeFile&& other) noexcept;
+    NativeFile& operator=(NativeFile&& other) noexcept;
+    NativeFile(const NativeFile&) = delete;
+    NativeFile& operator=(const NativeFile&) = delete;
+
+    // Opens an existing file. False with LastError() on failure; a file whose
+    // open by another conflicts with `access`/`share` gives SharingViolation.
+    bool Open(const std::u16string& path, FileAccess access, FileShare share);
+
+    // Creates the file or empties an existing one, for reading and writing,
+    // exclusively. A file held by another open is left untouched.
+    bool Create(const std::u16string& path);
+
+    // Bytes read (0 at the end of the file), or -1.
+    std::int64_t Read(void* buffer, std::size_t count);
+    // Bytes written, or -1. A count below the one asked for is a short write.
+    std::int64_t Write(const void* buffer, std::size_t count);
+    // The new position, or -1.
+    std::int64_t SeekTo(std::int64_t offset);
+    std::int64_t SeekBy(std::int64_t offset);
+    std::int64_t Size();
+    bool Truncate(std::int64_t size);
+    bool Flush();
+    void Close();
+
+    bool IsOpen() const { return fd_ >= 0; }
+    std::uint32_t LastError() const { return lastError_; }
+    int Descriptor() const { return fd_; }
+
+private:
+    bool TakeShareLocks(bool reads, bool writes, bool denyRead, bool denyWrite);
+    bool Fail(int err);
+
+    int fd_ = -1;
+    std::uint32_t lastError_ = FileError::None;
+};
+
+// Fault injection for tests of failing disks: applies to every NativeFile write.
+struct WriteFaultPlan {
+    int failAtWrite = 0;      // the Nth write from now (1-based) fails; 0: none
+    bool shortWrite = false;  // that write stores half of its bytes and reports them
+    bool diskFull = false;    // that write and all after it fail with DiskFull
+};
+void SetWriteFaultPlan(const WriteFaultPlan& plan);
+void ClearWriteFaultPlan();
+
+} // namespace zl::platform

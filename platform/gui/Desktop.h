@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace zl::platform {
+
+// What the program asks the desktop to open or start.
+struct ShellRequest {
+    enum class Kind { OpenUrl, StartProgram } kind = Kind::OpenUrl;
+    std::u16string target;                 // the address, or the program's path
+    std::vector<std::u16string> arguments; // for a program
+};
+
+// Opens a web address or mailto link with the user's desktop handler.
+bool OpenUrl(const std::u16string& url);
+
+// Starts an outside program, detached, with its arguments passed as they are
+// (never through a shell).
+bool StartProgram(const std::u16string& program, const std::vector<std::u16string>& arguments);
+
+// Tests see every request instead of the desktop; the hook's result is returned.
+void SetShellHook(std::function<bool(const ShellRequest&)> hook);
+
+// Switches the input method on or off for a text field. Linux input methods
+// cannot be forced open: on is best effort (hints cleared), off asks for
+// plain Latin input.
+void ImeOn(QWidget* field);
+void ImeOff(QWidget* field);
+
+// Waits the given time with the event loop running.
+void PumpMessagesFor(int milliseconds);
+
+} // namespace zl::platform

@@ -1,0 +1,28 @@
+// Widget tests: an offscreen widget application, its own settings file and HOME, and
+// every question not scripted by the test fails it.
+#include "platform/MessageHook.h"
+#include "platform/Settings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/zemlark-home-XXXXXX"));
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toLocal8Bit());
+    qputenv("XDG_DOCUMENTS_DIR", (home.path() + QStringLiteral("/Documents")).toLocal8Bit());
+    QApplication app(argc, argv);
+    zl::platform::SettingsStore::UseFileForTesting(
+        (home.path() + QStringLiteral("/settings.ini")).toStdU16String());
+    zl::platform::SetMessagePresenter([](const zl::platform::MessageRequest& r) {
+        ADD_FAILURE() << "unscripted message: " << zl::platform::DiagnosticText(r.text);
+        return zl::platform::MessageAnswer::Closed;
+    });
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
