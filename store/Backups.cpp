@@ -1,0 +1,75 @@
+#include "store/Backups.h"
+
+#include "platform/Clock.h"
+#include "platform/Folders.h"
+#include "store/BookFilePaths.h"
+#include "store/SafetyCopy.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace zl {
+namespace {
+constexpr std::u16string_view kBackupFolder = u"tvBackup";
+constexpr std::u16string_view kBackupExt = u".bak";
+constexpr std::size_t kDateDigits = 6;
+
+std::u16string TwoDigits(int value) {
+    value %= 100;
+    return {static_cast<char16_t>(u'0' + value / 10), static_cast<char16_t>(u'0' + value % 10)};
+}
+
+std::u16string BackupPrefix(std::u16string_view bookPath) {
+    std::u16string prefix(1, u'~');
+    prefix.append(BookBaseName(bookPath));
+    prefix.push_back(u'~');
+    return prefix;
+}
+
+bool IsBackupOf(std::u16string_view name, std::u16string_view prefix) {
+    if (name.size() != prefix.size() + kDateDigits + kBackupExt.size() || !name.starts_with(prefix) ||
+        !name.ends_with(kBackupExt))
+        return false;
+    const std::u16string_view digits = name.substr(prefix.size(), kDateDigits);
+    return std::all_of(digits.begin(), digits.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+}
+} // namespace
+
+std::u16string DatedBackupName(std::u16string_view bookPath, int year, int month, int day) {
+    return BackupPrefix(bookPath) + TwoDigits(year) + TwoDigits(month) + TwoDigits(day) +
+           std::u16string(kBackupExt);
+}
+
+std::vector<std::u16string> ListDatedBackups(const std::u16string& folder,
+                                             std::u16string_view bookPath) {
+    const std::u16string prefix = BackupPrefix(bookPath);
+    std::vector<std::u16string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(folder), ec)) {
+        if (!entry.is_regular_file(ec))
+            continue;
+        std::u16string name = entry.path().filename().u16string();
+        if (IsBackupOf(name, prefix))
+            names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool MakeDatedBackupOf(const std::u16string& bookPath) {
+    const std::u16string folder = BookFolderPart(bookPath) + std::u16string(kBackupFolder);
+    if (!platform::MakeDirectory(folder))
+        return false;
+    const platform::LocalTime today = platform::Now();
+    const std::u16string target =
+        folder + u"/" + DatedBackupName(bookPath, today.year, today.month, today.day);
+    if (!CopyFileAtomically(bookPath, target))
+        return false;
+    const std::vector<std::u16string> backups = ListDatedBackups(folder, bookPath);
+    for (std::size_t i = 0; i + kBackupsKept < backups.size(); ++i)
+        RemoveFileAt(folder + u"/" + backups[i]);
+    return true;
+}
+
+} // namespace zl

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zl {
+
+constexpr std::size_t kBackupsKept = 8;
+
+// "~" + the book's base name + "~" + YYMMDD + ".bak".
+std::u16string DatedBackupName(std::u16string_view bookPath, int year, int month, int day);
+
+// The book's backups in the folder, oldest first by name. Only names of
+// exactly this book's form count: "~", the base name, "~", six digits, ".bak".
+std::vector<std::u16string> ListDatedBackups(const std::u16string& folder,
+                                             std::u16string_view bookPath);
+
+// Copies the closed book into "tvBackup" beside it under today's name
+// (replacing today's earlier one) and keeps the eight newest. False when the
+// folder or the copy cannot be made.
+bool MakeDatedBackupOf(const std::u16string& bookPath);
+
+} // namespace zl
