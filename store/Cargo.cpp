@@ -1,0 +1,244 @@
+#include "store/Cargo.h"
+
+#include "lib/AppUtils.h"
+#include "lib/ByteOrder.h"
+#include "platform/Crypto.h"
+#include "store/Backups.h"
+#include "store/BookFilePaths.h"
+
+#include <algorithm>
+#include <array>
+
+namespace zl {
+namespace {
+constexpr std::int64_t kPasswordBlockOffset = 396;
+constexpr std::size_t kPasswordBlockSize = 412;
+constexpr std::size_t kPasswordTableOffset = 20;
+constexpr std::size_t kPasswordTableSize = 384;
+constexpr std::size_t kPasswordFlagsOffset = 404;
+constexpr std::size_t kPasswordStampOffset = 408;
+constexpr std::uint32_t kPasswordStampMix = 0x5A17C0DEu;
+constexpr std::uint32_t kIndexMarker = 0xFFFFFFFFu;
+constexpr std::size_t kIndexHeadSize = 20;
+
+constexpr std::u16string_view kImproperEndMessage =
+    u"前回使用時、正しく終了していません。\n前回入力したデータの一部が消失している可能性があります。"
+    u"\n\n(原因)\n・Windowsを終了せずにパソコンの電源を切ってしまった。\n・Zemlarkを強制終了させた。";
+constexpr std::u16string_view kReferenceModeMessage =
+    u"参照モードでオープンします。\n参照モードでは、既存データの閲覧のみ可能です。\n"
+    u"データの追加・編集を行ってもファイルに反映されません。\n\n"
+    u"このファイルは書込不可能なメディア上にあるか、[読み取り専用]属性がセットされています。";
+constexpr std::u16string_view kCreateFailedMessage =
+    u"ファイルの作成に失敗しました。\n\n(原因)\n・書込禁止メディアにファイルを作成しようとしている。\n"
+    u"・同一名のファイルがあり、別のアプリケーションまたはユーザーがそのファイルを使用している。\n"
+    u"・同一名のファイルがあり、読み取り専用属性がセットされている。";
+constexpr std::u16string_view kRestoreFailedMessage =
+    u"前回使用時の安全のためのコピーから家計簿ファイルを復元できませんでした。\n"
+    u"コピーはそのまま残してあります。\n\nfile:";
+constexpr std::u16string_view kSaveFailedMessage =
+    u"家計簿ファイルの保存に失敗しました。\n\n"
+    u"前回保存した内容は安全のためのコピーに残してあり、次回のオープン時に復元されます。\n\n"
+    u"(原因)\n・ディスクの空き容量が不足している。\n・メディアが取り外された、または書込禁止になった。\n\nfile:";
+
+void Tell(std::u16string_view text) { ShowMessageBox(text, nullptr, kMessageInfo); }
+
+std::u16string WithPath(std::u16string_view text, const MString& path) {
+    std::u16string message(text);
+    message.append(path.View());
+    return message;
+}
+} // namespace
+
+CARGO::CARGO() = default;
+
+CARGO::~CARGO() { file_.CloseHandle(); }
+
+int CARGO::Open(const MString& path) {
+    safetyCopyPath_ = SafetyCopyPath(path.View());
+    bool improperEnd = false;
+    Attempt attempt = OpenForWriting(path, improperEnd);
+    if (attempt == Attempt::Restored)
+        attempt = OpenForWriting(path, improperEnd);
+    if (attempt == Attempt::Restored) // a copy cannot reappear; never loop
+        attempt = Attempt::Failed;
+    if (attempt == Attempt::Failed)
+        return 0;
+    if (!file_.IsOpen())
+        return OpenForReading(path, file_.LastError());
+    if (improperEnd)
+        Tell(kImproperEndMessage);
+    return OpenResult();
+}
+
+// Opens the book for writing, denying others to write. A safety copy left by
+// a run that did not end replaces the book only when the book is not whole;
+// a whole book is at least as new as any copy made of it.
+CARGO::Attempt CARGO::OpenForWriting(const MString& path, bool& improperEnd) {
+    if (!file_.Open(path, MFILE::kReadWrite | MFILE::kShareDenyWrite))
+        return Attempt::Opened; // not open: the caller falls back to reading
+    if (FileExistsAt(safetyCopyPath_)) {
+        improperEnd = true;
+        if (!IsWholeBook(file_) && IsWholeBookAt(safetyCopyPath_)) {
+            file_.CloseHandle();
+            if (!RenameFileOver(safetyCopyPath_, path.Str())) {
+                Tell(WithPath(kRestoreFailedMessage, path));
+                return Attempt::Failed;
+            }
+            return Attempt::Restored;
+        }
+    }
+    if (!ReadHeader()) {
+        file_.CloseHandle();
+        return Attempt::Failed;
+    }
+    if (!IsWholeBook(file_)) {
+        Tell(BookHeaderFaultMessage(BookHeader::Fault::Broken, path.View()));
+        file_.CloseHandle();
+        return Attempt::Failed;
+    }
+    safetyCopyBehind_ = !CopyFileAtomically(file_, safetyCopyPath_);
+    return Attempt::Opened;
+}
+
+int CARGO::OpenForReading(const MString& path, std::uint32_t writeError) {
+    if (!file_.Open(path, MFILE::kRead | MFILE::kShareDenyNone))
+        return 0;
+    if (!ReadHeader()) {
+        file_.CloseHandle();
+        return 0;
+    }
+    referenceMode_ = true;
+    if (writeError == platform::FileError::SharingViolation) {
+        inUse_ = true;
+        file_.CloseHandle();
+        return 0;
+    }
+    Tell(kReferenceModeMessage);
+    return OpenResult();
+}
+
+int CARGO::OpenResult() { return PasswordFlags() != 0 ? -1 : 1; }
+
+bool CARGO::ReadHeader() {
+    std::optional<BookHeader> read = ReadBookHeader(file_);
+    if (!read)
+        return false;
+    const BookHeader::Fault fault = read->Check();
+    if (fault != BookHeader::Fault::None) {
+        Tell(BookHeaderFaultMessage(fault, file_.Path().View()));
+        return false;
+    }
+    header_ = *read;
+    oldFormat_ = header_.OldFormat();
+    return true;
+}
+
+std::uint32_t CARGO::PasswordFlags() {
+    std::array<std::uint8_t, 4> flags{};
+    const std::int64_t at = kPasswordBlockOffset + static_cast<std::int64_t>(kPasswordFlagsOffset);
+    if (file_.Seek(at) != at || !file_.ReadExact(flags.data(), flags.size()))
+        return 0;
+    return GetU32(flags, 0);
+}
+
+bool CARGO::Create(const MString& path, int recordSize) {
+    safetyCopyPath_ = SafetyCopyPath(path.View());
+    if (!file_.Create(path)) {
+        Tell(kCreateFailedMessage);
+        return false;
+    }
+    header_ = BookHeader();
+    header_.SetRecordCount(0);
+    header_.SetRecordSize(recordSize);
+    header_.StampForSave(0, GetNow(true));
+    if (!WriteHeader() || !WriteNewPasswordBlock() || !WriteEmptyIndex() || !file_.Flush()) {
+        file_.CloseHandle();
+        RemoveFileAt(path.Str());
+        Tell(kCreateFailedMessage);
+        return false;
+    }
+    // A new book has no safety copy until it is opened.
+    referenceMode_ = false;
+    safetyCopyBehind_ = true;
+    return true;
+}
+
+bool CARGO::WriteNewPasswordBlock() {
+    std::array<std::uint8_t, kPasswordBlockSize> block{};
+    auto table = std::span(block).subspan(kPasswordTableOffset, kPasswordTableSize);
+    if (!platform::RandomBytes(table))
+        return false;
+    std::copy_n(table.begin(), kPasswordTableOffset, block.begin());
+    PutU32(block, kPasswordFlagsOffset, 0);
+    PutU32(block, kPasswordStampOffset, GetNow(true) ^ kPasswordStampMix);
+    return file_.Seek(kPasswordBlockOffset) == kPasswordBlockOffset &&
+           file_.WriteAll(block.data(), block.size());
+}
+
+bool CARGO::WriteEmptyIndex() {
+    std::array<std::uint8_t, kIndexHeadSize> head{};
+    PutU32(head, 0, GetNow(true));
+    PutU32(head, 4, kIndexMarker);
+    const std::int64_t at = header_.RecordBase();
+    return file_.Seek(at) == at && file_.WriteAll(head.data(), head.size());
+}
+
+bool CARGO::WriteHeader() {
+    const auto bytes = header_.Bytes();
+    return file_.Seek(0) == 0 && file_.WriteAll(bytes.data(), bytes.size());
+}
+
+bool CARGO::WriteSaveState(bool inProgress) {
+    header_.SetSaveInProgress(inProgress);
+    std::array<std::uint8_t, 4> word{};
+    PutU32(word, 0, inProgress ? 1 : 0);
+    const auto at = static_cast<std::int64_t>(BookHeader::kSaveStateOffset);
+    return file_.Seek(at) == at && file_.WriteAll(word.data(), word.size()) && file_.Flush();
+}
+
+bool CARGO::Save() {
+    if (referenceMode_ || !file_.IsOpen())
+        return true;
+    std::vector<ByteRange> written;
+    bool ok = WriteSaveState(true);
+    if (ok) {
+        header_.StampForSave(header_.RecordCount(), GetNow(true));
+        header_.SetSaveInProgress(false);
+        ok = WriteHeader() && file_.Flush();
+    }
+    lastSaveWhole_ = ok;
+    if (!ok) {
+        ReportSaveFailure();
+        return false;
+    }
+    RefreshSafetyCopy(written);
+    return true;
+}
+
+void CARGO::ReportSaveFailure() {
+    safetyCopyBehind_ = true;
+    Tell(WithPath(kSaveFailedMessage, file_.Path()));
+}
+
+void CARGO::RefreshSafetyCopy(const std::vector<ByteRange>& written) {
+    if (!safetyCopyBehind_ && UpdateSafetyCopy(file_, safetyCopyPath_, written))
+        return;
+    safetyCopyBehind_ = !CopyFileAtomically(file_, safetyCopyPath_);
+}
+
+void CARGO::Close() {
+    if (!file_.IsOpen())
+        return;
+    const bool whole = Save() && lastSaveWhole_;
+    file_.CloseHandle();
+    if (!referenceMode_ && whole)
+        RemoveFileAt(safetyCopyPath_);
+}
+
+bool CARGO::MakeDatedBackup() const {
+    if (referenceMode_ || file_.Path().View().empty())
+        return false;
+    return MakeDatedBackupOf(file_.Path().Str());
+}
+
+} // namespace zl

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "lib/MFile.h"
+#include "lib/MString.h"
+#include "lib/PackedDate.h"
+#include "store/BookHeader.h"
+#include "store/SafetyCopy.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zl {
+
+// The book file: its header, the safety copy beside it while it is open for
+// writing, and the dated backups. Held for writing by one open at a time (in
+// this process or another); every other open falls back to reading.
+class CARGO {
+public:
+    CARGO();
+    virtual ~CARGO();
+    CARGO(const CARGO&) = delete;
+    CARGO& operator=(const CARGO&) = delete;
+
+    // Opens an existing book: 1 when open, -1 when open and a password is
+    // needed, 0 on failure (told to the user, except when another program
+    // holds the book: then InUse()).
+    int Open(const MString& path);
+    // A new empty book (count 0, the given record size), left open.
+    bool Create(const MString& path, int recordSize);
+    // Writes what changed and the header; a failure is told to the user and
+    // leaves the safety copy as it was. True when the book is whole on disk.
+    bool Save();
+    // Saves, closes and, when the book was written whole, deletes the safety copy.
+    void Close();
+    // The dated backup of the closed book in "tvBackup" beside it.
+    bool MakeDatedBackup() const;
+
+    bool IsOpen() const { return file_.IsOpen(); }
+    bool ReferenceMode() const { return referenceMode_; }
+    bool InUse() const { return inUse_; }
+    bool OldFormat() const { return oldFormat_; }
+    PackedDate GetLastSaveDate() const { return header_.LastSave(); }
+    const BookHeader& Header() const { return header_; }
+    const MString& BookPath() const { return file_.Path(); }
+    const std::u16string& GetSafetyCopyPath() const { return safetyCopyPath_; }
+
+protected:
+    MFILE& BookFile() { return file_; }
+    BookHeader& MutableHeader() { return header_; }
+
+private:
+    enum class Attempt { Opened, Restored, Failed };
+    Attempt OpenForWriting(const MString& path, bool& improperEnd);
+    int OpenForReading(const MString& path, std::uint32_t writeError);
+    bool ReadHeader();
+    bool WriteSaveState(bool inProgress);
+    bool WriteHeader();
+    bool WriteNewPasswordBlock();
+    bool WriteEmptyIndex();
+    void RefreshSafetyCopy(const std::vector<ByteRange>& written);
+    std::uint32_t PasswordFlags();
+    void ReportSaveFailure();
+    int OpenResult();
+
+    BookHeader header_;
+    MFILE file_;
+    std::u16string safetyCopyPath_;
+    bool oldFormat_ = false;
+    bool referenceMode_ = false;
+    bool inUse_ = false;
+    // The safety copy lacks an earlier save and must be copied whole.
+    bool safetyCopyBehind_ = false;
+    bool lastSaveWhole_ = true;
+};
+
+} // namespace zl

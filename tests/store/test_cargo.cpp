@@ -1,0 +1,284 @@
+#include "lib/ByteOrder.h"
+#include "platform/Clock.h"
+#include "platform/NativeFile.h"
+#include "store/Backups.h"
+#include "store/BookFilePaths.h"
+#include "store/Cargo.h"
+#include "tests/support/TestSupport.h"
+
+#include <QProcess>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+#include <unistd.h>
+
+namespace zl {
+namespace {
+
+using platform::MessageAnswer;
+
+constexpr char16_t kImproperEnd[] = u"前回使用時、正しく終了していません。";
+
+class CargoTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    platform::FixedClock clock{platform::MakeLocalTime(2024, 5, 1)};
+    std::u16string book = dir.File(u"家計簿.dvb");
+    std::u16string safety = dir.File(u"家計簿.$$$");
+
+    // A new empty book on disk, closed.
+    void MakeBook() {
+        CARGO cargo;
+        ASSERT_TRUE(cargo.Create(MString(book), 64));
+        cargo.Close();
+    }
+    std::string Bytes(const std::u16string& path) { return test::ReadFileBytes(path); }
+    void Poke(const std::u16string& path, std::size_t at, std::uint32_t value) {
+        std::string bytes = Bytes(path);
+        std::array<std::uint8_t, 4> word{};
+        PutU32(word, 0, value);
+        bytes.replace(at, 4, std::string(word.begin(), word.end()));
+        ASSERT_TRUE(test::WriteFileBytes(path, bytes));
+    }
+};
+
+TEST_F(CargoTest, CreateOpenCloseKeepsTheBookAndItsCopyInStep) {
+    MakeBook();
+    const std::string created = Bytes(book);
+    ASSERT_EQ(created.size(), 396u + 412u + 20u);
+    EXPECT_FALSE(FileExistsAt(safety));
+    {
+        CARGO cargo;
+        ASSERT_EQ(cargo.Open(MString(book)), 1);
+        EXPECT_FALSE(cargo.ReferenceMode());
+        EXPECT_EQ(Bytes(safety), created) << "the copy made at opening is the book as it was";
+        clock.Set(platform::MakeLocalTime(2024, 5, 2));
+        ASSERT_TRUE(cargo.Save());
+        EXPECT_EQ(Bytes(safety), Bytes(book)) << "every save brings the copy along";
+        EXPECT_NE(Bytes(book), created);
+        cargo.Close();
+        EXPECT_FALSE(FileExistsAt(safety));
+        EXPECT_TRUE(cargo.MakeDatedBackup());
+    }
+    const std::string saved = Bytes(book);
+    EXPECT_EQ(saved.substr(44), created.substr(44).replace(392 - 44, 4, saved.substr(392, 4)))
+        << "only the magic filler and the save time change";
+    EXPECT_EQ(Bytes(dir.File(u"tvBackup/~家計簿~240502.bak")), saved);
+}
+
+TEST_F(CargoTest, DamagedHeadersAreRefusedAndNothingIsWritten) {
+    struct Case {
+        const char* what;
+        std::size_t at;
+        std::uint32_t value;
+        const char16_t* message; // null: refused without a word
+    };
+    const Case cases[] = {
+        {"other format", 44, 0x20202020, u"異なった形式のファイル"},
+        {"record size 513", 384, 513, u"ファイルが破損しています。"},
+        {"record count -1", 380, 0xFFFFFFFF, u"ファイルが破損しています。"},
+        {"index beyond its place", 380, 3, u"ファイルが破損しています。"},
+        {"newer version", 80, 20101109, u"ファイルバージョンが異なります。"},
+        {"header cut off", 100, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        MakeBook();
+        Poke(book, c.at, c.value);
+        if (c.message == nullptr) {
+            ASSERT_TRUE(test::WriteFileBytes(book, Bytes(book).substr(0, c.at)));
+        }
+        const std::string before = Bytes(book);
+        test::Responder r;
+        if (c.message)
+            r.Expect(MessageAnswer::Ok, c.message);
+        CARGO cargo;
+        EXPECT_EQ(cargo.Open(MString(book)), 0) << c.what;
+        EXPECT_EQ(Bytes(book), before) << c.what;
+        EXPECT_FALSE(FileExistsAt(safety)) << c.what;
+    }
+}
+
+TEST_F(CargoTest, OlderVersionOpensAsOldFormat) {
+    MakeBook();
+    Poke(book, 80, 20101107);
+    CARGO cargo;
+    ASSERT_EQ(cargo.Open(MString(book)), 1);
+    EXPECT_TRUE(cargo.OldFormat());
+}
+
+// What lies beside the book when it is opened after a run that did not end.
+TEST_F(CargoTest, SafetyCopyCases) {
+    struct Case {
+        const char* what;
+        bool tearBook;       // a save into the book was cut short
+        bool tearHeader;     // ... so short that its header is gone
+        bool tearCopy;       // the copy itself is not whole
+        bool opens;
+        bool restored;       // the book is replaced by the copy
+    };
+    const Case cases[] = {
+        {"whole book, whole copy", false, false, false, true, false},
+        {"torn book, whole copy", true, false, false, true, true},
+        {"torn header, whole copy", true, true, false, true, true},
+        {"whole book, torn copy", false, false, true, true, false},
+        {"torn book, torn copy", true, false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        MakeBook();
+        clock.Set(platform::MakeLocalTime(2024, 5, 3));
+        {
+            CARGO cargo;
+            ASSERT_EQ(cargo.Open(MString(book)), 1);
+            ASSERT_TRUE(cargo.Save());
+        } // ends without closing: the copy stays
+        clock.Set(platform::MakeLocalTime(2024, 5, 1));
+        const std::string good = Bytes(book);
+        ASSERT_EQ(Bytes(safety), good);
+        if (c.tearBook)
+            Poke(book, 388, 1);
+        if (c.tearHeader) {
+            ASSERT_TRUE(test::WriteFileBytes(book, Bytes(book).substr(0, 60)));
+        }
+        if (c.tearCopy) {
+            ASSERT_TRUE(test::WriteFileBytes(safety, good.substr(0, good.size() - 4)));
+        }
+        const std::string bookBefore = Bytes(book);
+        const std::string copyBefore = Bytes(safety);
+
+        test::Responder r;
+        if (c.opens)
+            r.Expect(MessageAnswer::Ok, kImproperEnd);
+        else if (!c.tearHeader)
+            r.Expect(MessageAnswer::Ok, u"ファイルが破損しています。");
+        CARGO cargo;
+        EXPECT_EQ(cargo.Open(MString(book)), c.opens ? 1 : 0) << c.what;
+        if (c.opens) {
+            EXPECT_EQ(Bytes(book), c.restored ? good : bookBefore) << c.what;
+            EXPECT_EQ(Bytes(safety), Bytes(book)) << c.what << ": a fresh copy";
+        } else {
+            EXPECT_EQ(Bytes(book), bookBefore) << c.what;
+            EXPECT_EQ(Bytes(safety), copyBefore) << c.what;
+        }
+        cargo.Close();
+        RemoveFileAt(safety);
+    }
+}
+
+TEST_F(CargoTest, FailingDiskDuringSaveLeavesTheOldBook) {
+    for (bool shortWrite : {false, true}) {
+        for (int failAt : {1, 2}) {
+            MakeBook();
+            const std::string old = Bytes(book);
+            {
+                CARGO cargo;
+                ASSERT_EQ(cargo.Open(MString(book)), 1);
+                clock.Set(platform::MakeLocalTime(2024, 5, 9));
+                {
+                    test::Responder r;
+                    r.Expect(MessageAnswer::Ok, u"保存に失敗しました");
+                    platform::SetWriteFaultPlan({.failAtWrite = failAt, .shortWrite = shortWrite});
+                    EXPECT_FALSE(cargo.Save());
+                    platform::ClearWriteFaultPlan();
+                    r.Expect(MessageAnswer::Ok, u"保存に失敗しました");
+                    platform::SetWriteFaultPlan({.failAtWrite = 1, .diskFull = true});
+                    cargo.Close();
+                    platform::ClearWriteFaultPlan();
+                }
+                EXPECT_EQ(Bytes(safety), old) << "the copy of the last whole book is kept";
+            }
+            clock.Set(platform::MakeLocalTime(2024, 5, 1));
+            test::Responder r;
+            r.Expect(MessageAnswer::Ok, kImproperEnd);
+            CARGO cargo;
+            ASSERT_EQ(cargo.Open(MString(book)), 1);
+            EXPECT_EQ(Bytes(book), old) << "failAt " << failAt << " short " << shortWrite;
+            cargo.Close();
+        }
+    }
+}
+
+TEST_F(CargoTest, SaveRecoversAfterAFailedOne) {
+    MakeBook();
+    CARGO cargo;
+    ASSERT_EQ(cargo.Open(MString(book)), 1);
+    {
+        test::Responder r;
+        r.Expect(MessageAnswer::Ok, u"保存に失敗しました");
+        platform::SetWriteFaultPlan({.failAtWrite = 2});
+        EXPECT_FALSE(cargo.Save());
+        platform::ClearWriteFaultPlan();
+    }
+    clock.Set(platform::MakeLocalTime(2024, 5, 4));
+    ASSERT_TRUE(cargo.Save());
+    EXPECT_EQ(Bytes(safety), Bytes(book));
+    cargo.Close();
+    EXPECT_FALSE(FileExistsAt(safety));
+}
+
+TEST_F(CargoTest, ReadOnlyFileOpensInReferenceMode) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root may write any file";
+    MakeBook();
+    std::filesystem::permissions(std::filesystem::path(book), std::filesystem::perms::owner_read);
+    const std::string before = Bytes(book);
+    test::Responder r;
+    r.Expect(MessageAnswer::Ok, u"参照モードでオープンします。");
+    CARGO cargo;
+    ASSERT_EQ(cargo.Open(MString(book)), 1);
+    EXPECT_TRUE(cargo.ReferenceMode());
+    EXPECT_TRUE(cargo.Save());
+    cargo.Close();
+    EXPECT_FALSE(cargo.MakeDatedBackup());
+    EXPECT_EQ(Bytes(book), before);
+    EXPECT_FALSE(FileExistsAt(safety));
+}
+
+// Runs only as the child of the test below: holds the book open.
+TEST(CargoChild, HoldBook) {
+    const char* path = std::getenv("ZL_HOLD_BOOK");
+    if (path == nullptr)
+        GTEST_SKIP() << "child process only";
+    CARGO cargo;
+    ASSERT_EQ(cargo.Open(MString(test::U16(path))), 1);
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
+    std::this_thread::sleep_for(std::chrono::seconds(30));
+}
+
+TEST_F(CargoTest, BookHeldByAnotherProcessIsInUse) {
+    MakeBook();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZL_HOLD_BOOK"), QString::fromStdU16String(book));
+    child.setProcessEnvironment(env);
+    child.start(QStringLiteral(ZL_TEST_BINARY), {QStringLiteral("--gtest_filter=CargoChild.HoldBook")});
+    ASSERT_TRUE(child.waitForStarted());
+    QByteArray said;
+    while (!said.contains("ready\n") && child.waitForReadyRead(10000))
+        said += child.readAll();
+    ASSERT_TRUE(said.contains("ready\n")) << said.toStdString();
+    const std::string book0 = Bytes(book);
+    const std::string copy0 = Bytes(safety);
+    {
+        CARGO second;
+        EXPECT_EQ(second.Open(MString(book)), 0);
+        EXPECT_TRUE(second.InUse());
+        second.Close();
+    }
+    EXPECT_EQ(Bytes(book), book0);
+    EXPECT_EQ(Bytes(safety), copy0) << "the holder's copy is not taken for a crash";
+
+    child.kill();
+    child.waitForFinished();
+    test::Responder r;
+    r.Expect(MessageAnswer::Ok, kImproperEnd);
+    CARGO after;
+    EXPECT_EQ(after.Open(MString(book)), 1) << "no lock outlives its process";
+    EXPECT_FALSE(after.InUse());
+}
+
+} // namespace
+} // namespace zl
