@@ -3,7 +3,6 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QThread>
 #include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -73,7 +72,7 @@ TEST(MFILE, ShortWriteIsNotSuccess) {
 }
 
 // Run only as the child of BookHeldByAnotherProcess: holds the book open for
-// writing until it is killed.
+// writing until it is killed (or a minute has passed, should the parent die).
 TEST(MFILE, ChildHoldsBook) {
     const char* book = std::getenv(kHoldBookEnv);
     const char* ready = std::getenv(kReadyFileEnv);
@@ -82,8 +81,7 @@ TEST(MFILE, ChildHoldsBook) {
     MFILE f;
     ASSERT_TRUE(f.Open(test::U16(book), kBookMode));
     ASSERT_TRUE(test::WriteFileBytes(test::U16(ready), "ready"));
-    for (;;)
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::this_thread::sleep_for(std::chrono::seconds(60));
 }
 
 bool WaitForFile(const std::u16string& path) {
@@ -105,6 +103,8 @@ TEST(MFILE, BookHeldByAnotherProcess) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kHoldBookEnv), QString::fromStdU16String(book));
     env.insert(QString::fromLatin1(kReadyFileEnv), QString::fromStdU16String(ready));
+    // The child's own temporary home goes with our folder when it is killed.
+    env.insert(QStringLiteral("TMPDIR"), QString::fromStdU16String(dir.Path()));
     child.setProcessEnvironment(env);
     child.start(QStringLiteral(ZL_TEST_BINARY),
                 {QStringLiteral("--gtest_filter=MFILE.ChildHoldsBook")});

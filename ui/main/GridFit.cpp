@@ -22,7 +22,7 @@ int HeaderHeight(const QTableView* grid) {
     const QHeaderView* header = grid->horizontalHeader();
     if (header->isHidden())
         return 0;
-    return std::max(header->minimumSizeHint().height(), header->sizeHint().height());
+    return std::clamp(header->sizeHint().height(), header->minimumHeight(), header->maximumHeight());
 }
 
 int RowPitch(const QTableView* grid) {
