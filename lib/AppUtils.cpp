@@ -80,9 +80,12 @@ std::optional<std::vector<std::u16string>> SplitWords(std::u16string_view text) 
 }
 
 platform::Sha1Value Sha1Digest(std::string_view bytes) {
-    return platform::Sha1(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    return platform::Sha1(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
-bool GenRandomBytes(std::span<std::uint8_t> buffer) { return platform::RandomBytes(buffer); }
+bool GenRandomBytes(std::span<std::uint8_t> buffer) {
+    return platform::RandomBytes(buffer);
+}
 
 } // namespace zl

@@ -6,7 +6,9 @@
 
 namespace zl {
 namespace {
-bool IsSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
+bool IsSeparator(char16_t c) {
+    return c == u'/' || c == u'\\';
+}
 
 // Where the last component starts.
 std::size_t NameStart(std::u16string_view path) {
@@ -54,8 +56,8 @@ std::u16string WithSeparator(std::u16string_view folder) {
     return result;
 }
 
-std::optional<std::u16string> Named(const std::u16string& folder) {
-    if (folder.empty())
+std::optional<std::u16string> IfExists(const std::u16string& folder) {
+    if (folder.empty() || !platform::DirectoryExists(folder))
         return std::nullopt;
     return folder;
 }
@@ -85,7 +87,9 @@ bool EnsureSystemFolder(const std::u16string& folder, bool create) {
 }
 } // namespace
 
-std::u16string PathDirPart(std::u16string_view path) { return std::u16string(Split(path).folder); }
+std::u16string PathDirPart(std::u16string_view path) {
+    return std::u16string(Split(path).folder);
+}
 
 std::u16string PathFileName(std::u16string_view path) {
     return std::u16string(path.substr(NameStart(path)));
@@ -116,17 +120,16 @@ std::optional<std::u16string> PathChangeExt(std::u16string_view path, std::u16st
     return result;
 }
 
-bool FileExistsMString(const MString& path) { return platform::PathExists(path.Str()); }
+bool FileExistsMString(const MString& path) {
+    return platform::PathExists(path.Str());
+}
 
 std::optional<std::u16string> DocumentsFolder() {
-    const std::u16string docs = platform::DocumentsFolder();
-    if (docs.empty() || !platform::DirectoryExists(docs))
-        return std::nullopt;
-    return docs;
+    return IfExists(platform::DocumentsFolder());
 }
 
 std::optional<std::u16string> PublicDocumentsFolder() {
-    return Named(platform::SharedDocumentsFolder());
+    return IfExists(platform::SharedDocumentsFolder());
 }
 
 std::optional<std::u16string> DocumentsSubfolder(std::u16string_view name, bool create) {
@@ -149,7 +152,9 @@ std::optional<std::u16string> EnsureSubfolder(std::u16string_view base, std::u16
     return Subfolder(base, name, true);
 }
 
-std::u16string ExeFolder() { return platform::ResourceFolder(); }
+std::u16string ExeFolder() {
+    return platform::ResourceFolder();
+}
 
 std::u16string DataFolder(std::optional<std::u16string_view> name) {
     if (const auto docs = DocumentsFolder()) {

@@ -39,7 +39,7 @@ bool FileExistsMString(const MString& path);
 // The user's Documents folder, when it exists.
 std::optional<std::u16string> DocumentsFolder();
 // The folder shared by every user of the machine: on Linux only when one is
-// configured (none by default).
+// configured (none by default) and exists.
 std::optional<std::u16string> PublicDocumentsFolder();
 // Documents/name/; created (one level) when missing and `create` is set.
 std::optional<std::u16string> DocumentsSubfolder(std::u16string_view name, bool create);

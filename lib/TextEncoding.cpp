@@ -9,7 +9,9 @@ namespace zl {
 namespace {
 constexpr char32_t kReplacement = 0xFFFD;
 
-unsigned char Byte(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
+unsigned char Byte(std::string_view s, std::size_t i) {
+    return static_cast<unsigned char>(s[i]);
+}
 
 // The length and the allowed range of the second byte of a sequence led by
 // `lead`; length 0 for a byte that cannot lead one.
@@ -133,8 +135,8 @@ TextEncoding DetectTextEncoding(MFILE& file) {
     std::int64_t got = 0;
     if (file.Seek(0) == 0)
         got = file.Read(head.data(), head.size());
-    const DetectedEncoding found =
-        DetectTextEncoding(std::string_view(head.data(), got > 0 ? static_cast<std::size_t>(got) : 0));
+    const DetectedEncoding found = DetectTextEncoding(
+        std::string_view(head.data(), got > 0 ? static_cast<std::size_t>(got) : 0));
     file.Seek(static_cast<std::int64_t>(found.markBytes));
     return found.encoding;
 }
@@ -159,7 +161,9 @@ void TrimTrailingSpaces(std::string& text) {
     text.erase(end == std::string::npos ? 0 : end + 1);
 }
 
-std::string ToUtf8(std::u16string_view text) { return ToUtf8Limited(text, std::string::npos); }
+std::string ToUtf8(std::u16string_view text) {
+    return ToUtf8Limited(text, std::string::npos);
+}
 
 std::string ToUtf8Limited(std::u16string_view text, std::size_t maxBytes) {
     std::string out;

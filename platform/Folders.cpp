@@ -61,7 +61,9 @@ std::u16string ResourceFolder() {
     return WithSlash(QStringLiteral(ZL_RESOURCE_DIR));
 }
 
-bool DirectoryExists(const std::u16string& path) { return QFileInfo(Q(path)).isDir(); }
+bool DirectoryExists(const std::u16string& path) {
+    return QFileInfo(Q(path)).isDir();
+}
 
 bool MakeDirectory(const std::u16string& path) {
     const QString p = Q(path);
@@ -70,7 +72,9 @@ bool MakeDirectory(const std::u16string& path) {
     return QDir().mkdir(p) || QFileInfo(p).isDir();
 }
 
-bool PathExists(const std::u16string& path) { return !path.empty() && QFileInfo::exists(Q(path)); }
+bool PathExists(const std::u16string& path) {
+    return !path.empty() && QFileInfo::exists(Q(path));
+}
 
 std::vector<std::u16string> FolderFileNames(const std::u16string& folder) {
     std::vector<std::u16string> names;

@@ -15,9 +15,9 @@ TEST(ShowMessageBox, ResultsByKindAndAnswer) {
         int result;
     };
     const Case cases[] = {
-        {4, MessageAnswer::Yes, 1},  {4, MessageAnswer::No, -1}, {4, MessageAnswer::Cancel, 0},
-        {3, MessageAnswer::No, 0},   {3, MessageAnswer::Yes, 1}, {0, MessageAnswer::Ok, 0},
-        {9, MessageAnswer::Yes, 1},  {1, MessageAnswer::Closed, 0},
+        {4, MessageAnswer::Yes, 1}, {4, MessageAnswer::No, -1},    {4, MessageAnswer::Cancel, 0},
+        {3, MessageAnswer::No, 0},  {3, MessageAnswer::Yes, 1},    {0, MessageAnswer::Ok, 0},
+        {9, MessageAnswer::Yes, 1}, {1, MessageAnswer::Closed, 0},
     };
     for (const auto& c : cases) {
         test::Responder r;

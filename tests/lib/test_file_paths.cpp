@@ -12,9 +12,13 @@ using std::nullopt;
 using std::optional;
 using std::u16string;
 
-std::filesystem::path Fs(const u16string& path) { return std::filesystem::path(path); }
+std::filesystem::path Fs(const u16string& path) {
+    return std::filesystem::path(path);
+}
 
-bool Touch(const u16string& path) { return test::WriteFileBytes(path, "x"); }
+bool Touch(const u16string& path) {
+    return test::WriteFileBytes(path, "x");
+}
 
 TEST(PathHelpers, SplitAndChangeExtension) {
     struct Case {
@@ -31,7 +35,8 @@ TEST(PathHelpers, SplitAndChangeExtension) {
         {u"a/b/c.", u"a/b/", u"c.", u"c", u"", u"a/b/c.txt"},
         {u"a/b/", u"a/b/", u"", nullopt, nullopt, u"a/b/.txt"},
         {u"/home/u/.bashrc", u"/home/u/", u".bashrc", nullopt, u"BASHRC", u"/home/u/.txt"},
-        {u"x/archive.tar.gz", u"x/", u"archive.tar.gz", u"archive.tar", u"GZ", u"x/archive.tar.txt"},
+        {u"x/archive.tar.gz", u"x/", u"archive.tar.gz", u"archive.tar", u"GZ",
+         u"x/archive.tar.txt"},
         {u"dir.d/file", u"dir.d/", u"file", u"file", nullopt, u"dir.d/file.txt"},
         {u"C:\\Users\\me\\家計簿.dvb", u"C:\\Users\\me\\", u"家計簿.dvb", u"家計簿", u"DVB",
          u"C:\\Users\\me\\家計簿.txt"},
@@ -82,9 +87,9 @@ TEST(UniqueFileName, FailsRatherThanOverwrite) {
 
 TEST(ListFileNames, WildcardCharactersInNamesAreLiteral) {
     test::TempDir dir;
-    for (const char16_t* name : {u"~ab~240502.bak", u"~ab~240501.bak", u"~a*~240501.bak",
-                                 u"~a[b]~240501.bak", u"~a?~240501.bak", u"~ab~x~240501.bak",
-                                 u"~ab~240501.txt"})
+    for (const char16_t* name :
+         {u"~ab~240502.bak", u"~ab~240501.bak", u"~a*~240501.bak", u"~a[b]~240501.bak",
+          u"~a?~240501.bak", u"~ab~x~240501.bak", u"~ab~240501.txt"})
         ASSERT_TRUE(Touch(dir.File(name)));
     std::filesystem::create_directory(Fs(dir.File(u"~ab~240509.bak")));
 
@@ -145,8 +150,12 @@ TEST(Folders, SubfoldersAreMadeOneLevelDeep) {
 
 TEST(Folders, PublicDocumentsOnlyWhenConfigured) {
     EXPECT_EQ(PublicDocumentsFolder(), nullopt);
-    platform::SettingsStore::WriteString(u"SharedDocumentsFolder", u"/srv/shared");
-    EXPECT_EQ(PublicDocumentsFolder(), u"/srv/shared/");
+    test::TempDir shared;
+    const u16string noSlash = shared.Path().substr(0, shared.Path().size() - 1);
+    platform::SettingsStore::WriteString(u"SharedDocumentsFolder", noSlash);
+    EXPECT_EQ(PublicDocumentsFolder(), shared.Path());
+    platform::SettingsStore::WriteString(u"SharedDocumentsFolder", shared.File(u"gone"));
+    EXPECT_EQ(PublicDocumentsFolder(), nullopt);
     platform::SettingsStore::Remove(u"SharedDocumentsFolder");
 }
 

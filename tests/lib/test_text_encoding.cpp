@@ -14,6 +14,7 @@ TEST(DetectTextEncoding, MarksAndWhereTheTextStarts) {
         TextEncoding encoding;
         std::int64_t position; // of the open file afterwards
     };
+    // clang-format off
     const Case cases[] = {
         {"\xEF\xBB\xBF" "abc", kEncodingUtf8, 3},
         {"\xEF\xBB\xBF", kEncodingUtf8, 3},
@@ -26,6 +27,7 @@ TEST(DetectTextEncoding, MarksAndWhereTheTextStarts) {
         {"", kEncodingNoMark, 0},
         {"\x82\xA0\x82\xA2", kEncodingNoMark, 0},
     };
+    // clang-format on
     test::TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.bytes));
@@ -49,6 +51,7 @@ TEST(DecodeText, Utf8AndCodePageLines) {
         TextEncoding encoding;
         std::optional<u16string> text;
     };
+    // clang-format off
     const Case cases[] = {
         {"\xE5\xAE\xB6\xE8\xA8\x88\xE7\xB0\xBF", kEncodingUtf8, u"家計簿"},
         {"\xF0\x9F\x8D\xA3", kEncodingUtf8, u"\U0001F363"},
@@ -67,6 +70,7 @@ TEST(DecodeText, Utf8AndCodePageLines) {
         {string("a\0b", 3), kEncodingUtf16LE, u"a"},
         {string("\0a", 2), kEncodingUtf16BE, std::nullopt},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.bytes));
         EXPECT_EQ(DecodeText(c.bytes, c.encoding), c.text);
@@ -85,7 +89,7 @@ TEST(Utf8, LongTextsComeBackWhole) {
 }
 
 TEST(Utf8, LoneSurrogatesBecomeReplacements) {
-    EXPECT_EQ(ToUtf8(u"a\xD800" "b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(ToUtf8(std::u16string{u'a', 0xD800, u'b'}), "a\xEF\xBF\xBD" + string("b"));
     EXPECT_EQ(ToUtf8(u"\xDC00"), "\xEF\xBF\xBD");
     EXPECT_EQ(ToUtf8(u"\U0001F363"), "\xF0\x9F\x8D\xA3");
 }

@@ -40,11 +40,11 @@ TEST(FitGridRows, RowsScrollBarsAndMargin) {
         Qt::ScrollBarPolicy vertical;
     };
     const Case cases[] = {
-        {-1, true, 9, 3, 5, Qt::ScrollBarAsNeeded},  // only computes
+        {-1, true, 9, 3, 5, Qt::ScrollBarAsNeeded}, // only computes
         {0, true, 9, 9, 7, Qt::ScrollBarAlwaysOff},
         {0, false, 11, 11, 5, Qt::ScrollBarAlwaysOff},
         {8, true, 9, 9, 7, Qt::ScrollBarAlwaysOff},
-        {9, true, 9, 3, 7, Qt::ScrollBarAsNeeded},   // more than fit: scrolls
+        {9, true, 9, 3, 7, Qt::ScrollBarAsNeeded}, // more than fit: scrolls
         {40, false, 9, 3, 5, Qt::ScrollBarAsNeeded},
     };
     for (const Case& c : cases) {
@@ -101,7 +101,7 @@ TEST(SetControlFont, CentresByTheParentsHeight) {
     // Font of 12 pixels: (40 - 12 - 4) / 2 = 12, less the font's correction.
     const Case cases[] = {
         {u"Meiryo UI", 40, 8, 4}, {u"メイリオ", 40, 8, 4}, {u"遊明朝", 40, 8, 4},
-        {u"Yu Gothic", 40, 8, 4}, {u"Tahoma", 40, 10, 2}, {u"Arial", 40, 12, 0},
+        {u"Yu Gothic", 40, 8, 4}, {u"Tahoma", 40, 10, 2},  {u"Arial", 40, 12, 0},
         {u"Meiryo UI", 18, 0, 1}, {u"Arial", 10, 0, 0}, // never negative
     };
     for (const Case& c : cases) {
@@ -120,8 +120,8 @@ TEST(SetControlFont, CentresByTheParentsHeight) {
 
 TEST(SelectGridCellByText, FirstDataCellRowByRow) {
     QTableWidget grid(3, 3);
-    grid.setHorizontalHeaderLabels({QStringLiteral("番号"), QStringLiteral("品名"),
-                                    QStringLiteral("交通費")});
+    grid.setHorizontalHeaderLabels(
+        {QStringLiteral("番号"), QStringLiteral("品名"), QStringLiteral("交通費")});
     grid.setItem(2, 0, new QTableWidgetItem(QStringLiteral("食費")));
     grid.setItem(1, 2, new QTableWidgetItem(QStringLiteral("食費")));
     grid.setItem(0, 1, new QTableWidgetItem(QStringLiteral("食費 ")));

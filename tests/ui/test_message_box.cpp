@@ -61,8 +61,8 @@ TEST(WidgetMessageBox, AnsweredByClickingItsButtons) {
         int result;
     };
     const Case cases[] = {
-        {4, u"はい", 3, 1}, {4, u"いいえ", 3, -1}, {4, u"キャンセル", 3, 0},
-        {3, u"いいえ", 2, 0}, {2, u"はい", 2, 1},   {0, u"OK", 1, 0},
+        {4, u"はい", 3, 1},   {4, u"いいえ", 3, -1}, {4, u"キャンセル", 3, 0},
+        {3, u"いいえ", 2, 0}, {2, u"はい", 2, 1},    {0, u"OK", 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);

@@ -22,7 +22,8 @@ int HeaderHeight(const QTableView* grid) {
     const QHeaderView* header = grid->horizontalHeader();
     if (header->isHidden())
         return 0;
-    return std::clamp(header->sizeHint().height(), header->minimumHeight(), header->maximumHeight());
+    return std::clamp(header->sizeHint().height(), header->minimumHeight(),
+                      header->maximumHeight());
 }
 
 int RowPitch(const QTableView* grid) {
@@ -104,7 +105,9 @@ int TextWidthOn(const QWidget* grid, std::u16string_view text) {
     return grid->fontMetrics().horizontalAdvance(Q(text));
 }
 
-int FontPixelHeight(const QWidget* control) { return EmPixels(control->font(), control) + 4; }
+int FontPixelHeight(const QWidget* control) {
+    return EmPixels(control->font(), control) + 4;
+}
 
 void SetControlFont(QWidget* control, const QFont& font) {
     control->setFont(font);

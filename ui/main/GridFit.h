@@ -16,7 +16,8 @@ namespace zl {
 // to show (rowCount) do not all fit, the grid scrolls both ways; when they
 // do, the grid gets r rows (r + 2 without trimming) and scrolls only
 // sideways. With `trim` the bottom margin takes the space below the last
-// whole row, so that the grid shows whole rows only.
+// whole row, so that the grid shows whole rows only. Rows are added and
+// removed through the grid's model; added rows are empty.
 int FitGridRows(QTableView* grid, int rowCount, bool trim);
 
 // The column width for a number of `digits` digits in the grid's font.
