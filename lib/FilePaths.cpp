@@ -62,9 +62,12 @@ std::optional<std::u16string> IfExists(const std::u16string& folder) {
     return folder;
 }
 
-// folder + name + '/', made when missing and `create` is set.
+// folder + name + '/', made when missing and `create` is set; never below an
+// unnamed folder.
 std::optional<std::u16string> Subfolder(std::u16string_view folder, std::u16string_view name,
                                         bool create) {
+    if (folder.empty() || name.empty())
+        return std::nullopt;
     std::u16string path = WithSeparator(folder);
     path += name;
     if (!platform::DirectoryExists(path) && !(create && platform::MakeDirectory(path)))

@@ -140,6 +140,7 @@ TEST(Folders, SubfoldersAreMadeOneLevelDeep) {
     const u16string noSlash = dir.Path().substr(0, dir.Path().size() - 1);
     EXPECT_EQ(EnsureSubfolder(noSlash, u"csvFile"), dir.File(u"csvFile/"));
     EXPECT_EQ(EnsureSubfolder(dir.File(u"no/such"), u"x"), nullopt);
+    EXPECT_EQ(EnsureSubfolder(u"", u"tvBackup"), nullopt);
     ASSERT_TRUE(Touch(dir.File(u"file")));
     EXPECT_EQ(EnsureSubfolder(dir.File(u"file"), u"x"), nullopt);
 

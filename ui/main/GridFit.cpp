@@ -9,7 +9,6 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace zl {
 namespace {
