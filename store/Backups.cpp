@@ -1,13 +1,11 @@
 #include "store/Backups.h"
 
 #include "platform/Clock.h"
-#include "platform/Folders.h"
-#include "store/BookFilePaths.h"
+#include "lib/FilePaths.h"
+#include "store/FileMoves.h"
 #include "store/SafetyCopy.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 namespace zl {
 namespace {
@@ -22,7 +20,7 @@ std::u16string TwoDigits(int value) {
 
 std::u16string BackupPrefix(std::u16string_view bookPath) {
     std::u16string prefix(1, u'~');
-    prefix.append(BookBaseName(bookPath));
+    prefix.append(PathBaseName(bookPath).value_or(std::u16string()));
     prefix.push_back(u'~');
     return prefix;
 }
@@ -44,31 +42,24 @@ std::u16string DatedBackupName(std::u16string_view bookPath, int year, int month
 std::vector<std::u16string> ListDatedBackups(const std::u16string& folder,
                                              std::u16string_view bookPath) {
     const std::u16string prefix = BackupPrefix(bookPath);
-    std::vector<std::u16string> names;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(folder), ec)) {
-        if (!entry.is_regular_file(ec))
-            continue;
-        std::u16string name = entry.path().filename().u16string();
-        if (IsBackupOf(name, prefix))
-            names.push_back(std::move(name));
-    }
-    std::sort(names.begin(), names.end());
+    std::vector<std::u16string> names = ListFileNames(
+        folder, FileNameMatch{prefix, std::u16string(kBackupExt), kDateDigits});
+    std::erase_if(names, [&](const std::u16string& name) { return !IsBackupOf(name, prefix); });
     return names;
 }
 
 bool MakeDatedBackupOf(const std::u16string& bookPath) {
-    const std::u16string folder = BookFolderPart(bookPath) + std::u16string(kBackupFolder);
-    if (!platform::MakeDirectory(folder))
+    const std::optional<std::u16string> folder = EnsureSubfolder(PathDirPart(bookPath), kBackupFolder);
+    if (!folder)
         return false;
     const platform::LocalTime today = platform::Now();
     const std::u16string target =
-        folder + u"/" + DatedBackupName(bookPath, today.year, today.month, today.day);
+        *folder + DatedBackupName(bookPath, today.year, today.month, today.day);
     if (!CopyFileAtomically(bookPath, target))
         return false;
-    const std::vector<std::u16string> backups = ListDatedBackups(folder, bookPath);
+    const std::vector<std::u16string> backups = ListDatedBackups(*folder, bookPath);
     for (std::size_t i = 0; i + kBackupsKept < backups.size(); ++i)
-        RemoveFileAt(folder + u"/" + backups[i]);
+        RemoveFileAt(*folder + backups[i]);
     return true;
 }
 

@@ -4,22 +4,18 @@
 #include "lib/ByteOrder.h"
 #include "platform/Crypto.h"
 #include "store/Backups.h"
-#include "store/BookFilePaths.h"
+#include "lib/FilePaths.h"
+#include "lib/TextEncoding.h"
+#include "platform/Codec.h"
+#include "store/FileMoves.h"
 
 #include <algorithm>
 #include <array>
 
 namespace zl {
 namespace {
-constexpr std::int64_t kPasswordBlockOffset = 396;
-constexpr std::size_t kPasswordBlockSize = 412;
-constexpr std::size_t kPasswordTableOffset = 20;
-constexpr std::size_t kPasswordTableSize = 384;
-constexpr std::size_t kPasswordFlagsOffset = 404;
-constexpr std::size_t kPasswordStampOffset = 408;
-constexpr std::uint32_t kPasswordStampMix = 0x5A17C0DEu;
-constexpr std::uint32_t kIndexMarker = 0xFFFFFFFFu;
-constexpr std::size_t kIndexHeadSize = 20;
+constexpr std::int64_t kIndexHeadSize = 20;
+constexpr std::int64_t kIndexRecordSize = 24;
 
 constexpr std::u16string_view kImproperEndMessage =
     u"前回使用時、正しく終了していません。\n前回入力したデータの一部が消失している可能性があります。"
@@ -76,7 +72,7 @@ int CARGO::Open(const MString& path) {
 CARGO::Attempt CARGO::OpenForWriting(const MString& path, bool& improperEnd) {
     if (!file_.Open(path, MFILE::kReadWrite | MFILE::kShareDenyWrite))
         return Attempt::Opened; // not open: the caller falls back to reading
-    if (FileExistsAt(safetyCopyPath_)) {
+    if (FileExistsMString(MString(safetyCopyPath_))) {
         improperEnd = true;
         if (!IsWholeBook(file_) && IsWholeBookAt(safetyCopyPath_)) {
             file_.CloseHandle();
@@ -117,7 +113,7 @@ int CARGO::OpenForReading(const MString& path, std::uint32_t writeError) {
     return OpenResult();
 }
 
-int CARGO::OpenResult() { return PasswordFlags() != 0 ? -1 : 1; }
+int CARGO::OpenResult() { return HasPassword() != 0 ? -1 : 1; }
 
 bool CARGO::ReadHeader() {
     std::optional<BookHeader> read = ReadBookHeader(file_);
@@ -130,15 +126,13 @@ bool CARGO::ReadHeader() {
     }
     header_ = *read;
     oldFormat_ = header_.OldFormat();
+    Records().SetLayout(header_.RecordBase(), header_.RecordCount(), header_.RecordSize());
     return true;
 }
 
-std::uint32_t CARGO::PasswordFlags() {
-    std::array<std::uint8_t, 4> flags{};
-    const std::int64_t at = kPasswordBlockOffset + static_cast<std::int64_t>(kPasswordFlagsOffset);
-    if (file_.Seek(at) != at || !file_.ReadExact(flags.data(), flags.size()))
-        return 0;
-    return GetU32(flags, 0);
+bool CARGO::LoadRecords() {
+    recordsLoaded_ = file_.IsOpen() && BookRecords::LoadRecords(file_);
+    return recordsLoaded_;
 }
 
 bool CARGO::Create(const MString& path, int recordSize) {
@@ -151,7 +145,8 @@ bool CARGO::Create(const MString& path, int recordSize) {
     header_.SetRecordCount(0);
     header_.SetRecordSize(recordSize);
     header_.StampForSave(0, GetNow(true));
-    if (!WriteHeader() || !WriteNewPasswordBlock() || !WriteEmptyIndex() || !file_.Flush()) {
+    if (!WriteHeader() || !InitPasswordBlock(file_) ||
+        !StartIndex(file_, header_.RecordBase(), recordSize) || !file_.Flush()) {
         file_.CloseHandle();
         RemoveFileAt(path.Str());
         Tell(kCreateFailedMessage);
@@ -160,27 +155,35 @@ bool CARGO::Create(const MString& path, int recordSize) {
     // A new book has no safety copy until it is opened.
     referenceMode_ = false;
     safetyCopyBehind_ = true;
+    recordsLoaded_ = true;
     return true;
 }
 
-bool CARGO::WriteNewPasswordBlock() {
-    std::array<std::uint8_t, kPasswordBlockSize> block{};
-    auto table = std::span(block).subspan(kPasswordTableOffset, kPasswordTableSize);
-    if (!platform::RandomBytes(table))
-        return false;
-    std::copy_n(table.begin(), kPasswordTableOffset, block.begin());
-    PutU32(block, kPasswordFlagsOffset, 0);
-    PutU32(block, kPasswordStampOffset, GetNow(true) ^ kPasswordStampMix);
-    return file_.Seek(kPasswordBlockOffset) == kPasswordBlockOffset &&
-           file_.WriteAll(block.data(), block.size());
+std::optional<std::u16string> CARGO::GetItemFilePath() const {
+    const std::string bytes = header_.ItemPathBytes();
+    if (bytes.empty())
+        return std::nullopt;
+    if (oldFormat_)
+        return platform::DecodeCp932(bytes);
+    return FromUtf8(bytes);
 }
 
-bool CARGO::WriteEmptyIndex() {
-    std::array<std::uint8_t, kIndexHeadSize> head{};
-    PutU32(head, 0, GetNow(true));
-    PutU32(head, 4, kIndexMarker);
-    const std::int64_t at = header_.RecordBase();
-    return file_.Seek(at) == at && file_.WriteAll(head.data(), head.size());
+bool CARGO::SetItemFilePath(std::u16string_view path) {
+    return header_.SetItemPathBytes(ToUtf8(path));
+}
+
+// The changed bodies, then the whole index; `written` gets what reached the file.
+bool CARGO::WriteRecords(std::vector<ByteRange>& written) {
+    TagList& records = Records();
+    const std::int64_t size = records.RecordSize();
+    for (M_TAG* node = records.Head()->next; node != nullptr; node = node->next) {
+        if ((node->flags & kTagDirty) && node->IsBodyLoaded())
+            written.push_back({records.Base() + node->id * size, size});
+    }
+    const bool bodies = records.WriteDirtyBodies();
+    const std::int64_t indexAt = records.Base() + std::int64_t{records.SlotCount()} * size;
+    written.push_back({indexAt, kIndexHeadSize + kIndexRecordSize * records.SlotCount()});
+    return bodies && records.WriteIndex(&file_);
 }
 
 bool CARGO::WriteHeader() {
@@ -197,12 +200,12 @@ bool CARGO::WriteSaveState(bool inProgress) {
 }
 
 bool CARGO::Save() {
-    if (referenceMode_ || !file_.IsOpen())
+    if (referenceMode_ || !file_.IsOpen() || !recordsLoaded_)
         return true;
     std::vector<ByteRange> written;
-    bool ok = WriteSaveState(true);
+    bool ok = WriteSaveState(true) && WriteRecords(written);
     if (ok) {
-        header_.StampForSave(header_.RecordCount(), GetNow(true));
+        header_.StampForSave(Records().SlotCount(), GetNow(true));
         header_.SetSaveInProgress(false);
         ok = WriteHeader() && file_.Flush();
     }

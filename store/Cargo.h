@@ -4,6 +4,7 @@
 #include "lib/MString.h"
 #include "lib/PackedDate.h"
 #include "store/BookHeader.h"
+#include "store/BookRecords.h"
 #include "store/SafetyCopy.h"
 
 #include <optional>
@@ -14,8 +15,9 @@ namespace zl {
 
 // The book file: its header, the safety copy beside it while it is open for
 // writing, and the dated backups. Held for writing by one open at a time (in
-// this process or another); every other open falls back to reading.
-class CARGO {
+// this process or another); every other open falls back to reading. The
+// record index and the password block come with BookRecords.
+class CARGO : public BookRecords {
 public:
     CARGO();
     virtual ~CARGO();
@@ -26,9 +28,18 @@ public:
     // needed, 0 on failure (told to the user, except when another program
     // holds the book: then InUse()).
     int Open(const MString& path);
-    // A new empty book (count 0, the given record size), left open.
+    // A new empty book (count 0, the given record size), left open with its
+    // records ready.
     bool Create(const MString& path, int recordSize);
-    // Writes what changed and the header; a failure is told to the user and
+    // After opening and, for a protected book, a matching CheckPassword:
+    // the key stream and the record index. A refusal is told to the user.
+    bool LoadRecords();
+    std::uint32_t HasPassword() { return BookRecords::HasPassword(file_); }
+    bool CheckPassword(std::string& password) { return BookRecords::CheckPassword(file_, password); }
+    bool SetPassword(std::string& password) { return BookRecords::SetPassword(file_, password); }
+    bool ClearPassword() { return BookRecords::ClearPassword(file_); }
+    // Writes the changed bodies, the record index and the header (nothing
+    // before the records are loaded); a failure is told to the user and
     // leaves the safety copy as it was. True when the book is whole on disk.
     bool Save();
     // Saves, closes and, when the book was written whole, deletes the safety copy.
@@ -40,6 +51,12 @@ public:
     bool ReferenceMode() const { return referenceMode_; }
     bool InUse() const { return inUse_; }
     bool OldFormat() const { return oldFormat_; }
+    bool RecordsLoaded() const { return recordsLoaded_; }
+
+    // The item-name file path stored in the header (nullopt when empty).
+    std::optional<std::u16string> GetItemFilePath() const;
+    // Stores the path as UTF-8; false (the old path kept) when it is too long.
+    bool SetItemFilePath(std::u16string_view path);
     PackedDate GetLastSaveDate() const { return header_.LastSave(); }
     const BookHeader& Header() const { return header_; }
     const MString& BookPath() const { return file_.Path(); }
@@ -56,10 +73,8 @@ private:
     bool ReadHeader();
     bool WriteSaveState(bool inProgress);
     bool WriteHeader();
-    bool WriteNewPasswordBlock();
-    bool WriteEmptyIndex();
+    bool WriteRecords(std::vector<ByteRange>& written);
     void RefreshSafetyCopy(const std::vector<ByteRange>& written);
-    std::uint32_t PasswordFlags();
     void ReportSaveFailure();
     int OpenResult();
 
@@ -72,6 +87,7 @@ private:
     // The safety copy lacks an earlier save and must be copied whole.
     bool safetyCopyBehind_ = false;
     bool lastSaveWhole_ = true;
+    bool recordsLoaded_ = false;
 };
 
 } // namespace zl

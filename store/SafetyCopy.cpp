@@ -1,7 +1,8 @@
 #include "store/SafetyCopy.h"
 
 #include "lib/ByteOrder.h"
-#include "store/BookFilePaths.h"
+#include "lib/FilePaths.h"
+#include "store/FileMoves.h"
 
 #include <algorithm>
 #include <array>
@@ -44,7 +45,7 @@ bool MarkCutShort(MFILE& file, bool cutShort) {
 } // namespace
 
 std::u16string SafetyCopyPath(std::u16string_view bookPath) {
-    return BookPathWithExt(bookPath, u"$$$");
+    return PathChangeExt(bookPath, u"$$$").value_or(std::u16string());
 }
 
 bool CopyFileAtomically(MFILE& source, const std::u16string& target) {

@@ -1,6 +1,7 @@
 #include "platform/Clock.h"
 #include "store/Backups.h"
-#include "store/BookFilePaths.h"
+#include "lib/FilePaths.h"
+#include "store/FileMoves.h"
 #include "tests/support/TestSupport.h"
 
 #include <filesystem>
@@ -55,7 +56,7 @@ TEST(DatedBackups, CleanUpTouchesOnlyThisBooksBackups) {
         EXPECT_EQ(ListDatedBackups(folder, dir.File(book)).size(), 8u);
     }
     for (const auto& name : others)
-        EXPECT_TRUE(FileExistsAt(folder + u"/" + name)) << test::Utf8(name);
+        EXPECT_TRUE(FileExistsMString(MString(folder + u"/" + name))) << test::Utf8(name);
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 #include "platform/Clock.h"
 #include "platform/NativeFile.h"
 #include "store/Backups.h"
-#include "store/BookFilePaths.h"
+#include "lib/FilePaths.h"
+#include "store/FileMoves.h"
 #include "store/Cargo.h"
 #include "tests/support/TestSupport.h"
 
@@ -49,10 +50,11 @@ TEST_F(CargoTest, CreateOpenCloseKeepsTheBookAndItsCopyInStep) {
     MakeBook();
     const std::string created = Bytes(book);
     ASSERT_EQ(created.size(), 396u + 412u + 20u);
-    EXPECT_FALSE(FileExistsAt(safety));
+    EXPECT_FALSE(FileExistsMString(MString(safety)));
     {
         CARGO cargo;
         ASSERT_EQ(cargo.Open(MString(book)), 1);
+        ASSERT_TRUE(cargo.LoadRecords());
         EXPECT_FALSE(cargo.ReferenceMode());
         EXPECT_EQ(Bytes(safety), created) << "the copy made at opening is the book as it was";
         clock.Set(platform::MakeLocalTime(2024, 5, 2));
@@ -60,12 +62,14 @@ TEST_F(CargoTest, CreateOpenCloseKeepsTheBookAndItsCopyInStep) {
         EXPECT_EQ(Bytes(safety), Bytes(book)) << "every save brings the copy along";
         EXPECT_NE(Bytes(book), created);
         cargo.Close();
-        EXPECT_FALSE(FileExistsAt(safety));
+        EXPECT_FALSE(FileExistsMString(MString(safety)));
         EXPECT_TRUE(cargo.MakeDatedBackup());
     }
     const std::string saved = Bytes(book);
-    EXPECT_EQ(saved.substr(44), created.substr(44).replace(392 - 44, 4, saved.substr(392, 4)))
-        << "only the magic filler and the save time change";
+    EXPECT_EQ(saved.substr(44, 348), created.substr(44, 348)) << "the header, up to the save time";
+    EXPECT_EQ(saved.substr(396, 412), created.substr(396, 412))
+        << "the password block; the index changes only its stamp";
+    EXPECT_EQ(saved.substr(396 + 412 + 4), created.substr(396 + 412 + 4));
     EXPECT_EQ(Bytes(dir.File(u"tvBackup/~家計簿~240502.bak")), saved);
 }
 
@@ -97,7 +101,7 @@ TEST_F(CargoTest, DamagedHeadersAreRefusedAndNothingIsWritten) {
         CARGO cargo;
         EXPECT_EQ(cargo.Open(MString(book)), 0) << c.what;
         EXPECT_EQ(Bytes(book), before) << c.what;
-        EXPECT_FALSE(FileExistsAt(safety)) << c.what;
+        EXPECT_FALSE(FileExistsMString(MString(safety))) << c.what;
     }
 }
 
@@ -106,6 +110,7 @@ TEST_F(CargoTest, OlderVersionOpensAsOldFormat) {
     Poke(book, 80, 20101107);
     CARGO cargo;
     ASSERT_EQ(cargo.Open(MString(book)), 1);
+        ASSERT_TRUE(cargo.LoadRecords());
     EXPECT_TRUE(cargo.OldFormat());
 }
 
@@ -132,6 +137,7 @@ TEST_F(CargoTest, SafetyCopyCases) {
         {
             CARGO cargo;
             ASSERT_EQ(cargo.Open(MString(book)), 1);
+        ASSERT_TRUE(cargo.LoadRecords());
             ASSERT_TRUE(cargo.Save());
         } // ends without closing: the copy stays
         clock.Set(platform::MakeLocalTime(2024, 5, 1));
@@ -175,6 +181,7 @@ TEST_F(CargoTest, FailingDiskDuringSaveLeavesTheOldBook) {
             {
                 CARGO cargo;
                 ASSERT_EQ(cargo.Open(MString(book)), 1);
+        ASSERT_TRUE(cargo.LoadRecords());
                 clock.Set(platform::MakeLocalTime(2024, 5, 9));
                 {
                     test::Responder r;
@@ -194,6 +201,7 @@ TEST_F(CargoTest, FailingDiskDuringSaveLeavesTheOldBook) {
             r.Expect(MessageAnswer::Ok, kImproperEnd);
             CARGO cargo;
             ASSERT_EQ(cargo.Open(MString(book)), 1);
+        ASSERT_TRUE(cargo.LoadRecords());
             EXPECT_EQ(Bytes(book), old) << "failAt " << failAt << " short " << shortWrite;
             cargo.Close();
         }
@@ -204,6 +212,7 @@ TEST_F(CargoTest, SaveRecoversAfterAFailedOne) {
     MakeBook();
     CARGO cargo;
     ASSERT_EQ(cargo.Open(MString(book)), 1);
+        ASSERT_TRUE(cargo.LoadRecords());
     {
         test::Responder r;
         r.Expect(MessageAnswer::Ok, u"保存に失敗しました");
@@ -215,7 +224,7 @@ TEST_F(CargoTest, SaveRecoversAfterAFailedOne) {
     ASSERT_TRUE(cargo.Save());
     EXPECT_EQ(Bytes(safety), Bytes(book));
     cargo.Close();
-    EXPECT_FALSE(FileExistsAt(safety));
+    EXPECT_FALSE(FileExistsMString(MString(safety)));
 }
 
 TEST_F(CargoTest, ReadOnlyFileOpensInReferenceMode) {
@@ -228,12 +237,13 @@ TEST_F(CargoTest, ReadOnlyFileOpensInReferenceMode) {
     r.Expect(MessageAnswer::Ok, u"参照モードでオープンします。");
     CARGO cargo;
     ASSERT_EQ(cargo.Open(MString(book)), 1);
+        ASSERT_TRUE(cargo.LoadRecords());
     EXPECT_TRUE(cargo.ReferenceMode());
     EXPECT_TRUE(cargo.Save());
     cargo.Close();
     EXPECT_FALSE(cargo.MakeDatedBackup());
     EXPECT_EQ(Bytes(book), before);
-    EXPECT_FALSE(FileExistsAt(safety));
+    EXPECT_FALSE(FileExistsMString(MString(safety)));
 }
 
 // Runs only as the child of the test below: holds the book open.

@@ -1,6 +1,7 @@
 #include "lib/ByteOrder.h"
 #include "platform/NativeFile.h"
-#include "store/BookFilePaths.h"
+#include "lib/FilePaths.h"
+#include "store/FileMoves.h"
 #include "store/BookHeader.h"
 #include "store/SafetyCopy.h"
 #include "tests/support/TestSupport.h"
@@ -75,7 +76,7 @@ TEST(SafetyCopy, AtomicCopyKeepsTheTargetWhenTheDiskFails) {
         EXPECT_FALSE(CopyFileAtomically(source, target));
         platform::ClearWriteFaultPlan();
         EXPECT_EQ(test::ReadFileBytes(target), "old copy");
-        EXPECT_FALSE(FileExistsAt(target + u".~tmp"));
+        EXPECT_FALSE(FileExistsMString(MString(target + u".~tmp")));
     }
     EXPECT_TRUE(CopyFileAtomically(source, target));
     EXPECT_EQ(test::ReadFileBytes(target), image);
