@@ -5,6 +5,9 @@
 #include "lib/FilePaths.h"
 #include "store/FileMoves.h"
 #include "store/Cargo.h"
+#include "store/DvData.h"
+#include "store/RecordBodies.h"
+#include "store/RecordKind.h"
 #include "tests/support/TestSupport.h"
 
 #include <QProcess>
@@ -288,6 +291,77 @@ TEST_F(CargoTest, BookHeldByAnotherProcessIsInUse) {
     CARGO after;
     EXPECT_EQ(after.Open(MString(book)), 1) << "no lock outlives its process";
     EXPECT_FALSE(after.InUse());
+}
+
+} // namespace
+} // namespace zl
+
+namespace zl {
+namespace {
+
+M_TAG* AddBody(CARGO& cargo, std::int32_t kind, std::int32_t key, std::int32_t value,
+               const RecordBody& body) {
+    M_TAG* node = cargo.NewRecord();
+    node->kind = kind;
+    node->sortKey = key;
+    node->value = value;
+    node->SetBody(std::vector<std::uint8_t>(body.begin(), body.end()));
+    return cargo.AddRecord(node);
+}
+
+TEST_F(CargoTest, RecordsOfEveryLayoutSurviveASaveAndAReopen) {
+    std::vector<std::pair<std::int32_t, RecordBody>> stored; // record id, body
+    {
+        CARGO cargo;
+        ASSERT_TRUE(cargo.Create(MString(book), 64));
+        auto keep = [&](M_TAG* node) {
+            ASSERT_NE(node, nullptr);
+            RecordBody b{};
+            std::copy_n(node->GetBody(), b.size(), b.begin());
+            stored.emplace_back(node->id, b);
+        };
+        keep(AddBody(cargo, RecordKind::Anchor, UndatedKey(RecordKind::Anchor), 0,
+                     UndatedRecordBody(RecordKind::Anchor, {})));
+        keep(AddBody(cargo, RecordKind::MailTitle, RecordKind::MailTitle, 0,
+                     NamedRecordBody(RecordKind::MailTitle, u"★お買い物リストを送ります★", 0)));
+        for (const RecordBody& b : StringBlockBodies(std::u16string(30, u'メ'), 0, RecordKind::String))
+            keep(AddBody(cargo, GetI32(b, 0), GetI32(b, 0), 0, b));
+        const std::vector<std::uint8_t> settings(228, 0x5A);
+        for (const RecordBody& b : ObjectBlockBodies(RecordKind::Settings, settings, 133))
+            keep(AddBody(cargo, RecordKind::Settings, UndatedKey(RecordKind::Settings), 133, b));
+        DvData entry;
+        entry.date = PackDate(2024, 5, 1);
+        entry.itemId = 40'000'100;
+        entry.entryFlags = DvData::kByUser;
+        entry.quantity = 1;
+        entry.amount = 980;
+        const auto e = entry.ToBytes();
+        keep(AddBody(cargo, entry.itemId, static_cast<std::int32_t>(entry.date), entry.amount, e));
+        cargo.Close();
+    }
+    const std::string first = Bytes(book);
+    CARGO cargo;
+    ASSERT_EQ(cargo.Open(MString(book)), 1);
+    ASSERT_TRUE(cargo.LoadRecords());
+    for (const auto& [id, body] : stored) {
+        M_TAG* node = cargo.Records().SlotNode(id);
+        ASSERT_NE(node, nullptr);
+        EXPECT_TRUE(std::equal(body.begin(), body.end(), node->GetBody())) << "record " << id;
+    }
+
+    // One change writes that body, the index and the header, and nothing else.
+    M_TAG* entry = cargo.Records().SlotNode(stored.back().first);
+    PutI32(std::span(entry->GetBody(), 64), 60, 1080);
+    entry->MarkDirty();
+    ASSERT_TRUE(cargo.Save());
+    const std::string second = Bytes(book);
+    ASSERT_EQ(second.size(), first.size());
+    const std::size_t slotAt = 808 + static_cast<std::size_t>(entry->id) * 64;
+    const std::size_t indexAt = 808 + stored.size() * 64;
+    EXPECT_EQ(second.substr(396, slotAt - 396), first.substr(396, slotAt - 396));
+    EXPECT_NE(second.substr(slotAt, 64), first.substr(slotAt, 64));
+    EXPECT_EQ(second.substr(slotAt + 64, indexAt - slotAt - 64), first.substr(slotAt + 64, indexAt - slotAt - 64));
+    EXPECT_EQ(Bytes(safety), second);
 }
 
 } // namespace
