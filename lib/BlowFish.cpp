@@ -1,5 +1,7 @@
 #include "lib/BlowFish.h"
 
+#include "lib/LittleEndian.h"
+
 #include <cstring>
 
 namespace zl {
@@ -193,17 +195,6 @@ constexpr std::array<std::uint32_t, 4 * 256> kInitialS = {
     0xB74E6132, 0xCE77E25B, 0x578FDFE3, 0x3AC372E6,
 };
 
-std::uint32_t ReadLittleEndian(const std::uint8_t* bytes) {
-    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-}
-
-void WriteLittleEndian(std::uint32_t value, std::uint8_t* bytes) {
-    for (int i = 0; i < 4; ++i) {
-        bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
-    }
-}
-
 } // namespace
 
 CBlowFish::CBlowFish() : p_(kInitialP), s_(kInitialS) {}
@@ -282,11 +273,11 @@ void CBlowFish::DecodeBuffer(const std::uint8_t* input, std::uint8_t* output,
         std::memmove(output, input, count);
     }
     for (std::size_t at = 0; at + 8 <= count; at += 8) {
-        std::uint32_t left = ReadLittleEndian(output + at);
-        std::uint32_t right = ReadLittleEndian(output + at + 4);
+        std::uint32_t left = GetU32(output + at);
+        std::uint32_t right = GetU32(output + at + 4);
         DecipherBlock(left, right);
-        WriteLittleEndian(left, output + at);
-        WriteLittleEndian(right, output + at + 4);
+        PutU32(output + at, left);
+        PutU32(output + at + 4, right);
     }
 }
 
