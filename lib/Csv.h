@@ -93,15 +93,6 @@ private:
     bool exhausted_ = false;
 };
 
-// The encodings of a text file, from its byte-order mark.
-enum TextEncodingKind : int {
-    kEncodingUnknown = 0,
-    kEncodingNoMark = 1, // CP932 unless the caller says otherwise
-    kEncodingUtf8 = 2,
-    kEncodingUtf16Le = 3,
-    kEncodingUtf16Be = 4, // not readable
-};
-
 // Reads a text file line by line, detecting its encoding once from the
 // byte-order mark, and splits each line with its CSV. Lines are read whole
 // (up to kLongestLine units; a longer one comes in pieces). CP932 bytes that
@@ -111,6 +102,13 @@ public:
     static constexpr int kDefaultLineBufferSize = 2048;
     static constexpr int kSmallestLineBufferSize = 1024;
     static constexpr std::size_t kLongestLine = 1 << 20;
+
+    // The encodings of a text file, from its byte-order mark.
+    static constexpr int kEncodingUnknown = 0;
+    static constexpr int kEncodingNoMark = 1; // CP932 unless the caller says otherwise
+    static constexpr int kEncodingUtf8 = 2;
+    static constexpr int kEncodingUtf16Le = 3;
+    static constexpr int kEncodingUtf16Be = 4; // not readable
 
     CWord() : CWord(kDefaultLineBufferSize) {}
     // The line buffer reserved up front: at least 1,024 characters.
