@@ -1,6 +1,6 @@
 #include "store/PasswordBlock.h"
 
-#include "lib/LittleEndian.h"
+#include "lib/ByteOrder.h"
 #include "lib/MFile.h"
 #include "lib/PackedDate.h"
 #include "platform/Crypto.h"

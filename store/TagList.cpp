@@ -1,6 +1,6 @@
 #include "store/TagList.h"
 
-#include "lib/LittleEndian.h"
+#include "lib/ByteOrder.h"
 #include "lib/MFile.h"
 #include "lib/PackedDate.h"
 #include "store/FatalStop.h"

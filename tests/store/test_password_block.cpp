@@ -1,4 +1,4 @@
-#include "lib/LittleEndian.h"
+#include "lib/ByteOrder.h"
 #include "lib/PackedDate.h"
 #include "platform/Clock.h"
 #include "tests/store/BookFixture.h"
