@@ -1,6 +1,6 @@
 #include "lib/BlowFish.h"
 
-#include "lib/LittleEndian.h"
+#include "lib/ByteOrder.h"
 
 #include <cstring>
 
