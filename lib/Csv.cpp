@@ -174,18 +174,11 @@ void CWord::Reset() {
 }
 
 void CWord::DetectEncoding(ByteStream& stream, int defaultEncoding) {
-    const std::string_view mark = stream.Peek(3);
-    if (mark.substr(0, 3) == "\xEF\xBB\xBF") {
-        encoding_ = kEncodingUtf8;
-        stream.Consume(3);
-    } else if (mark.substr(0, 2) == "\xFF\xFE") {
-        encoding_ = kEncodingUtf16Le;
-        stream.Consume(2);
-    } else if (mark.substr(0, 2) == "\xFE\xFF") {
-        encoding_ = kEncodingUtf16Be;
-        stream.Consume(2);
-    } else {
-        encoding_ = defaultEncoding != kEncodingUnknown ? defaultEncoding : kEncodingNoMark;
+    const DetectedEncoding detected = DetectTextEncoding(stream.Peek(3));
+    stream.Consume(detected.markBytes);
+    encoding_ = detected.encoding;
+    if (encoding_ == kEncodingNoMark && defaultEncoding != kEncodingUnknown) {
+        encoding_ = defaultEncoding;
     }
 }
 
@@ -194,7 +187,7 @@ std::optional<std::string> CWord::ReadUnits(ByteStream& stream) {
     case kEncodingNoMark:
     case kEncodingUtf8:
         return stream.ReadLine(kLongestLine, 1);
-    case kEncodingUtf16Le:
+    case kEncodingUtf16LE:
         return stream.ReadLine(kLongestLine, 2);
     default:
         return std::nullopt;
@@ -220,14 +213,10 @@ std::optional<std::u16string_view> CWord::ReadLine(ByteStream& stream, int defau
     fieldCount_ = 0;
     switch (encoding_) {
     case kEncodingUtf8:
-        line_ = DecodeUtf8Lenient(rawLine_);
+        line_ = FromUtf8(rawLine_);
         break;
-    case kEncodingUtf16Le:
-        line_.resize(rawLine_.size() / 2);
-        for (std::size_t i = 0; i < line_.size(); ++i) {
-            line_[i] = static_cast<char16_t>(static_cast<unsigned char>(rawLine_[2 * i]) |
-                                             static_cast<unsigned char>(rawLine_[2 * i + 1]) << 8);
-        }
+    case kEncodingUtf16LE:
+        line_ = DecodeText(rawLine_, kEncodingUtf16LE).value_or(std::u16string());
         break;
     default:
         line_ = DecodeCp932Lenient(rawLine_);
@@ -263,61 +252,6 @@ std::u16string DecodeCp932Lenient(std::string_view bytes) {
             text += kReplacement;
             at += 1;
         }
-    }
-    return text;
-}
-
-std::u16string DecodeUtf8Lenient(std::string_view bytes) {
-    std::u16string text;
-    text.reserve(bytes.size());
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        const unsigned char lead = static_cast<unsigned char>(bytes[at]);
-        int length = 0;
-        char32_t code = 0;
-        char32_t smallest = 0;
-        if (lead < 0x80) {
-            text += static_cast<char16_t>(lead);
-            ++at;
-            continue;
-        }
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            code = lead & 0x1F;
-            smallest = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            code = lead & 0x0F;
-            smallest = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            code = lead & 0x07;
-            smallest = 0x10000;
-        }
-        int taken = 1;
-        while (length > 0 && taken < length && at + static_cast<std::size_t>(taken) < bytes.size()) {
-            const unsigned char next = static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(taken)]);
-            if ((next & 0xC0) != 0x80) {
-                break;
-            }
-            code = code << 6 | (next & 0x3F);
-            ++taken;
-        }
-        const bool whole = length > 0 && taken == length && code >= smallest && code <= 0x10FFFF &&
-                           !(code >= 0xD800 && code <= 0xDFFF);
-        if (!whole) {
-            text += kReplacement;
-            at += static_cast<std::size_t>(std::max(taken, 1));
-            continue;
-        }
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            text += static_cast<char16_t>(0xD800 + (code >> 10));
-            text += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
-        } else {
-            text += static_cast<char16_t>(code);
-        }
-        at += static_cast<std::size_t>(length);
     }
     return text;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lib/MFile.h"
+#include "lib/TextEncoding.h"
 
 #include <cstddef>
 #include <optional>
@@ -103,13 +104,6 @@ public:
     static constexpr int kSmallestLineBufferSize = 1024;
     static constexpr std::size_t kLongestLine = 1 << 20;
 
-    // The encodings of a text file, from its byte-order mark.
-    static constexpr int kEncodingUnknown = 0;
-    static constexpr int kEncodingNoMark = 1; // CP932 unless the caller says otherwise
-    static constexpr int kEncodingUtf8 = 2;
-    static constexpr int kEncodingUtf16Le = 3;
-    static constexpr int kEncodingUtf16Be = 4; // not readable
-
     CWord() : CWord(kDefaultLineBufferSize) {}
     // The line buffer reserved up front: at least 1,024 characters.
     explicit CWord(int lineBufferSize);
@@ -143,8 +137,8 @@ private:
     CSV splitter_;
 };
 
-// Text decoders that never drop a line: what cannot be decoded becomes U+FFFD.
+// CP932 text that never loses a line: a byte that is no CP932 character
+// becomes U+FFFD.
 std::u16string DecodeCp932Lenient(std::string_view bytes);
-std::u16string DecodeUtf8Lenient(std::string_view bytes);
 
 } // namespace zl

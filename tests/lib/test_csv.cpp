@@ -177,7 +177,7 @@ TEST(CWordRead, RawLineSkipsAHeaderAfterTheMark) {
     const std::optional<std::string_view> header = reader.ReadRawLine(stream);
     ASSERT_TRUE(header);
     EXPECT_EQ(*header, std::string_view("h\0e\0a\0d\0\n\0", 10));
-    EXPECT_EQ(reader.Encoding(), CWord::kEncodingUtf16Le);
+    EXPECT_EQ(reader.Encoding(), kEncodingUtf16LE);
     EXPECT_EQ(reader.ReadLine(stream), u"1");
     EXPECT_EQ(FieldsOf(reader), (Fields{u"1", u"2"}));
     EXPECT_FALSE(reader.ReadRawLine(stream));
