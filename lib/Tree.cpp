@@ -327,7 +327,7 @@ Tree::~Tree() { held_.CloseHandle(); }
 
 void Tree::Reset() {
     header_.fill(0);
-    PutLE32(&header_[kVersionAt], static_cast<std::uint32_t>(kVersion));
+    PutU32(header_, kVersionAt, static_cast<std::uint32_t>(kVersion));
     std::memcpy(&header_[kHeaderTextAt], kHeaderText, sizeof(kHeaderText) - 1);
     loaded_ = false;
     modified_ = false;
@@ -341,29 +341,33 @@ void Tree::Clear() {
     held_.CloseHandle();
 }
 
-std::int32_t Tree::Version() const { return static_cast<std::int32_t>(GetLE32(&header_[kVersionAt])); }
-std::uint32_t Tree::DateWord() const { return GetLE32(&header_[kDateWordAt]); }
-void Tree::SetDateWord(std::uint32_t date) { PutLE32(&header_[kDateWordAt], date); }
-std::uint32_t Tree::SeedDate() const { return GetLE32(&header_[kSeedDateAt]); }
-std::int32_t Tree::Revision() const { return static_cast<std::int32_t>(GetLE32(&header_[kRevisionAt])); }
+std::int32_t Tree::Version() const { return static_cast<std::int32_t>(GetU32(header_, kVersionAt)); }
+std::uint32_t Tree::DateWord() const { return GetU32(header_, kDateWordAt); }
+void Tree::SetDateWord(std::uint32_t date) { PutU32(header_, kDateWordAt, date); }
+std::uint32_t Tree::SeedDate() const { return GetU32(header_, kSeedDateAt); }
+std::int32_t Tree::Revision() const { return static_cast<std::int32_t>(GetU32(header_, kRevisionAt)); }
 void Tree::SetRevision(std::int32_t revision) {
-    PutLE32(&header_[kRevisionAt], static_cast<std::uint32_t>(revision));
+    PutU32(header_, kRevisionAt, static_cast<std::uint32_t>(revision));
 }
-std::int32_t Tree::IdSeed() const { return static_cast<std::int32_t>(GetLE32(&header_[kSeedAt])); }
-std::int32_t Tree::NextId() const { return static_cast<std::int32_t>(GetLE32(&header_[kNextIdAt])); }
-std::uint32_t Tree::SerialCounter() const { return GetLE32(&header_[kSerialAt]); }
+std::int32_t Tree::IdSeed() const { return static_cast<std::int32_t>(GetU32(header_, kSeedAt)); }
+std::int32_t Tree::NextId() const { return static_cast<std::int32_t>(GetU32(header_, kNextIdAt)); }
+std::uint32_t Tree::SerialCounter() const { return GetU32(header_, kSerialAt); }
 
 std::unique_ptr<TNode> Tree::NewNode(std::u16string_view text, std::int32_t id) {
     auto node = std::make_unique<TNode>(text, id);
-    const std::uint32_t serial = SerialCounter() + 1;
-    PutLE32(&header_[kSerialAt], serial);
-    node->serial = serial;
+    node->serial = TakeSerial();
     if (id == 0) {
         node->id = GenerateId();
         node->flagsB |= NodeFlagB::kGeneratedId;
         modified_ = true;
     }
     return node;
+}
+
+std::uint32_t Tree::TakeSerial() {
+    const std::uint32_t serial = SerialCounter() + 1;
+    PutU32(header_, kSerialAt, serial);
+    return serial;
 }
 
 // The seed comes from the time of day (tenths of a second since midnight),
@@ -374,9 +378,9 @@ std::int32_t Tree::GenerateId() {
         const std::int64_t seconds = now.hour * 3600 + now.minute * 60 + now.second;
         const std::int64_t tenths = seconds * 10;
         const auto seed = static_cast<std::uint32_t>(tenths * 2000 + kFirstGeneratedId);
-        PutLE32(&header_[kSeedAt], seed);
-        PutLE32(&header_[kNextIdAt], seed);
-        PutLE32(&header_[kSeedDateAt], GetNow(true) | kDateFlagBit);
+        PutU32(header_, kSeedAt, seed);
+        PutU32(header_, kNextIdAt, seed);
+        PutU32(header_, kSeedDateAt, GetNow(true) | kDateFlagBit);
     }
     std::unordered_set<std::int32_t> taken;
     ForSubtree(&root_, [&](TNode* n) { taken.insert(n->id); });
@@ -384,7 +388,7 @@ std::int32_t Tree::GenerateId() {
     while (id < kLastId && taken.contains(id))
         ++id;
     id = std::min(id, kLastId);
-    PutLE32(&header_[kNextIdAt], static_cast<std::uint32_t>(id) + 1);
+    PutU32(header_, kNextIdAt, static_cast<std::uint32_t>(id) + 1);
     return id;
 }
 

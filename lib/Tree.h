@@ -309,10 +309,10 @@ private:
     bool Refuses(const TNode* newParent, const TNode* node, int newDepth) const;
     void Relink(TNode* node, TNode* newParent, TNode* after);
     std::int32_t GenerateId();
-    bool OpenHeld(const MString& path, MFILE& file) const;
-    bool ReadTree(MFILE& file, const MString& path);
-    std::string FileImage(std::uint32_t dateWord) const;
-    bool WriteImageReplacing(const MString& path, const std::string& image, bool hold);
+    std::uint32_t TakeSerial();
+    std::vector<std::uint8_t> FileImage(std::uint32_t dateWord) const;
+    bool SaveByPath(const MString& path, bool hold);
+    bool WriteImageReplacing(const MString& path, const std::vector<std::uint8_t>& image, bool hold);
 
     bool loaded_ = false;
     bool modified_ = false;
