@@ -436,6 +436,17 @@ int Tree::SearchText(std::u16string_view key) {
     return count;
 }
 
+int Tree::SearchFolded(std::u16string_view foldedKey) {
+    int count = 0;
+    for (TNode* n = FirstTopNode(); n != nullptr; n = NextPreorder(n, &root_)) {
+        if (NormalizeForSearch(n->Text().View()).find(foldedKey) != std::u16string::npos) {
+            n->flagsB |= NodeFlagB::kFound;
+            ++count;
+        }
+    }
+    return count;
+}
+
 namespace {
 template <typename Pred>
 std::vector<TNode*> CollectWhere(const TNode* root, Pred&& pred) {

@@ -222,6 +222,8 @@ public:
     TNode* Contains(const TNode* node) const;
     // Marks found every node whose text contains the key; the count.
     int SearchText(std::u16string_view key);
+    // The same on texts folded by NormalizeForSearch (fold the key likewise).
+    int SearchFolded(std::u16string_view foldedKey);
     std::vector<TNode*> CollectFound() const;
     std::vector<TNode*> CollectOpen() const;
     // The nodes with usage bits or any state bit.

@@ -2,6 +2,7 @@
 
 #include "lib/AppUtils.h"
 #include "lib/ByteOrder.h"
+#include "lib/FilePaths.h"
 #include "lib/PackedDate.h"
 #include "lib/Tree.h"
 #include "lib/TreeFileLayout.h"
@@ -32,40 +33,23 @@ constexpr char16_t kSavingSuffix[] = u".saving";
 
 std::filesystem::path FsPath(const MString& path) { return std::filesystem::path(path.Str()); }
 
-bool FileExists(const MString& path) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(FsPath(path), ec);
-}
-
 void RemoveFile(const MString& path) {
     std::error_code ec;
     std::filesystem::remove(FsPath(path), ec);
 }
 
-// The path with its extension replaced (a dot is always written).
-MString WithExtension(const MString& path, std::u16string_view ext) {
-    const std::u16string& s = path.Str();
-    const std::size_t slash = s.find_last_of(u"/\\");
-    const std::size_t nameStart = slash == std::u16string::npos ? 0 : slash + 1;
-    const std::size_t dot = s.rfind(u'.');
-    std::u16string out = dot != std::u16string::npos && dot >= nameStart ? s.substr(0, dot) : s;
-    out += u'.';
-    out += ext;
-    return MString(std::move(out));
-}
-
 // Copies of a tree file are named with the extension upper-cased; on a
 // case-sensitive file system "x.dvf" also finds "x.DVF".
 MString ExistingTreePath(const MString& path) {
-    if (FileExists(path))
+    if (FileExistsMString(path) || !path.Str().ends_with(u".dvf"))
         return path;
-    const std::u16string& s = path.Str();
-    if (s.size() > 4 && s.ends_with(u".dvf")) {
-        MString upper = WithExtension(path, u"DVF");
-        if (FileExists(upper))
-            return upper;
-    }
-    return path;
+    const std::optional<std::u16string> upper = PathChangeExt(path.View(), u"DVF");
+    return upper && FileExistsMString(MString(*upper)) ? MString(*upper) : path;
+}
+
+// The path with the extension "dvf"; empty when that path would be too long.
+MString WithTreeExtension(const MString& path) {
+    return MString(PathChangeExt(path.View(), u"dvf").value_or(std::u16string()));
 }
 
 void ShowFileMessage(std::u16string_view message, const MString& path) {
@@ -158,8 +142,8 @@ bool ReadWholeFile(MFILE& file, std::vector<std::uint8_t>& bytes) {
 } // namespace
 
 bool Tree::Load(const MString& path, bool changeExt) {
-    const MString filePath = ExistingTreePath(changeExt ? WithExtension(path, u"dvf") : path);
-    if (!FileExists(filePath))
+    const MString filePath = ExistingTreePath(changeExt ? WithTreeExtension(path) : path);
+    if (filePath.IsEmpty() || !FileExistsMString(filePath))
         return false;
     // Our own hold on the file would turn the new open read-only.
     if (held_.IsOpen() && held_.Path() == filePath)
@@ -244,10 +228,10 @@ std::vector<std::uint8_t> Tree::FileImage(std::uint32_t dateWord) const {
 
 bool Tree::Save(const MString* path) {
     if (path != nullptr)
-        return !path->IsEmpty() && SaveByPath(WithExtension(*path, u"dvf"), false);
+        return !path->IsEmpty() && SaveByPath(WithTreeExtension(*path), false);
     if (!held_.IsOpen()) {
         ShowMessageBox(kNewFileMessage, kConfirmCaption, kMessageInfo);
-        return !path_.IsEmpty() && SaveByPath(WithExtension(path_, u"dvf"), true);
+        return !path_.IsEmpty() && SaveByPath(WithTreeExtension(path_), true);
     }
     // Another instance holds the file for writing: it is that one's to write.
     if (held_.ReadOnly())
@@ -267,6 +251,8 @@ bool Tree::Save(const MString* path) {
 bool Tree::WriteFile(const MString& path) { return !path.IsEmpty() && SaveByPath(path, false); }
 
 bool Tree::SaveByPath(const MString& path, bool hold) {
+    if (path.IsEmpty())
+        return false;
     // A file that another open keeps from writers is left alone.
     MFILE probe;
     if (probe.Open(path, MFILE::kWrite | MFILE::kShareDenyNone)) {

@@ -332,6 +332,16 @@ TEST(Tree, MarksAndCollections) {
     EXPECT_EQ(Node(t, u"e")->serial, 5u);
 }
 
+TEST(Tree, FoldedSearchFindsOtherWidthsAndKanaKinds) {
+    Tree t;
+    BuildOutline(t, u"光熱費(ガス代 電気代) ガスト");
+    EXPECT_EQ(t.SearchFolded(NormalizeForSearch(u"がす")), 2);
+    EXPECT_EQ(t.CollectFound(), (std::vector<TNode*>{Node(t, u"ガス代"), Node(t, u"ガスト")}));
+    t.ClearFound();
+    EXPECT_EQ(t.SearchFolded(NormalizeForSearch(u"ｶﾞｽﾀﾞｲ")), 0); // 代 is not だい
+    EXPECT_EQ(t.SearchFolded(NormalizeForSearch(u"ｶﾞｽ代")), 1);
+}
+
 TEST(Tree, NodeBuffersAreZeroedAndFreedByDeletion) {
     Tree t;
     BuildOutline(t, u"a(b) c");
