@@ -1,5 +1,8 @@
 #include "lib/MFile.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace zl {
 namespace {
 platform::FileAccess AccessOf(int mode) {
@@ -115,6 +118,18 @@ bool MFILE::Flush() {
 }
 
 void MFILE::CloseHandle() { file_.Close(); }
+
+bool MFILE::MoveTo(const MString& newPath) {
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(path_.Str()),
+                            std::filesystem::path(newPath.Str()), ec);
+    if (ec) {
+        lastError_ = platform::FileErrorFromErrno(ec.value());
+        return false;
+    }
+    path_ = newPath;
+    return true;
+}
 
 void MFILE::Close(bool clearPath) {
     if (clearPath)

@@ -40,6 +40,9 @@ public:
     bool Truncate(std::int64_t size);
     bool Flush();
     void CloseHandle();
+    // Renames the file to `newPath`, replacing a file there in one step; the
+    // handle (and its share modes) stays open on the renamed file.
+    bool MoveTo(const MString& newPath);
     // Forgets the path when asked; does not close the handle.
     void Close(bool clearPath);
 
