@@ -117,14 +117,14 @@ void dzCARGO::LoadSettings() {
 void dzCARGO::SaveViewSettings(bool force) {
     if (ReferenceMode() || (!force && viewSettings_.changed == 0))
         return;
-    viewSettings_.changed = 0;
     M_TAG* record = FindRecordByValue(RecordKind::Settings, RecordKind::ViewSettingsValue);
     if (record == nullptr)
         record = CreateNamedRecord(kViewSettingsText, RecordKind::Settings,
                                    RecordKind::ViewSettingsValue);
     std::uint8_t* body = record != nullptr ? record->GetBody() : nullptr;
     if (body == nullptr || record->BodySize() < kViewSettingsAt + ViewSettings::kSize)
-        return;
+        return; // not stored: they stay marked changed
+    viewSettings_.changed = 0;
     const auto bytes = viewSettings_.ToBytes();
     if (std::equal(bytes.begin(), bytes.end(), body + kViewSettingsAt))
         return; // the record holds them already
@@ -231,6 +231,8 @@ std::u16string dzCARGO::FixedChargeQuestion() const {
 
 // ---- load, create, close, save
 
+// Everything after the records reads them; the anchor comes last so that a
+// book missing it gets exactly one.
 bool dzCARGO::LoadBook() {
     if (!LoadRecords())
         return false;
