@@ -126,6 +126,7 @@ bool CARGO::ReadHeader() {
     }
     header_ = *read;
     oldFormat_ = header_.OldFormat();
+    itemPathNarrow_ = oldFormat_;
     Records().SetLayout(header_.RecordBase(), header_.RecordCount(), header_.RecordSize());
     return true;
 }
@@ -163,13 +164,16 @@ std::optional<std::u16string> CARGO::GetItemFilePath() const {
     const std::string bytes = header_.ItemPathBytes();
     if (bytes.empty())
         return std::nullopt;
-    if (oldFormat_)
+    if (itemPathNarrow_)
         return platform::DecodeCp932(bytes);
     return FromUtf8(bytes);
 }
 
 bool CARGO::SetItemFilePath(std::u16string_view path) {
-    return header_.SetItemPathBytes(ToUtf8(path));
+    if (!header_.SetItemPathBytes(ToUtf8(path)))
+        return false;
+    itemPathNarrow_ = false;
+    return true;
 }
 
 // The changed bodies, then the whole index; `written` gets what reached the file.
@@ -202,9 +206,12 @@ bool CARGO::WriteSaveState(bool inProgress) {
 bool CARGO::Save() {
     if (referenceMode_ || !file_.IsOpen() || !recordsLoaded_)
         return true;
+    SaveItemFile();
     std::vector<ByteRange> written;
     bool ok = WriteSaveState(true) && WriteRecords(written);
     if (ok) {
+        if (tree_.Loaded() && tree_.Modified())
+            header_.SetItemTreeNextId(static_cast<std::uint32_t>(tree_.NextId()));
         header_.StampForSave(Records().SlotCount(), GetNow(true));
         header_.SetSaveInProgress(false);
         ok = WriteHeader() && file_.Flush();
@@ -233,6 +240,7 @@ void CARGO::Close() {
     if (!file_.IsOpen())
         return;
     const bool whole = Save() && lastSaveWhole_;
+    tree_.CloseFile();
     file_.CloseHandle();
     if (!referenceMode_ && whole)
         RemoveFileAt(safetyCopyPath_);
