@@ -251,7 +251,7 @@ bool NativeFile::Truncate(std::int64_t size) {
 }
 
 bool NativeFile::Flush() {
-    if (::fsync(fd_) != 0)
+    if (::fdatasync(fd_) != 0)
         return Fail(errno);
     return true;
 }

@@ -14,8 +14,6 @@
 
 namespace zl {
 namespace {
-constexpr std::int64_t kIndexHeadSize = 20;
-constexpr std::int64_t kIndexRecordSize = 24;
 
 constexpr std::u16string_view kImproperEndMessage =
     u"前回使用時、正しく終了していません。\n前回入力したデータの一部が消失している可能性があります。"
@@ -180,14 +178,11 @@ bool CARGO::SetItemFilePath(std::u16string_view path) {
 bool CARGO::WriteRecords(std::vector<ByteRange>& written) {
     TagList& records = Records();
     const std::int64_t size = records.RecordSize();
-    for (M_TAG* node = records.Head()->next; node != nullptr; node = node->next) {
-        if ((node->flags & kTagDirty) && node->IsBodyLoaded())
-            written.push_back({records.Base() + node->id * size, size});
-    }
-    const bool bodies = records.WriteDirtyBodies();
-    const std::int64_t indexAt = records.Base() + std::int64_t{records.SlotCount()} * size;
-    written.push_back({indexAt, kIndexHeadSize + kIndexRecordSize * records.SlotCount()});
-    return bodies && records.WriteIndex(&file_);
+    std::vector<std::int32_t> ids;
+    const bool bodies = records.WriteDirtyBodies(&ids);
+    for (std::int32_t id : ids)
+        written.push_back({records.Base() + id * size, size});
+    return bodies && records.WriteIndex(&file_, &written);
 }
 
 bool CARGO::WriteHeader() {
