@@ -117,6 +117,13 @@ M_TAG* TagList::TakeFreeNode() {
         freeCount_ = 0;
         return nullptr;
     }
+    // Id 0 means "none" in every field that names a record (a memo, the next
+    // block of a chain): slot 0, once free, is never handed out again.
+    if (node->id == 0) {
+        node = node->next;
+        if (node == nullptr || !node->linkedFree_)
+            return nullptr;
+    }
     Unlink(node);
     node->sortKey = 0;
     node->flags = 0;
