@@ -12,6 +12,9 @@
 namespace zl {
 namespace {
 constexpr int kBookRecordSize = 64;
+constexpr std::u16string_view kItemFileName = u"dv品名ファイル.dvf";
+constexpr std::u16string_view kOlderItemFileMessage =
+    u"古いバージョンの品名ファイルを使用しようとしています。\n\n品名ファイルを更新してください。";
 constexpr std::u16string_view kMarkerText = u"ターゲットマーカー";
 constexpr std::u16string_view kViewSettingsText = u" ";
 constexpr std::size_t kViewSettingsAt = 4;
@@ -36,6 +39,7 @@ std::unique_ptr<dzCARGO>& BookSlot() {
     static std::unique_ptr<dzCARGO> book;
     return book;
 }
+Tree* g_tree = nullptr;
 ViewSettings* g_viewSettings = nullptr;
 BookSettings* g_bookSettings = nullptr;
 
@@ -53,6 +57,8 @@ dzCARGO::dzCARGO()
 }
 
 dzCARGO::~dzCARGO() {
+    if (g_tree == &ItemTree())
+        g_tree = nullptr;
     if (g_viewSettings == &viewSettings_)
         g_viewSettings = nullptr;
     if (g_bookSettings == &bookSettings_)
@@ -109,6 +115,7 @@ void dzCARGO::LoadSettings() {
             bookRead = true;
         }
     }
+    g_tree = &ItemTree();
     g_viewSettings = &viewSettings_;
     g_bookSettings = &bookSettings_;
     SetYearStartDate();
@@ -234,11 +241,26 @@ std::u16string dzCARGO::FixedChargeQuestion() const {
 // Everything after the records reads them; the anchor comes last so that a
 // book missing it gets exactly one.
 bool dzCARGO::LoadBook() {
+    if (!ItemTree().Loaded())
+        LoadItemFile(kItemFileName);
     if (!LoadRecords())
         return false;
     LoadSettings();
+    ReconcileItemFile();
     FindIndicatorRecords();
     return EnsureAnchor();
+}
+
+// The book's record of its tree is compared only with a tree that loaded:
+// without one there is nothing to compare, and the record must stay.
+int dzCARGO::ReconcileItemFile() {
+    if (!ItemTree().Loaded())
+        return 0;
+    const int revision = CheckItemFileRevision();
+    if (revision >= 0)
+        return revision;
+    ShowMessageBox(kOlderItemFileMessage, nullptr, kMessageInfo);
+    return 0;
 }
 
 bool dzCARGO::CreateBook(const MString& path) {
@@ -287,6 +309,7 @@ dzCARGO* MakeCurrentBook() {
 
 void DeleteCurrentBook() { BookSlot().reset(); }
 
+Tree* CurrentTree() { return g_tree; }
 ViewSettings* CurrentViewSettings() { return g_viewSettings; }
 BookSettings* CurrentBookSettings() { return g_bookSettings; }
 

@@ -100,6 +100,9 @@ public:
 
 private:
     void SetYearStartDate();
+    // Reconciles book and tree; tells the user of an older tree. The tree's
+    // revision against the book's: 1 newer, 0 the same (or older).
+    int ReconcileItemFile();
     void FindIndicatorRecords();
     bool EnsureAnchor();
     void CreateDefaultRecords();
@@ -133,8 +136,9 @@ dzCARGO* MakeCurrentBook();
 // Deletes the book object (the book must have been closed, or never opened).
 void DeleteCurrentBook();
 
-// The settings blocks of the open book, published when it loads its
-// settings; null while no book has.
+// The item-name tree and the settings blocks of the open book, published
+// when it loads its settings; null while no book has.
+Tree* CurrentTree();
 ViewSettings* CurrentViewSettings();
 BookSettings* CurrentBookSettings();
 

@@ -1,5 +1,6 @@
 #include "lib/ByteOrder.h"
 #include "lib/FilePaths.h"
+#include "lib/Tree.h"
 #include "platform/Clock.h"
 #include "store/RecordBodies.h"
 #include "store/RecordKind.h"
@@ -85,9 +86,67 @@ TEST_F(BookTest, NewBookDefaultHolidays) { GTEST_SKIP() << "needs ImportHolidayT
 TEST_F(BookTest, NewBookDefaultAccounts) { GTEST_SKIP() << "needs CreateAccount"; }
 TEST_F(BookTest, NewBookDefaultTagsAndShopGroups) { GTEST_SKIP() << "needs CreateShopOrTag"; }
 
-TEST_F(BookTest, LoadFindsTheItemFile) { GTEST_SKIP() << "needs LoadItemFile"; }
+// An item-name tree file of the revision beside the book.
+void WriteTreeFile(const std::u16string& at, std::int32_t revision) {
+    Tree tree;
+    tree.Root()->AppendChild(tree.NewNode(u"食費", 40000001));
+    tree.SetRevision(revision);
+    ASSERT_TRUE(tree.WriteFile(MString(at)));
+}
+
+TEST_F(BookTest, LoadFindsTheItemFileAndPublishesTheTree) {
+    CreateAndClose();
+    WriteTreeFile(dir.File(u"dv品名ファイル.dvf"), 5);
+    auto book = Load();
+    ASSERT_TRUE(book->ItemTree().Loaded());
+    EXPECT_NE(book->ItemTree().FindByText(u"食費"), nullptr);
+    EXPECT_EQ(CurrentTree(), &book->ItemTree());
+    book->Close();
+    book.reset();
+    EXPECT_EQ(CurrentTree(), nullptr);
+}
+
+TEST_F(BookTest, LoadTellsOfAnOlderItemFile) {
+    CreateAndClose();
+    const std::u16string treePath = dir.File(u"dv品名ファイル.dvf");
+    WriteTreeFile(treePath, 5);
+    {
+        auto book = Load(); // the book's record says revision 0: the tree is newer
+        book->StoreItemFileIdentity();
+        book->Close();
+    }
+    WriteTreeFile(treePath, 3);
+    responder.Expect(MessageAnswer::Ok, u"古いバージョンの品名ファイルを使用しようとしています。");
+    auto book = Load();
+    EXPECT_EQ(responder.Pending(), 0u);
+    book->Close();
+}
+
+TEST_F(BookTest, LoadWithoutItemFileKeepsTheBooksRecordOfIt) {
+    CreateAndClose();
+    const std::u16string treePath = dir.File(u"dv品名ファイル.dvf");
+    WriteTreeFile(treePath, 5);
+    std::uint32_t revision = 0;
+    {
+        auto book = Load();
+        book->StoreItemFileIdentity();
+        revision = book->Header().ItemTreeIdentity()[2];
+        book->Close();
+    }
+    ASSERT_EQ(revision, 5u);
+    std::filesystem::remove(std::filesystem::path(test::Utf8(treePath)));
+    {
+        auto book = Load(); // no tree, no question
+        EXPECT_FALSE(book->ItemTree().Loaded());
+        book->Close();
+    }
+    WriteTreeFile(treePath, 5);
+    auto book = Load(); // the same revision as before: nothing to tell
+    EXPECT_EQ(book->Header().ItemTreeIdentity()[2], 5u);
+    book->Close();
+}
+
 TEST_F(BookTest, LoadConvertsAnOldFormatBook) { GTEST_SKIP() << "needs ConvertShiftJisBook"; }
-TEST_F(BookTest, LoadReconcilesTheItemFile) { GTEST_SKIP() << "needs CheckItemFileRevision"; }
 TEST_F(BookTest, LoadRebuildsPrivateItems) {
     GTEST_SKIP() << "needs LoadItemRecords, LoadItemStates, MergePrivateItems";
 }
