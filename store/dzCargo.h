@@ -20,9 +20,10 @@ public:
     dzCARGO();
     ~dzCARGO() override;
 
-    // After Open and, for a protected book, the password: loads the records,
-    // the settings and the anchor. False when the book cannot be used (the
-    // user has been told).
+    // After Open and, for a protected book, the password: loads the item-name
+    // file (unless a tree is loaded), the records and the settings, finds the
+    // indicator records and makes the anchor when it is missing. False when
+    // the book cannot be used (the user has been told).
     bool LoadBook();
     // A new book at the path with its default records, left open; asks
     // before replacing an existing file. Nothing is saved here.

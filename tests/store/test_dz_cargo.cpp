@@ -245,6 +245,7 @@ TEST_F(BookTest, StoringUnchangedSettingsWritesNothing) {
     book->GetViewSettings().changed = 1;
     book->SaveViewSettings(false);
     ASSERT_TRUE(book->SaveBook(true));
+    EXPECT_EQ(test::ReadFileBytes(book->GetSafetyCopyPath()), test::ReadFileBytes(path));
     M_TAG* record = RecordsOfKind(*book, RecordKind::Settings).at(0);
     ASSERT_EQ(record->flags & kTagDirty, 0);
 
