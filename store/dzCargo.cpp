@@ -98,8 +98,13 @@ void dzCARGO::SetYearStartDate() {
 void dzCARGO::LoadSettings() {
     bool viewRead = false;
     bool bookRead = false;
-    for (M_TAG* node = Records().FindFirstOfKind(RecordKind::Settings); node != nullptr;
-         node = Records().FindNextOfKind(RecordKind::Settings, node)) {
+    // Settings objects sort under top + 30, the named record under 30.
+    std::vector<M_TAG*> settings = RecordsWithKey(UndatedKey(RecordKind::Settings));
+    for (M_TAG* named : RecordsWithKey(RecordKind::Settings))
+        settings.push_back(named);
+    for (M_TAG* node : settings) {
+        if (node->kind != RecordKind::Settings)
+            continue;
         const std::int32_t value = BodyValue(*node);
         // The first record of each kind is the one the stores write.
         if (value == RecordKind::ViewSettingsValue && !viewRead) {
@@ -180,9 +185,8 @@ M_TAG* dzCARGO::GetTargetMarker() {
 
 void dzCARGO::FindIndicatorRecords() {
     indicators_[0] = indicators_[1] = {};
-    for (M_TAG* node = Records().Head()->next; node != nullptr && node->sortKey <= 0;
-         node = node->next) {
-        if (node->kind != RecordKind::Indicator || node->IsFree())
+    for (M_TAG* node : RecordsWithKey(UndatedKey(RecordKind::Indicator))) {
+        if (node->kind != RecordKind::Indicator)
             continue;
         const std::uint8_t* body = node->GetBody();
         if (body == nullptr || node->BodySize() < kIndicatorWhichAt + 2)
