@@ -2,6 +2,7 @@
 #include "lib/FilePaths.h"
 #include "lib/Tree.h"
 #include "platform/Clock.h"
+#include "store/DvData.h"
 #include "store/RecordBodies.h"
 #include "store/RecordKind.h"
 #include "store/dzCargo.h"
@@ -397,6 +398,26 @@ TEST(BookMonthChange, QuestionNamesTheAccountingMonth) {
     const std::u16string q = book.FixedChargeQuestion();
     EXPECT_EQ(q.rfind(u"月(集計期間)が変わりました。\n\n今月分の固定費を自動記入しますか？\n記入対象期間：", 0), 0u);
     EXPECT_NE(q.find(u"24年05月26日～24年06月25日"), std::u16string::npos) << test::Utf8(q);
+}
+
+TEST_F(BookTest, AutomaticFixedChargeFound) {
+    dzCARGO book;
+    ASSERT_TRUE(book.CreateBook(MString(path)));
+    EXPECT_FALSE(book.HasAutomaticFixedCharge());
+    for (std::uint8_t automatic : {0, 1}) {
+        DvData body;
+        body.date = PackDate(kNoParticularYear, 0, 27);
+        body.entryFlags = DvData::kFixedCharge;
+        body.extra40[1] = automatic;
+        const auto bytes = body.ToBytes();
+        M_TAG* charge = book.NewRecord();
+        charge->kind = RecordKind::FixedCharge;
+        charge->sortKey = static_cast<std::int32_t>(body.date);
+        charge->SetBody({bytes.begin(), bytes.end()});
+        book.AddRecord(charge);
+        EXPECT_EQ(book.HasAutomaticFixedCharge(), automatic != 0);
+    }
+    book.Close();
 }
 
 TEST(BookMonthChange, AskedAtLoad) { GTEST_SKIP() << "needs AutoEnterFixedCosts"; }
