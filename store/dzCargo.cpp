@@ -221,8 +221,12 @@ bool dzCARGO::AccountingMonthChanged(PackedDate lastSave, PackedDate current, in
 }
 
 bool dzCARGO::HasAutomaticFixedCharge() {
-    for (M_TAG* node = Records().FindFirstOfKind(RecordKind::FixedCharge); node != nullptr;
-         node = Records().FindNextOfKind(RecordKind::FixedCharge, node)) {
+    // Fixed charges sort by their cycle date in year 44, before every entry.
+    const auto end = static_cast<std::int32_t>(PackDate(kNoParticularYear + 1, 0, 0));
+    for (M_TAG* node = Records().SearchStart()->next; node != nullptr && node->sortKey < end;
+         node = node->next) {
+        if (node->kind != RecordKind::FixedCharge)
+            continue;
         const std::uint8_t* body = node->GetBody();
         if (body != nullptr && node->BodySize() > kAutoEntryAt && body[kAutoEntryAt] != 0)
             return true;
