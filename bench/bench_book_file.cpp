@@ -3,6 +3,7 @@
 #include "lib/ByteOrder.h"
 #include "store/Cargo.h"
 #include "store/DvData.h"
+#include "store/MasterItemFile.h"
 #include "store/RecordKind.h"
 #include "store/SafetyCopy.h"
 
@@ -99,12 +100,24 @@ void BM_SafetyCopyOfBook(benchmark::State& state) {
     std::filesystem::remove(std::filesystem::path(copy), ec);
 }
 
-void BM_SaveAfterOneChange(benchmark::State& state) {
+void SaveAfterOneChange(benchmark::State& state, bool withItemFile) {
     const MString book = BookOf(static_cast<int>(state.range(0)));
     CARGO cargo;
     if (!OpenLoaded(cargo, book)) {
         state.SkipWithError("the book did not open");
         return;
+    }
+    if (withItemFile) {
+        const auto items = (BenchFolder() / "items.dvf").u16string();
+        if (!zl::CopyMasterItemFileTo(items) && !std::filesystem::exists(items)) {
+            state.SkipWithError("no master item-name file");
+            return;
+        }
+        cargo.SetItemFilePath(items);
+        if (cargo.LoadItemFile(zl::kDefaultItemFileName) == 0) {
+            state.SkipWithError("the item-name file did not load");
+            return;
+        }
     }
     zl::M_TAG* entry = cargo.Records().SlotNode(static_cast<std::int32_t>(state.range(0) / 2));
     std::int32_t amount = 1;
@@ -118,6 +131,10 @@ void BM_SaveAfterOneChange(benchmark::State& state) {
     }
     cargo.Close();
 }
+
+void BM_SaveAfterOneChange(benchmark::State& state) { SaveAfterOneChange(state, false); }
+// The same with the book's item-name file, which every save writes too.
+void BM_SaveAfterOneChangeWithItemFile(benchmark::State& state) { SaveAfterOneChange(state, true); }
 
 void BM_Close(benchmark::State& state) {
     const MString book = BookOf(static_cast<int>(state.range(0)));
@@ -136,6 +153,7 @@ void BM_Close(benchmark::State& state) {
 BENCHMARK(BM_OpenToRecordsLoaded)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SafetyCopyOfBook)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveAfterOneChange)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveAfterOneChangeWithItemFile)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Close)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 } // namespace

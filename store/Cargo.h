@@ -72,8 +72,8 @@ public:
     bool SaveItemFile();
     // The folder the start-up made, third place an item-name file is looked
     // for (empty: the Documents folder).
-    static void SetDataFolder(std::u16string folder);
-    static const std::u16string& DataFolder();
+    static void SetDataFolderPath(std::u16string folder);
+    static const std::u16string& DataFolderPath();
 
     // The item-name file path stored in the header (nullopt when empty).
     std::optional<std::u16string> GetItemFilePath() const;

@@ -26,8 +26,8 @@ std::u16string WithSlash(std::u16string folder) {
 }
 
 std::u16string DataOrDocumentsFolder() {
-    if (!CARGO::DataFolder().empty())
-        return WithSlash(CARGO::DataFolder());
+    if (!CARGO::DataFolderPath().empty())
+        return WithSlash(CARGO::DataFolderPath());
     return DocumentsFolder().value_or(std::u16string());
 }
 
@@ -39,8 +39,8 @@ bool NotARegularFile(const std::u16string& path) {
 }
 } // namespace
 
-void CARGO::SetDataFolder(std::u16string folder) { DataFolderSetting() = std::move(folder); }
-const std::u16string& CARGO::DataFolder() { return DataFolderSetting(); }
+void CARGO::SetDataFolderPath(std::u16string folder) { DataFolderSetting() = std::move(folder); }
+const std::u16string& CARGO::DataFolderPath() { return DataFolderSetting(); }
 
 bool CARGO::TryItemFile(const std::u16string& path) {
     if (path.empty())
@@ -97,6 +97,8 @@ void CARGO::StoreItemFileIdentity() {
 }
 
 int CARGO::CheckItemFileRevision() {
+    if (!tree_.Loaded())
+        return 0;
     BookHeader::TreeIdentity book = header_.ItemTreeIdentity();
     const bool otherTree = tree_.SeedDate() != book[1] ||
                            static_cast<std::uint32_t>(tree_.IdSeed()) != book[3] ||

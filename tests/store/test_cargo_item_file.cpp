@@ -30,11 +30,11 @@ protected:
     std::u16string book = books + u"家計簿.dvb";
 
     void SetUp() override {
-        CARGO::SetDataFolder(data);
+        CARGO::SetDataFolderPath(data);
         platform::SettingsStore::WriteString(u"SharedDocumentsFolder", shared);
     }
     void TearDown() override {
-        CARGO::SetDataFolder({});
+        CARGO::SetDataFolderPath({});
         platform::SettingsStore::WriteString(u"SharedDocumentsFolder", u"");
     }
     std::u16string Folder(std::u16string_view name) {
