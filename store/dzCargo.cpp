@@ -259,11 +259,7 @@ bool dzCARGO::LoadBook() {
     return EnsureAnchor();
 }
 
-// The book's record of its tree is compared only with a tree that loaded:
-// without one there is nothing to compare, and the record must stay.
 int dzCARGO::ReconcileItemFile() {
-    if (!ItemTree().Loaded())
-        return 0;
     const int revision = CheckItemFileRevision();
     if (revision >= 0)
         return revision;
