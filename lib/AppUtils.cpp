@@ -61,4 +61,31 @@ int ShowMessageBox(std::u16string_view text, const char16_t* caption, int kind) 
     }
 }
 
+std::optional<std::vector<std::u16string>> SplitWords(std::u16string_view text) {
+    if (text.empty())
+        return std::nullopt;
+    const auto isSpace = [](char16_t c) { return c == u' ' || c == u'\u3000'; };
+    std::vector<std::u16string> words;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        while (pos < text.size() && isSpace(text[pos]))
+            ++pos;
+        const std::size_t start = pos;
+        while (pos < text.size() && !isSpace(text[pos]))
+            ++pos;
+        if (pos > start)
+            words.emplace_back(text.substr(start, pos - start));
+    }
+    return words;
+}
+
+platform::Sha1Value Sha1Digest(std::string_view bytes) {
+    return platform::Sha1(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+bool GenRandomBytes(std::span<std::uint8_t> buffer) {
+    return platform::RandomBytes(buffer);
+}
+
 } // namespace zl

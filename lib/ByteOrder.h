@@ -1,43 +1,60 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <span>
 
 namespace zl {
 
-// Little-endian integers in file images: the one place that packs and unpacks them.
+// Little-endian integers in file images: every integer of a file goes through
+// these, never through a struct laid over the bytes.
 
+inline std::uint16_t GetU16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+inline std::uint32_t GetU32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+inline std::int16_t GetI16(const std::uint8_t* p) { return static_cast<std::int16_t>(GetU16(p)); }
+inline std::int32_t GetI32(const std::uint8_t* p) { return static_cast<std::int32_t>(GetU32(p)); }
+
+inline void PutU16(std::uint8_t* p, std::uint16_t v) {
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+inline void PutU32(std::uint8_t* p, std::uint32_t v) {
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+    p[2] = static_cast<std::uint8_t>(v >> 16);
+    p[3] = static_cast<std::uint8_t>(v >> 24);
+}
+inline void PutI16(std::uint8_t* p, std::int16_t v) { PutU16(p, static_cast<std::uint16_t>(v)); }
+inline void PutI32(std::uint8_t* p, std::int32_t v) { PutU32(p, static_cast<std::uint32_t>(v)); }
+
+// The same at an offset into a buffer.
 inline std::uint16_t GetU16(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
+    return GetU16(b.subspan(at, 2).data());
 }
 inline std::uint32_t GetU32(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
-           (static_cast<std::uint32_t>(b[at + 2]) << 16) |
-           (static_cast<std::uint32_t>(b[at + 3]) << 24);
+    return GetU32(b.subspan(at, 4).data());
 }
 inline std::int16_t GetI16(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::int16_t>(GetU16(b, at));
+    return GetI16(b.subspan(at, 2).data());
 }
 inline std::int32_t GetI32(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::int32_t>(GetU32(b, at));
+    return GetI32(b.subspan(at, 4).data());
 }
-
 inline void PutU16(std::span<std::uint8_t> b, std::size_t at, std::uint16_t v) {
-    b[at] = static_cast<std::uint8_t>(v);
-    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+    PutU16(b.subspan(at, 2).data(), v);
 }
 inline void PutU32(std::span<std::uint8_t> b, std::size_t at, std::uint32_t v) {
-    b[at] = static_cast<std::uint8_t>(v);
-    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-    b[at + 2] = static_cast<std::uint8_t>(v >> 16);
-    b[at + 3] = static_cast<std::uint8_t>(v >> 24);
+    PutU32(b.subspan(at, 4).data(), v);
 }
 inline void PutI16(std::span<std::uint8_t> b, std::size_t at, std::int16_t v) {
-    PutU16(b, at, static_cast<std::uint16_t>(v));
+    PutI16(b.subspan(at, 2).data(), v);
 }
 inline void PutI32(std::span<std::uint8_t> b, std::size_t at, std::int32_t v) {
-    PutU32(b, at, static_cast<std::uint32_t>(v));
+    PutI32(b.subspan(at, 4).data(), v);
 }
 
 } // namespace zl

@@ -1,5 +1,6 @@
 #include "lib/MString.h"
 
+#include "lib/PackedDate.h"
 #include "platform/Codec.h"
 
 #include <cctype>
@@ -141,6 +142,8 @@ void MString::TabsToSpaces() {
         if (u == u'\t')
             u = u' ';
 }
+
+MString MString::SearchKey() const { return MString(NormalizeForSearch(text_)); }
 
 MString MString::CsvQuoted() const {
     bool quote = false;

@@ -69,6 +69,8 @@ public:
     void TabsToSpaces();
     // The text as one CSV field.
     MString CsvQuoted() const;
+    // The text folded for searching (NormalizeForSearch).
+    MString SearchKey() const;
 
     friend bool operator==(const MString& a, const MString& b) { return a.text_ == b.text_; }
 

@@ -2,10 +2,12 @@
 
 #include "platform/Settings.h"
 
+#include <QCollator>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QString>
+#include <algorithm>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -59,13 +61,38 @@ std::u16string ResourceFolder() {
     return WithSlash(QStringLiteral(ZL_RESOURCE_DIR));
 }
 
-bool DirectoryExists(const std::u16string& path) { return QFileInfo(Q(path)).isDir(); }
+bool DirectoryExists(const std::u16string& path) {
+    return QFileInfo(Q(path)).isDir();
+}
 
 bool MakeDirectory(const std::u16string& path) {
     const QString p = Q(path);
     if (QFileInfo(p).isDir())
         return true;
     return QDir().mkdir(p) || QFileInfo(p).isDir();
+}
+
+bool PathExists(const std::u16string& path) {
+    return !path.empty() && QFileInfo::exists(Q(path));
+}
+
+std::vector<std::u16string> FolderFileNames(const std::u16string& folder) {
+    std::vector<std::u16string> names;
+    const QStringList entries =
+        QDir(Q(folder)).entryList(QDir::Files | QDir::Hidden, QDir::Unsorted);
+    names.reserve(static_cast<std::size_t>(entries.size()));
+    for (const QString& name : entries)
+        names.push_back(name.toStdU16String());
+    return names;
+}
+
+void SortFileNames(std::vector<std::u16string>& names) {
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(names.begin(), names.end(),
+                     [&collator](const std::u16string& a, const std::u16string& b) {
+                         return collator.compare(Q(a), Q(b)) < 0;
+                     });
 }
 
 } // namespace zl::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace zl::platform {
 
@@ -30,5 +31,15 @@ bool DirectoryExists(const std::u16string& path);
 
 // Creates one level of directory; true when it exists afterwards.
 bool MakeDirectory(const std::u16string& path);
+
+// True when something (a file or a folder) exists at the path, links followed.
+bool PathExists(const std::u16string& path);
+
+// The names (without their folder) of the files in the folder, in no
+// particular order; folders and broken links are left out.
+std::vector<std::u16string> FolderFileNames(const std::u16string& folder);
+
+// Sorts names as a file list shows them: case-insensitively, by the user's locale.
+void SortFileNames(std::vector<std::u16string>& names);
 
 } // namespace zl::platform

@@ -86,6 +86,7 @@ std::uint32_t FileErrorFromErrno(int err) {
     case EPERM:
     case EROFS:
     case EISDIR:
+    case EBADF: // writing through a read-only open, as Windows reports it
         return FileError::AccessDenied;
     case ENOSPC:
     case EDQUOT:

@@ -1,6 +1,7 @@
 #include "lib/AppUtils.h"
 #include "tests/support/TestSupport.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace zl {
@@ -14,9 +15,9 @@ TEST(ShowMessageBox, ResultsByKindAndAnswer) {
         int result;
     };
     const Case cases[] = {
-        {4, MessageAnswer::Yes, 1},  {4, MessageAnswer::No, -1}, {4, MessageAnswer::Cancel, 0},
-        {3, MessageAnswer::No, 0},   {3, MessageAnswer::Yes, 1}, {0, MessageAnswer::Ok, 0},
-        {9, MessageAnswer::Yes, 1},  {1, MessageAnswer::Closed, 0},
+        {4, MessageAnswer::Yes, 1}, {4, MessageAnswer::No, -1},    {4, MessageAnswer::Cancel, 0},
+        {3, MessageAnswer::No, 0},  {3, MessageAnswer::Yes, 1},    {0, MessageAnswer::Ok, 0},
+        {9, MessageAnswer::Yes, 1}, {1, MessageAnswer::Closed, 0},
     };
     for (const auto& c : cases) {
         test::Responder r;
@@ -41,6 +42,30 @@ TEST(MessageCaption, InfoUntilStored) {
     EXPECT_EQ(MessageCaption(u"Zemlark").Str(), u"Zemlark");
     EXPECT_EQ(MessageCaption().Str(), u"Zemlark");
     MessageCaption(u"");
+}
+
+TEST(SplitWords, SpacesOfBothWidthsSeparate) {
+    using Words = std::vector<std::u16string>;
+    EXPECT_EQ(SplitWords(u"食費 今月"), Words({u"食費", u"今月"}));
+    EXPECT_EQ(SplitWords(u"\u3000 食費\u3000\u3000コンビニ  500 "),
+              Words({u"食費", u"コンビニ", u"500"}));
+    EXPECT_EQ(SplitWords(u"一語"), Words({u"一語"}));
+    EXPECT_EQ(SplitWords(u" \u3000 "), Words());
+    EXPECT_EQ(SplitWords(u""), std::nullopt);
+}
+
+TEST(Sha1Digest, KnownDigest) {
+    const platform::Sha1Value abc = Sha1Digest("abc");
+    const std::uint8_t expected[20] = {0xa9, 0x99, 0x3e, 0x36, 0x47, 0x06, 0x81, 0x6a, 0xba, 0x3e,
+                                       0x25, 0x71, 0x78, 0x50, 0xc2, 0x6c, 0x9c, 0xd0, 0xd8, 0x9d};
+    EXPECT_TRUE(std::equal(abc.begin(), abc.end(), expected));
+}
+
+TEST(GenRandomBytes, FillsTheBuffer) {
+    std::vector<std::uint8_t> a(384), b(384);
+    ASSERT_TRUE(GenRandomBytes(a));
+    ASSERT_TRUE(GenRandomBytes(b));
+    EXPECT_NE(a, b);
 }
 
 } // namespace

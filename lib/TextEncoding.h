@@ -1,0 +1,55 @@
+#pragma once
+
+#include "lib/MFile.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zl {
+
+// What the byte-order mark of a text file says.
+enum TextEncoding : int {
+    kEncodingUnknown = 0, // a reader that has not looked at its file yet
+    kEncodingNoMark = 1,  // no mark: the system code page (CP932) unless the caller says otherwise
+    kEncodingUtf8 = 2,    // EF BB BF
+    kEncodingUtf16LE = 3, // FF FE
+    kEncodingUtf16BE = 4, // FE FF (not readable)
+};
+
+struct DetectedEncoding {
+    TextEncoding encoding = kEncodingNoMark;
+    std::size_t markBytes = 0; // where the text starts
+};
+
+// The encoding given by the first bytes of a file.
+DetectedEncoding DetectTextEncoding(std::string_view firstBytes);
+
+// Reads the mark from the start of the file and leaves it positioned at the
+// text: after the mark, or at the start when there is none.
+TextEncoding DetectTextEncoding(MFILE& file);
+
+// Decodes text bytes (without their mark). UTF-8 never fails: a broken
+// sequence becomes U+FFFD. CP932 (no mark, or not yet known) gives nullopt
+// on a byte that is not CP932, UTF-16BE always does; UTF-16LE drops an odd
+// last byte.
+std::optional<std::u16string> DecodeText(std::string_view bytes, TextEncoding encoding);
+
+// Removes the trailing ASCII spaces (0x20).
+void TrimTrailingSpaces(std::string& text);
+
+// UTF-16 to UTF-8, the whole text, without a byte-order mark; a lone
+// surrogate becomes U+FFFD.
+std::string ToUtf8(std::u16string_view text);
+
+// The limit of a UTF-8 field that the program writes as a terminated string.
+constexpr std::size_t kUtf8FieldBytes = 8191;
+
+// As ToUtf8, cut at the last whole character that fits in `maxBytes`.
+std::string ToUtf8Limited(std::u16string_view text, std::size_t maxBytes = kUtf8FieldBytes);
+
+// UTF-8 to UTF-16, the whole text; each broken sequence becomes U+FFFD.
+std::u16string FromUtf8(std::string_view utf8);
+
+} // namespace zl

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace zl {
+
+struct TNode;
+class TagList;
+
+// Bits of M_TAG::flags. Loaded lives in memory only; the others are stored.
+constexpr std::uint8_t kTagLoaded = 0x01;
+constexpr std::uint8_t kTagFree = 0x02;
+constexpr std::uint8_t kTagHidden = 0x04;
+constexpr std::uint8_t kTagSearchHit = 0x08;
+constexpr std::uint8_t kTagCountdownPassed = 0x20;
+constexpr std::uint8_t kTagDirty = 0x40;
+constexpr std::uint8_t kTagEstimate = 0x80;
+// Bits of M_TAG::flags2.
+constexpr std::uint8_t kTagIncome = 0x01;
+constexpr std::uint8_t kTagReservedAccount = 0x04;
+
+// The sort key of a free slot, the lowest there is.
+constexpr std::int32_t kFreeSortKey = INT32_MIN;
+
+// One record of a book: the node of the record index plus its body.
+// Flags, second flags, reserved, id, kind, value, key3 and sortKey are
+// stored in the record index; the rest lives in memory only.
+//
+// Nodes owned by a TagList stay at one address until the book is closed: a
+// freed record keeps its node as a free slot. Whoever holds a node across
+// edits holds a TagRef and resolves it again; a slot that was freed or reused
+// since does not resolve.
+class M_TAG {
+public:
+    explicit M_TAG(TagList* owner = nullptr) : owner(owner) {}
+    M_TAG(const M_TAG&) = delete;
+    M_TAG& operator=(const M_TAG&) = delete;
+
+    bool IsBodyLoaded() const { return (flags & kTagLoaded) != 0; }
+    bool IsDetached() const { return owner == nullptr; }
+    bool IsFree() const { return (flags & kTagFree) != 0; }
+
+    // Takes a body as read from the file (empty: nothing, no loaded flag).
+    void AttachBody(std::vector<std::uint8_t> bytes);
+    // Replaces the body.
+    void SetBody(std::vector<std::uint8_t> bytes) { AttachBody(std::move(bytes)); }
+    // The body; an owned node gets it read from the book file first. Null
+    // when there is none.
+    std::uint8_t* GetBody();
+    std::size_t BodySize() const { return body_.size(); }
+    void DropBody();
+
+    // Marks the body to be written at the next save (owned nodes with a body).
+    M_TAG* MarkDirty();
+    // Kind, value and key3 0, the free sort key, free and hidden set.
+    void MarkFree();
+
+    // Changes whenever the slot is freed or handed out again.
+    std::uint32_t Serial() const { return serial_; }
+    bool IsLinked() const { return linked_; }
+
+    std::uint8_t flags = 0;
+    std::uint8_t flags2 = 0;
+    std::uint16_t reserved = 0;
+    std::int32_t id = 0;
+    std::int32_t kind = 0;
+    std::int32_t value = 0;
+    std::int32_t key3 = 0;
+    std::int32_t sortKey = 0;
+    M_TAG* next = nullptr;
+    M_TAG* prev = nullptr;
+    std::int32_t listClass = 0;
+    TNode* item = nullptr;
+    M_TAG* string = nullptr;
+    std::int32_t entryWord = 0;
+    TagList* owner = nullptr;
+
+private:
+    friend class TagList;
+    std::vector<std::uint8_t> body_;
+    std::uint32_t serial_ = 0;
+    bool linked_ = false;
+    bool linkedFree_ = false;
+    std::int32_t linkedKey_ = 0; // the key the list holds it under
+};
+
+// A record held across edits: the slot and its serial at the time.
+struct TagRef {
+    std::int32_t id = -1;
+    std::uint32_t serial = 0;
+};
+
+} // namespace zl

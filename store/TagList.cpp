@@ -1,0 +1,567 @@
+#include "store/TagList.h"
+
+#include "lib/ByteOrder.h"
+#include "lib/MFile.h"
+#include "lib/PackedDate.h"
+#include "store/FatalStop.h"
+
+#include <algorithm>
+#include <new>
+
+namespace zl {
+namespace {
+constexpr std::int64_t kFormatLimit = std::int64_t{1} << 31;
+constexpr std::int32_t kMaxSlots = 2000000000;
+
+void ScrambleWith(const std::vector<std::uint8_t>& keyStream, std::int32_t id,
+                  std::span<std::uint8_t> body) {
+    if (keyStream.size() < 256 + body.size())
+        return;
+    const std::size_t offset = keyStream[static_cast<std::uint32_t>(id) % 256];
+    for (std::size_t j = 0; j < body.size(); ++j)
+        body[j] ^= keyStream[offset + j];
+}
+
+// Where the index ends for a layout, computed wide enough not to wrap.
+std::int64_t IndexEnd(std::int64_t base, std::int64_t count, std::int64_t size) {
+    return base + count * size + static_cast<std::int64_t>(TagList::kIndexHeadSize) +
+           count * static_cast<std::int64_t>(TagList::kNodeRecordSize);
+}
+
+bool ListsBefore(const M_TAG* a, const M_TAG* b) {
+    if (a->IsFree() != b->IsFree())
+        return a->IsFree();
+    return !a->IsFree() && a->sortKey < b->sortKey;
+}
+} // namespace
+
+std::vector<std::uint8_t> MakeKeyStream(std::span<const std::uint8_t> table,
+                                        std::int32_t recordSize) {
+    std::vector<std::uint8_t> ks(static_cast<std::size_t>(std::max(recordSize, 0)) + 256, 0);
+    if (table.size() != TagList::kTableSize)
+        return ks;
+    for (std::size_t i = 0; i < ks.size(); ++i)
+        ks[i] = static_cast<std::uint8_t>(table[383 - (i % 384)] ^ (i % 256));
+    return ks;
+}
+
+TagList::TagList() : head_(this), tail_(this) { scanCursor_ = &head_; }
+
+TagList::~TagList() { Clear(); }
+
+void TagList::Clear() {
+    slots_.clear();
+    keys_.clear();
+    head_.next = nullptr;
+    tail_.prev = nullptr;
+    firstInUse_ = nullptr;
+    scanCursor_ = &head_;
+}
+
+void TagList::SetLayout(std::int32_t base, std::int32_t slotCount, std::int32_t recordSize) {
+    base_ = base;
+    slotCount_ = slotCount;
+    recordSize_ = recordSize;
+    keyStream_.assign(static_cast<std::size_t>(std::clamp(recordSize, 0, kMaxRecordSize)) + 256, 0);
+    scratchBody_.assign(static_cast<std::size_t>(std::clamp(recordSize, 0, kMaxRecordSize)), 0);
+    lastFault_ = IndexFault::None;
+}
+
+M_TAG* TagList::SearchStart() {
+    if (firstInUse_ != nullptr && firstInUse_->kind == kAnchorKind)
+        return firstInUse_;
+    return &head_;
+}
+
+std::unique_ptr<M_TAG> TagList::MakeDetached() {
+    try {
+        return std::make_unique<M_TAG>(nullptr);
+    } catch (const std::bad_alloc&) {
+        FatalStop(u"Abort");
+    }
+}
+
+bool TagList::CanGrow() const {
+    return slotCount_ >= 0 && slotCount_ < kMaxSlots && recordSize_ > 0 &&
+           IndexEnd(base_, std::int64_t{slotCount_} + 1, recordSize_) < kFormatLimit;
+}
+
+M_TAG* TagList::Adopt(std::unique_ptr<M_TAG> node) {
+    if (!node || !CanGrow() || static_cast<std::size_t>(slotCount_) != slots_.size())
+        return nullptr;
+    node->owner = this;
+    node->id = slotCount_;
+    ++slotCount_;
+    try {
+        slots_.push_back(std::move(node));
+    } catch (const std::bad_alloc&) {
+        FatalStop(u"Abort");
+    }
+    return slots_.back().get();
+}
+
+M_TAG* TagList::NewNode() {
+    if (freeCount_ != 0) {
+        if (M_TAG* reused = TakeFreeNode())
+            return reused;
+    }
+    return Adopt(MakeDetached());
+}
+
+M_TAG* TagList::TakeFreeNode() {
+    M_TAG* node = head_.next;
+    if (node == nullptr || !node->linkedFree_) {
+        freeCount_ = 0;
+        return nullptr;
+    }
+    Unlink(node);
+    node->sortKey = 0;
+    node->flags = 0;
+    node->flags2 = 0;
+    node->reserved = 0;
+    node->DropBody();
+    ++node->serial_;
+    --freeCount_;
+    return node;
+}
+
+void TagList::FreeNode(M_TAG* node) {
+    if (node == nullptr || node->owner != this || (node->linked_ && node->linkedFree_))
+        return;
+    Unlink(node);
+    PushFreeNode(node);
+}
+
+void TagList::PushFreeNode(M_TAG* node) {
+    node->MarkFree();
+    ++node->serial_;
+    LinkAfter(node, &head_);
+    ++freeCount_;
+}
+
+M_TAG* TagList::LastFreeOrHead() {
+    if (firstInUse_ != nullptr)
+        return firstInUse_->prev;
+    return LastNode() != nullptr ? LastNode() : &head_;
+}
+
+void TagList::LinkAfter(M_TAG* node, M_TAG* prev) {
+    node->prev = prev;
+    node->next = prev->next;
+    if (prev->next != nullptr)
+        prev->next->prev = node;
+    else
+        tail_.prev = node;
+    prev->next = node;
+    node->linked_ = true;
+    node->linkedFree_ = node->IsFree();
+    if (node->linkedFree_)
+        return;
+    node->linkedKey_ = node->sortKey;
+    auto it = keys_.find(node->linkedKey_);
+    if (it == keys_.end()) {
+        keys_.emplace(node->linkedKey_, KeyRange{node, node});
+    } else {
+        if (it->second.last == prev)
+            it->second.last = node;
+        if (it->second.first == node->next)
+            it->second.first = node;
+    }
+    if (prev == &head_ || prev->linkedFree_)
+        firstInUse_ = node;
+}
+
+void TagList::Unlink(M_TAG* node) {
+    if (node == nullptr || !node->linked_ || node->owner != this)
+        return;
+    if (!node->linkedFree_) {
+        auto it = keys_.find(node->linkedKey_);
+        if (it != keys_.end()) {
+            KeyRange& range = it->second;
+            if (range.first == node && range.last == node)
+                keys_.erase(it);
+            else if (range.first == node)
+                range.first = node->next;
+            else if (range.last == node)
+                range.last = node->prev;
+        }
+        if (firstInUse_ == node)
+            firstInUse_ = node->next;
+    }
+    if (scanCursor_ == node)
+        scanCursor_ = node->next;
+    node->prev->next = node->next;
+    if (node->next != nullptr)
+        node->next->prev = node->prev;
+    else
+        tail_.prev = node->prev == &head_ ? nullptr : node->prev;
+    node->next = nullptr;
+    node->prev = nullptr;
+    node->linked_ = false;
+}
+
+bool TagList::InsertSorted(M_TAG* node) {
+    if (node == nullptr || node->owner != this || node->linked_ || node->IsFree())
+        return false;
+    auto after = keys_.upper_bound(node->sortKey);
+    M_TAG* prev = after == keys_.begin() ? LastFreeOrHead() : std::prev(after)->second.last;
+    LinkAfter(node, prev);
+    return true;
+}
+
+bool TagList::InsertSortedFrom(M_TAG* node, M_TAG* hint, bool before) {
+    if (node == nullptr || node->owner != this || node->linked_ || node->IsFree())
+        return false;
+    const std::int32_t key = node->sortKey;
+    const bool hintUsable = hint != nullptr && hint->owner == this && hint->linked_ &&
+                            !hint->linkedFree_ && hint->linkedKey_ == key;
+    if (hintUsable) {
+        LinkAfter(node, before ? hint : keys_.at(key).last);
+        return true;
+    }
+    auto next = before ? keys_.lower_bound(key) : keys_.upper_bound(key);
+    if (next == keys_.end()) {
+        M_TAG* last = LastNode();
+        LinkAfter(node, last != nullptr ? last : &head_);
+    } else {
+        LinkAfter(node, next->second.first->prev);
+    }
+    return true;
+}
+
+bool TagList::MoveBeside(M_TAG* node, M_TAG* other, bool before) {
+    if (node == nullptr || other == nullptr || node == other || node->owner != this ||
+        other->owner != this || !node->linked_ || !other->linked_ || node->linkedFree_ ||
+        other->linkedFree_ || node->sortKey != other->sortKey ||
+        node->linkedKey_ != other->linkedKey_)
+        return false;
+    Unlink(node);
+    LinkAfter(node, before ? other->prev : other);
+    return true;
+}
+
+M_TAG* TagList::SlotNode(std::int32_t id) {
+    if (id < 0 || static_cast<std::size_t>(id) >= slots_.size())
+        return nullptr;
+    return slots_[static_cast<std::size_t>(id)].get();
+}
+
+M_TAG* TagList::FindById(std::int32_t id) {
+    M_TAG* node = SlotNode(id);
+    if (node == nullptr || !node->linked_ || node->linkedFree_ || node == SearchStart())
+        return nullptr;
+    return node;
+}
+
+M_TAG* TagList::FindByIdFrom(std::int32_t id, M_TAG* /*start*/) {
+    // Ids are unique: searching from the start and then once more from the
+    // search start finds what a find by id finds.
+    return id == 0 ? nullptr : FindById(id);
+}
+
+M_TAG* TagList::FindFirstOfKind(std::int32_t kind) { return FindNextOfKind(kind, nullptr); }
+
+M_TAG* TagList::FindNextOfKind(std::int32_t kind, M_TAG* start) {
+    M_TAG* search = SearchStart();
+    M_TAG* node = start != nullptr ? start->next : (search == &head_ ? firstInUse_ : search->next);
+    for (; node != nullptr; node = node->next) {
+        if (node->kind == kind && !node->linkedFree_)
+            return node;
+    }
+    return nullptr;
+}
+
+M_TAG* TagList::FindLastByKindValue(std::int32_t kind, std::int32_t value) {
+    M_TAG* stop = SearchStart();
+    for (M_TAG* node = LastNode(); node != nullptr && node != stop && node != &head_ &&
+                                   !node->linkedFree_;
+         node = node->prev) {
+        if (node->kind == kind && node->value == value)
+            return node;
+    }
+    return nullptr;
+}
+
+M_TAG* TagList::FirstWithKey(std::int32_t key) {
+    auto it = keys_.find(key);
+    return it == keys_.end() ? nullptr : it->second.first;
+}
+
+M_TAG* TagList::LastWithKey(std::int32_t key) {
+    auto it = keys_.find(key);
+    return it == keys_.end() ? nullptr : it->second.last;
+}
+
+TagRef TagList::RefOf(const M_TAG* node) const {
+    if (node == nullptr || node->owner != this)
+        return {};
+    return {node->id, node->serial_};
+}
+
+M_TAG* TagList::Resolve(const TagRef& ref) {
+    M_TAG* node = SlotNode(ref.id);
+    return node != nullptr && node->serial_ == ref.serial ? node : nullptr;
+}
+
+M_TAG* TagList::BeginScan(M_TAG* start) {
+    scanCursor_ = start != nullptr ? start : head_.next;
+    return scanCursor_;
+}
+
+M_TAG* TagList::NextScan() {
+    M_TAG* current = scanCursor_;
+    if (scanCursor_ != nullptr) {
+        do
+            scanCursor_ = scanCursor_->next;
+        while (scanCursor_ != nullptr && scanCursor_->IsFree());
+    }
+    return current;
+}
+
+std::int64_t TagList::IndexOffset() const {
+    return std::int64_t{base_} + std::int64_t{slotCount_} * recordSize_;
+}
+
+bool TagList::Refuse(IndexFault fault) {
+    lastFault_ = fault;
+    return false;
+}
+
+bool TagList::ReadStoredIndex(MFILE& file, std::vector<StoredNode>& out, std::uint32_t& freeCount,
+                              std::uint32_t& reserved) {
+    if (base_ < 0 || slotCount_ < 0 || slotCount_ > kMaxSlots || recordSize_ <= 0 ||
+        recordSize_ > kMaxRecordSize)
+        return Refuse(IndexFault::BadLayout);
+    const std::int64_t end = IndexEnd(base_, slotCount_, recordSize_);
+    if (end >= kFormatLimit)
+        return Refuse(IndexFault::BeyondFormat);
+    if (file.Size() < end)
+        return Refuse(IndexFault::Truncated);
+    std::uint8_t head[kIndexHeadSize];
+    if (file.Seek(IndexOffset()) < 0 || !file.ReadExact(head, sizeof head))
+        return Refuse(IndexFault::Truncated);
+    const std::uint32_t stamp = GetU32(head);
+    if (GetU32(head + 4) != kIndexMarker)
+        return Refuse(IndexFault::BadMarker);
+    if (GetI32(head + 8) != slotCount_)
+        return Refuse(IndexFault::CountMismatch);
+    freeCount = GetU32(head + 12);
+    reserved = GetU32(head + 16);
+
+    const auto count = static_cast<std::size_t>(slotCount_);
+    out.clear();
+    out.reserve(count);
+    std::vector<bool> seen(count, false);
+    std::size_t freeSeen = 0;
+    std::vector<std::uint8_t> chunk;
+    const std::size_t perChunk = kIndexChunk / kNodeRecordSize + 1;
+    for (std::size_t done = 0; done < count;) {
+        const std::size_t n = std::min(perChunk, count - done);
+        chunk.resize(n * kNodeRecordSize);
+        if (!file.ReadExact(chunk.data(), chunk.size()))
+            return Refuse(IndexFault::Truncated);
+        for (std::size_t r = 0; r < n; ++r) {
+            std::uint8_t* p = chunk.data() + r * kNodeRecordSize;
+            for (std::size_t j = 0; j < 20; ++j)
+                p[4 + j] ^= static_cast<std::uint8_t>(stamp >> (8 * (j % 4)));
+            StoredNode s{GetI32(p),     p[4],          p[5],          GetU16(p + 6),
+                         GetI32(p + 8), GetI32(p + 12), GetI32(p + 16), GetI32(p + 20)};
+            if (s.id < 0 || static_cast<std::size_t>(s.id) >= count || seen[s.id])
+                return Refuse(IndexFault::BadRecordId);
+            seen[s.id] = true;
+            if (s.flags & kTagFree)
+                ++freeSeen;
+            out.push_back(s);
+        }
+        done += n;
+    }
+    if (freeSeen != freeCount)
+        return Refuse(IndexFault::FreeCountMismatch);
+    return true;
+}
+
+bool TagList::ReadIndex(MFILE& file) {
+    Clear();
+    file_ = nullptr;
+    lastFault_ = IndexFault::None;
+    std::vector<StoredNode> stored;
+    std::uint32_t freeCount = 0;
+    std::uint32_t reserved = 0;
+    if (!ReadStoredIndex(file, stored, freeCount, reserved))
+        return false;
+
+    slots_.resize(stored.size());
+    std::vector<M_TAG*> order;
+    order.reserve(stored.size());
+    for (const StoredNode& s : stored) {
+        auto node = std::make_unique<M_TAG>(this);
+        node->sortKey = s.sortKey;
+        node->flags = static_cast<std::uint8_t>(s.flags & ~kTagLoaded);
+        node->flags2 = s.flags2;
+        node->reserved = s.reserved;
+        node->id = s.id;
+        node->kind = s.kind;
+        node->value = s.value;
+        node->key3 = s.key3;
+        order.push_back(node.get());
+        slots_[static_cast<std::size_t>(s.id)] = std::move(node);
+    }
+    // A list out of order (free slots first, then ascending keys) is put in
+    // order, keeping equals as they were, so that insertion stays sound.
+    if (!std::is_sorted(order.begin(), order.end(), ListsBefore))
+        std::stable_sort(order.begin(), order.end(), ListsBefore);
+    M_TAG* prev = &head_;
+    for (M_TAG* node : order) {
+        LinkAfter(node, prev);
+        prev = node;
+    }
+    freeCount_ = static_cast<std::int32_t>(freeCount);
+    reservedWord_ = reserved;
+    file_ = &file;
+    return true;
+}
+
+void TagList::AppendNodeRecord(std::vector<std::uint8_t>& out, const M_TAG& node,
+                               std::uint32_t stamp) const {
+    std::uint8_t p[kNodeRecordSize];
+    PutI32(p, node.sortKey);
+    p[4] = static_cast<std::uint8_t>(node.flags & ~kTagLoaded); // in memory only
+    p[5] = node.flags2;
+    PutU16(p + 6, node.reserved);
+    PutI32(p + 8, node.id);
+    PutI32(p + 12, node.kind);
+    PutI32(p + 16, node.value);
+    PutI32(p + 20, node.key3);
+    for (std::size_t j = 0; j < 20; ++j)
+        p[4 + j] ^= static_cast<std::uint8_t>(stamp >> (8 * (j % 4)));
+    out.insert(out.end(), p, p + kNodeRecordSize);
+}
+
+bool TagList::WriteIndex(MFILE* file) {
+    if (lastFault_ != IndexFault::None)
+        return false;
+    MFILE* target = file != nullptr ? file : file_;
+    if (target == nullptr || recordSize_ <= 0 || slotCount_ < 0 ||
+        IndexEnd(base_, slotCount_, recordSize_) >= kFormatLimit)
+        return false;
+    file_ = target;
+    // A slot handed out but never added becomes free, so that the index
+    // names every slot once.
+    for (auto& slot : slots_) {
+        if (!slot->linked_)
+            PushFreeNode(slot.get());
+    }
+    const std::uint32_t stamp = GetNow(true);
+    std::uint8_t head[kIndexHeadSize];
+    PutU32(head, stamp);
+    PutU32(head + 4, kIndexMarker);
+    PutI32(head + 8, slotCount_);
+    PutI32(head + 12, freeCount_);
+    PutU32(head + 16, reservedWord_);
+    if (target->Seek(IndexOffset()) < 0 || !target->WriteAll(head, sizeof head))
+        return false;
+    std::vector<std::uint8_t> staging;
+    staging.reserve(kIndexChunk + kNodeRecordSize);
+    for (const M_TAG* node = head_.next; node != nullptr; node = node->next) {
+        AppendNodeRecord(staging, *node, stamp);
+        if (staging.size() >= kIndexChunk) {
+            if (!target->WriteAll(staging.data(), staging.size()))
+                return false;
+            staging.clear();
+        }
+    }
+    return staging.empty() || target->WriteAll(staging.data(), staging.size());
+}
+
+bool TagList::WriteDirtyBodies() {
+    if (file_ == nullptr || lastFault_ != IndexFault::None)
+        return false;
+    bool allWritten = true;
+    for (M_TAG* node = head_.next; node != nullptr; node = node->next) {
+        if ((node->flags & kTagDirty) && node->IsBodyLoaded() && !WriteBody(*node))
+            allWritten = false;
+    }
+    return allWritten;
+}
+
+bool TagList::ReadBodyInto(MFILE& file, std::int32_t id, std::vector<std::uint8_t>& out,
+                           const std::vector<std::uint8_t>& keyStream) const {
+    if (id < 0 || id >= slotCount_ || recordSize_ <= 0)
+        return false;
+    out.assign(static_cast<std::size_t>(recordSize_), 0);
+    if (file.Seek(std::int64_t{base_} + std::int64_t{id} * recordSize_) < 0 ||
+        !file.ReadExact(out.data(), out.size()))
+        return false;
+    ScrambleWith(keyStream, id, out);
+    return true;
+}
+
+bool TagList::ReadBody(M_TAG& node) {
+    if (file_ == nullptr)
+        return false;
+    std::vector<std::uint8_t> body;
+    if (!ReadBodyInto(*file_, node.id, body, keyStream_))
+        return false;
+    node.AttachBody(std::move(body));
+    return true;
+}
+
+void TagList::LoadBody(M_TAG& node) {
+    if (file_ != nullptr && !ReadBody(node))
+        FatalStop(u"メディアからの読込に失敗しました。\n強制終了します。");
+}
+
+bool TagList::WriteBody(M_TAG& node) {
+    if (file_ == nullptr || !node.IsBodyLoaded() || node.body_.empty() || node.id < 0 ||
+        node.id >= slotCount_)
+        return false;
+    std::fill(scratchBody_.begin(), scratchBody_.end(), 0);
+    std::copy_n(node.body_.begin(), std::min(node.body_.size(), scratchBody_.size()),
+                scratchBody_.begin());
+    ScrambleBody(node.id, scratchBody_);
+    if (file_->Seek(std::int64_t{base_} + std::int64_t{node.id} * recordSize_) < 0 ||
+        !file_->WriteAll(scratchBody_.data(), scratchBody_.size()))
+        return false;
+    node.flags &= static_cast<std::uint8_t>(~kTagDirty);
+    return true;
+}
+
+void TagList::BuildKeyStream(std::span<const std::uint8_t> table) {
+    keyStream_ = MakeKeyStream(table, std::clamp(recordSize_, 0, kMaxRecordSize));
+}
+
+void TagList::ScrambleBody(std::int32_t id, std::span<std::uint8_t> body) const {
+    ScrambleWith(keyStream_, id, body);
+}
+
+bool TagList::TableDecodesRecords(MFILE& file, std::span<const std::uint8_t> table, int samples) {
+    std::vector<StoredNode> stored;
+    std::uint32_t freeCount = 0;
+    std::uint32_t reserved = 0;
+    const IndexFault before = lastFault_;
+    if (!ReadStoredIndex(file, stored, freeCount, reserved)) {
+        // A damaged index is reported when the records are loaded.
+        lastFault_ = before;
+        return true;
+    }
+    const std::vector<std::uint8_t> keyStream = MakeKeyStream(table, recordSize_);
+    int tried = 0;
+    int decoded = 0;
+    std::vector<std::uint8_t> body;
+    for (const StoredNode& s : stored) {
+        if (tried >= samples)
+            break;
+        const bool namesKind = (s.flags & kTagFree) == 0 && s.kind > 0 && s.kind < 1024 &&
+                               (s.sortKey == s.kind || s.sortKey == kFreeSortKey + s.kind);
+        if (!namesKind || !ReadBodyInto(file, s.id, body, keyStream))
+            continue;
+        ++tried;
+        if (static_cast<std::int32_t>(GetU32(body.data()) & 0x3FF) == s.kind)
+            ++decoded;
+    }
+    // Under a wrong table a first word names its kind about once in a
+    // thousand; under the right one nearly always.
+    return tried == 0 || decoded * 2 >= tried;
+}
+
+} // namespace zl

@@ -1,0 +1,173 @@
+#pragma once
+
+#include "store/Tag.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace zl {
+
+class MFILE;
+
+// Why a stored record index was refused.
+enum class IndexFault {
+    None,
+    NoFile,
+    BadLayout,      // base, count or record size unusable
+    BeyondFormat,   // the bodies and the index would end at or beyond 2 GB
+    Truncated,      // the file ends before the index does
+    BadMarker,
+    CountMismatch,  // the index's count differs from the header's
+    BadRecordId,    // an id out of range or given twice
+    FreeCountMismatch,
+};
+
+// The record index of a book: every record node in one doubly linked list in
+// ascending signed sort-key order, free slots first. It hands out record ids
+// (slots), reuses freed slots, loads bodies from the book file on first use,
+// writes the changed ones and stores itself after the record area.
+//
+// Beside the list it keeps, for speed on large books, the node of every slot
+// (finds by id in constant time) and the first and last node of every sort
+// key in use (sorted insertion in logarithmic time).
+class TagList {
+public:
+    static constexpr std::size_t kIndexHeadSize = 20;
+    static constexpr std::size_t kNodeRecordSize = 24;
+    static constexpr std::uint32_t kIndexMarker = 0xFFFFFFFFu;
+    static constexpr std::size_t kIndexChunk = 102400;
+    static constexpr std::int32_t kMaxRecordSize = 512;
+    static constexpr std::size_t kTableSize = 384;
+    static constexpr std::int32_t kAnchorKind = 4;
+
+    TagList();
+    ~TagList();
+    TagList(const TagList&) = delete;
+    TagList& operator=(const TagList&) = delete;
+
+    // Deletes every node; the counts stay.
+    void Clear();
+    void SetLayout(std::int32_t base, std::int32_t slotCount, std::int32_t recordSize);
+
+    std::int32_t SlotCount() const { return slotCount_; }
+    std::int32_t FreeCount() const { return freeCount_; }
+    std::uint32_t ReservedWord() const { return reservedWord_; }
+    std::int32_t RecordSize() const { return recordSize_; }
+    std::int32_t Base() const { return base_; }
+    M_TAG* Head() { return &head_; }
+    M_TAG* Tail() { return &tail_; }
+    // The node the finds begin after: the anchor once it leads the records
+    // in use, else the head.
+    M_TAG* SearchStart();
+
+    // A node owned by nobody, for editing; AddRecord gives it a slot.
+    static std::unique_ptr<M_TAG> MakeDetached();
+    // Owns the node and gives it the next fresh slot.
+    M_TAG* Adopt(std::unique_ptr<M_TAG> node);
+    // A free slot when there is one, else a fresh slot; not linked. Null when
+    // the book would outgrow its format.
+    M_TAG* NewNode();
+    M_TAG* TakeFreeNode();
+    void FreeNode(M_TAG* node);
+    void PushFreeNode(M_TAG* node);
+    void Unlink(M_TAG* node);
+    // Links an owned, unlinked node after every node of lower or equal key.
+    bool InsertSorted(M_TAG* node);
+    // Links from the hint: before its equals with `before`, else after them.
+    bool InsertSortedFrom(M_TAG* node, M_TAG* hint, bool before);
+    // Moves the node directly before (`before`) or after the other; the two
+    // must be linked records in use with equal keys.
+    bool MoveBeside(M_TAG* node, M_TAG* other, bool before);
+
+    M_TAG* FindById(std::int32_t id);
+    M_TAG* FindByIdFrom(std::int32_t id, M_TAG* start);
+    M_TAG* FindFirstOfKind(std::int32_t kind);
+    M_TAG* FindNextOfKind(std::int32_t kind, M_TAG* start);
+    M_TAG* FindLastByKindValue(std::int32_t kind, std::int32_t value);
+    // The first and last record in use with exactly this sort key, or null.
+    M_TAG* FirstWithKey(std::int32_t key);
+    M_TAG* LastWithKey(std::int32_t key);
+    // The node of a slot, free or in use, linked or not; null out of range.
+    M_TAG* SlotNode(std::int32_t id);
+    TagRef RefOf(const M_TAG* node) const;
+    // The node the reference names, or null when its slot changed since.
+    M_TAG* Resolve(const TagRef& ref);
+
+    M_TAG* BeginScan(M_TAG* start);
+    M_TAG* NextScan();
+
+    // Builds the list from the stored index after the layout is set. On a
+    // refusal the list is empty and no file is kept, so nothing is written.
+    bool ReadIndex(MFILE& file);
+    IndexFault LastFault() const { return lastFault_; }
+    // False when nothing or not all of it was written.
+    bool WriteIndex(MFILE* file = nullptr);
+    bool WriteDirtyBodies();
+    bool ReadBody(M_TAG& node);
+    bool WriteBody(M_TAG& node);
+    // GetBody's path: a body that cannot be read ends the program.
+    void LoadBody(M_TAG& node);
+
+    void BuildKeyStream(std::span<const std::uint8_t> table);
+    void ScrambleBody(std::int32_t id, std::span<std::uint8_t> body) const;
+    void UnscrambleBody(std::int32_t id, std::span<std::uint8_t> body) const {
+        ScrambleBody(id, body);
+    }
+    // Whether the table decodes the bodies that name their own kind in their
+    // first word (up to `samples` of them): the guard after a password match.
+    bool TableDecodesRecords(MFILE& file, std::span<const std::uint8_t> table,
+                             int samples = 16);
+
+private:
+    struct StoredNode {
+        std::int32_t sortKey;
+        std::uint8_t flags, flags2;
+        std::uint16_t reserved;
+        std::int32_t id, kind, value, key3;
+    };
+    struct KeyRange {
+        M_TAG* first;
+        M_TAG* last;
+    };
+
+    M_TAG* FirstInUse() { return firstInUse_; }
+    void LinkAfter(M_TAG* node, M_TAG* prev);
+    M_TAG* LastNode() { return tail_.prev; }
+    M_TAG* LastFreeOrHead();
+    bool CanGrow() const;
+    std::int64_t IndexOffset() const;
+    bool ReadStoredIndex(MFILE& file, std::vector<StoredNode>& out, std::uint32_t& freeCount,
+                         std::uint32_t& reserved);
+    bool Refuse(IndexFault fault);
+    void AppendNodeRecord(std::vector<std::uint8_t>& out, const M_TAG& node,
+                          std::uint32_t stamp) const;
+    bool ReadBodyInto(MFILE& file, std::int32_t id, std::vector<std::uint8_t>& out,
+                      const std::vector<std::uint8_t>& keyStream) const;
+
+    std::int32_t slotCount_ = 0;
+    std::int32_t freeCount_ = 0;
+    std::uint32_t reservedWord_ = 0;
+    M_TAG head_;
+    M_TAG tail_;
+    M_TAG* firstInUse_ = nullptr;
+    M_TAG* scanCursor_ = nullptr;
+    std::int32_t base_ = 0;
+    std::int32_t recordSize_ = 0;
+    MFILE* file_ = nullptr;
+    std::vector<std::uint8_t> keyStream_;
+    std::vector<std::uint8_t> scratchBody_;
+    std::vector<std::unique_ptr<M_TAG>> slots_;
+    std::map<std::int32_t, KeyRange> keys_;
+    IndexFault lastFault_ = IndexFault::None;
+};
+
+// The key stream of a table: record size + 256 bytes,
+// KS[i] = T[383 - i mod 384] XOR (i mod 256).
+std::vector<std::uint8_t> MakeKeyStream(std::span<const std::uint8_t> table,
+                                        std::int32_t recordSize);
+
+} // namespace zl

@@ -1,0 +1,140 @@
+#include "ui/main/GridFit.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace zl {
+namespace {
+
+// A grid 200 pixels high: rows of 20 pixels plus a grid line, a one-pixel
+// frame (4 pixels in the fit), no header unless asked.
+std::unique_ptr<QTableWidget> MakeGrid(int filledRows, bool header = false) {
+    auto grid = std::make_unique<QTableWidget>(filledRows, 3);
+    grid->setFrameStyle(QFrame::Box | QFrame::Plain);
+    grid->setLineWidth(1);
+    grid->verticalHeader()->setMinimumSectionSize(1);
+    grid->verticalHeader()->setDefaultSectionSize(20);
+    grid->horizontalHeader()->setVisible(header);
+    grid->setFixedSize(300, 200);
+    for (int r = 0; r < filledRows; ++r)
+        grid->setItem(r, 0, new QTableWidgetItem(QStringLiteral("row %1").arg(r)));
+    return grid;
+}
+
+QString CellText(const QTableWidget& grid, int row) {
+    const QTableWidgetItem* item = grid.item(row, 0);
+    return item ? item->text() : QString();
+}
+
+TEST(FitGridRows, RowsScrollBarsAndMargin) {
+    // (200 - 4) / 21 = 9 rows fit, with 7 pixels left below them.
+    struct Case {
+        int rowCount;
+        bool trim;
+        int result;
+        int rows;
+        int bottomMargin;
+        Qt::ScrollBarPolicy vertical;
+    };
+    const Case cases[] = {
+        {-1, true, 9, 3, 5, Qt::ScrollBarAsNeeded}, // only computes
+        {0, true, 9, 9, 7, Qt::ScrollBarAlwaysOff},
+        {0, false, 11, 11, 5, Qt::ScrollBarAlwaysOff},
+        {8, true, 9, 9, 7, Qt::ScrollBarAlwaysOff},
+        {9, true, 9, 3, 7, Qt::ScrollBarAsNeeded}, // more than fit: scrolls
+        {40, false, 9, 3, 5, Qt::ScrollBarAsNeeded},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rowCount << (c.trim ? " trim" : ""));
+        auto grid = MakeGrid(3);
+        grid->setContentsMargins(0, 0, 0, 5);
+        EXPECT_EQ(FitGridRows(grid.get(), c.rowCount, c.trim), c.result);
+        EXPECT_EQ(grid->rowCount(), c.rows);
+        EXPECT_EQ(grid->contentsMargins().bottom(), c.bottomMargin);
+        EXPECT_EQ(grid->verticalScrollBarPolicy(), c.vertical);
+        EXPECT_EQ(CellText(*grid, 2), QStringLiteral("row 2"));
+    }
+}
+
+TEST(FitGridRows, AddedRowsAreEmpty) {
+    auto grid = MakeGrid(12);
+    EXPECT_EQ(FitGridRows(grid.get(), 0, true), 9);
+    grid->setFixedSize(300, 300); // (300 - 4) / 21 = 14
+    EXPECT_EQ(FitGridRows(grid.get(), 0, true), 14);
+    EXPECT_EQ(CellText(*grid, 8), QStringLiteral("row 8"));
+    for (int r = 9; r < 14; ++r)
+        EXPECT_TRUE(CellText(*grid, r).isEmpty()) << r;
+}
+
+TEST(FitGridRows, HeaderRowCounts) {
+    auto grid = MakeGrid(0, true);
+    grid->horizontalHeader()->setFixedHeight(30);
+    grid->show();
+    const int header = grid->horizontalHeader()->height();
+    EXPECT_EQ(header, 30);
+    ASSERT_GT(header, 0);
+    EXPECT_EQ(FitGridRows(grid.get(), -1, false), (200 - header - 4) / 21);
+}
+
+TEST(GridFit, WidthsAndHeights) {
+    QTableWidget grid(1, 1);
+    QFont font = grid.font();
+    font.setPixelSize(15);
+    grid.setFont(font);
+    EXPECT_EQ(DigitsWidth(&grid, 0), 4);
+    EXPECT_EQ(DigitsWidth(&grid, 10) - 4, 10 * (DigitsWidth(&grid, 1) - 4));
+    EXPECT_NEAR(DigitsWidth(&grid, 10), TextWidthOn(&grid, u"0000000000") + 4, 10);
+    EXPECT_GT(TextWidthOn(&grid, u"10月30日"), TextWidthOn(&grid, u"10"));
+    EXPECT_EQ(FontPixelHeight(&grid), 19);
+}
+
+TEST(SetControlFont, CentresByTheParentsHeight) {
+    struct Case {
+        const char16_t* family;
+        int parentHeight;
+        int top;
+        int bottom;
+    };
+    // Font of 12 pixels: (40 - 12 - 4) / 2 = 12, less the font's correction.
+    const Case cases[] = {
+        {u"Meiryo UI", 40, 8, 4}, {u"メイリオ", 40, 8, 4}, {u"遊明朝", 40, 8, 4},
+        {u"Yu Gothic", 40, 8, 4}, {u"Tahoma", 40, 10, 2},  {u"Arial", 40, 12, 0},
+        {u"Meiryo UI", 18, 0, 1}, {u"Arial", 10, 0, 0}, // never negative
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.family).toStdString());
+        QWidget parent;
+        parent.setFixedHeight(c.parentHeight);
+        auto* edit = new QLineEdit(&parent);
+        QFont font(QString::fromUtf16(c.family));
+        font.setPixelSize(12);
+        SetControlFont(edit, font);
+        EXPECT_EQ(edit->font().family(), font.family());
+        EXPECT_EQ(edit->contentsMargins().top(), c.top);
+        EXPECT_EQ(edit->contentsMargins().bottom(), c.bottom);
+    }
+}
+
+TEST(SelectGridCellByText, FirstDataCellRowByRow) {
+    QTableWidget grid(3, 3);
+    grid.setHorizontalHeaderLabels(
+        {QStringLiteral("番号"), QStringLiteral("品名"), QStringLiteral("交通費")});
+    grid.setItem(2, 0, new QTableWidgetItem(QStringLiteral("食費")));
+    grid.setItem(1, 2, new QTableWidgetItem(QStringLiteral("食費")));
+    grid.setItem(0, 1, new QTableWidgetItem(QStringLiteral("食費 ")));
+    grid.setCurrentCell(0, 0);
+
+    EXPECT_TRUE(SelectGridCellByText(&grid, u"食費"));
+    EXPECT_EQ(grid.currentRow(), 1);
+    EXPECT_EQ(grid.currentColumn(), 2);
+    EXPECT_FALSE(SelectGridCellByText(&grid, u"交通費")); // a header is not a cell
+    EXPECT_FALSE(SelectGridCellByText(&grid, u"食"));
+    EXPECT_EQ(grid.currentRow(), 1);
+    EXPECT_FALSE(SelectGridCellByText(nullptr, u"食費"));
+}
+
+} // namespace
+} // namespace zl

@@ -1,0 +1,79 @@
+#include "lib/AppUtils.h"
+#include "platform/MessageHook.h"
+#include "platform/gui/MessageBox.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace zl {
+namespace {
+
+// Puts the failing presenter of the test main back at the end of the scope.
+struct WidgetBoxInstalled {
+    WidgetBoxInstalled() { platform::InstallWidgetMessageBox(); }
+    ~WidgetBoxInstalled() {
+        platform::SetMessagePresenter([](const platform::MessageRequest& r) {
+            ADD_FAILURE() << "unscripted message: " << platform::DiagnosticText(r.text);
+            return platform::MessageAnswer::Closed;
+        });
+    }
+};
+
+struct SeenBox {
+    QString title;
+    QString text;
+    QStringList buttons;
+};
+
+// Clicks the button whose text starts with `label` once the box shows.
+void ClickWhenShown(const QString& label, SeenBox& seen) {
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, label, &seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return;
+        timer->deleteLater();
+        timer->stop();
+        seen = {box->windowTitle(), box->text(), {}};
+        for (QAbstractButton* b : box->buttons())
+            seen.buttons << b->text();
+        for (QAbstractButton* b : box->buttons()) {
+            if (b->text().startsWith(label)) {
+                b->click();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no button " << label.toStdString();
+        box->reject();
+    });
+    timer->start(10);
+}
+
+TEST(WidgetMessageBox, AnsweredByClickingItsButtons) {
+    WidgetBoxInstalled installed;
+    struct Case {
+        int kind;
+        const char16_t* button;
+        int buttons;
+        int result;
+    };
+    const Case cases[] = {
+        {4, u"はい", 3, 1},   {4, u"いいえ", 3, -1}, {4, u"キャンセル", 3, 0},
+        {3, u"いいえ", 2, 0}, {2, u"はい", 2, 1},    {0, u"OK", 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        SeenBox seen;
+        ClickWhenShown(QString::fromUtf16(c.button), seen);
+        EXPECT_EQ(ShowMessageBox(u"家計簿を閉じますか？", u"Zemlark", c.kind), c.result);
+        EXPECT_EQ(seen.title, QStringLiteral("Zemlark"));
+        EXPECT_EQ(seen.text, QStringLiteral("家計簿を閉じますか？"));
+        EXPECT_EQ(seen.buttons.size(), c.buttons);
+    }
+}
+
+} // namespace
+} // namespace zl

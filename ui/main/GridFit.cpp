@@ -1,0 +1,141 @@
+#include "ui/main/GridFit.h"
+
+#include <QAbstractItemModel>
+#include <QFont>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QString>
+#include <QTableView>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+
+namespace zl {
+namespace {
+QString Q(std::u16string_view s) {
+    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// The height of the header row, as the view lays it out.
+int HeaderHeight(const QTableView* grid) {
+    const QHeaderView* header = grid->horizontalHeader();
+    if (header->isHidden())
+        return 0;
+    return std::clamp(header->sizeHint().height(), header->minimumHeight(),
+                      header->maximumHeight());
+}
+
+int RowPitch(const QTableView* grid) {
+    return grid->verticalHeader()->defaultSectionSize() + (grid->showGrid() ? 1 : 0);
+}
+
+void SetRowCount(QTableView* grid, int rows) {
+    QAbstractItemModel* model = grid->model();
+    if (model == nullptr)
+        return;
+    const int now = model->rowCount();
+    if (rows > now)
+        model->insertRows(now, rows - now);
+    else if (rows < now)
+        model->removeRows(rows, now - rows);
+}
+
+void SetBottomMargin(QWidget* w, int bottom) {
+    QMargins m = w->contentsMargins();
+    m.setBottom(bottom);
+    w->setContentsMargins(m);
+}
+
+// The em height in pixels of a font shown on the widget.
+int EmPixels(const QFont& font, const QWidget* on) {
+    if (font.pixelSize() > 0)
+        return font.pixelSize();
+    return static_cast<int>(std::lround(font.pointSizeF() * on->logicalDpiY() / 72.0));
+}
+
+// Fonts that carry extra space above their glyphs are moved up by this much.
+int FontCorrection(const QString& family) {
+    for (const char16_t* name : {u"メイリオ", u"Meiryo", u"遊", u"Yu"}) {
+        if (family.contains(QString::fromUtf16(name)))
+            return 4;
+    }
+    if (family.contains(QStringLiteral("Tahoma")))
+        return 2;
+    return 0;
+}
+} // namespace
+
+int FitGridRows(QTableView* grid, int rowCount, bool trim) {
+    if (rowCount < 0)
+        trim = false;
+    const QMargins margins = grid->contentsMargins();
+    int margin = margins.top();
+    if (trim)
+        SetBottomMargin(grid, 0);
+    else
+        margin += margins.bottom();
+    const int border = 4 * grid->frameWidth();
+    const int pitch = RowPitch(grid);
+    int rows = (grid->height() - HeaderHeight(grid) - margin - border) / pitch;
+    if (rowCount < 0)
+        return rows;
+    if (rows <= rowCount) {
+        grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        grid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    } else {
+        if (!trim)
+            rows += 2;
+        SetRowCount(grid, rows);
+        grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    if (trim) {
+        const int left = grid->height() - (HeaderHeight(grid) + rows * pitch + border);
+        SetBottomMargin(grid, std::max(0, left));
+    }
+    return rows;
+}
+
+int DigitsWidth(const QWidget* grid, int digits) {
+    return grid->fontMetrics().horizontalAdvance(QStringLiteral("0")) * digits + 4;
+}
+
+int TextWidthOn(const QWidget* grid, std::u16string_view text) {
+    return grid->fontMetrics().horizontalAdvance(Q(text));
+}
+
+int FontPixelHeight(const QWidget* control) {
+    return EmPixels(control->font(), control) + 4;
+}
+
+void SetControlFont(QWidget* control, const QFont& font) {
+    control->setFont(font);
+    const QWidget* parent = control->parentWidget();
+    if (parent == nullptr)
+        return;
+    const int centre = (parent->height() - EmPixels(font, control) - 4) / 2;
+    const int top = std::max(0, centre - FontCorrection(font.family()));
+    QMargins m = control->contentsMargins();
+    m.setTop(top);
+    m.setBottom(std::max(0, centre - top));
+    control->setContentsMargins(m);
+}
+
+bool SelectGridCellByText(QTableView* grid, std::u16string_view text) {
+    if (grid == nullptr || grid->model() == nullptr)
+        return false;
+    const QAbstractItemModel* model = grid->model();
+    const QString wanted = Q(text);
+    for (int row = 0; row < model->rowCount(); ++row) {
+        for (int col = 0; col < model->columnCount(); ++col) {
+            const QModelIndex index = model->index(row, col);
+            if (model->data(index, Qt::DisplayRole).toString() == wanted) {
+                grid->setCurrentIndex(index);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace zl
