@@ -1,5 +1,6 @@
 // Widget tests: an offscreen widget application, its own settings file and HOME, and
-// every question not scripted by the test fails it.
+// every question or line input not scripted by the test fails it.
+#include "lib/LineInput.h"
 #include "platform/MessageHook.h"
 #include "platform/Settings.h"
 
@@ -22,6 +23,10 @@ int main(int argc, char** argv) {
     zl::platform::SetMessagePresenter([](const zl::platform::MessageRequest& r) {
         ADD_FAILURE() << "unscripted message: " << zl::platform::DiagnosticText(r.text);
         return zl::platform::MessageAnswer::Closed;
+    });
+    zl::SetLineInputPresenter([](const zl::LineInputQuestion& q) {
+        ADD_FAILURE() << "unscripted line input: " << zl::platform::DiagnosticText(q.prompt);
+        return zl::LineInputAnswer{false, q.text, q.groupIndex};
     });
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
