@@ -310,11 +310,6 @@ public:
     const HeaderImage& Header() const { return header_; }
 
     // --- elements of OFX and SGML text ---
-    // What ReadTag finds.
-    static constexpr int kTagStart = 0;
-    static constexpr int kTagEnd = 1;
-    static constexpr int kTagEmpty = 4;
-    static constexpr int kTagEndOfText = -1;
     // Names and values keep at most this many bytes; the rest is cut.
     static constexpr std::size_t kLongestElementText = 2047;
     // The narrow text to read elements from (the file's bytes as they are);
@@ -330,6 +325,11 @@ public:
 
 private:
     using IdSet = std::unordered_set<std::int32_t>;
+    // What ReadTag finds.
+    static constexpr int kTagStart = 0;
+    static constexpr int kTagEnd = 1;
+    static constexpr int kTagEmpty = 4;
+    static constexpr int kTagEndOfText = -1;
     // One element read from the source: its node, and whether it holds a
     // value (a leaf) or the elements that follow it (a container).
     struct ElementRead {

@@ -239,6 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"cut off inside an end tag", "<OFX><A>1\n</OF", "OFX(A=1)", -1},
         Case{"cut off inside a container", "<OFX><L><A>1\n", "OFX(L(A=1))", -1},
         Case{"zero byte ends the text", "<OFX><A>1\n\0</OFX>"sv, "OFX(A=1)", -1},
+        Case{"start element with only a value", "<OFX>1</OFX><A>2", "OFX=1", 0},
         Case{"end tag closes the text", "<OFX><A>1\n</OFX>", "OFX(A=1)", 0},
         Case{"comment inside a value", "<OFX><A>12<!-- x -->34\n</OFX>", "OFX(A=1234)", 0},
         Case{"control bytes dropped", "<OFX><A>1\t2\r\n<B>\x01x\n</OFX>", "OFX(A=12 B=x)", 0},
