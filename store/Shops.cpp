@@ -70,6 +70,7 @@ std::vector<M_TAG*> dzCARGO::NamedRecordsOfKind(std::int32_t kind) {
     return found;
 }
 
+// The visible accounts (kind 38) are listed by the account store.
 std::vector<M_TAG*>* dzCARGO::ArrayOfKind(std::int32_t kind) {
     if (kind == RecordKind::Shop)
         return &shops_;
