@@ -202,6 +202,7 @@ bool CARGO::WriteSaveState(bool inProgress) {
 bool CARGO::Save() {
     if (referenceMode_ || !file_.IsOpen() || !recordsLoaded_)
         return true;
+    SaveItemFile();
     std::vector<ByteRange> written;
     bool ok = WriteSaveState(true) && WriteRecords(written);
     if (ok) {

@@ -3,6 +3,7 @@
 #include "lib/MFile.h"
 #include "lib/MString.h"
 #include "lib/PackedDate.h"
+#include "lib/Tree.h"
 #include "store/BookHeader.h"
 #include "store/BookRecords.h"
 #include "store/SafetyCopy.h"
@@ -60,6 +61,20 @@ public:
     PackedDate GetLastSaveDate() const { return header_.LastSave(); }
     const BookHeader& Header() const { return header_; }
     const MString& BookPath() const { return file_.Path(); }
+
+    // --- the item-name tree ---
+    // The book's item-name tree with its held file.
+    Tree& ItemTree() { return tree_; }
+    // Copies the tree header's identity words (date, seed date, revision,
+    // id seed, next id) into the book header.
+    void StoreItemFileIdentity();
+    // After the records are read: when the tree is not the one the book last
+    // used, seeds its ids and raises its next id past the book's; then 1
+    // (tree newer), -1 (tree older) or 0 (same revision), the header taking
+    // the tree's revision.
+    int CheckItemFileRevision();
+    // Saves a loaded tree to its held file.
+    bool SaveItemFile();
     const std::u16string& GetSafetyCopyPath() const { return safetyCopyPath_; }
 
 protected:
@@ -80,6 +95,7 @@ private:
 
     BookHeader header_;
     MFILE file_;
+    Tree tree_;
     std::u16string safetyCopyPath_;
     bool oldFormat_ = false;
     bool referenceMode_ = false;

@@ -24,6 +24,8 @@ constexpr int kMinimised = 1;
 constexpr std::u16string_view kOverwriteQuestion =
     u"作成しようとしている家計簿ファイルは既に存在しています。\n上書きしてよろしいですか？\n\n"
     u"上書きしようとしているファイル名：\n";
+constexpr std::u16string_view kOlderTreeMessage =
+    u"古いバージョンの品名ファイルを使用しようとしています。\n\n品名ファイルを更新してください。";
 constexpr std::u16string_view kMonthChangedQuestion =
     u"月(集計期間)が変わりました。\n\n今月分の固定費を自動記入しますか？\n記入対象期間：";
 
@@ -237,8 +239,31 @@ bool dzCARGO::LoadBook() {
     if (!LoadRecords())
         return false;
     LoadSettings();
+    if (OldFormat() && !ConvertShiftJisBook())
+        return false;
+    if (!LoadItems())
+        return false;
     FindIndicatorRecords();
     return EnsureAnchor();
+}
+
+// The book's side of the item names: the tree's revision against the book's,
+// the private items, the item states and, once, the tax classes.
+// Without a tree (the caller found none) the item records are left alone.
+bool dzCARGO::LoadItems() {
+    if (!ItemTree().Loaded())
+        return true;
+    int revision = CheckItemFileRevision();
+    if (revision < 0) {
+        ShowMessageBox(kOlderTreeMessage, nullptr, kMessageInfo);
+        revision = 0;
+    }
+    if (!LoadItemRecords(revision > 0) || !LoadItemStates())
+        return false;
+    if (revision > 0)
+        MergePrivateItems();
+    InitTaxClasses();
+    return true;
 }
 
 bool dzCARGO::CreateBook(const MString& path) {
@@ -264,6 +289,7 @@ void dzCARGO::Close() {
     if (!IsOpen())
         return;
     SaveViewSettings(false);
+    SaveItemStates();
     CARGO::Close();
     MakeDatedBackup();
 }
@@ -271,6 +297,7 @@ void dzCARGO::Close() {
 bool dzCARGO::SaveBook(bool /*refresh*/) {
     if (ReferenceMode())
         return true;
+    SaveItemStates();
     return Save();
 }
 
