@@ -234,6 +234,7 @@ void CARGO::Close() {
     if (!file_.IsOpen())
         return;
     const bool whole = Save() && lastSaveWhole_;
+    tree_.CloseFile();
     file_.CloseHandle();
     if (!referenceMode_ && whole)
         RemoveFileAt(safetyCopyPath_);

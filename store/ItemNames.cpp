@@ -75,7 +75,7 @@ bool IsRecordInUse(const M_TAG* node) { return node != nullptr && !node->IsFree(
 // may change and delete records as they go.
 std::vector<M_TAG*> RecordsAfter(M_TAG* start) {
     std::vector<M_TAG*> nodes;
-    for (M_TAG* n = start != nullptr ? start->next : nullptr; n != nullptr && n->next != nullptr;
+    for (M_TAG* n = start != nullptr ? start->next : nullptr; n != nullptr;
          n = n->next)
         if (IsRecordInUse(n))
             nodes.push_back(n);
@@ -198,14 +198,14 @@ bool dzCARGO::UpdateItemUsage(TNode* item, bool all) {
     };
     M_TAG* marker = GetTargetMarker();
     bool done = false;
-    for (M_TAG* n = marker->next; n != nullptr && n->next != nullptr && !done; n = n->next) {
+    for (M_TAG* n = marker->next; n != nullptr && !done; n = n->next) {
         if (n->kind != item->id || n->IsFree())
             continue;
         done = note(DateDay(static_cast<PackedDate>(n->sortKey)) != 0 ? kUsedByEntry : kUsedByBudget);
         if ((bits & kUsedByEntry) == kUsedByEntry && (bits & kUsedByBudget) == kUsedByBudget)
             break; // nothing more to learn from the ledger
     }
-    for (M_TAG* n = marker->next; !done && n != nullptr && n->next != nullptr &&
+    for (M_TAG* n = marker->next; !done && n != nullptr &&
                                   !DateGreater(static_cast<PackedDate>(n->sortKey), kLastFixedChargeDate);
          n = n->next)
         if (n->kind == RecordKind::FixedCharge && !n->IsFree() && n->value == item->id)

@@ -181,7 +181,7 @@ bool dzCARGO::LoadItemRecords(bool merge) {
     }
     TNode* provisionalParent = nullptr;
     std::vector<M_TAG*> records;
-    for (M_TAG* n = Records().Head()->next; n != nullptr && n->next != nullptr &&
+    for (M_TAG* n = Records().Head()->next; n != nullptr &&
                                            n->sortKey <= RecordKind::PrivateItem;
          n = n->next)
         if (n->kind == RecordKind::PrivateItem && !n->IsFree())

@@ -99,7 +99,7 @@ bool dzCARGO::ConvertShiftJisBook() {
     GetViewSettings().changed = 1;
 
     std::vector<M_TAG*> nodes;
-    for (M_TAG* n = Records().Head()->next; n != nullptr && n->next != nullptr; n = n->next)
+    for (M_TAG* n = Records().Head()->next; n != nullptr; n = n->next)
         if (!n->IsFree())
             nodes.push_back(n);
     std::vector<std::pair<PackedDate, std::int32_t>> receipts;

@@ -86,16 +86,9 @@ TEST_F(BookTest, NewBookDefaultAccounts) { GTEST_SKIP() << "needs CreateAccount"
 TEST_F(BookTest, NewBookDefaultTagsAndShopGroups) { GTEST_SKIP() << "needs CreateShopOrTag"; }
 
 TEST_F(BookTest, LoadFindsTheItemFile) { GTEST_SKIP() << "needs LoadItemFile"; }
-TEST_F(BookTest, LoadConvertsAnOldFormatBook) { GTEST_SKIP() << "needs ConvertShiftJisBook"; }
-TEST_F(BookTest, LoadReconcilesTheItemFile) { GTEST_SKIP() << "needs CheckItemFileRevision"; }
-TEST_F(BookTest, LoadRebuildsPrivateItems) {
-    GTEST_SKIP() << "needs LoadItemRecords, LoadItemStates, MergePrivateItems";
-}
-TEST_F(BookTest, LoadSetsTaxClasses) { GTEST_SKIP() << "needs InitTaxClasses"; }
 TEST_F(BookTest, LoadBuildsAccountAndShopArrays) {
     GTEST_SKIP() << "needs BuildAccountLists, BuildShopArray";
 }
-TEST_F(BookTest, CloseAndSaveStoreItemStates) { GTEST_SKIP() << "needs SaveItemStates"; }
 
 TEST_F(BookTest, CreateAsksBeforeReplacingAFile) {
     test::WriteFileBytes(path, "keep me");
