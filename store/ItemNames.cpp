@@ -83,11 +83,6 @@ std::vector<M_TAG*> RecordsAfter(M_TAG* start) {
 }
 } // namespace
 
-Tree* CurrentItemTree() {
-    dzCARGO* book = CurrentBook();
-    return book != nullptr ? &book->ItemTree() : nullptr;
-}
-
 // ---- entries and their items
 
 TNode* dzCARGO::GetEntryItem(M_TAG* entry) {

@@ -1,11 +1,10 @@
 #include "store/dzCargo.h"
 
 #include "lib/AppUtils.h"
-#include "lib/FilePaths.h"
+#include "store/MasterItemFile.h"
 
 namespace zl {
 namespace {
-constexpr std::u16string_view kMasterFileName = u"dv品名ファイル.msr";
 constexpr std::u16string_view kRootName = u"家計簿の分類";
 constexpr std::u16string_view kNothingNewMessage = u"追加された品名はありません。";
 constexpr std::u16string_view kMasterUnreadableMessage =
@@ -45,7 +44,7 @@ bool HasSharedChild(const TNode* parent, std::u16string_view text) {
 } // namespace
 
 bool dzCARGO::ImportMasterItems() {
-    return ImportMasterItems(MString(ExeFolder() + std::u16string(kMasterFileName)));
+    return ImportMasterItems(MString(MasterItemFilePath()));
 }
 
 bool dzCARGO::ImportMasterItems(const MString& masterPath) {

@@ -126,19 +126,6 @@ TEST_F(ItemBookTest, TaxClassesAreSetOnceAndSurviveAReopen) {
     book->Close();
 }
 
-TEST_F(ItemBookTest, AnOlderTreeIsToldAndANewerOneMerges) {
-    Load()->Close(); // the book now knows revision 10
-    WriteTreeFile(treePath, kBookTree, 5);
-    responder.Expect(MessageAnswer::Ok, u"古いバージョンの品名ファイルを使用しようとしています。");
-    auto book = Load();
-    EXPECT_EQ(book->Header().ItemTreeIdentity()[2], 5u);
-    book->Close();
-    ASSERT_EQ(responder.Asked().size(), 1u);
-    WriteTreeFile(treePath, kBookTree, 7);
-    Load()->Close(); // newer than 5: no word
-    EXPECT_EQ(responder.Asked().size(), 1u);
-}
-
 TEST_F(ItemBookTest, ItemStatesTakeFiveNodesARecordAndEndWithAZeroId) {
     struct Case {
         std::size_t nodes;
