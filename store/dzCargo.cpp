@@ -259,11 +259,29 @@ bool dzCARGO::LoadBook() {
     if (!LoadRecords())
         return false;
     LoadSettings();
-    ReconcileItemFile();
+    if (OldFormat() && !ConvertShiftJisBook())
+        return false;
+    if (!LoadItems())
+        return false;
     BuildShopArray();
     BuildNamedArray(RecordKind::Tag);
     FindIndicatorRecords();
     return EnsureAnchor();
+}
+
+// The book's side of the item names: the tree's revision against the book's,
+// the private items, the item states and, once, the tax classes.
+// Without a tree (the caller found none) the item records are left alone.
+bool dzCARGO::LoadItems() {
+    if (!ItemTree().Loaded())
+        return true;
+    const int revision = ReconcileItemFile();
+    if (!LoadItemRecords(revision > 0) || !LoadItemStates())
+        return false;
+    if (revision > 0)
+        MergePrivateItems();
+    InitTaxClasses();
+    return true;
 }
 
 int dzCARGO::ReconcileItemFile() {
@@ -303,6 +321,7 @@ void dzCARGO::Close() {
     if (!IsOpen())
         return;
     SaveViewSettings(false);
+    SaveItemStates();
     CARGO::Close();
     MakeDatedBackup();
 }
@@ -310,6 +329,7 @@ void dzCARGO::Close() {
 bool dzCARGO::SaveBook(bool /*refresh*/) {
     if (ReferenceMode())
         return true;
+    SaveItemStates();
     return Save();
 }
 

@@ -171,11 +171,6 @@ TEST_F(BookTest, LoadWithoutItemFileKeepsTheBooksRecordOfIt) {
     book->Close();
 }
 
-TEST_F(BookTest, LoadConvertsAnOldFormatBook) { GTEST_SKIP() << "needs ConvertShiftJisBook"; }
-TEST_F(BookTest, LoadRebuildsPrivateItems) {
-    GTEST_SKIP() << "needs LoadItemRecords, LoadItemStates, MergePrivateItems";
-}
-TEST_F(BookTest, LoadSetsTaxClasses) { GTEST_SKIP() << "needs InitTaxClasses"; }
 TEST_F(BookTest, LoadBuildsAccountLists) { GTEST_SKIP() << "needs BuildAccountLists"; }
 TEST_F(BookTest, LoadBuildsShopAndTagArrays) {
     CreateAndClose();
@@ -186,7 +181,6 @@ TEST_F(BookTest, LoadBuildsShopAndTagArrays) {
     EXPECT_EQ(book->GetGroupName(3, RecordKind::Shop), u"コンビニ、100均");
     book->Close();
 }
-TEST_F(BookTest, CloseAndSaveStoreItemStates) { GTEST_SKIP() << "needs SaveItemStates"; }
 
 TEST_F(BookTest, CreateAsksBeforeReplacingAFile) {
     test::WriteFileBytes(path, "keep me");
