@@ -23,8 +23,10 @@ void M_TAG::DropBody() {
 }
 
 M_TAG* M_TAG::MarkDirty() {
-    if (owner != nullptr && !body_.empty())
+    if (owner != nullptr && !body_.empty()) {
         flags |= kTagDirty;
+        owner->NoteChange();
+    }
     return this;
 }
 

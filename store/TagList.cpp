@@ -50,6 +50,7 @@ TagList::TagList() : head_(this), tail_(this) { scanCursor_ = &head_; }
 TagList::~TagList() { Clear(); }
 
 void TagList::Clear() {
+    NoteChange();
     slots_.clear();
     keys_.clear();
     head_.next = nullptr;
@@ -146,6 +147,7 @@ M_TAG* TagList::LastFreeOrHead() {
 }
 
 void TagList::LinkAfter(M_TAG* node, M_TAG* prev) {
+    NoteChange();
     node->prev = prev;
     node->next = prev->next;
     if (prev->next != nullptr)
@@ -174,6 +176,7 @@ void TagList::LinkAfter(M_TAG* node, M_TAG* prev) {
 void TagList::Unlink(M_TAG* node) {
     if (node == nullptr || !node->linked_ || node->owner != this)
         return;
+    NoteChange();
     if (!node->linkedFree_) {
         auto it = keys_.find(node->linkedKey_);
         if (it != keys_.end()) {
@@ -290,6 +293,11 @@ M_TAG* TagList::FirstWithKey(std::int32_t key) {
 M_TAG* TagList::LastWithKey(std::int32_t key) {
     auto it = keys_.find(key);
     return it == keys_.end() ? nullptr : it->second.last;
+}
+
+M_TAG* TagList::FirstAtOrAfter(std::int32_t key) {
+    auto it = keys_.lower_bound(key);
+    return it == keys_.end() ? nullptr : it->second.first;
 }
 
 TagRef TagList::RefOf(const M_TAG* node) const {

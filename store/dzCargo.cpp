@@ -255,8 +255,10 @@ bool dzCARGO::CreateBook(const MString& path) {
 }
 
 void dzCARGO::CreateDefaultRecords() {
+    GetEventMarker();
     for (std::u16string_view title : kMailTitles)
         CreateNamedRecord(title, RecordKind::MailTitle, 0);
+    ImportHolidayTable();
     LoadSettings();
 }
 
