@@ -351,6 +351,7 @@ void Tree::SetRevision(std::int32_t revision) {
 }
 std::int32_t Tree::IdSeed() const { return static_cast<std::int32_t>(GetU32(header_, kSeedAt)); }
 std::int32_t Tree::NextId() const { return static_cast<std::int32_t>(GetU32(header_, kNextIdAt)); }
+void Tree::SetNextId(std::int32_t id) { PutU32(header_, kNextIdAt, static_cast<std::uint32_t>(id)); }
 std::uint32_t Tree::SerialCounter() const { return GetU32(header_, kSerialAt); }
 
 std::unique_ptr<TNode> Tree::NewNode(std::u16string_view text, std::int32_t id) {

@@ -303,6 +303,7 @@ public:
     void SetRevision(std::int32_t revision);
     std::int32_t IdSeed() const;
     std::int32_t NextId() const;
+    void SetNextId(std::int32_t id);
     std::uint32_t SerialCounter() const;
     using HeaderImage = std::array<std::uint8_t, 128>;
     const HeaderImage& Header() const { return header_; }

@@ -12,6 +12,9 @@
 namespace zl {
 namespace {
 constexpr int kBookRecordSize = 64;
+constexpr std::u16string_view kItemFileName = u"dv品名ファイル.dvf";
+constexpr std::u16string_view kOlderItemFileMessage =
+    u"古いバージョンの品名ファイルを使用しようとしています。\n\n品名ファイルを更新してください。";
 constexpr std::u16string_view kMarkerText = u"ターゲットマーカー";
 constexpr std::u16string_view kViewSettingsText = u" ";
 constexpr std::size_t kViewSettingsAt = 4;
@@ -36,6 +39,7 @@ std::unique_ptr<dzCARGO>& BookSlot() {
     static std::unique_ptr<dzCARGO> book;
     return book;
 }
+Tree* g_tree = nullptr;
 ViewSettings* g_viewSettings = nullptr;
 BookSettings* g_bookSettings = nullptr;
 
@@ -53,6 +57,8 @@ dzCARGO::dzCARGO()
 }
 
 dzCARGO::~dzCARGO() {
+    if (g_tree == &ItemTree())
+        g_tree = nullptr;
     if (g_viewSettings == &viewSettings_)
         g_viewSettings = nullptr;
     if (g_bookSettings == &bookSettings_)
@@ -92,8 +98,13 @@ void dzCARGO::SetYearStartDate() {
 void dzCARGO::LoadSettings() {
     bool viewRead = false;
     bool bookRead = false;
-    for (M_TAG* node = Records().FindFirstOfKind(RecordKind::Settings); node != nullptr;
-         node = Records().FindNextOfKind(RecordKind::Settings, node)) {
+    // Settings objects sort under top + 30, the named record under 30.
+    std::vector<M_TAG*> settings = RecordsWithKey(UndatedKey(RecordKind::Settings));
+    for (M_TAG* named : RecordsWithKey(RecordKind::Settings))
+        settings.push_back(named);
+    for (M_TAG* node : settings) {
+        if (node->kind != RecordKind::Settings)
+            continue;
         const std::int32_t value = BodyValue(*node);
         // The first record of each kind is the one the stores write.
         if (value == RecordKind::ViewSettingsValue && !viewRead) {
@@ -109,6 +120,7 @@ void dzCARGO::LoadSettings() {
             bookRead = true;
         }
     }
+    g_tree = &ItemTree();
     g_viewSettings = &viewSettings_;
     g_bookSettings = &bookSettings_;
     SetYearStartDate();
@@ -173,9 +185,8 @@ M_TAG* dzCARGO::GetTargetMarker() {
 
 void dzCARGO::FindIndicatorRecords() {
     indicators_[0] = indicators_[1] = {};
-    for (M_TAG* node = Records().Head()->next; node != nullptr && node->sortKey <= 0;
-         node = node->next) {
-        if (node->kind != RecordKind::Indicator || node->IsFree())
+    for (M_TAG* node : RecordsWithKey(UndatedKey(RecordKind::Indicator))) {
+        if (node->kind != RecordKind::Indicator)
             continue;
         const std::uint8_t* body = node->GetBody();
         if (body == nullptr || node->BodySize() < kIndicatorWhichAt + 2)
@@ -210,8 +221,12 @@ bool dzCARGO::AccountingMonthChanged(PackedDate lastSave, PackedDate current, in
 }
 
 bool dzCARGO::HasAutomaticFixedCharge() {
-    for (M_TAG* node = Records().FindFirstOfKind(RecordKind::FixedCharge); node != nullptr;
-         node = Records().FindNextOfKind(RecordKind::FixedCharge, node)) {
+    // Fixed charges sort by their cycle date in year 44, before every entry.
+    const auto end = static_cast<std::int32_t>(PackDate(kNoParticularYear + 1, 0, 0));
+    for (M_TAG* node = Records().SearchStart()->next; node != nullptr && node->sortKey < end;
+         node = node->next) {
+        if (node->kind != RecordKind::FixedCharge)
+            continue;
         const std::uint8_t* body = node->GetBody();
         if (body != nullptr && node->BodySize() > kAutoEntryAt && body[kAutoEntryAt] != 0)
             return true;
@@ -234,11 +249,22 @@ std::u16string dzCARGO::FixedChargeQuestion() const {
 // Everything after the records reads them; the anchor comes last so that a
 // book missing it gets exactly one.
 bool dzCARGO::LoadBook() {
+    if (!ItemTree().Loaded())
+        LoadItemFile(kItemFileName);
     if (!LoadRecords())
         return false;
     LoadSettings();
+    ReconcileItemFile();
     FindIndicatorRecords();
     return EnsureAnchor();
+}
+
+int dzCARGO::ReconcileItemFile() {
+    const int revision = CheckItemFileRevision();
+    if (revision >= 0)
+        return revision;
+    ShowMessageBox(kOlderItemFileMessage, nullptr, kMessageInfo);
+    return 0;
 }
 
 bool dzCARGO::CreateBook(const MString& path) {
@@ -289,6 +315,7 @@ dzCARGO* MakeCurrentBook() {
 
 void DeleteCurrentBook() { BookSlot().reset(); }
 
+Tree* CurrentTree() { return g_tree; }
 ViewSettings* CurrentViewSettings() { return g_viewSettings; }
 BookSettings* CurrentBookSettings() { return g_bookSettings; }
 

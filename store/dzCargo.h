@@ -24,9 +24,10 @@ public:
     dzCARGO();
     ~dzCARGO() override;
 
-    // After Open and, for a protected book, the password: loads the records,
-    // the settings and the anchor. False when the book cannot be used (the
-    // user has been told).
+    // After Open and, for a protected book, the password: loads the item-name
+    // file (unless a tree is loaded), the records and the settings, finds the
+    // indicator records and makes the anchor when it is missing. False when
+    // the book cannot be used (the user has been told).
     bool LoadBook();
     // A new book at the path with its default records, left open; asks
     // before replacing an existing file. Nothing is saved here.
@@ -104,6 +105,9 @@ public:
 
 private:
     void SetYearStartDate();
+    // Reconciles book and tree; tells the user of an older tree. The tree's
+    // revision against the book's: 1 newer, 0 the same (or older).
+    int ReconcileItemFile();
     void FindIndicatorRecords();
     bool EnsureAnchor();
     void CreateDefaultRecords();
@@ -206,8 +210,9 @@ dzCARGO* MakeCurrentBook();
 // Deletes the book object (the book must have been closed, or never opened).
 void DeleteCurrentBook();
 
-// The settings blocks of the open book, published when it loads its
-// settings; null while no book has.
+// The item-name tree and the settings blocks of the open book, published
+// when it loads its settings; null while no book has.
+Tree* CurrentTree();
 ViewSettings* CurrentViewSettings();
 BookSettings* CurrentBookSettings();
 
