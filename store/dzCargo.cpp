@@ -34,6 +34,11 @@ constexpr std::u16string_view kMailTitles[] = {
     u"★お買い物リストを送ります★",
     u"★帰りに買ってきてください★",
 };
+constexpr std::u16string_view kDefaultTags[] = {u"医療費", u"仕事経費"};
+constexpr std::u16string_view kDefaultShopGroups[] = {
+    u"スーパー", u"ドラッグストア", u"コンビニ、100均", u"ホームセンター",
+    u"服屋さん", u"電器屋さん",     u"お食事処",        u"病院・調剤薬局",
+};
 
 std::unique_ptr<dzCARGO>& BookSlot() {
     static std::unique_ptr<dzCARGO> book;
@@ -255,6 +260,8 @@ bool dzCARGO::LoadBook() {
         return false;
     LoadSettings();
     ReconcileItemFile();
+    BuildShopArray();
+    BuildNamedArray(RecordKind::Tag);
     FindIndicatorRecords();
     return EnsureAnchor();
 }
@@ -286,6 +293,12 @@ void dzCARGO::CreateDefaultRecords() {
         CreateNamedRecord(title, RecordKind::MailTitle, 0);
     ImportHolidayTable();
     LoadSettings();
+    for (std::u16string_view tag : kDefaultTags)
+        CreateShopOrTag(RecordKind::Tag, tag);
+    for (std::u16string_view group : kDefaultShopGroups)
+        CreateShopOrTag(kShopGroupKind, group);
+    BuildShopArray();
+    BuildNamedArray(RecordKind::Tag);
 }
 
 void dzCARGO::Close() {

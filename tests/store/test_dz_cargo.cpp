@@ -85,7 +85,31 @@ TEST_F(BookTest, PublishedSettingsEndWithTheBook) {
 TEST_F(BookTest, NewBookDefaultEventMarker) { GTEST_SKIP() << "needs CreateEvent"; }
 TEST_F(BookTest, NewBookDefaultHolidays) { GTEST_SKIP() << "needs ImportHolidayTable"; }
 TEST_F(BookTest, NewBookDefaultAccounts) { GTEST_SKIP() << "needs CreateAccount"; }
-TEST_F(BookTest, NewBookDefaultTagsAndShopGroups) { GTEST_SKIP() << "needs CreateShopOrTag"; }
+TEST_F(BookTest, NewBookDefaultTagsAndShopGroups) {
+    dzCARGO book;
+    ASSERT_TRUE(book.CreateBook(MString(path)));
+    std::vector<std::u16string> tags;
+    for (M_TAG* tag : book.TagArray())
+        tags.push_back(NamedText(tag));
+    EXPECT_EQ(tags, (std::vector<std::u16string>{u"医療費", u"仕事経費"}));
+
+    const std::vector<std::u16string> groups = {
+        u"スーパー", u"ドラッグストア", u"コンビニ、100均", u"ホームセンター",
+        u"服屋さん", u"電器屋さん",     u"お食事処",        u"病院・調剤薬局"};
+    ASSERT_EQ(book.ShopArray().size(), groups.size());
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        M_TAG* group = book.ShopArray()[i];
+        const std::span<const std::uint8_t> body(group->GetBody(), group->BodySize());
+        EXPECT_EQ(NamedText(group), groups[i]);
+        EXPECT_EQ(GetU16(body, 56), 1u) << i;
+        EXPECT_EQ(GetI16(body, 58), static_cast<std::int16_t>(i + 1));
+    }
+    EXPECT_EQ(book.HighestGroupNumber(), 8);
+    // Mail titles, then tags, then groups.
+    EXPECT_LT(RecordsOfKind(book, RecordKind::MailTitle).back()->id, book.TagArray()[0]->id);
+    EXPECT_LT(book.TagArray()[1]->id, book.ShopArray()[0]->id);
+    book.Close();
+}
 
 // An item-name tree file of the revision beside the book.
 void WriteTreeFile(const std::u16string& at, std::int32_t revision) {
@@ -152,8 +176,15 @@ TEST_F(BookTest, LoadRebuildsPrivateItems) {
     GTEST_SKIP() << "needs LoadItemRecords, LoadItemStates, MergePrivateItems";
 }
 TEST_F(BookTest, LoadSetsTaxClasses) { GTEST_SKIP() << "needs InitTaxClasses"; }
-TEST_F(BookTest, LoadBuildsAccountAndShopArrays) {
-    GTEST_SKIP() << "needs BuildAccountLists, BuildShopArray";
+TEST_F(BookTest, LoadBuildsAccountLists) { GTEST_SKIP() << "needs BuildAccountLists"; }
+TEST_F(BookTest, LoadBuildsShopAndTagArrays) {
+    CreateAndClose();
+    auto book = Load();
+    EXPECT_EQ(book->ShopArray().size(), 8u);
+    EXPECT_EQ(book->TagArray().size(), 2u);
+    EXPECT_EQ(book->HighestGroupNumber(), 8);
+    EXPECT_EQ(book->GetGroupName(3, RecordKind::Shop), u"コンビニ、100均");
+    book->Close();
 }
 TEST_F(BookTest, CloseAndSaveStoreItemStates) { GTEST_SKIP() << "needs SaveItemStates"; }
 
