@@ -3,6 +3,7 @@
 #include "lib/Tree.h"
 #include "platform/Clock.h"
 #include "store/DvData.h"
+#include "store/EventBody.h"
 #include "store/RecordBodies.h"
 #include "store/RecordKind.h"
 #include "store/dzCargo.h"
@@ -82,8 +83,37 @@ TEST_F(BookTest, PublishedSettingsEndWithTheBook) {
     EXPECT_EQ(CurrentBookSettings(), nullptr);
 }
 
-TEST_F(BookTest, NewBookDefaultEventMarker) { GTEST_SKIP() << "needs CreateEvent"; }
-TEST_F(BookTest, NewBookDefaultHolidays) { GTEST_SKIP() << "needs ImportHolidayTable"; }
+TEST_F(BookTest, NewBookDefaultEventMarker) {
+    dzCARGO book;
+    ASSERT_TRUE(book.CreateBook(MString(path)));
+    const auto markers = RecordsOfKind(book, RecordKind::EventMarker);
+    ASSERT_EQ(markers.size(), 1u);
+    M_TAG* marker = markers[0];
+    EXPECT_EQ(book.GetEventMarker(), marker);
+    const std::span<const std::uint8_t> body{marker->GetBody(), marker->BodySize()};
+    EXPECT_EQ(EventDate(body), PackDate(1, 1, 4));
+    EXPECT_EQ(EventName(body), u"ターゲットマーカー");
+    EXPECT_EQ(marker->sortKey, EventKey(PackDate(1, 1, 4), RecordKind::EventMarker));
+    // Made first, and every event follows it.
+    EXPECT_LT(marker->id, RecordsOfKind(book, RecordKind::MailTitle)[0]->id);
+    EXPECT_LT(marker->sortKey, RecordsOfKind(book, RecordKind::NationalHoliday)[0]->sortKey);
+    book.Close();
+}
+
+TEST_F(BookTest, NewBookDefaultHolidays) {
+    CreateAndClose();
+    auto book = Load();
+    EXPECT_EQ(RecordsOfKind(*book, RecordKind::NationalHoliday).size(), 32u);
+    EXPECT_EQ(RecordsOfKind(*book, RecordKind::OtherHoliday).size(), 11u);
+    EXPECT_EQ(RecordsOfKind(*book, RecordKind::Observance).size(), 19u);
+    EXPECT_EQ(RecordsOfKind(*book, RecordKind::SolarTerm).size(), 23u);
+    const DayInfo info = book->DayInfoOf(PackDate(2026, 5, 6));
+    ASSERT_EQ(info.holidayCount, 1);
+    EXPECT_EQ(info.holidays[0], SubstituteHoliday());
+    EXPECT_EQ(book->GetEventMarker(), RecordsOfKind(*book, RecordKind::EventMarker).at(0));
+    EXPECT_EQ(RecordsOfKind(*book, RecordKind::EventMarker).size(), 1u);
+    book->Close();
+}
 TEST_F(BookTest, NewBookDefaultAccounts) { GTEST_SKIP() << "needs CreateAccount"; }
 TEST_F(BookTest, NewBookDefaultTagsAndShopGroups) {
     dzCARGO book;
