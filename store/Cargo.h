@@ -3,6 +3,7 @@
 #include "lib/MFile.h"
 #include "lib/MString.h"
 #include "lib/PackedDate.h"
+#include "lib/Tree.h"
 #include "store/BookHeader.h"
 #include "store/BookRecords.h"
 #include "store/SafetyCopy.h"
@@ -53,6 +54,9 @@ public:
     bool OldFormat() const { return oldFormat_; }
     bool RecordsLoaded() const { return recordsLoaded_; }
 
+    // --- the item-name file ---
+    Tree& ItemTree() { return tree_; }
+
     // The item-name file path stored in the header (nullopt when empty).
     std::optional<std::u16string> GetItemFilePath() const;
     // Stores the path as UTF-8; false (the old path kept) when it is too long.
@@ -80,6 +84,7 @@ private:
 
     BookHeader header_;
     MFILE file_;
+    Tree tree_;
     std::u16string safetyCopyPath_;
     bool oldFormat_ = false;
     bool referenceMode_ = false;

@@ -237,6 +237,8 @@ bool dzCARGO::LoadBook() {
     if (!LoadRecords())
         return false;
     LoadSettings();
+    if (BuildAccountLists() == 0)
+        return false;
     FindIndicatorRecords();
     return EnsureAnchor();
 }
@@ -258,6 +260,22 @@ void dzCARGO::CreateDefaultRecords() {
     for (std::u16string_view title : kMailTitles)
         CreateNamedRecord(title, RecordKind::MailTitle, 0);
     LoadSettings();
+    CreateDefaultAccounts();
+}
+
+// The two reserved accounts and a card paid from the bank account.
+void dzCARGO::CreateDefaultAccounts() {
+    M_TAG* cash = CreateAccount(u"現金支払", RecordKind::CashAccount, 0, nullptr, nullptr);
+    M_TAG* bank = CreateAccount(u"メインの金融機関", RecordKind::BankAccount, 0, nullptr, nullptr);
+    for (M_TAG* reserved : {cash, bank}) {
+        if (reserved != nullptr) {
+            reserved->flags2 |= kTagReservedAccount;
+            reserved->MarkDirty();
+        }
+    }
+    CreateAccount(u"クレジットカード", RecordKind::CreditCardAccount, 0, nullptr, bank);
+    if (cash != nullptr) // without an item tree a new book gets no account
+        BuildAccountLists();
 }
 
 void dzCARGO::Close() {

@@ -4,6 +4,7 @@
 #include "store/RecordBodies.h"
 #include "store/RecordKind.h"
 #include "store/dzCargo.h"
+#include "tests/store/MasterTree.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,7 @@ protected:
     // A book made by the create path and closed.
     void CreateAndClose() {
         dzCARGO book;
+        ASSERT_TRUE(test::LoadMasterTree(book));
         ASSERT_TRUE(book.CreateBook(MString(path)));
         book.Close();
     }
