@@ -84,7 +84,25 @@ TEST_F(BookTest, PublishedSettingsEndWithTheBook) {
 
 TEST_F(BookTest, NewBookDefaultEventMarker) { GTEST_SKIP() << "needs CreateEvent"; }
 TEST_F(BookTest, NewBookDefaultHolidays) { GTEST_SKIP() << "needs ImportHolidayTable"; }
-TEST_F(BookTest, NewBookDefaultAccounts) { GTEST_SKIP() << "needs CreateAccount"; }
+TEST_F(BookTest, NewBookDefaultAccounts) {
+    CreateAndClose();
+    auto book = Load(); // loading builds the account lists
+    ASSERT_EQ(book->AccountCount(), 3);
+    const std::int32_t kinds[] = {RecordKind::CashAccount, RecordKind::BankAccount,
+                                  RecordKind::CreditCardAccount};
+    const std::u16string_view names[] = {u"現金支払", u"メインの金融機関", u"クレジットカード"};
+    for (int i = 0; i < 3; ++i) {
+        M_TAG* account = book->Accounts()[i];
+        EXPECT_EQ(account->kind, kinds[i]);
+        EXPECT_EQ(book->GetAccountName(account->id), names[i]);
+        EXPECT_EQ((account->flags2 & kTagReservedAccount) != 0, i < 2);
+    }
+    const AccountBody card = *book->GetAccountBody(book->Accounts()[2]->id);
+    EXPECT_EQ(card.link, book->Accounts()[1]->id);
+    EXPECT_EQ(card.cardTerms, CardTerms{}.Pack());
+    EXPECT_EQ(book->CountAccountOrderRecords(), 3);
+    book->Close();
+}
 TEST_F(BookTest, NewBookDefaultTagsAndShopGroups) { GTEST_SKIP() << "needs CreateShopOrTag"; }
 
 TEST_F(BookTest, LoadFindsTheItemFile) { GTEST_SKIP() << "needs LoadItemFile"; }
@@ -94,9 +112,7 @@ TEST_F(BookTest, LoadRebuildsPrivateItems) {
     GTEST_SKIP() << "needs LoadItemRecords, LoadItemStates, MergePrivateItems";
 }
 TEST_F(BookTest, LoadSetsTaxClasses) { GTEST_SKIP() << "needs InitTaxClasses"; }
-TEST_F(BookTest, LoadBuildsAccountAndShopArrays) {
-    GTEST_SKIP() << "needs BuildAccountLists, BuildShopArray";
-}
+TEST_F(BookTest, LoadBuildsShopArray) { GTEST_SKIP() << "needs BuildShopArray"; }
 TEST_F(BookTest, CloseAndSaveStoreItemStates) { GTEST_SKIP() << "needs SaveItemStates"; }
 
 TEST_F(BookTest, CreateAsksBeforeReplacingAFile) {
