@@ -179,9 +179,9 @@ std::string AsciiNumberText(std::u16string_view text, std::size_t maxUnits,
     return ascii;
 }
 
-// Reads a decimal number at the start of the text (after white space), in
-// the "C" format. Hex, infinity and NaN are not numbers here.
-double ReadDecimal(const std::string& ascii) {
+// Reads a decimal number at the start of the text (after blanks), in the
+// "C" format; `end` is set past it. Hex, infinity and NaN are not numbers here.
+std::optional<double> ScanDecimal(const std::string& ascii, std::size_t& end) {
     std::size_t i = 0;
     while (i < ascii.size() && (ascii[i] == ' ' || ascii[i] == '\t'))
         ++i;
@@ -192,19 +192,36 @@ double ReadDecimal(const std::string& ascii) {
     }
     if (i >= ascii.size() || !(std::isdigit(static_cast<unsigned char>(ascii[i])) ||
                                ascii[i] == '.'))
-        return 0.0;
+        return std::nullopt;
     double value = 0.0;
     const auto result =
         std::from_chars(ascii.data() + i, ascii.data() + ascii.size(), value,
                         std::chars_format::fixed | std::chars_format::scientific);
     if (result.ec != std::errc() || !std::isfinite(value))
-        return 0.0;
+        return std::nullopt;
+    end = static_cast<std::size_t>(result.ptr - ascii.data());
     return negative ? -value : value;
+}
+
+double ReadDecimal(const std::string& ascii) {
+    std::size_t end = 0;
+    return ScanDecimal(ascii, end).value_or(0.0);
 }
 } // namespace
 
 double ParseAmountText(std::u16string_view text) {
     return ReadDecimal(AsciiNumberText(text, 40, u",\\\uFFE5"));
+}
+
+std::optional<double> ParseNumberText(std::u16string_view text) {
+    const std::string ascii = AsciiNumberText(text, text.size(), u"");
+    std::size_t end = 0;
+    const std::optional<double> value = ScanDecimal(ascii, end);
+    while (end < ascii.size() && (ascii[end] == ' ' || ascii[end] == '\t'))
+        ++end;
+    if (!value || end != ascii.size())
+        return std::nullopt;
+    return value;
 }
 
 long long ParseIntText(std::u16string_view text) {

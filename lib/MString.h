@@ -85,6 +85,12 @@ private:
 // ',', '\' and '￥' are dropped; what cannot be read gives 0.
 double ParseAmountText(std::u16string_view text);
 
+// The whole text as a number, as a strict number field reads it: ASCII
+// digits, sign, point and exponent only, blanks around it allowed; no
+// separators, no currency signs, no full-width characters. nullopt when the
+// text (an empty one included) is not a number.
+std::optional<double> ParseNumberText(std::u16string_view text);
+
 // An integer typed by the user: at most 80 units, ',' dropped; a magnitude
 // over 2,000,000,000 gives 0; cut toward zero.
 long long ParseIntText(std::u16string_view text);

@@ -7,17 +7,17 @@
 
 namespace zl {
 
-void WipeBytes(std::span<char> bytes) {
-    volatile char* p = bytes.data();
-    for (std::size_t i = 0; i < bytes.size(); ++i)
+namespace {
+void WipeMemory(void* data, std::size_t size) {
+    volatile unsigned char* p = static_cast<unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i)
         p[i] = 0;
 }
+} // namespace
 
-void WipeBytes(std::span<std::uint8_t> bytes) {
-    volatile std::uint8_t* p = bytes.data();
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        p[i] = 0;
-}
+void WipeBytes(std::span<char> bytes) { WipeMemory(bytes.data(), bytes.size_bytes()); }
+void WipeBytes(std::span<std::uint8_t> bytes) { WipeMemory(bytes.data(), bytes.size_bytes()); }
+void WipeBytes(std::span<char16_t> units) { WipeMemory(units.data(), units.size_bytes()); }
 
 bool PasswordBlock::Read(MFILE& file) {
     return file.Seek(kFileOffset) == kFileOffset && file.ReadExact(bytes_.data(), kSize);

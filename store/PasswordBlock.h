@@ -12,6 +12,7 @@ class MFILE;
 // Overwrites the bytes with zeros in a way the compiler keeps.
 void WipeBytes(std::span<char> bytes);
 void WipeBytes(std::span<std::uint8_t> bytes);
+void WipeBytes(std::span<char16_t> units);
 
 // The 412-byte password block after the header: 20 check bytes, the table
 // T of 384 bytes from which the body key stream is built, the flags word

@@ -12,6 +12,9 @@
 namespace zl {
 namespace {
 constexpr int kBookRecordSize = 64;
+constexpr std::u16string_view kItemFileName = u"dv品名ファイル.dvf";
+constexpr std::u16string_view kOlderItemFileMessage =
+    u"古いバージョンの品名ファイルを使用しようとしています。\n\n品名ファイルを更新してください。";
 constexpr std::u16string_view kMarkerText = u"ターゲットマーカー";
 constexpr std::u16string_view kViewSettingsText = u" ";
 constexpr std::size_t kViewSettingsAt = 4;
@@ -31,11 +34,17 @@ constexpr std::u16string_view kMailTitles[] = {
     u"★お買い物リストを送ります★",
     u"★帰りに買ってきてください★",
 };
+constexpr std::u16string_view kDefaultTags[] = {u"医療費", u"仕事経費"};
+constexpr std::u16string_view kDefaultShopGroups[] = {
+    u"スーパー", u"ドラッグストア", u"コンビニ、100均", u"ホームセンター",
+    u"服屋さん", u"電器屋さん",     u"お食事処",        u"病院・調剤薬局",
+};
 
 std::unique_ptr<dzCARGO>& BookSlot() {
     static std::unique_ptr<dzCARGO> book;
     return book;
 }
+Tree* g_tree = nullptr;
 ViewSettings* g_viewSettings = nullptr;
 BookSettings* g_bookSettings = nullptr;
 
@@ -53,6 +62,8 @@ dzCARGO::dzCARGO()
 }
 
 dzCARGO::~dzCARGO() {
+    if (g_tree == &ItemTree())
+        g_tree = nullptr;
     if (g_viewSettings == &viewSettings_)
         g_viewSettings = nullptr;
     if (g_bookSettings == &bookSettings_)
@@ -92,8 +103,13 @@ void dzCARGO::SetYearStartDate() {
 void dzCARGO::LoadSettings() {
     bool viewRead = false;
     bool bookRead = false;
-    for (M_TAG* node = Records().FindFirstOfKind(RecordKind::Settings); node != nullptr;
-         node = Records().FindNextOfKind(RecordKind::Settings, node)) {
+    // Settings objects sort under top + 30, the named record under 30.
+    std::vector<M_TAG*> settings = RecordsWithKey(UndatedKey(RecordKind::Settings));
+    for (M_TAG* named : RecordsWithKey(RecordKind::Settings))
+        settings.push_back(named);
+    for (M_TAG* node : settings) {
+        if (node->kind != RecordKind::Settings)
+            continue;
         const std::int32_t value = BodyValue(*node);
         // The first record of each kind is the one the stores write.
         if (value == RecordKind::ViewSettingsValue && !viewRead) {
@@ -109,6 +125,7 @@ void dzCARGO::LoadSettings() {
             bookRead = true;
         }
     }
+    g_tree = &ItemTree();
     g_viewSettings = &viewSettings_;
     g_bookSettings = &bookSettings_;
     SetYearStartDate();
@@ -173,9 +190,8 @@ M_TAG* dzCARGO::GetTargetMarker() {
 
 void dzCARGO::FindIndicatorRecords() {
     indicators_[0] = indicators_[1] = {};
-    for (M_TAG* node = Records().Head()->next; node != nullptr && node->sortKey <= 0;
-         node = node->next) {
-        if (node->kind != RecordKind::Indicator || node->IsFree())
+    for (M_TAG* node : RecordsWithKey(UndatedKey(RecordKind::Indicator))) {
+        if (node->kind != RecordKind::Indicator)
             continue;
         const std::uint8_t* body = node->GetBody();
         if (body == nullptr || node->BodySize() < kIndicatorWhichAt + 2)
@@ -210,8 +226,12 @@ bool dzCARGO::AccountingMonthChanged(PackedDate lastSave, PackedDate current, in
 }
 
 bool dzCARGO::HasAutomaticFixedCharge() {
-    for (M_TAG* node = Records().FindFirstOfKind(RecordKind::FixedCharge); node != nullptr;
-         node = Records().FindNextOfKind(RecordKind::FixedCharge, node)) {
+    // Fixed charges sort by their cycle date in year 44, before every entry.
+    const auto end = static_cast<std::int32_t>(PackDate(kNoParticularYear + 1, 0, 0));
+    for (M_TAG* node = Records().SearchStart()->next; node != nullptr && node->sortKey < end;
+         node = node->next) {
+        if (node->kind != RecordKind::FixedCharge)
+            continue;
         const std::uint8_t* body = node->GetBody();
         if (body != nullptr && node->BodySize() > kAutoEntryAt && body[kAutoEntryAt] != 0)
             return true;
@@ -234,13 +254,26 @@ std::u16string dzCARGO::FixedChargeQuestion() const {
 // Everything after the records reads them; the anchor comes last so that a
 // book missing it gets exactly one.
 bool dzCARGO::LoadBook() {
+    if (!ItemTree().Loaded())
+        LoadItemFile(kItemFileName);
     if (!LoadRecords())
         return false;
     LoadSettings();
+    ReconcileItemFile();
     if (BuildAccountLists() == 0)
         return false;
+    BuildShopArray();
+    BuildNamedArray(RecordKind::Tag);
     FindIndicatorRecords();
     return EnsureAnchor();
+}
+
+int dzCARGO::ReconcileItemFile() {
+    const int revision = CheckItemFileRevision();
+    if (revision >= 0)
+        return revision;
+    ShowMessageBox(kOlderItemFileMessage, nullptr, kMessageInfo);
+    return 0;
 }
 
 bool dzCARGO::CreateBook(const MString& path) {
@@ -261,6 +294,12 @@ void dzCARGO::CreateDefaultRecords() {
         CreateNamedRecord(title, RecordKind::MailTitle, 0);
     LoadSettings();
     CreateDefaultAccounts();
+    for (std::u16string_view tag : kDefaultTags)
+        CreateShopOrTag(RecordKind::Tag, tag);
+    for (std::u16string_view group : kDefaultShopGroups)
+        CreateShopOrTag(kShopGroupKind, group);
+    BuildShopArray();
+    BuildNamedArray(RecordKind::Tag);
 }
 
 // The two reserved accounts and a card paid from the bank account.
@@ -305,6 +344,7 @@ dzCARGO* MakeCurrentBook() {
 
 void DeleteCurrentBook() { BookSlot().reset(); }
 
+Tree* CurrentTree() { return g_tree; }
 ViewSettings* CurrentViewSettings() { return g_viewSettings; }
 BookSettings* CurrentBookSettings() { return g_bookSettings; }
 

@@ -1,5 +1,6 @@
 // The program's entry: the application object, then the main window.
 #include "platform/gui/MessageBox.h"
+#include "ui/dialogs/LineInput.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -9,6 +10,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zemlark"));
     zl::platform::InstallWidgetMessageBox();
+    zl::InstallLineInputDialog();
 
     // The main window of the book comes with the window shell; until then
     // the program opens a plain window that says so.

@@ -37,7 +37,7 @@ protected:
     M_TAG* card = nullptr;
 
     void SetUp() override {
-        ASSERT_TRUE(test::LoadMasterTree(book));
+        ASSERT_TRUE(test::LoadMasterTree(book, dir));
         ASSERT_TRUE(book.CreateBook(MString(dir.File(u"book.dvb"))));
         ASSERT_EQ(book.AccountCount(), 3);
         cash = book.Accounts()[0];

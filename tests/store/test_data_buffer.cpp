@@ -44,6 +44,7 @@ TEST_F(DataBufferTest, KeepsTheRecordWhileItIsInUse) {
 }
 
 TEST_F(DataBufferTest, FreedOrReusedSlotIsNotTheSavedRecord) {
+    AddEntry(kDate, 0x11); // slot 0, which is never handed out again
     M_TAG* entry = AddEntry(kDate, 0x22);
     const std::int32_t id = entry->id;
     buffer.Store(book.Records(), *entry, DataBuffer::kDeleted, u"");

@@ -1,6 +1,8 @@
 #include "lib/ByteOrder.h"
 #include "lib/FilePaths.h"
+#include "lib/Tree.h"
 #include "platform/Clock.h"
+#include "store/DvData.h"
 #include "store/RecordBodies.h"
 #include "store/RecordKind.h"
 #include "store/dzCargo.h"
@@ -38,7 +40,7 @@ protected:
     // A book made by the create path and closed.
     void CreateAndClose() {
         dzCARGO book;
-        ASSERT_TRUE(test::LoadMasterTree(book));
+        ASSERT_TRUE(test::LoadMasterTree(book, dir));
         ASSERT_TRUE(book.CreateBook(MString(path)));
         book.Close();
     }
@@ -103,16 +105,107 @@ TEST_F(BookTest, NewBookDefaultAccounts) {
     EXPECT_EQ(book->CountAccountOrderRecords(), 3);
     book->Close();
 }
-TEST_F(BookTest, NewBookDefaultTagsAndShopGroups) { GTEST_SKIP() << "needs CreateShopOrTag"; }
 
-TEST_F(BookTest, LoadFindsTheItemFile) { GTEST_SKIP() << "needs LoadItemFile"; }
+TEST_F(BookTest, NewBookDefaultTagsAndShopGroups) {
+    dzCARGO book;
+    ASSERT_TRUE(book.CreateBook(MString(path)));
+    std::vector<std::u16string> tags;
+    for (M_TAG* tag : book.TagArray())
+        tags.push_back(NamedText(tag));
+    EXPECT_EQ(tags, (std::vector<std::u16string>{u"医療費", u"仕事経費"}));
+
+    const std::vector<std::u16string> groups = {
+        u"スーパー", u"ドラッグストア", u"コンビニ、100均", u"ホームセンター",
+        u"服屋さん", u"電器屋さん",     u"お食事処",        u"病院・調剤薬局"};
+    ASSERT_EQ(book.ShopArray().size(), groups.size());
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        M_TAG* group = book.ShopArray()[i];
+        const std::span<const std::uint8_t> body(group->GetBody(), group->BodySize());
+        EXPECT_EQ(NamedText(group), groups[i]);
+        EXPECT_EQ(GetU16(body, 56), 1u) << i;
+        EXPECT_EQ(GetI16(body, 58), static_cast<std::int16_t>(i + 1));
+    }
+    EXPECT_EQ(book.HighestGroupNumber(), 8);
+    // Mail titles, then tags, then groups.
+    EXPECT_LT(RecordsOfKind(book, RecordKind::MailTitle).back()->id, book.TagArray()[0]->id);
+    EXPECT_LT(book.TagArray()[1]->id, book.ShopArray()[0]->id);
+    book.Close();
+}
+
+// An item-name tree file of the revision beside the book.
+void WriteTreeFile(const std::u16string& at, std::int32_t revision) {
+    Tree tree;
+    tree.Root()->AppendChild(tree.NewNode(u"食費", 40000001));
+    tree.SetRevision(revision);
+    ASSERT_TRUE(tree.WriteFile(MString(at)));
+}
+
+TEST_F(BookTest, LoadFindsTheItemFileAndPublishesTheTree) {
+    CreateAndClose();
+    WriteTreeFile(dir.File(u"dv品名ファイル.dvf"), 5);
+    auto book = Load();
+    ASSERT_TRUE(book->ItemTree().Loaded());
+    EXPECT_NE(book->ItemTree().FindByText(u"食費"), nullptr);
+    EXPECT_EQ(CurrentTree(), &book->ItemTree());
+    book->Close();
+    book.reset();
+    EXPECT_EQ(CurrentTree(), nullptr);
+}
+
+TEST_F(BookTest, LoadTellsOfAnOlderItemFile) {
+    CreateAndClose();
+    const std::u16string treePath = dir.File(u"dv品名ファイル.dvf");
+    WriteTreeFile(treePath, 5);
+    {
+        auto book = Load(); // the book's record says revision 0: the tree is newer
+        book->StoreItemFileIdentity();
+        book->Close();
+    }
+    WriteTreeFile(treePath, 3);
+    responder.Expect(MessageAnswer::Ok, u"古いバージョンの品名ファイルを使用しようとしています。");
+    auto book = Load();
+    EXPECT_EQ(responder.Pending(), 0u);
+    book->Close();
+}
+
+TEST_F(BookTest, LoadWithoutItemFileKeepsTheBooksRecordOfIt) {
+    CreateAndClose();
+    const std::u16string treePath = dir.File(u"dv品名ファイル.dvf");
+    WriteTreeFile(treePath, 5);
+    std::uint32_t revision = 0;
+    {
+        auto book = Load();
+        book->StoreItemFileIdentity();
+        revision = book->Header().ItemTreeIdentity()[2];
+        book->Close();
+    }
+    ASSERT_EQ(revision, 5u);
+    std::filesystem::remove(std::filesystem::path(test::Utf8(treePath)));
+    {
+        auto book = Load(); // no tree, no question
+        EXPECT_FALSE(book->ItemTree().Loaded());
+        book->Close();
+    }
+    WriteTreeFile(treePath, 5);
+    auto book = Load(); // the same revision as before: nothing to tell
+    EXPECT_EQ(book->Header().ItemTreeIdentity()[2], 5u);
+    book->Close();
+}
+
 TEST_F(BookTest, LoadConvertsAnOldFormatBook) { GTEST_SKIP() << "needs ConvertShiftJisBook"; }
-TEST_F(BookTest, LoadReconcilesTheItemFile) { GTEST_SKIP() << "needs CheckItemFileRevision"; }
 TEST_F(BookTest, LoadRebuildsPrivateItems) {
     GTEST_SKIP() << "needs LoadItemRecords, LoadItemStates, MergePrivateItems";
 }
 TEST_F(BookTest, LoadSetsTaxClasses) { GTEST_SKIP() << "needs InitTaxClasses"; }
-TEST_F(BookTest, LoadBuildsShopArray) { GTEST_SKIP() << "needs BuildShopArray"; }
+TEST_F(BookTest, LoadBuildsShopAndTagArrays) {
+    CreateAndClose();
+    auto book = Load();
+    EXPECT_EQ(book->ShopArray().size(), 8u);
+    EXPECT_EQ(book->TagArray().size(), 2u);
+    EXPECT_EQ(book->HighestGroupNumber(), 8);
+    EXPECT_EQ(book->GetGroupName(3, RecordKind::Shop), u"コンビニ、100均");
+    book->Close();
+}
 TEST_F(BookTest, CloseAndSaveStoreItemStates) { GTEST_SKIP() << "needs SaveItemStates"; }
 
 TEST_F(BookTest, CreateAsksBeforeReplacingAFile) {
@@ -204,6 +297,7 @@ TEST_F(BookTest, StoringUnchangedSettingsWritesNothing) {
     book->GetViewSettings().changed = 1;
     book->SaveViewSettings(false);
     ASSERT_TRUE(book->SaveBook(true));
+    EXPECT_EQ(test::ReadFileBytes(book->GetSafetyCopyPath()), test::ReadFileBytes(path));
     M_TAG* record = RecordsOfKind(*book, RecordKind::Settings).at(0);
     ASSERT_EQ(record->flags & kTagDirty, 0);
 
@@ -355,6 +449,26 @@ TEST(BookMonthChange, QuestionNamesTheAccountingMonth) {
     const std::u16string q = book.FixedChargeQuestion();
     EXPECT_EQ(q.rfind(u"月(集計期間)が変わりました。\n\n今月分の固定費を自動記入しますか？\n記入対象期間：", 0), 0u);
     EXPECT_NE(q.find(u"24年05月26日～24年06月25日"), std::u16string::npos) << test::Utf8(q);
+}
+
+TEST_F(BookTest, AutomaticFixedChargeFound) {
+    dzCARGO book;
+    ASSERT_TRUE(book.CreateBook(MString(path)));
+    EXPECT_FALSE(book.HasAutomaticFixedCharge());
+    for (std::uint8_t automatic : {0, 1}) {
+        DvData body;
+        body.date = PackDate(kNoParticularYear, 0, 27);
+        body.entryFlags = DvData::kFixedCharge;
+        body.extra40[1] = automatic;
+        const auto bytes = body.ToBytes();
+        M_TAG* charge = book.NewRecord();
+        charge->kind = RecordKind::FixedCharge;
+        charge->sortKey = static_cast<std::int32_t>(body.date);
+        charge->SetBody({bytes.begin(), bytes.end()});
+        book.AddRecord(charge);
+        EXPECT_EQ(book.HasAutomaticFixedCharge(), automatic != 0);
+    }
+    book.Close();
 }
 
 TEST(BookMonthChange, AskedAtLoad) { GTEST_SKIP() << "needs AutoEnterFixedCosts"; }

@@ -231,6 +231,36 @@ TEST_F(RecordOperationsTest, DeletingAChainFreesAllItsBlocks) {
                 std::find(objects.begin(), objects.end(), reused->id) != objects.end());
 }
 
+TEST_F(RecordOperationsTest, ObjectBlockBoundaries) {
+    struct Case {
+        std::size_t bytes, blocks;
+    };
+    std::map<std::int32_t, std::vector<std::uint8_t>> made;
+    for (const Case c : {Case{1, 1}, Case{52, 1}, Case{53, 2}, Case{104, 2}, Case{105, 3}}) {
+        std::vector<std::uint8_t> data(c.bytes);
+        for (std::size_t i = 0; i < data.size(); ++i)
+            data[i] = static_cast<std::uint8_t>(i * 7 + 1);
+        M_TAG* first = book->CreateObject(data, RecordKind::Institution, static_cast<std::int32_t>(c.bytes));
+        EXPECT_EQ(ChainIds(first->id).size(), c.blocks) << c.bytes << " bytes";
+        made[first->id] = data;
+    }
+    Reopen();
+    for (const auto& [id, data] : made)
+        EXPECT_EQ(book->GetObjectStrings(id), data) << data.size() << " bytes";
+}
+
+TEST_F(RecordOperationsTest, SlotZeroIsNeverHandedOutAgain) {
+    ASSERT_TRUE(book->DropRecord(book->Records().SlotNode(0)));
+    M_TAG* other = book->CreateNamedRecord(u"freed too", RecordKind::ShoppingLine, 0);
+    ASSERT_TRUE(book->DropRecord(other));
+    const std::int32_t id = book->CreateString(Units(60))->id;
+    const std::vector<std::int32_t> chain = ChainIds(id);
+    ASSERT_EQ(chain.size(), 3u);
+    EXPECT_EQ(std::count(chain.begin(), chain.end(), 0), 0);
+    EXPECT_NE(id, 0);
+    EXPECT_EQ(book->GetString(id), Units(60)) << "an id 0 inside the chain would cut the text";
+}
+
 TEST_F(RecordOperationsTest, BrokenChainsEndWithoutHarm) {
     M_TAG* other = book->CreateNamedRecord(u"not a block", RecordKind::ShoppingLine, 0);
     const std::int32_t id = book->CreateString(Units(60))->id;

@@ -24,6 +24,9 @@ TempDir::~TempDir() { QDir(Q(path_)).removeRecursively(); }
 Responder::Responder()
     : platform::ScriptedResponder([](const std::string& what) { ADD_FAILURE() << what; }) {}
 
+LineInputResponder::LineInputResponder()
+    : ScriptedLineInput([](const std::string& what) { ADD_FAILURE() << what; }) {}
+
 std::string ReadFileBytes(const std::u16string& path) {
     QFile f(Q(path));
     if (!f.open(QIODevice::ReadOnly))

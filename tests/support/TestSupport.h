@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lib/LineInput.h"
 #include "platform/MessageHook.h"
 
 #include <string>
@@ -25,6 +26,12 @@ private:
 class Responder : public platform::ScriptedResponder {
 public:
     Responder();
+};
+
+// A scripted line input that reports its faults as test failures.
+class LineInputResponder : public ScriptedLineInput {
+public:
+    LineInputResponder();
 };
 
 // Raw bytes of a file (empty when it cannot be read).

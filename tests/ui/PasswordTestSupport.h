@@ -1,0 +1,89 @@
+#pragma once
+
+#include "platform/Clock.h"
+#include "store/Cargo.h"
+#include "tests/support/TestSupport.h"
+#include "ui/dialogs/dvPassWord.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+
+namespace zl::test {
+
+// Types the text as key presses; characters beyond Latin-1 arrive as the
+// text of a key the keyboard does not name, as a layout would send them.
+inline void TypeInto(QLineEdit* edit, const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(edit, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+// Drives the modal dialogs as they open, one step each, in order. A dialog
+// that opens after the last step fails the test and is closed.
+class ModalSteps {
+public:
+    using Step = std::function<void(QWidget&)>;
+
+    explicit ModalSteps(std::deque<Step> steps) : steps_(std::move(steps)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+        timer_.start(5);
+    }
+    ~ModalSteps() { EXPECT_TRUE(steps_.empty()) << steps_.size() << " dialog(s) never opened"; }
+
+private:
+    void Poll() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || modal->property("zlDriven").toBool())
+            return;
+        modal->setProperty("zlDriven", true);
+        if (steps_.empty()) {
+            ADD_FAILURE() << "unexpected dialog " << modal->objectName().toStdString();
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            return;
+        }
+        Step step = std::move(steps_.front());
+        steps_.pop_front();
+        step(*modal);
+    }
+
+    std::deque<Step> steps_;
+    QTimer timer_;
+};
+
+// A step for the password prompt: types the password and presses OK, or
+// Cancel when `ok` is false.
+inline ModalSteps::Step Prompt(const QString& password, bool ok = true) {
+    return [password, ok](QWidget& widget) {
+        auto* form = qobject_cast<TGetPassWordForm*>(&widget);
+        ASSERT_NE(form, nullptr);
+        TypeInto(form->EditPassWord, password);
+        QTest::mouseClick(ok ? form->Button1 : form->Button2, Qt::LeftButton);
+    };
+}
+
+// A new empty book on disk, closed.
+struct BookOnDisk {
+    TempDir dir;
+    platform::FixedClock clock{platform::MakeLocalTime(2024, 5, 1)};
+    MString path{dir.File(u"家計簿.dvb")};
+
+    BookOnDisk() {
+        CARGO book;
+        EXPECT_TRUE(book.Create(path, 64));
+        book.Close();
+    }
+};
+
+} // namespace zl::test

@@ -1,0 +1,106 @@
+#include "ui/dialogs/MCalender.h"
+
+#include "platform/Clock.h"
+#include "ui/main/FormHelpers.h"
+#include "ui/main/Grid.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace zl {
+namespace {
+
+class DatePickerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window.resize(400, 300);
+        button = new QPushButton(QStringLiteral("日付"), &window);
+        button->setGeometry(20, 20, 80, 24);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    void Open(PackedDate date, bool immediate) {
+        picker.ShowDatePickerAt(button, date, immediate,
+                                [this](PackedDate d) { chosen.push_back(d); });
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+    }
+
+    void ClickCell(Grid& grid, int col, int row) {
+        const QPoint at = grid.viewport()->mapFrom(&grid, grid.CellRect(col, row).center());
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
+    }
+
+    QTableView* CalendarView() { return picker.CCalendar->findChild<QTableView*>(); }
+
+    platform::FixedClock clock{platform::MakeLocalTime(2024, 5, 1)};
+    QWidget window;
+    QPushButton* button = nullptr;
+    TMDateForm picker;
+    std::vector<PackedDate> chosen;
+};
+
+TEST_F(DatePickerTest, MonthChoiceClampsTheDayAndOkCallsBackOnce) {
+    Open(PackDate(2024, 1, 31), false);
+    EXPECT_EQ(picker.BtnSelectYear->text(), QStringLiteral("2024年(令和6年)"));
+    ClickCell(*picker.MonthGrid, 1, 0);
+    EXPECT_EQ(picker.DisplayedDate(), PackDate(2024, 2, 29));
+    EXPECT_EQ(picker.CCalendar->selectedDate(), QDate(2024, 2, 29));
+    EXPECT_TRUE(chosen.empty());
+    QTest::mouseClick(picker.BtnSet, Qt::LeftButton);
+    EXPECT_EQ(chosen, std::vector<PackedDate>{PackDate(2024, 2, 29)});
+    EXPECT_EQ(picker.ChosenDate(), PackDate(2024, 2, 29));
+    EXPECT_FALSE(picker.isVisible());
+}
+
+TEST_F(DatePickerTest, ImmediateModeConfirmsTheDayChosen) {
+    Open(PackDate(2024, 3, 10), true);
+    QTest::keyClick(CalendarView(), Qt::Key_Right);
+    EXPECT_EQ(chosen, std::vector<PackedDate>{PackDate(2024, 3, 11)});
+    EXPECT_FALSE(picker.isVisible());
+}
+
+TEST_F(DatePickerTest, WithoutImmediateDaysMoveUntilEnterAndEscapeCallsNothing) {
+    Open(PackDate(2024, 3, 10), false);
+    QTest::keyClick(CalendarView(), Qt::Key_Down);
+    EXPECT_TRUE(chosen.empty());
+    EXPECT_EQ(picker.DisplayedDate(), PackDate(2024, 3, 17));
+    QTest::keyClick(CalendarView(), Qt::Key_Return);
+    EXPECT_EQ(chosen, std::vector<PackedDate>{PackDate(2024, 3, 17)});
+
+    chosen.clear();
+    Open(PackDate(2024, 3, 10), false);
+    QTest::keyClick(CalendarView(), Qt::Key_Down);
+    QTest::keyClick(&picker, Qt::Key_Escape);
+    EXPECT_TRUE(chosen.empty());
+    EXPECT_FALSE(picker.isVisible());
+    EXPECT_EQ(picker.ChosenDate(), PackDate(2024, 3, 10));
+}
+
+TEST_F(DatePickerTest, TodayButtonGoesToTodayAndIsOffThere) {
+    Open(PackDate(2024, 5, 1), false);
+    EXPECT_FALSE(picker.BtnToday->isEnabled());
+    QTest::mouseClick(picker.BtnNextYear, Qt::LeftButton);
+    EXPECT_EQ(picker.DisplayedDate(), PackDate(2025, 5, 1));
+    EXPECT_TRUE(picker.BtnToday->isEnabled());
+    QTest::mouseClick(picker.BtnToday, Qt::LeftButton);
+    EXPECT_EQ(picker.DisplayedDate(), PackDate(2024, 5, 1));
+}
+
+TEST_F(DatePickerTest, YearModeOpensTheYearGridAndAYearClickConfirms) {
+    SetTagOf(button, TMDateForm::kYearMode);
+    Open(PackDate(2024, 2, 29), false);
+    EXPECT_EQ(picker.Mode(), TMDateForm::kYearMode);
+    ASSERT_TRUE(picker.YearGrid->isVisible());
+    EXPECT_EQ(picker.YearGrid->Text(0, 0), QStringLiteral("2020年\n令和2年"));
+    EXPECT_EQ(picker.YearGrid->Text(1, 1), QStringLiteral("2024年\n令和6年"));
+    ClickCell(*picker.YearGrid, 2, 0);
+    EXPECT_EQ(chosen, std::vector<PackedDate>{PackDate(2022, 2, 28)});
+}
+
+} // namespace
+} // namespace zl

@@ -1,0 +1,76 @@
+#include "tests/ui/PasswordTestSupport.h"
+
+#include <QCheckBox>
+
+namespace zl {
+namespace {
+
+using test::ModalSteps;
+using test::Prompt;
+
+class PasswordPromptTest : public ::testing::Test {
+protected:
+    // Opens the book after giving it the password "Secret12".
+    void SetUp() override {
+        {
+            CARGO setter;
+            ASSERT_EQ(setter.Open(disk.path), 1);
+            ASSERT_TRUE(setter.LoadRecords());
+            std::string password = "Secret12";
+            ASSERT_TRUE(setter.SetPassword(password));
+            setter.Close();
+        }
+        ASSERT_EQ(book.Open(disk.path), -1);
+    }
+
+    test::BookOnDisk disk;
+    CARGO book;
+};
+
+TEST_F(PasswordPromptTest, AsksAgainWithoutAMessageUntilThePasswordMatches) {
+    {
+        ModalSteps steps({Prompt("secret12"), Prompt(""), Prompt("Secret1"), Prompt("Secret12")});
+        EXPECT_TRUE(AskBookPassword(book));
+    }
+    EXPECT_TRUE(book.LoadRecords());
+}
+
+TEST_F(PasswordPromptTest, CancelGivesUp) {
+    ModalSteps steps({Prompt("wrong1"), Prompt("Secret12", false)});
+    EXPECT_FALSE(AskBookPassword(book));
+}
+
+TEST_F(PasswordPromptTest, EscapeDropsWhatWasTyped) {
+    TGetPassWordForm form;
+    ModalSteps steps({[](QWidget& widget) {
+        auto& prompt = static_cast<TGetPassWordForm&>(widget);
+        test::TypeInto(prompt.EditPassWord, QStringLiteral("Secret12"));
+        QTest::keyClick(prompt.EditPassWord, Qt::Key_Escape);
+    }});
+    EXPECT_EQ(form.exec(), QDialog::Rejected);
+    EXPECT_EQ(form.TakePassWord(), "");
+}
+
+TEST_F(PasswordPromptTest, MaskToggleAndEnterTakeTheTypedTextAsUtf8Once) {
+    TGetPassWordForm form;
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("パスワードを入力"));
+    ModalSteps steps({[](QWidget& widget) {
+        auto& prompt = static_cast<TGetPassWordForm&>(widget);
+        EXPECT_EQ(prompt.focusWidget(), prompt.EditPassWord);
+        EXPECT_EQ(prompt.EditPassWord->echoMode(), QLineEdit::Password);
+        QTest::mouseClick(prompt.MaskCheck, Qt::LeftButton);
+        EXPECT_EQ(prompt.EditPassWord->echoMode(), QLineEdit::Normal);
+        EXPECT_EQ(prompt.focusWidget(), prompt.EditPassWord);
+        QTest::mouseClick(prompt.MaskCheck, Qt::LeftButton);
+        EXPECT_EQ(prompt.EditPassWord->echoMode(), QLineEdit::Password);
+        test::TypeInto(prompt.EditPassWord, QStringLiteral("pa日本"));
+        QTest::keyClick(prompt.EditPassWord, Qt::Key_Return);
+    }});
+    EXPECT_EQ(form.exec(), QDialog::Accepted);
+    EXPECT_TRUE(form.EditPassWord->text().isEmpty());
+    EXPECT_EQ(form.TakePassWord(), "pa\xE6\x97\xA5\xE6\x9C\xAC");
+    EXPECT_EQ(form.TakePassWord(), "") << "the form keeps no copy";
+}
+
+} // namespace
+} // namespace zl

@@ -1,0 +1,299 @@
+#include "ui/dialogs/MCalender.h"
+
+#include "lib/DateText.h"
+#include "ui/main/FittedText.h"
+#include "ui/main/FormHelpers.h"
+#include "ui/main/Grid.h"
+
+#include <QCalendarWidget>
+#include <QCloseEvent>
+#include <QDate>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace zl {
+namespace {
+constexpr int kYearsShown = 9;
+constexpr int kYearsStep = 6;
+constexpr int kBottomMargin = 32;
+constexpr int kMaxFontPoints = 10;
+constexpr int kYearCellInset = 10;
+
+QString Q(const std::u16string& s) {
+    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+PackedDate ClampedDate(int year, int month, int day) {
+    return PackDate(year, month, std::min(day, DaysInMonth(year, month)));
+}
+
+// Picker cells: the selected one in the highlight colours, the others plain.
+void PaintPickerCell(const Grid& grid, QPainter& painter, const GridCell& cell, int inset) {
+    const QPalette palette = grid.palette();
+    painter.setBrush(cell.selected ? palette.color(QPalette::Highlight) : palette.color(QPalette::Base));
+    painter.setPen(cell.selected ? palette.color(QPalette::HighlightedText)
+                                 : palette.color(QPalette::Text));
+    painter.fillRect(cell.rect, painter.brush());
+    DrawFittedText(painter, cell.text.toStdU16String(), cell.rect.adjusted(0, inset, 0, -inset),
+                   kDtCenter | (inset ? 0 : (kDtVCenter | kDtSingleLine)), kFitToWidth | kKeepBackground);
+}
+
+Grid* MakePickerGrid(QWidget* parent, int cols, int rows, int inset) {
+    auto* grid = new Grid(parent);
+    grid->SetColCount(cols);
+    grid->SetRowCount(rows);
+    grid->setShowGrid(true);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->SetDrawCellHook([grid, inset](QPainter& p, const GridCell& cell) {
+        PaintPickerCell(*grid, p, cell, inset);
+    });
+    return grid;
+}
+} // namespace
+
+TMDateForm::TMDateForm(QWidget* parent) : QWidget(parent, Qt::Popup) {
+    setObjectName(QStringLiteral("TMDateForm"));
+    BtnLastYear = new QPushButton(QStringLiteral("<"), this);
+    BtnNextYear = new QPushButton(QStringLiteral(">"), this);
+    BtnSelectYear = new QPushButton(this);
+    MonthGrid = MakePickerGrid(this, 6, 2, 0);
+    for (int m = 0; m < 12; ++m)
+        MonthGrid->SetText(m % 6, m / 6, QStringLiteral("%1月").arg(m + 1));
+    CCalendar = new QCalendarWidget(this);
+    CCalendar->setNavigationBarVisible(false);
+    CCalendar->setFirstDayOfWeek(Qt::Monday);
+    CCalendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    YearGrid = MakePickerGrid(this, 3, 3, kYearCellInset);
+    YearGrid->setToolTip(QStringLiteral("[↑][↓]キーで前後の年代を表示します。"));
+    YearGrid->hide();
+    BtnSet = new QPushButton(QStringLiteral("OK"), this);
+    BtnToday = new QPushButton(QStringLiteral("今日へ"), this);
+    BtnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
+    for (QPushButton* b : {BtnLastYear, BtnNextYear, BtnSelectYear, BtnSet, BtnToday, BtnCancel})
+        b->setAutoDefault(false);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(BtnLastYear);
+    top->addWidget(BtnSelectYear, 1);
+    top->addWidget(BtnNextYear);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(BtnToday);
+    bottom->addStretch(1);
+    bottom->addWidget(BtnSet);
+    bottom->addWidget(BtnCancel);
+    auto* body = new QGridLayout;
+    body->addWidget(CCalendar, 0, 0);
+    body->addWidget(YearGrid, 0, 0);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(MonthGrid);
+    layout->addLayout(body, 1);
+    layout->addLayout(bottom);
+    MonthGrid->setFixedHeight(2 * 26 + 2);
+
+    connect(BtnLastYear, &QPushButton::clicked, this, [this] { StepYears(YearGrid->isVisible() ? -kYearsStep : -1); });
+    connect(BtnNextYear, &QPushButton::clicked, this, [this] { StepYears(YearGrid->isVisible() ? kYearsStep : 1); });
+    connect(BtnSelectYear, &QPushButton::clicked, this, &TMDateForm::ToggleYearGrid);
+    connect(BtnSet, &QPushButton::clicked, this, &TMDateForm::BtnSetClick);
+    connect(BtnCancel, &QPushButton::clicked, this, &TMDateForm::BtnCancelClick);
+    connect(BtnToday, &QPushButton::clicked, this, [this] {
+        const PackedDate today = GetNow(false);
+        SetDisplayed(DateYear(today), DateMonth(today), DateDay(today));
+    });
+    connect(MonthGrid, &Grid::currentCellChanged, this, [this](int col, int row) {
+        if (!syncing_ && col >= 0 && row >= 0)
+            SetDisplayed(DateYear(displayed_), row * 6 + col + 1, DateDay(displayed_));
+    });
+    connect(MonthGrid, &Grid::cellDoubleClicked, this, [this] { BtnSetClick(); });
+    connect(CCalendar, &QCalendarWidget::selectionChanged, this, &TMDateForm::CalendarChanged);
+    connect(CCalendar, &QCalendarWidget::activated, this, [this] { BtnSetClick(); });
+    connect(YearGrid, &Grid::cellClicked, this, &TMDateForm::YearChosen);
+    YearGrid->installEventFilter(this);
+}
+
+void TMDateForm::ShowDatePickerAt(QWidget* control, PackedDate date, bool immediate,
+                                  DateChosen onChosen) {
+    chosen_ = displayed_ = date;
+    mode_ = control && TagOf(control) != 0 ? TagOf(control) : kDefaultMode;
+    immediate_ = immediate;
+    onChosen_ = std::move(onChosen);
+    adjustSize();
+    if (control != nullptr) {
+        const QPoint below = control->mapToGlobal(QPoint(0, control->height()));
+        int x = immediate ? below.x() : below.x() + (control->width() - width()) / 2;
+        int y = below.y();
+        if (const QScreen* screen = control->screen()) {
+            if (y + height() > screen->availableGeometry().bottom() - kBottomMargin)
+                y = control->mapToGlobal(QPoint(0, 0)).y() - height();
+        }
+        move(x, y);
+    }
+    show();
+}
+
+void TMDateForm::showEvent(QShowEvent* event) {
+    QFont f = font();
+    if (f.pointSize() > kMaxFontPoints)
+        f.setPointSize(kMaxFontPoints);
+    setFont(f);
+    QFont yearFont = BtnSelectYear->font();
+    yearFont.setPointSize(11);
+    BtnSelectYear->setFont(yearFont);
+    QFont todayFont = BtnToday->font();
+    todayFont.setPointSize(9);
+    BtnToday->setFont(todayFont);
+    displayed_ = chosen_;
+    YearGrid->hide();
+    QWidget::showEvent(event);
+    SizeGrids();
+    Refresh();
+    if (mode_ == kYearMode)
+        ToggleYearGrid();
+    else
+        CCalendar->setFocus();
+}
+
+// Columns and rows fill the grid; the last take the remainder.
+void TMDateForm::SizeGrids() {
+    for (Grid* grid : {MonthGrid, YearGrid}) {
+        const QSize area = grid->viewport()->size();
+        const int w = area.width() / grid->ColCount();
+        const int h = area.height() / grid->RowCount();
+        for (int c = 0; c < grid->ColCount(); ++c)
+            grid->SetColWidth(c, c + 1 < grid->ColCount() ? w : area.width() - w * c);
+        for (int r = 0; r < grid->RowCount(); ++r)
+            grid->SetRowHeight(r, r + 1 < grid->RowCount() ? h : area.height() - h * r);
+    }
+}
+
+void TMDateForm::SetDisplayed(int year, int month, int day) {
+    displayed_ = ClampedDate(year, month, day);
+    Refresh();
+}
+
+void TMDateForm::Refresh() {
+    syncing_ = true;
+    BtnSelectYear->setText(Q(FormatDate(displayed_, u"YL") + FormatEraYear(displayed_, 2)));
+    const int month = DateMonth(displayed_);
+    MonthGrid->SetCurrentCell((month - 1) % 6, (month - 1) / 6);
+    MonthGrid->selectionModel()->select(MonthGrid->Model().index((month - 1) / 6, (month - 1) % 6),
+                                        QItemSelectionModel::ClearAndSelect);
+    if (YearGrid->isVisible())
+        FillYearGrid();
+    const QDate date(DateYear(displayed_), month, DateDay(displayed_));
+    CCalendar->setCurrentPage(date.year(), date.month());
+    CCalendar->setSelectedDate(date);
+    BtnToday->setEnabled(DateKey(displayed_) != DateKey(GetNow(false)));
+    syncing_ = false;
+}
+
+void TMDateForm::CalendarChanged() {
+    if (syncing_)
+        return;
+    const QDate date = CCalendar->selectedDate();
+    displayed_ = PackDate(date.year(), date.month(), date.day());
+    Refresh();
+    if (immediate_)
+        BtnSetClick();
+}
+
+void TMDateForm::StepYears(int years) {
+    SetDisplayed(DateYear(displayed_) + years, DateMonth(displayed_), DateDay(displayed_));
+}
+
+void TMDateForm::ToggleYearGrid() {
+    YearGrid->setVisible(!YearGrid->isVisible());
+    CCalendar->setVisible(!YearGrid->isVisible());
+    if (YearGrid->isVisible()) {
+        SizeGrids();
+        FillYearGrid();
+        YearGrid->setFocus();
+    }
+}
+
+void TMDateForm::FillYearGrid() {
+    const int first = DateYear(displayed_) - kYearsShown / 2;
+    for (int i = 0; i < kYearsShown; ++i) {
+        const PackedDate year =
+            ClampedDate(first + i, DateMonth(displayed_), DateDay(displayed_));
+        YearGrid->SetText(i % 3, i / 3, Q(FormatDate(year, u"YL") + u"\n" + FormatEraYear(year, 0)));
+        YearGrid->SetObject(i % 3, i / 3, year);
+    }
+    YearGrid->SetCurrentCell(1, 1);
+    YearGrid->selectionModel()->select(YearGrid->Model().index(1, 1),
+                                       QItemSelectionModel::ClearAndSelect);
+}
+
+void TMDateForm::YearChosen(int col, int row) {
+    const auto year = static_cast<PackedDate>(YearGrid->Object(col, row));
+    if (year == 0)
+        return;
+    displayed_ = year;
+    if (mode_ == kYearMode) {
+        BtnSetClick();
+        return;
+    }
+    YearGrid->hide();
+    CCalendar->show();
+    Refresh();
+}
+
+bool TMDateForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == YearGrid && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const int row = YearGrid->Row();
+        if ((key == Qt::Key_Up && row == 0) || (key == Qt::Key_Down && row == 2)) {
+            StepYears(key == Qt::Key_Up ? -kYearsStep : kYearsStep);
+            return true;
+        }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            YearChosen(YearGrid->Col(), row);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TMDateForm::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        BtnCancelClick();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TMDateForm::BtnSetClick() {
+    chosen_ = displayed_;
+    YearGrid->hide();
+    CCalendar->show();
+    DateChosen callback = onChosen_;
+    close();
+    if (callback)
+        callback(chosen_);
+}
+
+void TMDateForm::BtnCancelClick() {
+    YearGrid->hide();
+    CCalendar->show();
+    close();
+}
+
+void TMDateForm::closeEvent(QCloseEvent* event) {
+    onChosen_ = nullptr;
+    immediate_ = false;
+    QWidget::closeEvent(event);
+}
+
+TMDateForm& MDateForm() {
+    static TMDateForm* picker = new TMDateForm;
+    return *picker;
+}
+
+} // namespace zl

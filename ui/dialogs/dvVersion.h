@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+namespace zl {
+
+// The about box: the product's name and version.
+class TVersionForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TVersionForm(QWidget* parent = nullptr);
+
+    QLabel* LblProduct;
+    QLabel* LblVersion;
+    QPushButton* BtnOk;
+};
+
+// The version shown in the about box.
+QString ProductVersion();
+
+} // namespace zl

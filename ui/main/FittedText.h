@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QRect>
+
+#include <functional>
+#include <string_view>
+
+class QPainter;
+
+namespace zl {
+
+// Text format flags with the values the cell painters have always passed.
+enum DrawTextFormat : unsigned {
+    kDtLeft = 0x0,
+    kDtCenter = 0x1,
+    kDtRight = 0x2,
+    kDtVCenter = 0x4,
+    kDtBottom = 0x8,
+    kDtWordBreak = 0x10,
+    kDtSingleLine = 0x20,
+    kDtNoPrefix = 0x800,
+};
+
+// Options of DrawFittedText.
+enum FittedTextOption : unsigned {
+    kFitToWidth = 0x1,      // shrink or wrap a text wider than the cell
+    kKeepBackground = 0x2,  // do not fill the cell with the painter's brush first
+};
+
+// The Qt text flags for a format (prefix processing is never done by Qt).
+int QtTextFlags(unsigned format);
+
+// How a text is fitted into a cell.
+struct FittedLayout {
+    enum class Kind { AsIs, Shrunk, Wrapped } kind = Kind::AsIs;
+    int pixelSize = 0;  // the font's pixel size when shrunk or wrapped
+};
+
+// The fitting rule, apart from any painter: `textWidth` is the text's width
+// at `pixelSize`, `widthAt(px)` its width at another pixel size; the cell is
+// `insetWidth` by `height` pixels after the side insets.
+FittedLayout FitTextToCell(int textWidth, int pixelSize, int insetWidth, int height,
+                           const std::function<int(int pixelSize)>& widthAt);
+
+// Draws one cell text fitted to the cell's width: fills the cell with the
+// painter's brush (unless kKeepBackground), insets it 2 pixels left and right,
+// and with kFitToWidth shrinks the font (down to half) or wraps the text
+// from the top left in as many lines as it needs. The painter's font is
+// restored afterwards.
+void DrawFittedText(QPainter& painter, std::u16string_view text, const QRect& cell,
+                    unsigned format, unsigned options);
+
+} // namespace zl
