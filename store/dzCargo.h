@@ -2,6 +2,7 @@
 
 #include "lib/LineInput.h"
 #include "lib/PackedDate.h"
+#include "store/AccountBody.h"
 #include "store/BookSettings.h"
 #include "store/Cargo.h"
 #include "store/DataBuffer.h"
@@ -105,6 +106,61 @@ public:
     M_TAG* LastProducedRecord() { return Records().Resolve(lastProduced_); }
     void SetLastProducedRecord(M_TAG* record) { lastProduced_ = Records().RefOf(record); }
 
+    // --- accounts ---
+    static constexpr std::int32_t kSavingsGroupId = 40'000'064;
+    static constexpr std::int32_t kInvestmentGroupId = 40'000'128;
+    static constexpr std::int32_t kBalanceAdjustItemId = 40'000'512;
+    static constexpr std::int32_t kAdjustmentLimit = 2'000'000'000;
+    // Rebuilds the account lists from the order records, making the order
+    // records that are missing; the account count (0: the book has none).
+    int BuildAccountLists();
+    // Rebuilds the account item list from the account array.
+    void BuildAccountNodeList();
+    // The order record of an account, after the existing ones.
+    M_TAG* AddAccountOrderRecord(M_TAG* account);
+    int CountAccountOrderRecords();
+    int AccountCount() const { return static_cast<int>(accounts_.size()); }
+    // The accounts in account order; the same without the hidden ones.
+    const std::vector<M_TAG*>& Accounts() const { return accounts_; }
+    const std::vector<M_TAG*>& VisibleAccounts() const { return visibleAccounts_; }
+    // Where list fillers start walking the order records; null when none.
+    M_TAG* FirstOrderRecord() { return Records().Resolve(firstOrderRecord_); }
+    // Item nodes of the visible accounts, with the savings and investment
+    // group nodes before their own accounts.
+    const std::vector<TNode*>& AccountItemList() const { return accountItems_; }
+    M_TAG* FindAccount(std::int32_t recordId);
+    std::optional<AccountBody> GetAccountBody(std::int32_t recordId);
+    // Writes the body into the account record and marks it changed.
+    bool SetAccountBody(M_TAG* account, const AccountBody& body);
+    // "口座不明" when there is no such account.
+    std::u16string GetAccountName(std::int32_t recordId);
+    M_TAG* FindAccountByItem(std::int32_t itemId);
+    M_TAG* FindAccountByName(std::u16string_view name);
+    // The id of the transfer item (depth 3 or deeper) of that name; 0 when
+    // no item has the name, -1 when it is of another kind or shallower.
+    std::int32_t FindTransferItemId(std::u16string_view name);
+    // A new account on the item (itemId) or on a new item below the parent
+    // (null: "貯蓄・投資"); null when it cannot be made.
+    M_TAG* CreateAccount(std::u16string_view name, std::int32_t kind, std::int32_t itemId,
+                         const std::u16string* parentName, M_TAG* debitAccount);
+    M_TAG* RenameAccount(M_TAG* account, std::u16string_view name);
+    // Deletes an account nothing uses after the user agrees; the caller
+    // rebuilds the lists.
+    bool DeleteAccount(M_TAG* account);
+    void ResortAccountItemRecords();
+    // Makes the reserved cash account when the book has none; the account count.
+    int EnsureDefaultAccount();
+    // Moves all data of the source account to the destination, then saves.
+    // The source account record stays. False when nothing was moved.
+    bool MergeAccounts(M_TAG* destination, M_TAG* source, bool confirm);
+    void SetInitialBalance(M_TAG* account, std::int32_t amount);
+    // A detached balance-setting entry becomes the adjustment; null (the
+    // entry destroyed) when nothing is to adjust.
+    std::unique_ptr<M_TAG> ApplyBalanceSetting(std::unique_ptr<M_TAG> entry);
+    // Recomputes a balance setting (an entry whose target is 0 is left as it
+    // is); null, told to the user, when nothing is to adjust.
+    M_TAG* CalcBalanceAdjustment(M_TAG* entry);
+
     // --- shops, shop groups, tags and conversion rules ---
     // The kind asked for when a shop group is made; it is stored as kind 70
     // with the group flag.
@@ -170,7 +226,6 @@ public:
 
     // --- item names ---
     static constexpr std::int32_t kProvisionalParentId = 40'000'256;
-    static constexpr std::int32_t kBalanceAdjustItemId = 40'000'512;
     static constexpr std::int32_t kFirstUserItemId = 44'000'000;
     // The entry's item: the cached node, else the tree's node with the id,
     // else a provisional "品名不明" with that id. Cached in the entry.
@@ -254,6 +309,25 @@ private:
     bool EnsureAnchor();
     void CreateDefaultRecords();
     M_TAG* ResolveMarker(TagRef& marker, std::int32_t kind);
+
+    // --- accounts ---
+    void CreateDefaultAccounts();
+    M_TAG* AddAccountRecord(const AccountBody& body);
+    void MakeMissingOrderRecords();
+    void AddAccountsOfGroup(std::int32_t groupId);
+    M_TAG* FindInitialBalanceEntry(std::int32_t accountId);
+    bool AccountInLedgerUse(const M_TAG& account, M_TAG*& initialBalance);
+    bool AccountInOtherUse(const M_TAG& account);
+    bool IsCardDebitAccount(std::int32_t accountId);
+    void DeleteEstimatedPayments(const M_TAG& card);
+    void MoveAccountEntries(const M_TAG& destination, const M_TAG& source);
+    void FoldInitialBalance(M_TAG& destination, M_TAG& source);
+    M_TAG* ComputeAdjustment(M_TAG* entry);
+    double BalanceBeforeSetting(const M_TAG& entry, std::int32_t key, const M_TAG& account);
+    std::vector<M_TAG*> accounts_;
+    std::vector<M_TAG*> visibleAccounts_;
+    std::vector<TNode*> accountItems_;
+    TagRef firstOrderRecord_;
 
     TagRef targetMarker_;
     PackedDate currentDate_ = 0;
