@@ -263,6 +263,8 @@ bool dzCARGO::LoadBook() {
         return false;
     if (!LoadItems())
         return false;
+    if (BuildAccountLists() == 0)
+        return false;
     BuildShopArray();
     BuildNamedArray(RecordKind::Tag);
     FindIndicatorRecords();
@@ -306,15 +308,33 @@ bool dzCARGO::CreateBook(const MString& path) {
 }
 
 void dzCARGO::CreateDefaultRecords() {
+    GetEventMarker();
     for (std::u16string_view title : kMailTitles)
         CreateNamedRecord(title, RecordKind::MailTitle, 0);
+    ImportHolidayTable();
     LoadSettings();
+    CreateDefaultAccounts();
     for (std::u16string_view tag : kDefaultTags)
         CreateShopOrTag(RecordKind::Tag, tag);
     for (std::u16string_view group : kDefaultShopGroups)
         CreateShopOrTag(kShopGroupKind, group);
     BuildShopArray();
     BuildNamedArray(RecordKind::Tag);
+}
+
+// The two reserved accounts and a card paid from the bank account.
+void dzCARGO::CreateDefaultAccounts() {
+    M_TAG* cash = CreateAccount(u"現金支払", RecordKind::CashAccount, 0, nullptr, nullptr);
+    M_TAG* bank = CreateAccount(u"メインの金融機関", RecordKind::BankAccount, 0, nullptr, nullptr);
+    for (M_TAG* reserved : {cash, bank}) {
+        if (reserved != nullptr) {
+            reserved->flags2 |= kTagReservedAccount;
+            reserved->MarkDirty();
+        }
+    }
+    CreateAccount(u"クレジットカード", RecordKind::CreditCardAccount, 0, nullptr, bank);
+    if (cash != nullptr) // without an item tree a new book gets no account
+        BuildAccountLists();
 }
 
 void dzCARGO::Close() {

@@ -95,6 +95,9 @@ protected:
         WriteTreeFile(treePath, kBookTree, 10);
         dzCARGO book;
         ASSERT_TRUE(book.CreateBook(MString(path)));
+        // This small tree has no account groups: give the book its one account.
+        M_TAG* account = book.CreateUndatedRecord(RecordKind::CashAccount, {});
+        account->value = 40000020;
         book.Close();
     }
     std::unique_ptr<dzCARGO> Load() {
@@ -419,7 +422,7 @@ TEST_F(OldBookTest, ConvertsWithACopyAndKeepsEveryEntry) {
     EXPECT_EQ(NamedRecordText({book->GetRecordArray(RecordKind::Shop).back()->GetBody(), 64}),
               u"八百屋さん");
     EXPECT_EQ(GetI16(book->GetRecordArray(RecordKind::Shop).back()->GetBody() + 58), 0);
-    EXPECT_EQ(BodyText({book->GetRecordArray(RecordKind::CashAccount)[0]->GetBody(), 64}, 12, 20),
+    EXPECT_EQ(BodyText({book->GetRecordArray(RecordKind::CashAccount).back()->GetBody(), 64}, 12, 20),
               u"お財布");
 
     std::vector<M_TAG*> entries;
