@@ -511,8 +511,6 @@ TEST_F(BookTest, AutomaticFixedChargeFound) {
     book.Close();
 }
 
-TEST(BookMonthChange, AskedAtLoad) { GTEST_SKIP() << "needs AutoEnterFixedCosts"; }
-
 TEST(BookObject, AtMostOneExists) {
     dzCARGO* book = MakeCurrentBook();
     ASSERT_NE(book, nullptr);
