@@ -8,6 +8,7 @@
 #include "store/DvData.h"
 #include "store/RecordBodies.h"
 #include "store/RecordKind.h"
+#include "tests/store/BookFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <QProcess>
@@ -26,12 +27,8 @@ using platform::MessageAnswer;
 
 constexpr char16_t kImproperEnd[] = u"前回使用時、正しく終了していません。";
 
-class CargoTest : public ::testing::Test {
+class CargoTest : public test::BookFolderTest {
 protected:
-    test::TempDir dir;
-    platform::FixedClock clock{platform::MakeLocalTime(2024, 5, 1)};
-    std::u16string book = dir.File(u"家計簿.dvb");
-    std::u16string safety = dir.File(u"家計簿.$$$");
 
     // A new empty book on disk, closed.
     void MakeBook() {
