@@ -10,9 +10,14 @@
 #include <string>
 
 namespace {
+// The file's bytes without the serial counter (header word 60), which counts
+// the nodes made since loading, dropped ones included.
 std::string Contents(const std::u16string& path) {
     std::ifstream in(std::filesystem::path(path), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (bytes.size() >= 64)
+        bytes.replace(60, 4, 4, '\0');
+    return bytes;
 }
 
 int CountNodes(zl::Tree& tree) {
