@@ -62,6 +62,13 @@ std::int64_t MFILE::Read(void* buffer, std::size_t count) {
     return n;
 }
 
+std::int64_t MFILE::CopyRangeFrom(MFILE& source, std::int64_t offset, std::int64_t length) {
+    const std::int64_t n = file_.CopyRangeFrom(source.file_, offset, length);
+    if (n < 0)
+        KeepError();
+    return n;
+}
+
 bool MFILE::ReadExact(void* buffer, std::size_t count) {
     return Read(buffer, count) == static_cast<std::int64_t>(count);
 }

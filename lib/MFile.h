@@ -40,6 +40,9 @@ public:
     bool Truncate(std::int64_t size);
     bool Flush();
     void CloseHandle();
+    // Copies bytes of the source to the same offset here inside the system;
+    // the count copied (0: it cannot, copy them by reading), or -1.
+    std::int64_t CopyRangeFrom(MFILE& source, std::int64_t offset, std::int64_t length);
     // Renames the file to `newPath`, replacing a file there in one step; the
     // handle (and its share modes) stays open on the renamed file.
     bool MoveTo(const MString& newPath);

@@ -351,17 +351,30 @@ void Tree::SetRevision(std::int32_t revision) {
 }
 std::int32_t Tree::IdSeed() const { return static_cast<std::int32_t>(GetU32(header_, kSeedAt)); }
 std::int32_t Tree::NextId() const { return static_cast<std::int32_t>(GetU32(header_, kNextIdAt)); }
+void Tree::SetNextId(std::int32_t id) { PutU32(header_, kNextIdAt, static_cast<std::uint32_t>(id)); }
 std::uint32_t Tree::SerialCounter() const { return GetU32(header_, kSerialAt); }
 
 std::unique_ptr<TNode> Tree::NewNode(std::u16string_view text, std::int32_t id) {
+    if (id == 0)
+        return NewGeneratedNode(text, TakenIds());
     auto node = std::make_unique<TNode>(text, id);
     node->serial = TakeSerial();
-    if (id == 0) {
-        node->id = GenerateId();
-        node->flagsB |= NodeFlagB::kGeneratedId;
-        modified_ = true;
-    }
     return node;
+}
+
+std::unique_ptr<TNode> Tree::NewGeneratedNode(std::u16string_view text, const IdSet& taken) {
+    auto node = std::make_unique<TNode>(text, 0);
+    node->serial = TakeSerial();
+    node->id = GenerateId(taken);
+    node->flagsB |= NodeFlagB::kGeneratedId;
+    modified_ = true;
+    return node;
+}
+
+Tree::IdSet Tree::TakenIds() const {
+    IdSet taken;
+    ForSubtree(const_cast<TNode*>(&root_), [&](TNode* n) { taken.insert(n->id); });
+    return taken;
 }
 
 std::uint32_t Tree::TakeSerial() {
@@ -372,7 +385,8 @@ std::uint32_t Tree::TakeSerial() {
 
 // The seed comes from the time of day (tenths of a second since midnight),
 // so that trees started at different moments hand out different ids.
-std::int32_t Tree::GenerateId() {
+// Ids generated since `taken` was collected all lie below the next id.
+std::int32_t Tree::GenerateId(const IdSet& taken) {
     if (IdSeed() == 0) {
         const platform::LocalTime now = platform::Now();
         const std::int64_t seconds = now.hour * 3600 + now.minute * 60 + now.second;
@@ -382,8 +396,6 @@ std::int32_t Tree::GenerateId() {
         PutU32(header_, kNextIdAt, seed);
         PutU32(header_, kSeedDateAt, GetNow(true) | kDateFlagBit);
     }
-    std::unordered_set<std::int32_t> taken;
-    ForSubtree(&root_, [&](TNode* n) { taken.insert(n->id); });
     std::int32_t id = std::max(NextId(), IdSeed());
     while (id < kLastId && taken.contains(id))
         ++id;

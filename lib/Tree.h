@@ -6,9 +6,11 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace zl {
@@ -303,14 +305,52 @@ public:
     void SetRevision(std::int32_t revision);
     std::int32_t IdSeed() const;
     std::int32_t NextId() const;
+    void SetNextId(std::int32_t id);
     std::uint32_t SerialCounter() const;
     using HeaderImage = std::array<std::uint8_t, 128>;
     const HeaderImage& Header() const { return header_; }
 
+    // --- elements of OFX and SGML text ---
+    // Names and values keep at most this many bytes; the rest is cut.
+    static constexpr std::size_t kLongestElementText = 2047;
+    // The narrow text to read elements from (the file's bytes as they are);
+    // it ends at its first zero byte.
+    void SetElementSource(std::string_view bytes);
+    // Builds the elements from the first start tag of the name as a new child
+    // of the root: a node per element, named after it, its value (entities
+    // decoded) in the byte buffer. Null when the tag does not occur. When an
+    // end tag does not close the open element, or the text ends before the
+    // start element is closed, ElementError() is -1 and what was read stays.
+    TNode* ParseTagText(std::string_view startName);
+    int ElementError() const { return elementError_; }
+
 private:
+    using IdSet = std::unordered_set<std::int32_t>;
+    // What ReadTag finds.
+    static constexpr int kTagStart = 0;
+    static constexpr int kTagEnd = 1;
+    static constexpr int kTagEmpty = 4;
+    static constexpr int kTagEndOfText = -1;
+    // One element read from the source: its node, and whether it holds a
+    // value (a leaf) or the elements that follow it (a container).
+    struct ElementRead {
+        std::unique_ptr<TNode> node;
+        bool leaf = false;
+        bool closed = false; // its own end tag was read with it
+    };
+    std::optional<std::size_t> FindTag(std::string_view name) const;
+    bool SkipComment(std::size_t& position) const;
+    bool NextTagStart(std::size_t& position) const;
+    bool SkipToTagEnd(std::size_t& position) const;
+    int ReadTag(std::size_t& position, std::string& name) const;
+    std::string ReadValue(std::size_t& position) const;
+    ElementRead ReadTagElement(std::size_t& position, std::string& name, const IdSet& taken);
+
     bool Refuses(const TNode* newParent, const TNode* node, int newDepth) const;
     void Relink(TNode* node, TNode* newParent, TNode* after);
-    std::int32_t GenerateId();
+    std::unique_ptr<TNode> NewGeneratedNode(std::u16string_view text, const IdSet& taken);
+    IdSet TakenIds() const;
+    std::int32_t GenerateId(const IdSet& taken);
     std::uint32_t TakeSerial();
     std::vector<std::uint8_t> FileImage(std::uint32_t dateWord) const;
     bool SaveByPath(const MString& path, bool hold);
@@ -329,6 +369,8 @@ private:
     TNode* subtreeBase_ = nullptr;
     TNode* openRow_ = nullptr;
     TNode* openBase_ = nullptr;
+    std::string elementSource_;
+    int elementError_ = 0;
 };
 
 } // namespace zl

@@ -252,9 +252,36 @@ bool NativeFile::Truncate(std::int64_t size) {
 }
 
 bool NativeFile::Flush() {
-    if (::fsync(fd_) != 0)
+    if (::fdatasync(fd_) != 0)
         return Fail(errno);
     return true;
+}
+
+std::int64_t NativeFile::CopyRangeFrom(NativeFile& source, std::int64_t offset, std::int64_t length) {
+    // Injected faults act on writes: with a plan pending every byte goes through Write.
+    const FaultState& faults = Faults();
+    if (faults.diskFull || faults.plan.failAtWrite > 0)
+        return 0;
+    std::int64_t done = 0;
+    while (done < length) {
+        loff_t from = offset + done;
+        loff_t to = from;
+        const ssize_t n = ::copy_file_range(source.fd_, &from, fd_, &to,
+                                            static_cast<std::size_t>(length - done), 0);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if (done == 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP ||
+                              errno == EINVAL || errno == EBADF))
+                return 0; // not possible here; not a failure of the file
+            Fail(errno);
+            return -1;
+        }
+        if (n == 0)
+            break; // the source ends early
+        done += n;
+    }
+    return done;
 }
 
 void NativeFile::Close() {

@@ -54,8 +54,14 @@ public:
     std::int64_t SeekBy(std::int64_t offset);
     std::int64_t Size();
     bool Truncate(std::int64_t size);
+    // Flushes the data (and the size) to the medium.
     bool Flush();
     void Close();
+    // Copies `length` bytes at `offset` of the source to the same offset of
+    // this file inside the system (sharing the blocks where the file system
+    // can). The count copied, which may fall short (0 where the system cannot
+    // copy so: the caller copies the rest itself), or -1 on failure.
+    std::int64_t CopyRangeFrom(NativeFile& source, std::int64_t offset, std::int64_t length);
 
     bool IsOpen() const { return fd_ >= 0; }
     std::uint32_t LastError() const { return lastError_; }

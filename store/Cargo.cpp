@@ -14,8 +14,6 @@
 
 namespace zl {
 namespace {
-constexpr std::int64_t kIndexHeadSize = 20;
-constexpr std::int64_t kIndexRecordSize = 24;
 
 constexpr std::u16string_view kImproperEndMessage =
     u"前回使用時、正しく終了していません。\n前回入力したデータの一部が消失している可能性があります。"
@@ -126,6 +124,7 @@ bool CARGO::ReadHeader() {
     }
     header_ = *read;
     oldFormat_ = header_.OldFormat();
+    itemPathNarrow_ = oldFormat_;
     Records().SetLayout(header_.RecordBase(), header_.RecordCount(), header_.RecordSize());
     return true;
 }
@@ -163,27 +162,27 @@ std::optional<std::u16string> CARGO::GetItemFilePath() const {
     const std::string bytes = header_.ItemPathBytes();
     if (bytes.empty())
         return std::nullopt;
-    if (oldFormat_)
+    if (itemPathNarrow_)
         return platform::DecodeCp932(bytes);
     return FromUtf8(bytes);
 }
 
 bool CARGO::SetItemFilePath(std::u16string_view path) {
-    return header_.SetItemPathBytes(ToUtf8(path));
+    if (!header_.SetItemPathBytes(ToUtf8(path)))
+        return false;
+    itemPathNarrow_ = false;
+    return true;
 }
 
 // The changed bodies, then the whole index; `written` gets what reached the file.
 bool CARGO::WriteRecords(std::vector<ByteRange>& written) {
     TagList& records = Records();
     const std::int64_t size = records.RecordSize();
-    for (M_TAG* node = records.Head()->next; node != nullptr; node = node->next) {
-        if ((node->flags & kTagDirty) && node->IsBodyLoaded())
-            written.push_back({records.Base() + node->id * size, size});
-    }
-    const bool bodies = records.WriteDirtyBodies();
-    const std::int64_t indexAt = records.Base() + std::int64_t{records.SlotCount()} * size;
-    written.push_back({indexAt, kIndexHeadSize + kIndexRecordSize * records.SlotCount()});
-    return bodies && records.WriteIndex(&file_);
+    std::vector<std::int32_t> ids;
+    const bool bodies = records.WriteDirtyBodies(&ids);
+    for (std::int32_t id : ids)
+        written.push_back({records.Base() + id * size, size});
+    return bodies && records.WriteIndex(&file_, &written);
 }
 
 bool CARGO::WriteHeader() {
@@ -202,10 +201,13 @@ bool CARGO::WriteSaveState(bool inProgress) {
 bool CARGO::Save() {
     if (referenceMode_ || !file_.IsOpen() || !recordsLoaded_)
         return true;
+    SaveItemFile();
     BringSafetyCopyLevel();
     std::vector<ByteRange> written;
     bool ok = WriteSaveState(true) && WriteRecords(written);
     if (ok) {
+        if (tree_.Loaded() && tree_.Modified())
+            header_.SetItemTreeNextId(static_cast<std::uint32_t>(tree_.NextId()));
         header_.StampForSave(Records().SlotCount(), GetNow(true));
         header_.SetSaveInProgress(false);
         ok = WriteHeader() && file_.Flush();
@@ -244,6 +246,7 @@ void CARGO::Close() {
     if (!file_.IsOpen())
         return;
     const bool whole = Save() && lastSaveWhole_;
+    tree_.CloseFile();
     file_.CloseHandle();
     if (!referenceMode_ && whole)
         RemoveFileAt(safetyCopyPath_);

@@ -3,6 +3,7 @@
 #include "lib/MFile.h"
 #include "lib/MString.h"
 #include "lib/PackedDate.h"
+#include "lib/Tree.h"
 #include "store/BookHeader.h"
 #include "store/BookRecords.h"
 #include "store/SafetyCopy.h"
@@ -42,7 +43,8 @@ public:
     // before the records are loaded); a failure is told to the user and
     // leaves the safety copy as it was. True when the book is whole on disk.
     bool Save();
-    // Saves, closes and, when the book was written whole, deletes the safety copy.
+    // Saves, closes the item-name file and the book and, when the book was
+    // written whole, deletes the safety copy.
     void Close();
     // The dated backup of the closed book in "tvBackup" beside it.
     bool MakeDatedBackup() const;
@@ -52,6 +54,26 @@ public:
     bool InUse() const { return inUse_; }
     bool OldFormat() const { return oldFormat_; }
     bool RecordsLoaded() const { return recordsLoaded_; }
+
+    // --- the item-name file ---
+    Tree& ItemTree() { return tree_; }
+    // Finds and loads the book's item-name file, keeping it open: 1 the
+    // stored path (or the default name when it names a folder), 2 the book's
+    // folder, 3 the data folder, 4 the shared documents folder; 0 when none
+    // loads. A stored path written on Windows is looked for by its file name.
+    int LoadItemFile(std::u16string_view defaultName);
+    // Records in the header which tree file the book now uses.
+    void StoreItemFileIdentity();
+    // After the records are read: 1 when the tree's revision is newer than
+    // the book last saw, -1 when older, 0 when the same. A tree other than the
+    // book's last never hands out ids the book already uses.
+    int CheckItemFileRevision();
+    // Writes the loaded tree to its held file while the book is open.
+    bool SaveItemFile();
+    // The folder the start-up made, third place an item-name file is looked
+    // for (empty: the Documents folder).
+    static void SetDataFolderPath(std::u16string folder);
+    static const std::u16string& DataFolderPath();
 
     // The item-name file path stored in the header (nullopt when empty).
     std::optional<std::u16string> GetItemFilePath() const;
@@ -79,10 +101,15 @@ private:
     void ReportSaveFailure();
     int OpenResult();
 
+    bool TryItemFile(const std::u16string& path);
+
     BookHeader header_;
     MFILE file_;
+    Tree tree_;
     std::u16string safetyCopyPath_;
     bool oldFormat_ = false;
+    // The stored item path is in the system code page (an old book not yet rewritten).
+    bool itemPathNarrow_ = false;
     bool referenceMode_ = false;
     bool inUse_ = false;
     // The safety copy lacks an earlier save and must be copied whole.

@@ -8,5 +8,8 @@ namespace zl {
 bool RemoveFileAt(const std::u16string& path);
 // Replaces `to` with `from` in one step.
 bool RenameFileOver(const std::u16string& from, const std::u16string& to);
+// Gives the file `from` the name `to`, failing when anything is at `to`
+// already; `from` may be left behind.
+bool PlaceFileIfAbsent(const std::u16string& from, const std::u16string& to);
 
 } // namespace zl

@@ -14,8 +14,19 @@ constexpr std::size_t kChunk = 1 << 20;
 constexpr std::size_t kIndexHead = 20;
 constexpr std::int64_t kIndexRecord = 24;
 
+// Inside the system where it can (no copy through memory; shared blocks on
+// file systems that clone), else through the buffer.
 bool CopyRange(MFILE& from, MFILE& to, std::int64_t offset, std::int64_t length,
                std::vector<std::uint8_t>& buffer) {
+    const std::int64_t copied = to.CopyRangeFrom(from, offset, length);
+    if (copied < 0)
+        return false;
+    offset += copied;
+    length -= copied;
+    if (length == 0)
+        return true;
+    if (buffer.empty())
+        buffer.resize(kChunk);
     if (from.Seek(offset) != offset || to.Seek(offset) != offset)
         return false;
     while (length > 0) {
@@ -32,7 +43,7 @@ bool CopyAll(MFILE& source, MFILE& target) {
     const std::int64_t size = source.Size();
     if (size < 0)
         return false;
-    std::vector<std::uint8_t> buffer(kChunk);
+    std::vector<std::uint8_t> buffer;
     return CopyRange(source, target, 0, size, buffer) && target.Flush();
 }
 
@@ -109,7 +120,7 @@ bool UpdateSafetyCopy(MFILE& book, const std::u16string& copyPath,
     MFILE copy;
     if (!copy.Open(MString(copyPath), MFILE::kReadWrite | MFILE::kShareExclusive))
         return false;
-    std::vector<std::uint8_t> buffer(kChunk);
+    std::vector<std::uint8_t> buffer;
     const std::int64_t bookSize = book.Size();
     bool ok = bookSize >= static_cast<std::int64_t>(BookHeader::kSize) && IsWholeBook(copy) &&
               MarkCutShort(copy, true);

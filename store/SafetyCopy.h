@@ -2,6 +2,7 @@
 
 #include "lib/MFile.h"
 #include "store/BookHeader.h"
+#include "store/ByteRange.h"
 
 #include <cstdint>
 #include <optional>
@@ -26,11 +27,6 @@ std::optional<BookHeader> ReadBookHeader(MFILE& file);
 // was cut short, and its record index head is where the header says.
 bool IsWholeBook(MFILE& file);
 bool IsWholeBookAt(const std::u16string& path);
-
-struct ByteRange {
-    std::int64_t offset = 0;
-    std::int64_t length = 0;
-};
 
 // Brings a whole safety copy level with the book after a save by copying the
 // ranges the save wrote (the header last). While it runs the copy is marked

@@ -6,8 +6,12 @@ namespace zl {
 
 void M_TAG::AttachBody(std::vector<std::uint8_t> bytes) {
     body_ = std::move(bytes);
-    if (!body_.empty())
-        flags |= kTagLoaded;
+    if (body_.empty())
+        return;
+    flags |= kTagLoaded;
+    // Changed and not yet written (also as stored by an earlier run).
+    if (owner != nullptr && (flags & kTagDirty))
+        owner->QueueDirty(*this);
 }
 
 std::uint8_t* M_TAG::GetBody() {
@@ -23,8 +27,10 @@ void M_TAG::DropBody() {
 }
 
 M_TAG* M_TAG::MarkDirty() {
-    if (owner != nullptr && !body_.empty())
+    if (owner != nullptr && !body_.empty()) {
         flags |= kTagDirty;
+        owner->QueueDirty(*this);
+    }
     return this;
 }
 

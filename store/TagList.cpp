@@ -6,6 +6,7 @@
 #include "store/FatalStop.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace zl {
@@ -50,6 +51,8 @@ TagList::TagList() : head_(this), tail_(this) { scanCursor_ = &head_; }
 TagList::~TagList() { Clear(); }
 
 void TagList::Clear() {
+    dirty_.clear();
+    ForgetStoredIndex();
     slots_.clear();
     keys_.clear();
     head_.next = nullptr;
@@ -113,6 +116,13 @@ M_TAG* TagList::TakeFreeNode() {
     if (node == nullptr || !node->linkedFree_) {
         freeCount_ = 0;
         return nullptr;
+    }
+    // Id 0 means "none" in every field that names a record (a memo, the next
+    // block of a chain): slot 0, once free, is never handed out again.
+    if (node->id == 0) {
+        node = node->next;
+        if (node == nullptr || !node->linkedFree_)
+            return nullptr;
     }
     Unlink(node);
     node->sortKey = 0;
@@ -328,7 +338,7 @@ bool TagList::Refuse(IndexFault fault) {
 }
 
 bool TagList::ReadStoredIndex(MFILE& file, std::vector<StoredNode>& out, std::uint32_t& freeCount,
-                              std::uint32_t& reserved) {
+                              std::uint32_t& reserved, StoredImage* image) {
     if (base_ < 0 || slotCount_ < 0 || slotCount_ > kMaxSlots || recordSize_ <= 0 ||
         recordSize_ > kMaxRecordSize)
         return Refuse(IndexFault::BadLayout);
@@ -351,6 +361,11 @@ bool TagList::ReadStoredIndex(MFILE& file, std::vector<StoredNode>& out, std::ui
     const auto count = static_cast<std::size_t>(slotCount_);
     out.clear();
     out.reserve(count);
+    if (image != nullptr) {
+        image->stamp = stamp;
+        image->records.clear();
+        image->records.reserve(count * kNodeRecordSize);
+    }
     std::vector<bool> seen(count, false);
     std::size_t freeSeen = 0;
     std::vector<std::uint8_t> chunk;
@@ -360,6 +375,8 @@ bool TagList::ReadStoredIndex(MFILE& file, std::vector<StoredNode>& out, std::ui
         chunk.resize(n * kNodeRecordSize);
         if (!file.ReadExact(chunk.data(), chunk.size()))
             return Refuse(IndexFault::Truncated);
+        if (image != nullptr)
+            image->records.insert(image->records.end(), chunk.begin(), chunk.end());
         for (std::size_t r = 0; r < n; ++r) {
             std::uint8_t* p = chunk.data() + r * kNodeRecordSize;
             for (std::size_t j = 0; j < 20; ++j)
@@ -383,11 +400,13 @@ bool TagList::ReadStoredIndex(MFILE& file, std::vector<StoredNode>& out, std::ui
 bool TagList::ReadIndex(MFILE& file) {
     Clear();
     file_ = nullptr;
+    ForgetStoredIndex();
     lastFault_ = IndexFault::None;
     std::vector<StoredNode> stored;
     std::uint32_t freeCount = 0;
     std::uint32_t reserved = 0;
-    if (!ReadStoredIndex(file, stored, freeCount, reserved))
+    StoredImage image;
+    if (!ReadStoredIndex(file, stored, freeCount, reserved, &image))
         return false;
 
     slots_.resize(stored.size());
@@ -418,26 +437,25 @@ bool TagList::ReadIndex(MFILE& file) {
     freeCount_ = static_cast<std::int32_t>(freeCount);
     reservedWord_ = reserved;
     file_ = &file;
+    stored_ = std::move(image);
+    storedFile_ = &file;
     return true;
 }
 
-void TagList::AppendNodeRecord(std::vector<std::uint8_t>& out, const M_TAG& node,
-                               std::uint32_t stamp) const {
-    std::uint8_t p[kNodeRecordSize];
+// Sort key plain; the other 20 bytes, word by word, XOR the stamp.
+void TagList::PutNodeRecord(std::uint8_t* p, const M_TAG& node, std::uint32_t stamp) {
+    const std::uint32_t flagWord = static_cast<std::uint32_t>(node.flags & ~kTagLoaded) | // in memory only
+                                   static_cast<std::uint32_t>(node.flags2) << 8 |
+                                   static_cast<std::uint32_t>(node.reserved) << 16;
     PutI32(p, node.sortKey);
-    p[4] = static_cast<std::uint8_t>(node.flags & ~kTagLoaded); // in memory only
-    p[5] = node.flags2;
-    PutU16(p + 6, node.reserved);
-    PutI32(p + 8, node.id);
-    PutI32(p + 12, node.kind);
-    PutI32(p + 16, node.value);
-    PutI32(p + 20, node.key3);
-    for (std::size_t j = 0; j < 20; ++j)
-        p[4 + j] ^= static_cast<std::uint8_t>(stamp >> (8 * (j % 4)));
-    out.insert(out.end(), p, p + kNodeRecordSize);
+    PutU32(p + 4, flagWord ^ stamp);
+    PutU32(p + 8, static_cast<std::uint32_t>(node.id) ^ stamp);
+    PutU32(p + 12, static_cast<std::uint32_t>(node.kind) ^ stamp);
+    PutU32(p + 16, static_cast<std::uint32_t>(node.value) ^ stamp);
+    PutU32(p + 20, static_cast<std::uint32_t>(node.key3) ^ stamp);
 }
 
-bool TagList::WriteIndex(MFILE* file) {
+bool TagList::WriteIndex(MFILE* file, std::vector<ByteRange>* written) {
     if (lastFault_ != IndexFault::None)
         return false;
     MFILE* target = file != nullptr ? file : file_;
@@ -451,35 +469,110 @@ bool TagList::WriteIndex(MFILE* file) {
         if (!slot->linked_)
             PushFreeNode(slot.get());
     }
-    const std::uint32_t stamp = GetNow(true);
+    const bool known = storedFile_ == target &&
+                       stored_.records.size() == static_cast<std::size_t>(slotCount_) * kNodeRecordSize;
+    const bool ok = known ? WriteChangedIndex(*target, written) : WriteWholeIndex(*target, written);
+    if (!ok)
+        ForgetStoredIndex(); // the disk may hold anything now: next time all of it
+    return ok;
+}
+
+bool TagList::WriteIndexHead(MFILE& target, std::uint32_t stamp) {
     std::uint8_t head[kIndexHeadSize];
     PutU32(head, stamp);
     PutU32(head + 4, kIndexMarker);
     PutI32(head + 8, slotCount_);
     PutI32(head + 12, freeCount_);
     PutU32(head + 16, reservedWord_);
-    if (target->Seek(IndexOffset()) < 0 || !target->WriteAll(head, sizeof head))
-        return false;
-    std::vector<std::uint8_t> staging;
-    staging.reserve(kIndexChunk + kNodeRecordSize);
-    for (const M_TAG* node = head_.next; node != nullptr; node = node->next) {
-        AppendNodeRecord(staging, *node, stamp);
-        if (staging.size() >= kIndexChunk) {
-            if (!target->WriteAll(staging.data(), staging.size()))
-                return false;
-            staging.clear();
-        }
-    }
-    return staging.empty() || target->WriteAll(staging.data(), staging.size());
+    return target.Seek(IndexOffset()) == IndexOffset() && target.WriteAll(head, sizeof head);
 }
 
-bool TagList::WriteDirtyBodies() {
+bool TagList::WriteWholeIndex(MFILE& target, std::vector<ByteRange>* written) {
+    ForgetStoredIndex();
+    StoredImage image;
+    image.stamp = GetNow(true);
+    image.records.resize(static_cast<std::size_t>(slotCount_) * kNodeRecordSize);
+    std::size_t at = 0;
+    for (const M_TAG* node = head_.next; node != nullptr && at < image.records.size(); node = node->next) {
+        PutNodeRecord(image.records.data() + at, *node, image.stamp);
+        at += kNodeRecordSize;
+    }
+    if (!WriteIndexHead(target, image.stamp))
+        return false;
+    // In chunks of at least kIndexChunk bytes.
+    constexpr std::size_t chunk = (kIndexChunk / kNodeRecordSize + 1) * kNodeRecordSize;
+    for (std::size_t from = 0; from < at; from += chunk) {
+        if (!target.WriteAll(image.records.data() + from, std::min(chunk, at - from)))
+            return false;
+    }
+    if (written != nullptr)
+        written->push_back({IndexOffset(), static_cast<std::int64_t>(kIndexHeadSize + at)});
+    stored_ = std::move(image);
+    storedFile_ = &target;
+    return true;
+}
+
+bool TagList::WriteChangedIndex(MFILE& target, std::vector<ByteRange>* written) {
+    // Runs of records that differ from the disk; runs closer than this are joined.
+    constexpr std::size_t kJoinGap = 16 * kNodeRecordSize;
+    std::vector<std::pair<std::size_t, std::size_t>> runs; // byte offsets into the records
+    std::uint8_t record[kNodeRecordSize];
+    std::size_t at = 0;
+    for (const M_TAG* node = head_.next; node != nullptr && at < stored_.records.size(); node = node->next) {
+        PutNodeRecord(record, *node, stored_.stamp);
+        std::uint8_t* onDisk = stored_.records.data() + at;
+        if (std::memcmp(record, onDisk, kNodeRecordSize) != 0) {
+            std::memcpy(onDisk, record, kNodeRecordSize);
+            if (!runs.empty() && at - runs.back().second <= kJoinGap)
+                runs.back().second = at + kNodeRecordSize;
+            else
+                runs.emplace_back(at, at + kNodeRecordSize);
+        }
+        at += kNodeRecordSize;
+    }
+    if (!WriteIndexHead(target, stored_.stamp))
+        return false;
+    if (written != nullptr)
+        written->push_back({IndexOffset(), static_cast<std::int64_t>(kIndexHeadSize)});
+    const std::int64_t recordsAt = IndexOffset() + static_cast<std::int64_t>(kIndexHeadSize);
+    for (const auto& [from, to] : runs) {
+        const std::int64_t offset = recordsAt + static_cast<std::int64_t>(from);
+        if (target.Seek(offset) != offset || !target.WriteAll(stored_.records.data() + from, to - from))
+            return false;
+        if (written != nullptr)
+            written->push_back({offset, static_cast<std::int64_t>(to - from)});
+    }
+    return true;
+}
+
+void TagList::QueueDirty(M_TAG& node) {
+    if (node.dirtyQueued_ || node.owner != this)
+        return;
+    node.dirtyQueued_ = true;
+    dirty_.push_back(&node);
+}
+
+bool TagList::WriteDirtyBodies(std::vector<std::int32_t>* writtenIds) {
     if (file_ == nullptr || lastFault_ != IndexFault::None)
         return false;
+    std::vector<M_TAG*> pending;
+    pending.swap(dirty_);
+    // Front to back through the file.
+    std::sort(pending.begin(), pending.end(),
+              [](const M_TAG* a, const M_TAG* b) { return a->id < b->id; });
+    for (M_TAG* node : pending)
+        node->dirtyQueued_ = false;
     bool allWritten = true;
-    for (M_TAG* node = head_.next; node != nullptr; node = node->next) {
-        if ((node->flags & kTagDirty) && node->IsBodyLoaded() && !WriteBody(*node))
+    for (M_TAG* node : pending) {
+        if (!(node->flags & kTagDirty) || !node->IsBodyLoaded())
+            continue;
+        if (WriteBody(*node)) {
+            if (writtenIds != nullptr)
+                writtenIds->push_back(node->id);
+        } else {
             allWritten = false;
+            QueueDirty(*node);
+        }
     }
     return allWritten;
 }

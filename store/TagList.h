@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/ByteRange.h"
 #include "store/Tag.h"
 
 #include <array>
@@ -104,9 +105,15 @@ public:
     // refusal the list is empty and no file is kept, so nothing is written.
     bool ReadIndex(MFILE& file);
     IndexFault LastFault() const { return lastFault_; }
-    // False when nothing or not all of it was written.
-    bool WriteIndex(MFILE* file = nullptr);
-    bool WriteDirtyBodies();
+    // False when nothing or not all of it was written. Once the index on
+    // disk is known (read or written whole), only the records that differ
+    // from it are written, under its stamp; `written` gets what was written.
+    bool WriteIndex(MFILE* file = nullptr, std::vector<ByteRange>* written = nullptr);
+    // Writes every changed body that is loaded; `writtenIds` gets the
+    // records written. Bodies that could not be written stay changed.
+    bool WriteDirtyBodies(std::vector<std::int32_t>* writtenIds = nullptr);
+    // Keeps a node whose body changed for the next WriteDirtyBodies (MarkDirty's part).
+    void QueueDirty(M_TAG& node);
     bool ReadBody(M_TAG& node);
     bool WriteBody(M_TAG& node);
     // GetBody's path: a body that cannot be read ends the program.
@@ -129,6 +136,11 @@ private:
         std::uint16_t reserved;
         std::int32_t id, kind, value, key3;
     };
+    // An index as it is on disk: the node records and their stamp.
+    struct StoredImage {
+        std::vector<std::uint8_t> records;
+        std::uint32_t stamp = 0;
+    };
     struct KeyRange {
         M_TAG* first;
         M_TAG* last;
@@ -141,10 +153,13 @@ private:
     bool CanGrow() const;
     std::int64_t IndexOffset() const;
     bool ReadStoredIndex(MFILE& file, std::vector<StoredNode>& out, std::uint32_t& freeCount,
-                         std::uint32_t& reserved);
+                         std::uint32_t& reserved, StoredImage* image = nullptr);
+    bool WriteWholeIndex(MFILE& target, std::vector<ByteRange>* written);
+    bool WriteChangedIndex(MFILE& target, std::vector<ByteRange>* written);
+    bool WriteIndexHead(MFILE& target, std::uint32_t stamp);
+    void ForgetStoredIndex() { storedFile_ = nullptr; }
     bool Refuse(IndexFault fault);
-    void AppendNodeRecord(std::vector<std::uint8_t>& out, const M_TAG& node,
-                          std::uint32_t stamp) const;
+    static void PutNodeRecord(std::uint8_t* out, const M_TAG& node, std::uint32_t stamp);
     bool ReadBodyInto(MFILE& file, std::int32_t id, std::vector<std::uint8_t>& out,
                       const std::vector<std::uint8_t>& keyStream) const;
 
@@ -161,6 +176,12 @@ private:
     std::vector<std::uint8_t> keyStream_;
     std::vector<std::uint8_t> scratchBody_;
     std::vector<std::unique_ptr<M_TAG>> slots_;
+    // The nodes marked changed since the last write, so that a save need
+    // not walk every record.
+    std::vector<M_TAG*> dirty_;
+    // The node records as they are on disk in `storedFile_`, and their stamp.
+    StoredImage stored_;
+    const MFILE* storedFile_ = nullptr;
     std::map<std::int32_t, KeyRange> keys_;
     IndexFault lastFault_ = IndexFault::None;
 };

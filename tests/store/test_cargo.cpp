@@ -363,3 +363,75 @@ TEST_F(CargoTest, RecordsOfEveryLayoutSurviveASaveAndAReopen) {
 
 } // namespace
 } // namespace zl
+
+namespace zl {
+namespace {
+
+// What keeps saving a large book cheap: a change of one entry writes that
+// body, its index record and the header, and the safety copy takes the same.
+TEST_F(CargoTest, ASaveAfterOneChangeWritesOnlyWhatChanged) {
+    constexpr int kRecords = 20'000;
+    {
+        CARGO cargo;
+        ASSERT_TRUE(cargo.Create(MString(book), 64));
+        for (int i = 0; i < kRecords; ++i) {
+            DvData entry;
+            entry.date = PackDate(2020, 1 + i % 12, 1 + i % 28);
+            entry.itemId = RecordKind::LedgerFirst + i % 50;
+            entry.amount = i;
+            AddBody(cargo, entry.itemId, static_cast<std::int32_t>(entry.date), entry.amount,
+                    entry.ToBytes());
+        }
+        cargo.Close();
+    }
+    const std::string before = Bytes(book);
+    CARGO cargo;
+    ASSERT_EQ(cargo.Open(MString(book)), 1);
+    ASSERT_TRUE(cargo.LoadRecords());
+    M_TAG* entry = cargo.Records().SlotNode(kRecords / 2);
+    PutI32(std::span(entry->GetBody(), 64), 60, 777'777);
+    entry->value = 777'777;
+    entry->MarkDirty();
+    clock.Set(platform::MakeLocalTime(2024, 5, 2));
+    ASSERT_TRUE(cargo.Save());
+
+    const std::string after = Bytes(book);
+    ASSERT_EQ(after.size(), before.size());
+    std::vector<std::size_t> changed;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (after[i] != before[i])
+            changed.push_back(i);
+    }
+    const std::size_t bodyAt = 808 + static_cast<std::size_t>(kRecords / 2) * 64;
+    const std::size_t indexAt = 808 + static_cast<std::size_t>(kRecords) * 64;
+    for (std::size_t at : changed) {
+        const bool expected = (at >= 12 && at < 44) || (at >= 392 && at < 396) ||
+                              (at >= bodyAt && at < bodyAt + 64) || at >= indexAt + 20;
+        EXPECT_TRUE(expected) << "byte " << at << " changed";
+    }
+    const std::size_t indexBytes =
+        std::count_if(changed.begin(), changed.end(), [&](std::size_t at) { return at >= indexAt; });
+    EXPECT_LE(indexBytes, 24u) << "one index record";
+    EXPECT_EQ(Bytes(safety), after);
+    cargo.Close();
+
+    CARGO reopened;
+    ASSERT_EQ(reopened.Open(MString(book)), 1);
+    ASSERT_TRUE(reopened.LoadRecords());
+    M_TAG* back = reopened.Records().SlotNode(kRecords / 2);
+    EXPECT_EQ(back->value, 777'777);
+    EXPECT_EQ(GetI32(std::span(back->GetBody(), 64), 60), 777'777);
+    // A record added moves the index: all of it is written again.
+    AddBody(reopened, RecordKind::LedgerFirst, static_cast<std::int32_t>(PackDate(2019, 1, 1)), 5,
+            DvData{}.ToBytes());
+    ASSERT_TRUE(reopened.Save());
+    reopened.Close();
+    CARGO last;
+    ASSERT_EQ(last.Open(MString(book)), 1);
+    ASSERT_TRUE(last.LoadRecords());
+    EXPECT_EQ(last.Records().SlotCount(), kRecords + 1);
+    EXPECT_EQ(last.Records().Head()->next->sortKey, static_cast<std::int32_t>(PackDate(2019, 1, 1)));
+}
+
+} // namespace
+} // namespace zl

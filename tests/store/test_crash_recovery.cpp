@@ -160,6 +160,9 @@ TEST_F(CrashRecoveryTest, EveryKillRecoversTheLastCompletedSave) {
         EXPECT_GE(reported, lastSeen);
         lastSeen = asTold ? reported : reported + 1;
         cargo.Close();
+        // The child goes on from the book as found, and so does the count.
+        const std::string line = std::to_string(lastSeen) + "\n";
+        ASSERT_TRUE(test::WriteFileBytes(report, test::ReadFileBytes(report) + line));
         if (::testing::Test::HasFailure())
             break;
     }
