@@ -1,6 +1,6 @@
 // Stores arbitrary record bodies in a book, opens it again and reads every
-// record through its kind: named texts, string chains, object chains (the
-// settings objects among them) and ledger entries.
+// record through the book's readers for its kind: named texts, string chains,
+// object chains (the settings objects among them) and ledger entries.
 #include "lib/ByteOrder.h"
 #include "store/BookSettings.h"
 #include "store/Cargo.h"
@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <set>
+#include <array>
 #include <vector>
 
 namespace {
@@ -21,41 +21,26 @@ namespace {
 constexpr std::size_t kInputRecord = 8 + 64;
 constexpr std::size_t kMaxRecords = 256;
 
-// The ids of a chain from its first block, each once.
-std::vector<zl::M_TAG*> Chain(zl::TagList& records, zl::M_TAG* first) {
-    std::vector<zl::M_TAG*> blocks;
-    std::set<std::int32_t> seen;
-    for (zl::M_TAG* node = first; node != nullptr && seen.insert(node->id).second;) {
-        blocks.push_back(node);
-        const std::int32_t next = zl::BodyNextId(std::span(node->GetBody(), 64));
-        node = next == 0 ? nullptr : records.SlotNode(next);
-        if (node != nullptr && node->IsFree())
-            node = nullptr;
-    }
-    return blocks;
-}
-
-void ReadThroughKind(zl::TagList& records, zl::M_TAG& node) {
+// Reads the record the way its kind is read: strings and objects through
+// their chains, settings objects into their layouts, ledger entries.
+void ReadThroughKind(zl::CARGO& cargo, zl::M_TAG& node) {
     const std::span<const std::uint8_t> body(node.GetBody(), 64);
     const std::int32_t word0 = zl::GetI32(body, 0);
-    if (word0 == zl::RecordKind::String) {
-        const std::size_t length = zl::StringLength(body);
-        std::u16string text;
-        for (zl::M_TAG* block : Chain(records, &node))
-            if (zl::AppendStringBlock(std::span(block->GetBody(), 64), length, text))
-                break;
-        if (text.size() > length)
+    if (node.kind == zl::RecordKind::String) {
+        const std::u16string text = cargo.GetString(node.id);
+        if (text.size() > zl::StringLength(body))
             __builtin_trap();
     } else if ((static_cast<std::uint32_t>(word0) & 0x80000000u) != 0) {
-        std::vector<std::uint8_t> data;
-        for (zl::M_TAG* block : Chain(records, &node))
-            data.insert(data.end(), block->GetBody() + 4, block->GetBody() + 4 + zl::kObjectBlockBytes);
-        if (data.size() >= zl::BookSettings::kSize)
-            (void)zl::BookSettings::FromBytes(std::span(data).first<zl::BookSettings::kSize>());
-        if (data.size() >= zl::ViewSettings::kSize)
-            (void)zl::ViewSettings::FromBytes(std::span(data).first<zl::ViewSettings::kSize>());
+        const auto data = cargo.GetObjectStrings(node.id);
+        if (data && data->size() >= zl::BookSettings::kSize)
+            (void)zl::BookSettings::FromBytes(std::span(*data).first<zl::BookSettings::kSize>());
+        if (data && data->size() >= zl::ViewSettings::kSize)
+            (void)zl::ViewSettings::FromBytes(std::span(*data).first<zl::ViewSettings::kSize>());
+        std::array<std::uint8_t, 100> small{};
+        if (cargo.GetObjectBytes(&node, small) > small.size())
+            __builtin_trap();
     } else if (zl::IsLedgerKind(node.kind)) {
-        const zl::DvData entry = zl::DvData::FromBytes(std::span(node.GetBody(), 64).first<64>());
+        const zl::DvData entry = zl::DvData::FromBytes(body.first<64>());
         if (entry.ToBytes() != zl::DvData::FromBytes(entry.ToBytes()).ToBytes())
             __builtin_trap();
     } else if (zl::NamedRecordText(body).size() > zl::kNamedTextUnits + 1) {
@@ -78,7 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::span<const std::uint8_t> in(data + at, kInputRecord);
             zl::M_TAG* node = cargo.NewRecord();
             std::vector<std::uint8_t> body(in.begin() + 8, in.end());
-            node->kind = zl::GetI32(body, 0);
+            // The kind as the book keeps it: an object's first block names it in its low bits.
+            const std::int32_t word0 = zl::GetI32(body, 0);
+            node->kind = word0 < 0 ? (word0 & 0x3FF) : word0;
             node->sortKey = zl::GetI32(in, 0);
             node->value = zl::GetI32(in, 4);
             node->SetBody(body);
@@ -95,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         zl::M_TAG* node = records.SlotNode(static_cast<std::int32_t>(id));
         if (node == nullptr || !std::equal(bodies[id].begin(), bodies[id].end(), node->GetBody()))
             __builtin_trap();
-        ReadThroughKind(records, *node);
+        ReadThroughKind(cargo, *node);
     }
     cargo.Close();
     return 0;
