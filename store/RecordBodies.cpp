@@ -10,31 +10,41 @@ namespace zl {
 namespace {
 constexpr std::size_t kTextOffset = 4;
 
-void PutUnits(std::span<std::uint8_t> body, std::u16string_view units) {
+void PutUnits(std::span<std::uint8_t> body, std::u16string_view units, std::size_t offset = kTextOffset) {
     for (std::size_t i = 0; i < units.size(); ++i)
-        PutU16(body, kTextOffset + 2 * i, units[i]);
+        PutU16(body, offset + 2 * i, units[i]);
 }
 } // namespace
 
-RecordBody NamedRecordBody(std::int32_t kind, std::u16string_view text, std::int32_t value) {
-    RecordBody body{};
-    const std::u16string_view stored = WideCopyLimited(text, kNamedTextUnits);
-    PutI32(body, 0, kind);
-    PutUnits(body, stored);
-    PutI32(body, kBodyLengthOffset,
-           value != 0 ? value : static_cast<std::int32_t>(stored.size() + 1));
-    return body;
+std::size_t PutBodyText(std::span<std::uint8_t> body, std::size_t offset, std::u16string_view text,
+                        std::size_t units) {
+    const std::u16string_view stored = WideCopyLimited(text, units);
+    PutUnits(body, stored, offset);
+    PutU16(body, offset + 2 * stored.size(), 0);
+    return stored.size();
 }
 
-std::u16string NamedRecordText(std::span<const std::uint8_t> body) {
+std::u16string BodyText(std::span<const std::uint8_t> body, std::size_t offset, std::size_t units) {
     std::u16string text;
-    for (std::size_t i = 0; i <= kNamedTextUnits; ++i) {
-        const char16_t u = GetU16(body, kTextOffset + 2 * i);
+    for (std::size_t i = 0; i < units && offset + 2 * i + 1 < body.size(); ++i) {
+        const char16_t u = GetU16(body, offset + 2 * i);
         if (u == 0)
             break;
         text.push_back(u);
     }
     return text;
+}
+
+RecordBody NamedRecordBody(std::int32_t kind, std::u16string_view text, std::int32_t value) {
+    RecordBody body{};
+    PutI32(body, 0, kind);
+    const std::size_t stored = PutBodyText(body, kTextOffset, text, kNamedTextUnits);
+    PutI32(body, kBodyLengthOffset, value != 0 ? value : static_cast<std::int32_t>(stored + 1));
+    return body;
+}
+
+std::u16string NamedRecordText(std::span<const std::uint8_t> body) {
+    return BodyText(body, kTextOffset, kNamedTextUnits + 1);
 }
 
 RecordBody UndatedRecordBody(std::int32_t kind, std::span<const std::uint8_t> data) {

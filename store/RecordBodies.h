@@ -20,6 +20,13 @@ constexpr std::size_t kStringBlockUnits = 26;
 constexpr std::size_t kObjectBlockBytes = 52;
 constexpr std::uint8_t kObjectFiller = 0xAC;
 
+// A text field of a body: at most `units` UTF-16 units (a surrogate pair is
+// never split) and a terminating 0 at the offset; the units stored.
+std::size_t PutBodyText(std::span<std::uint8_t> body, std::size_t offset, std::u16string_view text,
+                        std::size_t units);
+// The text at the offset up to its 0, at most `units` units.
+std::u16string BodyText(std::span<const std::uint8_t> body, std::size_t offset, std::size_t units);
+
 // Named record: kind, at most 25 units of text and a 0, then 0 and the value
 // (or, when the value is 0, the stored length + 1).
 RecordBody NamedRecordBody(std::int32_t kind, std::u16string_view text, std::int32_t value);

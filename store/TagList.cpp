@@ -51,6 +51,7 @@ TagList::TagList() : head_(this), tail_(this) { scanCursor_ = &head_; }
 TagList::~TagList() { Clear(); }
 
 void TagList::Clear() {
+    NoteChange();
     dirty_.clear();
     ForgetStoredIndex();
     slots_.clear();
@@ -156,6 +157,7 @@ M_TAG* TagList::LastFreeOrHead() {
 }
 
 void TagList::LinkAfter(M_TAG* node, M_TAG* prev) {
+    NoteChange();
     node->prev = prev;
     node->next = prev->next;
     if (prev->next != nullptr)
@@ -184,6 +186,7 @@ void TagList::LinkAfter(M_TAG* node, M_TAG* prev) {
 void TagList::Unlink(M_TAG* node) {
     if (node == nullptr || !node->linked_ || node->owner != this)
         return;
+    NoteChange();
     if (!node->linkedFree_) {
         auto it = keys_.find(node->linkedKey_);
         if (it != keys_.end()) {
@@ -300,6 +303,11 @@ M_TAG* TagList::FirstWithKey(std::int32_t key) {
 M_TAG* TagList::LastWithKey(std::int32_t key) {
     auto it = keys_.find(key);
     return it == keys_.end() ? nullptr : it->second.last;
+}
+
+M_TAG* TagList::FirstAtOrAfter(std::int32_t key) {
+    auto it = keys_.lower_bound(key);
+    return it == keys_.end() ? nullptr : it->second.first;
 }
 
 TagRef TagList::RefOf(const M_TAG* node) const {

@@ -92,6 +92,12 @@ public:
     // The first and last record in use with exactly this sort key, or null.
     M_TAG* FirstWithKey(std::int32_t key);
     M_TAG* LastWithKey(std::int32_t key);
+    // The first record in use whose sort key is the key or above, or null.
+    M_TAG* FirstAtOrAfter(std::int32_t key);
+    // Changes whenever a record is linked, unlinked or marked changed, so
+    // that what was worked out from the records can tell it is out of date.
+    std::uint64_t Revision() const { return revision_; }
+    void NoteChange() { ++revision_; }
     // The node of a slot, free or in use, linked or not; null out of range.
     M_TAG* SlotNode(std::int32_t id);
     TagRef RefOf(const M_TAG* node) const;
@@ -184,6 +190,7 @@ private:
     const MFILE* storedFile_ = nullptr;
     std::map<std::int32_t, KeyRange> keys_;
     IndexFault lastFault_ = IndexFault::None;
+    std::uint64_t revision_ = 0;
 };
 
 // The key stream of a table: record size + 256 bytes,

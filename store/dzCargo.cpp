@@ -259,11 +259,31 @@ bool dzCARGO::LoadBook() {
     if (!LoadRecords())
         return false;
     LoadSettings();
-    ReconcileItemFile();
+    if (OldFormat() && !ConvertShiftJisBook())
+        return false;
+    if (!LoadItems())
+        return false;
+    if (BuildAccountLists() == 0)
+        return false;
     BuildShopArray();
     BuildNamedArray(RecordKind::Tag);
     FindIndicatorRecords();
     return EnsureAnchor();
+}
+
+// The book's side of the item names: the tree's revision against the book's,
+// the private items, the item states and, once, the tax classes.
+// Without a tree (the caller found none) the item records are left alone.
+bool dzCARGO::LoadItems() {
+    if (!ItemTree().Loaded())
+        return true;
+    const int revision = ReconcileItemFile();
+    if (!LoadItemRecords(revision > 0) || !LoadItemStates())
+        return false;
+    if (revision > 0)
+        MergePrivateItems();
+    InitTaxClasses();
+    return true;
 }
 
 int dzCARGO::ReconcileItemFile() {
@@ -288,9 +308,12 @@ bool dzCARGO::CreateBook(const MString& path) {
 }
 
 void dzCARGO::CreateDefaultRecords() {
+    GetEventMarker();
     for (std::u16string_view title : kMailTitles)
         CreateNamedRecord(title, RecordKind::MailTitle, 0);
+    ImportHolidayTable();
     LoadSettings();
+    CreateDefaultAccounts();
     for (std::u16string_view tag : kDefaultTags)
         CreateShopOrTag(RecordKind::Tag, tag);
     for (std::u16string_view group : kDefaultShopGroups)
@@ -299,10 +322,26 @@ void dzCARGO::CreateDefaultRecords() {
     BuildNamedArray(RecordKind::Tag);
 }
 
+// The two reserved accounts and a card paid from the bank account.
+void dzCARGO::CreateDefaultAccounts() {
+    M_TAG* cash = CreateAccount(u"現金支払", RecordKind::CashAccount, 0, nullptr, nullptr);
+    M_TAG* bank = CreateAccount(u"メインの金融機関", RecordKind::BankAccount, 0, nullptr, nullptr);
+    for (M_TAG* reserved : {cash, bank}) {
+        if (reserved != nullptr) {
+            reserved->flags2 |= kTagReservedAccount;
+            reserved->MarkDirty();
+        }
+    }
+    CreateAccount(u"クレジットカード", RecordKind::CreditCardAccount, 0, nullptr, bank);
+    if (cash != nullptr) // without an item tree a new book gets no account
+        BuildAccountLists();
+}
+
 void dzCARGO::Close() {
     if (!IsOpen())
         return;
     SaveViewSettings(false);
+    SaveItemStates();
     CARGO::Close();
     MakeDatedBackup();
 }
@@ -310,6 +349,7 @@ void dzCARGO::Close() {
 bool dzCARGO::SaveBook(bool /*refresh*/) {
     if (ReferenceMode())
         return true;
+    SaveItemStates();
     return Save();
 }
 

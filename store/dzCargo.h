@@ -2,16 +2,21 @@
 
 #include "lib/LineInput.h"
 #include "lib/PackedDate.h"
+#include "store/AccountBody.h"
 #include "store/BookSettings.h"
 #include "store/Cargo.h"
 #include "store/DataBuffer.h"
+#include "store/DayInfo.h"
 #include "store/ListTbl.h"
 #include "store/ViewSettings.h"
 
+#include <array>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zl {
@@ -103,6 +108,61 @@ public:
     M_TAG* LastProducedRecord() { return Records().Resolve(lastProduced_); }
     void SetLastProducedRecord(M_TAG* record) { lastProduced_ = Records().RefOf(record); }
 
+    // --- accounts ---
+    static constexpr std::int32_t kSavingsGroupId = 40'000'064;
+    static constexpr std::int32_t kInvestmentGroupId = 40'000'128;
+    static constexpr std::int32_t kBalanceAdjustItemId = 40'000'512;
+    static constexpr std::int32_t kAdjustmentLimit = 2'000'000'000;
+    // Rebuilds the account lists from the order records, making the order
+    // records that are missing; the account count (0: the book has none).
+    int BuildAccountLists();
+    // Rebuilds the account item list from the account array.
+    void BuildAccountNodeList();
+    // The order record of an account, after the existing ones.
+    M_TAG* AddAccountOrderRecord(M_TAG* account);
+    int CountAccountOrderRecords();
+    int AccountCount() const { return static_cast<int>(accounts_.size()); }
+    // The accounts in account order; the same without the hidden ones.
+    const std::vector<M_TAG*>& Accounts() const { return accounts_; }
+    const std::vector<M_TAG*>& VisibleAccounts() const { return visibleAccounts_; }
+    // Where list fillers start walking the order records; null when none.
+    M_TAG* FirstOrderRecord() { return Records().Resolve(firstOrderRecord_); }
+    // Item nodes of the visible accounts, with the savings and investment
+    // group nodes before their own accounts.
+    const std::vector<TNode*>& AccountItemList() const { return accountItems_; }
+    M_TAG* FindAccount(std::int32_t recordId);
+    std::optional<AccountBody> GetAccountBody(std::int32_t recordId);
+    // Writes the body into the account record and marks it changed.
+    bool SetAccountBody(M_TAG* account, const AccountBody& body);
+    // "口座不明" when there is no such account.
+    std::u16string GetAccountName(std::int32_t recordId);
+    M_TAG* FindAccountByItem(std::int32_t itemId);
+    M_TAG* FindAccountByName(std::u16string_view name);
+    // The id of the transfer item (depth 3 or deeper) of that name; 0 when
+    // no item has the name, -1 when it is of another kind or shallower.
+    std::int32_t FindTransferItemId(std::u16string_view name);
+    // A new account on the item (itemId) or on a new item below the parent
+    // (null: "貯蓄・投資"); null when it cannot be made.
+    M_TAG* CreateAccount(std::u16string_view name, std::int32_t kind, std::int32_t itemId,
+                         const std::u16string* parentName, M_TAG* debitAccount);
+    M_TAG* RenameAccount(M_TAG* account, std::u16string_view name);
+    // Deletes an account nothing uses after the user agrees; the caller
+    // rebuilds the lists.
+    bool DeleteAccount(M_TAG* account);
+    void ResortAccountItemRecords();
+    // Makes the reserved cash account when the book has none; the account count.
+    int EnsureDefaultAccount();
+    // Moves all data of the source account to the destination, then saves.
+    // The source account record stays. False when nothing was moved.
+    bool MergeAccounts(M_TAG* destination, M_TAG* source, bool confirm);
+    void SetInitialBalance(M_TAG* account, std::int32_t amount);
+    // A detached balance-setting entry becomes the adjustment; null (the
+    // entry destroyed) when nothing is to adjust.
+    std::unique_ptr<M_TAG> ApplyBalanceSetting(std::unique_ptr<M_TAG> entry);
+    // Recomputes a balance setting (an entry whose target is 0 is left as it
+    // is); null, told to the user, when nothing is to adjust.
+    M_TAG* CalcBalanceAdjustment(M_TAG* entry);
+
     // --- shops, shop groups, tags and conversion rules ---
     // The kind asked for when a shop group is made; it is stored as kind 70
     // with the group flag.
@@ -166,6 +226,82 @@ public:
     // deletes the record. Null when there is no record left.
     M_TAG* SetRecordText(M_TAG* record, std::u16string_view text, std::int32_t value);
 
+    // --- item names ---
+    static constexpr std::int32_t kProvisionalParentId = 40'000'256;
+    static constexpr std::int32_t kFirstUserItemId = 44'000'000;
+    // The entry's item: the cached node, else the tree's node with the id,
+    // else a provisional "品名不明" with that id. Cached in the entry.
+    TNode* GetEntryItem(M_TAG* entry);
+    // Gives the entry the item (kind, body offset 4, income bit); null: nothing.
+    void SetEntryItem(M_TAG* entry, TNode* item);
+    // The name of the item at body offset 4; "*" when the tree lacks it.
+    std::u16string GetEntryItemName(std::span<const std::uint8_t> body);
+    // A record node with no owner and a zeroed 64-byte body.
+    std::unique_ptr<M_TAG> NewDetachedEntry();
+    // A provisional item under "仮登録品名" (made under "支出の部" when
+    // missing); id 0 generates one. Null when there is no place for it.
+    TNode* CreateProvisionalItem(std::u16string_view name, std::int32_t id);
+    // The node with exactly the name; a blank name and the reserved names
+    // give the root category. A protected result is a name that cannot be
+    // used (with `warn` the user is told).
+    TNode* FindItemByName(std::u16string_view name, bool warn);
+    // The node with the name when its id is one of the user's own.
+    TNode* FindUserItemByName(std::u16string_view name);
+    // Recomputes the item's usage bits (with `all` unset the search ends at
+    // the first use); returns whether the item is in use.
+    bool UpdateItemUsage(TNode* item, bool all);
+    void RenameItem(TNode* item, std::u16string_view name);
+    // Moves all data of `from` to `to`; with `ask` the user chooses whether
+    // the old name goes into the memos and whether budgets move. False when
+    // cancelled.
+    bool ReassignItem(TNode* to, TNode* from, bool ask);
+    // --- private items (kind 50) ---
+    M_TAG* StoreItemRecord(TNode* item);
+    void UpdateItemRecord(TNode* item);
+    // UpdateItemRecord, and the record re-placed after its new private
+    // previous sibling or parent.
+    void MoveItemRecord(TNode* item);
+    void UnstoreItemRecord(TNode* item);
+    // Deletes a private item that is not in use, with its subtree and records.
+    void DeletePrivateItem(TNode* item);
+    // Rebuilds the private items from their records; with `merge` the nodes
+    // that meet a tree node of the same name are marked for MergePrivateItems.
+    bool LoadItemRecords(bool merge);
+    // --- item states (kind 51) ---
+    bool LoadItemStates();
+    void SaveItemStates();
+    // --- classes, reserved item, categories ---
+    // Once per book: the consumption-tax classes of the expense items.
+    void InitTaxClasses();
+    TNode* EnsureBalanceAdjustItem();
+    TNode* BalanceAdjustItem() const { return balanceAdjustItem_; }
+    // The visible, non-provisional nodes of depth 3, in pre-order.
+    void BuildCategoryArray();
+    const std::vector<TNode*>& Categories() const { return categories_; }
+    // --- old books and the master file ---
+    // Converts a book whose texts are in the old narrow code page, after
+    // copying it to "<name>(ShiftJIS).<EXT>". False when the copy failed
+    // (nothing converted) or the save did.
+    bool ConvertShiftJisBook();
+    // Adds the item names of the master file that are newer than the tree.
+    bool ImportMasterItems(const MString& masterPath);
+    bool ImportMasterItems();
+    // Folds the private items that met a new tree item into it.
+    void MergePrivateItems();
+
+private:
+    bool LoadItems();
+    M_TAG* FindItemRecord(std::int32_t itemId);
+    void PlaceItemRecord(M_TAG* record, TNode* item);
+    TNode* ProvisionalParent(bool tellUser);
+    std::int32_t NextConversionSerial();
+    void ConvertRecord(M_TAG* node, std::vector<std::pair<PackedDate, std::int32_t>>& receipts);
+    void AppendOldNameToMemo(M_TAG* entry, std::u16string_view oldName);
+    bool MoveBudget(M_TAG* budget, TNode* to);
+    void SetRecordItem(M_TAG* node, TNode* item, std::size_t itemOffset);
+    TNode* balanceAdjustItem_ = nullptr;
+    std::vector<TNode*> categories_;
+
 private:
     void SetYearStartDate();
     // Reconciles book and tree; tells the user of an older tree. The tree's
@@ -175,6 +311,25 @@ private:
     bool EnsureAnchor();
     void CreateDefaultRecords();
     M_TAG* ResolveMarker(TagRef& marker, std::int32_t kind);
+
+    // --- accounts ---
+    void CreateDefaultAccounts();
+    M_TAG* AddAccountRecord(const AccountBody& body);
+    void MakeMissingOrderRecords();
+    void AddAccountsOfGroup(std::int32_t groupId);
+    M_TAG* FindInitialBalanceEntry(std::int32_t accountId);
+    bool AccountInLedgerUse(const M_TAG& account, M_TAG*& initialBalance);
+    bool AccountInOtherUse(const M_TAG& account);
+    bool IsCardDebitAccount(std::int32_t accountId);
+    void DeleteEstimatedPayments(const M_TAG& card);
+    void MoveAccountEntries(const M_TAG& destination, const M_TAG& source);
+    void FoldInitialBalance(M_TAG& destination, M_TAG& source);
+    M_TAG* ComputeAdjustment(M_TAG* entry);
+    double BalanceBeforeSetting(const M_TAG& entry, std::int32_t key, const M_TAG& account);
+    std::vector<M_TAG*> accounts_;
+    std::vector<M_TAG*> visibleAccounts_;
+    std::vector<TNode*> accountItems_;
+    TagRef firstOrderRecord_;
 
     TagRef targetMarker_;
     PackedDate currentDate_ = 0;
@@ -205,6 +360,75 @@ private:
     std::int32_t highestGroup_ = 0;
     TagRef shopCache_;
     bool conversionRulesBuilt_ = false;
+
+    // --- events, day information and holidays (store/Events.cpp, store/DayInfo.cpp) ---
+public:
+    static constexpr int kDayInfoSlots = 186;
+
+    // The kind-0 marker that precedes every event, made when missing; the
+    // head of the records when it cannot be made.
+    M_TAG* GetEventMarker();
+    // The next event of the kind on the date's calendar day after `after`
+    // (null: from the first), or null.
+    M_TAG* FindEvent(PackedDate date, std::int32_t kind, M_TAG* after = nullptr);
+    // A new event; its name is cut to 20 units and a memo string is made
+    // for a memo that is not empty. Null for an empty name or a full book.
+    M_TAG* CreateEvent(PackedDate date, std::u16string_view name, std::int32_t kind,
+                       const std::u16string* memo = nullptr);
+    // Moves the event to the date (re-sorting it) and renames it when a name is given.
+    void SetEventDate(M_TAG* event, PackedDate date, const std::u16string* name = nullptr);
+    // Renames the event and replaces its memo (an empty memo deletes it),
+    // each only when given.
+    void SetEventText(M_TAG* event, const std::u16string* name, const std::u16string* memo);
+    // For a day of a periodic plan or personal holiday asks whether to change
+    // this day (Yes) or the whole series (No); false when nothing changed.
+    bool EditEventSeries(M_TAG* event, const std::u16string* name, const std::u16string* memo);
+    // Deletes the event with its memo after the question of its kind.
+    // Without `confirm` nothing is asked, and a day of a periodic plan goes
+    // with its whole series. True when done.
+    bool DeleteEvent(M_TAG* event, bool confirm);
+    // Display flags of FormatEventText.
+    enum EventTextFlags : int {
+        kEventStartTime = 1,
+        kEventEndTime = 2,
+        kEventPeriod = 4,
+        kEventMemo = 8,
+        kEventElapsedYears = 16,
+    };
+    // The text of an event as shown on `day`.
+    std::u16string FormatEventText(PackedDate day, std::span<const std::uint8_t> body, int flags);
+    // Fills the slot (0..185) with the day's information and returns it; a
+    // negative slot ends a run and returns null. Days may be built in any order.
+    DayInfo* BuildDayInfo(PackedDate date, int slot);
+    // The same into a DayInfo of the caller's, leaving the slots alone.
+    DayInfo DayInfoOf(PackedDate date);
+    DayInfo& DayInfoSlot(int slot) { return dayInfo_.at(static_cast<std::size_t>(slot)); }
+    // Event records of every row of the built-in holiday table.
+    void ImportHolidayTable();
+    // The accounting year of the current date: "2024年度" (or "年" for a
+    // year from January), with the half-year name when `withHalf`. `fromYearStart`
+    // takes the year-start month and closing day, else the six-month
+    // calendar's first month.
+    std::u16string FormatFiscalYear(bool fromYearStart, bool withHalf);
+
+private:
+    struct EventCache {
+        std::uint64_t revision = ~std::uint64_t{0};
+        std::vector<M_TAG*> recurring;        // events that may fall on other days than their date
+        std::vector<M_TAG*> recurringNational;
+    };
+    const EventCache& RecurringEvents();
+    std::vector<M_TAG*> EventsDatedOn(PackedDate day);
+    std::vector<M_TAG*> CandidateEvents(PackedDate day);
+    bool IsNationalHoliday(PackedDate day);
+    bool IsSubstituteHoliday(PackedDate day);
+    bool IsCitizensHoliday(PackedDate day);
+    void FillDayInfo(DayInfo& info, PackedDate day);
+    std::vector<M_TAG*> SeriesOf(M_TAG* event);
+
+    TagRef eventMarker_;
+    EventCache eventCache_;
+    std::array<DayInfo, kDayInfoSlots> dayInfo_{};
 };
 
 // The open book: null while none is open; at most one exists.

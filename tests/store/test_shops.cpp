@@ -5,6 +5,7 @@
 #include "store/RecordKind.h"
 #include "store/ShopRecord.h"
 #include "store/dzCargo.h"
+#include "tests/store/MasterTree.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,10 @@ protected:
     std::u16string path = dir.File(u"家計簿.dvb");
     std::unique_ptr<dzCARGO> book = std::make_unique<dzCARGO>();
 
-    void SetUp() override { ASSERT_TRUE(book->CreateBook(MString(path))); }
+    void SetUp() override {
+        ASSERT_TRUE(test::LoadMasterTree(*book, dir)); // a book loads only with its accounts
+        ASSERT_TRUE(book->CreateBook(MString(path)));
+    }
     void TearDown() override {
         if (book)
             book->Close();
