@@ -65,12 +65,20 @@ public:
     // leaves the stored one as it is.
     void SetWindowPlacement(int height, int width, int top, int left, int state);
     ViewSettings& GetViewSettings() { return viewSettings_; }
+    const ViewSettings& GetViewSettings() const { return viewSettings_; }
     BookSettings& GetBookSettings() { return bookSettings_; }
     // Month: the first month of the accounting year; day: the closing day; year 0.
     PackedDate YearStartDate() const { return yearStart_; }
 
     // --- dates ---
     PackedDate CurrentDate() const { return currentDate_; }
+    // The flag bit and the time of day are cleared.
+    void SetCurrentDate(PackedDate date) { AssignDateOnly(currentDate_, date); }
+    // The fiscal year of the current date: "2024年" or "2024年度" (a year
+    // starting in another month than January), with the half-year name
+    // when `half`. `accounting`: the year-start month and closing day of
+    // the view settings; else the six-month view's first month, closing day 0.
+    std::u16string FormatFiscalYear(bool accounting, bool half) const;
     PackedDate PreviousDate() const { return previousDate_; }
     void SetPreviousDate(PackedDate date) { previousDate_ = date; }
 

@@ -6,12 +6,11 @@
 #include "platform/gui/SingleInstance.h"
 #include "store/dzCargo.h"
 #include "ui/main/Startup.h"
+#include "ui/main/dzMain.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QLabel>
-#include <QMainWindow>
 #include <QSessionManager>
 
 namespace zl {
@@ -21,26 +20,8 @@ constexpr int kMinimumWidth = 800;
 constexpr int kMinimumHeight = 600;
 constexpr int kDisplayFontSize = 9;
 
-// The main window until the book's own window takes its place: it shows
-// which book is open and asks before it closes.
-class StartupWindow : public QMainWindow {
-public:
-    StartupWindow() {
-        setWindowTitle(QStringLiteral("Zemlark"));
-        label_ = new QLabel(this);
-        label_->setAlignment(Qt::AlignCenter);
-        setCentralWidget(label_);
-        resize(kMinimumWidth, kMinimumHeight);
-    }
-
-    void ShowBookState() {
-        const dzCARGO* book = CurrentBook();
-        const QString caption = book != nullptr ? BookCaption(*book) : QString::fromUtf16(kNoBookCaption);
-        setWindowTitle(caption);
-        QApplication::setApplicationDisplayName(caption);
-        label_->setText(caption);
-    }
-
+// The main window, which asks before the book is closed with it.
+class ProgramWindow : public TWTallvaneForm {
 protected:
     void closeEvent(QCloseEvent* event) override {
         if (!CloseBook(this)) {
@@ -49,9 +30,6 @@ protected:
         }
         event->accept();
     }
-
-private:
-    QLabel* label_ = nullptr;
 };
 
 void ApplyDisplayFont() {
@@ -85,12 +63,18 @@ int RunZemlark(const std::vector<std::u16string>& parameters) {
     MessageCaption(u"Zemlark");
     ProcessState& state = Process();
     state.runningInstance = platform::InstanceRunning();
-    platform::InstanceServer server([](const QString& path) { return AcceptHandedOverPath(path.toStdU16String()); });
+    ApplyDisplayFont();
+    ProgramWindow window;
+    platform::InstanceServer server([&window](const QString& path) {
+        const std::u16string handed = path.toStdU16String();
+        if (!AcceptHandedOverPath(handed))
+            return false;
+        window.WMCopyData(handed);
+        return true;
+    });
     if (!state.runningInstance)
         server.Listen();
 
-    ApplyDisplayFont();
-    StartupWindow window;
     const StartupOutcome outcome = RunStartup(&window, parameters);
     if (outcome == StartupOutcome::HandedOver || outcome == StartupOutcome::Quit)
         return 0;
@@ -104,11 +88,13 @@ int RunZemlark(const std::vector<std::u16string>& parameters) {
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { CloseBookAtExit(); });
 
     window.setMinimumSize(kMinimumWidth, kMinimumHeight);
-    window.ShowBookState();
-    if (dzCARGO* book = CurrentBook())
+    if (dzCARGO* book = CurrentBook()) {
+        window.ApplyOpenedBook();
         RestoreWindowPlacement(window, book->GetViewSettings());
-    else
+    } else {
+        window.ShowNoFileState();
         CenterWindow(window);
+    }
     // The notice check and the import of a command-line statement file
     // (ImportOnStart) come with their own commands; nothing runs them yet.
     window.show();

@@ -1,0 +1,137 @@
+#include "ui/main/Appearance.h"
+
+#include "platform/Clock.h"
+#include "store/dzCargo.h"
+#include "tests/support/TestSupport.h"
+#include "ui/main/Grid.h"
+#include "ui/main/dzMain.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace zl {
+namespace {
+
+QColor WindowColor(const QWidget* w) { return w->palette().color(QPalette::Window); }
+
+class AppearanceTest : public ::testing::Test {
+protected:
+    void SetUp() override { ChosenDisplayFont() = {}; }
+    void TearDown() override {
+        if (dzCARGO* book = CurrentBook()) {
+            book->Close();
+            DeleteCurrentBook();
+        }
+        ChosenDisplayFont() = {};
+        ChooseColorScheme(0);
+    }
+    dzCARGO& OpenBook() {
+        dzCARGO* book = MakeCurrentBook();
+        EXPECT_TRUE(book->CreateBook(MString(dir.File(u"b.dvb"))));
+        form.ApplyOpenedBook();
+        return *book;
+    }
+
+    test::TempDir dir;
+    test::Responder responder;
+    platform::FixedClock clock{platform::MakeLocalTime(2024, 5, 1)};
+    TWTallvaneForm form;
+};
+
+TEST_F(AppearanceTest, SchemeColoursReachTheNamedControls) {
+    for (int scheme : {0, 2, 5, 7, -1}) {
+        ApplyAppearance(form, scheme);
+        const ColorScheme& c = FixedColorScheme(scheme); // outside 0..5: scheme 0
+        EXPECT_EQ(CurrentColorScheme(), c);
+        EXPECT_EQ(WindowColor(form.InputPanel), ColorFromTColor(c[10])) << scheme;
+        EXPECT_EQ(WindowColor(form.BudgetPanel), ColorFromTColor(c[10]));
+        EXPECT_EQ(WindowColor(form.PnlrBtm), ColorFromTColor(c[1]));
+        EXPECT_EQ(WindowColor(form.PnlSetSum), ColorFromTColor(c[12]));
+        EXPECT_EQ(WindowColor(form.ItmGrid), ColorFromTColor(c[13]));
+        EXPECT_EQ(WindowColor(form.ListSelBox), ColorFromTColor(c[2]));
+        EXPECT_EQ(form.ViewGrid->Colors().fixed, ColorFromTColor(c[1]));
+    }
+    // 0x00BBGGRR: the notice line's 0xFF0000 is blue.
+    EXPECT_EQ(form.LblMes0->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    EXPECT_TRUE(form.LblMes0->font().underline());
+}
+
+TEST_F(AppearanceTest, BookSchemePaintsTheGrids) {
+    dzCARGO& book = OpenBook();
+    book.GetViewSettings().colorScheme = 1;
+    ApplyAppearance(form, book.GetViewSettings().colorScheme);
+    form.resize(1280, 800);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const QImage image = form.sInputGrid->grab().toImage();
+    const QRect header = form.sInputGrid->CellRect(3, 0);
+    EXPECT_EQ(image.pixelColor(header.left() + 3, header.top() + 2), ColorFromTColor(0xE6C8AA));
+}
+
+TEST_F(AppearanceTest, ViewSettingsPlaceMenuBarAndWatchPanel) {
+    dzCARGO& book = OpenBook();
+    form.show();
+    auto* layout = qobject_cast<QVBoxLayout*>(form.centralWidget()->layout());
+    EXPECT_EQ(layout->indexOf(form.PnlMenuBar), 0);
+    EXPECT_FALSE(form.PnlWatch->isVisible());
+    book.GetViewSettings().menuBarPosition = 2;
+    book.GetViewSettings().showIndicator = 1;
+    ApplyAppearance(form, 0);
+    EXPECT_EQ(layout->indexOf(form.PnlMenuBar), layout->count() - 1);
+    EXPECT_TRUE(form.PnlWatch->isVisible());
+    EXPECT_EQ(form.PnlwBar0->height(), (form.PnlWatch->height() - 1) / 2);
+}
+
+TEST_F(AppearanceTest, FontSizeButtons) {
+    struct Case {
+        int size;
+        QToolButton* TWTallvaneForm::*marked;
+    };
+    const Case cases[] = {{8, &TWTallvaneForm::SpBtnFon3}, {9, &TWTallvaneForm::SpBtnFon1},
+                          {10, &TWTallvaneForm::SpBtnFon2}, {11, &TWTallvaneForm::SpBtnFon2},
+                          {12, &TWTallvaneForm::SpBtnFon3}};
+    for (const Case& c : cases) {
+        ChosenDisplayFont() = {form.font().family(), c.size};
+        ApplyAppearance(form, 0);
+        EXPECT_EQ(form.MarkedSizeButton, form.*(c.marked)) << c.size;
+        EXPECT_TRUE(form.MarkedSizeButton->font().bold());
+        EXPECT_EQ(form.MarkedSizeButton->palette().color(QPalette::ButtonText), QColor(0, 0, 255));
+    }
+    form.show();
+    QTest::mouseClick(form.SpBtnFon2, Qt::LeftButton);
+    EXPECT_EQ(form.font().pointSize(), 11);
+    EXPECT_EQ(ChosenDisplayFont().size, 11);
+    EXPECT_EQ(form.MarkedSizeButton, form.SpBtnFon2);
+    EXPECT_FALSE(form.SpBtnFon3->font().bold());
+    EXPECT_EQ(form.PnlListTitle->font().pointSize(), 15);
+    EXPECT_EQ(form.BtnSum->font().pointSize(), 10);
+}
+
+TEST(AppearanceRules, DerivedSizesAndTables) {
+    QFont nine;
+    nine.setPixelSize(12);
+    EXPECT_EQ(SelectionItemHeight(nine), 29);
+    EXPECT_EQ(BreakdownLegendPointSize(10), 9);
+    EXPECT_EQ(BreakdownLegendPointSize(12), 10);
+    const std::pair<double, LayoutUnits> units[] = {
+        {1.0, {16, 8}}, {1.25, {20, 10}}, {1.5, {24, 12}}, {2.0, {32, 15}}};
+    for (const auto& [ratio, expected] : units) {
+        const LayoutUnits got = LayoutUnitsForPixelRatio(ratio);
+        EXPECT_EQ(got.glyphSize, expected.glyphSize) << ratio;
+        EXPECT_EQ(got.rowPadding, expected.rowPadding) << ratio;
+    }
+    const std::pair<int, TColor> seasons[] = {{1, 0x6E6E6E}, {2, 0xAC5CF5}, {4, 0xAC5CF5}, {5, 0xFF3030},
+                                              {8, 0x0078EB}, {10, 0x0078EB}, {11, 0x6E6E6E}, {12, 0x6E6E6E}};
+    for (const auto& [month, color] : seasons)
+        EXPECT_EQ(SeasonColorOfMonth(month), color) << month;
+    EXPECT_EQ(ChartPalette()[10], ChartPalette()[15]);
+    EXPECT_FALSE(StartupFontFamily().isEmpty());
+}
+
+} // namespace
+} // namespace zl

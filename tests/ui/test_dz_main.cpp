@@ -1,0 +1,291 @@
+#include "ui/main/dzMain.h"
+
+#include "lib/DateText.h"
+#include "platform/Clock.h"
+#include "platform/Settings.h"
+#include "platform/gui/Desktop.h"
+#include "store/dzCargo.h"
+#include "tests/support/TestSupport.h"
+#include "ui/main/Appearance.h"
+#include "ui/main/DateNavigation.h"
+#include "ui/main/Grid.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace zl {
+namespace {
+
+using platform::MessageAnswer;
+
+QString Q(std::u16string_view text) { return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())); }
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { ChosenDisplayFont() = {}; }
+
+    void TearDown() override {
+        if (dzCARGO* book = CurrentBook()) {
+            book->Close();
+            DeleteCurrentBook();
+        }
+    }
+
+    // A new book in the temporary folder, shown in the window.
+    dzCARGO& OpenBook(int closingDay = 0) {
+        dzCARGO* book = MakeCurrentBook();
+        EXPECT_TRUE(book->CreateBook(MString(dir.File(u"家計簿.dvb"))));
+        book->GetViewSettings().closingDay = static_cast<std::uint8_t>(closingDay);
+        form.ApplyOpenedBook();
+        return *book;
+    }
+
+    void ClickTab(int index) {
+        QTabBar* bar = form.MainPage->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    }
+
+    QString Caption() const { return form.SpBtnNowDay->text(); }
+
+    test::TempDir dir;
+    test::Responder responder;
+    platform::FixedClock clock{platform::MakeLocalTime(2024, 5, 1)};
+    TWTallvaneForm form;
+};
+
+TEST_F(MainWindowTest, WithoutBookPagesAndBookMenusAreHidden) {
+    form.ShowNoFileState();
+    form.show();
+    EXPECT_EQ(form.windowTitle(), Q(u"Zemlark - 開いているファイルはありません"));
+    EXPECT_FALSE(form.MainPage->isVisible());
+    EXPECT_FALSE(form.PnlCalender->isVisible());
+    EXPECT_FALSE(form.MenuEdit->menuAction()->isVisible());
+    EXPECT_FALSE(form.MenuSettings->menuAction()->isVisible());
+    EXPECT_FALSE(form.ActionFileSave->isEnabled());
+    // Navigation without a book changes nothing and does not fail.
+    QTest::mouseClick(form.SpBtnNMonth, Qt::LeftButton);
+    EXPECT_TRUE(form.ActionExit->isEnabled());
+}
+
+TEST_F(MainWindowTest, OpenedBookShowsItsNameMenusAndTheDay) {
+    OpenBook();
+    form.show();
+    EXPECT_EQ(form.windowTitle(), Q(u"Zemlark - 家計簿.dvb"));
+    EXPECT_TRUE(form.MenuEdit->menuAction()->isVisible());
+    EXPECT_TRUE(form.ActionFileSave->isEnabled());
+    EXPECT_FALSE(form.ActionPrint->isEnabled()); // printing is not built
+    EXPECT_EQ(Caption(), Q(u"2024年05月01日(水)"));
+    EXPECT_EQ(form.PnlToday->text(), Q(u"Today:2024年05月01日(水)"));
+    EXPECT_FALSE(form.BtnGoToday->isEnabled());
+    EXPECT_EQ(form.ActiveGrid, form.sInputGrid);
+    EXPECT_TRUE(form.SpBtnLDay->isVisible());
+}
+
+TEST_F(MainWindowTest, ActionsCarryTheirCaptionsAndShortcuts) {
+    const std::pair<QAction*, QKeySequence> table[] = {
+        {form.ActionInputToday, QKeySequence(Qt::Key_F3)},
+        {form.ActionInputRecipt, QKeySequence(Qt::Key_F4)},
+        {form.ActionViewCenter, QKeySequence(Qt::CTRL | Qt::Key_W)},
+        {form.ActionViewToday, QKeySequence(Qt::CTRL | Qt::Key_T)},
+        {form.ActionRemove, QKeySequence(Qt::CTRL | Qt::Key_Delete)},
+        {form.ActionSearch, QKeySequence(Qt::CTRL | Qt::Key_F)},
+    };
+    for (const auto& [action, keys] : table)
+        EXPECT_EQ(action->shortcut(), keys) << action->text().toStdString();
+    EXPECT_EQ(form.ActionViewToday->text(), Q(u"カウントダウン&Today"));
+    QStringList menus;
+    for (QAction* a : form.MainMenuBar->actions())
+        menus << a->text();
+    EXPECT_EQ(menus, (QStringList{Q(u"ファイル(&F)"), Q(u"編集(&E)"), Q(u"表示(&V)"), Q(u"設定(&S)"),
+                                  Q(u"ヘルプ(&H)")}));
+}
+
+TEST_F(MainWindowTest, PageSwitchSetsActiveGridDateModeAndHelpTopic) {
+    OpenBook();
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    std::vector<std::u16string> opened;
+    platform::SetShellHook([&](const platform::ShellRequest& r) {
+        opened.push_back(r.target);
+        return true;
+    });
+    test::TempDir settings;
+    platform::SettingsStore::UseFileForTesting(settings.File(u"s.ini"));
+    platform::SettingsStore::WriteString(u"WebHost", u"example.org");
+    struct Case {
+        int tab;
+        int dateMode;
+        bool activeGrid;
+        const char16_t* help;
+    };
+    const Case cases[] = {
+        {1, kDateModeYear, false, u"help_301"}, {2, kDateModeYear, false, u"help_430"},
+        {3, kDateModeMonth, false, u"help_501"}, {7, kDateModeMonth, false, u"help_901"},
+        {0, kDateModeDay, true, u"help_101"},
+    };
+    for (const Case& c : cases) {
+        ClickTab(c.tab);
+        EXPECT_EQ(form.MainPage->currentIndex(), c.tab);
+        EXPECT_EQ(form.DateMode(), c.dateMode) << c.tab;
+        EXPECT_EQ(form.ActiveGrid != nullptr, c.activeGrid) << c.tab;
+        opened.clear();
+        QTest::keyClick(form.MainPage, Qt::Key_F1);
+        ASSERT_EQ(opened.size(), 1u) << c.tab;
+        EXPECT_EQ(opened[0], u"https://example.org/tallvane/help/" + std::u16string(c.help) + u".shtml");
+    }
+    platform::SetShellHook(nullptr);
+    // The receipt sub-page takes the receipt grid.
+    QTest::mouseClick(form.SpBtnRInput, Qt::LeftButton);
+    EXPECT_EQ(form.InputPageControl->currentWidget(), form.TabSheetReceipt);
+    EXPECT_EQ(form.ActiveGrid, form.rInputGrid);
+    form.ActionInputToday->trigger();
+    EXPECT_EQ(form.ActiveGrid, form.sInputGrid);
+}
+
+TEST_F(MainWindowTest, DateNavigationAcrossYearEnds) {
+    struct Case {
+        int closingDay;
+        int mode;
+        PackedDate start;
+        QToolButton* TWTallvaneForm::*button;
+        PackedDate expected;
+        const char16_t* caption;
+    };
+    const Case cases[] = {
+        {0, kDateModeDay, PackDate(2024, 12, 31), &TWTallvaneForm::SpBtnNDay, PackDate(2025, 1, 1), u"2025年01月01日(水)"},
+        {0, kDateModeDay, PackDate(2025, 1, 1), &TWTallvaneForm::SpBtnLDay, PackDate(2024, 12, 31), u"2024年12月31日(火)"},
+        {0, kDateModeDay, PackDate(2024, 12, 31), &TWTallvaneForm::SpBtnNMonth, PackDate(2025, 1, 31), u"2025年01月31日(金)"},
+        {0, kDateModeYear, PackDate(2025, 2, 10), &TWTallvaneForm::SpBtnNMonth, PackDate(2026, 2, 10), u"2025年度"},
+        {0, kDateModeHalfYear, PackDate(2024, 12, 1), &TWTallvaneForm::SpBtnNMonth, PackDate(2025, 6, 1), u"2025年度前期"},
+        {0, kDateModeMonth, PackDate(2025, 1, 15), &TWTallvaneForm::SpBtnLManth, PackDate(2024, 12, 15), u"2024年12月"},
+        // Accounting months with closing day 25: late December is January's.
+        {25, -1, PackDate(2024, 11, 26), &TWTallvaneForm::SpBtnNMonth, PackDate(2024, 12, 26), u"2025年01月度"},
+        {25, -1, PackDate(2024, 12, 26), &TWTallvaneForm::SpBtnNMonth, PackDate(2025, 1, 26), u"2025年02月度"},
+        {25, -1, PackDate(2025, 1, 26), &TWTallvaneForm::SpBtnLManth, PackDate(2024, 12, 26), u"2025年01月度"},
+        {25, -1, PackDate(2024, 12, 20), &TWTallvaneForm::SpBtnLManth, PackDate(2024, 11, 20), u"2024年11月度"},
+        {25, kDateModeYear, PackDate(2025, 3, 26), &TWTallvaneForm::SpBtnNMonth, PackDate(2026, 3, 26), u"2026年度"},
+    };
+    dzCARGO& book = OpenBook();
+    form.show();
+    for (const Case& c : cases) {
+        book.GetViewSettings().closingDay = static_cast<std::uint8_t>(c.closingDay);
+        book.SetCurrentDate(c.start);
+        form.ShowCurrentDate(c.mode);
+        QTest::mouseClick(form.*(c.button), Qt::LeftButton);
+        EXPECT_EQ(FormatDate(book.CurrentDate(), u"/L"), FormatDate(c.expected, u"/L")) << Caption().toStdString();
+        EXPECT_EQ(Caption(), Q(c.caption));
+        EXPECT_TRUE(form.BtnGoToday->isEnabled());
+    }
+    QTest::mouseClick(form.BtnGoToday, Qt::LeftButton);
+    EXPECT_TRUE(DateEqual(book.CurrentDate(), PackDate(2024, 5, 1)));
+    EXPECT_FALSE(form.BtnGoToday->isEnabled());
+}
+
+TEST_F(MainWindowTest, MonthButtonsFirstLineUpWithTheShownDate) {
+    dzCARGO& book = OpenBook();
+    form.show();
+    struct Case {
+        PackedDate shown;
+        PackedDate current;
+        QToolButton* TWTallvaneForm::*button;
+        PackedDate expected;
+    };
+    const Case cases[] = {
+        // A click moved the date after the caption was drawn.
+        {PackDate(2024, 3, 10), PackDate(2024, 5, 20), &TWTallvaneForm::SpBtnLManth, PackDate(2024, 2, 10)},
+        {PackDate(2024, 5, 10), PackDate(2024, 3, 20), &TWTallvaneForm::SpBtnLManth, PackDate(2024, 4, 20)},
+        // Across the year end the year counts too.
+        {PackDate(2023, 12, 15), PackDate(2024, 1, 10), &TWTallvaneForm::SpBtnLManth, PackDate(2023, 11, 15)},
+        {PackDate(2024, 1, 15), PackDate(2023, 12, 10), &TWTallvaneForm::SpBtnNMonth, PackDate(2024, 2, 15)},
+    };
+    for (const Case& c : cases) {
+        book.SetCurrentDate(c.shown);
+        form.ShowCurrentDate(kDateModeMonth);
+        book.SetCurrentDate(c.current);
+        QTest::mouseClick(form.*(c.button), Qt::LeftButton);
+        EXPECT_EQ(FormatDate(book.CurrentDate(), u"/L"), FormatDate(c.expected, u"/L"));
+    }
+}
+
+TEST_F(MainWindowTest, HandedOverStatementIsImportedAfterTheHandOver) {
+    QSignalSpy imports(&form, &TWTallvaneForm::statementImportRequested);
+    EXPECT_EQ(form.WMCopyData(u"/tmp/a.csv"), 1); // no book: ignored
+    QCoreApplication::processEvents();
+    EXPECT_EQ(imports.count(), 0);
+
+    OpenBook();
+    form.show();
+    form.WMCopyData(u"/tmp/a.csv");
+    form.WMCopyData(u"/tmp/b.ofx");
+    EXPECT_EQ(imports.count(), 0); // posted, not run in the hand-over
+    QCoreApplication::processEvents();
+    ASSERT_EQ(imports.count(), 2);
+    EXPECT_EQ(imports[0][0].toString(), QStringLiteral("/tmp/a.csv"));
+    EXPECT_EQ(imports[1][0].toString(), QStringLiteral("/tmp/b.ofx"));
+    EXPECT_EQ(form.ImportOnStart(), -1);
+    EXPECT_EQ(form.WMPreviewRequest(0), 1);
+    EXPECT_EQ(form.WMPreviewRequest(1), 1);
+}
+
+TEST_F(MainWindowTest, HandOverWhileADialogIsOpenIsRefusedByName) {
+    OpenBook();
+    form.show();
+    QDialog dialog(&form);
+    dialog.setWindowTitle(QStringLiteral("明細の編集"));
+    dialog.setModal(true);
+    dialog.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    QSignalSpy imports(&form, &TWTallvaneForm::statementImportRequested);
+    responder.Expect(MessageAnswer::Ok, u"[明細の編集]ダイアログを閉じて再度実行してください。");
+    EXPECT_EQ(form.WMCopyData(u"/tmp/a.csv"), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(imports.count(), 0);
+}
+
+TEST_F(MainWindowTest, WatchBarShareAndWidth) {
+    struct Case {
+        double value;
+        double setAmount;
+        const char16_t* caption;
+        int width;
+    };
+    const Case cases[] = {
+        {1234, 980, u"月支出 1,234円", 0},
+        {1234, 1000, u"月支出 1,234円 (設定額の約123%)", 200},
+        {500, 1000, u"月支出 500円 (設定額の約50%)", 100},
+        {-1234567, 1000, u"月支出 -1,234,567円 (設定額の約-123456%)", 0},
+    };
+    for (const Case& c : cases) {
+        const WatchBarView view = WatchBarFor(u"月支出", c.value, c.setAmount, 200);
+        EXPECT_EQ(view.caption, c.caption);
+        EXPECT_EQ(view.width, c.width);
+    }
+}
+
+TEST_F(MainWindowTest, ScreenshotAt1280x800) {
+    OpenBook();
+    form.resize(1280, 800);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::qWait(50);
+    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/main-window.png");
+    ASSERT_TRUE(form.grab().save(path));
+    // The caption centred over the menu bar.
+    const int left = form.PnlCalender->x();
+    EXPECT_NEAR(left, (form.PnlMenuBar->width() - form.PnlCalender->width()) / 2, 1);
+}
+
+} // namespace
+} // namespace zl
