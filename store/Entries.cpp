@@ -98,9 +98,9 @@ std::vector<dzCARGO::CardPaymentUpdate> dzCARGO::CardPaymentUpdatesFor(const Ent
 }
 
 void dzCARGO::NoteCardPayments(std::vector<CardPaymentUpdate> updates) {
-    // TODO(card payments): each of these goes to UpdateCardPayment(account,
-    // date, 0) once the book has that operation.
     dueCardPayments_ = std::move(updates);
+    for (const CardPaymentUpdate& update : dueCardPayments_)
+        UpdateCardPayment(update.accountId, update.date, 0);
 }
 
 // ---- preparing and adding

@@ -8,6 +8,7 @@
 #include "store/DataBuffer.h"
 #include "store/DvData.h"
 #include "store/DayInfo.h"
+#include "store/DvData.h"
 #include "store/ListTbl.h"
 #include "store/ViewSettings.h"
 
@@ -457,7 +458,7 @@ public:
     // `after`, the earlier date first; none when nothing that counts changed.
     static std::vector<CardPaymentUpdate> CardPaymentUpdatesFor(const EntryMoney& before,
                                                                 const EntryMoney& after);
-    // The payments the last add, change or delete asked for, in order.
+    // The payments the last add, change or delete updated, in order.
     const std::vector<CardPaymentUpdate>& DueCardPayments() const { return dueCardPayments_; }
 
     // The day the user works on, without the flag bit and the time.
@@ -523,6 +524,46 @@ private:
     // a walk over the book; made on first use, checked on every use.
     std::unordered_map<std::int32_t, std::vector<TagRef>> memoUsers_;
     bool memoIndexBuilt_ = false;
+
+    // --- fixed charges, card payments, consumption tax and business days (store/FixedCharges.cpp) ---
+public:
+    static constexpr std::int32_t kOwedLimit = 2'000'000'000;
+    // Writes the entries of the automatic fixed charges that fall into the
+    // accounting month holding the date; the number written. Each run
+    // writes them again.
+    int AutoEnterFixedCosts(PackedDate date);
+    // Creates, grows or recomputes (delta 0) the estimated payment of a card
+    // for the closing period holding the date, then recomputes the card's
+    // later payments; nothing for other accounts and loans.
+    void UpdateCardPayment(std::int32_t accountId, PackedDate date, std::int32_t delta);
+    // Recomputes the card's estimated payments that follow the record.
+    void RecalcCardPayments(std::int32_t accountId, M_TAG* record);
+    // Mode 0 keeps the date, 1 moves it to the next business day, 2 to the
+    // previous one.
+    void ShiftToBusinessDay(PackedDate& date, int mode);
+    // Any holiday of the day information, personal holidays included.
+    bool IsDayOff(PackedDate date);
+    // The rate of the tax class on the current date.
+    double GetTaxRate(int taxClass) const;
+
+private:
+    struct CardPlan {
+        std::int32_t accountId = 0;
+        std::int32_t itemId = 0;
+        std::int32_t debitAccountId = 0;
+        CardTerms terms;
+    };
+    std::optional<CardPlan> CardPlanOf(std::int32_t accountId);
+    PackedDate CardPaymentDate(const CardPlan& card, PackedDate closing);
+    std::optional<PackedDate> ClosingOfPayment(const CardPlan& card, PackedDate payment);
+    M_TAG* FindCardPayment(const CardPlan& card, PackedDate payment);
+    double OwedForClosing(const CardPlan& card, PackedDate closing, const M_TAG* payment);
+    // Gives the payment the amount owed, or deletes it when nothing is;
+    // the record after it in either case.
+    M_TAG* SetCardPayment(M_TAG* payment, double owed);
+    void RecalcCardPaymentsFrom(const CardPlan& card, M_TAG* first);
+    // A dated entry written by the system, with its memo, in the record list.
+    M_TAG* InsertSystemEntry(const DvData& body, TNode* item, std::u16string_view memo);
 };
 
 // The open book: null while none is open; at most one exists.

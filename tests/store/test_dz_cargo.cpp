@@ -493,10 +493,12 @@ TEST_F(BookTest, AutomaticFixedChargeFound) {
     dzCARGO book;
     ASSERT_TRUE(book.CreateBook(MString(path)));
     EXPECT_FALSE(book.HasAutomaticFixedCharge());
-    for (std::uint8_t automatic : {0, 1}) {
+    // Switched off, then on with its automatic entry off, then on with it on.
+    for (auto [active, automatic] : {std::pair<std::uint8_t, std::uint8_t>{0, 1}, {1, 0}, {1, 1}}) {
         DvData body;
         body.date = PackDate(kNoParticularYear, 0, 27);
         body.entryFlags = DvData::kFixedCharge;
+        body.extra40[0] = active;
         body.extra40[1] = automatic;
         const auto bytes = body.ToBytes();
         M_TAG* charge = book.NewRecord();
@@ -504,12 +506,10 @@ TEST_F(BookTest, AutomaticFixedChargeFound) {
         charge->sortKey = static_cast<std::int32_t>(body.date);
         charge->SetBody({bytes.begin(), bytes.end()});
         book.AddRecord(charge);
-        EXPECT_EQ(book.HasAutomaticFixedCharge(), automatic != 0);
+        EXPECT_EQ(book.HasAutomaticFixedCharge(), active != 0 && automatic != 0);
     }
     book.Close();
 }
-
-TEST(BookMonthChange, AskedAtLoad) { GTEST_SKIP() << "needs AutoEnterFixedCosts"; }
 
 TEST(BookObject, AtMostOneExists) {
     dzCARGO* book = MakeCurrentBook();
