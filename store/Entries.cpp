@@ -509,8 +509,13 @@ TNode* dzCARGO::EnsureTransferAccount(TNode* item) {
         StoreItemRecord(target);
     }
     if (CreateAccount(target->Text().View(), RecordKind::SavingsAccount, target->id, nullptr,
-                      nullptr) == nullptr)
+                      nullptr) == nullptr) {
+        if (target != item) {
+            UnstoreItemRecord(target);
+            ItemTree().DeleteNode(target);
+        }
         return nullptr;
+    }
     BuildAccountLists();
     return target;
 }

@@ -460,5 +460,47 @@ TEST_F(EntriesTest, TransferItemGetsAnAccount) {
     EXPECT_EQ(book.EnsureTransferAccount(deposit), deposit) << "asks once";
 }
 
+TEST_F(EntriesTest, TransferAccountUnderANameTheUserTypes) {
+    TNode* deposit = book.ItemTree().FindById(40002601); // 定期預金
+    ASSERT_NE(deposit, nullptr);
+    test::LineInputResponder input;
+
+    // Cancel at the question explains, and nothing is made.
+    responder.Expect(MessageAnswer::Cancel, u"口座名を編集したい場合は");
+    responder.Expect(MessageAnswer::Ok, u"資金移動として取り扱われます");
+    EXPECT_EQ(book.EnsureTransferAccount(deposit), nullptr);
+    EXPECT_EQ(book.AccountCount(), 3);
+
+    // A name an item has is refused and asked again.
+    responder.Expect(MessageAnswer::No, u"の名称で新しい口座を作成します");
+    input.ExpectAnswer(u"食料品", u"新しい口座名");
+    responder.Expect(MessageAnswer::Ok, u"指定した口座名は既に存在しているか予約されています");
+    input.ExpectAnswer(u"子供の定期", u"新しい口座名");
+    TNode* child = book.EnsureTransferAccount(deposit);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->Parent(), deposit);
+    EXPECT_EQ(child->Text().View(), u"子供の定期");
+    EXPECT_EQ(child->Kind(), 2);
+    EXPECT_NE(book.FindAccountByItem(child->id), nullptr);
+    EXPECT_EQ(book.FindAccountByItem(deposit->id), nullptr);
+}
+
+TEST_F(EntriesTest, EntriesAndMemosReachTheFile) {
+    Add(Body(kMay3, 1200), u"保存されるメモ");
+    M_TAG* gone = Add(Body(kMay1, 300), u"消えるメモ");
+    book.DeleteEntry(gone, false);
+    book.Close();
+
+    dzCARGO reopened;
+    ASSERT_EQ(reopened.Open(MString(dir.File(u"book.dvb"))), 1);
+    ASSERT_TRUE(reopened.LoadBook());
+    const std::vector<M_TAG*> entries = reopened.GetRecordArray(kFood);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0]->value, 1200);
+    EXPECT_EQ(entries[0]->sortKey, AsSortKey(kMay3));
+    EXPECT_EQ(reopened.GetString(BodyOf(entries[0]).memoId), u"保存されるメモ");
+    reopened.Close();
+}
+
 } // namespace
 } // namespace zl
