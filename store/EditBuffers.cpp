@@ -66,7 +66,7 @@ bool dzCARGO::ApplyEditBuffer(M_TAG* target, int mode) {
             // The saved record must still be that record: one freed or handed
             // to another record since cannot be undone.
             target = buffer.Record(Records());
-            if (target == nullptr || target->kind != buffer.kind) {
+            if (target == nullptr) {
                 buffer.Empty();
                 return false;
             }

@@ -350,7 +350,8 @@ void dzCARGO::DeleteEntryMemo(M_TAG& entry) {
     std::optional<DvData> body = EntryBody(&entry);
     if (!body || body->memoId == 0)
         return;
-    if (!MemoUsedByAnother(body->memoId, &entry))
+    // A line waiting outside the book never shares its memo.
+    if (entry.IsDetached() || !MemoUsedByAnother(body->memoId, &entry))
         DeleteObjectChain(FindStringRecord(body->memoId));
     body->memoId = 0;
     WriteEntryBody(entry, *body);

@@ -365,9 +365,11 @@ TEST_F(EntriesTest, UndoOfAChangeRestoresTheOldContent) {
     M_TAG* entry = Add(Body(kMay3, 1500), u"前");
     ASSERT_TRUE(book.StoreEditBuffer(entry, DataBuffer::kChanged));
     const std::u16string memo = u"後";
-    book.ApplyEntryEdit(entry, Body(kMay1, 99, bank), &memo);
+    book.ApplyEntryEdit(entry, Body(kMay1, 99, bank, kSalary), &memo);
     ASSERT_TRUE(book.ApplyEditBuffer(nullptr, 0));
     EXPECT_EQ(book.LastProducedRecord(), entry);
+    EXPECT_EQ(entry->kind, kFood);
+    EXPECT_EQ(entry->flags2 & kTagIncome, 0);
     EXPECT_EQ(entry->sortKey, AsSortKey(kMay3));
     EXPECT_EQ(BodyOf(entry).accountId, cash);
     EXPECT_EQ(entry->value, 1500);
