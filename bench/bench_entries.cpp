@@ -1,6 +1,6 @@
 // Adding and deleting one entry with a memo on a book of 1,000,000 entries
 // over twenty-five years; the first memo check of a book (which notes the
-// memo of every entry once) on its own.
+// memo of every entry once) on its own; the last entry of an item.
 #include "platform/Folders.h"
 #include "store/DvData.h"
 #include "store/RecordKind.h"
@@ -95,6 +95,20 @@ void AddAndDeleteEntry(benchmark::State& state) {
     }
 }
 BENCHMARK(AddAndDeleteEntry)->Unit(benchmark::kMicrosecond);
+
+// The only entry of its item: deleting it looks through the book for
+// another use of the item.
+void AddAndDeleteOnlyEntryOfItsItem(benchmark::State& state) {
+    zl::dzCARGO& book = Book();
+    zl::DvData body = EntryBody(book);
+    body.itemId = 40001101; // 給与
+    for (auto _ : state) {
+        zl::M_TAG* entry = book.AddEntry(nullptr, body, u"", true);
+        benchmark::DoNotOptimize(entry);
+        book.DeleteEntry(entry, false);
+    }
+}
+BENCHMARK(AddAndDeleteOnlyEntryOfItsItem)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
