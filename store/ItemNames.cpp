@@ -212,7 +212,7 @@ bool dzCARGO::UpdateItemUsage(TNode* item, bool all) {
         if (HasBody(body) && GetI32(body, kItemAt) == item->id)
             done = note(kUsedByUsualGoods);
     }
-    for (M_TAG* n : GetRecordArray(RecordKind::ConversionRule)) {
+    for (M_TAG* n : RecordsWithKey(RecordKind::ConversionRule)) {
         if (done)
             break;
         if (n->value == item->id)

@@ -6,6 +6,7 @@
 #include "store/BookSettings.h"
 #include "store/Cargo.h"
 #include "store/DataBuffer.h"
+#include "store/DvData.h"
 #include "store/DayInfo.h"
 #include "store/DvData.h"
 #include "store/ListTbl.h"
@@ -13,6 +14,7 @@
 
 #include <array>
 #include <memory>
+#include <unordered_map>
 #include <optional>
 #include <span>
 #include <string>
@@ -438,6 +440,98 @@ private:
     TagRef eventMarker_;
     EventCache eventCache_;
     std::array<DayInfo, kDayInfoSlots> dayInfo_{};
+
+    // --- entries, memos, receipts and undo (store/Entries.cpp, store/EditBuffers.cpp) ---
+public:
+    static constexpr std::size_t kEntryMemoLimit = 50;
+    static constexpr std::int32_t kReceiptSerialLimit = 2'000'000'000;
+    // Entry flags from this value on mark records that are no payment
+    // (budgets, usual goods, fixed charges, receipt lines).
+    static constexpr std::int32_t kNoPaymentFlags = 35;
+
+    // A card payment an entry change asks for: the account's payment of the
+    // closing period that holds the date is to be worked out again.
+    struct CardPaymentUpdate {
+        std::int32_t accountId = 0;
+        PackedDate date = 0;
+        friend bool operator==(const CardPaymentUpdate&, const CardPaymentUpdate&) = default;
+    };
+    // What an entry was and is, for the card payments of a change.
+    struct EntryMoney {
+        std::int32_t accountId = 0;
+        PackedDate date = 0;
+        std::int32_t amount = 0;
+    };
+    // The payments to update after an entry changed from `before` to
+    // `after`, the earlier date first; none when nothing that counts changed.
+    static std::vector<CardPaymentUpdate> CardPaymentUpdatesFor(const EntryMoney& before,
+                                                                const EntryMoney& after);
+    // The payments the last add, change or delete updated, in order.
+    const std::vector<CardPaymentUpdate>& DueCardPayments() const { return dueCardPayments_; }
+
+    // The day the user works on, without the flag bit and the time.
+    void SetCurrentDate(PackedDate date);
+    // Fills an entry for the item: amount (kept when the body locks it),
+    // quantity (negative: an estimate) and date (0: keep the entry's).
+    M_TAG* PrepareEntry(TNode* item, std::int32_t amount, std::int32_t quantity, M_TAG* entry,
+                        PackedDate date);
+    // A new detached entry filled as above, dated the current date (or `date`).
+    std::unique_ptr<M_TAG> PrepareEntry(TNode* item, std::int32_t amount, std::int32_t quantity,
+                                        PackedDate date);
+    // A new entry from a complete body and its memo (item null: the body's).
+    // With `insert` it joins the book; without, it waits, owned by the book,
+    // as a pending receipt line (the caller lists it). Null when refused.
+    M_TAG* AddEntry(TNode* item, const DvData& body, std::u16string_view memo, bool insert);
+    // Creates (entry null) or updates an entry from a complete body. A null
+    // memo leaves the memo as it is; an empty one clears it. Null when the
+    // body names an item or an account the book does not have.
+    M_TAG* ApplyEntryEdit(M_TAG* entry, const DvData& body, const std::u16string* memo);
+    M_TAG* UpdateEntry(M_TAG* entry, const DvData& body) { return ApplyEntryEdit(entry, body, nullptr); }
+    // Deletes the entry with its memo (a memo another entry shares stays);
+    // with `confirm` the user is asked first. True when deleted.
+    bool DeleteEntry(M_TAG* entry, bool confirm);
+    // Stores the entry's memo (cut to 50 units); an empty text clears it. A
+    // memo the entry shares with another is split off first. The memo
+    // record, or null when there is none.
+    M_TAG* SetEntryMemo(M_TAG* entry, std::u16string_view memo);
+    // An estimated entry becomes a confirmed one with the amount (not 0).
+    bool ConfirmEstimate(M_TAG* entry, std::int32_t amount);
+    // The next receipt serial; 0 once the counter stands at the limit.
+    std::int32_t NextReceiptSerial();
+    // Gives every entry of the receipt the body's date, account and shop;
+    // the count of entries changed.
+    int ApplyToReceipt(std::int32_t receiptSerial, const DvData& body);
+    // Frees the pending receipt lines with their memos.
+    void DiscardPendingEntries();
+    // Takes a pending receipt line into the book; null when it is not one.
+    M_TAG* InsertPendingEntry(M_TAG* line);
+    // Makes sure a savings or investment item has an account, asking the
+    // user; the item to book on, or null.
+    TNode* EnsureTransferAccount(TNode* item);
+    // Copies an event or a ledger record into the buffer of the action.
+    bool StoreEditBuffer(M_TAG* record, std::int32_t action);
+    // Mode 0 undoes from the undo buffer, 1 pastes from the copy buffer
+    // (onto `target`, or as a new record), 6 applies the spare buffer.
+    bool ApplyEditBuffer(M_TAG* target, int mode);
+
+private:
+    M_TAG* CreateEntryFromBody(TNode* item, const DvData& body, const std::u16string* memo);
+    M_TAG* InsertEntry(std::unique_ptr<M_TAG> entry);
+    bool AskAboutReceipt();
+    void NoteCardPayments(std::vector<CardPaymentUpdate> updates);
+    bool MemoUsedByAnother(std::int32_t memoId, const M_TAG* entry);
+    void NoteMemoUser(M_TAG* entry);
+    void BuildMemoIndex();
+    void DeleteEntryMemo(M_TAG& entry);
+    bool ApplyEventBuffer(DataBuffer& buffer, M_TAG* target, bool paste);
+    bool ApplyLedgerBuffer(DataBuffer& buffer, M_TAG* target, bool paste);
+    std::unique_ptr<M_TAG> TakePendingEntry(M_TAG* line);
+    std::vector<std::unique_ptr<M_TAG>> pendingEntries_;
+    std::vector<CardPaymentUpdate> dueCardPayments_;
+    // Which entries name which memo, so that a shared memo is found without
+    // a walk over the book; made on first use, checked on every use.
+    std::unordered_map<std::int32_t, std::vector<TagRef>> memoUsers_;
+    bool memoIndexBuilt_ = false;
 
     // --- fixed charges, card payments, consumption tax and business days (store/FixedCharges.cpp) ---
 public:
