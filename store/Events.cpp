@@ -281,7 +281,7 @@ void dzCARGO::ImportHolidayTable() {
     }
 }
 
-std::u16string dzCARGO::FormatFiscalYear(bool fromYearStart, bool withHalf) {
+std::u16string dzCARGO::FormatFiscalYear(bool fromYearStart, bool withHalf) const {
     const ViewSettings& v = GetViewSettings();
     const int startMonth = fromYearStart ? v.fiscalStartMonth : v.sixMonthFirstMonth;
     const int closingDay = fromYearStart ? v.closingDay : 0;

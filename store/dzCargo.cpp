@@ -374,19 +374,3 @@ ViewSettings* CurrentViewSettings() { return g_viewSettings; }
 BookSettings* CurrentBookSettings() { return g_bookSettings; }
 
 } // namespace zl
-
-namespace zl {
-
-std::u16string dzCARGO::FormatFiscalYear(bool accounting, bool half) const {
-    const int startMonth = accounting ? viewSettings_.fiscalStartMonth : viewSettings_.sixMonthFirstMonth;
-    const int closingDay = accounting ? viewSettings_.closingDay : 0;
-    const std::string digits = std::to_string(FiscalYearOf(currentDate_, startMonth, closingDay));
-    std::u16string text(digits.begin(), digits.end());
-    text += startMonth < 2 ? u"年" : u"年度";
-    if (half)
-        text += HalfYearName(FiscalMonthIndex(currentDate_, startMonth, closingDay),
-                             viewSettings_.halfYearNames);
-    return text;
-}
-
-} // namespace zl

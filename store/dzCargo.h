@@ -74,13 +74,6 @@ public:
 
     // --- dates ---
     PackedDate CurrentDate() const { return currentDate_; }
-    // The flag bit and the time of day are cleared.
-    void SetCurrentDate(PackedDate date) { AssignDateOnly(currentDate_, date); }
-    // The fiscal year of the current date: "2024年" or "2024年度" (a year
-    // starting in another month than January), with the half-year name
-    // when `half`. `accounting`: the year-start month and closing day of
-    // the view settings; else the six-month view's first month, closing day 0.
-    std::u16string FormatFiscalYear(bool accounting, bool half) const;
     PackedDate PreviousDate() const { return previousDate_; }
     void SetPreviousDate(PackedDate date) { previousDate_ = date; }
 
@@ -420,7 +413,7 @@ public:
     // year from January), with the half-year name when `withHalf`. `fromYearStart`
     // takes the year-start month and closing day, else the six-month
     // calendar's first month.
-    std::u16string FormatFiscalYear(bool fromYearStart, bool withHalf);
+    std::u16string FormatFiscalYear(bool fromYearStart, bool withHalf) const;
 
 private:
     struct EventCache {
