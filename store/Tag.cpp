@@ -29,6 +29,7 @@ void M_TAG::DropBody() {
 M_TAG* M_TAG::MarkDirty() {
     if (owner != nullptr && !body_.empty()) {
         flags |= kTagDirty;
+        owner->NoteChange();
         owner->QueueDirty(*this);
     }
     return this;

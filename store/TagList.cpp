@@ -156,6 +156,7 @@ M_TAG* TagList::LastFreeOrHead() {
 }
 
 void TagList::LinkAfter(M_TAG* node, M_TAG* prev) {
+    NoteChange();
     node->prev = prev;
     node->next = prev->next;
     if (prev->next != nullptr)
@@ -184,6 +185,7 @@ void TagList::LinkAfter(M_TAG* node, M_TAG* prev) {
 void TagList::Unlink(M_TAG* node) {
     if (node == nullptr || !node->linked_ || node->owner != this)
         return;
+    NoteChange();
     if (!node->linkedFree_) {
         auto it = keys_.find(node->linkedKey_);
         if (it != keys_.end()) {
@@ -295,6 +297,16 @@ M_TAG* TagList::FindLastByKindValue(std::int32_t kind, std::int32_t value) {
 M_TAG* TagList::FirstWithKey(std::int32_t key) {
     auto it = keys_.find(key);
     return it == keys_.end() ? nullptr : it->second.first;
+}
+
+M_TAG* TagList::FirstAtOrAfter(std::int32_t key) {
+    auto it = keys_.lower_bound(key);
+    return it == keys_.end() ? nullptr : it->second.first;
+}
+
+M_TAG* TagList::LastBefore(std::int32_t key) {
+    auto it = keys_.lower_bound(key);
+    return it == keys_.begin() ? nullptr : std::prev(it)->second.last;
 }
 
 M_TAG* TagList::LastWithKey(std::int32_t key) {
