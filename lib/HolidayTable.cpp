@@ -96,26 +96,28 @@ constexpr HolidayTableEntry kHolidayTable[] = {
     {0, 0, 0, 0, 0, 0, u"終端フラグ"},
 };
 
-constexpr double kTropicalYear = 365.24219879;
-
 bool SolarTermFallsOn(const HolidayTableEntry& row, PackedDate day) {
-    const int year = DateYear(day);
     const int magnitude = std::abs(row.dayRule);
     const int shift = row.dayRule < 0 ? -(magnitude % 1000) : magnitude % 1000;
-    const SolarTermTime time = DecodeTermTime(row.termTime);
-    const double moment = DateToJulianDay(PackDate(row.firstYear, row.month, magnitude / 1000)) +
-                          (year - row.firstYear) * kTropicalYear +
-                          (time.hour * 60 + time.minute - time.correction) / 1440.0;
-    PackedDate termDay = 0;
-    JulianDayToDate(termDay, moment);
-    if (shift != 0)
-        termDay = DateAddDays(termDay, shift);
-    return DateEqual(termDay, day);
+    return DateEqual(SolarTermDay(row.firstYear, row.month, magnitude / 1000,
+                                  DecodeTermTime(row.termTime), shift, DateYear(day)),
+                     day);
 }
 
 } // namespace
 
 std::span<const HolidayTableEntry> HolidayTable() { return kHolidayTable; }
+
+PackedDate SolarTermDay(int firstYear, int month, int usualDay, const SolarTermTime& time,
+                        int shiftDays, int year) {
+    constexpr double kTropicalYear = 365.24219879;
+    const double moment = DateToJulianDay(PackDate(firstYear, month, usualDay)) +
+                          (year - firstYear) * kTropicalYear +
+                          (time.hour * 60 + time.minute - time.correction) / 1440.0;
+    PackedDate termDay = 0;
+    JulianDayToDate(termDay, moment);
+    return shiftDays != 0 ? DateAddDays(termDay, shiftDays) : termDay;
+}
 
 SolarTermTime DecodeTermTime(std::int32_t termTime) {
     const int magnitude = std::abs(termTime);

@@ -43,6 +43,12 @@ struct SolarTermTime {
 };
 SolarTermTime DecodeTermTime(std::int32_t termTime);
 
+// The day of a solar term in `year`: its moment in `firstYear` (month, usual
+// day and time, less the correction) advanced by whole tropical years, the
+// day of that moment then moved by `shiftDays`.
+PackedDate SolarTermDay(int firstYear, int month, int usualDay, const SolarTermTime& time,
+                        int shiftDays, int year);
+
 // Whether a row's years include `year`.
 bool HolidayRowCoversYear(const HolidayTableEntry& row, int year);
 // Whether a row names the given day.

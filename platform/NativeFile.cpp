@@ -98,6 +98,7 @@ std::uint32_t FileErrorFromErrno(int err) {
 
 void SetWriteFaultPlan(const WriteFaultPlan& plan) { Faults() = FaultState{plan, false}; }
 void ClearWriteFaultPlan() { Faults() = FaultState{}; }
+bool WriteFaultPending() { return Faults().plan.failAtWrite > 0; }
 
 NativeFile::~NativeFile() { Close(); }
 

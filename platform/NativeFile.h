@@ -83,5 +83,7 @@ struct WriteFaultPlan {
 };
 void SetWriteFaultPlan(const WriteFaultPlan& plan);
 void ClearWriteFaultPlan();
+// True while the planned fault has not happened yet (the writes did not reach it).
+bool WriteFaultPending();
 
 } // namespace zl::platform

@@ -202,6 +202,7 @@ bool CARGO::Save() {
     if (referenceMode_ || !file_.IsOpen() || !recordsLoaded_)
         return true;
     SaveItemFile();
+    BringSafetyCopyLevel();
     std::vector<ByteRange> written;
     bool ok = WriteSaveState(true) && WriteRecords(written);
     if (ok) {
@@ -218,6 +219,16 @@ bool CARGO::Save() {
     }
     RefreshSafetyCopy(written);
     return true;
+}
+
+// The save about to write into the book needs a whole copy of the book as it
+// is: one that a refresh could not bring along (or a new book's first) is
+// copied whole now. The book is whole unless the last save failed, and then
+// the copy holds the last whole book and must stay. Should the copy fail too,
+// the save still goes ahead: the book itself may have room for it.
+void CARGO::BringSafetyCopyLevel() {
+    if (safetyCopyBehind_ && lastSaveWhole_)
+        safetyCopyBehind_ = !CopyFileAtomically(file_, safetyCopyPath_);
 }
 
 void CARGO::ReportSaveFailure() {

@@ -96,6 +96,7 @@ private:
     bool WriteSaveState(bool inProgress);
     bool WriteHeader();
     bool WriteRecords(std::vector<ByteRange>& written);
+    void BringSafetyCopyLevel();
     void RefreshSafetyCopy(const std::vector<ByteRange>& written);
     void ReportSaveFailure();
     int OpenResult();

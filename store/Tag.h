@@ -5,7 +5,7 @@
 
 namespace zl {
 
-struct TNode;
+class TNode;
 class TagList;
 
 // Bits of M_TAG::flags. Loaded lives in memory only; the others are stored.

@@ -51,6 +51,7 @@ TagList::TagList() : head_(this), tail_(this) { scanCursor_ = &head_; }
 TagList::~TagList() { Clear(); }
 
 void TagList::Clear() {
+    NoteChange();
     dirty_.clear();
     ForgetStoredIndex();
     slots_.clear();
@@ -299,11 +300,6 @@ M_TAG* TagList::FirstWithKey(std::int32_t key) {
     return it == keys_.end() ? nullptr : it->second.first;
 }
 
-M_TAG* TagList::FirstAtOrAfter(std::int32_t key) {
-    auto it = keys_.lower_bound(key);
-    return it == keys_.end() ? nullptr : it->second.first;
-}
-
 M_TAG* TagList::LastBefore(std::int32_t key) {
     auto it = keys_.lower_bound(key);
     return it == keys_.begin() ? nullptr : std::prev(it)->second.last;
@@ -312,6 +308,11 @@ M_TAG* TagList::LastBefore(std::int32_t key) {
 M_TAG* TagList::LastWithKey(std::int32_t key) {
     auto it = keys_.find(key);
     return it == keys_.end() ? nullptr : it->second.last;
+}
+
+M_TAG* TagList::FirstAtOrAfter(std::int32_t key) {
+    auto it = keys_.lower_bound(key);
+    return it == keys_.end() ? nullptr : it->second.first;
 }
 
 TagRef TagList::RefOf(const M_TAG* node) const {

@@ -92,14 +92,14 @@ public:
     // The first and last record in use with exactly this sort key, or null.
     M_TAG* FirstWithKey(std::int32_t key);
     M_TAG* LastWithKey(std::int32_t key);
-    // The first record in use whose sort key is at or above the key, and the
-    // last one below it; null when there is none.
+    // The first record in use whose sort key is the key or above, or null.
     M_TAG* FirstAtOrAfter(std::int32_t key);
+    // The last record in use whose sort key is below the key, or null.
     M_TAG* LastBefore(std::int32_t key);
-    // Grows whenever a record is linked, unlinked or marked changed, so that
-    // results worked out from the records can tell when they went stale.
-    std::uint64_t ChangeCount() const { return changeCount_; }
-    void NoteChange() { ++changeCount_; }
+    // Changes whenever a record is linked, unlinked or marked changed, so
+    // that what was worked out from the records can tell it is out of date.
+    std::uint64_t Revision() const { return revision_; }
+    void NoteChange() { ++revision_; }
     // The node of a slot, free or in use, linked or not; null out of range.
     M_TAG* SlotNode(std::int32_t id);
     TagRef RefOf(const M_TAG* node) const;
@@ -192,7 +192,7 @@ private:
     const MFILE* storedFile_ = nullptr;
     std::map<std::int32_t, KeyRange> keys_;
     IndexFault lastFault_ = IndexFault::None;
-    std::uint64_t changeCount_ = 0;
+    std::uint64_t revision_ = 0;
 };
 
 // The key stream of a table: record size + 256 bytes,

@@ -324,7 +324,7 @@ std::array<double, 2> dzCARGO::GetTotalPair(const TNode* node, bool withSubtree,
 // ---------------------------------------------------------------- balances
 
 void dzCARGO::RefreshMonthCheckpoints() {
-    if (checkpointsBuilt_ && checkpointsStamp_ == Records().ChangeCount())
+    if (checkpointsBuilt_ && checkpointsStamp_ == Records().Revision())
         return;
     monthCheckpoints_.clear();
     LedgerSums running;
@@ -334,7 +334,7 @@ void dzCARGO::RefreshMonthCheckpoints() {
             monthCheckpoints_.push_back({month, running});
         running.Add(entry);
     });
-    checkpointsStamp_ = Records().ChangeCount();
+    checkpointsStamp_ = Records().Revision();
     checkpointsBuilt_ = true;
 }
 

@@ -4,6 +4,7 @@
 #include "lib/ByteOrder.h"
 #include "lib/DateText.h"
 #include "lib/FilePaths.h"
+#include "store/FixedChargeRecord.h"
 #include "store/RecordBodies.h"
 #include "store/RecordKind.h"
 
@@ -18,8 +19,6 @@ constexpr std::u16string_view kOlderItemFileMessage =
 constexpr std::u16string_view kMarkerText = u"ターゲットマーカー";
 constexpr std::u16string_view kViewSettingsText = u" ";
 constexpr std::size_t kViewSettingsAt = 4;
-// Fixed charges: the automatic-entry byte.
-constexpr std::size_t kAutoEntryAt = 41;
 // Household indicators: which of the two (u16).
 constexpr std::size_t kIndicatorWhichAt = 8;
 constexpr int kMinimised = 1;
@@ -233,7 +232,7 @@ bool dzCARGO::HasAutomaticFixedCharge() {
         if (node->kind != RecordKind::FixedCharge)
             continue;
         const std::uint8_t* body = node->GetBody();
-        if (body != nullptr && node->BodySize() > kAutoEntryAt && body[kAutoEntryAt] != 0)
+        if (body != nullptr && FixedCharge::EntersAutomatically({body, node->BodySize()}))
             return true;
     }
     return false;
@@ -267,6 +266,10 @@ bool dzCARGO::LoadBook() {
         return false;
     BuildShopArray();
     BuildNamedArray(RecordKind::Tag);
+    if (AccountingMonthChanged(GetLastSaveDate(), currentDate_, viewSettings_.closingDay) &&
+        HasAutomaticFixedCharge() &&
+        ShowMessageBox(FixedChargeQuestion(), nullptr, kMessageAskYesNo) == 1)
+        AutoEnterFixedCosts(currentDate_);
     FindIndicatorRecords();
     return EnsureAnchor();
 }
@@ -308,8 +311,10 @@ bool dzCARGO::CreateBook(const MString& path) {
 }
 
 void dzCARGO::CreateDefaultRecords() {
+    GetEventMarker();
     for (std::u16string_view title : kMailTitles)
         CreateNamedRecord(title, RecordKind::MailTitle, 0);
+    ImportHolidayTable();
     LoadSettings();
     CreateDefaultAccounts();
     for (std::u16string_view tag : kDefaultTags)

@@ -6,6 +6,8 @@
 #include "store/BookSettings.h"
 #include "store/Cargo.h"
 #include "store/DataBuffer.h"
+#include "store/DayInfo.h"
+#include "store/DvData.h"
 #include "store/ListTbl.h"
 #include "store/Totals.h"
 #include "store/ViewSettings.h"
@@ -413,6 +415,115 @@ private:
     std::int32_t highestGroup_ = 0;
     TagRef shopCache_;
     bool conversionRulesBuilt_ = false;
+
+    // --- events, day information and holidays (store/Events.cpp, store/DayInfo.cpp) ---
+public:
+    static constexpr int kDayInfoSlots = 186;
+
+    // The kind-0 marker that precedes every event, made when missing; the
+    // head of the records when it cannot be made.
+    M_TAG* GetEventMarker();
+    // The next event of the kind on the date's calendar day after `after`
+    // (null: from the first), or null.
+    M_TAG* FindEvent(PackedDate date, std::int32_t kind, M_TAG* after = nullptr);
+    // A new event; its name is cut to 20 units and a memo string is made
+    // for a memo that is not empty. Null for an empty name or a full book.
+    M_TAG* CreateEvent(PackedDate date, std::u16string_view name, std::int32_t kind,
+                       const std::u16string* memo = nullptr);
+    // Moves the event to the date (re-sorting it) and renames it when a name is given.
+    void SetEventDate(M_TAG* event, PackedDate date, const std::u16string* name = nullptr);
+    // Renames the event and replaces its memo (an empty memo deletes it),
+    // each only when given.
+    void SetEventText(M_TAG* event, const std::u16string* name, const std::u16string* memo);
+    // For a day of a periodic plan or personal holiday asks whether to change
+    // this day (Yes) or the whole series (No); false when nothing changed.
+    bool EditEventSeries(M_TAG* event, const std::u16string* name, const std::u16string* memo);
+    // Deletes the event with its memo after the question of its kind.
+    // Without `confirm` nothing is asked, and a day of a periodic plan goes
+    // with its whole series. True when done.
+    bool DeleteEvent(M_TAG* event, bool confirm);
+    // Display flags of FormatEventText.
+    enum EventTextFlags : int {
+        kEventStartTime = 1,
+        kEventEndTime = 2,
+        kEventPeriod = 4,
+        kEventMemo = 8,
+        kEventElapsedYears = 16,
+    };
+    // The text of an event as shown on `day`.
+    std::u16string FormatEventText(PackedDate day, std::span<const std::uint8_t> body, int flags);
+    // Fills the slot (0..185) with the day's information and returns it; a
+    // negative slot ends a run and returns null. Days may be built in any order.
+    DayInfo* BuildDayInfo(PackedDate date, int slot);
+    // The same into a DayInfo of the caller's, leaving the slots alone.
+    DayInfo DayInfoOf(PackedDate date);
+    DayInfo& DayInfoSlot(int slot) { return dayInfo_.at(static_cast<std::size_t>(slot)); }
+    // Event records of every row of the built-in holiday table.
+    void ImportHolidayTable();
+    // The accounting year of the current date: "2024年度" (or "年" for a
+    // year from January), with the half-year name when `withHalf`. `fromYearStart`
+    // takes the year-start month and closing day, else the six-month
+    // calendar's first month.
+    std::u16string FormatFiscalYear(bool fromYearStart, bool withHalf);
+
+private:
+    struct EventCache {
+        std::uint64_t revision = ~std::uint64_t{0};
+        std::vector<M_TAG*> recurring;        // events that may fall on other days than their date
+        std::vector<M_TAG*> recurringNational;
+    };
+    const EventCache& RecurringEvents();
+    std::vector<M_TAG*> EventsDatedOn(PackedDate day);
+    std::vector<M_TAG*> CandidateEvents(PackedDate day);
+    bool IsNationalHoliday(PackedDate day);
+    bool IsSubstituteHoliday(PackedDate day);
+    bool IsCitizensHoliday(PackedDate day);
+    void FillDayInfo(DayInfo& info, PackedDate day);
+    std::vector<M_TAG*> SeriesOf(M_TAG* event);
+
+    TagRef eventMarker_;
+    EventCache eventCache_;
+    std::array<DayInfo, kDayInfoSlots> dayInfo_{};
+
+    // --- fixed charges, card payments, consumption tax and business days (store/FixedCharges.cpp) ---
+public:
+    static constexpr std::int32_t kOwedLimit = 2'000'000'000;
+    // Writes the entries of the automatic fixed charges that fall into the
+    // accounting month holding the date; the number written. Each run
+    // writes them again.
+    int AutoEnterFixedCosts(PackedDate date);
+    // Creates, grows or recomputes (delta 0) the estimated payment of a card
+    // for the closing period holding the date, then recomputes the card's
+    // later payments; nothing for other accounts and loans.
+    void UpdateCardPayment(std::int32_t accountId, PackedDate date, std::int32_t delta);
+    // Recomputes the card's estimated payments that follow the record.
+    void RecalcCardPayments(std::int32_t accountId, M_TAG* record);
+    // Mode 0 keeps the date, 1 moves it to the next business day, 2 to the
+    // previous one.
+    void ShiftToBusinessDay(PackedDate& date, int mode);
+    // Any holiday of the day information, personal holidays included.
+    bool IsDayOff(PackedDate date);
+    // The rate of the tax class on the current date.
+    double GetTaxRate(int taxClass) const;
+
+private:
+    struct CardPlan {
+        std::int32_t accountId = 0;
+        std::int32_t itemId = 0;
+        std::int32_t debitAccountId = 0;
+        CardTerms terms;
+    };
+    std::optional<CardPlan> CardPlanOf(std::int32_t accountId);
+    PackedDate CardPaymentDate(const CardPlan& card, PackedDate closing);
+    std::optional<PackedDate> ClosingOfPayment(const CardPlan& card, PackedDate payment);
+    M_TAG* FindCardPayment(const CardPlan& card, PackedDate payment);
+    double OwedForClosing(const CardPlan& card, PackedDate closing, const M_TAG* payment);
+    // Gives the payment the amount owed, or deletes it when nothing is;
+    // the record after it in either case.
+    M_TAG* SetCardPayment(M_TAG* payment, double owed);
+    void RecalcCardPaymentsFrom(const CardPlan& card, M_TAG* first);
+    // A dated entry written by the system, with its memo, in the record list.
+    M_TAG* InsertSystemEntry(const DvData& body, TNode* item, std::u16string_view memo);
 };
 
 // The open book: null while none is open; at most one exists.

@@ -1,10 +1,10 @@
-// The program's entry: the application object, then the main window.
+// The program's entry: the application object, then the life of the program.
 #include "platform/gui/MessageBox.h"
 #include "ui/dialogs/LineInput.h"
+#include "ui/main/AppMain.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
+#include <QStringList>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -12,16 +12,9 @@ int main(int argc, char* argv[]) {
     zl::platform::InstallWidgetMessageBox();
     zl::InstallLineInputDialog();
 
-    // The main window of the book comes with the window shell; until then
-    // the program opens a plain window that says so.
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Zemlark"));
-    auto* label = new QLabel(QStringLiteral("Zemlark: the main window is not built yet."));
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
-    window.resize(800, 600);
-    window.show();
-    if (qEnvironmentVariableIsSet("ZEMLARK_QUIT_AFTER_START"))
-        return 0;
-    return QApplication::exec();
+    std::vector<std::u16string> parameters;
+    const QStringList arguments = QApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        parameters.push_back(arguments[i].toStdU16String());
+    return zl::RunZemlark(parameters);
 }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "lib/MFile.h"
+#include "platform/Clock.h"
 #include "store/BookRecords.h"
 #include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 
@@ -31,5 +34,14 @@ inline std::vector<std::uint8_t> BodyOf(std::int32_t kind, std::uint8_t fill = 0
         body[i] = static_cast<std::uint8_t>(kind >> (8 * i));
     return body;
 }
+
+// A folder with the paths of a book and its safety copy, and a fixed clock.
+class BookFolderTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    platform::FixedClock clock{platform::MakeLocalTime(2024, 5, 1)};
+    std::u16string book = dir.File(u"家計簿.dvb");
+    std::u16string safety = dir.File(u"家計簿.$$$");
+};
 
 } // namespace zl::test

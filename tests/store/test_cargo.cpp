@@ -8,6 +8,7 @@
 #include "store/DvData.h"
 #include "store/RecordBodies.h"
 #include "store/RecordKind.h"
+#include "tests/store/BookFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <QProcess>
@@ -26,12 +27,8 @@ using platform::MessageAnswer;
 
 constexpr char16_t kImproperEnd[] = u"前回使用時、正しく終了していません。";
 
-class CargoTest : public ::testing::Test {
+class CargoTest : public test::BookFolderTest {
 protected:
-    test::TempDir dir;
-    platform::FixedClock clock{platform::MakeLocalTime(2024, 5, 1)};
-    std::u16string book = dir.File(u"家計簿.dvb");
-    std::u16string safety = dir.File(u"家計簿.$$$");
 
     // A new empty book on disk, closed.
     void MakeBook() {
@@ -249,6 +246,30 @@ TEST_F(CargoTest, ReadOnlyFileOpensInReferenceMode) {
     EXPECT_FALSE(FileExistsMString(MString(safety)));
 }
 
+TEST_F(CargoTest, AWrongPasswordCostsNothing) {
+    {
+        CARGO cargo;
+        ASSERT_TRUE(cargo.Create(MString(book), 64));
+        std::string password = "right";
+        ASSERT_TRUE(cargo.SetPassword(password));
+        cargo.Close();
+    }
+    const std::string before = Bytes(book);
+    {
+        CARGO cargo;
+        ASSERT_EQ(cargo.Open(MString(book)), -1);
+        std::string wrong = "wrong";
+        EXPECT_FALSE(cargo.CheckPassword(wrong));
+        cargo.Close();
+    }
+    EXPECT_EQ(Bytes(book), before);
+    EXPECT_FALSE(FileExistsMString(MString(safety)));
+    CARGO cargo;
+    ASSERT_EQ(cargo.Open(MString(book)), -1) << "no message, no restore: the last run ended";
+    std::string password = "right";
+    EXPECT_TRUE(cargo.CheckPassword(password));
+}
+
 // Runs only as the child of the test below: holds the book open.
 TEST(CargoChild, HoldBook) {
     const char* path = std::getenv("ZL_HOLD_BOOK");
@@ -280,6 +301,13 @@ TEST_F(CargoTest, BookHeldByAnotherProcessIsInUse) {
         EXPECT_EQ(second.Open(MString(book)), 0);
         EXPECT_TRUE(second.InUse());
         second.Close();
+        EXPECT_FALSE(second.MakeDatedBackup());
+    }
+    {
+        test::Responder r;
+        r.Expect(MessageAnswer::Ok, u"ファイルの作成に失敗しました");
+        CARGO overwriting;
+        EXPECT_FALSE(overwriting.Create(MString(book), 64)) << "a new book of the same name";
     }
     EXPECT_EQ(Bytes(book), book0);
     EXPECT_EQ(Bytes(safety), copy0) << "the holder's copy is not taken for a crash";

@@ -3,6 +3,7 @@
 #include "lib/Tree.h"
 #include "platform/Clock.h"
 #include "store/DvData.h"
+#include "store/EventBody.h"
 #include "store/RecordBodies.h"
 #include "store/RecordKind.h"
 #include "store/dzCargo.h"
@@ -84,8 +85,38 @@ TEST_F(BookTest, PublishedSettingsEndWithTheBook) {
     EXPECT_EQ(CurrentBookSettings(), nullptr);
 }
 
-TEST_F(BookTest, NewBookDefaultEventMarker) { GTEST_SKIP() << "needs CreateEvent"; }
-TEST_F(BookTest, NewBookDefaultHolidays) { GTEST_SKIP() << "needs ImportHolidayTable"; }
+TEST_F(BookTest, NewBookDefaultEventMarker) {
+    dzCARGO book;
+    ASSERT_TRUE(book.CreateBook(MString(path)));
+    const auto markers = RecordsOfKind(book, RecordKind::EventMarker);
+    ASSERT_EQ(markers.size(), 1u);
+    M_TAG* marker = markers[0];
+    EXPECT_EQ(book.GetEventMarker(), marker);
+    const std::span<const std::uint8_t> body{marker->GetBody(), marker->BodySize()};
+    EXPECT_EQ(EventDate(body), PackDate(1, 1, 4));
+    EXPECT_EQ(EventName(body), u"ターゲットマーカー");
+    EXPECT_EQ(marker->sortKey, EventKey(PackDate(1, 1, 4), RecordKind::EventMarker));
+    // Made first, and every event follows it.
+    EXPECT_LT(marker->id, RecordsOfKind(book, RecordKind::MailTitle)[0]->id);
+    EXPECT_LT(marker->sortKey, RecordsOfKind(book, RecordKind::NationalHoliday)[0]->sortKey);
+    book.Close();
+}
+
+TEST_F(BookTest, NewBookDefaultHolidays) {
+    CreateAndClose();
+    auto book = Load();
+    EXPECT_EQ(RecordsOfKind(*book, RecordKind::NationalHoliday).size(), 32u);
+    EXPECT_EQ(RecordsOfKind(*book, RecordKind::OtherHoliday).size(), 11u);
+    EXPECT_EQ(RecordsOfKind(*book, RecordKind::Observance).size(), 19u);
+    EXPECT_EQ(RecordsOfKind(*book, RecordKind::SolarTerm).size(), 23u);
+    const DayInfo info = book->DayInfoOf(PackDate(2026, 5, 6));
+    ASSERT_EQ(info.holidayCount, 1);
+    EXPECT_EQ(info.holidays[0], SubstituteHoliday());
+    EXPECT_EQ(book->GetEventMarker(), RecordsOfKind(*book, RecordKind::EventMarker).at(0));
+    EXPECT_EQ(RecordsOfKind(*book, RecordKind::EventMarker).size(), 1u);
+    book->Close();
+}
+
 TEST_F(BookTest, NewBookDefaultAccounts) {
     CreateAndClose();
     auto book = Load(); // loading builds the account lists
@@ -462,10 +493,12 @@ TEST_F(BookTest, AutomaticFixedChargeFound) {
     dzCARGO book;
     ASSERT_TRUE(book.CreateBook(MString(path)));
     EXPECT_FALSE(book.HasAutomaticFixedCharge());
-    for (std::uint8_t automatic : {0, 1}) {
+    // Switched off, then on with its automatic entry off, then on with it on.
+    for (auto [active, automatic] : {std::pair<std::uint8_t, std::uint8_t>{0, 1}, {1, 0}, {1, 1}}) {
         DvData body;
         body.date = PackDate(kNoParticularYear, 0, 27);
         body.entryFlags = DvData::kFixedCharge;
+        body.extra40[0] = active;
         body.extra40[1] = automatic;
         const auto bytes = body.ToBytes();
         M_TAG* charge = book.NewRecord();
@@ -473,12 +506,10 @@ TEST_F(BookTest, AutomaticFixedChargeFound) {
         charge->sortKey = static_cast<std::int32_t>(body.date);
         charge->SetBody({bytes.begin(), bytes.end()});
         book.AddRecord(charge);
-        EXPECT_EQ(book.HasAutomaticFixedCharge(), automatic != 0);
+        EXPECT_EQ(book.HasAutomaticFixedCharge(), active != 0 && automatic != 0);
     }
     book.Close();
 }
-
-TEST(BookMonthChange, AskedAtLoad) { GTEST_SKIP() << "needs AutoEnterFixedCosts"; }
 
 TEST(BookObject, AtMostOneExists) {
     dzCARGO* book = MakeCurrentBook();

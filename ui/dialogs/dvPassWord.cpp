@@ -1,5 +1,6 @@
 #include "ui/dialogs/dvPassWord.h"
 
+#include "lib/AppUtils.h"
 #include "lib/TextEncoding.h"
 #include "store/Cargo.h"
 #include "store/PasswordBlock.h"
@@ -114,7 +115,7 @@ std::string TGetPassWordForm::TakePassWord() {
     return utf8;
 }
 
-bool AskBookPassword(CARGO& book, QWidget* parent) {
+bool AskBookPassword(CARGO& book, QWidget* parent, std::u16string_view mismatchMessage) {
     for (;;) {
         TGetPassWordForm prompt(parent);
         if (prompt.exec() != QDialog::Accepted)
@@ -122,6 +123,8 @@ bool AskBookPassword(CARGO& book, QWidget* parent) {
         std::string password = prompt.TakePassWord();
         if (book.CheckPassword(password))
             return true;
+        if (!mismatchMessage.empty())
+            ShowMessageBox(mismatchMessage, nullptr, kMessageInfo);
     }
 }
 

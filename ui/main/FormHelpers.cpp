@@ -2,12 +2,20 @@
 
 #include "lib/AppUtils.h"
 #include "lib/MString.h"
+#include "lib/Tree.h"
 #include "platform/Settings.h"
 #include "platform/gui/Desktop.h"
+#include "store/AccountBody.h"
+#include "store/RecordKind.h"
+#include "store/dzCargo.h"
+#include "ui/main/Grid.h"
 
+#include <QComboBox>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -50,6 +58,100 @@ constexpr TopicPage kTopicPages[] = {
     {44, u"help_60"}, {46, u"help_80"}, {50, u"help_70"}, {66, u"help_a0"},
 };
 constexpr int kFirstNumberedTopic = 101;
+
+// --- combos: an item's record, and in order combos its account beside it
+constexpr int kRecordRole = Qt::UserRole;
+constexpr int kAccountRole = Qt::UserRole + 1;
+constexpr int kMostDropDownRows = 20;
+constexpr std::u16string_view kNoItemsRow = u" ----";
+
+QString ToQString(std::u16string_view text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+bool IsHiddenAccount(const M_TAG& account) { return (account.flags & kTagHidden) != 0; }
+
+void EnsureAccountLists(dzCARGO& book) {
+    if (book.AccountCount() == 0)
+        book.BuildAccountLists();
+}
+
+// Empties the combo (no selection, tag 0); the open book with its account
+// lists built, or null.
+dzCARGO* BeginAccountCombo(QComboBox* combo) {
+    combo->clear();
+    SetTagOf(combo, 0);
+    combo->setCurrentIndex(-1);
+    dzCARGO* book = CurrentBook();
+    if (book != nullptr)
+        EnsureAccountLists(*book);
+    return book;
+}
+
+void AddComboItem(QComboBox* combo, dzCARGO& book, M_TAG* record, M_TAG* account) {
+    combo->addItem(ToQString(book.GetAccountName(account->id)));
+    const int index = combo->count() - 1;
+    combo->setItemData(index, QVariant::fromValue(reinterpret_cast<quintptr>(record)), kRecordRole);
+    combo->setItemData(index, QVariant::fromValue(reinterpret_cast<quintptr>(account)), kAccountRole);
+}
+
+void FinishCombo(QComboBox* combo, int selected) {
+    combo->setMaxVisibleItems(std::clamp(combo->count(), 1, kMostDropDownRows));
+    combo->setCurrentIndex(combo->count() > 0 ? selected : -1);
+}
+
+M_TAG* ComboPointer(const QComboBox* combo, int index, int role) {
+    if (combo == nullptr || index < 0 || index >= combo->count())
+        return nullptr;
+    return reinterpret_cast<M_TAG*>(combo->itemData(index, role).value<quintptr>());
+}
+
+// --- item rows
+
+bool IsAccountsRoot(const TNode* node) { return node->id == kAccountsRootItemId; }
+
+// The rows an item-tree view shows below the node, entering open nodes only.
+std::vector<TNode*> OpenRowsBelow(Tree& tree, TNode* node) {
+    std::vector<TNode*> rows;
+    if (tree.BeginOpenWalk(node) == nullptr)
+        return rows;
+    while (TNode* row = tree.NextOpenNode())
+        rows.push_back(row);
+    return rows;
+}
+
+// The book's account item nodes in order, the groups before their accounts.
+std::vector<TNode*> AccountItemRows(dzCARGO& book) {
+    EnsureAccountLists(book);
+    book.BuildAccountNodeList();
+    return book.AccountItemList();
+}
+
+// The item nodes of the visible accounts; an account whose item is missing
+// has none.
+std::vector<TNode*> VisibleAccountItems(dzCARGO& book) {
+    EnsureAccountLists(book);
+    std::vector<TNode*> rows;
+    for (M_TAG* account : book.VisibleAccounts()) {
+        const std::optional<AccountBody> body = book.GetAccountBody(account->id);
+        if (TNode* item = body ? book.ItemTree().FindById(body->itemId) : nullptr)
+            rows.push_back(item);
+    }
+    return rows;
+}
+
+std::vector<TNode*> RowsBelow(dzCARGO& book, TNode* node) {
+    return IsAccountsRoot(node) ? AccountItemRows(book) : OpenRowsBelow(book.ItemTree(), node);
+}
+
+// The node a grid shows: the given one, which becomes the grid's tag, else
+// the tag's node while it is still in the book's tree.
+TNode* NodeShownBy(Grid& grid, dzCARGO& book, TNode* node) {
+    if (node != nullptr)
+        grid.SetTag(reinterpret_cast<std::intptr_t>(node));
+    auto* shown = reinterpret_cast<TNode*>(grid.Tag());
+    return shown != nullptr ? book.ItemTree().Contains(shown) : nullptr;
+}
 } // namespace
 
 int ReadNumberEdit(QLineEdit* edit, int mode) {
@@ -100,6 +202,168 @@ void OpenHelpPageString(const QString& page) { OpenHelpPage(page.toStdU16String(
 
 void ShowContextHelp(int topic, const QObject* sender) {
     OpenHelpPage(HelpPageForTopic(sender ? TagOf(sender) : topic));
+}
+
+// ---- account combos (filled and selected without change notices)
+
+void FillAccountOrderCombo(QComboBox* combo, std::int32_t kind, int mode) {
+    const QSignalBlocker quiet(combo);
+    dzCARGO* book = BeginAccountCombo(combo);
+    if (book == nullptr)
+        return;
+    int selected = -1;
+    M_TAG* first = book->FirstOrderRecord();
+    for (M_TAG* order = first; order != nullptr && order->sortKey == first->sortKey;
+         order = order->next) {
+        if (order->IsFree() || order->kind != RecordKind::AccountOrder)
+            continue;
+        const std::uint8_t* body = order->GetBody();
+        M_TAG* account = body != nullptr ? book->FindAccount(AccountOrder::AccountId(
+                                               {body, order->BodySize()}))
+                                         : nullptr;
+        if (account == nullptr || IsHiddenAccount(*account))
+            continue;
+        if (kind != 0) {
+            if ((mode == 0 && account->kind > kind) || (mode > 0 && account->kind != kind))
+                continue;
+            if (mode < 0 && selected < 0 && account->kind == kind)
+                selected = combo->count();
+        }
+        AddComboItem(combo, *book, order, account);
+    }
+    FinishCombo(combo, std::max(selected, 0));
+}
+
+void FillAccountCombo(QComboBox* combo, std::int32_t kind, bool exact) {
+    const QSignalBlocker quiet(combo);
+    dzCARGO* book = BeginAccountCombo(combo);
+    if (book == nullptr)
+        return;
+    for (M_TAG* account : book->VisibleAccounts()) {
+        if (kind != 0 && (exact ? account->kind != kind : account->kind > kind))
+            continue;
+        AddComboItem(combo, *book, account, account);
+    }
+    if (combo->count() == 0)
+        return;
+    SetTagOf(combo, ComboRecord(combo, 0)->id);
+    FinishCombo(combo, 0);
+}
+
+M_TAG* ComboRecord(const QComboBox* combo, int index) { return ComboPointer(combo, index, kRecordRole); }
+
+M_TAG* ComboAccount(const QComboBox* combo, int index) {
+    return ComboPointer(combo, index, kAccountRole);
+}
+
+M_TAG* SelectComboRecord(QComboBox* combo, std::int32_t recordId) {
+    if (recordId == 0)
+        return ComboRecord(combo, combo->currentIndex());
+    const QSignalBlocker quiet(combo);
+    for (int i = 0; i < combo->count(); ++i) {
+        M_TAG* record = ComboRecord(combo, i);
+        if (record != nullptr && record->id == recordId) {
+            combo->setCurrentIndex(i);
+            return record;
+        }
+    }
+    combo->setCurrentIndex(-1);
+    return nullptr;
+}
+
+// ---- item lists and grids
+
+int CollectChildItems(std::vector<TNode*>& list, TNode* node, bool includeNode, bool inUseOnly) {
+    list.clear();
+    dzCARGO* book = CurrentBook();
+    if (book == nullptr || node == nullptr)
+        return 0;
+    if (includeNode)
+        list.push_back(node);
+    if (IsAccountsRoot(node)) {
+        const std::vector<TNode*> accounts = AccountItemRows(*book);
+        list.insert(list.end(), accounts.begin(), accounts.end());
+        return static_cast<int>(list.size());
+    }
+    for (TNode* row : OpenRowsBelow(book->ItemTree(), node)) {
+        if (!inUseOnly || (row->IsInUse() && (row->usage != 0 || row->FirstUsedChild() != nullptr)))
+            list.push_back(row);
+    }
+    return static_cast<int>(list.size());
+}
+
+int FillGridColumnWithItems(Grid& grid, TNode* node, int firstRow, int col, bool usedOnly) {
+    dzCARGO* book = CurrentBook();
+    if (book == nullptr || node == nullptr || !node->IsOpen())
+        return firstRow;
+    std::vector<TNode*> rows = RowsBelow(*book, node);
+    if (usedOnly)
+        std::erase_if(rows, [](const TNode* row) { return row->usage == 0; });
+    const int end = firstRow + static_cast<int>(rows.size());
+    if (end > grid.RowCount())
+        grid.SetRowCount(end);
+    int row = firstRow;
+    for (TNode* item : rows) {
+        grid.SetText(col, row, item->Text().View());
+        grid.SetObjectPointer(col, row, item);
+        ++row;
+    }
+    return row;
+}
+
+int FillItemGrid(Grid& grid, TNode* node) {
+    dzCARGO* book = CurrentBook();
+    if (book == nullptr)
+        return grid.RowCount();
+    TNode* shown = NodeShownBy(grid, *book, node);
+    const int top = grid.TopRow();
+    std::vector<TNode*> rows;
+    if (shown != nullptr)
+        rows = IsAccountsRoot(shown) ? VisibleAccountItems(*book) : OpenRowsBelow(book->ItemTree(), shown);
+    int row = grid.FixedRows();
+    if (rows.empty()) {
+        grid.SetRowCount(row + 1);
+        grid.SetText(0, row, kNoItemsRow);
+        grid.SetObject(0, row, 0);
+        ++row;
+    } else {
+        grid.SetRowCount(row + static_cast<int>(rows.size()));
+        for (TNode* item : rows) {
+            grid.SetText(0, row, item->Text().View());
+            grid.SetObjectPointer(0, row, item);
+            ++row;
+        }
+    }
+    grid.SetTopRow(top);
+    grid.SetDefaultColWidth(grid.viewport()->width());
+    return row;
+}
+
+void FillItemGridColumn(Grid& grid, int col, TNode* node) {
+    dzCARGO* book = CurrentBook();
+    if (book == nullptr)
+        return;
+    TNode* shown = NodeShownBy(grid, *book, node);
+    const int top = grid.TopRow();
+    const std::vector<TNode*> rows = shown != nullptr ? RowsBelow(*book, shown) : std::vector<TNode*>{};
+    int row = grid.FixedRows();
+    if (rows.empty()) {
+        // No stale item text stays beside the empty row.
+        grid.SetRowCount(row + 1);
+        grid.SetText(0, row, QString());
+        grid.SetText(col, row, QString());
+        grid.SetObject(0, row, 0);
+        ++row;
+    } else {
+        grid.SetRowCount(row + static_cast<int>(rows.size()));
+        for (TNode* item : rows) {
+            grid.SetText(col, row, item->Text().View());
+            grid.SetObjectPointer(0, row, item);
+            ++row;
+        }
+    }
+    if (row > top)
+        grid.SetTopRow(top);
 }
 
 } // namespace zl

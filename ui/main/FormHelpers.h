@@ -2,15 +2,20 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+class QComboBox;
 class QLineEdit;
 class QObject;
 
 namespace zl {
 
 class Grid;
+class M_TAG;
+class TNode;
 
 // How ReadNumberEdit takes a value: any value within the limit, at least 1,
 // or 0 and more (after cutting toward zero).
@@ -47,6 +52,46 @@ void OpenHelpPage(std::u16string_view page);
 void OpenHelpPageString(const QString& page);
 // The page of the sender's tag when a sender is given, else of the topic.
 void ShowContextHelp(int topic, const QObject* sender = nullptr);
+
+// --- lists and grids filled from the open book ---
+// They do nothing while no book is open.
+
+// The item id whose rows are the account item nodes (savings and
+// investment groups with their accounts) instead of its children.
+inline constexpr std::int32_t kAccountsRootItemId = 40000032;
+
+// The visible accounts in account order, by their order records: with a
+// kind, mode 0 leaves out the accounts of a greater kind, a positive mode
+// those of another kind, and a negative mode lists all and selects the first
+// of exactly that kind. Each item's record is the order record; its account
+// is kept with it (ComboAccount).
+void FillAccountOrderCombo(QComboBox* combo, std::int32_t kind, int mode);
+// The visible accounts in account order; with a kind, the accounts of a
+// greater kind (with `exact`, of another kind) are left out. Each item's
+// record is the account. The combo's tag is the first account's record id.
+void FillAccountCombo(QComboBox* combo, std::int32_t kind, bool exact);
+// Id 0: the record of the selected item. Otherwise selects the first item
+// whose record has the id and returns that record; none: no selection, null.
+M_TAG* SelectComboRecord(QComboBox* combo, std::int32_t recordId);
+// The record of a combo item, and the account of an order-combo item.
+M_TAG* ComboRecord(const QComboBox* combo, int index);
+M_TAG* ComboAccount(const QComboBox* combo, int index);
+
+// The rows an item-tree view shows below the node (the node first when
+// asked); with `inUseOnly`, only in-use rows that have usage bits or an
+// in-use child. Below the accounts root: every account item node. The count.
+int CollectChildItems(std::vector<TNode*>& list, TNode* node, bool includeNode, bool inUseOnly);
+// Below an open node: its shown rows (with `usedOnly`, those with usage
+// bits) written into the column from the row on, each cell's object its
+// node; the grid grows as needed. The row after the last one written.
+int FillGridColumnWithItems(Grid& grid, TNode* node, int firstRow, int col, bool usedOnly);
+// A one-column grid of the shown rows below the node (null: the node the
+// grid shows already), " ----" when there are none; the scroll position is
+// kept. The row after the last one written.
+int FillItemGrid(Grid& grid, TNode* node);
+// The same into one column of a wider grid, each row's node the object of
+// its column 0.
+void FillItemGridColumn(Grid& grid, int col, TNode* node);
 
 // Qt's scroll bars already size their thumb by the visible share, so a grid
 // needs nothing more; kept for the callers that ask for it.

@@ -1,0 +1,174 @@
+// A process that saves a book in a loop is killed at random moments; each
+// time, the next open finds a whole book holding the last completed save.
+#include "lib/FilePaths.h"
+#include "platform/MessageHook.h"
+#include "store/Cargo.h"
+#include "store/RecordBodies.h"
+#include "store/RecordKind.h"
+#include "tests/store/BookFixture.h"
+#include "tests/support/TestSupport.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace zl {
+namespace {
+
+using platform::MessageAnswer;
+using Bodies = std::map<std::int32_t, std::vector<std::uint8_t>>; // value, body
+
+constexpr char16_t kImproperEnd[] = u"前回使用時、正しく終了していません。";
+
+// Save number s adds the record of value s; every fifth save also frees the
+// record three saves older, so later saves reuse its slot.
+bool FreedBySave(std::int32_t save, std::int32_t& freed) {
+    freed = save - 3;
+    return save % 5 == 0 && freed > 0;
+}
+RecordBody BodyOfValue(std::int32_t value) {
+    return NamedRecordBody(RecordKind::Shop, u"店" + test::U16(std::to_string(value)), value);
+}
+Bodies ExpectedAfter(std::int32_t saves) {
+    Bodies out;
+    for (std::int32_t s = 1; s <= saves; ++s) {
+        const RecordBody body = BodyOfValue(s);
+        out[s] = std::vector<std::uint8_t>(body.begin(), body.end());
+        std::int32_t freed = 0;
+        if (FreedBySave(s, freed))
+            out.erase(freed);
+    }
+    return out;
+}
+Bodies ReadBodies(CARGO& cargo) {
+    Bodies out;
+    TagList& list = cargo.Records();
+    for (M_TAG* node = list.Head()->next; node != nullptr && node != list.Tail(); node = node->next) {
+        if (!node->IsFree())
+            out[node->value] = std::vector<std::uint8_t>(node->GetBody(), node->GetBody() + 64);
+    }
+    return out;
+}
+int EnvInt(const char* name, int fallback) {
+    const char* text = std::getenv(name);
+    return text != nullptr ? std::atoi(text) : fallback;
+}
+
+// Runs only as the child of the test below: saves the book over and over
+// and appends the number of each completed save to the report file.
+TEST(CrashChild, SaveInALoop) {
+    const char* bookPath = std::getenv("ZL_CRASH_BOOK");
+    const char* reportPath = std::getenv("ZL_CRASH_REPORT");
+    if (bookPath == nullptr || reportPath == nullptr)
+        GTEST_SKIP() << "child process only";
+    const std::u16string book = test::U16(bookPath);
+    test::Responder r;
+    if (FileExistsMString(MString(SafetyCopyPath(book))))
+        r.Expect(MessageAnswer::Ok, kImproperEnd);
+    CARGO cargo;
+    ASSERT_EQ(cargo.Open(MString(book)), 1);
+    ASSERT_TRUE(cargo.LoadRecords());
+    std::int32_t save = 0;
+    for (const auto& [value, body] : ReadBodies(cargo))
+        save = std::max(save, value);
+    const int report = ::open(reportPath, O_WRONLY | O_APPEND | O_CREAT, 0644);
+    ASSERT_GE(report, 0);
+    for (++save;; ++save) {
+        M_TAG* node = cargo.NewRecord();
+        ASSERT_NE(node, nullptr);
+        const RecordBody body = BodyOfValue(save);
+        node->kind = RecordKind::Shop;
+        node->sortKey = RecordKind::Shop;
+        node->value = save;
+        node->SetBody(std::vector<std::uint8_t>(body.begin(), body.end()));
+        cargo.AddRecord(node);
+        std::int32_t freed = 0;
+        if (FreedBySave(save, freed))
+            cargo.Records().FreeNode(cargo.Records().FindLastByKindValue(RecordKind::Shop, freed));
+        ASSERT_TRUE(cargo.Save());
+        const std::string line = std::to_string(save) + "\n";
+        ASSERT_EQ(::write(report, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    }
+}
+
+// The last save the child finished telling of (0 before any).
+std::int32_t LastReportedSave(const std::u16string& report) {
+    const std::string text = test::ReadFileBytes(report);
+    const std::size_t end = text.rfind('\n');
+    if (end == std::string::npos)
+        return 0;
+    const std::size_t begin = text.rfind('\n', end - 1);
+    return std::stoi(text.substr(begin == std::string::npos ? 0 : begin + 1, end));
+}
+
+class CrashRecoveryTest : public test::BookFolderTest {};
+
+// ZL_CRASH_ROUNDS and ZL_CRASH_SECONDS bound the loop (tools/crash-test.sh
+// runs it long).
+TEST_F(CrashRecoveryTest, EveryKillRecoversTheLastCompletedSave) {
+    const int rounds = EnvInt("ZL_CRASH_ROUNDS", 15);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(EnvInt("ZL_CRASH_SECONDS", 4));
+    const std::u16string report = dir.File(u"saves.txt");
+    {
+        CARGO cargo;
+        ASSERT_TRUE(cargo.Create(MString(book), 64));
+        cargo.Close();
+    }
+    std::mt19937 random(static_cast<unsigned>(EnvInt("ZL_CRASH_SEED", 20240501)));
+    std::uniform_int_distribution<int> killAfterMs(0, 120);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZL_CRASH_BOOK"), QString::fromStdU16String(book));
+    env.insert(QStringLiteral("ZL_CRASH_REPORT"), QString::fromStdU16String(report));
+    int round = 0;
+    std::int32_t lastSeen = 0;
+    for (; round < rounds && std::chrono::steady_clock::now() < until; ++round) {
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QStringLiteral(ZL_TEST_BINARY), {QStringLiteral("--gtest_filter=CrashChild.SaveInALoop")});
+        ASSERT_TRUE(child.waitForStarted());
+        const int delay = killAfterMs(random);
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        ASSERT_EQ(child.state(), QProcess::Running) << child.readAll().toStdString();
+        child.kill();
+        child.waitForFinished();
+
+        const std::int32_t reported = LastReportedSave(report);
+        SCOPED_TRACE("round " + std::to_string(round) + ", killed after " + std::to_string(delay) +
+                     " ms, last save told " + std::to_string(reported));
+        test::Responder r;
+        if (FileExistsMString(MString(safety)))
+            r.Expect(MessageAnswer::Ok, kImproperEnd);
+        CARGO cargo;
+        ASSERT_EQ(cargo.Open(MString(book)), 1);
+        ASSERT_TRUE(cargo.LoadRecords());
+        const Bodies found = ReadBodies(cargo);
+        // The save the child was in may have completed before it could tell.
+        const bool asTold = found == ExpectedAfter(reported);
+        EXPECT_TRUE(asTold || found == ExpectedAfter(reported + 1))
+            << found.size() << " records found";
+        EXPECT_GE(reported, lastSeen);
+        lastSeen = asTold ? reported : reported + 1;
+        cargo.Close();
+        // The child goes on from the book as found, and so does the count.
+        const std::string line = std::to_string(lastSeen) + "\n";
+        ASSERT_TRUE(test::WriteFileBytes(report, test::ReadFileBytes(report) + line));
+        if (::testing::Test::HasFailure())
+            break;
+    }
+    EXPECT_GT(round, 0);
+    std::printf("%d kills, %d saves\n", round, lastSeen);
+}
+
+} // namespace
+} // namespace zl

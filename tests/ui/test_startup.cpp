@@ -1,0 +1,401 @@
+#include "lib/FilePaths.h"
+#include "platform/Clock.h"
+#include "platform/Folders.h"
+#include "platform/Settings.h"
+#include "platform/gui/SingleInstance.h"
+#include "store/SafetyCopy.h"
+#include "store/dzCargo.h"
+#include "tests/support/TestSupport.h"
+#include "tests/ui/PasswordTestSupport.h"
+#include "ui/main/AppMain.h"
+#include "ui/main/BookSearch.h"
+#include "ui/main/RegistrySettings.h"
+#include "ui/main/Startup.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace zl {
+namespace {
+
+using platform::MessageAnswer;
+using Store = platform::SettingsStore;
+
+QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
+
+void ClearSettings() {
+    for (const char16_t* name : {u"StartingFile", u"FavoriteFile", u"FileHistory", u"History00", u"History01",
+                                 u"History02", u"History03", u"History04", u"FontName", u"FontSize", u"update"})
+        Store::Remove(name);
+}
+
+class UserSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override { ClearSettings(); }
+    void TearDown() override { ClearSettings(); }
+    platform::FixedClock clock{platform::MakeLocalTime(2024, 5, 1)};
+};
+
+TEST_F(UserSettingsTest, NothingStoredGivesTheDefaults) {
+    UserSettings s = DefaultUserSettings();
+    EXPECT_TRUE(LoadRegistrySettings(s));
+    EXPECT_EQ(s.StartingFile, 0);
+    EXPECT_EQ(s.FileHistory, 0);
+    EXPECT_EQ(s.FontSize, 0);
+    EXPECT_EQ(s.UpdateStamp, PackDate(2024, 5, 1));
+}
+
+TEST_F(UserSettingsTest, AnOverlongFavouriteStopsTheReading) {
+    Store::WriteInt(u"StartingFile", 3);
+    Store::WriteString(u"FavoriteFile", std::u16string(600, u'a'));
+    Store::WriteInt(u"FileHistory", 1);
+    Store::WriteString(u"History00", u"/b/one.dvb");
+    Store::WriteInt(u"update", 12345);
+    UserSettings s = DefaultUserSettings();
+    EXPECT_FALSE(LoadRegistrySettings(s));
+    EXPECT_EQ(s.StartingFile, 3);
+    EXPECT_TRUE(s.FavoriteFile.empty());
+    EXPECT_EQ(s.FileHistory, 0);
+    EXPECT_NE(s.UpdateStamp, 12345u);
+}
+
+TEST_F(UserSettingsTest, AFontNameWithoutSizeStopsBeforeTheNoticeDate) {
+    Store::WriteString(u"FontName", u"IPAGothic");
+    Store::WriteInt(u"update", 12345);
+    UserSettings s = DefaultUserSettings();
+    EXPECT_FALSE(LoadRegistrySettings(s));
+    EXPECT_EQ(s.FontName, u"IPAGothic");
+    EXPECT_EQ(s.FontSize, 0);
+    EXPECT_NE(s.UpdateStamp, 12345u);
+}
+
+TEST_F(UserSettingsTest, FontSizeOutOfRangeIsIgnoredAndDeletedOnSave) {
+    Store::WriteString(u"FontName", u"IPAGothic");
+    Store::WriteInt(u"FontSize", 13);
+    UserSettings s = DefaultUserSettings();
+    EXPECT_TRUE(LoadRegistrySettings(s));
+    EXPECT_EQ(s.FontSize, 0);
+    EXPECT_TRUE(SaveRegistrySettings(s, u""));
+    EXPECT_FALSE(Store::ReadString(u"FontName"));
+    EXPECT_FALSE(Store::ReadString(u"FontSize"));
+}
+
+TEST_F(UserSettingsTest, SettingsRoundTripAndDefaultsLeaveNothing) {
+    UserSettings s = DefaultUserSettings();
+    s.StartingFile = 2;
+    s.FileHistory = 1;
+    s.FontName = u"IPAGothic";
+    s.FontSize = 10;
+    s.RecentFiles = {u"/b/1.dvb", u"/b/2.dvb", u"/b/3.dvb", u"/b/4.dvb", u"/b/5.dvb", u"/b/6.dvb"};
+    ASSERT_TRUE(SaveRegistrySettings(s, u"/b/open.dvb"));
+    EXPECT_EQ(Store::ReadString(u"FavoriteFile"), u"/b/open.dvb");
+    EXPECT_FALSE(Store::ReadString(u"History05"));
+
+    UserSettings read = DefaultUserSettings();
+    ASSERT_TRUE(LoadRegistrySettings(read));
+    EXPECT_EQ(read.StartingFile, 2);
+    EXPECT_EQ(read.FavoriteFile, u"/b/open.dvb");
+    EXPECT_EQ(read.FontSize, 10);
+    EXPECT_EQ(read.RecentFiles, std::vector<std::u16string>(s.RecentFiles.begin(), s.RecentFiles.begin() + 5));
+
+    UserSettings none = DefaultUserSettings();
+    Store::WriteInt(u"StartingFile", 2); // as left by the run above
+    ASSERT_TRUE(SaveRegistrySettings(none, u"/b/open.dvb"));
+    for (const char16_t* name : {u"StartingFile", u"FavoriteFile", u"FileHistory", u"History00", u"FontName"})
+        EXPECT_FALSE(Store::ReadString(name)) << test::Utf8(name);
+}
+
+TEST_F(UserSettingsTest, NoticeDateKeepsTheNoticeNumber) {
+    UserSettings s = DefaultUserSettings();
+    s.UpdateStamp = PackDate(2020, 1, 1) | 7;
+    EXPECT_TRUE(SaveUpdateDate(s, false));
+    EXPECT_FALSE(Store::ReadString(u"update")) << "no key is made without create";
+    EXPECT_TRUE(SaveUpdateDate(s, true));
+    EXPECT_EQ(s.UpdateStamp, PackDate(2024, 5, 1) | 7);
+    EXPECT_EQ(Store::ReadInt(u"update"), static_cast<long long>(s.UpdateStamp));
+}
+
+TEST(RecentFiles, FrontIsKeptAndOthersMoveUpIgnoringCase) {
+    std::vector<std::u16string> list{u"/b/A.dvb", u"/b/B.dvb", u"/b/C.dvb"};
+    AddRecentFile(list, u"/b/a.dvb");
+    EXPECT_EQ(list, (std::vector<std::u16string>{u"/b/A.dvb", u"/b/B.dvb", u"/b/C.dvb"}));
+    AddRecentFile(list, u"/b/c.dvb");
+    EXPECT_EQ(list, (std::vector<std::u16string>{u"/b/c.dvb", u"/b/A.dvb", u"/b/B.dvb"}));
+
+    UserSettings s;
+    s.RecentFiles = list;
+    std::vector<RecentFileEntry> entries = RecentFileEntries(s);
+    EXPECT_FALSE(entries[0].visible) << "history off";
+    s.FileHistory = 1;
+    entries = RecentFileEntries(s);
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_TRUE(entries[0].visible);
+    EXPECT_EQ(entries[1].path, u"/b/B.dvb");
+    EXPECT_FALSE(entries[2].visible);
+    EXPECT_EQ(entries[2].prefix, u"&3:");
+}
+
+TEST(CommandLine, ParametersAreClassified) {
+    using Kind = CommandLineRequest::Kind;
+    struct Case {
+        std::vector<std::u16string> parameters;
+        Kind kind;
+        std::u16string path;
+    };
+    const Case cases[] = {
+        {{}, Kind::None, u""},
+        {{u"/b/家計簿.dvb"}, Kind::Book, u"/b/家計簿.dvb"},
+        {{u"/b/x.DVB"}, Kind::Book, u"/b/x.DVB"},
+        {{u"/s/m.ofx"}, Kind::Statement, u"/s/m.ofx"},
+        {{u"/s/m.csv"}, Kind::Statement, u"/s/m.csv"},
+        {{u"/s/m.xls"}, Kind::Other, u"/s/m.xls"},
+        {{u"/My", u"Books/b.dvb", u"extra"}, Kind::Book, u"/My Books/b.dvb"},
+        {{u"/My", u"Books"}, Kind::None, u""},
+    };
+    for (const Case& c : cases) {
+        const CommandLineRequest r = ReadCommandLine(c.parameters);
+        EXPECT_EQ(r.kind, c.kind) << test::Utf8(c.path);
+        EXPECT_EQ(r.path, c.path);
+    }
+}
+
+TEST(BookSearch, FirstExistingCandidateWins) {
+    test::TempDir data, docs, shared, elsewhere;
+    const BookSearchPlaces places{data.Path(), docs.Path(), shared.Path()};
+    auto make = [](const std::u16string& path) { test::WriteFileBytes(path, "x"); };
+    auto never = [] { return std::optional<std::u16string>(); };
+    UserSettings s;
+    EXPECT_FALSE(FindStartupBook({}, s, places, never));
+
+    make(shared.File(kDefaultBookName));
+    EXPECT_EQ(FindStartupBook({}, s, places, never), shared.File(kDefaultBookName));
+    make(docs.File(kDefaultBookName));
+    EXPECT_EQ(FindStartupBook({}, s, places, never), docs.File(kDefaultBookName));
+    make(data.File(kDefaultBookName));
+    EXPECT_EQ(FindStartupBook({}, s, places, never), data.File(kDefaultBookName));
+
+    const std::u16string favourite = elsewhere.File(u"fav.dvb");
+    make(favourite);
+    s.StartingFile = 3;
+    s.FavoriteFile = favourite;
+    EXPECT_EQ(FindStartupBook({}, s, places, never), favourite);
+    s.StartingFile = 1;
+    EXPECT_EQ(FindStartupBook({}, s, places, never), data.File(kDefaultBookName)) << "dialog cancelled";
+
+    const std::u16string given = elsewhere.File(u"given.dvb");
+    make(given);
+    EXPECT_EQ(FindStartupBook(ReadCommandLine({given}), s, places, never), given);
+    EXPECT_EQ(FindStartupBook(ReadCommandLine({elsewhere.File(u"gone.dvb")}), s, places, never),
+              data.File(kDefaultBookName));
+}
+
+TEST(HandOff, MessagesAreCheckedWhole) {
+    const QByteArray good = platform::EncodeHandOff(QStringLiteral("/s/明細.ofx"));
+    QString path;
+    EXPECT_EQ(platform::DecodeHandOff(good, path), platform::HandOffParse::Complete);
+    EXPECT_EQ(path, QStringLiteral("/s/明細.ofx"));
+    EXPECT_EQ(platform::DecodeHandOff(good.left(9), path), platform::HandOffParse::Incomplete);
+
+    auto withCount = [&](quint32 count) {
+        QByteArray bytes = good.left(4);
+        bytes.append(reinterpret_cast<const char*>(&count), 4);
+        return bytes + QByteArray(static_cast<qsizetype>(count % 64), 'a');
+    };
+    const QByteArray bad[] = {
+        QByteArray("\x01\x00\x00\x00", 4) + good.mid(4), // wrong marker
+        withCount(0),                                   // empty
+        withCount(7),                                   // odd byte count
+        withCount(platform::kMaxHandOffBytes + 2),      // oversized
+        good + "x",                                     // trailing bytes
+    };
+    for (const QByteArray& bytes : bad)
+        EXPECT_EQ(platform::DecodeHandOff(bytes, path), platform::HandOffParse::Malformed) << bytes.toHex().toStdString();
+    EXPECT_TRUE(platform::EncodeHandOff(QString(5000, QLatin1Char('a'))).isEmpty());
+}
+
+// The start-up in this process, over a data folder made afresh.
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ClearSettings();
+        documents = platform::DocumentsFolder();
+        ASSERT_FALSE(documents.empty());
+        QDir(Q(documents + kDataFolderName)).removeRecursively();
+        dataFolder = documents + kDataFolderName + u"/";
+        book = dataFolder + kDefaultBookName;
+        Process() = ProcessState{};
+    }
+    void TearDown() override {
+        CloseBookAtExit();
+        QDir(Q(documents + kDataFolderName)).removeRecursively();
+        ClearSettings();
+    }
+    bool Exists(const std::u16string& path) { return QFile::exists(Q(path)); }
+
+    platform::FixedClock clock{platform::MakeLocalTime(2024, 5, 1)};
+    std::u16string documents, dataFolder, book;
+};
+
+TEST_F(StartupTest, FirstRunMakesTheDataFolderTheMasterCopyAndTheBook) {
+    ASSERT_EQ(RunStartup(nullptr, {}), StartupOutcome::BookOpen);
+    EXPECT_EQ(Process().DataFolderPath, dataFolder);
+    EXPECT_TRUE(Exists(dataFolder + kItemFileName));
+    ASSERT_NE(CurrentBook(), nullptr);
+    EXPECT_EQ(CurrentBook()->BookPath().Str(), book);
+    EXPECT_EQ(Process().settings.RecentFiles.front(), book);
+    CloseBookAtExit();
+    EXPECT_EQ(CurrentBook(), nullptr);
+    EXPECT_FALSE(Exists(SafetyCopyPath(book)));
+    EXPECT_FALSE(QDir(Q(dataFolder + u"tvBackup")).isEmpty()) << "the dated backup";
+
+    const std::string written = test::ReadFileBytes(book);
+    Process() = ProcessState{};
+    ASSERT_EQ(RunStartup(nullptr, {}), StartupOutcome::BookOpen) << "the second start opens it";
+    EXPECT_EQ(CurrentBook()->BookPath().Str(), book);
+}
+
+TEST_F(StartupTest, MissingItemFileGetsACopyBesideTheBookStoredWithoutAsking) {
+    ASSERT_EQ(RunStartup(nullptr, {}), StartupOutcome::BookOpen);
+    CloseBookAtExit();
+    ASSERT_TRUE(QFile::remove(Q(dataFolder + kItemFileName)));
+    {
+        test::Responder r;
+        r.Expect(MessageAnswer::No, u"品名ファイルが見つかりません。");
+        ASSERT_GT(OpenBookFile(nullptr, book), 0);
+    }
+    EXPECT_TRUE(Exists(dataFolder + kItemFileName));
+    CloseBookAtExit();
+    ASSERT_GT(OpenBookFile(nullptr, book), 0) << "the next opening asks nothing";
+    const std::vector<std::u16string> names = platform::FolderFileNames(dataFolder);
+    EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                            [](const std::u16string& n) { return PathExtUpper(n) == u"DVF"; }),
+              1)
+        << "no further copy";
+}
+
+class PasswordStartupTest : public StartupTest {
+protected:
+    void SetUp() override {
+        StartupTest::SetUp();
+        ASSERT_EQ(RunStartup(nullptr, {}), StartupOutcome::BookOpen);
+        std::string password = "secret";
+        ASSERT_TRUE(CurrentBook()->SetPassword(password));
+        CloseBookAtExit();
+    }
+};
+
+TEST_F(PasswordStartupTest, AsksUntilTheRightPassword) {
+    test::Responder r;
+    r.Expect(MessageAnswer::Ok, u"パスワードが一致しません。");
+    r.Expect(MessageAnswer::Ok, u"パスワードが一致しません。");
+    test::ModalSteps steps({test::Prompt(QStringLiteral("wrong")), test::Prompt(QStringLiteral("also")),
+                            test::Prompt(QStringLiteral("secret"))});
+    EXPECT_GT(OpenBookFile(nullptr, book), 0);
+    EXPECT_NE(CurrentBook(), nullptr);
+}
+
+TEST_F(PasswordStartupTest, CancelLeavesNoBookAndNoSafetyCopy) {
+    const std::string before = test::ReadFileBytes(book);
+    test::Responder r;
+    r.Expect(MessageAnswer::Ok, u"パスワードが一致しません。");
+    r.Expect(MessageAnswer::Ok, u"家計簿ファイルを開くことができませんでした。");
+    test::ModalSteps steps({test::Prompt(QStringLiteral("wrong")), test::Prompt(QString(), false)});
+    EXPECT_EQ(OpenBookFile(nullptr, book), 0);
+    EXPECT_EQ(CurrentBook(), nullptr);
+    EXPECT_FALSE(Exists(SafetyCopyPath(book))) << "a later opening must not take it for a crash";
+    EXPECT_EQ(test::ReadFileBytes(book), before);
+}
+
+// Child processes: the program run over the folder the parent gives.
+void UseParentsHome(const QByteArray& home) {
+    qputenv("HOME", home);
+    qputenv("XDG_CONFIG_HOME", home + "/.config");
+    qputenv("XDG_DOCUMENTS_DIR", home + "/Documents");
+    Store::UseFileForTesting(QString::fromLocal8Bit(home + "/settings.ini").toStdU16String());
+}
+
+TEST(StartupChild, RunProgram) {
+    const QByteArray home = qgetenv("ZL_STARTUP_HOME");
+    if (home.isEmpty())
+        GTEST_SKIP() << "child process only";
+    UseParentsHome(home);
+    platform::SetInstanceServerNameForTesting(qEnvironmentVariable("ZL_INSTANCE_NAME"));
+    platform::SetMessagePresenter([](const platform::MessageRequest&) { return MessageAnswer::Ok; });
+    std::vector<std::u16string> parameters;
+    if (const QString arg = qEnvironmentVariable("ZL_STARTUP_ARG"); !arg.isEmpty())
+        parameters.push_back(arg.toStdU16String());
+    std::fflush(stdout);
+    std::exit(RunZemlark(parameters));
+}
+
+QProcess* StartChild(QProcess& child, const test::TempDir& home, const QString& server, const QString& arg) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZL_STARTUP_HOME"), Q(home.Path()));
+    env.insert(QStringLiteral("ZL_INSTANCE_NAME"), server);
+    env.insert(QStringLiteral("ZL_STARTUP_ARG"), arg);
+    child.setProcessEnvironment(env);
+    child.start(QStringLiteral(ZL_TEST_BINARY), {QStringLiteral("--gtest_filter=StartupChild.RunProgram")});
+    return &child;
+}
+
+TEST(SingleInstance, ASecondInstanceHandsItsStatementFileOverAndEnds) {
+    test::TempDir home;
+    const QString server = Q(home.File(u"instance.sock"));
+    platform::SetInstanceServerNameForTesting(server);
+    QString received;
+    platform::InstanceServer first([&](const QString& path) {
+        received = path;
+        return true;
+    });
+    ASSERT_TRUE(first.Listen());
+
+    const QString statement = Q(home.File(u"明細 5月.ofx"));
+    QProcess child;
+    StartChild(child, home, server, statement);
+    QEventLoop loop;
+    QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(child.state(), QProcess::NotRunning);
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+    EXPECT_EQ(received, statement);
+    EXPECT_FALSE(QFile::exists(Q(home.File(u"Documents/Tallvane/")) + Q(kDefaultBookName)))
+        << "the second instance opens no book";
+    platform::SetInstanceServerNameForTesting(QString());
+}
+
+TEST(SingleInstance, RefusesPathsWithoutABookOrOfOtherKinds) {
+    test::TempDir dir;
+    test::WriteFileBytes(dir.File(u"m.ofx"), "x");
+    EXPECT_FALSE(AcceptHandedOverPath(dir.File(u"m.ofx"))) << "no book open";
+}
+
+TEST(Shutdown, TerminationClosesTheBookWithItsBackup) {
+    test::TempDir home;
+    QDir().mkpath(Q(home.File(u"Documents")));
+    QProcess child;
+    StartChild(child, home, Q(home.File(u"instance.sock")), QString());
+    ASSERT_TRUE(child.waitForStarted());
+    const std::u16string folder = home.File(u"Documents/Tallvane/");
+    const std::u16string book = folder + kDefaultBookName;
+    for (int i = 0; i < 400 && !QFile::exists(Q(SafetyCopyPath(book))); ++i)
+        QThread::msleep(50);
+    ASSERT_TRUE(QFile::exists(Q(SafetyCopyPath(book)))) << child.readAllStandardError().toStdString();
+    child.terminate(); // SIGTERM
+    ASSERT_TRUE(child.waitForFinished(20000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(Q(SafetyCopyPath(book))));
+    EXPECT_FALSE(QDir(Q(folder + u"tvBackup")).isEmpty());
+}
+
+} // namespace
+} // namespace zl

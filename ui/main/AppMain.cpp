@@ -1,0 +1,124 @@
+#include "ui/main/AppMain.h"
+
+#include "lib/AppUtils.h"
+#include "lib/FilePaths.h"
+#include "platform/ShutdownSignals.h"
+#include "platform/gui/SingleInstance.h"
+#include "store/dzCargo.h"
+#include "ui/main/Startup.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMainWindow>
+#include <QSessionManager>
+
+namespace zl {
+namespace {
+
+constexpr int kMinimumWidth = 800;
+constexpr int kMinimumHeight = 600;
+constexpr int kDisplayFontSize = 9;
+
+// The main window until the book's own window takes its place: it shows
+// which book is open and asks before it closes.
+class StartupWindow : public QMainWindow {
+public:
+    StartupWindow() {
+        setWindowTitle(QStringLiteral("Zemlark"));
+        label_ = new QLabel(this);
+        label_->setAlignment(Qt::AlignCenter);
+        setCentralWidget(label_);
+        resize(kMinimumWidth, kMinimumHeight);
+    }
+
+    void ShowBookState() {
+        const dzCARGO* book = CurrentBook();
+        const QString caption = book != nullptr ? BookCaption(*book) : QString::fromUtf16(kNoBookCaption);
+        setWindowTitle(caption);
+        QApplication::setApplicationDisplayName(caption);
+        label_->setText(caption);
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        if (!CloseBook(this)) {
+            event->ignore();
+            return;
+        }
+        event->accept();
+    }
+
+private:
+    QLabel* label_ = nullptr;
+};
+
+void ApplyDisplayFont() {
+    const QString family = ChooseDisplayFont();
+    QFont font = QApplication::font();
+    if (!family.isEmpty())
+        font.setFamily(family);
+    font.setPointSize(kDisplayFontSize);
+    QApplication::setFont(font);
+}
+
+bool QuitAfterStart() { return qEnvironmentVariableIsSet("ZEMLARK_QUIT_AFTER_START"); }
+
+} // namespace
+
+bool AcceptHandedOverPath(const std::u16string& path) {
+    if (CurrentBook() == nullptr)
+        return false;
+    const std::u16string ext = PathExtUpper(path).value_or(u"");
+    if (ext != u"OFX" && ext != u"CSV" && ext != u"TXT")
+        return false;
+    if (!QFileInfo(QString::fromStdU16String(path)).isFile())
+        return false;
+    Process().HandedOverPath = path;
+    Process().ImportOnStart = -1;
+    // The import of the handed-over file comes with the statement import command.
+    return true;
+}
+
+int RunZemlark(const std::vector<std::u16string>& parameters) {
+    MessageCaption(u"Zemlark");
+    ProcessState& state = Process();
+    state.runningInstance = platform::InstanceRunning();
+    platform::InstanceServer server([](const QString& path) { return AcceptHandedOverPath(path.toStdU16String()); });
+    if (!state.runningInstance)
+        server.Listen();
+
+    ApplyDisplayFont();
+    StartupWindow window;
+    const StartupOutcome outcome = RunStartup(&window, parameters);
+    if (outcome == StartupOutcome::HandedOver || outcome == StartupOutcome::Quit)
+        return 0;
+
+    // Whatever ends the run closes the book as the window's end does.
+    platform::InstallShutdownSignals([](int) {
+        CloseBookAtExit();
+        QCoreApplication::exit(0);
+    });
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, [](QSessionManager&) { CloseBookAtExit(); });
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { CloseBookAtExit(); });
+
+    window.setMinimumSize(kMinimumWidth, kMinimumHeight);
+    window.ShowBookState();
+    if (dzCARGO* book = CurrentBook())
+        RestoreWindowPlacement(window, book->GetViewSettings());
+    else
+        CenterWindow(window);
+    // The notice check and the import of a command-line statement file
+    // (ImportOnStart) come with their own commands; nothing runs them yet.
+    window.show();
+
+    int code = 0;
+    if (!QuitAfterStart())
+        code = QApplication::exec();
+    CloseBookAtExit();
+    platform::RemoveShutdownSignals();
+    return code;
+}
+
+} // namespace zl

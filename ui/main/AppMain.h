@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zl {
+
+// The life of the program inside a running application object: the
+// single-instance check, the start-up, the main window and its loop, the
+// closing of the book at the end (also when the session ends or a
+// terminating signal arrives). `parameters` are those after the program's
+// name. Returns the exit code.
+int RunZemlark(const std::vector<std::u16string>& parameters);
+
+// Whether a path handed over by another instance can be taken: an existing
+// statement file (OFX, CSV or TXT) while a book is open.
+bool AcceptHandedOverPath(const std::u16string& path);
+
+} // namespace zl

@@ -1,0 +1,328 @@
+#include "ui/main/Startup.h"
+
+#include "lib/AppUtils.h"
+#include "lib/FilePaths.h"
+#include "lib/MString.h"
+#include "platform/Folders.h"
+#include "platform/gui/SingleInstance.h"
+#include "store/FileMoves.h"
+#include "store/dzCargo.h"
+#include "ui/dialogs/dvPassWord.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+#include <array>
+
+namespace zl {
+namespace {
+
+constexpr char16_t kCannotOpen[] = u"家計簿ファイルを開くことができませんでした。";
+constexpr char16_t kInUse[] = u"このファイルは、\n他のユーザーまたはアプリが使用中です。";
+constexpr char16_t kCannotCreate[] = u"家計簿ファイルを作成することができませんでした。";
+constexpr char16_t kPasswordMismatch[] = u"パスワードが一致しません。\n\n正しいパスワードを入力してください。";
+constexpr char16_t kItemFileMissing[] = u"品名ファイルが見つかりません。";
+constexpr char16_t kItemFileNeeded[] = u"\n\n必要な品名ファイル：\n";
+constexpr char16_t kItemFileChoice[] =
+    u"\n\n別の品名ファイルを選択しますか？\n\n[いいえ]を選択すると現在の家計簿ファイル\nと同じ場所にファイルを作成します。";
+constexpr char16_t kUseItemFileNextTime[] = u"次回からこの品名ファイルを使用しますか？\n\n品名ファイル：\n";
+constexpr char16_t kNoItemFile[] = u"品名ファイルが選択できませんでした。";
+constexpr char16_t kCloseQuestion[] = u"現在開いているファイルを閉じてよろしいですか？";
+constexpr char16_t kInterrupted[] = u"処理を中断しました。";
+
+constexpr int kStateNormal = 0;
+constexpr int kStateMinimised = 1;
+constexpr int kStateMaximised = 2;
+constexpr int kMaximisedInset = 8;
+
+QString Q(std::u16string_view s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
+std::u16string U(const QString& s) { return s.toStdU16String(); }
+
+std::u16string MasterItemFile() { return platform::ResourceFolder() + kMasterItemFileName; }
+
+std::optional<std::u16string> AskForFile(QWidget* form, const QString& title, const QString& folder,
+                                         const QString& filter) {
+    QFileDialog dialog(form, title, folder, filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return U(dialog.selectedFiles().front());
+}
+
+// Gives up a book that was opened but is not used: nothing is written, and
+// the safety copy made at opening goes, so that no later opening takes it
+// for the remains of a crash.
+void GiveUpCurrentBook() {
+    dzCARGO* book = CurrentBook();
+    if (book == nullptr)
+        return;
+    const bool heldForWriting = book->IsOpen() && !book->ReferenceMode();
+    const std::u16string safetyCopy = book->GetSafetyCopyPath();
+    DeleteCurrentBook();
+    if (heldForWriting)
+        RemoveFileAt(safetyCopy);
+}
+
+// A fresh copy of the master beside the book, under a name nothing uses yet.
+std::optional<std::u16string> CopyMasterBeside(const std::u16string& bookFolder) {
+    const std::optional<std::u16string> target = UniqueFileName(MString(bookFolder + kItemFileName));
+    if (!target)
+        return std::nullopt;
+    if (QFile::copy(Q(MasterItemFile()), Q(*target)))
+        return target;
+    QFile::remove(Q(*target));
+    return std::nullopt;
+}
+
+std::u16string DefaultBookPath() { return DataFolder(kDataFolderName) + kDefaultBookName; }
+
+int WindowState(const QWidget& form) {
+    if (form.isMinimized())
+        return kStateMinimised;
+    return form.isMaximized() ? kStateMaximised : kStateNormal;
+}
+
+// The item-name file a fresh copy was made for, to be stored with the book
+// once it exists.
+std::optional<std::u16string>& PendingItemFileCopy() {
+    static std::optional<std::u16string> path;
+    return path;
+}
+
+} // namespace
+
+ProcessState& Process() {
+    static ProcessState state;
+    return state;
+}
+
+QString ChooseDisplayFont() {
+    const QStringList installed = QFontDatabase::families();
+    for (const char16_t* name : {u"メイリオ", u"Meiryo UI", u"Calibri"})
+        if (installed.contains(Q(name)))
+            return Q(name);
+    const QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
+    for (const char* name : {"Noto Sans CJK JP", "Noto Sans JP", "Source Han Sans JP", "IPAexGothic",
+                             "IPAPGothic", "IPAGothic", "TakaoPGothic", "VL PGothic", "VL Gothic"})
+        if (japanese.contains(QString::fromLatin1(name)))
+            return QString::fromLatin1(name);
+    return japanese.isEmpty() ? QString() : japanese.front();
+}
+
+std::u16string PrepareDataFolder() {
+    if (std::optional<std::u16string> existing = DocumentsSubfolder(kDataFolderName, false))
+        return *existing;
+    const std::u16string documents = platform::DocumentsFolder();
+    if (!documents.empty() && !platform::DirectoryExists(documents))
+        platform::MakeDirectory(documents);
+    const std::optional<std::u16string> made = DocumentsSubfolder(kDataFolderName, true);
+    const std::u16string target = made.value_or(platform::ExecutableFolder()) + kItemFileName;
+    QFile::copy(Q(MasterItemFile()), Q(target)); // never over an existing file
+    return made.value_or(u"");
+}
+
+int LoadItemNameFile(QWidget* form, const std::optional<std::u16string>& name, const std::u16string& bookFolder) {
+    dzCARGO* book = CurrentBook();
+    if (book == nullptr)
+        return 0;
+    int r = book->LoadItemFile(name.value_or(kItemFileName));
+    if (r != 0)
+        return r;
+    std::u16string question = kItemFileMissing;
+    if (const std::optional<std::u16string> needed = book->GetItemFilePath()) {
+        question += kItemFileNeeded;
+        question += *needed;
+    }
+    question += kItemFileChoice;
+    std::optional<std::u16string> file;
+    bool freshCopy = false;
+    if (ShowMessageBox(question, nullptr, kMessageStopYesNo) == 1) {
+        file = AskForFile(form, QStringLiteral("品名ファイルの選択"), Q(bookFolder),
+                          QStringLiteral("品名ファイル (*.dvf *.DVF);;全てのファイル (*)"));
+    } else {
+        file = CopyMasterBeside(bookFolder.empty() ? DataFolder(kDataFolderName) : bookFolder);
+        freshCopy = true;
+    }
+    if (!file) {
+        ShowMessageBox(kNoItemFile, nullptr, kMessageInfo);
+        return 0;
+    }
+    r = book->LoadItemFile(*file);
+    if (r == 0)
+        return 0;
+    if (freshCopy) {
+        // A copy made for this book is its file from now on: asking would
+        // only make another copy at every opening.
+        if (book->IsOpen())
+            book->SetItemFilePath(*file);
+        else
+            PendingItemFileCopy() = file;
+    } else if (ShowMessageBox(kUseItemFileNextTime + *file, nullptr, kMessageWarnYesNo) == 1) {
+        book->SetItemFilePath(*file);
+    }
+    return r;
+}
+
+int OpenBookFile(QWidget* form, const std::u16string& path) {
+    dzCARGO* book = MakeCurrentBook();
+    if (book == nullptr)
+        return 0;
+    int r = book->Open(MString(path));
+    if (r < 0)
+        r = AskBookPassword(*book, form, kPasswordMismatch) ? 1 : 0;
+    if (r != 0) {
+        r = LoadItemNameFile(form, std::nullopt, PathDirPart(path));
+        if (r != 0 && !book->LoadBook())
+            r = 0;
+    }
+    if (r != 0) {
+        AddRecentFile(Process().settings.RecentFiles, path);
+        return r;
+    }
+    if (!book->InUse())
+        ShowMessageBox(kCannotOpen, nullptr, kMessageInfo);
+    else if (Process().runningInstance)
+        r = kBookInUseElsewhere;
+    else
+        ShowMessageBox(kInUse, nullptr, kMessageInfo);
+    GiveUpCurrentBook();
+    return r;
+}
+
+int CreateNewBook(QWidget* form, const std::optional<std::u16string>& path) {
+    if (form != nullptr)
+        CenterWindow(*form);
+    dzCARGO* book = MakeCurrentBook();
+    if (book == nullptr)
+        return 0;
+    const std::u16string bookPath = path.value_or(DefaultBookPath());
+    PendingItemFileCopy().reset();
+    const bool created = LoadItemNameFile(form, std::nullopt, PathDirPart(bookPath)) != 0 &&
+                         book->CreateBook(MString(bookPath));
+    if (!created) {
+        PendingItemFileCopy().reset();
+        DeleteCurrentBook();
+        ShowMessageBox(kCannotCreate, nullptr, kMessageInfo);
+        return 0;
+    }
+    if (PendingItemFileCopy())
+        book->SetItemFilePath(*PendingItemFileCopy());
+    PendingItemFileCopy().reset();
+    if (form != nullptr)
+        StoreWindowPlacement(*form, *book);
+    book->StoreItemFileIdentity();
+    book->Close();
+    DeleteCurrentBook();
+    OpenBookFile(form, bookPath);
+    return 1;
+}
+
+bool CloseBook(QWidget* form) {
+    dzCARGO* book = CurrentBook();
+    if (book == nullptr)
+        return true;
+    if (book->GetViewSettings().askBeforeClose != 0 &&
+        ShowMessageBox(kCloseQuestion, nullptr, kMessageAskYesNo) != 1) {
+        ShowMessageBox(kInterrupted, nullptr, kMessageInfo);
+        return false;
+    }
+    if (form != nullptr)
+        StoreWindowPlacement(*form, *book);
+    return true;
+}
+
+void StoreWindowPlacement(QWidget& form, dzCARGO& book) {
+    const int state = WindowState(form);
+    const QRect frame = state == kStateMaximised ? form.normalGeometry() : form.geometry();
+    int top = form.y();
+    int left = form.x();
+    if (state == kStateMaximised) {
+        top += kMaximisedInset;
+        left += kMaximisedInset;
+    }
+    book.SetWindowPlacement(frame.height(), frame.width(), top, left, state);
+}
+
+void CenterWindow(QWidget& form) {
+    QScreen* screen = form.screen() != nullptr ? form.screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return;
+    const QRect area = screen->availableGeometry();
+    form.move(area.center() - QPoint(form.width() / 2, form.height() / 2));
+}
+
+void RestoreWindowPlacement(QWidget& form, const ViewSettings& view) {
+    const QPoint corner(view.windowLeft, view.windowTop);
+    QScreen* screen = QGuiApplication::screenAt(corner);
+    if (screen == nullptr) {
+        CenterWindow(form);
+    } else {
+        if (view.windowWidth > 0 && view.windowHeight > 0)
+            form.resize(view.windowWidth, view.windowHeight);
+        form.move(corner);
+        const QRect area = screen->availableGeometry();
+        if (corner.y() < area.top() || corner.y() > area.bottom() || corner.x() < area.left() ||
+            corner.x() > area.right())
+            CenterWindow(form);
+    }
+    form.setWindowState(view.windowState == kStateMaximised ? Qt::WindowMaximized : Qt::WindowNoState);
+}
+
+QString BookCaption(const dzCARGO& book) {
+    QString caption = QStringLiteral("Zemlark - ") + Q(PathFileName(book.BookPath().View()));
+    if (book.ReferenceMode())
+        caption += QStringLiteral("(編集不可)");
+    return caption;
+}
+
+void CloseBookAtExit() {
+    dzCARGO* book = CurrentBook();
+    if (book == nullptr)
+        return;
+    book->GetViewSettings().changed = 1;
+    SaveRegistrySettings(Process().settings, book->BookPath().View());
+    book->Close();
+    DeleteCurrentBook();
+}
+
+StartupOutcome RunStartup(QWidget* form, const std::vector<std::u16string>& parameters) {
+    ProcessState& state = Process();
+    state.DataFolderPath = PrepareDataFolder();
+    CARGO::SetDataFolderPath(state.DataFolderPath);
+    LoadRegistrySettings(state.settings);
+    state.ImportOnStart = 0;
+
+    const CommandLineRequest commandLine = ReadCommandLine(parameters);
+    state.CommandLinePath = commandLine.path;
+    if (commandLine.kind == CommandLineRequest::Kind::Statement) {
+        if (state.runningInstance) {
+            platform::HandOverPath(Q(commandLine.path));
+            return StartupOutcome::HandedOver;
+        }
+        state.ImportOnStart = 1;
+    }
+
+    const BookSearchPlaces places{state.DataFolderPath, DocumentsFolder().value_or(u""),
+                                  PublicDocumentsFolder().value_or(u"")};
+    const std::optional<std::u16string> found =
+        FindStartupBook(commandLine, state.settings, places, [&] {
+            return AskForFile(form, QStringLiteral("家計簿ファイルを開く"), Q(state.DataFolderPath),
+                              QStringLiteral("Zemlarkファイル (*.dvb *.DVB);;全てのファイル (*)"));
+        });
+    if (found) {
+        if (OpenBookFile(form, *found) == kBookInUseElsewhere)
+            return StartupOutcome::Quit;
+    } else {
+        CreateNewBook(form, std::nullopt);
+    }
+    return CurrentBook() != nullptr ? StartupOutcome::BookOpen : StartupOutcome::NoBook;
+}
+
+} // namespace zl

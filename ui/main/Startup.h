@@ -1,0 +1,84 @@
+#pragma once
+
+#include "ui/main/BookSearch.h"
+#include "ui/main/RegistrySettings.h"
+
+#include <QString>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace zl {
+
+class dzCARGO;
+struct ViewSettings;
+
+// What the life of the process keeps beside the main window.
+struct ProcessState {
+    // Another instance listened when this one started.
+    bool runningInstance = false;
+    // Documents/Tallvane/ when it exists; empty when it could not be made.
+    std::u16string DataFolderPath;
+    std::u16string CommandLinePath;
+    std::u16string HandedOverPath;
+    // 0 nothing; 1 the command-line statement file; -1 the handed-over path.
+    int ImportOnStart = 0;
+    UserSettings settings = DefaultUserSettings();
+};
+ProcessState& Process();
+
+inline constexpr char16_t kDataFolderName[] = u"Tallvane";
+inline constexpr char16_t kMasterItemFileName[] = u"dv品名ファイル.msr";
+inline constexpr char16_t kItemFileName[] = u"dv品名ファイル.dvf";
+// OpenBookFile's answer when another instance runs and the book is in use.
+inline constexpr int kBookInUseElsewhere = 0x20;
+
+// The display font: the first installed of the program's own list, else the
+// best installed Japanese user-interface font; empty when none is known.
+QString ChooseDisplayFont();
+
+// The data folder, made on first run with the first copy of the master
+// item-name file (an existing copy is never overwritten).
+std::u16string PrepareDataFolder();
+
+// Opens the book as the current book, asking for its password until it
+// matches or the user cancels: > 0 open; 0 failed (the user was told);
+// kBookInUseElsewhere (nothing was said).
+int OpenBookFile(QWidget* form, const std::u16string& path);
+// Creates a book (no path: the default book in the data folder) and opens
+// it: 1 after a book was created; 0 when none was (the user was told).
+int CreateNewBook(QWidget* form, const std::optional<std::u16string>& path);
+// Loads the current book's item-name file, letting the user choose one or
+// take a fresh copy of the master beside the book (in `bookFolder`) when it
+// is missing. Non-zero when the tree is loaded.
+int LoadItemNameFile(QWidget* form, const std::optional<std::u16string>& name,
+                     const std::u16string& bookFolder);
+
+// Asks whether the open book may be closed and stores the window's
+// placement in it; true when it may (or none is open).
+bool CloseBook(QWidget* form);
+// Stores the window's placement in the book's view settings; a maximised
+// window stores its corner 8 further in, a minimised one nothing.
+void StoreWindowPlacement(QWidget& form, dzCARGO& book);
+// Places the window as the book last left it: centred when the stored
+// corner lies on no screen or outside its work area.
+void RestoreWindowPlacement(QWidget& form, const ViewSettings& view);
+void CenterWindow(QWidget& form);
+
+// "Zemlark - " and the book's name, "(編集不可)" for a read-only book.
+QString BookCaption(const dzCARGO& book);
+inline constexpr char16_t kNoBookCaption[] = u"Zemlark - 開いているファイルはありません";
+
+// The end of the run with a book open: the user's settings are written and
+// the book is closed (saved, its safety copy removed, a dated backup made).
+// Nothing happens without a book.
+void CloseBookAtExit();
+
+// The start-up after the window exists and before it is shown.
+enum class StartupOutcome { BookOpen, NoBook, HandedOver, Quit };
+StartupOutcome RunStartup(QWidget* form, const std::vector<std::u16string>& parameters);
+
+} // namespace zl
