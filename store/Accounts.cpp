@@ -660,21 +660,16 @@ void dzCARGO::SetInitialBalance(M_TAG* account, std::int32_t amount) {
 // The account's balance a balance setting adjusts: every dated entry up to
 // its moment, including earlier settings of the same moment, never itself.
 double dzCARGO::BalanceBeforeSetting(const M_TAG& entry, std::int32_t key, const M_TAG& account) {
-    double balance = 0;
-    for (M_TAG* node = GetTargetMarker()->next; node != nullptr && node != GetTailRecord() &&
-                                               node->sortKey <= key;
+    LedgerSums sameMoment;
+    for (M_TAG* node = Records().FirstWithKey(key); node != nullptr && node->sortKey == key;
          node = node->next) {
         if (node == &entry)
             break;
-        if (node->IsFree() || !IsDatedLedgerRecord(*node))
-            continue;
-        const std::span<std::uint8_t> body = BodyOf(node);
-        if (HasEntryBody(body) && GetI32(body, kEntryAccountAt) == account.id)
-            balance += (node->flags2 & kTagIncome) != 0 ? node->value : -double(node->value);
-        if (node->kind == account.value)
-            balance += node->value;
+        if (!node->IsFree() && IsDatedLedgerRecord(*node))
+            sameMoment.Add(*node);
     }
-    return balance;
+    return GetAccountBalance(account.value, static_cast<PackedDate>(key)) +
+           sameMoment.Account(account.id) + sameMoment.Item(account.value);
 }
 
 M_TAG* dzCARGO::ComputeAdjustment(M_TAG* entry) {

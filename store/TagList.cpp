@@ -300,6 +300,11 @@ M_TAG* TagList::FirstWithKey(std::int32_t key) {
     return it == keys_.end() ? nullptr : it->second.first;
 }
 
+M_TAG* TagList::LastBefore(std::int32_t key) {
+    auto it = keys_.lower_bound(key);
+    return it == keys_.begin() ? nullptr : std::prev(it)->second.last;
+}
+
 M_TAG* TagList::LastWithKey(std::int32_t key) {
     auto it = keys_.find(key);
     return it == keys_.end() ? nullptr : it->second.last;

@@ -94,6 +94,8 @@ public:
     M_TAG* LastWithKey(std::int32_t key);
     // The first record in use whose sort key is the key or above, or null.
     M_TAG* FirstAtOrAfter(std::int32_t key);
+    // The last record in use whose sort key is below the key, or null.
+    M_TAG* LastBefore(std::int32_t key);
     // Changes whenever a record is linked, unlinked or marked changed, so
     // that what was worked out from the records can tell it is out of date.
     std::uint64_t Revision() const { return revision_; }

@@ -10,6 +10,7 @@
 #include "store/DayInfo.h"
 #include "store/DvData.h"
 #include "store/ListTbl.h"
+#include "store/Totals.h"
 #include "store/ViewSettings.h"
 
 #include <array>
@@ -167,6 +168,44 @@ public:
     // is); null, told to the user, when nothing is to adjust.
     M_TAG* CalcBalanceAdjustment(M_TAG* entry);
 
+    // --- totals and balances ---
+    // Every pass frees all blocks of the tree first and leaves its sums on
+    // the item nodes (TotalsBlock). Ranges run from the first day to the end
+    // of the last; an account's side goes to its item node's block.
+    // Accounting months into slots 3..14; with `carry`, what came before the
+    // first day into slot 2 (items below "貯蓄・投資" and accounts).
+    void SumMonthlyTotals(PackedDate first, PackedDate last, bool carry);
+    // Days 1..31 into slots 3..33.
+    void SumDailyTotals(PackedDate first, PackedDate last);
+    // Each budget record sets its calendar month's slot (the later one wins).
+    void SumMonthlyBudget(PackedDate first, PackedDate last);
+    // The period into slots 0 and 1; without `periodOnly` slot 0 is the
+    // running balance (what came before counted for items below
+    // "貯蓄・投資" and accounts).
+    void SumPeriodTotals(PackedDate first, PackedDate last, bool periodOnly);
+    // Adds the subtree's slots 3..months+2 into the row, sets the node's year
+    // total (slot 0) from its own months and adds the row's months to row[0].
+    void RollUpMonthTotals(TNode* node, std::span<double, TotalsBlock::kSlots> row, int months);
+    // The same from slot 2 (the carry-over is not part of the year total);
+    // the descendants only with `withDescendants`.
+    void RollUpTotalsWithCarry(TNode* node, std::span<double, TotalsBlock::kSlots> row, int months,
+                               bool withDescendants);
+    // (slot 0 when `both`, slot 1) of the node, with its subtree when asked.
+    std::array<double, 2> GetTotalPair(const TNode* node, bool withSubtree, bool both);
+    // The item's block, made when missing; empty for an id the tree lacks.
+    TotalsBlock GetNodeTotals(std::int32_t itemId);
+    // The balance of the account on that item from every dated entry whose
+    // sort key (date with time) lies below `before`; 0 when no account has
+    // the item.
+    double GetAccountBalance(std::int32_t accountItemId, PackedDate before);
+    // The lowest unit price of the item's purchases from `first` (0: three
+    // years ago) to `last` (0: today); 0 when none.
+    std::int32_t GetBottomPrice(std::int32_t itemId, PackedDate last, PackedDate first);
+    // The latest purchase of the item (at the shop, 0: any) within five
+    // years: its unit price in mode 1, else its amount; a negative mode is the
+    // book's input style. 0 when none.
+    std::int32_t GetLastPrice(const TNode* item, int mode, std::int32_t shopId);
+
     // --- shops, shop groups, tags and conversion rules ---
     // The kind asked for when a shop group is made; it is stored as kind 70
     // with the group flag.
@@ -315,6 +354,21 @@ private:
     bool EnsureAnchor();
     void CreateDefaultRecords();
     M_TAG* ResolveMarker(TagRef& marker, std::int32_t kind);
+
+    // --- totals and balances ---
+    // The sums of every dated entry before the first day of a month with
+    // entries, so that a carry-over or a balance walks one month at most.
+    struct MonthCheckpoint {
+        std::int32_t monthKey;
+        LedgerSums before;
+    };
+    void ReleaseTotals();
+    TotalsBlock BlockOfNode(TNode& node);
+    LedgerSums SumsBefore(std::int32_t key);
+    void RefreshMonthCheckpoints();
+    std::vector<MonthCheckpoint> monthCheckpoints_;
+    std::uint64_t checkpointsStamp_ = 0;
+    bool checkpointsBuilt_ = false;
 
     // --- accounts ---
     void CreateDefaultAccounts();

@@ -4,7 +4,7 @@
 #include "store/DvData.h"
 #include "store/RecordKind.h"
 #include "store/dzCargo.h"
-#include "tests/store/MasterTree.h"
+#include "tests/store/NewBookFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -24,28 +24,8 @@ std::int32_t EntryField(M_TAG* node, std::size_t at) {
     return GetI32({node->GetBody(), node->BodySize()}, at);
 }
 
-// A book made by the create path on the master item tree: 現金支払,
-// メインの金融機関 and クレジットカード paid from the bank.
-class AccountsTest : public ::testing::Test {
+class AccountsTest : public test::NewBookTest {
 protected:
-    test::TempDir dir;
-    test::Responder responder;
-    platform::FixedClock clock{platform::MakeLocalTime(2024, 5, 1)};
-    dzCARGO book;
-    M_TAG* cash = nullptr;
-    M_TAG* bank = nullptr;
-    M_TAG* card = nullptr;
-
-    void SetUp() override {
-        ASSERT_TRUE(test::LoadMasterTree(book, dir));
-        ASSERT_TRUE(book.CreateBook(MString(dir.File(u"book.dvb"))));
-        ASSERT_EQ(book.AccountCount(), 3);
-        cash = book.Accounts()[0];
-        bank = book.Accounts()[1];
-        card = book.Accounts()[2];
-    }
-    void TearDown() override { book.Close(); }
-
     // A ledger entry (income flag from the item's kind when it is in the tree).
     M_TAG* AddEntry(PackedDate date, std::int32_t item, std::int32_t account, std::int32_t amount,
                     std::uint8_t flags = 0) {
@@ -53,22 +33,14 @@ protected:
     }
     std::unique_ptr<M_TAG> MakeEntry(PackedDate date, std::int32_t item, std::int32_t account,
                                      std::int32_t amount, std::uint8_t flags = 0) {
-        auto node = TagList::MakeDetached();
         DvData data;
         data.date = date;
         data.itemId = item;
         data.accountId = account;
         data.quantity = 1;
         data.amount = amount;
-        const auto bytes = data.ToBytes();
-        node->AttachBody({bytes.begin(), bytes.end()});
-        node->sortKey = AsSortKey(date);
-        node->kind = item;
-        node->value = amount;
+        auto node = NewBookTest::MakeEntry(data);
         node->flags |= flags;
-        const TNode* itemNode = book.ItemTree().FindById(item);
-        if (item == kAdjust || (itemNode != nullptr && itemNode->Kind() == 1))
-            node->flags2 |= kTagIncome;
         return node;
     }
     // A fixed charge on the item from the account (kind 71, dated in year 44).
