@@ -38,28 +38,12 @@ constexpr std::u16string_view kAccountNamePrompt = u"新しい口座名";
 constexpr std::u16string_view kAccountNameTaken =
     u"口座を追加できません。\n\n指定した口座名は既に存在しているか予約されています。";
 
-std::optional<DvData> EntryBody(M_TAG* entry) {
-    const std::span<std::uint8_t> body = FullBody(entry);
-    if (body.size() < DvData::kSize)
-        return std::nullopt;
-    return DvData::FromBytes(body.first<DvData::kSize>());
-}
-
-void WriteEntryBody(M_TAG& entry, const DvData& data) {
-    if (FullBody(&entry).size() < DvData::kSize)
-        entry.SetBody(std::vector<std::uint8_t>(DvData::kSize, 0));
-    const auto bytes = data.ToBytes();
-    std::copy(bytes.begin(), bytes.end(), FullBody(&entry).begin());
-}
-
 bool HasDay(PackedDate date) { return DateDay(date) != 0; }
 
 bool IsNoPayment(std::int32_t entryFlags) { return entryFlags >= dzCARGO::kNoPaymentFlags; }
 
-// A ledger record of the book with a day (no budget).
-bool IsDatedEntry(const M_TAG* node) {
-    return node != nullptr && !node->IsFree() && node->IsLinked() && IsLedgerKind(node->kind) &&
-           HasDay(static_cast<PackedDate>(node->sortKey));
+bool IsBookEntry(const M_TAG* node) {
+    return node != nullptr && node->IsLinked() && IsDatedEntry(*node);
 }
 
 dzCARGO::EntryMoney MoneyOf(const DvData& body) {
@@ -109,7 +93,7 @@ M_TAG* dzCARGO::PrepareEntry(TNode* item, std::int32_t amount, std::int32_t quan
                              PackedDate date) {
     if (item == nullptr || entry == nullptr)
         return nullptr;
-    DvData body = EntryBody(entry).value_or(DvData{});
+    DvData body = ReadEntryBody(entry).value_or(DvData{});
     TNode* oldItem = nullptr;
     if (body.itemId != 0 && body.itemId != item->id)
         oldItem = ItemTree().FindById(body.itemId);
@@ -161,11 +145,8 @@ M_TAG* dzCARGO::InsertEntry(std::unique_ptr<M_TAG> entry) {
     return added;
 }
 
-M_TAG* dzCARGO::AddEntry(TNode* item, const DvData& source, std::u16string_view memo, bool insert) {
-    if (item == nullptr)
-        item = ItemTree().FindById(source.itemId);
-    if (item == nullptr)
-        return nullptr;
+std::unique_ptr<M_TAG> dzCARGO::MakeEntry(TNode* item, const DvData& source,
+                                          std::u16string_view memo) {
     std::unique_ptr<M_TAG> entry = PrepareEntry(item, source.amount, source.quantity, 0);
     DvData body = source;
     body.itemId = item->id;
@@ -173,7 +154,21 @@ M_TAG* dzCARGO::AddEntry(TNode* item, const DvData& source, std::u16string_view 
     WriteEntryBody(*entry, body);
     SetEntryMemo(entry.get(), memo);
     entry->sortKey = AsSortKey(body.date);
+    return entry;
+}
 
+M_TAG* dzCARGO::InsertNewEntry(TNode* item, std::unique_ptr<M_TAG> entry) {
+    if (const auto body = ReadEntryBody(entry.get()))
+        item->AddUsage(static_cast<std::uint32_t>(body->entryFlags));
+    return InsertEntry(std::move(entry));
+}
+
+M_TAG* dzCARGO::AddEntry(TNode* item, const DvData& source, std::u16string_view memo, bool insert) {
+    if (item == nullptr)
+        item = ItemTree().FindById(source.itemId);
+    if (item == nullptr)
+        return nullptr;
+    std::unique_ptr<M_TAG> entry = MakeEntry(item, source, memo);
     if (item->id == kBalanceAdjustItemId) {
         entry = ApplyBalanceSetting(std::move(entry));
         if (entry == nullptr)
@@ -183,11 +178,16 @@ M_TAG* dzCARGO::AddEntry(TNode* item, const DvData& source, std::u16string_view 
         pendingEntries_.push_back(std::move(entry));
         return pendingEntries_.back().get();
     }
-    item->AddUsage(static_cast<std::uint32_t>(body.entryFlags));
-    M_TAG* added = InsertEntry(std::move(entry));
+    M_TAG* added = InsertNewEntry(item, std::move(entry));
     if (added != nullptr)
-        NoteCardPayments(CardPaymentUpdatesFor({}, MoneyOf(body)));
+        NoteCardPayments(CardPaymentUpdatesFor({}, MoneyOf(source)));
     return added;
+}
+
+M_TAG* dzCARGO::AddSystemEntry(TNode* item, const DvData& body, std::u16string_view memo) {
+    if (item == nullptr)
+        return nullptr;
+    return InsertNewEntry(item, MakeEntry(item, body, memo));
 }
 
 // ---- creating and updating
@@ -222,7 +222,7 @@ M_TAG* dzCARGO::ApplyEntryEdit(M_TAG* entry, const DvData& source, const std::u1
         return nullptr;
     if (entry == nullptr)
         return CreateEntryFromBody(item, source, memo);
-    const std::optional<DvData> old = EntryBody(entry);
+    const std::optional<DvData> old = ReadEntryBody(entry);
     if (!old || entry->IsFree())
         return nullptr;
     const std::int32_t oldKey = entry->sortKey;
@@ -253,7 +253,7 @@ M_TAG* dzCARGO::ApplyEntryEdit(M_TAG* entry, const DvData& source, const std::u1
             ApplyToReceipt(old->receiptSerial, body);
             resorted = true;
         } else {
-            body = EntryBody(entry).value_or(body);
+            body = ReadEntryBody(entry).value_or(body);
             body.receiptSerial = 0;
             WriteEntryBody(*entry, body);
         }
@@ -271,7 +271,7 @@ M_TAG* dzCARGO::ApplyEntryEdit(M_TAG* entry, const DvData& source, const std::u1
 // ---- deleting
 
 bool dzCARGO::DeleteEntry(M_TAG* entry, bool confirm) {
-    const std::optional<DvData> body = EntryBody(entry);
+    const std::optional<DvData> body = ReadEntryBody(entry);
     if (!body || entry->IsFree() || !IsLedgerKind(entry->kind))
         return false;
     if (confirm) {
@@ -299,18 +299,18 @@ bool dzCARGO::DeleteEntry(M_TAG* entry, bool confirm) {
 void dzCARGO::BuildMemoIndex() {
     memoUsers_.clear();
     for (M_TAG* node = GetTargetMarker()->next; node != nullptr; node = node->next) {
-        if (!IsDatedEntry(node))
+        if (!IsBookEntry(node))
             continue;
-        if (const std::optional<DvData> body = EntryBody(node); body && body->memoId != 0)
+        if (const std::optional<DvData> body = ReadEntryBody(node); body && body->memoId != 0)
             memoUsers_[body->memoId].push_back(Records().RefOf(node));
     }
     memoIndexBuilt_ = true;
 }
 
 void dzCARGO::NoteMemoUser(M_TAG* entry) {
-    if (!memoIndexBuilt_ || !IsDatedEntry(entry))
+    if (!memoIndexBuilt_ || !IsBookEntry(entry))
         return;
-    const std::optional<DvData> body = EntryBody(entry);
+    const std::optional<DvData> body = ReadEntryBody(entry);
     if (!body || body->memoId == 0)
         return;
     std::vector<TagRef>& users = memoUsers_[body->memoId];
@@ -333,9 +333,9 @@ bool dzCARGO::MemoUsedByAnother(std::int32_t memoId, const M_TAG* entry) {
     std::vector<TagRef>& users = found->second;
     std::erase_if(users, [&](const TagRef& ref) {
         M_TAG* user = Records().Resolve(ref);
-        if (!IsDatedEntry(user))
+        if (!IsBookEntry(user))
             return true;
-        const std::optional<DvData> body = EntryBody(user);
+        const std::optional<DvData> body = ReadEntryBody(user);
         return !body || body->memoId != memoId;
     });
     const bool shared = std::any_of(users.begin(), users.end(), [&](const TagRef& ref) {
@@ -347,7 +347,7 @@ bool dzCARGO::MemoUsedByAnother(std::int32_t memoId, const M_TAG* entry) {
 }
 
 void dzCARGO::DeleteEntryMemo(M_TAG& entry) {
-    std::optional<DvData> body = EntryBody(&entry);
+    std::optional<DvData> body = ReadEntryBody(&entry);
     if (!body || body->memoId == 0)
         return;
     // A line waiting outside the book never shares its memo.
@@ -360,7 +360,7 @@ void dzCARGO::DeleteEntryMemo(M_TAG& entry) {
 }
 
 M_TAG* dzCARGO::SetEntryMemo(M_TAG* entry, std::u16string_view memo) {
-    std::optional<DvData> body = EntryBody(entry);
+    std::optional<DvData> body = ReadEntryBody(entry);
     if (!body)
         return nullptr;
     std::int32_t id = body->memoId;
@@ -393,7 +393,7 @@ M_TAG* dzCARGO::SetEntryMemo(M_TAG* entry, std::u16string_view memo) {
 bool dzCARGO::ConfirmEstimate(M_TAG* entry, std::int32_t amount) {
     if (amount == 0 || entry == nullptr || (entry->flags & kTagEstimate) == 0)
         return false;
-    std::optional<DvData> body = EntryBody(entry);
+    std::optional<DvData> body = ReadEntryBody(entry);
     if (!body)
         return false;
     entry->flags &= static_cast<std::uint8_t>(~kTagEstimate);
@@ -418,13 +418,13 @@ int dzCARGO::ApplyToReceipt(std::int32_t receiptSerial, const DvData& source) {
         return 0;
     std::vector<M_TAG*> lines;
     for (M_TAG* node = GetTargetMarker()->next; node != nullptr; node = node->next) {
-        if (!IsDatedEntry(node))
+        if (!IsBookEntry(node))
             continue;
-        if (const std::optional<DvData> body = EntryBody(node); body && body->receiptSerial == receiptSerial)
+        if (const std::optional<DvData> body = ReadEntryBody(node); body && body->receiptSerial == receiptSerial)
             lines.push_back(node);
     }
     for (M_TAG* line : lines) {
-        DvData body = *EntryBody(line);
+        DvData body = *ReadEntryBody(line);
         body.date = source.date;
         body.accountId = source.accountId;
         body.shopId = source.shopId;
@@ -461,7 +461,7 @@ M_TAG* dzCARGO::InsertPendingEntry(M_TAG* line) {
 void dzCARGO::DiscardPendingEntries() {
     std::vector<TNode*> items;
     for (const std::unique_ptr<M_TAG>& line : pendingEntries_) {
-        if (const std::optional<DvData> body = EntryBody(line.get()); body && body->memoId != 0)
+        if (const std::optional<DvData> body = ReadEntryBody(line.get()); body && body->memoId != 0)
             DeleteObjectChain(FindStringRecord(body->memoId));
         if (TNode* item = ItemTree().FindById(line->kind))
             items.push_back(item);

@@ -1,6 +1,8 @@
 #include "lib/Tree.h"
+#include "store/BodyAccess.h"
 #include "store/FixedChargeRecord.h"
 #include "store/RecordKind.h"
+#include "store/Totals.h"
 #include "store/dzCargo.h"
 
 #include <cmath>
@@ -8,27 +10,13 @@
 
 namespace zl {
 namespace {
-constexpr std::size_t kMemoLimit = 50;
 constexpr std::u16string_view kPaymentMemoSuffix = u"月分返済";
 
 PackedDate DateOnly(PackedDate date) { return PackDate(DateYear(date), DateMonth(date), DateDay(date)); }
 
-std::optional<DvData> EntryOf(M_TAG* node) {
-    const std::uint8_t* body = node != nullptr ? node->GetBody() : nullptr;
-    if (body == nullptr || node->BodySize() < DvData::kSize)
-        return std::nullopt;
-    return DvData::FromBytes(std::span<const std::uint8_t, DvData::kSize>(body, DvData::kSize));
-}
-
 void StoreEntry(M_TAG* node, const DvData& entry) {
-    const auto bytes = entry.ToBytes();
-    std::copy(bytes.begin(), bytes.end(), node->GetBody());
+    WriteEntryBody(*node, entry);
     node->MarkDirty();
-}
-
-bool IsDatedEntry(const M_TAG& node) {
-    return !node.IsFree() && IsLedgerKind(node.kind) &&
-           DateDay(static_cast<PackedDate>(node.sortKey)) != 0;
 }
 
 bool IsEstimate(const M_TAG& node) { return (node.flags & kTagEstimate) != 0; }
@@ -64,7 +52,7 @@ int dzCARGO::AutoEnterFixedCosts(PackedDate date) {
             continue;
         const std::uint8_t* body = node->GetBody();
         if (body != nullptr && FixedCharge::EntersAutomatically({body, node->BodySize()}))
-            if (auto charge = EntryOf(node))
+            if (auto charge = ReadEntryBody(node))
                 charges.push_back(*charge);
     }
 
@@ -75,32 +63,11 @@ int dzCARGO::AutoEnterFixedCosts(PackedDate date) {
         if (!day || item == nullptr)
             continue;
         ShiftToBusinessDay(*day, FixedCharge::HolidayShift(charge));
-        if (InsertSystemEntry(FixedCharge::EntryBody(charge, *day), item, {}) == nullptr)
-            continue;
-        UpdateCardPayment(charge.accountId, *day, 0);
-        ++written;
+        // Adding the entry brings the card's payment up to date.
+        if (AddEntry(item, FixedCharge::EntryBody(charge, *day), {}, true) != nullptr)
+            ++written;
     }
     return written;
-}
-
-M_TAG* dzCARGO::InsertSystemEntry(const DvData& body, TNode* item, std::u16string_view memo) {
-    DvData data = body;
-    data.itemId = item->id;
-    std::unique_ptr<M_TAG> entry = NewDetachedEntry();
-    M_TAG* memoRecord = memo.empty() ? nullptr : CreateString(memo, kMemoLimit);
-    data.memoId = memoRecord != nullptr ? memoRecord->id : 0;
-    const auto bytes = data.ToBytes();
-    entry->SetBody({bytes.begin(), bytes.end()});
-    SetEntryItem(entry.get(), item);
-    entry->sortKey = AsSortKey(data.date);
-    entry->value = data.amount;
-    entry->key3 = data.quantity;
-    entry->entryWord = 1;
-    entry->string = memoRecord;
-    if (data.quantity < 0)
-        entry->flags |= kTagEstimate;
-    item->AddUsage(static_cast<std::uint32_t>(data.entryFlags));
-    return AddRecord(std::move(entry));
 }
 
 // ---- card payments
@@ -157,39 +124,37 @@ M_TAG* dzCARGO::FindCardPayment(const CardPlan& card, PackedDate payment) {
 
 // What the card owes for the period that closed on `closing`: minus its
 // balance before the next day, less what was paid into the card after the
-// closing and before the payment itself.
-double dzCARGO::OwedForClosing(const CardPlan& card, PackedDate closing, const M_TAG* payment) {
+// closing and before the payment itself. The payment's own amount is what
+// is being worked out, so it never counts.
+double dzCARGO::OwedForClosing(const CardPlan& card, PackedDate closing, M_TAG* payment) {
     PackedDate after = closing;
     DateNextDay(after);
     const std::int32_t afterKey = AsSortKey(after);
-    const bool paymentAfterClosing = payment->sortKey >= afterKey;
-    double balance = 0;
-    for (M_TAG* node = GetTargetMarker()->next; node != nullptr && node != GetTailRecord();
-         node = node->next) {
-        const bool beforeClosing = node->sortKey < afterKey;
-        if (node == payment) {
-            if (!beforeClosing)
-                break;
-            continue; // its own amount is what is being worked out
-        }
-        if (!beforeClosing && !paymentAfterClosing)
-            break;
-        if (!IsDatedEntry(*node))
-            continue;
-        if (node->kind == card.itemId)
-            balance += node->value;
-        if (!beforeClosing)
-            continue;
-        const auto entry = EntryOf(node);
-        if (entry && entry->accountId == card.accountId)
-            balance += (node->flags2 & kTagIncome) != 0 ? node->value : -double(node->value);
+    double balance = GetAccountBalance(card.itemId, after);
+    if (payment->sortKey < afterKey) {
+        LedgerSums own;
+        own.Add(*payment);
+        balance -= own.Item(card.itemId) + own.Account(card.accountId);
+    } else {
+        balance += PaidIntoCardBefore(card, afterKey, payment);
     }
     return -balance;
 }
 
+// The entries on the card's item from the key up to the payment, in list order.
+double dzCARGO::PaidIntoCardBefore(const CardPlan& card, std::int32_t fromKey, const M_TAG* payment) {
+    double paid = 0;
+    for (M_TAG* node = Records().FirstAtOrAfter(fromKey);
+         node != nullptr && node != payment && node != GetTailRecord(); node = node->next) {
+        if (IsDatedEntry(*node) && node->kind == card.itemId)
+            paid += node->value;
+    }
+    return paid;
+}
+
 M_TAG* dzCARGO::SetCardPayment(M_TAG* payment, double owed) {
     M_TAG* next = payment->next;
-    auto entry = EntryOf(payment);
+    auto entry = ReadEntryBody(payment);
     const std::int32_t amount = ClampOwed(owed);
     if (amount == 0 || !entry) {
         if (entry && entry->memoId != 0)
@@ -223,11 +188,11 @@ void dzCARGO::UpdateCardPayment(std::int32_t accountId, PackedDate date, std::in
         body.entryFlags = DvData::kBySystem;
         body.quantity = -1;
         body.amount = delta;
-        payment = InsertSystemEntry(body, item, PaymentMemo(closing));
+        payment = AddSystemEntry(item, body, PaymentMemo(closing));
         if (payment == nullptr)
             return;
     } else if (IsEstimate(*payment) && delta != 0) {
-        if (auto entry = EntryOf(payment)) {
+        if (auto entry = ReadEntryBody(payment)) {
             entry->amount = ClampOwed(double(entry->amount) + delta);
             payment->value = entry->amount;
             StoreEntry(payment, *entry);

@@ -6,7 +6,6 @@
 #include "store/BookSettings.h"
 #include "store/Cargo.h"
 #include "store/DataBuffer.h"
-#include "store/DvData.h"
 #include "store/DayInfo.h"
 #include "store/DvData.h"
 #include "store/ListTbl.h"
@@ -564,6 +563,13 @@ public:
 private:
     M_TAG* CreateEntryFromBody(TNode* item, const DvData& body, const std::u16string* memo);
     M_TAG* InsertEntry(std::unique_ptr<M_TAG> entry);
+    // A detached entry of the item from a complete body and its memo.
+    std::unique_ptr<M_TAG> MakeEntry(TNode* item, const DvData& body, std::u16string_view memo);
+    // Counts the entry's use of the item and links it into the book.
+    M_TAG* InsertNewEntry(TNode* item, std::unique_ptr<M_TAG> entry);
+    // An entry the system writes (a card's estimated payment): joins the book
+    // like AddEntry, but asks for no card payments of its own.
+    M_TAG* AddSystemEntry(TNode* item, const DvData& body, std::u16string_view memo);
     bool AskAboutReceipt();
     void NoteCardPayments(std::vector<CardPaymentUpdate> updates);
     bool MemoUsedByAnother(std::int32_t memoId, const M_TAG* entry);
@@ -612,13 +618,12 @@ private:
     PackedDate CardPaymentDate(const CardPlan& card, PackedDate closing);
     std::optional<PackedDate> ClosingOfPayment(const CardPlan& card, PackedDate payment);
     M_TAG* FindCardPayment(const CardPlan& card, PackedDate payment);
-    double OwedForClosing(const CardPlan& card, PackedDate closing, const M_TAG* payment);
+    double OwedForClosing(const CardPlan& card, PackedDate closing, M_TAG* payment);
+    double PaidIntoCardBefore(const CardPlan& card, std::int32_t fromKey, const M_TAG* payment);
     // Gives the payment the amount owed, or deletes it when nothing is;
     // the record after it in either case.
     M_TAG* SetCardPayment(M_TAG* payment, double owed);
     void RecalcCardPaymentsFrom(const CardPlan& card, M_TAG* first);
-    // A dated entry written by the system, with its memo, in the record list.
-    M_TAG* InsertSystemEntry(const DvData& body, TNode* item, std::u16string_view memo);
 };
 
 // The open book: null while none is open; at most one exists.

@@ -4,6 +4,7 @@
 #include "store/FixedChargeRecord.h"
 #include "store/RecordKind.h"
 #include "store/dzCargo.h"
+#include "tests/store/FixedChargeRecords.h"
 #include "tests/store/MasterTree.h"
 #include "tests/support/TestSupport.h"
 
@@ -93,22 +94,7 @@ protected:
     }
     M_TAG* AddFixedCharge(PackedDate cycle, std::int32_t account, std::int32_t amount,
                           std::uint8_t active = 1, std::uint8_t shift = 0) {
-        DvData data;
-        data.date = cycle;
-        data.itemId = kFood;
-        data.accountId = account;
-        data.entryFlags = DvData::kFixedCharge;
-        data.statementWord = static_cast<std::int32_t>(cycle);
-        data.extra40 = {active, 1, shift, 0, 0, 0, 0, 0};
-        data.quantity = -1;
-        data.amount = amount;
-        auto node = TagList::MakeDetached();
-        const auto bytes = data.ToBytes();
-        node->SetBody({bytes.begin(), bytes.end()});
-        node->kind = RecordKind::FixedCharge;
-        node->value = kFood;
-        node->sortKey = AsSortKey(cycle);
-        return book->AddRecord(std::move(node));
+        return book->AddRecord(test::MakeFixedCharge(cycle, kFood, account, amount, active, shift));
     }
     // The dated entries of the item: date and amount.
     std::vector<std::pair<PackedDate, std::int32_t>> EntriesOf(std::int32_t item) {
