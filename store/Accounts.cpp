@@ -83,20 +83,6 @@ void ShowPlainMessage(std::u16string_view text) {
     platform::PresentMessage(request);
 }
 
-// Points an entry at another item: the cached node, the kind, the body's
-// item field and the income bit follow it.
-void PointEntryAtItem(M_TAG& entry, TNode& item) {
-    entry.item = &item;
-    entry.kind = item.id;
-    if (std::span<std::uint8_t> body = BodyOf(&entry); HasEntryBody(body))
-        PutI32(body, kEntryItemAt, item.id);
-    if (item.Kind() == 1)
-        entry.flags2 |= kTagIncome;
-    else
-        entry.flags2 &= static_cast<std::uint8_t>(~kTagIncome);
-    entry.MarkDirty();
-}
-
 std::int32_t ClampToLimit(double amount) {
     const double limit = dzCARGO::kAdjustmentLimit;
     return static_cast<std::int32_t>(std::trunc(std::clamp(amount, -limit, limit)));
@@ -314,6 +300,10 @@ M_TAG* dzCARGO::CreateAccount(std::u16string_view name, std::int32_t kind, std::
         return nullptr;
     }
     item->SetAccountMark();
+    if (madeItem != nullptr && StoreItemRecord(madeItem) == nullptr) {
+        DropAccountItem(madeItem);
+        return nullptr;
+    }
 
     AccountBody body;
     body.kind = kind;
@@ -328,9 +318,18 @@ M_TAG* dzCARGO::CreateAccount(std::u16string_view name, std::int32_t kind, std::
     if (account == nullptr) {
         item->ClearAccountMark();
         if (madeItem != nullptr)
-            ItemTree().DeleteNode(madeItem);
+            DropAccountItem(madeItem);
     }
     return account;
+}
+
+// Removes an account's item node from the tree together with its item
+// record; the next sibling's record names its new previous sibling.
+void dzCARGO::DropAccountItem(TNode* item) {
+    UnstoreItemRecord(item);
+    TNode* next = item->NextSibling();
+    if (ItemTree().DeleteNode(item) && next != nullptr && next->IsPrivate())
+        UpdateItemRecord(next);
 }
 
 M_TAG* dzCARGO::AddAccountRecord(const AccountBody& body) {
@@ -370,8 +369,11 @@ M_TAG* dzCARGO::RenameAccount(M_TAG* account, std::u16string_view name) {
     AccountBody body = AccountBody::FromBytes(BodyOf(account));
     body.name = storedName;
     SetAccountBody(account, body);
-    if (TNode* item = ItemTree().FindById(account->value))
+    if (TNode* item = ItemTree().FindById(account->value)) {
         item->SetText(storedName);
+        if (item->IsPrivate())
+            UpdateItemRecord(item);
+    }
     return account;
 }
 
@@ -468,7 +470,7 @@ bool dzCARGO::DeleteAccount(M_TAG* account) {
     if (TNode* item = ItemTree().FindById(account->value)) {
         item->ClearAccountMark();
         if ((item->flagsB & NodeFlagB::kAccountNode) != 0 || item->IsPrivate())
-            ItemTree().DeleteNode(item);
+            DropAccountItem(item);
     }
     if (M_TAG* order = Records().FindById(account->key3);
         order != nullptr && order->kind == RecordKind::AccountOrder)
@@ -554,8 +556,8 @@ void dzCARGO::MoveAccountEntries(const M_TAG& destination, const M_TAG& source) 
             PutI32(body, kEntryAccountAt, destination.id);
             node->MarkDirty();
         }
-        if (node->kind == source.value && destinationItem != nullptr)
-            PointEntryAtItem(*node, *destinationItem);
+        if (node->kind == source.value)
+            SetEntryItem(node, destinationItem);
     };
     for (M_TAG* node = GetTargetMarker()->next; node != nullptr && node != GetTailRecord();
          node = node->next) {
@@ -613,6 +615,9 @@ bool dzCARGO::MergeAccounts(M_TAG* destination, M_TAG* source, bool confirm) {
     DeleteEstimatedPayments(*source);
     FoldInitialBalance(*destination, *source);
     MoveAccountEntries(*destination, *source);
+    // Budgets, conversion rules and whatever else is recorded under the
+    // source's item go to the destination's item.
+    ReassignItem(ItemTree().FindById(destination->value), sourceItem, false);
     sourceItem->usage = 0;
     SaveBook(true);
     return true;
@@ -631,25 +636,11 @@ void dzCARGO::SetInitialBalance(M_TAG* account, std::int32_t amount) {
         PutI32(BodyOf(entry), kEntryAmountAt, amount);
         entry->MarkDirty();
     } else {
-        std::unique_ptr<M_TAG> fresh = TagList::MakeDetached();
-        DvData data;
-        data.date = PackDate(kNoParticularYear, 1, 1);
-        data.itemId = kBalanceAdjustItemId;
-        data.accountId = account->id;
-        data.quantity = 1;
-        data.amount = amount;
-        const auto bytes = data.ToBytes();
-        fresh->AttachBody({bytes.begin(), bytes.end()});
-        fresh->sortKey = AsSortKey(data.date);
-        fresh->kind = kBalanceAdjustItemId;
-        fresh->value = amount;
-        fresh->key3 = 1;
-        fresh->entryWord = 1;
-        fresh->flags2 |= kTagIncome; // the balance-adjustment item is of the income kind
-        if (TNode* item = ItemTree().FindById(kBalanceAdjustItemId)) {
-            fresh->item = item;
-            item->MarkUsed();
-        }
+        std::unique_ptr<M_TAG> fresh = PrepareEntry(EnsureBalanceAdjustItem(), amount, 1,
+                                                    PackDate(kNoParticularYear, 1, 1));
+        if (fresh == nullptr)
+            return;
+        PutI32(BodyOf(fresh.get()), kEntryAccountAt, account->id);
         if (AddRecord(std::move(fresh)) == nullptr)
             return;
     }

@@ -372,6 +372,7 @@ private:
     // --- accounts ---
     void CreateDefaultAccounts();
     M_TAG* AddAccountRecord(const AccountBody& body);
+    void DropAccountItem(TNode* item);
     void MakeMissingOrderRecords();
     void AddAccountsOfGroup(std::int32_t groupId);
     M_TAG* FindInitialBalanceEntry(std::int32_t accountId);

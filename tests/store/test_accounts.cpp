@@ -296,9 +296,66 @@ TEST_F(AccountsTest, MergeWithoutQuestionOfSameKind) {
     EXPECT_EQ(book.GetAccountBody(card3->id)->link, bank->id);
 }
 
-TEST_F(AccountsTest, MergeMovesBudgetsAndRules) { GTEST_SKIP() << "needs ReassignItem"; }
-TEST_F(AccountsTest, AccountItemsAreKeptInTheBook) {
-    GTEST_SKIP() << "needs StoreItemRecord, UpdateItemRecord, UnstoreItemRecord";
+TEST_F(AccountsTest, MergeMovesBudgetsAndRules) {
+    M_TAG* other = NewBank(u"サブ銀行");
+    AddEntry(PackDate(2024, 4, 0), other->value, 0, 500);
+    AddEntry(PackDate(2024, 4, 0), bank->value, 0, 300);
+    M_TAG* rule = book.CreateNamedRecord(u"規則", RecordKind::ConversionRule, other->value);
+    ASSERT_NE(rule, nullptr);
+
+    ASSERT_TRUE(book.MergeAccounts(bank, other, false));
+    EXPECT_EQ(Count(other->value), 0u);
+    ASSERT_EQ(Count(bank->value), 1u); // the two budgets of the month are one
+    M_TAG* budget = book.Records().FindFirstOfKind(bank->value);
+    EXPECT_EQ(budget->value, 800);
+    EXPECT_EQ(EntryField(budget, 60), 800);
+    EXPECT_EQ(rule->value, bank->value);
+    EXPECT_EQ(book.ItemTree().FindById(other->value)->usage, 0u);
+    // Nothing names the source any more.
+    responder.Expect(MessageAnswer::Yes, u"選択した口座を削除します。");
+    EXPECT_TRUE(book.DeleteAccount(other));
+}
+
+// An account's own item lives in the book as a private item record, so the
+// book keeps it whatever item-name file it is opened with.
+class AccountItemRecordTest : public AccountsTest {
+protected:
+    M_TAG* ItemRecord(dzCARGO& in, std::int32_t itemId) {
+        return in.Records().FindLastByKindValue(RecordKind::PrivateItem, itemId);
+    }
+    // Saves and closes the book, then opens it again on a fresh master tree.
+    void Reopen() {
+        ASSERT_TRUE(book.SaveBook(true));
+        book.Close();
+        ASSERT_TRUE(test::LoadMasterTree(book, dir));
+        ASSERT_EQ(book.Open(MString(dir.File(u"book.dvb"))), 1);
+        ASSERT_TRUE(book.LoadBook());
+    }
+};
+
+TEST_F(AccountItemRecordTest, StoredOnCreateUpdatedOnRenameRemovedOnDelete) {
+    M_TAG* other = NewBank(u"サブ銀行");
+    const std::int32_t itemId = other->value;
+    ASSERT_NE(ItemRecord(book, itemId), nullptr);
+    EXPECT_TRUE(book.ItemTree().FindById(itemId)->IsPrivate());
+    book.RenameAccount(other, u"ゆうちょ");
+
+    Reopen();
+    const TNode* item = book.ItemTree().FindById(itemId);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->Text().Str(), u"ゆうちょ");
+    EXPECT_EQ(item->Parent()->id, 40000032);
+    EXPECT_EQ(item->Flags() & 0x180, 0x180);
+    other = book.FindAccountByItem(itemId);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(book.GetAccountName(other->id), u"ゆうちょ");
+
+    responder.Expect(MessageAnswer::Yes, u"選択した口座を削除します。");
+    ASSERT_TRUE(book.DeleteAccount(other));
+    EXPECT_EQ(ItemRecord(book, itemId), nullptr);
+    Reopen();
+    EXPECT_EQ(book.ItemTree().FindById(itemId), nullptr);
+    EXPECT_EQ(book.BuildAccountLists(), 3);
 }
 
 // Balance settings: the entry asks for a balance; the book adds the difference.

@@ -167,6 +167,8 @@ TEST_F(BookTest, NewBookDefaultTagsAndShopGroups) {
 void WriteTreeFile(const std::u16string& at, std::int32_t revision) {
     Tree tree;
     tree.Root()->AppendChild(tree.NewNode(u"食費", 40000001));
+    // Where the new book's account items live.
+    tree.Root()->AppendChild(tree.NewNode(u"貯蓄・投資", 40000032));
     tree.SetRevision(revision);
     ASSERT_TRUE(tree.WriteFile(MString(at)));
 }
