@@ -108,9 +108,11 @@ std::optional<PackedDate> dzCARGO::ClosingOfPayment(const CardPlan& card, Packed
     return std::nullopt;
 }
 
+// Starts at the payment date through the key index: a walk from the first
+// dated record made every card purchase cost a pass over the whole book.
 M_TAG* dzCARGO::FindCardPayment(const CardPlan& card, PackedDate payment) {
-    for (M_TAG* node = GetTargetMarker()->next; node != nullptr && node != GetTailRecord();
-         node = node->next) {
+    for (M_TAG* node = Records().FirstAtOrAfter(AsSortKey(DateOnly(payment)));
+         node != nullptr && node != GetTailRecord(); node = node->next) {
         if (node->IsFree() || node->kind != card.itemId)
             continue;
         const auto date = static_cast<PackedDate>(node->sortKey);

@@ -1,0 +1,382 @@
+// The book store on generated books of 10,000, 100,000 and 1,000,000 entries
+// (ZL_BENCH_SIZES=10000,100000 narrows the sizes): opening, saving, totals,
+// balances, one account's ledger, a memo search and single entries. Each
+// figure is also given as a multiple of the floor ("x_floor"): reading the
+// whole book file from the page cache and unscrambling every body once.
+#include "lib/ByteOrder.h"
+#include "platform/Folders.h"
+#include "store/DvData.h"
+#include "store/RecordKind.h"
+#include "store/dzCargo.h"
+#include "tools/BookMaker.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <malloc.h>
+#include <map>
+#include <memory>
+#include <span>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using zl::dzCARGO;
+using zl::M_TAG;
+using zl::PackDate;
+using zl::PackedDate;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::int32_t kFood = 40001201; // 食料品 of the master tree
+constexpr std::int32_t kExpenses = 40000002;
+
+fs::path BenchFolder() {
+    static const fs::path folder = [] {
+        auto path = fs::temp_directory_path() / ("zl_bench_large_" + std::to_string(::getpid()));
+        fs::create_directories(path);
+        return path;
+    }();
+    return folder;
+}
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// "VmHWM" or "VmRSS" of this process in bytes.
+double StatusBytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::stod(line.substr(std::string(field).size() + 1)) * 1024.0;
+    return 0;
+}
+
+// Gives freed heap back and lets VmHWM start again from the present
+// resident set.
+void ResetPeakMemory() {
+    ::malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+std::vector<char> ReadWholeFile(const fs::path& path) {
+    std::vector<char> bytes(fs::file_size(path));
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    std::size_t done = 0;
+    while (fd >= 0 && done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    if (fd >= 0)
+        ::close(fd);
+    bytes.resize(done);
+    return bytes;
+}
+
+// One generated book per size: the file that the open benchmark opens, and
+// an open copy of it that the other benchmarks work on.
+struct BenchBook {
+    fs::path file;
+    std::uintmax_t fileSize = 0;
+    std::unique_ptr<dzCARGO> open;
+    double floorSeconds = 0;
+};
+
+bool OpenBook(dzCARGO& book, const fs::path& path) {
+    return book.Open(zl::MString(path.u16string())) == 1 && book.LoadBook();
+}
+
+// Reads the book file and unscrambles every body with the open copy's keys.
+void ReadAndUnscramble(const BenchBook& book) {
+    std::vector<char> bytes = ReadWholeFile(book.file);
+    const zl::TagList& records = book.open->Records();
+    const std::size_t size = static_cast<std::size_t>(records.RecordSize());
+    for (std::int32_t id = 0; id < records.SlotCount(); ++id) {
+        const std::size_t at = static_cast<std::size_t>(records.Base()) + std::size_t(id) * size;
+        if (at + size > bytes.size())
+            break;
+        records.UnscrambleBody(id, std::span(reinterpret_cast<std::uint8_t*>(bytes.data() + at), size));
+    }
+    benchmark::DoNotOptimize(bytes.data());
+}
+
+BenchBook* BookOf(int entries) {
+    static std::map<int, std::unique_ptr<BenchBook>> made;
+    if (auto it = made.find(entries); it != made.end())
+        return it->second.get();
+    auto book = std::make_unique<BenchBook>();
+    const fs::path folder = BenchFolder() / std::to_string(entries);
+    book->file = folder / "book.dvb";
+    const auto started = Clock::now();
+    const std::string error = zl::BookMaker::MakeBookFile(book->file.u16string(), entries);
+    if (!error.empty()) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return nullptr;
+    }
+    std::fprintf(stderr, "made the book of %d entries in %.2f s\n", entries,
+                 Seconds(Clock::now() - started));
+    book->fileSize = fs::file_size(book->file);
+    const fs::path work = folder / "work";
+    fs::create_directories(work);
+    fs::copy_file(book->file, work / "book.dvb");
+    fs::copy_file(folder / u"dv品名ファイル.dvf", work / u"dv品名ファイル.dvf");
+    book->open = std::make_unique<dzCARGO>();
+    if (!OpenBook(*book->open, work / "book.dvb"))
+        return nullptr;
+    book->open->SetCurrentDate(PackDate(zl::BookMaker::kLastYear, 12, 31));
+    double best = 1e9;
+    for (int i = 0; i < 5; ++i) {
+        const auto t0 = Clock::now();
+        ReadAndUnscramble(*book);
+        best = std::min(best, Seconds(Clock::now() - t0));
+    }
+    book->floorSeconds = best;
+    return made.emplace(entries, std::move(book)).first->second.get();
+}
+
+// Runs `measured` once an iteration, `between` (if any) outside the timing,
+// and reports the time per operation as a multiple of the floor.
+template <class Measured, class Between>
+void Measure(benchmark::State& state, const BenchBook& book, Measured measured, Between between) {
+    double spent = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        measured();
+        spent += Seconds(Clock::now() - t0);
+        if constexpr (!std::is_same_v<Between, std::nullptr_t>) {
+            state.PauseTiming();
+            between();
+            state.ResumeTiming();
+        }
+    }
+    if (state.iterations() > 0)
+        state.counters["x_floor"] = spent / double(state.iterations()) / book.floorSeconds;
+}
+
+template <class Measured>
+void Measure(benchmark::State& state, const BenchBook& book, Measured measured) {
+    Measure(state, book, measured, nullptr);
+}
+
+#define ZL_BOOK_OR_SKIP(book)                                                                     \
+    BenchBook* book = BookOf(static_cast<int>(state.range(0)));                                   \
+    if (book == nullptr)                                                                          \
+        return state.SkipWithError("the book could not be made or opened")
+
+void BM_Floor(benchmark::State& state) {
+    ZL_BOOK_OR_SKIP(book);
+    Measure(state, *book, [&] { ReadAndUnscramble(*book); });
+    state.counters["file_MB"] = double(book->fileSize) / 1e6;
+}
+
+// Open to ready, with the peak memory of one open book: its resident set
+// above what the process held before, per entry and against the file size.
+void BM_OpenBook(benchmark::State& state) {
+    ZL_BOOK_OR_SKIP(book);
+    auto opened = std::make_unique<dzCARGO>();
+    bool failed = false;
+    ResetPeakMemory();
+    const double before = StatusBytes("VmRSS:");
+    Measure(
+        state, *book,
+        [&] {
+            opened = std::make_unique<dzCARGO>();
+            failed = failed || !OpenBook(*opened, book->file);
+        },
+        [&] {
+            opened->Close();
+            opened.reset();
+        });
+    const double peak = StatusBytes("VmHWM:") - before;
+    if (failed)
+        return state.SkipWithError("the book did not open");
+    state.counters["peak_B_per_entry"] = peak / double(state.range(0));
+    state.counters["peak_x_file"] = peak / double(book->fileSize);
+    state.counters["VmHWM_MB"] = StatusBytes("VmHWM:") / 1e6;
+}
+
+// A dated entry of the item in the middle of the book.
+M_TAG* MiddleEntry(dzCARGO& book) {
+    M_TAG* node = book.Records().FirstAtOrAfter(zl::AsSortKey(PackDate(2012, 6, 1)));
+    while (node != nullptr && !zl::IsLedgerKind(node->kind))
+        node = node->next;
+    return node;
+}
+
+void BM_SaveAfterOneChange(benchmark::State& state) {
+    ZL_BOOK_OR_SKIP(book);
+    dzCARGO& open = *book->open;
+    M_TAG* entry = MiddleEntry(open);
+    if (entry == nullptr)
+        return state.SkipWithError("no entry");
+    zl::DvData body = zl::DvData::FromBytes(std::span<const std::uint8_t, 64>(entry->GetBody(), 64));
+    bool failed = false;
+    Measure(state, *book, [&] {
+        body.amount = body.amount % 1000 + 1;
+        entry = open.UpdateEntry(entry, body);
+        failed = failed || entry == nullptr || !open.SaveBook(false);
+    });
+    if (failed)
+        state.SkipWithError("the save failed");
+}
+
+void BM_SaveAfterChangingEveryBody(benchmark::State& state) {
+    ZL_BOOK_OR_SKIP(book);
+    dzCARGO& open = *book->open;
+    bool failed = false;
+    auto changeEveryEntry = [&] {
+        for (M_TAG* node = open.GetTargetMarker()->next; node != nullptr && node != open.GetTailRecord();
+             node = node->next) {
+            if (node->IsFree() || !zl::IsLedgerKind(node->kind) || node->BodySize() < 64)
+                continue;
+            std::uint8_t* bytes = node->GetBody();
+            bytes[61] ^= 0x01; // the amount changes by 256 and back on the next round
+            node->MarkDirty();
+        }
+    };
+    changeEveryEntry();
+    Measure(
+        state, *book, [&] { failed = failed || !open.SaveBook(false); }, changeEveryEntry);
+    if (failed)
+        state.SkipWithError("the save failed");
+}
+
+void BM_MonthTotalsOfAYear(benchmark::State& state) {
+    ZL_BOOK_OR_SKIP(book);
+    dzCARGO& open = *book->open;
+    Measure(state, *book, [&] {
+        open.SumMonthlyTotals(PackDate(2024, 1, 1), PackDate(2024, 12, 31), true);
+        std::array<double, zl::TotalsBlock::kSlots> row{};
+        open.RollUpTotalsWithCarry(open.ItemTree().FindById(kExpenses), row, 12, true);
+        benchmark::DoNotOptimize(row);
+    });
+}
+
+void BM_AccountBalances(benchmark::State& state) {
+    ZL_BOOK_OR_SKIP(book);
+    dzCARGO& open = *book->open;
+    Measure(state, *book, [&] {
+        for (M_TAG* account : open.Accounts())
+            benchmark::DoNotOptimize(open.GetAccountBalance(account->value, PackDate(2024, 12, 31)));
+    });
+}
+
+// The bank's ledger of 2024 as the ledger page lists it: its entries and
+// the payments into it, with the balance before the year.
+void BM_AccountLedgerOfAYear(benchmark::State& state) {
+    ZL_BOOK_OR_SKIP(book);
+    dzCARGO& open = *book->open;
+    M_TAG* bank = open.Accounts().at(1);
+    const std::int32_t end = zl::AsSortKey(PackDate(2025, 1, 1));
+    Measure(state, *book, [&] {
+        zl::ListTbl& ledger = open.ShownLedger();
+        ledger.Clear();
+        benchmark::DoNotOptimize(open.GetAccountBalance(bank->value, PackDate(2024, 1, 1)));
+        for (M_TAG* node = open.Records().FirstAtOrAfter(zl::AsSortKey(PackDate(2024, 1, 1)));
+             node != nullptr && node != open.GetTailRecord() && node->sortKey < end; node = node->next) {
+            if (node->IsFree() || !zl::IsLedgerKind(node->kind))
+                continue;
+            const std::uint8_t* body = node->GetBody();
+            if (node->kind == bank->value || zl::GetI32(body + 12) == bank->id)
+                ledger.Add(node);
+        }
+        benchmark::DoNotOptimize(ledger.Count());
+    });
+}
+
+// Every entry whose memo holds the word, over the whole book.
+void BM_MemoSearch(benchmark::State& state) {
+    ZL_BOOK_OR_SKIP(book);
+    dzCARGO& open = *book->open;
+    std::size_t hits = 0;
+    Measure(state, *book, [&] {
+        hits = 0;
+        for (M_TAG* node = open.GetTargetMarker()->next; node != nullptr && node != open.GetTailRecord();
+             node = node->next) {
+            if (node->IsFree() || !zl::IsLedgerKind(node->kind))
+                continue;
+            const std::int32_t memo = zl::GetI32(node->GetBody() + 52);
+            if (memo != 0 && open.GetString(memo).find(u"特売") != std::u16string::npos)
+                ++hits;
+        }
+    });
+    state.counters["hits"] = double(hits);
+}
+
+zl::DvData NewEntry(const M_TAG* account) {
+    zl::DvData body;
+    body.date = PackDate(2018, 6, 1);
+    body.itemId = kFood;
+    body.accountId = account->id;
+    body.entryFlags = zl::DvData::kByUser;
+    body.quantity = 1;
+    body.amount = 480;
+    return body;
+}
+
+void AddAndDelete(benchmark::State& state, int account) {
+    ZL_BOOK_OR_SKIP(book);
+    dzCARGO& open = *book->open;
+    const zl::DvData body = NewEntry(open.Accounts().at(static_cast<std::size_t>(account)));
+    bool failed = false;
+    Measure(state, *book, [&] {
+        M_TAG* entry = open.AddEntry(nullptr, body, u"牛乳とパン", true);
+        failed = failed || entry == nullptr || !open.DeleteEntry(entry, false);
+    });
+    if (failed)
+        state.SkipWithError("the entry was not added and deleted");
+}
+
+void BM_AddAndDeleteEntry(benchmark::State& state) { AddAndDelete(state, 0); }
+// The same on a card: the add works out the card's payment again.
+void BM_AddAndDeleteCardPurchase(benchmark::State& state) { AddAndDelete(state, 2); }
+
+std::vector<int> Sizes() {
+    std::vector<int> sizes{10'000, 100'000, 1'000'000};
+    if (const char* wanted = std::getenv("ZL_BENCH_SIZES")) {
+        sizes.clear();
+        std::stringstream list(wanted);
+        for (std::string item; std::getline(list, item, ',');)
+            sizes.push_back(std::stoi(item));
+    }
+    return sizes;
+}
+
+void Register(const char* name, void (*function)(benchmark::State&), benchmark::TimeUnit unit) {
+    auto* b = benchmark::RegisterBenchmark(name, function);
+    for (int size : Sizes())
+        b->Arg(size);
+    b->Unit(unit)->UseRealTime();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Register("Floor", BM_Floor, benchmark::kMillisecond);
+    Register("OpenBook", BM_OpenBook, benchmark::kMillisecond);
+    Register("SaveAfterOneChange", BM_SaveAfterOneChange, benchmark::kMillisecond);
+    Register("SaveAfterChangingEveryBody", BM_SaveAfterChangingEveryBody, benchmark::kMillisecond);
+    Register("MonthTotalsOfAYear", BM_MonthTotalsOfAYear, benchmark::kMillisecond);
+    Register("AccountBalances", BM_AccountBalances, benchmark::kMillisecond);
+    Register("AccountLedgerOfAYear", BM_AccountLedgerOfAYear, benchmark::kMillisecond);
+    Register("MemoSearch", BM_MemoSearch, benchmark::kMillisecond);
+    Register("AddAndDeleteEntry", BM_AddAndDeleteEntry, benchmark::kMicrosecond);
+    Register("AddAndDeleteCardPurchase", BM_AddAndDeleteCardPurchase, benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ignored;
+    fs::remove_all(BenchFolder(), ignored);
+    return 0;
+}
