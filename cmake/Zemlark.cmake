@@ -28,5 +28,5 @@ function(zl_folder_tests name)
     ZL_TEST_BINARY="$<TARGET_FILE:${name}>")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
