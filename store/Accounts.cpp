@@ -14,13 +14,6 @@
 
 namespace zl {
 namespace {
-// Ledger entry body (DvData) fields the account operations read.
-constexpr std::size_t kEntryDateAt = 0;
-constexpr std::size_t kEntryItemAt = 4;
-constexpr std::size_t kEntryAccountAt = 12;
-constexpr std::size_t kEntryTargetAt = 36;
-constexpr std::size_t kEntryMemoAt = 52;
-constexpr std::size_t kEntryAmountAt = 60;
 // The time code that puts a balance setting last on its day.
 constexpr std::uint32_t kEndOfDay = 1020;
 
@@ -400,7 +393,7 @@ bool dzCARGO::AccountInLedgerUse(const M_TAG& account, M_TAG*& initialBalance) {
         if (node->kind == RecordKind::FixedCharge && node->value == account.value)
             return true;
         const std::span<std::uint8_t> body = BodyOf(node);
-        if (!HasEntryBody(body) || GetI32(body, kEntryAccountAt) != account.id)
+        if (!HasEntryBody(body) || GetI32(body, DvData::kAccountAt) != account.id)
             continue;
         if (node->kind == kBalanceAdjustItemId &&
             IsInitialBalanceDate(static_cast<PackedDate>(node->sortKey)) &&
@@ -417,8 +410,8 @@ bool dzCARGO::AccountInOtherUse(const M_TAG& account) {
     for (M_TAG* goods : RecordsWithKey(RecordKind::UsualGoods)) {
         const std::span<std::uint8_t> body = BodyOf(goods);
         if (goods->kind == account.value ||
-            (HasEntryBody(body) && (GetI32(body, kEntryItemAt) == account.value ||
-                                    GetI32(body, kEntryAccountAt) == account.id)))
+            (HasEntryBody(body) && (GetI32(body, DvData::kItemAt) == account.value ||
+                                    GetI32(body, DvData::kAccountAt) == account.id)))
             return true;
     }
     for (M_TAG* rule : GetRecordArray(RecordKind::ConversionRule)) {
@@ -453,7 +446,7 @@ bool dzCARGO::DeleteAccount(M_TAG* account) {
                     continue;
                 const std::span<std::uint8_t> body = BodyOf(node);
                 if (node->kind == account->value ||
-                    (HasEntryBody(body) && GetI32(body, kEntryAccountAt) == account->id)) {
+                    (HasEntryBody(body) && GetI32(body, DvData::kAccountAt) == account->id)) {
                     byEntries = true;
                     break;
                 }
@@ -500,7 +493,7 @@ void dzCARGO::DeleteEstimatedPayments(const M_TAG& card) {
     }
     for (M_TAG* node : estimates) {
         if (const std::span<std::uint8_t> body = BodyOf(node); HasEntryBody(body))
-            DeleteObjectChain(FindStringRecord(GetI32(body, kEntryMemoAt)));
+            DeleteObjectChain(FindStringRecord(GetI32(body, DvData::kMemoAt)));
         DeleteRecord(node);
     }
 }
@@ -512,7 +505,7 @@ M_TAG* dzCARGO::FindInitialBalanceEntry(std::int32_t accountId) {
         if (node->IsFree() || node->kind != kBalanceAdjustItemId)
             continue;
         const std::span<std::uint8_t> body = BodyOf(node);
-        if (HasEntryBody(body) && GetI32(body, kEntryAccountAt) == accountId)
+        if (HasEntryBody(body) && GetI32(body, DvData::kAccountAt) == accountId)
             return node;
     }
     return nullptr;
@@ -532,12 +525,12 @@ void dzCARGO::FoldInitialBalance(M_TAG& destination, M_TAG& source) {
         return; // beyond one record: both entries stay and count alike
     if (into != nullptr) {
         into->value = static_cast<std::int32_t>(sum);
-        PutI32(BodyOf(into), kEntryAmountAt, into->value);
+        PutI32(BodyOf(into), DvData::kAmountAt, into->value);
         into->MarkDirty();
-        DeleteObjectChain(FindStringRecord(GetI32(BodyOf(from), kEntryMemoAt)));
+        DeleteObjectChain(FindStringRecord(GetI32(BodyOf(from), DvData::kMemoAt)));
         DeleteRecord(from);
     } else {
-        PutI32(BodyOf(from), kEntryAccountAt, destination.id);
+        PutI32(BodyOf(from), DvData::kAccountAt, destination.id);
         from->MarkDirty();
     }
     destinationBody.initialBalance = static_cast<std::int32_t>(sum);
@@ -552,8 +545,8 @@ void dzCARGO::MoveAccountEntries(const M_TAG& destination, const M_TAG& source) 
         const std::span<std::uint8_t> body = BodyOf(node);
         if (!HasEntryBody(body))
             return;
-        if (GetI32(body, kEntryAccountAt) == source.id) {
-            PutI32(body, kEntryAccountAt, destination.id);
+        if (GetI32(body, DvData::kAccountAt) == source.id) {
+            PutI32(body, DvData::kAccountAt, destination.id);
             node->MarkDirty();
         }
         if (node->kind == source.value)
@@ -569,11 +562,11 @@ void dzCARGO::MoveAccountEntries(const M_TAG& destination, const M_TAG& source) 
             const std::span<std::uint8_t> body = BodyOf(node);
             if (!HasEntryBody(body))
                 continue;
-            if (GetI32(body, kEntryAccountAt) == source.id)
-                PutI32(body, kEntryAccountAt, destination.id);
+            if (GetI32(body, DvData::kAccountAt) == source.id)
+                PutI32(body, DvData::kAccountAt, destination.id);
             if (node->value == source.value) {
                 node->value = destination.value;
-                PutI32(body, kEntryItemAt, destination.value);
+                PutI32(body, DvData::kItemAt, destination.value);
             }
             node->MarkDirty();
         }
@@ -633,14 +626,14 @@ void dzCARGO::SetInitialBalance(M_TAG* account, std::int32_t amount) {
         return;
     if (M_TAG* entry = FindInitialBalanceEntry(account->id)) {
         entry->value = amount;
-        PutI32(BodyOf(entry), kEntryAmountAt, amount);
+        PutI32(BodyOf(entry), DvData::kAmountAt, amount);
         entry->MarkDirty();
     } else {
         std::unique_ptr<M_TAG> fresh = PrepareEntry(EnsureBalanceAdjustItem(), amount, 1,
                                                     PackDate(kNoParticularYear, 1, 1));
         if (fresh == nullptr)
             return;
-        PutI32(BodyOf(fresh.get()), kEntryAccountAt, account->id);
+        PutI32(BodyOf(fresh.get()), DvData::kAccountAt, account->id);
         if (AddRecord(std::move(fresh)) == nullptr)
             return;
     }
@@ -667,12 +660,12 @@ M_TAG* dzCARGO::ComputeAdjustment(M_TAG* entry) {
     const std::span<std::uint8_t> body = BodyOf(entry);
     if (!HasEntryBody(body))
         return nullptr;
-    const M_TAG* account = FindAccount(GetI32(body, kEntryAccountAt));
+    const M_TAG* account = FindAccount(GetI32(body, DvData::kAccountAt));
     if (account == nullptr)
         return nullptr;
-    const PackedDate date = (GetU32(body, kEntryDateAt) & ~kDateTimeMask) | kEndOfDay;
+    const PackedDate date = (GetU32(body, DvData::kDateAt) & ~kDateTimeMask) | kEndOfDay;
     const std::int32_t key = AsSortKey(date);
-    const double target = GetI32(body, kEntryTargetAt);
+    const double target = GetI32(body, DvData::kReceiptSerialAt);
     const double adjustment = target - BalanceBeforeSetting(*entry, key, *account);
     if (std::fabs(adjustment) > kAdjustmentLimit)
         ShowMessageBox(kAdjustmentTooLarge, nullptr, kMessageInfo);
@@ -682,8 +675,8 @@ M_TAG* dzCARGO::ComputeAdjustment(M_TAG* entry) {
         return nullptr;
     }
     entry->flags2 |= kTagIncome;
-    PutU32(body, kEntryDateAt, date);
-    PutI32(body, kEntryAmountAt, amount);
+    PutU32(body, DvData::kDateAt, date);
+    PutI32(body, DvData::kAmountAt, amount);
     entry->value = amount;
     const bool moved = entry->sortKey != key;
     entry->sortKey = key;
@@ -695,7 +688,7 @@ M_TAG* dzCARGO::ComputeAdjustment(M_TAG* entry) {
 
 M_TAG* dzCARGO::CalcBalanceAdjustment(M_TAG* entry) {
     const std::span<std::uint8_t> body = BodyOf(entry);
-    if (HasEntryBody(body) && GetI32(body, kEntryTargetAt) == 0)
+    if (HasEntryBody(body) && GetI32(body, DvData::kReceiptSerialAt) == 0)
         return entry; // no balance setting (a target of 0 cannot be told from none)
     return ComputeAdjustment(entry);
 }
@@ -705,8 +698,8 @@ std::unique_ptr<M_TAG> dzCARGO::ApplyBalanceSetting(std::unique_ptr<M_TAG> entry
     if (!HasEntryBody(body))
         return nullptr;
     const std::int32_t target = entry->value;
-    PutI32(body, kEntryTargetAt, target);
-    const std::int32_t memoId = GetI32(body, kEntryMemoAt);
+    PutI32(body, DvData::kReceiptSerialAt, target);
+    const std::int32_t memoId = GetI32(body, DvData::kMemoAt);
     // Computed whatever the target: a wanted balance of 0 is a setting too.
     if (ComputeAdjustment(entry.get()) == nullptr) {
         DeleteObjectChain(FindStringRecord(memoId));
@@ -719,10 +712,10 @@ std::unique_ptr<M_TAG> dzCARGO::ApplyBalanceSetting(std::unique_ptr<M_TAG> entry
     if (memoId != 0) {
         if (const std::u16string previous = GetString(memoId); !previous.empty())
             memo += u"、" + previous;
-        PutI32(body, kEntryMemoAt, ReplaceString(memoId, memo));
+        PutI32(body, DvData::kMemoAt, ReplaceString(memoId, memo));
     } else {
         M_TAG* created = CreateString(memo);
-        PutI32(body, kEntryMemoAt, created != nullptr ? created->id : 0);
+        PutI32(body, DvData::kMemoAt, created != nullptr ? created->id : 0);
     }
     entry->MarkDirty();
     if (TNode* item = ItemTree().FindById(kBalanceAdjustItemId))

@@ -12,6 +12,20 @@ namespace zl {
 struct DvData {
     static constexpr std::size_t kSize = 64;
 
+    // Field offsets, for code that reads or writes one field in place.
+    static constexpr std::size_t kDateAt = 0;
+    static constexpr std::size_t kItemAt = 4;
+    static constexpr std::size_t kShopAt = 8;
+    static constexpr std::size_t kAccountAt = 12;
+    static constexpr std::size_t kFlagsAt = 16;
+    static constexpr std::size_t kTagAt = 20;
+    static constexpr std::size_t kStatementAt = 24;
+    static constexpr std::size_t kReceiptSerialAt = 36; // balance settings: the target
+    static constexpr std::size_t kIncludedTaxAt = 48;
+    static constexpr std::size_t kMemoAt = 52;
+    static constexpr std::size_t kQuantityAt = 56;
+    static constexpr std::size_t kAmountAt = 60;
+
     // Entry flags.
     static constexpr std::int32_t kPlain = 0;
     static constexpr std::int32_t kByUser = 4;

@@ -20,11 +20,8 @@ constexpr std::u16string_view kCopyFailedMessage =
 
 constexpr std::size_t kNameUnits = 20;
 constexpr std::size_t kNamedUnits = 25;
-constexpr std::size_t kEntryFlagsAt = 16;
 constexpr std::size_t kOldObjectAt = 20;
-constexpr std::size_t kStatementAt = 24;
 constexpr std::size_t kKeptAt28 = 28;
-constexpr std::size_t kReceiptAt = 36;
 constexpr std::size_t kOldImportMarkAt = 44;
 constexpr std::size_t kClearFrom = 16;
 constexpr std::size_t kClearTo = 52;
@@ -161,14 +158,14 @@ void dzCARGO::ConvertRecord(M_TAG* node,
         PutU16(body, kShopGroupFlagAt, 0);
         PutU16(body, kShopGroupAt, 0);
     } else if (kind == RecordKind::FixedCharge) {
-        PutI32(body, kEntryFlagsAt, DvData::kFixedCharge);
+        PutI32(body, DvData::kFlagsAt, DvData::kFixedCharge);
     } else if (kind == RecordKind::ConversionRule) {
         if (GetI32(body, 4) != -1)
             ConvertField(body, 4, kNamedUnits);
     } else if (IsLedgerKind(kind)) {
-        const std::int32_t oldFlags = GetI32(body, kEntryFlagsAt);
+        const std::int32_t oldFlags = GetI32(body, DvData::kFlagsAt);
         std::int32_t flags = oldFlags;
-        const std::int32_t statement = GetI32(body, kStatementAt);
+        const std::int32_t statement = GetI32(body, DvData::kStatementAt);
         const std::int32_t kept28 = GetI32(body, kKeptAt28);
         bool keepStatement = false;
         if (oldFlags == -1) {
@@ -183,9 +180,9 @@ void dzCARGO::ConvertRecord(M_TAG* node,
         if (DateDay(date) == 0 && DateYear(date) != 0)
             flags = DvData::kBudget;
         std::fill(body.begin() + kClearFrom, body.begin() + kClearTo, 0);
-        PutI32(body, kEntryFlagsAt, flags);
+        PutI32(body, DvData::kFlagsAt, flags);
         if (keepStatement) {
-            PutI32(body, kStatementAt, statement);
+            PutI32(body, DvData::kStatementAt, statement);
             PutI32(body, kKeptAt28, kept28);
         }
         const auto timeCode = static_cast<std::int32_t>(date & kTimeCodeMask);
@@ -200,7 +197,7 @@ void dzCARGO::ConvertRecord(M_TAG* node,
                 receipts.emplace_back(date, serial);
             }
         }
-        PutI32(body, kReceiptAt, serial);
+        PutI32(body, DvData::kReceiptSerialAt, serial);
         if (const std::int32_t memoId = GetI32(body, kMemoAt); memoId != 0) {
             if (M_TAG* memo = FindStringRecord(memoId); memo != nullptr) {
                 const std::span<std::uint8_t> memoBody = FullBody(memo);

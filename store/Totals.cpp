@@ -17,9 +17,6 @@ namespace zl {
 namespace {
 
 constexpr std::u16string_view kAccountsRoot = u"貯蓄・投資";
-constexpr std::size_t kEntryShopAt = 8;
-constexpr std::size_t kEntryAccountAt = 12;
-constexpr std::size_t kEntryQuantityAt = 56;
 // Dated records sort after the target marker.
 constexpr std::int32_t kFirstDatedKey = RecordKind::TargetMarker + 1;
 // The bits of a date word that name the month (the day and time cleared).
@@ -128,7 +125,7 @@ public:
     // The block of the account the entry names.
     TotalsBlock OfEntry(M_TAG& entry) {
         const std::uint8_t* body = EntryBody(entry);
-        return body != nullptr ? Of(GetI32(body + kEntryAccountAt)) : TotalsBlock();
+        return body != nullptr ? Of(GetI32(body + DvData::kAccountAt)) : TotalsBlock();
     }
 
 private:
@@ -172,7 +169,7 @@ void LedgerSums::Add(M_TAG& entry) {
         return;
     byItem[entry.kind] += entry.value;
     if (const std::uint8_t* body = EntryBody(entry))
-        byAccount[GetI32(body + kEntryAccountAt)] += AccountSide(entry);
+        byAccount[GetI32(body + DvData::kAccountAt)] += AccountSide(entry);
 }
 
 double LedgerSums::Item(std::int32_t id) const {
@@ -382,7 +379,7 @@ std::int32_t dzCARGO::GetBottomPrice(std::int32_t itemId, PackedDate last, Packe
             node->value < 0)
             continue;
         const std::uint8_t* body = EntryBody(*node);
-        const std::int32_t quantity = body != nullptr ? GetI32(body + kEntryQuantityAt) : 1;
+        const std::int32_t quantity = body != nullptr ? GetI32(body + DvData::kQuantityAt) : 1;
         const std::int32_t price = CalcUnitPrice(node->value, Magnitude(quantity));
         if (!found || price < lowest)
             lowest = price;
@@ -405,13 +402,13 @@ std::int32_t dzCARGO::GetLastPrice(const TNode* item, int mode, std::int32_t sho
         if (node->IsFree() || node->kind != item->id || DayOfKey(node->sortKey) == 0)
             continue;
         const std::uint8_t* body = EntryBody(*node);
-        if (body == nullptr || (shopId != 0 && GetI32(body + kEntryShopAt) != shopId))
+        if (body == nullptr || (shopId != 0 && GetI32(body + DvData::kShopAt) != shopId))
             continue;
         const std::int32_t amount = node->value;
         if (amount < 0)
             continue;
         // An estimate's quantity is negative: its unit price is that of |quantity|.
-        return mode == 1 ? CalcUnitPrice(amount, Magnitude(GetI32(body + kEntryQuantityAt)))
+        return mode == 1 ? CalcUnitPrice(amount, Magnitude(GetI32(body + DvData::kQuantityAt)))
                          : amount;
     }
     return 0;
