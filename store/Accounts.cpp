@@ -17,7 +17,6 @@ namespace {
 // The time code that puts a balance setting last on its day.
 constexpr std::uint32_t kEndOfDay = 1020;
 
-constexpr std::u16string_view kAccountsRoot = u"貯蓄・投資";
 constexpr std::u16string_view kDefaultCashAccount = u"現金支払";
 constexpr std::u16string_view kUnknownAccount = u"口座不明";
 constexpr int kTransferKind = 2;
@@ -275,7 +274,7 @@ M_TAG* dzCARGO::CreateAccount(std::u16string_view name, std::int32_t kind, std::
                                                : RecordKind::SavingsAccount;
     } else {
         TNode* parent = ItemTree().FindByText(parentName != nullptr ? std::u16string_view(*parentName)
-                                                                    : kAccountsRoot);
+                                                                    : dzCARGO::kAccountsRootName);
         if (parent == nullptr || parent->Kind() != kTransferKind ||
             parent->depth < kAccountItemMinDepth)
             return nullptr;

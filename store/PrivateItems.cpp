@@ -34,7 +34,6 @@ constexpr std::u16string_view kUnplacedMessage =
     u"プライベート品名をロードできません。\n品名ファイルが不正または破壊されています。\n品名ファイルを再設定してください。";
 
 constexpr std::u16string_view kIncomeName = u"収入";
-constexpr std::u16string_view kSavingsName = u"貯蓄・投資";
 constexpr std::u16string_view kOtherName = u"その他";
 constexpr std::u16string_view kExpenseName = u"支出の部";
 constexpr int kIncomeKind = 1;
@@ -208,7 +207,7 @@ bool dzCARGO::LoadItemRecords(bool merge) {
             if (kind == kIncomeKind)
                 parent = tree.FindByText(kIncomeName);
             else if (kind == kTransferKind)
-                parent = tree.FindByText(kSavingsName);
+                parent = tree.FindByText(dzCARGO::kAccountsRootName);
             else if (parent = tree.FindByText(kOtherName); parent == nullptr)
                 parent = tree.FindByText(kExpenseName);
         }

@@ -16,7 +16,6 @@ namespace zl {
 
 namespace {
 
-constexpr std::u16string_view kAccountsRoot = u"貯蓄・投資";
 // Dated records sort after the target marker.
 constexpr std::int32_t kFirstDatedKey = RecordKind::TargetMarker + 1;
 // The bits of a date word that name the month (the day and time cleared).
@@ -204,7 +203,7 @@ TotalsBlock dzCARGO::GetNodeTotals(std::int32_t itemId) {
 void dzCARGO::SumMonthlyTotals(PackedDate first, PackedDate last, bool carry) {
     ReleaseTotals();
     BlockFinder items(ItemTree(), nullptr, true);
-    BlockFinder savings(ItemTree(), ItemTree().FindByText(kAccountsRoot), false);
+    BlockFinder savings(ItemTree(), ItemTree().FindByText(dzCARGO::kAccountsRootName), false);
     AccountBlocks accounts(accounts_, savings);
     const int closingDay = viewSettings_.closingDay;
     ForEachDatedEntry(Records(), DayKey(first), DayAfterKey(last), [&](M_TAG& entry) {
@@ -245,7 +244,7 @@ void dzCARGO::SumMonthlyBudget(PackedDate first, PackedDate last) {
 void dzCARGO::SumPeriodTotals(PackedDate first, PackedDate last, bool periodOnly) {
     ReleaseTotals();
     BlockFinder items(ItemTree(), nullptr, true);
-    BlockFinder savings(ItemTree(), ItemTree().FindByText(kAccountsRoot), false);
+    BlockFinder savings(ItemTree(), ItemTree().FindByText(dzCARGO::kAccountsRootName), false);
     AccountBlocks accounts(accounts_, savings);
     ForEachDatedEntry(Records(), DayKey(first), DayAfterKey(last), [&](M_TAG& entry) {
         TotalsBlock item = items.Of(entry.kind);

@@ -113,6 +113,9 @@ public:
     void SetLastProducedRecord(M_TAG* record) { lastProduced_ = Records().RefOf(record); }
 
     // --- accounts ---
+    // The node all account items stand under.
+    static constexpr std::int32_t kAccountsRootItemId = 40'000'032;
+    static constexpr std::u16string_view kAccountsRootName = u"貯蓄・投資";
     static constexpr std::int32_t kSavingsGroupId = 40'000'064;
     static constexpr std::int32_t kInvestmentGroupId = 40'000'128;
     static constexpr std::int32_t kBalanceAdjustItemId = 40'000'512;

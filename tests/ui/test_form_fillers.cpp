@@ -293,7 +293,7 @@ TEST_F(FillersTest, ItemGridOfTheAccountsRootShowsTheVisibleAccounts) {
     Grid grid;
     grid.SetColCount(1);
     grid.SetFixedRows(0);
-    FillItemGrid(grid, Item(kAccountsRootItemId));
+    FillItemGrid(grid, Item(dzCARGO::kAccountsRootItemId));
     std::vector<TNode*> expected;
     for (M_TAG* account : book->VisibleAccounts())
         expected.push_back(ItemOf(account));
@@ -351,7 +351,7 @@ TEST_F(FillersTest, ItemGridColumnPutsTheNodesInColumnZero) {
     EXPECT_EQ(grid.Text(1, 1), QString());
 
     // The accounts root gives the book's account item list.
-    FillItemGridColumn(grid, 1, Item(kAccountsRootItemId));
+    FillItemGridColumn(grid, 1, Item(dzCARGO::kAccountsRootItemId));
     EXPECT_EQ(ColumnObjects(grid, 0, 1), book->AccountItemList());
     FillItemGridColumn(grid, 1, nullptr);
     EXPECT_EQ(ColumnObjects(grid, 0, 1), book->AccountItemList());
@@ -389,7 +389,7 @@ TEST_F(FillersTest, GridColumnWithItemsOfTheOpenAccountsRootListsAccountItems) {
     Grid grid;
     grid.SetColCount(1);
     grid.SetFixedRows(0);
-    TNode* root = Item(kAccountsRootItemId);
+    TNode* root = Item(dzCARGO::kAccountsRootItemId);
     Open(root);
     const auto& items = book->AccountItemList();
     EXPECT_EQ(FillGridColumnWithItems(grid, root, 0, 0, false), static_cast<int>(items.size()));
@@ -416,7 +416,7 @@ TEST_F(FillersTest, CollectChildItemsFiltersByUse) {
 }
 
 TEST_F(FillersTest, CollectChildItemsOfTheAccountsRootTakesEveryAccountItem) {
-    TNode* root = Item(kAccountsRootItemId);
+    TNode* root = Item(dzCARGO::kAccountsRootItemId);
     std::vector<TNode*> list;
     // Unfiltered: the account items count whether or not they are used.
     EXPECT_EQ(CollectChildItems(list, root, true, true),

@@ -108,7 +108,9 @@ M_TAG* ComboPointer(const QComboBox* combo, int index, int role) {
 
 // --- item rows
 
-bool IsAccountsRoot(const TNode* node) { return node->id == kAccountsRootItemId; }
+// The node whose rows are the account item nodes (savings and investment
+// groups with their accounts) instead of its children.
+bool IsAccountsRoot(const TNode* node) { return node->id == dzCARGO::kAccountsRootItemId; }
 
 // The rows an item-tree view shows below the node, entering open nodes only.
 std::vector<TNode*> OpenRowsBelow(Tree& tree, TNode* node) {

@@ -56,9 +56,6 @@ void ShowContextHelp(int topic, const QObject* sender = nullptr);
 // --- lists and grids filled from the open book ---
 // They do nothing while no book is open.
 
-// The item id whose rows are the account item nodes (savings and
-// investment groups with their accounts) instead of its children.
-inline constexpr std::int32_t kAccountsRootItemId = 40000032;
 
 // The visible accounts in account order, by their order records: with a
 // kind, mode 0 leaves out the accounts of a greater kind, a positive mode
