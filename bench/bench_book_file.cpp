@@ -132,9 +132,13 @@ void SaveAfterOneChange(benchmark::State& state, bool withItemFile) {
     cargo.Close();
 }
 
-void BM_SaveAfterOneChange(benchmark::State& state) { SaveAfterOneChange(state, false); }
+void BM_SaveAfterOneChange(benchmark::State& state) {
+    SaveAfterOneChange(state, false);
+}
 // The same with the book's item-name file, which every save writes too.
-void BM_SaveAfterOneChangeWithItemFile(benchmark::State& state) { SaveAfterOneChange(state, true); }
+void BM_SaveAfterOneChangeWithItemFile(benchmark::State& state) {
+    SaveAfterOneChange(state, true);
+}
 
 void BM_Close(benchmark::State& state) {
     const MString book = BookOf(static_cast<int>(state.range(0)));

@@ -23,11 +23,12 @@ constexpr std::int32_t kFood = 40001201; // 食料品 of the master tree
 constexpr int kEntries = 1'000'000;
 
 std::unique_ptr<zl::dzCARGO> MillionEntryBook() {
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("zl_bench_entries_" + std::to_string(::getpid()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("zl_bench_entries_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const auto tree = folder / "items.dvf";
-    std::filesystem::copy_file(std::filesystem::path(zl::platform::ResourceFolder()) / u"dv品名ファイル.msr",
+    std::filesystem::copy_file(std::filesystem::path(zl::platform::ResourceFolder()) /
+                                   u"dv品名ファイル.msr",
                                tree, std::filesystem::copy_options::overwrite_existing);
     auto book = std::make_unique<zl::dzCARGO>();
     book->ItemTree().Load(zl::MString(tree.u16string()), false);

@@ -49,7 +49,9 @@ fs::path BenchFolder() {
     return folder;
 }
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
 // "VmHWM" or "VmRSS" of this process in bytes.
 double StatusBytes(const char* field) {
@@ -106,7 +108,8 @@ void ReadAndUnscramble(const BenchBook& book) {
         const std::size_t at = static_cast<std::size_t>(records.Base()) + std::size_t(id) * size;
         if (at + size > bytes.size())
             break;
-        records.UnscrambleBody(id, std::span(reinterpret_cast<std::uint8_t*>(bytes.data() + at), size));
+        records.UnscrambleBody(id,
+                               std::span(reinterpret_cast<std::uint8_t*>(bytes.data() + at), size));
     }
     benchmark::DoNotOptimize(bytes.data());
 }
@@ -169,10 +172,10 @@ void Measure(benchmark::State& state, const BenchBook& book, Measured measured) 
     Measure(state, book, measured, nullptr);
 }
 
-#define ZL_BOOK_OR_SKIP(book)                                                                     \
-    BenchBook* book = BookOf(static_cast<int>(state.range(0)));                                   \
-    if (book == nullptr)                                                                          \
-        return state.SkipWithError("the book could not be made or opened")
+#define ZL_BOOK_OR_SKIP(book)                                                                      \
+    BenchBook* book = BookOf(static_cast<int>(state.range(0)));                                    \
+    if (book == nullptr)                                                                           \
+    return state.SkipWithError("the book could not be made or opened")
 
 void BM_Floor(benchmark::State& state) {
     ZL_BOOK_OR_SKIP(book);
@@ -220,7 +223,8 @@ void BM_SaveAfterOneChange(benchmark::State& state) {
     M_TAG* entry = MiddleEntry(open);
     if (entry == nullptr)
         return state.SkipWithError("no entry");
-    zl::DvData body = zl::DvData::FromBytes(std::span<const std::uint8_t, 64>(entry->GetBody(), 64));
+    zl::DvData body =
+        zl::DvData::FromBytes(std::span<const std::uint8_t, 64>(entry->GetBody(), 64));
     bool failed = false;
     Measure(state, *book, [&] {
         body.amount = body.amount % 1000 + 1;
@@ -236,8 +240,8 @@ void BM_SaveAfterChangingEveryBody(benchmark::State& state) {
     dzCARGO& open = *book->open;
     bool failed = false;
     auto changeEveryEntry = [&] {
-        for (M_TAG* node = open.GetTargetMarker()->next; node != nullptr && node != open.GetTailRecord();
-             node = node->next) {
+        for (M_TAG* node = open.GetTargetMarker()->next;
+             node != nullptr && node != open.GetTailRecord(); node = node->next) {
             if (node->IsFree() || !zl::IsLedgerKind(node->kind) || node->BodySize() < 64)
                 continue;
             std::uint8_t* bytes = node->GetBody();
@@ -268,7 +272,8 @@ void BM_AccountBalances(benchmark::State& state) {
     dzCARGO& open = *book->open;
     Measure(state, *book, [&] {
         for (M_TAG* account : open.Accounts())
-            benchmark::DoNotOptimize(open.GetAccountBalance(account->value, PackDate(2024, 12, 31)));
+            benchmark::DoNotOptimize(
+                open.GetAccountBalance(account->value, PackDate(2024, 12, 31)));
     });
 }
 
@@ -284,7 +289,8 @@ void BM_AccountLedgerOfAYear(benchmark::State& state) {
         ledger.Clear();
         benchmark::DoNotOptimize(open.GetAccountBalance(bank->value, PackDate(2024, 1, 1)));
         for (M_TAG* node = open.Records().FirstAtOrAfter(zl::AsSortKey(PackDate(2024, 1, 1)));
-             node != nullptr && node != open.GetTailRecord() && node->sortKey < end; node = node->next) {
+             node != nullptr && node != open.GetTailRecord() && node->sortKey < end;
+             node = node->next) {
             if (node->IsFree() || !zl::IsLedgerKind(node->kind))
                 continue;
             const std::uint8_t* body = node->GetBody();
@@ -302,8 +308,8 @@ void BM_MemoSearch(benchmark::State& state) {
     std::size_t hits = 0;
     Measure(state, *book, [&] {
         hits = 0;
-        for (M_TAG* node = open.GetTargetMarker()->next; node != nullptr && node != open.GetTailRecord();
-             node = node->next) {
+        for (M_TAG* node = open.GetTargetMarker()->next;
+             node != nullptr && node != open.GetTailRecord(); node = node->next) {
             if (node->IsFree() || !zl::IsLedgerKind(node->kind))
                 continue;
             const std::int32_t memo = zl::GetI32(node->GetBody() + 52);
@@ -338,9 +344,13 @@ void AddAndDelete(benchmark::State& state, int account) {
         state.SkipWithError("the entry was not added and deleted");
 }
 
-void BM_AddAndDeleteEntry(benchmark::State& state) { AddAndDelete(state, 0); }
+void BM_AddAndDeleteEntry(benchmark::State& state) {
+    AddAndDelete(state, 0);
+}
 // The same on a card: the add works out the card's payment again.
-void BM_AddAndDeleteCardPurchase(benchmark::State& state) { AddAndDelete(state, 2); }
+void BM_AddAndDeleteCardPurchase(benchmark::State& state) {
+    AddAndDelete(state, 2);
+}
 
 std::vector<int> Sizes() {
     std::vector<int> sizes{10'000, 100'000, 1'000'000};

@@ -94,7 +94,9 @@ dzCARGO* BookOf(int entries) {
 }
 
 // Marks the newest entry changed, as an edit does.
-void TouchNewestEntry(dzCARGO& book) { book.GetTailRecord()->prev->MarkDirty(); }
+void TouchNewestEntry(dzCARGO& book) {
+    book.GetTailRecord()->prev->MarkDirty();
+}
 
 void YearTotals(dzCARGO& book) {
     book.SumMonthlyTotals(PackDate(2024, 4, 1), PackDate(2025, 3, 31), true);

@@ -10,7 +10,9 @@ namespace {
 
 constexpr char16_t kReplacement = u'\uFFFD';
 
-bool IsLineBreak(char16_t unit) { return unit == u'\r' || unit == u'\n'; }
+bool IsLineBreak(char16_t unit) {
+    return unit == u'\r' || unit == u'\n';
+}
 
 } // namespace
 
@@ -125,7 +127,9 @@ bool ByteStream::FillTo(std::size_t count) {
     return buffer_.size() - position_ >= count;
 }
 
-bool ByteStream::AtEnd() { return !FillTo(1); }
+bool ByteStream::AtEnd() {
+    return !FillTo(1);
+}
 
 std::string_view ByteStream::Peek(std::size_t count) {
     FillTo(count);

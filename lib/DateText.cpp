@@ -32,7 +32,8 @@ struct Arg {
 void AppendNumber(std::u16string& out, int value, int width, bool zeroPad) {
     std::u16string digits;
     const bool negative = value < 0;
-    unsigned magnitude = negative ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    unsigned magnitude =
+        negative ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
     do {
         digits.insert(digits.begin(), static_cast<char16_t>(u'0' + magnitude % 10));
         magnitude /= 10;
@@ -83,7 +84,9 @@ std::u16string FormatTime(PackedDate d) {
 
 } // namespace
 
-std::span<const EraRow> EraTable() { return kEras; }
+std::span<const EraRow> EraTable() {
+    return kEras;
+}
 
 std::u16string FormatEraYear(PackedDate d, int style) {
     for (const EraRow& era : kEras) {
@@ -186,7 +189,9 @@ std::u16string FormatDateRule(PackedDate rule) {
 
 namespace {
 
-bool IsDigit(char16_t u) { return u >= u'0' && u <= u'9'; }
+bool IsDigit(char16_t u) {
+    return u >= u'0' && u <= u'9';
+}
 
 const EraRow* TypedEra(char16_t u) {
     for (const EraRow& era : kEras) {

@@ -16,9 +16,9 @@ constexpr std::size_t kDateTextLimit = 40;
 struct EraRow {
     PackedDate from;
     int yearBefore;
-    std::u16string_view name;  // two units, as 令和
-    char16_t letter;           // the Latin initial, as R (its full-width form reads too)
-    bool typedInDates;         // whether ParseDateText reads the era
+    std::u16string_view name; // two units, as 令和
+    char16_t letter;          // the Latin initial, as R (its full-width form reads too)
+    bool typedInDates;        // whether ParseDateText reads the era
 };
 
 // The eras, newest first; a date before the last row has no era.

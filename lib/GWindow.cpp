@@ -4,9 +4,13 @@
 
 namespace zl {
 
-double MmToInch(double millimetres) { return millimetres / kMillimetresPerInch; }
+double MmToInch(double millimetres) {
+    return millimetres / kMillimetresPerInch;
+}
 
-double InchToMm(double inches) { return inches * kMillimetresPerInch; }
+double InchToMm(double inches) {
+    return inches * kMillimetresPerInch;
+}
 
 void GWindow::SetMapping(int x0, int y0, int width, int height) {
     extent_ = PageExtent{x0, y0, width, height};
@@ -39,7 +43,9 @@ void GWindow::SetMargins(int left, int right, int top, int bottom) {
     RedoSetUpWhenReady();
 }
 
-void GWindow::ClearMargins() { StoreMargins(0, 0, 0, 0); }
+void GWindow::ClearMargins() {
+    StoreMargins(0, 0, 0, 0);
+}
 
 DevicePoint GWindow::ToDevice(int x, int y) {
     lastPoint_ = DevicePoint{x + leftMargin_, y + topMargin_};

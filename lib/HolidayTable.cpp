@@ -106,7 +106,9 @@ bool SolarTermFallsOn(const HolidayTableEntry& row, PackedDate day) {
 
 } // namespace
 
-std::span<const HolidayTableEntry> HolidayTable() { return kHolidayTable; }
+std::span<const HolidayTableEntry> HolidayTable() {
+    return kHolidayTable;
+}
 
 PackedDate SolarTermDay(int firstYear, int month, int usualDay, const SolarTermTime& time,
                         int shiftDays, int year) {

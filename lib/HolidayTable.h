@@ -34,7 +34,9 @@ struct HolidayTableEntry {
 
 // Every row, ending with the terminating row (month 0, "終端フラグ").
 std::span<const HolidayTableEntry> HolidayTable();
-constexpr bool IsHolidayTableEnd(const HolidayTableEntry& row) { return row.month == 0; }
+constexpr bool IsHolidayTableEnd(const HolidayTableEntry& row) {
+    return row.month == 0;
+}
 
 struct SolarTermTime {
     int hour;

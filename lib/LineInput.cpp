@@ -45,7 +45,9 @@ bool Ask(LineInputQuestion question, MString& text, int limit, int* groupIndex) 
 }
 } // namespace
 
-void InitLineInputRequest(LineInputRequest& request) { request = LineInputRequest{}; }
+void InitLineInputRequest(LineInputRequest& request) {
+    request = LineInputRequest{};
+}
 
 std::u16string LineInputNote(int maxLength, std::u16string_view noteText) {
     std::u16string note = u"※ ";
@@ -96,8 +98,7 @@ ScriptedLineInput::~ScriptedLineInput() {
 }
 
 ScriptedLineInput& ScriptedLineInput::ExpectAnswer(std::u16string answer,
-                                                   std::u16string promptContains,
-                                                   int groupIndex) {
+                                                   std::u16string promptContains, int groupIndex) {
     script_.push_back({true, std::move(answer), std::move(promptContains), groupIndex});
     return *this;
 }

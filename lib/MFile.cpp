@@ -33,7 +33,9 @@ platform::FileShare ShareOf(int mode) {
 }
 } // namespace
 
-void MFILE::KeepError() { lastError_ = file_.LastError(); }
+void MFILE::KeepError() {
+    lastError_ = file_.LastError();
+}
 
 bool MFILE::Open(const MString& path, int mode) {
     if (!file_.Open(path.Str(), AccessOf(mode), ShareOf(mode))) {
@@ -124,7 +126,9 @@ bool MFILE::Flush() {
     return true;
 }
 
-void MFILE::CloseHandle() { file_.Close(); }
+void MFILE::CloseHandle() {
+    file_.Close();
+}
 
 bool MFILE::MoveTo(const MString& newPath) {
     std::error_code ec;

@@ -143,7 +143,9 @@ void MString::TabsToSpaces() {
             u = u' ';
 }
 
-MString MString::SearchKey() const { return MString(NormalizeForSearch(text_)); }
+MString MString::SearchKey() const {
+    return MString(NormalizeForSearch(text_));
+}
 
 MString MString::CsvQuoted() const {
     bool quote = false;
@@ -190,13 +192,12 @@ std::optional<double> ScanDecimal(const std::string& ascii, std::size_t& end) {
         negative = ascii[i] == '-';
         ++i;
     }
-    if (i >= ascii.size() || !(std::isdigit(static_cast<unsigned char>(ascii[i])) ||
-                               ascii[i] == '.'))
+    if (i >= ascii.size() ||
+        !(std::isdigit(static_cast<unsigned char>(ascii[i])) || ascii[i] == '.'))
         return std::nullopt;
     double value = 0.0;
-    const auto result =
-        std::from_chars(ascii.data() + i, ascii.data() + ascii.size(), value,
-                        std::chars_format::fixed | std::chars_format::scientific);
+    const auto result = std::from_chars(ascii.data() + i, ascii.data() + ascii.size(), value,
+                                        std::chars_format::fixed | std::chars_format::scientific);
     if (result.ec != std::errc() || !std::isfinite(value))
         return std::nullopt;
     end = static_cast<std::size_t>(result.ptr - ascii.data());

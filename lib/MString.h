@@ -104,10 +104,13 @@ std::u16string_view WideCopyLimited(std::u16string_view source, std::size_t n);
 
 // Position of the needle in the text, searching only before the first `end`
 // byte; nullopt when not found there.
-std::optional<std::size_t> FindBytesUntil(std::string_view text, std::string_view needle,
-                                          char end);
+std::optional<std::size_t> FindBytesUntil(std::string_view text, std::string_view needle, char end);
 
-inline bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-inline bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+inline bool IsHighSurrogate(char16_t u) {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+inline bool IsLowSurrogate(char16_t u) {
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
 
 } // namespace zl

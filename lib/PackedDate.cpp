@@ -43,7 +43,9 @@ PackedDate FromJulianDayClamped(double julianDay) {
 
 } // namespace
 
-bool DateIsToday(PackedDate d) { return DateEqual(d, Today()); }
+bool DateIsToday(PackedDate d) {
+    return DateEqual(d, Today());
+}
 
 void SetDate(PackedDate& d, int year, int month, int day) {
     d = 0;
@@ -59,7 +61,9 @@ void CopyDatePart(PackedDate& target, PackedDate source) {
     target = (target & ~kDateFieldsMask) | (source & kDateFieldsMask);
 }
 
-void AssignDateOnly(PackedDate& target, PackedDate source) { target = source & kDateFieldsMask; }
+void AssignDateOnly(PackedDate& target, PackedDate source) {
+    target = source & kDateFieldsMask;
+}
 
 void DateSetDay(PackedDate& d, int day) {
     const int length = DaysInMonthOf(d);
@@ -107,7 +111,9 @@ PackedDate GetNowFields(DateFields* fields) {
     return now;
 }
 
-PackedDate Today() { return GetNow(false); }
+PackedDate Today() {
+    return GetNow(false);
+}
 
 double DateToJulianDay(PackedDate d) {
     long long y = DateYear(d);
@@ -179,7 +185,9 @@ int DayOfWeek(PackedDate d) {
     return static_cast<int>((static_cast<std::int64_t>(std::trunc(DateToJulianDay(d))) + 1) % 7);
 }
 
-int WeekOfMonth(PackedDate d) { return (DateDay(d) + 6) / 7; }
+int WeekOfMonth(PackedDate d) {
+    return (DateDay(d) + 6) / 7;
+}
 
 int MoveToWeekStart(PackedDate& d, int firstWeekday, int day) {
     if (day != 0)
@@ -194,7 +202,9 @@ bool IsNthWeekday(PackedDate d, int week, int weekday) {
     return DayOfWeek(d) == weekday && WeekOfMonth(d) == week;
 }
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int DaysInMonth(int year, int month) {
     if (month < 0 || month > 12)
@@ -202,7 +212,9 @@ int DaysInMonth(int year, int month) {
     return kMonthLength[IsLeapYear(year) ? 1 : 0][month];
 }
 
-int DaysInMonthOf(PackedDate d) { return DaysInMonth(DateYear(d), DateMonth(d)); }
+int DaysInMonthOf(PackedDate d) {
+    return DaysInMonth(DateYear(d), DateMonth(d));
+}
 
 int EquinoxDay(int year, int month) {
     constexpr double kTropicalYear = 365.24219879;
@@ -218,11 +230,17 @@ int EquinoxDay(int year, int month) {
     return DateDay(d);
 }
 
-int AutumnEquinoxDay(int year) { return EquinoxDay(year, 9); }
+int AutumnEquinoxDay(int year) {
+    return EquinoxDay(year, 9);
+}
 
-void DateNextMonth(PackedDate& d) { DateAddMonths(d, 1); }
+void DateNextMonth(PackedDate& d) {
+    DateAddMonths(d, 1);
+}
 
-void DatePrevMonth(PackedDate& d) { DateSubMonths(d, 1); }
+void DatePrevMonth(PackedDate& d) {
+    DateSubMonths(d, 1);
+}
 
 void DateAddMonths(PackedDate& d, int n) {
     if (n < 0) {
@@ -352,8 +370,7 @@ PackedDate AccountingMonthStart(PackedDate d, int closingDay) {
 }
 
 bool IsInCurrentFiscalYear(PackedDate d, int startMonth, int closingDay) {
-    return FiscalYearOf(d, startMonth, closingDay) ==
-           FiscalYearOf(Today(), startMonth, closingDay);
+    return FiscalYearOf(d, startMonth, closingDay) == FiscalYearOf(Today(), startMonth, closingDay);
 }
 
 std::u16string_view HalfYearName(int monthIndex, int style) {
@@ -390,8 +407,8 @@ std::u16string_view MonthName(PackedDate d, int style) {
          u"はづき", u"ながつき", u"かんなづき", u"しもつき", u"しはす"},
         {u"January", u"February", u"March", u"April", u"May", u"June", u"July", u"August",
          u"September", u"October", u"November", u"December"},
-        {u"Jan.", u"Feb.", u"Mar.", u"Apr.", u"May", u"Jun.", u"Jul.", u"Aug.", u"Sep.",
-         u"Oct.", u"Nov.", u"Dec."},
+        {u"Jan.", u"Feb.", u"Mar.", u"Apr.", u"May", u"Jun.", u"Jul.", u"Aug.", u"Sep.", u"Oct.",
+         u"Nov.", u"Dec."},
     };
     if (style < 1)
         return {};
@@ -413,17 +430,31 @@ constexpr char16_t kLastKana = 0x30FF;
 // Katakana of U+30A1..U+30F6 without small forms and voiced marks.
 constexpr char16_t FoldKatakana(char16_t u) {
     switch (u) {
-    case 0x30A1: case 0x30A3: case 0x30A5: case 0x30A7: case 0x30A9: // ァィゥェォ
-    case 0x30E3: case 0x30E5: case 0x30E7:                           // ャュョ
+    case 0x30A1:
+    case 0x30A3:
+    case 0x30A5:
+    case 0x30A7:
+    case 0x30A9: // ァィゥェォ
+    case 0x30E3:
+    case 0x30E5:
+    case 0x30E7: // ャュョ
         return static_cast<char16_t>(u + 1);
-    case 0x30C3: return 0x30C4; // ッ ツ
-    case 0x30EE: return 0x30EF; // ヮ ワ
-    case 0x30F5: return 0x30AB; // ヵ カ
-    case 0x30F6: return 0x30B1; // ヶ ケ
-    case 0x30F4: return 0x30A6; // ヴ ウ, as ｳﾞ folds
-    case 0x30C5: case 0x30C7: case 0x30C9: // ヅデド
+    case 0x30C3:
+        return 0x30C4; // ッ ツ
+    case 0x30EE:
+        return 0x30EF; // ヮ ワ
+    case 0x30F5:
+        return 0x30AB; // ヵ カ
+    case 0x30F6:
+        return 0x30B1; // ヶ ケ
+    case 0x30F4:
+        return 0x30A6; // ヴ ウ, as ｳﾞ folds
+    case 0x30C5:
+    case 0x30C7:
+    case 0x30C9: // ヅデド
         return static_cast<char16_t>(u - 1);
-    default: break;
+    default:
+        break;
     }
     if (u >= 0x30AC && u <= 0x30C2 && (u - 0x30AB) % 2 == 1) // ガ .. ヂ
         return static_cast<char16_t>(u - 1);

@@ -21,12 +21,22 @@ constexpr int kNoParticularYear = 44;
 constexpr int kFirstYear = 1753;
 constexpr int kLastYear = 4000;
 
-constexpr int DateYear(PackedDate d) { return static_cast<int>((d >> 19) & 0xFFF); }
-constexpr int DateMonth(PackedDate d) { return static_cast<int>((d >> 15) & 0xF); }
-constexpr int DateDay(PackedDate d) { return static_cast<int>((d >> 10) & 0x1F); }
-constexpr int DateTimeCode(PackedDate d) { return static_cast<int>(d & kDateTimeMask); }
+constexpr int DateYear(PackedDate d) {
+    return static_cast<int>((d >> 19) & 0xFFF);
+}
+constexpr int DateMonth(PackedDate d) {
+    return static_cast<int>((d >> 15) & 0xF);
+}
+constexpr int DateDay(PackedDate d) {
+    return static_cast<int>((d >> 10) & 0x1F);
+}
+constexpr int DateTimeCode(PackedDate d) {
+    return static_cast<int>(d & kDateTimeMask);
+}
 // The calendar part only (year, month, day), for comparisons.
-constexpr std::uint32_t DateKey(PackedDate d) { return (d >> 10) & 0x1FFFFF; }
+constexpr std::uint32_t DateKey(PackedDate d) {
+    return (d >> 10) & 0x1FFFFF;
+}
 
 // A date word from its fields, with no time and no flag.
 constexpr PackedDate PackDate(int year, int month, int day) {
@@ -36,10 +46,18 @@ constexpr PackedDate PackDate(int year, int month, int day) {
 }
 
 // ---- Comparison: the time of day and the flag are ignored.
-constexpr bool DateEqual(PackedDate a, PackedDate b) { return DateKey(a) == DateKey(b); }
-constexpr bool DateNotEqual(PackedDate a, PackedDate b) { return DateKey(a) != DateKey(b); }
-constexpr bool DateLess(PackedDate a, PackedDate b) { return DateKey(a) < DateKey(b); }
-constexpr bool DateGreater(PackedDate a, PackedDate b) { return DateKey(a) > DateKey(b); }
+constexpr bool DateEqual(PackedDate a, PackedDate b) {
+    return DateKey(a) == DateKey(b);
+}
+constexpr bool DateNotEqual(PackedDate a, PackedDate b) {
+    return DateKey(a) != DateKey(b);
+}
+constexpr bool DateLess(PackedDate a, PackedDate b) {
+    return DateKey(a) < DateKey(b);
+}
+constexpr bool DateGreater(PackedDate a, PackedDate b) {
+    return DateKey(a) > DateKey(b);
+}
 bool DateIsToday(PackedDate d);
 
 // ---- Construction and fields.

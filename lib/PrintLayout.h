@@ -21,8 +21,8 @@ struct PrintLayout {
     // A quarter of the printable height, and of the printable width.
     std::int16_t largestTopBottomMargin = 0;
     std::int16_t largestLeftRightMargin = 0;
-    std::int16_t paperHeight = 0; // tenths of a millimetre
-    std::int16_t paperWidth = 0;  // tenths of a millimetre
+    std::int16_t paperHeight = 0;    // tenths of a millimetre
+    std::int16_t paperWidth = 0;     // tenths of a millimetre
     std::int16_t physicalHeight = 0; // printer dots
     std::int16_t physicalWidth = 0;  // printer dots
     std::int16_t printableHeight = 0;

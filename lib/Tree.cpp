@@ -25,8 +25,7 @@ TNode* NextPreorder(const TNode* node, const TNode* base) {
 }
 
 // Calls f on the node and every node below it, in pre-order.
-template <typename F>
-void ForSubtree(TNode* base, F&& f) {
+template <typename F> void ForSubtree(TNode* base, F&& f) {
     for (TNode* n = base; n != nullptr; n = NextPreorder(n, base))
         f(n);
 }
@@ -189,8 +188,8 @@ MString TNode::ParentPath(int fromDepth, std::u16string_view separator) const {
         result = text_;
     } else {
         std::vector<const TNode*> chain;
-        for (const TNode* p = parent_; p != nullptr && p->parent_ != nullptr &&
-                                       p->depth >= std::max(fromDepth, 1);
+        for (const TNode* p = parent_;
+             p != nullptr && p->parent_ != nullptr && p->depth >= std::max(fromDepth, 1);
              p = p->parent_)
             chain.push_back(p);
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
@@ -286,7 +285,8 @@ void TNode::HideInherited() {
 void TNode::Unhide() {
     state &= ~NodeState::kAnyHidden;
     TNode* top = this;
-    for (TNode* p = parent_; p != nullptr && p->parent_ != nullptr && p->IsHidden(); p = p->parent_) {
+    for (TNode* p = parent_; p != nullptr && p->parent_ != nullptr && p->IsHidden();
+         p = p->parent_) {
         p->state &= ~NodeState::kAnyHidden;
         top = p;
     }
@@ -317,13 +317,19 @@ void TNode::MarkFoundSubtree() {
     ForSubtree(this, [](TNode* n) { n->flagsB |= NodeFlagB::kFound; });
 }
 
-void TNode::DeleteChildren() { DestroySubtrees(std::move(firstChild_)); }
+void TNode::DeleteChildren() {
+    DestroySubtrees(std::move(firstChild_));
+}
 
 // ---------------------------------------------------------------- Tree
 
-Tree::Tree() { Reset(); }
+Tree::Tree() {
+    Reset();
+}
 
-Tree::~Tree() { held_.CloseHandle(); }
+Tree::~Tree() {
+    held_.CloseHandle();
+}
 
 void Tree::Reset() {
     header_.fill(0);
@@ -341,18 +347,36 @@ void Tree::Clear() {
     held_.CloseHandle();
 }
 
-std::int32_t Tree::Version() const { return static_cast<std::int32_t>(GetU32(header_, kVersionAt)); }
-std::uint32_t Tree::DateWord() const { return GetU32(header_, kDateWordAt); }
-void Tree::SetDateWord(std::uint32_t date) { PutU32(header_, kDateWordAt, date); }
-std::uint32_t Tree::SeedDate() const { return GetU32(header_, kSeedDateAt); }
-std::int32_t Tree::Revision() const { return static_cast<std::int32_t>(GetU32(header_, kRevisionAt)); }
+std::int32_t Tree::Version() const {
+    return static_cast<std::int32_t>(GetU32(header_, kVersionAt));
+}
+std::uint32_t Tree::DateWord() const {
+    return GetU32(header_, kDateWordAt);
+}
+void Tree::SetDateWord(std::uint32_t date) {
+    PutU32(header_, kDateWordAt, date);
+}
+std::uint32_t Tree::SeedDate() const {
+    return GetU32(header_, kSeedDateAt);
+}
+std::int32_t Tree::Revision() const {
+    return static_cast<std::int32_t>(GetU32(header_, kRevisionAt));
+}
 void Tree::SetRevision(std::int32_t revision) {
     PutU32(header_, kRevisionAt, static_cast<std::uint32_t>(revision));
 }
-std::int32_t Tree::IdSeed() const { return static_cast<std::int32_t>(GetU32(header_, kSeedAt)); }
-std::int32_t Tree::NextId() const { return static_cast<std::int32_t>(GetU32(header_, kNextIdAt)); }
-void Tree::SetNextId(std::int32_t id) { PutU32(header_, kNextIdAt, static_cast<std::uint32_t>(id)); }
-std::uint32_t Tree::SerialCounter() const { return GetU32(header_, kSerialAt); }
+std::int32_t Tree::IdSeed() const {
+    return static_cast<std::int32_t>(GetU32(header_, kSeedAt));
+}
+std::int32_t Tree::NextId() const {
+    return static_cast<std::int32_t>(GetU32(header_, kNextIdAt));
+}
+void Tree::SetNextId(std::int32_t id) {
+    PutU32(header_, kNextIdAt, static_cast<std::uint32_t>(id));
+}
+std::uint32_t Tree::SerialCounter() const {
+    return GetU32(header_, kSerialAt);
+}
 
 std::unique_ptr<TNode> Tree::NewNode(std::u16string_view text, std::int32_t id) {
     if (id == 0)
@@ -416,7 +440,9 @@ TNode* Tree::InsertNewAfter(TNode* sibling, std::u16string_view text) {
     return sibling->InsertAfter(NewNode(text, 0));
 }
 
-TNode* Tree::FindById(std::int32_t id) const { return FindIdBelow(id, nullptr); }
+TNode* Tree::FindById(std::int32_t id) const {
+    return FindIdBelow(id, nullptr);
+}
 
 TNode* Tree::FindIdBelow(std::int32_t id, const TNode* parent) const {
     const TNode* base = parent != nullptr ? parent : &root_;
@@ -427,7 +453,9 @@ TNode* Tree::FindIdBelow(std::int32_t id, const TNode* parent) const {
     return parent != nullptr && parent->id == id ? const_cast<TNode*>(parent) : nullptr;
 }
 
-TNode* Tree::FindByText(std::u16string_view text) const { return root_.FindText(text); }
+TNode* Tree::FindByText(std::u16string_view text) const {
+    return root_.FindText(text);
+}
 
 TNode* Tree::Contains(const TNode* node) const {
     for (TNode* n = FirstTopNode(); n != nullptr; n = NextPreorder(n, &root_)) {
@@ -460,8 +488,7 @@ int Tree::SearchFolded(std::u16string_view foldedKey) {
 }
 
 namespace {
-template <typename Pred>
-std::vector<TNode*> CollectWhere(const TNode* root, Pred&& pred) {
+template <typename Pred> std::vector<TNode*> CollectWhere(const TNode* root, Pred&& pred) {
     std::vector<TNode*> out;
     for (TNode* n = root->FirstChild(); n != nullptr; n = NextPreorder(n, root)) {
         if (pred(n))
@@ -634,8 +661,8 @@ std::unique_ptr<TNode> Tree::Unlink(TNode* node) {
     if (node == nullptr || node->Parent() == nullptr)
         return nullptr;
     TNode* oldParent = node->Parent();
-    for (TNode** cursor : {&iterCursor_, &depthCursor_, &subtreeCursor_, &subtreeBase_, &openRow_,
-                           &openBase_}) {
+    for (TNode** cursor :
+         {&iterCursor_, &depthCursor_, &subtreeCursor_, &subtreeBase_, &openRow_, &openBase_}) {
         if (*cursor != nullptr && node->Contains(*cursor))
             *cursor = nullptr;
     }

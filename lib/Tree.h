@@ -114,7 +114,10 @@ public:
     std::string_view ByteText() const { return {bytes_.data(), bytes_.size()}; }
     void SetByteText(std::string_view bytes) { bytes_.assign(bytes); }
     bool HasBytes() const { return !bytes_.empty(); }
-    void FreeBytes() { bytes_.clear(); bytes_.shrink_to_fit(); }
+    void FreeBytes() {
+        bytes_.clear();
+        bytes_.shrink_to_fit();
+    }
 
     // --- kind, flags, state ---
     int Kind() const { return flagsA & NodeFlagA::kKindMask; }
@@ -131,9 +134,9 @@ public:
     bool IsFound() const { return (flagsB & NodeFlagB::kFound) != 0; }
     int TaxClass() const { return (extra & NodeExtra::kTaxClassMask) >> NodeExtra::kTaxClassShift; }
     void SetTaxClass(int taxClass) {
-        extra = static_cast<std::uint8_t>((extra & ~NodeExtra::kTaxClassMask) |
-                                          ((taxClass << NodeExtra::kTaxClassShift) &
-                                           NodeExtra::kTaxClassMask));
+        extra = static_cast<std::uint8_t>(
+            (extra & ~NodeExtra::kTaxClassMask) |
+            ((taxClass << NodeExtra::kTaxClassShift) & NodeExtra::kTaxClassMask));
     }
 
     // --- marks and usage ---
@@ -354,7 +357,8 @@ private:
     std::uint32_t TakeSerial();
     std::vector<std::uint8_t> FileImage(std::uint32_t dateWord) const;
     bool SaveByPath(const MString& path, bool hold);
-    bool WriteImageReplacing(const MString& path, const std::vector<std::uint8_t>& image, bool hold);
+    bool WriteImageReplacing(const MString& path, const std::vector<std::uint8_t>& image,
+                             bool hold);
 
     bool loaded_ = false;
     bool modified_ = false;

@@ -31,7 +31,9 @@ constexpr char16_t kConfirmCaption[] = u"確認";
 // The temporary file beside the tree file while it is being replaced.
 constexpr char16_t kSavingSuffix[] = u".saving";
 
-std::filesystem::path FsPath(const MString& path) { return std::filesystem::path(path.Str()); }
+std::filesystem::path FsPath(const MString& path) {
+    return std::filesystem::path(path.Str());
+}
 
 void RemoveFile(const MString& path) {
     std::error_code ec;
@@ -68,7 +70,8 @@ struct NodeRecord {
 MString DecodeText(std::span<const std::uint8_t> bytes, bool narrow) {
     MString text;
     if (narrow) {
-        text.AssignNarrow(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        text.AssignNarrow(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         return text;
     }
     std::u16string units(bytes.size() / 2, u'\0');
@@ -104,7 +107,8 @@ bool ParseRecords(std::span<const std::uint8_t> file, bool narrow, std::vector<N
         node.text = DecodeText(file.subspan(pos, static_cast<std::size_t>(length)), narrow);
         out.push_back(std::move(node));
         pos += static_cast<std::size_t>(length);
-        const std::uint64_t skip = static_cast<std::uint64_t>(extraBytes) + static_cast<std::uint64_t>(skipBytes);
+        const std::uint64_t skip =
+            static_cast<std::uint64_t>(extraBytes) + static_cast<std::uint64_t>(skipBytes);
         if (skip > file.size() - pos)
             return true;
         pos += skip;
@@ -248,7 +252,9 @@ bool Tree::Save(const MString* path) {
     return true;
 }
 
-bool Tree::WriteFile(const MString& path) { return !path.IsEmpty() && SaveByPath(path, false); }
+bool Tree::WriteFile(const MString& path) {
+    return !path.IsEmpty() && SaveByPath(path, false);
+}
 
 bool Tree::SaveByPath(const MString& path, bool hold) {
     if (path.IsEmpty())

@@ -35,7 +35,9 @@ LocalTime Now() {
     return now;
 }
 
-void SetFixedNow(std::optional<LocalTime> fixed) { FixedTime() = fixed; }
+void SetFixedNow(std::optional<LocalTime> fixed) {
+    FixedTime() = fixed;
+}
 
 LocalTime MakeLocalTime(int year, int month, int day, int hour, int minute, int second) {
     LocalTime t;

@@ -13,8 +13,7 @@ MessagePresenter& CurrentPresenter() {
 } // namespace
 
 std::string DiagnosticText(const std::u16string& text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()))
-        .toStdString();
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())).toStdString();
 }
 
 void SetMessagePresenter(MessagePresenter presenter) {

@@ -3,8 +3,8 @@
 #include <QFile>
 #include <QString>
 #include <cerrno>
-#include <optional>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,8 +18,7 @@ constexpr off_t kDenyReadByte = kLockBase + 2;
 constexpr off_t kDenyWriteByte = kLockBase + 3;
 
 std::string NativePath(const std::u16string& path) {
-    return QFile::encodeName(
-               QString::fromUtf16(path.data(), static_cast<qsizetype>(path.size())))
+    return QFile::encodeName(QString::fromUtf16(path.data(), static_cast<qsizetype>(path.size())))
         .toStdString();
 }
 
@@ -54,8 +53,8 @@ FaultState& Faults() {
 }
 
 struct WriteFault {
-    int errnoValue = 0;          // the write fails with this
-    std::size_t shortCount = 0;  // else only this many bytes are written
+    int errnoValue = 0;         // the write fails with this
+    std::size_t shortCount = 0; // else only this many bytes are written
 };
 
 std::optional<WriteFault> NextWriteFault(std::size_t count) {
@@ -96,14 +95,21 @@ std::uint32_t FileErrorFromErrno(int err) {
     }
 }
 
-void SetWriteFaultPlan(const WriteFaultPlan& plan) { Faults() = FaultState{plan, false}; }
-void ClearWriteFaultPlan() { Faults() = FaultState{}; }
-bool WriteFaultPending() { return Faults().plan.failAtWrite > 0; }
+void SetWriteFaultPlan(const WriteFaultPlan& plan) {
+    Faults() = FaultState{plan, false};
+}
+void ClearWriteFaultPlan() {
+    Faults() = FaultState{};
+}
+bool WriteFaultPending() {
+    return Faults().plan.failAtWrite > 0;
+}
 
-NativeFile::~NativeFile() { Close(); }
+NativeFile::~NativeFile() {
+    Close();
+}
 
-NativeFile::NativeFile(NativeFile&& other) noexcept
-    : fd_(other.fd_), lastError_(other.lastError_) {
+NativeFile::NativeFile(NativeFile&& other) noexcept : fd_(other.fd_), lastError_(other.lastError_) {
     other.fd_ = -1;
 }
 
@@ -129,10 +135,9 @@ bool NativeFile::TakeShareLocks(bool reads, bool writes, bool denyRead, bool den
         (denyRead && !LockByte(fd_, kDenyReadByte)) ||
         (denyWrite && !LockByte(fd_, kDenyWriteByte)))
         return false;
-    const bool conflict = (reads && OthersHold(fd_, kDenyReadByte)) ||
-                          (writes && OthersHold(fd_, kDenyWriteByte)) ||
-                          (denyRead && OthersHold(fd_, kReaderByte)) ||
-                          (denyWrite && OthersHold(fd_, kWriterByte));
+    const bool conflict =
+        (reads && OthersHold(fd_, kDenyReadByte)) || (writes && OthersHold(fd_, kDenyWriteByte)) ||
+        (denyRead && OthersHold(fd_, kReaderByte)) || (denyWrite && OthersHold(fd_, kWriterByte));
     return !conflict;
 }
 
@@ -257,7 +262,8 @@ bool NativeFile::Flush() {
     return true;
 }
 
-std::int64_t NativeFile::CopyRangeFrom(NativeFile& source, std::int64_t offset, std::int64_t length) {
+std::int64_t NativeFile::CopyRangeFrom(NativeFile& source, std::int64_t offset,
+                                       std::int64_t length) {
     // Injected faults act on writes: with a plan pending every byte goes through Write.
     const FaultState& faults = Faults();
     if (faults.diskFull || faults.plan.failAtWrite > 0)

@@ -77,9 +77,9 @@ private:
 
 // Fault injection for tests of failing disks: applies to every NativeFile write.
 struct WriteFaultPlan {
-    int failAtWrite = 0;      // the Nth write from now (1-based) fails; 0: none
-    bool shortWrite = false;  // that write stores half of its bytes and reports them
-    bool diskFull = false;    // that write and all after it fail with DiskFull
+    int failAtWrite = 0;     // the Nth write from now (1-based) fails; 0: none
+    bool shortWrite = false; // that write stores half of its bytes and reports them
+    bool diskFull = false;   // that write and all after it fail with DiskFull
 };
 void SetWriteFaultPlan(const WriteFaultPlan& plan);
 void ClearWriteFaultPlan();

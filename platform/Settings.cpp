@@ -9,14 +9,15 @@ namespace {
 QString Q(const std::u16string& s) {
     return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
 }
-std::u16string U(const QString& s) { return s.toStdU16String(); }
+std::u16string U(const QString& s) {
+    return s.toStdU16String();
+}
 
 std::unique_ptr<QSettings>& Store() {
     static std::unique_ptr<QSettings> store;
     if (!store) {
         store = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                            QStringLiteral("Tallvane"),
-                                            QStringLiteral("Settings"));
+                                            QStringLiteral("Tallvane"), QStringLiteral("Settings"));
     }
     return store;
 }
@@ -48,7 +49,9 @@ void SettingsStore::WriteInt(const std::u16string& name, long long value) {
     Store()->setValue(Q(name), value);
 }
 
-void SettingsStore::Remove(const std::u16string& name) { Store()->remove(Q(name)); }
+void SettingsStore::Remove(const std::u16string& name) {
+    Store()->remove(Q(name));
+}
 
 bool SettingsStore::Sync() {
     Store()->sync();

@@ -61,7 +61,8 @@ bool InstallShutdownSignals(std::function<void(int signal)> onSignal) {
     listener.onSignal = std::move(onSignal);
     if (!listener.notifier) {
         listener.notifier = std::make_unique<QSocketNotifier>(g_pipe[0], QSocketNotifier::Read);
-        QObject::connect(listener.notifier.get(), &QSocketNotifier::activated, [] { ReadSignals(); });
+        QObject::connect(listener.notifier.get(), &QSocketNotifier::activated,
+                         [] { ReadSignals(); });
         // The notifier must go before the application object does.
         QObject::connect(QCoreApplication::instance(), &QObject::destroyed,
                          [] { TheListener().notifier.reset(); });

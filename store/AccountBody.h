@@ -14,11 +14,11 @@ struct CardTerms {
     // Payment month: the closing month, the next, the one after, or a loan.
     static constexpr int kLoan = 3;
 
-    int paymentDay = kMonthEnd;   // 0 month end, 1..28
-    int paymentMonth = 1;         // 0..3
-    int holidayShift = 1;         // 0 none, 1 next business day, 2 previous
-    int closingDay = kMonthEnd;   // 0 month end, 1..28
-    bool flag = false;            // carried through the text export unchanged
+    int paymentDay = kMonthEnd; // 0 month end, 1..28
+    int paymentMonth = 1;       // 0..3
+    int holidayShift = 1;       // 0 none, 1 next business day, 2 previous
+    int closingDay = kMonthEnd; // 0 month end, 1..28
+    bool flag = false;          // carried through the text export unchanged
 
     std::uint32_t Pack() const;
     static CardTerms Unpack(std::uint32_t word);
@@ -38,8 +38,8 @@ struct AccountBody {
     // Cards: the record id of the account that pays the card (0 none);
     // other kinds: the item parent's id at creation.
     std::int32_t link = 0;
-    std::u16string name;          // at most 20 units, never half a surrogate pair
-    std::uint32_t cardTerms = 0;  // cards only
+    std::u16string name;         // at most 20 units, never half a surrogate pair
+    std::uint32_t cardTerms = 0; // cards only
     std::int32_t initialBalance = 0;
 
     std::array<std::uint8_t, kSize> ToBytes() const;
@@ -62,6 +62,8 @@ std::int32_t AccountId(std::span<const std::uint8_t> body);
 
 // The captions of the account kinds 40..45; empty for another kind.
 std::u16string_view AccountKindCaption(std::int32_t kind);
-constexpr bool IsAccountKind(std::int32_t kind) { return kind >= 40 && kind <= 45; }
+constexpr bool IsAccountKind(std::int32_t kind) {
+    return kind >= 40 && kind <= 45;
+}
 
 } // namespace zl

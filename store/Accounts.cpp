@@ -23,21 +23,23 @@ constexpr int kTransferKind = 2;
 constexpr int kAccountItemMinDepth = 3;
 constexpr int kGroupDepth = 4;
 
-constexpr std::u16string_view kBrokenBook =
-    u"この家計簿ファイルは壊れています。\nこのファイルを開いた後にデータをテキスト形式でエクスポートして、\n"
-    u"ファイルを作成し直してみてください。";
+constexpr std::u16string_view kBrokenBook = u"この家計簿ファイルは壊れています。\nこのファイルを開"
+                                            u"いた後にデータをテキスト形式でエクスポートして、\n"
+                                            u"ファイルを作成し直してみてください。";
 constexpr std::u16string_view kReservedAccount =
     u"この口座は削除できません。\n\nシステムで予約されています。";
 constexpr std::u16string_view kUsedByPlans =
-    u"削除できません。この口座は使用されています。\n\nこの口座からの出金または入金する固定費または予算データがあります。\n"
+    u"削除できません。この口座は使用されています。\n\nこの口座からの出金または入金する固定費または"
+    u"予算データがあります。\n"
     u"※固定費の設定状況は、[予算の設定]ページ-[固定費を編集]で確認できます。";
 constexpr std::u16string_view kUsedByEntries =
     u"削除できません。この口座は使用されています。\n\nこの口座の出金または入金データがあります。\n"
     u"※利用履歴は、[一覧]ページ-[口座別一覧]で確認できます。";
-constexpr std::u16string_view kPaysACard =
-    u"削除できません。この口座は使用されています。\n\n※クレジットまたは、ローンの引落口座に指定されています。";
+constexpr std::u16string_view kPaysACard = u"削除できません。この口座は使用されています。\n\n※クレ"
+                                           u"ジットまたは、ローンの引落口座に指定されています。";
 constexpr std::u16string_view kDeleteQuestion = u"選択した口座を削除します。\nよろしいですか？";
-constexpr std::u16string_view kMergeQuestion = u"選択した口座の全データを移動先の口座に付け替えます。\n\n";
+constexpr std::u16string_view kMergeQuestion =
+    u"選択した口座の全データを移動先の口座に付け替えます。\n\n";
 constexpr std::u16string_view kSameKind = u"よろしいですか？";
 constexpr std::u16string_view kKindsDiffer = u"口座の種別が異なります。本当に、よろしいですか？";
 constexpr std::u16string_view kAdjustmentTooLarge =
@@ -54,7 +56,9 @@ std::span<std::uint8_t> BodyOf(M_TAG* node) {
                            : std::span<std::uint8_t>{};
 }
 
-bool HasEntryBody(std::span<const std::uint8_t> body) { return body.size() >= DvData::kSize; }
+bool HasEntryBody(std::span<const std::uint8_t> body) {
+    return body.size() >= DvData::kSize;
+}
 
 bool IsAccountRecord(const M_TAG* node) {
     return node != nullptr && !node->IsFree() && IsAccountKind(node->kind);
@@ -62,11 +66,12 @@ bool IsAccountRecord(const M_TAG* node) {
 
 // A ledger record with a day (budgets carry day 0).
 bool IsDatedLedgerRecord(const M_TAG& node) {
-    return IsLedgerKind(node.kind) &&
-           DateDay(static_cast<PackedDate>(node.sortKey)) != 0;
+    return IsLedgerKind(node.kind) && DateDay(static_cast<PackedDate>(node.sortKey)) != 0;
 }
 
-bool IsInitialBalanceDate(PackedDate date) { return DateYear(date) <= kNoParticularYear; }
+bool IsInitialBalanceDate(PackedDate date) {
+    return DateYear(date) <= kNoParticularYear;
+}
 
 void ShowPlainMessage(std::u16string_view text) {
     platform::MessageRequest request;
@@ -273,8 +278,8 @@ M_TAG* dzCARGO::CreateAccount(std::u16string_view name, std::int32_t kind, std::
         kind = group->id == kInvestmentGroupId ? RecordKind::InvestmentAccount
                                                : RecordKind::SavingsAccount;
     } else {
-        TNode* parent = ItemTree().FindByText(parentName != nullptr ? std::u16string_view(*parentName)
-                                                                    : dzCARGO::kAccountsRootName);
+        TNode* parent = ItemTree().FindByText(
+            parentName != nullptr ? std::u16string_view(*parentName) : dzCARGO::kAccountsRootName);
         if (parent == nullptr || parent->Kind() != kTransferKind ||
             parent->depth < kAccountItemMinDepth)
             return nullptr;
@@ -498,8 +503,9 @@ void dzCARGO::DeleteEstimatedPayments(const M_TAG& card) {
 }
 
 M_TAG* dzCARGO::FindInitialBalanceEntry(std::int32_t accountId) {
-    for (M_TAG* node = GetTargetMarker()->next; node != nullptr && node != GetTailRecord() &&
-                                               IsInitialBalanceDate(static_cast<PackedDate>(node->sortKey));
+    for (M_TAG* node = GetTargetMarker()->next;
+         node != nullptr && node != GetTailRecord() &&
+         IsInitialBalanceDate(static_cast<PackedDate>(node->sortKey));
          node = node->next) {
         if (node->IsFree() || node->kind != kBalanceAdjustItemId)
             continue;
@@ -628,8 +634,8 @@ void dzCARGO::SetInitialBalance(M_TAG* account, std::int32_t amount) {
         PutI32(BodyOf(entry), DvData::kAmountAt, amount);
         entry->MarkDirty();
     } else {
-        std::unique_ptr<M_TAG> fresh = PrepareEntry(EnsureBalanceAdjustItem(), amount, 1,
-                                                    PackDate(kNoParticularYear, 1, 1));
+        std::unique_ptr<M_TAG> fresh =
+            PrepareEntry(EnsureBalanceAdjustItem(), amount, 1, PackDate(kNoParticularYear, 1, 1));
         if (fresh == nullptr)
             return;
         PutI32(BodyOf(fresh.get()), DvData::kAccountAt, account->id);

@@ -1,7 +1,7 @@
 #include "store/Backups.h"
 
-#include "platform/Clock.h"
 #include "lib/FilePaths.h"
+#include "platform/Clock.h"
 #include "store/FileMoves.h"
 #include "store/SafetyCopy.h"
 
@@ -26,11 +26,12 @@ std::u16string BackupPrefix(std::u16string_view bookPath) {
 }
 
 bool IsBackupOf(std::u16string_view name, std::u16string_view prefix) {
-    if (name.size() != prefix.size() + kDateDigits + kBackupExt.size() || !name.starts_with(prefix) ||
-        !name.ends_with(kBackupExt))
+    if (name.size() != prefix.size() + kDateDigits + kBackupExt.size() ||
+        !name.starts_with(prefix) || !name.ends_with(kBackupExt))
         return false;
     const std::u16string_view digits = name.substr(prefix.size(), kDateDigits);
-    return std::all_of(digits.begin(), digits.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+    return std::all_of(digits.begin(), digits.end(),
+                       [](char16_t c) { return c >= u'0' && c <= u'9'; });
 }
 } // namespace
 
@@ -42,14 +43,15 @@ std::u16string DatedBackupName(std::u16string_view bookPath, int year, int month
 std::vector<std::u16string> ListDatedBackups(const std::u16string& folder,
                                              std::u16string_view bookPath) {
     const std::u16string prefix = BackupPrefix(bookPath);
-    std::vector<std::u16string> names = ListFileNames(
-        folder, FileNameMatch{prefix, std::u16string(kBackupExt), kDateDigits});
+    std::vector<std::u16string> names =
+        ListFileNames(folder, FileNameMatch{prefix, std::u16string(kBackupExt), kDateDigits});
     std::erase_if(names, [&](const std::u16string& name) { return !IsBackupOf(name, prefix); });
     return names;
 }
 
 bool MakeDatedBackupOf(const std::u16string& bookPath) {
-    const std::optional<std::u16string> folder = EnsureSubfolder(PathDirPart(bookPath), kBackupFolder);
+    const std::optional<std::u16string> folder =
+        EnsureSubfolder(PathDirPart(bookPath), kBackupFolder);
     if (!folder)
         return false;
     const platform::LocalTime today = platform::Now();

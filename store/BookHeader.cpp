@@ -43,8 +43,12 @@ BookHeader::BookHeader() {
     PutWord(kRecordBaseOffset, static_cast<std::uint32_t>(kRecordBase));
 }
 
-std::uint32_t BookHeader::Word(std::size_t at) const { return GetU32(image_, at); }
-void BookHeader::PutWord(std::size_t at, std::uint32_t value) { PutU32(image_, at, value); }
+std::uint32_t BookHeader::Word(std::size_t at) const {
+    return GetU32(image_, at);
+}
+void BookHeader::PutWord(std::size_t at, std::uint32_t value) {
+    PutU32(image_, at, value);
+}
 
 void BookHeader::FillMagic() {
     auto field = std::span(image_).subspan(kMagicOffset, kMagicField);
@@ -70,7 +74,9 @@ BookHeader::Fault BookHeader::Check() const {
     return Fault::None;
 }
 
-std::int32_t BookHeader::Version() const { return static_cast<std::int32_t>(Word(kVersionOffset)); }
+std::int32_t BookHeader::Version() const {
+    return static_cast<std::int32_t>(Word(kVersionOffset));
+}
 std::int32_t BookHeader::RecordBase() const {
     return static_cast<std::int32_t>(Word(kRecordBaseOffset));
 }
@@ -80,7 +86,9 @@ std::int32_t BookHeader::RecordCount() const {
 std::int32_t BookHeader::RecordSize() const {
     return static_cast<std::int32_t>(Word(kRecordSizeOffset));
 }
-PackedDate BookHeader::LastSave() const { return Word(kLastSaveOffset); }
+PackedDate BookHeader::LastSave() const {
+    return Word(kLastSaveOffset);
+}
 
 void BookHeader::SetRecordCount(std::int32_t count) {
     PutWord(kRecordCountOffset, static_cast<std::uint32_t>(count));
@@ -130,8 +138,12 @@ void BookHeader::SetItemTreeNextId(std::uint32_t nextId) {
     PutWord(kTreeIdentityOffset + 4 * (kTreeIdentityWords - 1), nextId);
 }
 
-bool BookHeader::SaveInProgress() const { return Word(kSaveStateOffset) != 0; }
-void BookHeader::SetSaveInProgress(bool inProgress) { PutWord(kSaveStateOffset, inProgress ? 1 : 0); }
+bool BookHeader::SaveInProgress() const {
+    return Word(kSaveStateOffset) != 0;
+}
+void BookHeader::SetSaveInProgress(bool inProgress) {
+    PutWord(kSaveStateOffset, inProgress ? 1 : 0);
+}
 
 void BookHeader::StampForSave(std::int32_t recordCount, PackedDate now) {
     FillMagic();
@@ -150,7 +162,8 @@ std::u16string BookHeaderFaultMessage(BookHeader::Fault fault, std::u16string_vi
         reason = u"ファイルが破損しています。";
         break;
     case BookHeader::Fault::NewerVersion:
-        reason = u"ファイルバージョンが異なります。\nこのファイルを利用するには、アプリをバージョンアップしてください。";
+        reason = u"ファイルバージョンが異なります。\nこのファイルを利用するには、アプリをバージョン"
+                 u"アップしてください。";
         break;
     case BookHeader::Fault::None:
         break;

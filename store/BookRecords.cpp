@@ -12,7 +12,9 @@ std::span<const std::uint8_t> PasswordBytes(const std::string& password) {
 }
 } // namespace
 
-M_TAG* BookRecords::NewRecord() { return records_.NewNode(); }
+M_TAG* BookRecords::NewRecord() {
+    return records_.NewNode();
+}
 
 M_TAG* BookRecords::AddRecord(M_TAG* node) {
     if (!records_.InsertSorted(node))
@@ -120,8 +122,8 @@ bool BookRecords::LoadRecords(MFILE& file) {
     }
     password_.Wipe();
     if (!loaded)
-        ShowMessageBox(u"ファイルが破損しています。\n\nこの家計簿ファイルは使用できません。", nullptr,
-                       kMessageInfo);
+        ShowMessageBox(u"ファイルが破損しています。\n\nこの家計簿ファイルは使用できません。",
+                       nullptr, kMessageInfo);
     return loaded;
 }
 

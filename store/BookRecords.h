@@ -6,8 +6,8 @@
 #include "store/TagList.h"
 
 #include <cstddef>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -72,7 +72,8 @@ public:
     std::size_t GetObjectBytes(M_TAG* first, std::span<std::uint8_t> buffer, std::size_t size = 0);
     // The object with this id found from the head; nullopt when there is
     // none. `size` 0: the size the first block keeps, at most what its chain holds.
-    std::optional<std::vector<std::uint8_t>> GetObjectStrings(std::int32_t id, std::size_t size = 0);
+    std::optional<std::vector<std::uint8_t>> GetObjectStrings(std::int32_t id,
+                                                              std::size_t size = 0);
     // Rewrites the object with the data, adding blocks as needed and
     // deleting those beyond the last one written.
     bool SetObjectBytes(M_TAG* first, std::span<const std::uint8_t> data);

@@ -2,11 +2,11 @@
 
 #include "lib/AppUtils.h"
 #include "lib/ByteOrder.h"
-#include "platform/Crypto.h"
-#include "store/Backups.h"
 #include "lib/FilePaths.h"
 #include "lib/TextEncoding.h"
 #include "platform/Codec.h"
+#include "platform/Crypto.h"
+#include "store/Backups.h"
 #include "store/FileMoves.h"
 
 #include <algorithm>
@@ -16,14 +16,17 @@ namespace zl {
 namespace {
 
 constexpr std::u16string_view kImproperEndMessage =
-    u"前回使用時、正しく終了していません。\n前回入力したデータの一部が消失している可能性があります。"
-    u"\n\n(原因)\n・Windowsを終了せずにパソコンの電源を切ってしまった。\n・Zemlarkを強制終了させた。";
+    u"前回使用時、正しく終了していません。\n前回入力したデータの一部が消失している可能性があります"
+    u"。"
+    u"\n\n(原因)"
+    u"\n・Windowsを終了せずにパソコンの電源を切ってしまった。\n・Zemlarkを強制終了させた。";
 constexpr std::u16string_view kReferenceModeMessage =
     u"参照モードでオープンします。\n参照モードでは、既存データの閲覧のみ可能です。\n"
     u"データの追加・編集を行ってもファイルに反映されません。\n\n"
     u"このファイルは書込不可能なメディア上にあるか、[読み取り専用]属性がセットされています。";
 constexpr std::u16string_view kCreateFailedMessage =
-    u"ファイルの作成に失敗しました。\n\n(原因)\n・書込禁止メディアにファイルを作成しようとしている。\n"
+    u"ファイルの作成に失敗しました。\n\n(原因)"
+    u"\n・書込禁止メディアにファイルを作成しようとしている。\n"
     u"・同一名のファイルがあり、別のアプリケーションまたはユーザーがそのファイルを使用している。\n"
     u"・同一名のファイルがあり、読み取り専用属性がセットされている。";
 constexpr std::u16string_view kRestoreFailedMessage =
@@ -32,9 +35,13 @@ constexpr std::u16string_view kRestoreFailedMessage =
 constexpr std::u16string_view kSaveFailedMessage =
     u"家計簿ファイルの保存に失敗しました。\n\n"
     u"前回保存した内容は安全のためのコピーに残してあり、次回のオープン時に復元されます。\n\n"
-    u"(原因)\n・ディスクの空き容量が不足している。\n・メディアが取り外された、または書込禁止になった。\n\nfile:";
+    u"(原因)"
+    u"\n・ディスクの空き容量が不足している。\n・メディアが取り外された、または書込禁止になった。\n"
+    u"\nfile:";
 
-void Tell(std::u16string_view text) { ShowMessageBox(text, nullptr, kMessageInfo); }
+void Tell(std::u16string_view text) {
+    ShowMessageBox(text, nullptr, kMessageInfo);
+}
 
 std::u16string WithPath(std::u16string_view text, const MString& path) {
     std::u16string message(text);
@@ -45,7 +52,9 @@ std::u16string WithPath(std::u16string_view text, const MString& path) {
 
 CARGO::CARGO() = default;
 
-CARGO::~CARGO() { file_.CloseHandle(); }
+CARGO::~CARGO() {
+    file_.CloseHandle();
+}
 
 int CARGO::Open(const MString& path) {
     safetyCopyPath_ = SafetyCopyPath(path.View());
@@ -111,7 +120,9 @@ int CARGO::OpenForReading(const MString& path, std::uint32_t writeError) {
     return OpenResult();
 }
 
-int CARGO::OpenResult() { return HasPassword() != 0 ? -1 : 1; }
+int CARGO::OpenResult() {
+    return HasPassword() != 0 ? -1 : 1;
+}
 
 bool CARGO::ReadHeader() {
     std::optional<BookHeader> read = ReadBookHeader(file_);

@@ -36,7 +36,9 @@ public:
     // the key stream and the record index. A refusal is told to the user.
     bool LoadRecords();
     std::uint32_t HasPassword() { return BookRecords::HasPassword(file_); }
-    bool CheckPassword(std::string& password) { return BookRecords::CheckPassword(file_, password); }
+    bool CheckPassword(std::string& password) {
+        return BookRecords::CheckPassword(file_, password);
+    }
     bool SetPassword(std::string& password) { return BookRecords::SetPassword(file_, password); }
     bool ClearPassword() { return BookRecords::ClearPassword(file_); }
     // Writes the changed bodies, the record index and the header (nothing

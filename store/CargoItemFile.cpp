@@ -39,8 +39,12 @@ bool NotARegularFile(const std::u16string& path) {
 }
 } // namespace
 
-void CARGO::SetDataFolderPath(std::u16string folder) { DataFolderSetting() = std::move(folder); }
-const std::u16string& CARGO::DataFolderPath() { return DataFolderSetting(); }
+void CARGO::SetDataFolderPath(std::u16string folder) {
+    DataFolderSetting() = std::move(folder);
+}
+const std::u16string& CARGO::DataFolderPath() {
+    return DataFolderSetting();
+}
 
 bool CARGO::TryItemFile(const std::u16string& path) {
     if (path.empty())
@@ -90,10 +94,9 @@ int CARGO::LoadItemFile(std::u16string_view defaultName) {
 void CARGO::StoreItemFileIdentity() {
     if (!tree_.Loaded())
         return;
-    header_.SetItemTreeIdentity({tree_.DateWord(), tree_.SeedDate(),
-                                 static_cast<std::uint32_t>(tree_.Revision()),
-                                 static_cast<std::uint32_t>(tree_.IdSeed()),
-                                 static_cast<std::uint32_t>(tree_.NextId())});
+    header_.SetItemTreeIdentity(
+        {tree_.DateWord(), tree_.SeedDate(), static_cast<std::uint32_t>(tree_.Revision()),
+         static_cast<std::uint32_t>(tree_.IdSeed()), static_cast<std::uint32_t>(tree_.NextId())});
 }
 
 int CARGO::CheckItemFileRevision() {

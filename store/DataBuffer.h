@@ -25,9 +25,9 @@ struct DataBuffer {
     };
     static constexpr std::size_t kBodySize = 64;
 
-    std::int32_t kind = 0;   // an item id for entries, else the event kind
+    std::int32_t kind = 0; // an item id for entries, else the event kind
     std::int32_t action = kEmpty;
-    std::int32_t date = 0;   // the record's sort key when it was saved
+    std::int32_t date = 0; // the record's sort key when it was saved
     TagRef node;
     std::array<std::uint8_t, kBodySize> body{};
     std::u16string memo;

@@ -40,7 +40,9 @@ std::span<const std::uint8_t> BodyOf(M_TAG* node) {
     return {body, node->BodySize()};
 }
 
-bool Usable(const M_TAG* node) { return (node->flags & (kTagFree | kTagHidden)) == 0; }
+bool Usable(const M_TAG* node) {
+    return (node->flags & (kTagFree | kTagHidden)) == 0;
+}
 
 // Whether a record can fall on days other than its own date.
 bool IsRecurring(M_TAG* node) {
@@ -146,8 +148,8 @@ const dzCARGO::EventCache& dzCARGO::RecurringEvents() {
         return eventCache_;
     eventCache_.recurring.clear();
     eventCache_.recurringNational.clear();
-    for (M_TAG* node = Records().FirstAtOrAfter(kFirstEventKey); node != nullptr && node->sortKey < 0;
-         node = node->next) {
+    for (M_TAG* node = Records().FirstAtOrAfter(kFirstEventKey);
+         node != nullptr && node->sortKey < 0; node = node->next) {
         if (node->IsFree() || !IsRecurring(node))
             continue;
         eventCache_.recurring.push_back(node);

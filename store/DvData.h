@@ -43,13 +43,13 @@ struct DvData {
     std::int32_t accountId = 0;
     std::int32_t entryFlags = 0;
     std::int32_t tagId = 0;
-    std::int32_t statementWord = 0;   // imported: the statement word; fixed charges: the cycle date
+    std::int32_t statementWord = 0; // imported: the statement word; fixed charges: the cycle date
     std::array<std::uint8_t, 8> reserved28{};
-    std::int32_t receiptSerial = 0;   // balance settings: the target balance
+    std::int32_t receiptSerial = 0;        // balance settings: the target balance
     std::array<std::uint8_t, 8> extra40{}; // fixed charges use bytes 40..43
     std::int32_t includedTax = 0;
     std::int32_t memoId = 0;
-    std::int32_t quantity = 0;        // negative: an estimate
+    std::int32_t quantity = 0; // negative: an estimate
     std::int32_t amount = 0;
 
     std::array<std::uint8_t, kSize> ToBytes() const;

@@ -24,7 +24,8 @@ std::span<const std::uint8_t> BufferBody(const DataBuffer& buffer) {
 }
 
 DvData BufferEntryBody(const DataBuffer& buffer) {
-    return DvData::FromBytes(std::span<const std::uint8_t, DvData::kSize>(buffer.body.data(), DvData::kSize));
+    return DvData::FromBytes(
+        std::span<const std::uint8_t, DvData::kSize>(buffer.body.data(), DvData::kSize));
 }
 
 // The date part of one date with the time code of another.
@@ -55,7 +56,9 @@ bool dzCARGO::StoreEditBuffer(M_TAG* record, std::int32_t action) {
 }
 
 bool dzCARGO::ApplyEditBuffer(M_TAG* target, int mode) {
-    DataBuffer& buffer = mode == kModePaste ? CopyBuffer() : mode == kModeSpare ? SpareBuffer() : UndoBuffer();
+    DataBuffer& buffer = mode == kModePaste   ? CopyBuffer()
+                         : mode == kModeSpare ? SpareBuffer()
+                                              : UndoBuffer();
     SetLastProducedRecord(nullptr);
     if (buffer.IsEmpty())
         return false;
@@ -114,7 +117,8 @@ bool dzCARGO::ApplyLedgerBuffer(DataBuffer& buffer, M_TAG* target, bool paste) {
 }
 
 bool dzCARGO::ApplyEventBuffer(DataBuffer& buffer, M_TAG* target, bool paste) {
-    if (!IsBufferedEventKind(buffer.kind) || (target != nullptr && !IsBufferedEventKind(target->kind)))
+    if (!IsBufferedEventKind(buffer.kind) ||
+        (target != nullptr && !IsBufferedEventKind(target->kind)))
         return false;
     const std::span<const std::uint8_t> saved = BufferBody(buffer);
     const PackedDate savedDate = EventDate(saved);
@@ -155,7 +159,8 @@ bool dzCARGO::ApplyEventBuffer(DataBuffer& buffer, M_TAG* target, bool paste) {
     if (paste && hasEnd) {
         const PackedDate end = DateAddDays(date, static_cast<double>(length));
         PutU32(FullBody(result), EventBody::kSecondAt,
-               (end & ~(kDateTimeMask | kDateFlagBit)) | (savedEnd & (kDateTimeMask | kDateFlagBit)));
+               (end & ~(kDateTimeMask | kDateFlagBit)) |
+                   (savedEnd & (kDateTimeMask | kDateFlagBit)));
         result->MarkDirty();
     }
     SetLastProducedRecord(result);

@@ -38,9 +38,13 @@ constexpr std::u16string_view kAccountNamePrompt = u"新しい口座名";
 constexpr std::u16string_view kAccountNameTaken =
     u"口座を追加できません。\n\n指定した口座名は既に存在しているか予約されています。";
 
-bool HasDay(PackedDate date) { return DateDay(date) != 0; }
+bool HasDay(PackedDate date) {
+    return DateDay(date) != 0;
+}
 
-bool IsNoPayment(std::int32_t entryFlags) { return entryFlags >= dzCARGO::kNoPaymentFlags; }
+bool IsNoPayment(std::int32_t entryFlags) {
+    return entryFlags >= dzCARGO::kNoPaymentFlags;
+}
 
 bool IsBookEntry(const M_TAG* node) {
     return node != nullptr && node->IsLinked() && IsDatedEntry(*node);
@@ -246,8 +250,8 @@ M_TAG* dzCARGO::ApplyEntryEdit(M_TAG* entry, const DvData& source, const std::u1
         return entry;
     }
     bool resorted = false;
-    const bool sameReceiptPlace = old->accountId == body.accountId &&
-                                  old->shopId == body.shopId && !dateChanged;
+    const bool sameReceiptPlace =
+        old->accountId == body.accountId && old->shopId == body.shopId && !dateChanged;
     if (old->receiptSerial != 0 && !sameReceiptPlace) {
         if (AskAboutReceipt()) {
             ApplyToReceipt(old->receiptSerial, body);
@@ -264,7 +268,8 @@ M_TAG* dzCARGO::ApplyEntryEdit(M_TAG* entry, const DvData& source, const std::u1
         else
             entry->MarkDirty();
     }
-    NoteCardPayments(CardPaymentUpdatesFor(MoneyOf(*old), {body.accountId, body.date, entry->value}));
+    NoteCardPayments(
+        CardPaymentUpdatesFor(MoneyOf(*old), {body.accountId, body.date, entry->value}));
     return entry;
 }
 
@@ -315,9 +320,8 @@ void dzCARGO::NoteMemoUser(M_TAG* entry) {
         return;
     std::vector<TagRef>& users = memoUsers_[body->memoId];
     const TagRef ref = Records().RefOf(entry);
-    if (std::none_of(users.begin(), users.end(), [&](const TagRef& r) {
-            return r.id == ref.id && r.serial == ref.serial;
-        }))
+    if (std::none_of(users.begin(), users.end(),
+                     [&](const TagRef& r) { return r.id == ref.id && r.serial == ref.serial; }))
         users.push_back(ref);
 }
 
@@ -420,7 +424,8 @@ int dzCARGO::ApplyToReceipt(std::int32_t receiptSerial, const DvData& source) {
     for (M_TAG* node = GetTargetMarker()->next; node != nullptr; node = node->next) {
         if (!IsBookEntry(node))
             continue;
-        if (const std::optional<DvData> body = ReadEntryBody(node); body && body->receiptSerial == receiptSerial)
+        if (const std::optional<DvData> body = ReadEntryBody(node);
+            body && body->receiptSerial == receiptSerial)
             lines.push_back(node);
     }
     for (M_TAG* line : lines) {
@@ -440,8 +445,9 @@ int dzCARGO::ApplyToReceipt(std::int32_t receiptSerial, const DvData& source) {
 }
 
 std::unique_ptr<M_TAG> dzCARGO::TakePendingEntry(M_TAG* line) {
-    const auto found = std::find_if(pendingEntries_.begin(), pendingEntries_.end(),
-                                    [&](const std::unique_ptr<M_TAG>& p) { return p.get() == line; });
+    const auto found =
+        std::find_if(pendingEntries_.begin(), pendingEntries_.end(),
+                     [&](const std::unique_ptr<M_TAG>& p) { return p.get() == line; });
     if (found == pendingEntries_.end())
         return nullptr;
     std::unique_ptr<M_TAG> taken = std::move(*found);
@@ -485,11 +491,11 @@ TNode* dzCARGO::EnsureTransferAccount(TNode* item) {
     }
     const std::u16string name = item->Text().Str();
     const bool reserved = (item->flagsA & NodeFlagA::kProtected) != 0;
-    const int answer =
-        reserved ? ShowMessageBox(name + std::u16string(kNewAccountQuestion), nullptr, kMessageAskYesNo)
-                 : ShowMessageBox(name + std::u16string(kNewAccountQuestion) +
-                                      std::u16string(kNewAccountEditHint),
-                                  nullptr, kMessageAskYesNoCancel);
+    const int answer = reserved ? ShowMessageBox(name + std::u16string(kNewAccountQuestion),
+                                                 nullptr, kMessageAskYesNo)
+                                : ShowMessageBox(name + std::u16string(kNewAccountQuestion) +
+                                                     std::u16string(kNewAccountEditHint),
+                                                 nullptr, kMessageAskYesNoCancel);
     if ((reserved && answer != kAnswerYes) || (!reserved && answer == 0)) {
         ShowMessageBox(kTransferExplained, nullptr, kMessageInfo);
         return nullptr;

@@ -55,7 +55,9 @@ void SetEventName(std::span<std::uint8_t> body, std::u16string_view name) {
         PutU16(body, EventBody::kNameAt + 2 * i, kept[i]);
 }
 
-PackedDate EventDate(std::span<const std::uint8_t> body) { return GetU32(body, EventBody::kDateAt); }
+PackedDate EventDate(std::span<const std::uint8_t> body) {
+    return GetU32(body, EventBody::kDateAt);
+}
 
 PackedDate EventSecondWord(std::span<const std::uint8_t> body) {
     return GetU32(body, EventBody::kSecondAt);
@@ -92,7 +94,8 @@ RecordBody HolidayRowBody(const HolidayTableEntry& row) {
     const SolarTermTime time = DecodeTermTime(row.termTime);
     body[EventBody::kTermHourAt] = static_cast<std::uint8_t>(time.hour);
     body[EventBody::kTermMinuteAt] = static_cast<std::uint8_t>(time.minute);
-    body[EventBody::kTermCorrectionAt] = static_cast<std::uint8_t>(static_cast<std::int8_t>(time.correction));
+    body[EventBody::kTermCorrectionAt] =
+        static_cast<std::uint8_t>(static_cast<std::int8_t>(time.correction));
     return body;
 }
 

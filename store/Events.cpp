@@ -19,10 +19,12 @@ constexpr PackedDate kMarkerDate = PackDate(1, 1, 4);
 
 constexpr std::u16string_view kDeleteQuestion = u"削除してよろしいですか？";
 constexpr std::u16string_view kDeleteSeriesQuestion =
-    u"定期的な予定を削除しようとしています。\n同一予定を全て削除する場合は[いいえ]ボタンを押してください。"
+    u"定期的な予定を削除しようとしています。\n同一予定を全て削除する場合は[いいえ]"
+    u"ボタンを押してください。"
     u"\n\nこの日の予定だけを削除しますか？";
 constexpr std::u16string_view kEditSeriesQuestion =
-    u"定期的な予定を修正しようとしています。\n同一予定を全て修正する場合は[いいえ]ボタンを押してください。"
+    u"定期的な予定を修正しようとしています。\n同一予定を全て修正する場合は[いいえ]"
+    u"ボタンを押してください。"
     u"\n\nこの日の予定だけを修正しますか？";
 
 constexpr int kAnswerYes = 1;
@@ -47,7 +49,9 @@ void SetNodeDate(M_TAG* node, PackedDate date) {
     node->value = DateYear(date);
 }
 
-std::u16string Ascii(const std::string& text) { return {text.begin(), text.end()}; }
+std::u16string Ascii(const std::string& text) {
+    return {text.begin(), text.end()};
+}
 
 std::u16string TwoDigits(int value) {
     std::string text = std::to_string(value);
@@ -171,7 +175,8 @@ std::vector<M_TAG*> dzCARGO::SeriesOf(M_TAG* event) {
     return series;
 }
 
-bool dzCARGO::EditEventSeries(M_TAG* event, const std::u16string* name, const std::u16string* memo) {
+bool dzCARGO::EditEventSeries(M_TAG* event, const std::u16string* name,
+                              const std::u16string* memo) {
     if (event == nullptr || !IsPlanKind(event->kind) || (name == nullptr && memo == nullptr))
         return false;
     if (EventSeriesId(BodyOf(event)) == 0) {
@@ -285,10 +290,12 @@ std::u16string dzCARGO::FormatFiscalYear(bool fromYearStart, bool withHalf) cons
     const ViewSettings& v = GetViewSettings();
     const int startMonth = fromYearStart ? v.fiscalStartMonth : v.sixMonthFirstMonth;
     const int closingDay = fromYearStart ? v.closingDay : 0;
-    std::u16string text = Ascii(std::to_string(FiscalYearOf(CurrentDate(), startMonth, closingDay)));
+    std::u16string text =
+        Ascii(std::to_string(FiscalYearOf(CurrentDate(), startMonth, closingDay)));
     text += startMonth < 2 ? u"年" : u"年度";
     if (withHalf)
-        text += HalfYearName(FiscalMonthIndex(CurrentDate(), startMonth, closingDay), v.halfYearNames);
+        text +=
+            HalfYearName(FiscalMonthIndex(CurrentDate(), startMonth, closingDay), v.halfYearNames);
     return text;
 }
 

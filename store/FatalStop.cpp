@@ -19,6 +19,8 @@ void FatalStop(std::u16string_view message) {
     std::exit(1);
 }
 
-void SetFatalStopHandler(std::function<void()> handler) { Handler() = std::move(handler); }
+void SetFatalStopHandler(std::function<void()> handler) {
+    Handler() = std::move(handler);
+}
 
 } // namespace zl

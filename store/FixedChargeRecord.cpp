@@ -22,7 +22,8 @@ bool Within(PackedDate date, PackedDate first, PackedDate last) {
 std::optional<PackedDate> MonthlyDate(int cycleMonth, int cycleDay, PackedDate first,
                                       PackedDate last, int closingDay) {
     const int month = DateMonth(last);
-    if ((cycleMonth == kEvenMonths && month % 2 != 0) || (cycleMonth == kOddMonths && month % 2 == 0))
+    if ((cycleMonth == kEvenMonths && month % 2 != 0) ||
+        (cycleMonth == kOddMonths && month % 2 == 0))
         return std::nullopt;
     PackedDate date = PackDate(DateYear(last), month, 1);
     const int dayInMonth = cycleDay == 0 ? DaysInMonthOf(date) : cycleDay;
@@ -40,7 +41,9 @@ bool EntersAutomatically(std::span<const std::uint8_t> body) {
     return body.size() > kAutomaticAt && body[kActiveAt] != 0 && body[kAutomaticAt] != 0;
 }
 
-int HolidayShift(const DvData& charge) { return charge.extra40[kHolidayShiftAt - 40]; }
+int HolidayShift(const DvData& charge) {
+    return charge.extra40[kHolidayShiftAt - 40];
+}
 
 std::optional<PackedDate> DateInPeriod(PackedDate cycle, PackedDate first, PackedDate last,
                                        int closingDay) {
@@ -92,7 +95,9 @@ PackedDate PaymentDate(PackedDate closing, int paymentMonth, int paymentDay) {
 } // namespace CardSchedule
 
 namespace {
-bool IsWeekend(PackedDate date) { return DayOfWeek(date) >= 5; }
+bool IsWeekend(PackedDate date) {
+    return DayOfWeek(date) >= 5;
+}
 // Long enough for any run of days off; DateNextDay stops at 4000-12-31.
 constexpr int kShiftLimit = 366;
 } // namespace

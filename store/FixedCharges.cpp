@@ -12,14 +12,18 @@ namespace zl {
 namespace {
 constexpr std::u16string_view kPaymentMemoSuffix = u"月分返済";
 
-PackedDate DateOnly(PackedDate date) { return PackDate(DateYear(date), DateMonth(date), DateDay(date)); }
+PackedDate DateOnly(PackedDate date) {
+    return PackDate(DateYear(date), DateMonth(date), DateDay(date));
+}
 
 void StoreEntry(M_TAG* node, const DvData& entry) {
     WriteEntryBody(*node, entry);
     node->MarkDirty();
 }
 
-bool IsEstimate(const M_TAG& node) { return (node.flags & kTagEstimate) != 0; }
+bool IsEstimate(const M_TAG& node) {
+    return (node.flags & kTagEstimate) != 0;
+}
 
 // Whole yen within the limit, cut toward zero.
 std::int32_t ClampOwed(double amount) {
@@ -45,9 +49,8 @@ int dzCARGO::AutoEnterFixedCosts(PackedDate date) {
     // Collected first: the entries join the list behind the charges.
     std::vector<DvData> charges;
     const auto end = AsSortKey(PackDate(kNoParticularYear + 1, 0, 0));
-    for (M_TAG* node = GetTargetMarker()->next; node != nullptr && node != GetTailRecord() &&
-                                                node->sortKey < end;
-         node = node->next) {
+    for (M_TAG* node = GetTargetMarker()->next;
+         node != nullptr && node != GetTailRecord() && node->sortKey < end; node = node->next) {
         if (node->kind != RecordKind::FixedCharge || node->IsFree())
             continue;
         const std::uint8_t* body = node->GetBody();
@@ -144,7 +147,8 @@ double dzCARGO::OwedForClosing(const CardPlan& card, PackedDate closing, M_TAG* 
 }
 
 // The entries on the card's item from the key up to the payment, in list order.
-double dzCARGO::PaidIntoCardBefore(const CardPlan& card, std::int32_t fromKey, const M_TAG* payment) {
+double dzCARGO::PaidIntoCardBefore(const CardPlan& card, std::int32_t fromKey,
+                                   const M_TAG* payment) {
     double paid = 0;
     for (M_TAG* node = Records().FirstAtOrAfter(fromKey);
          node != nullptr && node != payment && node != GetTailRecord(); node = node->next) {
@@ -239,6 +243,8 @@ void dzCARGO::ShiftToBusinessDay(PackedDate& date, int mode) {
     date = zl::ShiftToBusinessDay(date, mode, [this](PackedDate day) { return IsDayOff(day); });
 }
 
-double dzCARGO::GetTaxRate(int taxClass) const { return TaxRateOn(CurrentDate(), taxClass); }
+double dzCARGO::GetTaxRate(int taxClass) const {
+    return TaxRateOn(CurrentDate(), taxClass);
+}
 
 } // namespace zl

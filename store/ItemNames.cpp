@@ -23,17 +23,21 @@ constexpr std::array<std::u16string_view, 5> kReservedNames = {
 
 constexpr std::u16string_view kUnknownItemMessage =
     u"登録されていない品名がありました。\n\n(原因)\n"
-    u"・この家計簿ファイルで使用していた品名ファイルを削除してしまったか、他の品名ファイルを上書きしてしまった。\n"
-    u"・一つの品名ファイルを複数の人で共有している場合は、他のユーザーに品名を削除されてしまった可能性があります。\n\n"
+    u"・この家計簿ファイルで使用していた品名ファイルを削除してしまったか、他の品名ファイルを上書き"
+    u"してしまった。\n"
+    u"・一つの品名ファイルを複数の人で共有している場合は、他のユーザーに品名を削除されてしまった可"
+    u"能性があります。\n\n"
     u"この品名を、支出の部/仮登録品名/に仮登録します。[品名の管理]ページで確認してください。";
 constexpr std::u16string_view kNoProvisionalParentMessage =
-    u"仮登録品名を作成できませんでした。\n\n品名ファイルが設定されていないか、不正な品名ファイルを使用しています。";
+    u"仮登録品名を作成できませんでした。\n\n品名ファイルが設定されていないか、不正な品名ファイルを"
+    u"使用しています。";
 constexpr std::u16string_view kReservedNameMessage =
     u"この品名は、すでに登録されているか予約されています。";
 constexpr std::u16string_view kReassignQuestionTail =
     u"付け替え前の品名を、メモ欄に記録して付け替える場合は、[はい]\n"
     u"メモ欄に記録しないで付け替える場合は、[いいえ]ボタンを押してください。";
-constexpr std::u16string_view kBudgetQuestionTail = u" に予算データがありました。\n\n予算データも付け替えますか？";
+constexpr std::u16string_view kBudgetQuestionTail =
+    u" に予算データがありました。\n\n予算データも付け替えますか？";
 
 // Usage bits by the kind of use.
 constexpr std::uint32_t kUsedByEntry = 4;
@@ -59,24 +63,28 @@ constexpr std::int64_t kAmountLimit = 2'000'000'000;
 // Fixed charges carry the year 44; their scan ends after this date.
 constexpr PackedDate kLastFixedChargeDate = PackDate(100, 1, 1);
 
-void Tell(std::u16string_view text) { ShowMessageBox(text, nullptr, kMessageInfo); }
+void Tell(std::u16string_view text) {
+    ShowMessageBox(text, nullptr, kMessageInfo);
+}
 
 bool IsBlank(std::u16string_view name) {
     return std::all_of(name.begin(), name.end(),
                        [](char16_t c) { return c == u' ' || c == u'\u3000' || c == u'\t'; });
 }
 
+bool HasBody(std::span<const std::uint8_t> body) {
+    return body.size() >= DvData::kSize;
+}
 
-bool HasBody(std::span<const std::uint8_t> body) { return body.size() >= DvData::kSize; }
-
-bool IsRecordInUse(const M_TAG* node) { return node != nullptr && !node->IsFree(); }
+bool IsRecordInUse(const M_TAG* node) {
+    return node != nullptr && !node->IsFree();
+}
 
 // The records after `start` up to the tail, collected first so that callers
 // may change and delete records as they go.
 std::vector<M_TAG*> RecordsAfter(M_TAG* start) {
     std::vector<M_TAG*> nodes;
-    for (M_TAG* n = start != nullptr ? start->next : nullptr; n != nullptr;
-         n = n->next)
+    for (M_TAG* n = start != nullptr ? start->next : nullptr; n != nullptr; n = n->next)
         if (IsRecordInUse(n))
             nodes.push_back(n);
     return nodes;
@@ -137,7 +145,8 @@ TNode* dzCARGO::ProvisionalParent(bool tellUser) {
         return nullptr;
     if (tellUser)
         Tell(kUnknownItemMessage);
-    TNode* parent = expense->AppendChild(tree.NewNode(kProvisionalParentName, kProvisionalParentId));
+    TNode* parent =
+        expense->AppendChild(tree.NewNode(kProvisionalParentName, kProvisionalParentId));
     parent->flagsA |= NodeFlagA::kProtected;
     parent->extra |= NodeExtra::kProvisional;
     StoreItemRecord(parent);
@@ -151,8 +160,8 @@ TNode* dzCARGO::CreateProvisionalItem(std::u16string_view name, std::int32_t id)
         return nullptr;
     }
     Tree& tree = ItemTree();
-    TNode* item = id != 0 ? parent->AppendChild(tree.NewNode(name, id))
-                          : tree.AddNewChild(parent, name);
+    TNode* item =
+        id != 0 ? parent->AppendChild(tree.NewNode(name, id)) : tree.AddNewChild(parent, name);
     item->extra |= NodeExtra::kProvisional;
     item->MarkUsed();
     StoreItemRecord(item);
@@ -196,12 +205,14 @@ bool dzCARGO::UpdateItemUsage(TNode* item, bool all) {
     for (M_TAG* n = marker->next; n != nullptr && !done; n = n->next) {
         if (n->kind != item->id || n->IsFree())
             continue;
-        done = note(DateDay(static_cast<PackedDate>(n->sortKey)) != 0 ? kUsedByEntry : kUsedByBudget);
+        done =
+            note(DateDay(static_cast<PackedDate>(n->sortKey)) != 0 ? kUsedByEntry : kUsedByBudget);
         if ((bits & kUsedByEntry) == kUsedByEntry && (bits & kUsedByBudget) == kUsedByBudget)
             break; // nothing more to learn from the ledger
     }
-    for (M_TAG* n = marker->next; !done && n != nullptr &&
-                                  !DateGreater(static_cast<PackedDate>(n->sortKey), kLastFixedChargeDate);
+    for (M_TAG* n = marker->next;
+         !done && n != nullptr &&
+         !DateGreater(static_cast<PackedDate>(n->sortKey), kLastFixedChargeDate);
          n = n->next)
         if (n->kind == RecordKind::FixedCharge && !n->IsFree() && n->value == item->id)
             done = note(kUsedByFixedCharge);
@@ -240,7 +251,8 @@ void dzCARGO::RenameItem(TNode* item, std::u16string_view name) {
         UpdateItemRecord(item);
     if (item->Kind() != kTransferKind || !item->IsInUse())
         return;
-    for (std::int32_t kind = RecordKind::CashAccount; kind <= RecordKind::InvestmentAccount; ++kind) {
+    for (std::int32_t kind = RecordKind::CashAccount; kind <= RecordKind::InvestmentAccount;
+         ++kind) {
         M_TAG* account = FindRecordByValue(kind, item->id);
         if (std::span<std::uint8_t> body = FullBody(account); HasBody(body)) {
             PutBodyText(body, kAccountNameAt, item->Text().View(), kAccountNameUnits);

@@ -17,7 +17,9 @@ std::int64_t Magnitude(std::int32_t amount) {
 }
 } // namespace
 
-ListTbl::ListTbl() { entries_.reserve(kInitialCapacity); }
+ListTbl::ListTbl() {
+    entries_.reserve(kInitialCapacity);
+}
 
 void ListTbl::Clear() {
     entries_.clear();

@@ -24,10 +24,10 @@ public:
     // Entry classes given by AddClassified and Reclassify.
     enum Class : std::int32_t {
         kExpense = 0,
-        kIncome = 1,       // also a refund of an expense
+        kIncome = 1, // also a refund of an expense
         kTransfer = 2,
-        kTransferIn = 3,   // a transfer into the list's account
-        kNoItem = 4,       // the entry's item is not known
+        kTransferIn = 3, // a transfer into the list's account
+        kNoItem = 4,     // the entry's item is not known
     };
 
     ListTbl();

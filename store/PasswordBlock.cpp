@@ -15,9 +15,15 @@ void WipeMemory(void* data, std::size_t size) {
 }
 } // namespace
 
-void WipeBytes(std::span<char> bytes) { WipeMemory(bytes.data(), bytes.size_bytes()); }
-void WipeBytes(std::span<std::uint8_t> bytes) { WipeMemory(bytes.data(), bytes.size_bytes()); }
-void WipeBytes(std::span<char16_t> units) { WipeMemory(units.data(), units.size_bytes()); }
+void WipeBytes(std::span<char> bytes) {
+    WipeMemory(bytes.data(), bytes.size_bytes());
+}
+void WipeBytes(std::span<std::uint8_t> bytes) {
+    WipeMemory(bytes.data(), bytes.size_bytes());
+}
+void WipeBytes(std::span<char16_t> units) {
+    WipeMemory(units.data(), units.size_bytes());
+}
 
 bool PasswordBlock::Read(MFILE& file) {
     return file.Seek(kFileOffset) == kFileOffset && file.ReadExact(bytes_.data(), kSize);
@@ -33,9 +39,13 @@ void PasswordBlock::Wipe() {
     PutU32(bytes_.data() + kFlagsOffset, flags);
 }
 
-void PasswordBlock::WipeAll() { WipeBytes(bytes_); }
+void PasswordBlock::WipeAll() {
+    WipeBytes(bytes_);
+}
 
-std::uint32_t PasswordBlock::Flags() const { return GetU32(bytes_.data() + kFlagsOffset); }
+std::uint32_t PasswordBlock::Flags() const {
+    return GetU32(bytes_.data() + kFlagsOffset);
+}
 
 bool PasswordBlock::InitNew() {
     const PackedDate now = GetNow(true);

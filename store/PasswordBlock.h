@@ -44,7 +44,9 @@ public:
     void WipeAll();
 
     std::uint32_t Flags() const;
-    std::span<const std::uint8_t> Table() const { return {bytes_.data() + kTableOffset, kTableSize}; }
+    std::span<const std::uint8_t> Table() const {
+        return {bytes_.data() + kTableOffset, kTableSize};
+    }
     std::span<const std::uint8_t, kSize> Bytes() const { return bytes_; }
 
     // A fresh random table without password; false when the random source fails.

@@ -31,7 +31,8 @@ constexpr std::size_t kStateEntriesAt = 4;
 constexpr std::size_t kStateEntrySize = 12;
 
 constexpr std::u16string_view kUnplacedMessage =
-    u"プライベート品名をロードできません。\n品名ファイルが不正または破壊されています。\n品名ファイルを再設定してください。";
+    u"プライベート品名をロードできません。\n品名ファイルが不正または破壊されています。\n品名ファイ"
+    u"ルを再設定してください。";
 
 constexpr std::u16string_view kIncomeName = u"収入";
 constexpr std::u16string_view kOtherName = u"その他";
@@ -50,7 +51,6 @@ constexpr std::array<TaxClassRoot, 4> kTaxClassRoots = {{
     {u"お酒", 1},
 }};
 constexpr std::uint8_t kTaxClassesSet = 0x02;
-
 
 std::vector<std::uint8_t> PrivateItemBody(const TNode& item) {
     std::vector<std::uint8_t> body(64, kPrivateFiller);
@@ -74,8 +74,7 @@ TNode* NextPreOrder(const TNode* node) {
     return Tree::NextAfterSubtree(node);
 }
 
-template <typename Visit>
-void ForEachNode(TNode* first, Visit visit) {
+template <typename Visit> void ForEachNode(TNode* first, Visit visit) {
     for (TNode* n = first; n != nullptr; n = NextPreOrder(n))
         visit(n);
 }
@@ -180,8 +179,7 @@ bool dzCARGO::LoadItemRecords(bool merge) {
     }
     TNode* provisionalParent = nullptr;
     std::vector<M_TAG*> records;
-    for (M_TAG* n = Records().Head()->next; n != nullptr &&
-                                           n->sortKey <= RecordKind::PrivateItem;
+    for (M_TAG* n = Records().Head()->next; n != nullptr && n->sortKey <= RecordKind::PrivateItem;
          n = n->next)
         if (n->kind == RecordKind::PrivateItem && !n->IsFree())
             records.push_back(n);

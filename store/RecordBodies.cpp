@@ -10,7 +10,8 @@ namespace zl {
 namespace {
 constexpr std::size_t kTextOffset = 4;
 
-void PutUnits(std::span<std::uint8_t> body, std::u16string_view units, std::size_t offset = kTextOffset) {
+void PutUnits(std::span<std::uint8_t> body, std::u16string_view units,
+              std::size_t offset = kTextOffset) {
     for (std::size_t i = 0; i < units.size(); ++i)
         PutU16(body, offset + 2 * i, units[i]);
 }
@@ -102,15 +103,17 @@ bool AppendStringBlock(std::span<const std::uint8_t> block, std::size_t length,
 
 std::vector<RecordBody> ObjectBlockBodies(std::int32_t kind, std::span<const std::uint8_t> data,
                                           std::int32_t value) {
-    const std::size_t count = std::max<std::size_t>(
-        1, (data.size() + kObjectBlockBytes - 1) / kObjectBlockBytes);
+    const std::size_t count =
+        std::max<std::size_t>(1, (data.size() + kObjectBlockBytes - 1) / kObjectBlockBytes);
     std::vector<RecordBody> blocks;
     blocks.reserve(count);
     for (std::size_t b = 0; b < count; ++b) {
         RecordBody body = ObjectContinuationBody();
         const std::size_t from = b * kObjectBlockBytes;
-        const std::size_t take = std::min(kObjectBlockBytes, data.size() - std::min(from, data.size()));
-        std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(from), take, body.begin() + kTextOffset);
+        const std::size_t take =
+            std::min(kObjectBlockBytes, data.size() - std::min(from, data.size()));
+        std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(from), take,
+                    body.begin() + kTextOffset);
         if (b == 0) {
             PutU32(body, 0, kSortTop + (static_cast<std::uint32_t>(kind) & 0x3FF));
             PutI32(body, kBodyLengthOffset, value);
@@ -136,7 +139,9 @@ std::vector<std::uint8_t> ObjectTextBytes(std::u16string_view text) {
     return bytes;
 }
 
-std::int32_t BodyNextId(std::span<const std::uint8_t> body) { return GetI32(body, kBodyNextIdOffset); }
+std::int32_t BodyNextId(std::span<const std::uint8_t> body) {
+    return GetI32(body, kBodyNextIdOffset);
+}
 void SetBodyNextId(std::span<std::uint8_t> body, std::int32_t id) {
     PutI32(body, kBodyNextIdOffset, id);
 }

@@ -57,14 +57,20 @@ constexpr std::int32_t BookSettingsValue = 133;
 constexpr bool IsEventKind(std::int32_t kind) {
     return kind >= RecordKind::FirstEventKind && kind <= RecordKind::LastEventKind;
 }
-constexpr bool IsLedgerKind(std::int32_t kind) { return kind >= RecordKind::LedgerFirst; }
+constexpr bool IsLedgerKind(std::int32_t kind) {
+    return kind >= RecordKind::LedgerFirst;
+}
 
 // Sort keys. The list is ascending by the signed key.
 constexpr std::uint32_t kSortTop = 0x80000000u;
 
-constexpr std::int32_t AsSortKey(std::uint32_t word) { return static_cast<std::int32_t>(word); }
+constexpr std::int32_t AsSortKey(std::uint32_t word) {
+    return static_cast<std::int32_t>(word);
+}
 // Free slots.
-constexpr std::int32_t FreeSlotKey() { return AsSortKey(kSortTop); }
+constexpr std::int32_t FreeSlotKey() {
+    return AsSortKey(kSortTop);
+}
 // Undated system records (accounts, order records, settings objects, ...).
 constexpr std::int32_t UndatedKey(std::int32_t kind) {
     return AsSortKey(kSortTop + (static_cast<std::uint32_t>(kind) & 0x3FF));

@@ -254,14 +254,15 @@ std::size_t BookRecords::GetObjectBytes(M_TAG* first, std::span<std::uint8_t> bu
             break;
         const std::size_t take = std::min(kObjectBlockBytes, size - copied);
         const std::span<std::uint8_t> body = BodyOf(block);
-        std::copy_n(body.begin() + kBlockDataOffset, take, buffer.begin() + static_cast<std::ptrdiff_t>(copied));
+        std::copy_n(body.begin() + kBlockDataOffset, take,
+                    buffer.begin() + static_cast<std::ptrdiff_t>(copied));
         copied += take;
     }
     return copied;
 }
 
 std::optional<std::vector<std::uint8_t>> BookRecords::GetObjectStrings(std::int32_t id,
-                                                                        std::size_t size) {
+                                                                       std::size_t size) {
     M_TAG* first = records_.SlotNode(id);
     if (!InUse(first) || BodyOf(first).empty())
         return std::nullopt;
@@ -269,7 +270,8 @@ std::optional<std::vector<std::uint8_t>> BookRecords::GetObjectStrings(std::int3
         // A size read from the file never reaches past the chain that holds it.
         const std::size_t held =
             ChainBlocks(first, RecordKind::ObjectContinuation).size() * kObjectBlockBytes;
-        const auto stored = static_cast<std::size_t>(std::max(GetI32(BodyOf(first), kBodyLengthOffset), 0));
+        const auto stored =
+            static_cast<std::size_t>(std::max(GetI32(BodyOf(first), kBodyLengthOffset), 0));
         size = std::min(stored, held);
     }
     std::vector<std::uint8_t> bytes(size, 0);

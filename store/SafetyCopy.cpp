@@ -132,8 +132,8 @@ bool UpdateSafetyCopy(MFILE& book, const std::u16string& copyPath,
         if (to > from)
             ok = CopyRange(book, copy, from, to - from, buffer);
     }
-    ok = ok && copy.Truncate(bookSize) &&
-         CopyRange(book, copy, 0, BookHeader::kSize, buffer) && copy.Flush();
+    ok = ok && copy.Truncate(bookSize) && CopyRange(book, copy, 0, BookHeader::kSize, buffer) &&
+         copy.Flush();
     copy.CloseHandle();
     return ok;
 }

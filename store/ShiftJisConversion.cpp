@@ -16,7 +16,8 @@ namespace zl {
 namespace {
 constexpr std::u16string_view kCopyMark = u"(ShiftJIS).";
 constexpr std::u16string_view kCopyFailedMessage =
-    u"旧形式の家計簿ファイルのコピーを作成できませんでした。\n家計簿ファイルは変換されていません。\n\nfile:";
+    u"旧形式の家計簿ファイルのコピーを作成できませんでした。\n家計簿ファイルは変換されていません。"
+    u"\n\nfile:";
 
 constexpr std::size_t kNameUnits = 20;
 constexpr std::size_t kNamedUnits = 25;
@@ -47,7 +48,8 @@ bool IsConvertedEvent(std::int32_t kind) {
 }
 
 // The narrow text of a field that held `units` wide units, up to its NUL.
-std::u16string NarrowField(std::span<const std::uint8_t> body, std::size_t offset, std::size_t units) {
+std::u16string NarrowField(std::span<const std::uint8_t> body, std::size_t offset,
+                           std::size_t units) {
     const std::size_t end = std::min(body.size(), offset + 2 * units + 2);
     std::string bytes;
     for (std::size_t i = offset; i < end && body[i] != 0; ++i)
@@ -201,8 +203,9 @@ void dzCARGO::ConvertRecord(M_TAG* node,
         if (const std::int32_t memoId = GetI32(body, kMemoAt); memoId != 0) {
             if (M_TAG* memo = FindStringRecord(memoId); memo != nullptr) {
                 const std::span<std::uint8_t> memoBody = FullBody(memo);
-                const std::u16string text =
-                    memoBody.empty() ? std::u16string() : NarrowField(memoBody, 4, kStringBlockUnits - 1);
+                const std::u16string text = memoBody.empty()
+                                                ? std::u16string()
+                                                : NarrowField(memoBody, 4, kStringBlockUnits - 1);
                 PutI32(body, kMemoAt, ReplaceString(memoId, text));
             }
         }

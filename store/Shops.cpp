@@ -31,8 +31,12 @@ bool IsLive(M_TAG* node, std::int32_t kind) {
            !BodyOf(node).empty();
 }
 
-bool IsGroup(M_TAG* node) { return IsGroupRecord(BodyOf(node)); }
-std::int32_t GroupOf(M_TAG* node) { return GroupNumberOf(BodyOf(node)); }
+bool IsGroup(M_TAG* node) {
+    return IsGroupRecord(BodyOf(node));
+}
+std::int32_t GroupOf(M_TAG* node) {
+    return GroupNumberOf(BodyOf(node));
+}
 
 std::u16string_view CreatePrompt(std::int32_t kind) {
     switch (kind) {

@@ -82,7 +82,7 @@ private:
     std::uint32_t serial_ = 0;
     bool linked_ = false;
     bool linkedFree_ = false;
-    bool dirtyQueued_ = false; // on the owner's list of bodies to write
+    bool dirtyQueued_ = false;   // on the owner's list of bodies to write
     std::int32_t linkedKey_ = 0; // the key the list holds it under
 };
 

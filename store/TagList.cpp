@@ -46,9 +46,13 @@ std::vector<std::uint8_t> MakeKeyStream(std::span<const std::uint8_t> table,
     return ks;
 }
 
-TagList::TagList() : head_(this), tail_(this) { scanCursor_ = &head_; }
+TagList::TagList() : head_(this), tail_(this) {
+    scanCursor_ = &head_;
+}
 
-TagList::~TagList() { Clear(); }
+TagList::~TagList() {
+    Clear();
+}
 
 void TagList::Clear() {
     NoteChange();
@@ -272,7 +276,9 @@ M_TAG* TagList::FindByIdFrom(std::int32_t id, M_TAG* /*start*/) {
     return id == 0 ? nullptr : FindById(id);
 }
 
-M_TAG* TagList::FindFirstOfKind(std::int32_t kind) { return FindNextOfKind(kind, nullptr); }
+M_TAG* TagList::FindFirstOfKind(std::int32_t kind) {
+    return FindNextOfKind(kind, nullptr);
+}
 
 M_TAG* TagList::FindNextOfKind(std::int32_t kind, M_TAG* start) {
     M_TAG* search = SearchStart();
@@ -286,8 +292,8 @@ M_TAG* TagList::FindNextOfKind(std::int32_t kind, M_TAG* start) {
 
 M_TAG* TagList::FindLastByKindValue(std::int32_t kind, std::int32_t value) {
     M_TAG* stop = SearchStart();
-    for (M_TAG* node = LastNode(); node != nullptr && node != stop && node != &head_ &&
-                                   !node->linkedFree_;
+    for (M_TAG* node = LastNode();
+         node != nullptr && node != stop && node != &head_ && !node->linkedFree_;
          node = node->prev) {
         if (node->kind == kind && node->value == value)
             return node;
@@ -394,7 +400,7 @@ bool TagList::ReadStoredIndex(MFILE& file, std::vector<StoredNode>& out, std::ui
             std::uint8_t* p = chunk.data() + r * kNodeRecordSize;
             for (std::size_t j = 0; j < 20; ++j)
                 p[4 + j] ^= static_cast<std::uint8_t>(stamp >> (8 * (j % 4)));
-            StoredNode s{GetI32(p),     p[4],          p[5],          GetU16(p + 6),
+            StoredNode s{GetI32(p),     p[4],           p[5],           GetU16(p + 6),
                          GetI32(p + 8), GetI32(p + 12), GetI32(p + 16), GetI32(p + 20)};
             if (s.id < 0 || static_cast<std::size_t>(s.id) >= count || seen[s.id])
                 return Refuse(IndexFault::BadRecordId);
@@ -457,9 +463,10 @@ bool TagList::ReadIndex(MFILE& file) {
 
 // Sort key plain; the other 20 bytes, word by word, XOR the stamp.
 void TagList::PutNodeRecord(std::uint8_t* p, const M_TAG& node, std::uint32_t stamp) {
-    const std::uint32_t flagWord = static_cast<std::uint32_t>(node.flags & ~kTagLoaded) | // in memory only
-                                   static_cast<std::uint32_t>(node.flags2) << 8 |
-                                   static_cast<std::uint32_t>(node.reserved) << 16;
+    const std::uint32_t flagWord =
+        static_cast<std::uint32_t>(node.flags & ~kTagLoaded) | // in memory only
+        static_cast<std::uint32_t>(node.flags2) << 8 |
+        static_cast<std::uint32_t>(node.reserved) << 16;
     PutI32(p, node.sortKey);
     PutU32(p + 4, flagWord ^ stamp);
     PutU32(p + 8, static_cast<std::uint32_t>(node.id) ^ stamp);
@@ -482,8 +489,9 @@ bool TagList::WriteIndex(MFILE* file, std::vector<ByteRange>* written) {
         if (!slot->linked_)
             PushFreeNode(slot.get());
     }
-    const bool known = storedFile_ == target &&
-                       stored_.records.size() == static_cast<std::size_t>(slotCount_) * kNodeRecordSize;
+    const bool known =
+        storedFile_ == target &&
+        stored_.records.size() == static_cast<std::size_t>(slotCount_) * kNodeRecordSize;
     const bool ok = known ? WriteChangedIndex(*target, written) : WriteWholeIndex(*target, written);
     if (!ok)
         ForgetStoredIndex(); // the disk may hold anything now: next time all of it
@@ -506,7 +514,8 @@ bool TagList::WriteWholeIndex(MFILE& target, std::vector<ByteRange>* written) {
     image.stamp = GetNow(true);
     image.records.resize(static_cast<std::size_t>(slotCount_) * kNodeRecordSize);
     std::size_t at = 0;
-    for (const M_TAG* node = head_.next; node != nullptr && at < image.records.size(); node = node->next) {
+    for (const M_TAG* node = head_.next; node != nullptr && at < image.records.size();
+         node = node->next) {
         PutNodeRecord(image.records.data() + at, *node, image.stamp);
         at += kNodeRecordSize;
     }
@@ -531,7 +540,8 @@ bool TagList::WriteChangedIndex(MFILE& target, std::vector<ByteRange>* written) 
     std::vector<std::pair<std::size_t, std::size_t>> runs; // byte offsets into the records
     std::uint8_t record[kNodeRecordSize];
     std::size_t at = 0;
-    for (const M_TAG* node = head_.next; node != nullptr && at < stored_.records.size(); node = node->next) {
+    for (const M_TAG* node = head_.next; node != nullptr && at < stored_.records.size();
+         node = node->next) {
         PutNodeRecord(record, *node, stored_.stamp);
         std::uint8_t* onDisk = stored_.records.data() + at;
         if (std::memcmp(record, onDisk, kNodeRecordSize) != 0) {
@@ -550,7 +560,8 @@ bool TagList::WriteChangedIndex(MFILE& target, std::vector<ByteRange>* written) 
     const std::int64_t recordsAt = IndexOffset() + static_cast<std::int64_t>(kIndexHeadSize);
     for (const auto& [from, to] : runs) {
         const std::int64_t offset = recordsAt + static_cast<std::int64_t>(from);
-        if (target.Seek(offset) != offset || !target.WriteAll(stored_.records.data() + from, to - from))
+        if (target.Seek(offset) != offset ||
+            !target.WriteAll(stored_.records.data() + from, to - from))
             return false;
         if (written != nullptr)
             written->push_back({offset, static_cast<std::int64_t>(to - from)});

@@ -18,12 +18,12 @@ class MFILE;
 enum class IndexFault {
     None,
     NoFile,
-    BadLayout,      // base, count or record size unusable
-    BeyondFormat,   // the bodies and the index would end at or beyond 2 GB
-    Truncated,      // the file ends before the index does
+    BadLayout,    // base, count or record size unusable
+    BeyondFormat, // the bodies and the index would end at or beyond 2 GB
+    Truncated,    // the file ends before the index does
     BadMarker,
-    CountMismatch,  // the index's count differs from the header's
-    BadRecordId,    // an id out of range or given twice
+    CountMismatch, // the index's count differs from the header's
+    BadRecordId,   // an id out of range or given twice
     FreeCountMismatch,
 };
 
@@ -134,8 +134,7 @@ public:
     }
     // Whether the table decodes the bodies that name their own kind in their
     // first word (up to `samples` of them): the guard after a password match.
-    bool TableDecodesRecords(MFILE& file, std::span<const std::uint8_t> table,
-                             int samples = 16);
+    bool TableDecodesRecords(MFILE& file, std::span<const std::uint8_t> table, int samples = 16);
 
 private:
     struct StoredNode {

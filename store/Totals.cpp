@@ -33,7 +33,9 @@ std::int32_t DayKey(PackedDate date) {
 std::int32_t DayAfterKey(PackedDate date) {
     return AsSortKey(static_cast<std::uint32_t>(DayKey(date)) + kOneDay);
 }
-int DayOfKey(std::int32_t key) { return DateDay(static_cast<PackedDate>(key)); }
+int DayOfKey(std::int32_t key) {
+    return DateDay(static_cast<PackedDate>(key));
+}
 
 const std::uint8_t* EntryBody(M_TAG& entry) {
     std::uint8_t* body = entry.GetBody();
@@ -45,7 +47,9 @@ double AccountSide(const M_TAG& entry) {
     return (entry.flags2 & kTagIncome) != 0 ? double(entry.value) : -double(entry.value);
 }
 
-std::int32_t Magnitude(std::int32_t n) { return n == INT32_MIN ? INT32_MAX : std::abs(n); }
+std::int32_t Magnitude(std::int32_t n) {
+    return n == INT32_MIN ? INT32_MAX : std::abs(n);
+}
 
 // Visits the ledger records (budgets too) whose keys lie in [from, to).
 template <class Visit>
@@ -77,8 +81,7 @@ const TNode* NextWithin(const TNode* node, const TNode* base) {
     return nullptr;
 }
 
-template <class Visit>
-void ForEachDescendant(const TNode& base, Visit&& visit) {
+template <class Visit> void ForEachDescendant(const TNode& base, Visit&& visit) {
     for (const TNode* node = base.FirstChild(); node != nullptr; node = NextWithin(node, &base))
         visit(*node);
 }
@@ -142,7 +145,9 @@ void AddCarryOver(const LedgerSums& before, BlockFinder& savings, AccountBlocks&
         accounts.Of(accountId).Add(slot, sum);
 }
 
-int ClampMonths(int months) { return std::clamp(months, 0, kLastDaySlot - 2); }
+int ClampMonths(int months) {
+    return std::clamp(months, 0, kLastDaySlot - 2);
+}
 
 } // namespace
 
@@ -154,7 +159,9 @@ double TotalsBlock::SlotOf(const TNode& node, int slot) {
     return Read(reinterpret_cast<const std::uint8_t*>(node.ByteText().data()), slot);
 }
 
-bool TotalsBlock::HasBlock(const TNode& node) { return node.ByteText().size() == kBytes; }
+bool TotalsBlock::HasBlock(const TNode& node) {
+    return node.ByteText().size() == kBytes;
+}
 
 std::int32_t CalcUnitPrice(std::int32_t amount, std::int32_t quantity) {
     if (quantity < 2)
@@ -181,7 +188,9 @@ double LedgerSums::Account(std::int32_t id) const {
     return it == byAccount.end() ? 0 : it->second;
 }
 
-void dzCARGO::ReleaseTotals() { ItemTree().SetNodeBufferSize(TotalsBlock::kBytes); }
+void dzCARGO::ReleaseTotals() {
+    ItemTree().SetNodeBufferSize(TotalsBlock::kBytes);
+}
 
 TotalsBlock dzCARGO::BlockOfNode(TNode& node) {
     std::span<std::uint8_t> bytes = ItemTree().NodeBuffer(node.id, &node);
@@ -207,8 +216,7 @@ void dzCARGO::SumMonthlyTotals(PackedDate first, PackedDate last, bool carry) {
     AccountBlocks accounts(accounts_, savings);
     const int closingDay = viewSettings_.closingDay;
     ForEachDatedEntry(Records(), DayKey(first), DayAfterKey(last), [&](M_TAG& entry) {
-        const int slot =
-            AccountingMonthOf(static_cast<PackedDate>(entry.sortKey), closingDay) + 2;
+        const int slot = AccountingMonthOf(static_cast<PackedDate>(entry.sortKey), closingDay) + 2;
         items.Of(entry.kind).Add(slot, entry.value);
         accounts.OfEntry(entry).Add(slot, AccountSide(entry));
     });
@@ -236,8 +244,8 @@ void dzCARGO::SumMonthlyBudget(PackedDate first, PackedDate last) {
         start = PackDate(DateYear(start), DateMonth(start), 0);
     ForEachLedgerRecord(Records(), AsSortKey(start), DayKey(last), [&](M_TAG& record) {
         if (DayOfKey(record.sortKey) == 0)
-            items.Of(record.kind).Set(DateMonth(static_cast<PackedDate>(record.sortKey)) + 2,
-                                      record.value);
+            items.Of(record.kind)
+                .Set(DateMonth(static_cast<PackedDate>(record.sortKey)) + 2, record.value);
     });
 }
 
@@ -325,7 +333,8 @@ void dzCARGO::RefreshMonthCheckpoints() {
     monthCheckpoints_.clear();
     LedgerSums running;
     ForEachDatedEntry(Records(), kFirstDatedKey, INT32_MAX, [&](M_TAG& entry) {
-        const std::int32_t month = AsSortKey(static_cast<std::uint32_t>(entry.sortKey) & kMonthBits);
+        const std::int32_t month =
+            AsSortKey(static_cast<std::uint32_t>(entry.sortKey) & kMonthBits);
         if (monthCheckpoints_.empty() || monthCheckpoints_.back().monthKey != month)
             monthCheckpoints_.push_back({month, running});
         running.Add(entry);

@@ -83,7 +83,9 @@ ListTbl& dzCARGO::ConversionRuleList() {
     return *conversionRules_;
 }
 
-ListTbl& dzCARGO::NewSearchList() { return *searchLists_.emplace_back(std::make_unique<ListTbl>()); }
+ListTbl& dzCARGO::NewSearchList() {
+    return *searchLists_.emplace_back(std::make_unique<ListTbl>());
+}
 
 DataBuffer& dzCARGO::BufferFor(std::int32_t action) {
     if (action == DataBuffer::kCopied)
@@ -175,8 +177,8 @@ void dzCARGO::SetWindowPlacement(int height, int width, int top, int left, int s
 // ---- markers and records found at load
 
 M_TAG* dzCARGO::GetTargetMarker() {
-    if (M_TAG* cached = Records().Resolve(targetMarker_); cached != nullptr &&
-                                                         cached->kind == RecordKind::TargetMarker)
+    if (M_TAG* cached = Records().Resolve(targetMarker_);
+        cached != nullptr && cached->kind == RecordKind::TargetMarker)
         return cached;
     M_TAG* marker = Records().FindFirstOfKind(RecordKind::TargetMarker);
     if (marker == nullptr)
@@ -358,7 +360,9 @@ bool dzCARGO::SaveBook(bool /*refresh*/) {
 
 // ---- the one book object
 
-dzCARGO* CurrentBook() { return BookSlot().get(); }
+dzCARGO* CurrentBook() {
+    return BookSlot().get();
+}
 
 dzCARGO* MakeCurrentBook() {
     if (BookSlot())
@@ -367,10 +371,18 @@ dzCARGO* MakeCurrentBook() {
     return BookSlot().get();
 }
 
-void DeleteCurrentBook() { BookSlot().reset(); }
+void DeleteCurrentBook() {
+    BookSlot().reset();
+}
 
-Tree* CurrentTree() { return g_tree; }
-ViewSettings* CurrentViewSettings() { return g_viewSettings; }
-BookSettings* CurrentBookSettings() { return g_bookSettings; }
+Tree* CurrentTree() {
+    return g_tree;
+}
+ViewSettings* CurrentViewSettings() {
+    return g_viewSettings;
+}
+BookSettings* CurrentBookSettings() {
+    return g_bookSettings;
+}
 
 } // namespace zl

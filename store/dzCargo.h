@@ -14,11 +14,11 @@
 
 #include <array>
 #include <memory>
-#include <unordered_map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -475,7 +475,7 @@ public:
 private:
     struct EventCache {
         std::uint64_t revision = ~std::uint64_t{0};
-        std::vector<M_TAG*> recurring;        // events that may fall on other days than their date
+        std::vector<M_TAG*> recurring; // events that may fall on other days than their date
         std::vector<M_TAG*> recurringNational;
     };
     const EventCache& RecurringEvents();
@@ -536,7 +536,9 @@ public:
     // memo leaves the memo as it is; an empty one clears it. Null when the
     // body names an item or an account the book does not have.
     M_TAG* ApplyEntryEdit(M_TAG* entry, const DvData& body, const std::u16string* memo);
-    M_TAG* UpdateEntry(M_TAG* entry, const DvData& body) { return ApplyEntryEdit(entry, body, nullptr); }
+    M_TAG* UpdateEntry(M_TAG* entry, const DvData& body) {
+        return ApplyEntryEdit(entry, body, nullptr);
+    }
     // Deletes the entry with its memo (a memo another entry shares stays);
     // with `confirm` the user is asked first. True when deleted.
     bool DeleteEntry(M_TAG* entry, bool confirm);
@@ -590,7 +592,8 @@ private:
     std::unordered_map<std::int32_t, std::vector<TagRef>> memoUsers_;
     bool memoIndexBuilt_ = false;
 
-    // --- fixed charges, card payments, consumption tax and business days (store/FixedCharges.cpp) ---
+    // --- fixed charges, card payments, consumption tax and business days (store/FixedCharges.cpp)
+    // ---
 public:
     static constexpr std::int32_t kOwedLimit = 2'000'000'000;
     // Writes the entries of the automatic fixed charges that fall into the

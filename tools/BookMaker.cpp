@@ -23,13 +23,13 @@ constexpr int kFirstCardPaymentDay = 10;
 constexpr int kSecondCardPaymentDay = 27;
 
 constexpr std::array<std::u16string_view, 12> kShopNames{
-    u"スーパー丸八", u"コンビニ北口店", u"ドラッグ松本", u"八百屋さくら", u"ホームセンター大和",
-    u"書店ひかり",   u"駅前ベーカリー", u"ガソリン東和", u"100円ショップ", u"電器のタナカ",
-    u"市場の魚屋",   u"町のクリーニング"};
+    u"スーパー丸八",       u"コンビニ北口店", u"ドラッグ松本",   u"八百屋さくら",
+    u"ホームセンター大和", u"書店ひかり",     u"駅前ベーカリー", u"ガソリン東和",
+    u"100円ショップ",      u"電器のタナカ",   u"市場の魚屋",     u"町のクリーニング"};
 constexpr std::array<std::u16string_view, 3> kTagNames{u"旅行", u"子ども", u"交際"};
 constexpr std::array<std::u16string_view, 8> kMemos{
-    u"特売", u"週末のまとめ買い", u"ポイント5倍の日", u"お弁当の材料",
-    u"来客用", u"子どもの学用品", u"定期購入", u"割引券を使用"};
+    u"特売",   u"週末のまとめ買い", u"ポイント5倍の日", u"お弁当の材料",
+    u"来客用", u"子どもの学用品",   u"定期購入",        u"割引券を使用"};
 
 // The leaves of the expense tree: the item names entries are booked on.
 std::vector<TNode*> ExpenseLeaves(Tree& tree) {
@@ -79,7 +79,8 @@ Parts MakeParts(dzCARGO& book) {
     parts.cash = accounts.at(0);
     parts.bank = accounts.at(1);
     parts.card = accounts.at(2);
-    parts.secondBank = book.CreateAccount(u"ゆうちょ銀行", RecordKind::BankAccount, 0, nullptr, nullptr);
+    parts.secondBank =
+        book.CreateAccount(u"ゆうちょ銀行", RecordKind::BankAccount, 0, nullptr, nullptr);
     parts.secondCard = book.CreateAccount(u"ショッピングカード", RecordKind::CreditCardAccount, 0,
                                           nullptr, parts.secondBank);
     book.BuildAccountLists();
@@ -98,7 +99,8 @@ Parts MakeParts(dzCARGO& book) {
     return parts;
 }
 
-void AddFixedCharge(dzCARGO& book, TNode* item, M_TAG* account, PackedDate cycle, std::int32_t amount) {
+void AddFixedCharge(dzCARGO& book, TNode* item, M_TAG* account, PackedDate cycle,
+                    std::int32_t amount) {
     DvData data;
     data.date = cycle;
     data.itemId = item->id;
@@ -202,8 +204,9 @@ void FillBook(dzCARGO& book, int entries) {
     const PackedDate first = PackDate(kFirstYear, 1, 1);
     const PackedDate end = PackDate(kLastYear + 1, 1, 1);
     const double days = double(DateDiffDays(end, first));
-    std::array<CardMonth, 2> cards{CardMonth{parts.card, parts.bank, kFirstCardPaymentDay},
-                                   CardMonth{parts.secondCard, parts.secondBank, kSecondCardPaymentDay}};
+    std::array<CardMonth, 2> cards{
+        CardMonth{parts.card, parts.bank, kFirstCardPaymentDay},
+        CardMonth{parts.secondCard, parts.secondBank, kSecondCardPaymentDay}};
     std::uint32_t serial = 0;
     PackedDate lastDay = first;
     for (int i = 0; i < entries; ++i, ++serial) {

@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
         const std::string_view option = argv[i];
         const std::string_view value = argv[i + 1];
         if (option == "--entries") {
-            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), entries);
+            const auto [end, error] =
+                std::from_chars(value.data(), value.data() + value.size(), entries);
             if (error != std::errc() || end != value.data() + value.size())
                 return Usage();
         } else if (option == "--out") {
@@ -36,8 +37,8 @@ int main(int argc, char** argv) {
     }
     if (argc % 2 == 0 || entries < 0 || entries > 20'000'000 || out.empty())
         return Usage();
-    const std::string error =
-        zl::BookMaker::MakeBookFile(std::filesystem::path(out).u16string(), static_cast<int>(entries));
+    const std::string error = zl::BookMaker::MakeBookFile(std::filesystem::path(out).u16string(),
+                                                          static_cast<int>(entries));
     if (!error.empty()) {
         std::fprintf(stderr, "zemlark-make-book: %s\n", error.c_str());
         return 1;

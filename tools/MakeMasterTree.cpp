@@ -71,14 +71,17 @@ std::vector<Problem> BuildTree(const QString& source, Tree& tree) {
         const int depth = fields[0].toInt(&depthOk);
         const std::int32_t id = fields[1].toInt(&idOk);
         const QString name = line.section(QRegularExpression(QStringLiteral("\\s+")), 3).trimmed();
-        if (!depthOk || depth < 1 || depth > kTreeMaxDepth || depth > static_cast<int>(path.size())) {
-            problems.push_back({lineNo, QStringLiteral("depth must be 1 to one below the node before")});
+        if (!depthOk || depth < 1 || depth > kTreeMaxDepth ||
+            depth > static_cast<int>(path.size())) {
+            problems.push_back(
+                {lineNo, QStringLiteral("depth must be 1 to one below the node before")});
             continue;
         }
         if (!idOk || id < kFirstItemId || id >= kFirstUserItemId || !ids.insert(id).second)
             problems.push_back({lineNo, QStringLiteral("id must be unique, 40000000 to 43999999")});
         if (revision < 0 || id > revision)
-            problems.push_back({lineNo, QStringLiteral("id above the revision (or no revision yet)")});
+            problems.push_back(
+                {lineNo, QStringLiteral("id above the revision (or no revision yet)")});
         if (name.isEmpty() || name.size() > kTreeMaxTextUnits || !names.insert(name).second)
             problems.push_back({lineNo, QStringLiteral("name must be unique, 1 to 127 units")});
 

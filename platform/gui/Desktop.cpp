@@ -19,7 +19,9 @@ QString Q(const std::u16string& s) {
 }
 } // namespace
 
-void SetShellHook(std::function<bool(const ShellRequest&)> hook) { Hook() = std::move(hook); }
+void SetShellHook(std::function<bool(const ShellRequest&)> hook) {
+    Hook() = std::move(hook);
+}
 
 bool OpenUrl(const std::u16string& url) {
     if (Hook())
@@ -47,8 +49,7 @@ void ImeOn(QWidget* field) {
 void ImeOff(QWidget* field) {
     if (field == nullptr)
         return;
-    field->setInputMethodHints(field->inputMethodHints() | Qt::ImhLatinOnly |
-                               Qt::ImhPreferLatin);
+    field->setInputMethodHints(field->inputMethodHints() | Qt::ImhLatinOnly | Qt::ImhPreferLatin);
 }
 
 void PumpMessagesFor(int milliseconds) {

@@ -70,6 +70,8 @@ MessageAnswer ShowBox(const MessageRequest& request) {
 }
 } // namespace
 
-void InstallWidgetMessageBox() { SetMessagePresenter(ShowBox); }
+void InstallWidgetMessageBox() {
+    SetMessagePresenter(ShowBox);
+}
 
 } // namespace zl::platform

@@ -53,7 +53,9 @@ QString InstanceServerName() {
     return QDir::tempPath() + QStringLiteral("/zemlark-instance-%1").arg(getuid());
 }
 
-void SetInstanceServerNameForTesting(const QString& name) { NameOverride() = name; }
+void SetInstanceServerNameForTesting(const QString& name) {
+    NameOverride() = name;
+}
 
 QByteArray EncodeHandOff(const QString& path) {
     const auto textBytes = static_cast<quint32>(path.size()) * 2;
@@ -136,7 +138,9 @@ bool InstanceServer::Listen() {
     return server_->listen(name);
 }
 
-bool InstanceServer::IsListening() const { return server_->isListening(); }
+bool InstanceServer::IsListening() const {
+    return server_->isListening();
+}
 
 void InstanceServer::Accept() {
     while (QLocalSocket* socket = server_->nextPendingConnection())

@@ -20,8 +20,8 @@ public:
         platform::SetMessagePresenter(
             [](const platform::MessageRequest&) { return platform::MessageAnswer::Ok; });
         SetFatalStopHandler([] { throw std::runtime_error("fatal stop"); });
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("zl-fuzz-" + std::to_string(::getpid()));
+        folder_ =
+            std::filesystem::temp_directory_path() / ("zl-fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder_);
     }
     ~Harness() {

@@ -38,7 +38,8 @@ std::vector<std::pair<std::int32_t, zl::RecordBody>> SampleBodies() {
                      zl::UndatedRecordBody(zl::RecordKind::Anchor, {}));
     out.emplace_back(zl::RecordKind::MailTitle,
                      zl::NamedRecordBody(zl::RecordKind::MailTitle, u"お買い物リスト", 0));
-    for (const zl::RecordBody& b : zl::StringBlockBodies(std::u16string(40, u'メ'), 0, zl::RecordKind::String))
+    for (const zl::RecordBody& b :
+         zl::StringBlockBodies(std::u16string(40, u'メ'), 0, zl::RecordKind::String))
         out.emplace_back(zl::GetI32(b, 0), b);
     const std::vector<std::uint8_t> settings(120, 0x5A);
     for (const zl::RecordBody& b : zl::ObjectBlockBodies(zl::RecordKind::Settings, settings, 132))
@@ -89,7 +90,8 @@ bool WriteTree(const fs::path& path, bool large) {
     tree.AddNewChild(food, u"");
     if (large)
         for (int i = 0; i < 40; ++i)
-            tree.AddNewChild(spending, u"日用品" + std::u16string(1, static_cast<char16_t>(u'A' + i)));
+            tree.AddNewChild(spending,
+                             u"日用品" + std::u16string(1, static_cast<char16_t>(u'A' + i)));
     return tree.WriteFile(zl::MString(path.u16string()));
 }
 

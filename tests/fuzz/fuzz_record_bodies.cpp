@@ -11,9 +11,9 @@
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <array>
 #include <vector>
 
 namespace {

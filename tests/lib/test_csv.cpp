@@ -35,24 +35,24 @@ TEST(CsvSplit, LinesIntoFields) {
     const Case cases[] = {
         {u"a,b,c", {u"a", u"b", u"c"}},
         {u"1,\"a,b\",3", {u"1", u"a,b", u"3"}},
-        {u"a,b\tc", {u"a,b", u"c"}},              // a tab anywhere: commas are data
+        {u"a,b\tc", {u"a,b", u"c"}},                 // a tab anywhere: commas are data
         {u"\"x\",y\t\"p,q\"", {u"x", u"y", u"p,q"}}, // tab mode: a quote then a comma still closes
-        {u"a,b,", {u"a", u"b"}},                   // no empty last field
+        {u"a,b,", {u"a", u"b"}},                     // no empty last field
         {u"a,,b", {u"a", u"", u"b"}},
         {u",a", {u"", u"a"}},
         {u"a\t\tb\t", {u"a", u"", u"b"}},
         {u"a,b\r\n", {u"a", u"b"}},
         {u"a,b\n", {u"a", u"b"}},
         {u"a,b,\r\n", {u"a", u"b"}},
-        {u"a\r\nb,c", {u"a"}},                     // the line ends at the first break
+        {u"a\r\nb,c", {u"a"}}, // the line ends at the first break
         {u"\"a\"\r\n", {u"a"}},
-        {u"\"a\"\"b\",c", {u"a\"b", u"c"}},        // a doubled quote stands for one
+        {u"\"a\"\"b\",c", {u"a\"b", u"c"}}, // a doubled quote stands for one
         {u"\"a\"\",b\",c", {u"a\",b", u"c"}},
         {u"\"\"\"\"", {u"\""}},
         {u"\"\",x", {u"", u"x"}},
         {u"\"open, to the end\r\n", {u"open, to the end"}},
-        {u"\"a\"b,c", {u"a\"b,c"}},                // a quote followed by data is data
-        {u"x\"y,z", {u"x\"y", u"z"}},              // quotes matter only at a field's start
+        {u"\"a\"b,c", {u"a\"b,c"}},   // a quote followed by data is data
+        {u"x\"y,z", {u"x\"y", u"z"}}, // quotes matter only at a field's start
         {std::u16string(u"a,b\0c,d", 7), {u"a", u"b"}},
         {u"日本,円", {u"日本", u"円"}},
     };
@@ -166,13 +166,17 @@ TEST(CWordRead, UndecodableBytesBecomeReplacementsAndTheLineStays) {
     EXPECT_EQ(ReadAll("\x93\xFA,\x81 x,\x89\x7E\n"),
               (std::vector<Fields>{{u"日", u"\uFFFD x", u"円"}}));
     // A cut and a stray UTF-8 sequence.
-    EXPECT_EQ(ReadAll("\xEF\xBB\xBF" "a\xE6\x97,\x80z,\xF0\x9F\x98\x80\n"),
+    EXPECT_EQ(ReadAll("\xEF\xBB\xBF"
+                      "a\xE6\x97,\x80z,\xF0\x9F\x98\x80\n"),
               (std::vector<Fields>{{u"a\uFFFD", u"\uFFFDz", u"\U0001F600"}}));
 }
 
 TEST(CWordRead, RawLineSkipsAHeaderAfterTheMark) {
-    ByteStream stream(std::string(
-        "\xFF\xFE" "h\0e\0a\0d\0\n\0" "1\0,\0" "2\0\n\0", 20));
+    ByteStream stream(std::string("\xFF\xFE"
+                                  "h\0e\0a\0d\0\n\0"
+                                  "1\0,\0"
+                                  "2\0\n\0",
+                                  20));
     CWord reader;
     const std::optional<std::string_view> header = reader.ReadRawLine(stream);
     ASSERT_TRUE(header);
@@ -184,7 +188,11 @@ TEST(CWordRead, RawLineSkipsAHeaderAfterTheMark) {
 }
 
 TEST(CWordRead, OddLastByteOfUtf16IsDropped) {
-    EXPECT_EQ(ReadAll(std::string("\xFF\xFE" "a\0\n\0" "b", 7)), (std::vector<Fields>{{u"a"}}));
+    EXPECT_EQ(ReadAll(std::string("\xFF\xFE"
+                                  "a\0\n\0"
+                                  "b",
+                                  7)),
+              (std::vector<Fields>{{u"a"}}));
 }
 
 TEST(CWordRead, ReadsAFileInChunks) {

@@ -100,7 +100,7 @@ TEST(GWindow, PrinterMarginsAreMeasuredFromThePaperEdge) {
 
 TEST(GWindow, MarginInsideTheUnprintableStripIsZero) {
     PrintLayout layout;
-    layout.leftMargin = 4;  // 94 dots, offset 100
+    layout.leftMargin = 4; // 94 dots, offset 100
     layout.topMargin = 0;
     layout.horizontalOffset = 100;
     layout.verticalOffset = 60;

@@ -38,7 +38,7 @@ TEST(HolidayTable, KnownDays) {
     };
     const Case cases[] = {
         {2024, 1, 1, u"元日"},
-        {2024, 1, 8, u"成人の日"},             // second Monday
+        {2024, 1, 8, u"成人の日"}, // second Monday
         {1999, 1, 15, u"成人の日"},
         {2000, 1, 15, u""},
         {2024, 2, 23, u"天皇誕生日"},
@@ -47,7 +47,7 @@ TEST(HolidayTable, KnownDays) {
         {2019, 12, 23, u""},
         {2024, 3, 20, u"春分の日"},
         {2024, 9, 22, u"秋分の日"},
-        {2024, 9, 16, u"敬老の日"},            // third Monday
+        {2024, 9, 16, u"敬老の日"}, // third Monday
         {2024, 7, 15, u"海の日,お盆"},
         {2021, 7, 22, u"海の日,大暑"},
         {2021, 7, 23, u"スポーツの日"},
@@ -62,7 +62,7 @@ TEST(HolidayTable, KnownDays) {
         {2024, 6, 21, u"夏至"},
         {2024, 12, 21, u"冬至"},
         {1989, 12, 22, u"冬至"},
-        {1988, 12, 22, u""},                   // solar terms from 1989
+        {1988, 12, 22, u""}, // solar terms from 1989
     };
     for (const auto& c : cases)
         EXPECT_EQ(NamesOn(c.y, c.m, c.d), c.names) << c.y << "-" << c.m << "-" << c.d;

@@ -39,14 +39,10 @@ TEST_F(MasterItems, HoldsTheNodesTheBookRelies) {
         bool isProtected;
     };
     const Case cases[] = {
-        {40000001, u"家計簿の分類", 1, 0, true},
-        {40000004, u"収入の部", 2, 1, true},
-        {40000008, u"収入", 3, 1, true},
-        {40000002, u"支出の部", 2, 0, true},
-        {40000016, u"資産の部", 2, 2, true},
-        {40000032, u"貯蓄・投資", 3, 2, true},
-        {40000064, u"貯蓄", 4, 2, true},
-        {40000128, u"投資", 4, 2, true},
+        {40000001, u"家計簿の分類", 1, 0, true}, {40000004, u"収入の部", 2, 1, true},
+        {40000008, u"収入", 3, 1, true},         {40000002, u"支出の部", 2, 0, true},
+        {40000016, u"資産の部", 2, 2, true},     {40000032, u"貯蓄・投資", 3, 2, true},
+        {40000064, u"貯蓄", 4, 2, true},         {40000128, u"投資", 4, 2, true},
         {40002500, u"その他", 3, 0, true},
     };
     for (const auto& c : cases) {
@@ -64,10 +60,10 @@ TEST_F(MasterItems, HoldsTheNodesTheBookRelies) {
         const char16_t* category;
     };
     const Named named[] = {
-        {u"食費", u"食費"},       {u"外食", u"食費"},     {u"お酒", u"食費"},
-        {u"電気代", u"水道光熱費"}, {u"ガス代", u"水道光熱費"}, {u"水道代", u"水道光熱費"},
+        {u"食費", u"食費"},           {u"外食", u"食費"},         {u"お酒", u"食費"},
+        {u"電気代", u"水道光熱費"},   {u"ガス代", u"水道光熱費"}, {u"水道代", u"水道光熱費"},
         {u"税金", u"税金・社会保険"}, {u"各種手数料", u"その他"}, {u"利息", u"収入"},
-        {u"給与", u"収入"},       {u"賞与", u"収入"},
+        {u"給与", u"収入"},           {u"賞与", u"収入"},
     };
     for (const auto& n : named) {
         const TNode* node = tree.FindByText(n.name);

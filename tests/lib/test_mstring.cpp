@@ -26,11 +26,10 @@ TEST(MString, TruncateAtNeverSplitsASurrogatePair) {
         std::u16string result;
     };
     const Case cases[] = {
-        {u"ab\U0001F600", 0, true, u"ab"},   // n = 0 drops the last character, whole pair
-        {u"\U0001F600ab", 1, true, u""},     // the pair does not fit in 1 unit
-        {u"abc", 3, false, u"abc"},          // not longer: nothing cut
-        {u"abcd", 2, true, u"ab"},
-        {u"", 0, false, u""},
+        {u"ab\U0001F600", 0, true, u"ab"}, // n = 0 drops the last character, whole pair
+        {u"\U0001F600ab", 1, true, u""},   // the pair does not fit in 1 unit
+        {u"abc", 3, false, u"abc"},        // not longer: nothing cut
+        {u"abcd", 2, true, u"ab"},         {u"", 0, false, u""},
     };
     for (const auto& c : cases) {
         MString s(c.text);
@@ -149,9 +148,12 @@ TEST(ParseText, Integers) {
         long long value;
     };
     const Case cases[] = {
-        {u"2,000,000,001", 0},       {u"-2,000,000,000", -2000000000},
-        {u"2000000000", 2000000000}, {u"12.9", 12},
-        {u"-12.9", -12},             {u"", 0},
+        {u"2,000,000,001", 0},
+        {u"-2,000,000,000", -2000000000},
+        {u"2000000000", 2000000000},
+        {u"12.9", 12},
+        {u"-12.9", -12},
+        {u"", 0},
         {u"nan", 0},
     };
     for (const auto& c : cases)

@@ -14,7 +14,9 @@ struct Ymd {
     int y, m, d;
 };
 
-PackedDate D(int y, int m, int d) { return PackDate(y, m, d); }
+PackedDate D(int y, int m, int d) {
+    return PackDate(y, m, d);
+}
 
 ::testing::AssertionResult IsDate(PackedDate got, int y, int m, int d) {
     if (DateYear(got) == y && DateMonth(got) == m && DateDay(got) == d)
@@ -144,17 +146,35 @@ TEST(PackedDate, MonthAndYearStepsClampTheDay) {
         {"+1 month", {2024, 1, 31}, [](PackedDate& d) { DateAddMonths(d, 1); }, {2024, 2, 29}},
         {"+3 months", {2024, 11, 30}, [](PackedDate& d) { DateAddMonths(d, 3); }, {2025, 2, 28}},
         {"+25 months", {2024, 12, 15}, [](PackedDate& d) { DateAddMonths(d, 25); }, {2027, 1, 15}},
-        {"+months past 4000", {3999, 6, 30}, [](PackedDate& d) { DateAddMonths(d, 30); }, {4000, 12, 30}},
+        {"+months past 4000",
+         {3999, 6, 30},
+         [](PackedDate& d) { DateAddMonths(d, 30); },
+         {4000, 12, 30}},
         {"-1 month", {2024, 3, 31}, [](PackedDate& d) { DateSubMonths(d, 1); }, {2024, 2, 29}},
         {"-14 months", {2024, 1, 31}, [](PackedDate& d) { DateSubMonths(d, 14); }, {2022, 11, 30}},
-        {"-months before 1753", {1753, 5, 5}, [](PackedDate& d) { DateSubMonths(d, 5); }, {1753, 1, 1}},
+        {"-months before 1753",
+         {1753, 5, 5},
+         [](PackedDate& d) { DateSubMonths(d, 5); },
+         {1753, 1, 1}},
         {"next month", {2024, 12, 31}, [](PackedDate& d) { DateNextMonth(d); }, {2025, 1, 31}},
-        {"next month at end", {4000, 12, 31}, [](PackedDate& d) { DateNextMonth(d); }, {4000, 12, 31}},
+        {"next month at end",
+         {4000, 12, 31},
+         [](PackedDate& d) { DateNextMonth(d); },
+         {4000, 12, 31}},
         {"prev month", {2024, 1, 15}, [](PackedDate& d) { DatePrevMonth(d); }, {2023, 12, 15}},
-        {"prev month at start", {1753, 1, 15}, [](PackedDate& d) { DatePrevMonth(d); }, {1753, 1, 1}},
+        {"prev month at start",
+         {1753, 1, 15},
+         [](PackedDate& d) { DatePrevMonth(d); },
+         {1753, 1, 1}},
         {"+1 year", {2024, 2, 29}, [](PackedDate& d) { DateAddYears(d, 1); }, {2025, 2, 28}},
-        {"+years past 4000", {3990, 3, 3}, [](PackedDate& d) { DateAddYears(d, 20); }, {4000, 3, 3}},
-        {"-years before 1753", {1760, 3, 3}, [](PackedDate& d) { DateSubYears(d, 20); }, {1753, 3, 3}},
+        {"+years past 4000",
+         {3990, 3, 3},
+         [](PackedDate& d) { DateAddYears(d, 20); },
+         {4000, 3, 3}},
+        {"-years before 1753",
+         {1760, 3, 3},
+         [](PackedDate& d) { DateSubYears(d, 20); },
+         {1753, 3, 3}},
     };
     for (const auto& c : cases) {
         PackedDate d = D(c.from.y, c.from.m, c.from.d);

@@ -1,5 +1,5 @@
-#include "lib/Tree.h"
 #include "lib/PackedDate.h"
+#include "lib/Tree.h"
 #include "platform/Clock.h"
 #include "tests/lib/TreeTestSupport.h"
 
@@ -113,13 +113,13 @@ TEST(Tree, MovesOnShapes) {
         {u"a(b c) d", After, u"d", u"b", true, u"a(c) d b"},
         {u"a(b c) d", After, u"a", u"c", true, u"a(b) c d"},
         {u"a(b c) d", Under, u"d", u"a", true, u"d(a(b c))"},
-        {u"a(b c) d", Under, u"b", u"a", false, u"a(b c) d"},       // into its own subtree
-        {u"a(b(c)) d", After, u"c", u"a", false, u"a(b(c)) d"},     // next to its own descendant
-        {u"a(b c) d", After, u"a", u"a", false, u"a(b c) d"},       // next to itself
+        {u"a(b c) d", Under, u"b", u"a", false, u"a(b c) d"},   // into its own subtree
+        {u"a(b(c)) d", After, u"c", u"a", false, u"a(b(c)) d"}, // next to its own descendant
+        {u"a(b c) d", After, u"a", u"a", false, u"a(b c) d"},   // next to itself
         {u"a(b c) d", IndentOp, nullptr, u"c", true, u"a(b(c)) d"},
         {u"a(b c) d", IndentOp, nullptr, u"b", false, u"a(b c) d"}, // no previous sibling
         {u"a(b(c)) d", OutdentOp, nullptr, u"c", true, u"a(b c) d"},
-        {u"a(b) d", OutdentOp, nullptr, u"a", false, u"a(b) d"},    // already at the top
+        {u"a(b) d", OutdentOp, nullptr, u"a", false, u"a(b) d"}, // already at the top
         {u"a b c", Up, nullptr, u"c", true, u"a c b"},
         {u"a b c", Up, nullptr, u"a", false, u"a b c"},
         {u"a b c", Down, nullptr, u"a", true, u"b a c"},
@@ -132,12 +132,24 @@ TEST(Tree, MovesOnShapes) {
         TNode* target = c.target ? Node(t, c.target) : nullptr;
         bool ok = false;
         switch (c.op) {
-        case After: ok = t.MoveAfter(target, node); break;
-        case Under: ok = t.MoveUnder(target, node); break;
-        case IndentOp: ok = t.Indent(node); break;
-        case OutdentOp: ok = t.Outdent(node); break;
-        case Up: ok = t.MoveUp(node); break;
-        case Down: ok = t.MoveDown(node); break;
+        case After:
+            ok = t.MoveAfter(target, node);
+            break;
+        case Under:
+            ok = t.MoveUnder(target, node);
+            break;
+        case IndentOp:
+            ok = t.Indent(node);
+            break;
+        case OutdentOp:
+            ok = t.Outdent(node);
+            break;
+        case Up:
+            ok = t.MoveUp(node);
+            break;
+        case Down:
+            ok = t.MoveDown(node);
+            break;
         }
         EXPECT_EQ(ok, c.ok) << test::Utf8(c.shape) << " " << test::Utf8(c.node);
         EXPECT_EQ(Outline(t.Root()), c.result) << test::Utf8(c.shape) << " " << test::Utf8(c.node);
@@ -325,7 +337,8 @@ TEST(Tree, MarksAndCollections) {
     EXPECT_TRUE(Node(t, u"b")->IsOpen());
 
     Node(t, u"d")->usage = 1;
-    EXPECT_EQ(t.CollectStateNodes(), (std::vector<TNode*>{Node(t, u"b"), Node(t, u"d"), Node(t, u"e")}));
+    EXPECT_EQ(t.CollectStateNodes(),
+              (std::vector<TNode*>{Node(t, u"b"), Node(t, u"d"), Node(t, u"e")}));
     EXPECT_EQ(Tree::ChildArray(Node(t, u"a")).size(), 2u);
     EXPECT_EQ(Node(t, u"d")->PrevSibling(), Node(t, u"b"));
     t.NumberNodes();

@@ -20,7 +20,9 @@ std::string Le32(std::uint32_t v) {
     return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
             static_cast<char>(v >> 24)};
 }
-std::string Le16(std::uint16_t v) { return {static_cast<char>(v), static_cast<char>(v >> 8)}; }
+std::string Le16(std::uint16_t v) {
+    return {static_cast<char>(v), static_cast<char>(v >> 8)};
+}
 
 std::string Header(std::int32_t version = 30, std::uint32_t date = 0, std::int32_t revision = 0) {
     std::string h = Le32(static_cast<std::uint32_t>(version));
@@ -46,11 +48,14 @@ std::string Record(std::int32_t id, int depth, std::string_view textBytes, std::
            Le16(static_cast<std::uint16_t>(skip)) + std::string(textBytes);
 }
 
-std::string Record16(std::int32_t id, int depth, std::u16string_view text, std::uint16_t flags = 0) {
+std::string Record16(std::int32_t id, int depth, std::u16string_view text,
+                     std::uint16_t flags = 0) {
     return Record(id, depth, Utf16Bytes(text), flags);
 }
 
-MString M(const std::u16string& s) { return MString(s); }
+MString M(const std::u16string& s) {
+    return MString(s);
+}
 
 class TreeFileTest : public ::testing::Test {
 protected:
@@ -129,25 +134,25 @@ TEST_F(TreeFileTest, RecordsThatFailTheirChecksEndTheTree) {
         {"negative skip", Record(9, 1, Utf16Bytes(u"bad"), 0, 0, -20)},
     };
     for (const auto& c : cases) {
-        const std::u16string p = Write(u"t.dvf", Header() + Record16(1, 1, u"a") + c.bad +
-                                                     Record16(2, 1, u"b"));
+        const std::u16string p =
+            Write(u"t.dvf", Header() + Record16(1, 1, u"a") + c.bad + Record16(2, 1, u"b"));
         Tree t;
         ASSERT_TRUE(t.Load(M(p), false)) << c.what;
         EXPECT_EQ(Outline(t.Root()), u"a") << c.what;
     }
     // Skip counts move over bytes a newer writer put there.
-    const std::u16string p = Write(u"t.dvf", Header() + Record(1, 1, Utf16Bytes(u"a"), 0, 3, 2) +
-                                                 "12345" + Record16(2, 1, u"b") +
-                                                 Record(3, 1, Utf16Bytes(u"c"), 0, 400));
+    const std::u16string p =
+        Write(u"t.dvf", Header() + Record(1, 1, Utf16Bytes(u"a"), 0, 3, 2) + "12345" +
+                            Record16(2, 1, u"b") + Record(3, 1, Utf16Bytes(u"c"), 0, 400));
     Tree t;
     ASSERT_TRUE(t.Load(M(p), false));
     EXPECT_EQ(Outline(t.Root()), u"a b c");
 }
 
 TEST_F(TreeFileTest, DepthSequencesAreLinkedAndRepaired) {
-    const std::u16string p1 = Write(u"a.dvf", Header() + Record16(1, 1, u"a") +
-                                                  Record16(2, 2, u"b") + Record16(3, 3, u"c") +
-                                                  Record16(4, 2, u"d"));
+    const std::u16string p1 =
+        Write(u"a.dvf", Header() + Record16(1, 1, u"a") + Record16(2, 2, u"b") +
+                            Record16(3, 3, u"c") + Record16(4, 2, u"d"));
     Tree t;
     ASSERT_TRUE(t.Load(M(p1), false));
     EXPECT_EQ(Outline(t.Root()), u"a(b(c) d)");
@@ -175,7 +180,8 @@ TEST_F(TreeFileTest, BadFilesAreRefusedWithAMessageAndChangeNothing) {
         {"newer version", Header(31) + Record16(1, 1, u"x"), u"未定義バージョン"},
         {"cut inside a record", Header() + Record16(1, 1, u"x") + Record16(2, 1, u"y").substr(0, 9),
          u"ファイルが破壊されています"},
-        {"cut inside a text", Header() + Record16(1, 1, u"x") + Record16(2, 1, u"long").substr(0, 20),
+        {"cut inside a text",
+         Header() + Record16(1, 1, u"x") + Record16(2, 1, u"long").substr(0, 20),
          u"ファイルが破壊されています"},
     };
     const std::string good = Header() + Record16(50, 1, u"good");
@@ -210,7 +216,8 @@ TEST_F(TreeFileTest, AFailedSaveKeepsTheOldFileAndSays) {
     Tree t;
     ASSERT_TRUE(t.Load(M(p), false));
     t.AddNewChild(t.Root(), u"new");
-    const platform::WriteFaultPlan plans[] = {{1, false, false}, {1, true, false}, {1, false, true}};
+    const platform::WriteFaultPlan plans[] = {
+        {1, false, false}, {1, true, false}, {1, false, true}};
     for (const auto& plan : plans) {
         platform::SetWriteFaultPlan(plan);
         test::Responder r;

@@ -21,7 +21,8 @@ TEST(NativeFile, ShareModesHoldBetweenOpens) {
         bool secondOpens;
     };
     const Case cases[] = {
-        {FileAccess::ReadWrite, FileShare::DenyWrite, FileAccess::ReadWrite, FileShare::DenyWrite, false},
+        {FileAccess::ReadWrite, FileShare::DenyWrite, FileAccess::ReadWrite, FileShare::DenyWrite,
+         false},
         {FileAccess::ReadWrite, FileShare::DenyWrite, FileAccess::Read, FileShare::DenyNone, true},
         {FileAccess::Read, FileShare::DenyNone, FileAccess::ReadWrite, FileShare::DenyWrite, true},
         {FileAccess::Read, FileShare::DenyWrite, FileAccess::ReadWrite, FileShare::DenyNone, false},

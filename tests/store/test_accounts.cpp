@@ -14,10 +14,10 @@ namespace {
 
 using platform::MessageAnswer;
 
-constexpr std::int32_t kFood = 40001201;      // 食料品, an expense item
-constexpr std::int32_t kSalary = 40001101;    // 給与, an income item
+constexpr std::int32_t kFood = 40001201;        // 食料品, an expense item
+constexpr std::int32_t kSalary = 40001101;      // 給与, an income item
 constexpr std::int32_t kTimeDeposit = 40002601; // 定期預金, below the savings group
-constexpr std::int32_t kShares = 40002701;    // 株式, below the investment group
+constexpr std::int32_t kShares = 40002701;      // 株式, below the investment group
 constexpr std::int32_t kAdjust = dzCARGO::kBalanceAdjustItemId;
 
 std::int32_t EntryField(M_TAG* node, std::size_t at) {
@@ -68,8 +68,8 @@ TEST(AccountBodyTest, RoundTripWithCardTermsAndNameCut) {
     body.itemId = 123456790;
     body.link = 7;
     body.name = u"あいうえおかきくけこさしすせそたちつてとなにぬねの"; // 25 units
-    CardTerms terms{.paymentDay = 27, .paymentMonth = 3, .holidayShift = 2, .closingDay = 15,
-                    .flag = true};
+    CardTerms terms{
+        .paymentDay = 27, .paymentMonth = 3, .holidayShift = 2, .closingDay = 15, .flag = true};
     body.cardTerms = terms.Pack();
     body.initialBalance = -2'000'000'000;
     const auto bytes = body.ToBytes();
@@ -110,7 +110,8 @@ TEST_F(AccountsTest, NewBookAccountsSitBelowTheAccountsRoot) {
 }
 
 TEST_F(AccountsTest, CreateOnAnItemTakesTheKindOfItsGroup) {
-    M_TAG* shares = book.CreateAccount(u"株", RecordKind::SavingsAccount, kShares, nullptr, nullptr);
+    M_TAG* shares =
+        book.CreateAccount(u"株", RecordKind::SavingsAccount, kShares, nullptr, nullptr);
     ASSERT_NE(shares, nullptr);
     EXPECT_EQ(shares->kind, RecordKind::InvestmentAccount);
     M_TAG* deposit =
@@ -121,7 +122,8 @@ TEST_F(AccountsTest, CreateOnAnItemTakesTheKindOfItsGroup) {
 
     const std::u16string food = u"食費";
     EXPECT_EQ(book.CreateAccount(u"x", RecordKind::BankAccount, 0, &food, nullptr), nullptr);
-    EXPECT_EQ(book.CreateAccount(u"x", RecordKind::SavingsAccount, kFood, nullptr, nullptr), nullptr);
+    EXPECT_EQ(book.CreateAccount(u"x", RecordKind::SavingsAccount, kFood, nullptr, nullptr),
+              nullptr);
     EXPECT_EQ(book.CreateAccount(u"", RecordKind::BankAccount, 0, nullptr, nullptr), nullptr);
 
     EXPECT_EQ(book.BuildAccountLists(), 5);
@@ -370,7 +372,7 @@ TEST_F(BalanceSettingTest, AdjustsByTheDifferenceWithinTheLimit) {
     struct Case {
         std::vector<std::int32_t> spent; // expenses from the bank before the day
         std::int32_t target;
-        std::int32_t adjustment;         // 0: nothing added
+        std::int32_t adjustment; // 0: nothing added
         const char16_t* says;
     };
     const Case cases[] = {

@@ -1,7 +1,7 @@
+#include "lib/FilePaths.h"
 #include "platform/Clock.h"
 #include "platform/NativeFile.h"
 #include "store/Backups.h"
-#include "lib/FilePaths.h"
 #include "store/FileMoves.h"
 #include "tests/support/TestSupport.h"
 
@@ -89,11 +89,13 @@ TEST(DatedBackups, AFailingDiskKeepsEveryBackupAsItWas) {
                 return;
             }
             EXPECT_FALSE(made) << "write " << failAt;
-            EXPECT_EQ(ListDatedBackups(folder, book), names) << "nothing cleaned up, nothing half made";
+            EXPECT_EQ(ListDatedBackups(folder, book), names)
+                << "nothing cleaned up, nothing half made";
             EXPECT_EQ(test::ReadFileBytes(folder + u"/~b~240501.bak"), "day 1");
-            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(std::filesystem::path(folder)),
-                                    std::filesystem::directory_iterator()),
-                      8)
+            EXPECT_EQ(
+                std::distance(std::filesystem::directory_iterator(std::filesystem::path(folder)),
+                              std::filesystem::directory_iterator()),
+                8)
                 << "no temporary file stays";
         }
     }

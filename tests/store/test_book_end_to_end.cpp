@@ -19,7 +19,9 @@ namespace {
 constexpr std::int32_t kFood = 40001201;        // 食料品, an expense item
 constexpr std::int32_t kSalary = 40001101;      // 給与, an income item
 constexpr std::int32_t kTimeDeposit = 40002601; // 定期預金, below the savings group
-constexpr PackedDate D(int y, int m, int d) { return PackDate(y, m, d); }
+constexpr PackedDate D(int y, int m, int d) {
+    return PackDate(y, m, d);
+}
 
 // One entry as it must come back: date, item, account, amount, quantity,
 // entry flags, receipt serial, memo.
@@ -66,7 +68,9 @@ protected:
         }
         return rows;
     }
-    double PeriodTotal(std::int32_t item) { return book->GetNodeTotals(item)[TotalsBlock::kPeriodSlot]; }
+    double PeriodTotal(std::int32_t item) {
+        return book->GetNodeTotals(item)[TotalsBlock::kPeriodSlot];
+    }
 };
 
 TEST_F(BookEndToEnd, AMonthOfEveryKindOfEntrySurvivesSaveAndReopen) {
@@ -83,17 +87,18 @@ TEST_F(BookEndToEnd, AMonthOfEveryKindOfEntrySurvivesSaveAndReopen) {
     book->BuildAccountLists();
 
     ASSERT_NE(Add(D(2024, 5, 2), kFood, cash, 1200, 1, 0, u"パン"), nullptr); // cash
-    ASSERT_NE(Add(D(2024, 5, 8), kFood, card, 3000), nullptr);              // card
-    ASSERT_NE(Add(D(2024, 5, 10), kSalary, bank, 250000), nullptr);         // income
-    ASSERT_NE(Add(D(2024, 5, 15), kTimeDeposit, bank, 50000), nullptr);     // to savings
+    ASSERT_NE(Add(D(2024, 5, 8), kFood, card, 3000), nullptr);                // card
+    ASSERT_NE(Add(D(2024, 5, 10), kSalary, bank, 250000), nullptr);           // income
+    ASSERT_NE(Add(D(2024, 5, 15), kTimeDeposit, bank, 50000), nullptr);       // to savings
     const std::int32_t serial = book->NextReceiptSerial();                    // a receipt
     ASSERT_GT(serial, 0);
     ASSERT_NE(Add(D(2024, 5, 20), kFood, cash, 500, 1, serial), nullptr);
     ASSERT_NE(Add(D(2024, 5, 20), kFood, cash, 800, 2, serial), nullptr);
     ASSERT_NE(Add(D(2024, 5, 25), kFood, cash, 2000, -1), nullptr); // an estimate
     // An automatic fixed charge every month on the 27th.
-    ASSERT_NE(book->AddRecord(test::MakeFixedCharge(D(kNoParticularYear, 0, 27), kFood, bank, 4000)),
-              nullptr);
+    ASSERT_NE(
+        book->AddRecord(test::MakeFixedCharge(D(kNoParticularYear, 0, 27), kFood, bank, 4000)),
+        nullptr);
     EXPECT_EQ(book->AutoEnterFixedCosts(D(2024, 5, 1)), 1);
     ASSERT_NE(Add(D(2024, 5, 29), kFood, card, -1000), nullptr); // a refund on the card
 
@@ -135,11 +140,16 @@ TEST_F(BookEndToEnd, AMonthOfEveryKindOfEntrySurvivesSaveAndReopen) {
     // 250000 - 50000 - 4000 = 196000; card -3000 + 1000 = -2000; the deposit
     // receives 50000. After the payment on 1 July the card is square and the
     // bank 2000 lower.
-    struct Balance { std::int32_t account; PackedDate before; double amount; };
+    struct Balance {
+        std::int32_t account;
+        PackedDate before;
+        double amount;
+    };
     const auto itemOf = [&](std::int32_t account) { return book->FindAccount(account)->value; };
-    for (const Balance& b : {Balance{cash, D(2024, 6, 1), -4500}, Balance{bank, D(2024, 6, 1), 196000},
-                             Balance{card, D(2024, 6, 1), -2000}, Balance{savings, D(2024, 6, 1), 50000},
-                             Balance{bank, D(2024, 7, 2), 194000}, Balance{card, D(2024, 7, 2), 0}})
+    for (const Balance& b :
+         {Balance{cash, D(2024, 6, 1), -4500}, Balance{bank, D(2024, 6, 1), 196000},
+          Balance{card, D(2024, 6, 1), -2000}, Balance{savings, D(2024, 6, 1), 50000},
+          Balance{bank, D(2024, 7, 2), 194000}, Balance{card, D(2024, 7, 2), 0}})
         EXPECT_DOUBLE_EQ(book->GetAccountBalance(itemOf(b.account), b.before), b.amount)
             << "account " << b.account << " before " << b.before;
 }

@@ -103,8 +103,9 @@ TEST(BookHeader, FaultMessages) {
               u"ファイルをオープンできません。\n\nファイルが破損しています。\n\nfile:/b/x.dvb");
     EXPECT_NE(BookHeaderFaultMessage(BookHeader::Fault::OtherFormat, u"p").find(u"異なった形式"),
               std::u16string::npos);
-    EXPECT_NE(BookHeaderFaultMessage(BookHeader::Fault::NewerVersion, u"p").find(u"バージョンアップ"),
-              std::u16string::npos);
+    EXPECT_NE(
+        BookHeaderFaultMessage(BookHeader::Fault::NewerVersion, u"p").find(u"バージョンアップ"),
+        std::u16string::npos);
 }
 
 } // namespace

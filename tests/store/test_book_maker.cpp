@@ -33,8 +33,8 @@ TEST(MakeBook, WritesABookThatOpensWithItsParts) {
     const std::int32_t card = opened.Accounts()[2]->id;
     const std::int32_t secondCard = opened.Accounts()[4]->id;
     const std::int32_t cardItems[] = {opened.Accounts()[2]->value, opened.Accounts()[4]->value};
-    for (M_TAG* node = opened.Records().Head()->next; node != nullptr && node != opened.GetTailRecord();
-         node = node->next) {
+    for (M_TAG* node = opened.Records().Head()->next;
+         node != nullptr && node != opened.GetTailRecord(); node = node->next) {
         if (node->IsFree())
             continue;
         if (node->kind == RecordKind::FixedCharge)
@@ -43,8 +43,8 @@ TEST(MakeBook, WritesABookThatOpensWithItsParts) {
             ++diary;
         if (!IsLedgerKind(node->kind))
             continue;
-        const DvData body =
-            DvData::FromBytes(std::span<const std::uint8_t, DvData::kSize>(node->GetBody(), DvData::kSize));
+        const DvData body = DvData::FromBytes(
+            std::span<const std::uint8_t, DvData::kSize>(node->GetBody(), DvData::kSize));
         if (node->kind == cardItems[0] || node->kind == cardItems[1]) {
             ++(body.quantity < 0 ? estimates : payments);
             continue;
@@ -63,13 +63,14 @@ TEST(MakeBook, WritesABookThatOpensWithItsParts) {
     EXPECT_GT(payments, 2 * 12 * 20); // two cards paid each month
     EXPECT_EQ(estimates, 2);          // the last month's, by the book's own rule
     EXPECT_EQ(fixed, 4);
-    EXPECT_GT(diary, 300);            // Sundays with entries (one day in three here)
+    EXPECT_GT(diary, 300); // Sundays with entries (one day in three here)
     opened.Close();
 }
 
 TEST(MakeBook, RefusesBadArguments) {
-    for (const char* arguments : {"", "--entries", "--entries x --out b.dvb", "--entries 10",
-                                  "--out b.dvb", "--entries -5 --out b.dvb", "--size 10 --out b.dvb"})
+    for (const char* arguments :
+         {"", "--entries", "--entries x --out b.dvb", "--entries 10", "--out b.dvb",
+          "--entries -5 --out b.dvb", "--size 10 --out b.dvb"})
         EXPECT_NE(RunMakeBook(arguments), 0) << arguments;
 }
 

@@ -1,11 +1,11 @@
 #include "lib/ByteOrder.h"
+#include "lib/FilePaths.h"
 #include "platform/Clock.h"
 #include "platform/NativeFile.h"
 #include "store/Backups.h"
-#include "lib/FilePaths.h"
-#include "store/FileMoves.h"
 #include "store/Cargo.h"
 #include "store/DvData.h"
+#include "store/FileMoves.h"
 #include "store/RecordBodies.h"
 #include "store/RecordKind.h"
 #include "tests/store/BookFixture.h"
@@ -29,7 +29,6 @@ constexpr char16_t kImproperEnd[] = u"前回使用時、正しく終了してい
 
 class CargoTest : public test::BookFolderTest {
 protected:
-
     // A new empty book on disk, closed.
     void MakeBook() {
         CARGO cargo;
@@ -110,7 +109,7 @@ TEST_F(CargoTest, OlderVersionOpensAsOldFormat) {
     Poke(book, 80, 20101107);
     CARGO cargo;
     ASSERT_EQ(cargo.Open(MString(book)), 1);
-        ASSERT_TRUE(cargo.LoadRecords());
+    ASSERT_TRUE(cargo.LoadRecords());
     EXPECT_TRUE(cargo.OldFormat());
 }
 
@@ -118,11 +117,11 @@ TEST_F(CargoTest, OlderVersionOpensAsOldFormat) {
 TEST_F(CargoTest, SafetyCopyCases) {
     struct Case {
         const char* what;
-        bool tearBook;       // a save into the book was cut short
-        bool tearHeader;     // ... so short that its header is gone
-        bool tearCopy;       // the copy itself is not whole
+        bool tearBook;   // a save into the book was cut short
+        bool tearHeader; // ... so short that its header is gone
+        bool tearCopy;   // the copy itself is not whole
         bool opens;
-        bool restored;       // the book is replaced by the copy
+        bool restored; // the book is replaced by the copy
     };
     const Case cases[] = {
         {"whole book, whole copy", false, false, false, true, false},
@@ -137,7 +136,7 @@ TEST_F(CargoTest, SafetyCopyCases) {
         {
             CARGO cargo;
             ASSERT_EQ(cargo.Open(MString(book)), 1);
-        ASSERT_TRUE(cargo.LoadRecords());
+            ASSERT_TRUE(cargo.LoadRecords());
             ASSERT_TRUE(cargo.Save());
         } // ends without closing: the copy stays
         clock.Set(platform::MakeLocalTime(2024, 5, 1));
@@ -181,7 +180,7 @@ TEST_F(CargoTest, FailingDiskDuringSaveLeavesTheOldBook) {
             {
                 CARGO cargo;
                 ASSERT_EQ(cargo.Open(MString(book)), 1);
-        ASSERT_TRUE(cargo.LoadRecords());
+                ASSERT_TRUE(cargo.LoadRecords());
                 clock.Set(platform::MakeLocalTime(2024, 5, 9));
                 {
                     test::Responder r;
@@ -201,7 +200,7 @@ TEST_F(CargoTest, FailingDiskDuringSaveLeavesTheOldBook) {
             r.Expect(MessageAnswer::Ok, kImproperEnd);
             CARGO cargo;
             ASSERT_EQ(cargo.Open(MString(book)), 1);
-        ASSERT_TRUE(cargo.LoadRecords());
+            ASSERT_TRUE(cargo.LoadRecords());
             EXPECT_EQ(Bytes(book), old) << "failAt " << failAt << " short " << shortWrite;
             cargo.Close();
         }
@@ -212,7 +211,7 @@ TEST_F(CargoTest, SaveRecoversAfterAFailedOne) {
     MakeBook();
     CARGO cargo;
     ASSERT_EQ(cargo.Open(MString(book)), 1);
-        ASSERT_TRUE(cargo.LoadRecords());
+    ASSERT_TRUE(cargo.LoadRecords());
     {
         test::Responder r;
         r.Expect(MessageAnswer::Ok, u"保存に失敗しました");
@@ -237,7 +236,7 @@ TEST_F(CargoTest, ReadOnlyFileOpensInReferenceMode) {
     r.Expect(MessageAnswer::Ok, u"参照モードでオープンします。");
     CARGO cargo;
     ASSERT_EQ(cargo.Open(MString(book)), 1);
-        ASSERT_TRUE(cargo.LoadRecords());
+    ASSERT_TRUE(cargo.LoadRecords());
     EXPECT_TRUE(cargo.ReferenceMode());
     EXPECT_TRUE(cargo.Save());
     cargo.Close();
@@ -288,7 +287,8 @@ TEST_F(CargoTest, BookHeldByAnotherProcessIsInUse) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ZL_HOLD_BOOK"), QString::fromStdU16String(book));
     child.setProcessEnvironment(env);
-    child.start(QStringLiteral(ZL_TEST_BINARY), {QStringLiteral("--gtest_filter=CargoChild.HoldBook")});
+    child.start(QStringLiteral(ZL_TEST_BINARY),
+                {QStringLiteral("--gtest_filter=CargoChild.HoldBook")});
     ASSERT_TRUE(child.waitForStarted());
     QByteArray said;
     while (!said.contains("ready\n") && child.waitForReadyRead(10000))
@@ -352,7 +352,8 @@ TEST_F(CargoTest, RecordsOfEveryLayoutSurviveASaveAndAReopen) {
                      UndatedRecordBody(RecordKind::Anchor, {})));
         keep(AddBody(cargo, RecordKind::MailTitle, RecordKind::MailTitle, 0,
                      NamedRecordBody(RecordKind::MailTitle, u"★お買い物リストを送ります★", 0)));
-        for (const RecordBody& b : StringBlockBodies(std::u16string(30, u'メ'), 0, RecordKind::String))
+        for (const RecordBody& b :
+             StringBlockBodies(std::u16string(30, u'メ'), 0, RecordKind::String))
             keep(AddBody(cargo, GetI32(b, 0), GetI32(b, 0), 0, b));
         const std::vector<std::uint8_t> settings(228, 0x5A);
         for (const RecordBody& b : ObjectBlockBodies(RecordKind::Settings, settings, 133))
@@ -388,7 +389,8 @@ TEST_F(CargoTest, RecordsOfEveryLayoutSurviveASaveAndAReopen) {
     const std::size_t indexAt = 808 + stored.size() * 64;
     EXPECT_EQ(second.substr(396, slotAt - 396), first.substr(396, slotAt - 396));
     EXPECT_NE(second.substr(slotAt, 64), first.substr(slotAt, 64));
-    EXPECT_EQ(second.substr(slotAt + 64, indexAt - slotAt - 64), first.substr(slotAt + 64, indexAt - slotAt - 64));
+    EXPECT_EQ(second.substr(slotAt + 64, indexAt - slotAt - 64),
+              first.substr(slotAt + 64, indexAt - slotAt - 64));
     EXPECT_EQ(Bytes(safety), second);
 }
 
@@ -440,8 +442,8 @@ TEST_F(CargoTest, ASaveAfterOneChangeWritesOnlyWhatChanged) {
                               (at >= bodyAt && at < bodyAt + 64) || at >= indexAt + 20;
         EXPECT_TRUE(expected) << "byte " << at << " changed";
     }
-    const std::size_t indexBytes =
-        std::count_if(changed.begin(), changed.end(), [&](std::size_t at) { return at >= indexAt; });
+    const std::size_t indexBytes = std::count_if(changed.begin(), changed.end(),
+                                                 [&](std::size_t at) { return at >= indexAt; });
     EXPECT_LE(indexBytes, 24u) << "one index record";
     EXPECT_EQ(Bytes(safety), after);
     cargo.Close();
@@ -461,7 +463,8 @@ TEST_F(CargoTest, ASaveAfterOneChangeWritesOnlyWhatChanged) {
     ASSERT_EQ(last.Open(MString(book)), 1);
     ASSERT_TRUE(last.LoadRecords());
     EXPECT_EQ(last.Records().SlotCount(), kRecords + 1);
-    EXPECT_EQ(last.Records().Head()->next->sortKey, static_cast<std::int32_t>(PackDate(2019, 1, 1)));
+    EXPECT_EQ(last.Records().Head()->next->sortKey,
+              static_cast<std::int32_t>(PackDate(2019, 1, 1)));
 }
 
 } // namespace

@@ -75,9 +75,9 @@ protected:
 TEST_F(CargoItemFileTest, WhereTheItemFileIsFound) {
     struct Case {
         const char* what;
-        std::u16string stored;      // the header's item path
+        std::u16string stored; // the header's item path
         std::u16string defaultName;
-        std::u16string present;     // the one tree file on disk
+        std::u16string present; // the one tree file on disk
         int result;
     };
     const std::u16string name = u"dv品名ファイル.dvf";
@@ -88,8 +88,10 @@ TEST_F(CargoItemFileTest, WhereTheItemFileIsFound) {
         {"in the shared documents", u"", name, shared + name, 4},
         {"nowhere", u"", name, u"", 0},
         {"the stored path", elsewhere + u"x.dvf", name, elsewhere + u"x.dvf", 1},
-        {"a stored path gone, the name beside the book", elsewhere + u"x.dvf", name, books + u"x.dvf", 2},
-        {"a stored path with another extension", elsewhere + u"x.bak", name, elsewhere + u"x.dvf", 1},
+        {"a stored path gone, the name beside the book", elsewhere + u"x.dvf", name,
+         books + u"x.dvf", 2},
+        {"a stored path with another extension", elsewhere + u"x.bak", name, elsewhere + u"x.dvf",
+         1},
         {"a default name with a folder", u"", elsewhere + u"y.dvf", elsewhere + u"y.dvf", 1},
         {"a Windows path, beside the book", windows, name, books + u"我が家.dvf", 2},
         {"a Windows path, in the data folder", windows, name, data + u"我が家.dvf", 3},
@@ -98,7 +100,8 @@ TEST_F(CargoItemFileTest, WhereTheItemFileIsFound) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (const std::u16string& folder : {books, data, shared, elsewhere}) {
-            for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(folder)))
+            for (const auto& entry :
+                 std::filesystem::directory_iterator(std::filesystem::path(folder)))
                 std::filesystem::remove(entry.path());
         }
         if (!c.present.empty())
@@ -284,7 +287,8 @@ TEST_F(MasterItemFileTest, ANewBookGetsACopyOfTheMasterAndNothingIsOverwritten) 
     EXPECT_EQ(test::ReadFileBytes(*copy), "mine");
     EXPECT_TRUE(CopyMasterItemFileTo(data + u"dv品名ファイル.dvf"));
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(data)))
-        EXPECT_EQ(entry.path().filename().u16string(), u"dv品名ファイル.dvf") << "no staging file left";
+        EXPECT_EQ(entry.path().filename().u16string(), u"dv品名ファイル.dvf")
+            << "no staging file left";
     cargo.Close();
 
     std::filesystem::remove(std::filesystem::path(MasterItemFilePath()));

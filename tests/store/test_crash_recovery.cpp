@@ -53,7 +53,8 @@ Bodies ExpectedAfter(std::int32_t saves) {
 Bodies ReadBodies(CARGO& cargo) {
     Bodies out;
     TagList& list = cargo.Records();
-    for (M_TAG* node = list.Head()->next; node != nullptr && node != list.Tail(); node = node->next) {
+    for (M_TAG* node = list.Head()->next; node != nullptr && node != list.Tail();
+         node = node->next) {
         if (!node->IsFree())
             out[node->value] = std::vector<std::uint8_t>(node->GetBody(), node->GetBody() + 64);
     }
@@ -117,7 +118,8 @@ class CrashRecoveryTest : public test::BookFolderTest {};
 // runs it long).
 TEST_F(CrashRecoveryTest, EveryKillRecoversTheLastCompletedSave) {
     const int rounds = EnvInt("ZL_CRASH_ROUNDS", 15);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(EnvInt("ZL_CRASH_SECONDS", 4));
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::seconds(EnvInt("ZL_CRASH_SECONDS", 4));
     const std::u16string report = dir.File(u"saves.txt");
     {
         CARGO cargo;
@@ -135,7 +137,8 @@ TEST_F(CrashRecoveryTest, EveryKillRecoversTheLastCompletedSave) {
         QProcess child;
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QStringLiteral(ZL_TEST_BINARY), {QStringLiteral("--gtest_filter=CrashChild.SaveInALoop")});
+        child.start(QStringLiteral(ZL_TEST_BINARY),
+                    {QStringLiteral("--gtest_filter=CrashChild.SaveInALoop")});
         ASSERT_TRUE(child.waitForStarted());
         const int delay = killAfterMs(random);
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));

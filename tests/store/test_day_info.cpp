@@ -152,20 +152,13 @@ TEST_F(EventBookTest, EquinoxesAndSolarTerms) {
         const char16_t* seasonal;
     };
     const Case cases[] = {
-        {PackDate(2024, 3, 20), u"春分の日", u""},
-        {PackDate(2024, 9, 22), u"秋分の日", u""},
-        {PackDate(2025, 3, 20), u"春分の日", u""},
-        {PackDate(2025, 9, 23), u"秋分の日", u""},
-        {PackDate(1990, 3, 21), u"春分の日", u""},
-        {PackDate(1990, 9, 23), u"秋分の日", u""},
-        {PackDate(2024, 2, 3), u"", u"節分"},
-        {PackDate(2024, 2, 4), u"", u"立春"},
-        {PackDate(2025, 2, 2), u"", u"節分"},
-        {PackDate(2025, 2, 3), u"", u"立春"},
-        {PackDate(2024, 6, 21), u"", u"夏至"},
-        {PackDate(2024, 12, 21), u"", u"冬至"},
-        {PackDate(2025, 12, 22), u"", u"冬至"},
-        {PackDate(2024, 2, 5), u"", u""},
+        {PackDate(2024, 3, 20), u"春分の日", u""}, {PackDate(2024, 9, 22), u"秋分の日", u""},
+        {PackDate(2025, 3, 20), u"春分の日", u""}, {PackDate(2025, 9, 23), u"秋分の日", u""},
+        {PackDate(1990, 3, 21), u"春分の日", u""}, {PackDate(1990, 9, 23), u"秋分の日", u""},
+        {PackDate(2024, 2, 3), u"", u"節分"},      {PackDate(2024, 2, 4), u"", u"立春"},
+        {PackDate(2025, 2, 2), u"", u"節分"},      {PackDate(2025, 2, 3), u"", u"立春"},
+        {PackDate(2024, 6, 21), u"", u"夏至"},     {PackDate(2024, 12, 21), u"", u"冬至"},
+        {PackDate(2025, 12, 22), u"", u"冬至"},    {PackDate(2024, 2, 5), u"", u""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(test::Utf8(FormatDate(c.day, u"/L")));
@@ -270,7 +263,8 @@ TEST_F(EventBookTest, PlansAnniversariesAndTheDiary) {
 }
 
 TEST_F(EventBookTest, RulesForTheLastDayOfTheMonth) {
-    M_TAG* payday = book.CreateEvent(PackDate(kNoParticularYear, 0, 0), u"月末", RecordKind::Anniversary);
+    M_TAG* payday =
+        book.CreateEvent(PackDate(kNoParticularYear, 0, 0), u"月末", RecordKind::Anniversary);
     SetSecondWord(payday, PackDate(4000, 0, 0));
     EXPECT_EQ(book.DayInfoOf(PackDate(2024, 2, 29)).firstAnniversary, payday);
     EXPECT_EQ(book.DayInfoOf(PackDate(2023, 2, 28)).firstAnniversary, payday);

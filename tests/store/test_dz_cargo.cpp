@@ -293,7 +293,8 @@ TEST_F(BookTest, CloseMakesTheDatedBackup) {
     book->Close();
     EXPECT_TRUE(std::filesystem::exists(
         std::filesystem::path(test::Utf8(dir.File(u"tvBackup/~家計簿~240501.bak")))));
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(test::Utf8(dir.File(u"家計簿.$$$")))));
+    EXPECT_FALSE(
+        std::filesystem::exists(std::filesystem::path(test::Utf8(dir.File(u"家計簿.$$$")))));
 }
 
 TEST_F(BookTest, ViewSettingsRecordByteForByte) {
@@ -405,9 +406,9 @@ TEST_F(BookTest, LoadTakesTheSettingsRecordThatIsStored) {
         auto book = Load();
         // Two view records: the store writes the first, so the load must read it.
         for (int i = 0; i < 2; ++i)
-            ASSERT_NE(book->CreateNamedRecord(u" ", RecordKind::Settings,
-                                              RecordKind::ViewSettingsValue),
-                      nullptr);
+            ASSERT_NE(
+                book->CreateNamedRecord(u" ", RecordKind::Settings, RecordKind::ViewSettingsValue),
+                nullptr);
         book->GetViewSettings().startPage = 41;
         book->SaveViewSettings(true);
         stored = book->GetViewSettings();
@@ -487,7 +488,11 @@ TEST(BookMonthChange, QuestionNamesTheAccountingMonth) {
     dzCARGO book;
     book.GetViewSettings().closingDay = 25;
     const std::u16string q = book.FixedChargeQuestion();
-    EXPECT_EQ(q.rfind(u"月(集計期間)が変わりました。\n\n今月分の固定費を自動記入しますか？\n記入対象期間：", 0), 0u);
+    EXPECT_EQ(
+        q.rfind(
+            u"月(集計期間)が変わりました。\n\n今月分の固定費を自動記入しますか？\n記入対象期間：",
+            0),
+        0u);
     EXPECT_NE(q.find(u"24年05月26日～24年06月25日"), std::u16string::npos) << test::Utf8(q);
 }
 

@@ -92,7 +92,11 @@ TEST_F(EntriesTest, AddedEntryKeepsNodeBodyAndMemoInStep) {
     M_TAG* salary = Add(Body(kMay3, 300000, bank, kSalary));
     EXPECT_NE(salary->flags2 & kTagIncome, 0);
     EXPECT_EQ(BodyOf(salary).memoId, 0);
-    M_TAG* estimate = Add([&] { DvData b = Body(kMay3, 5000); b.quantity = -1; return b; }());
+    M_TAG* estimate = Add([&] {
+        DvData b = Body(kMay3, 5000);
+        b.quantity = -1;
+        return b;
+    }());
     EXPECT_NE(estimate->flags & kTagEstimate, 0);
 
     // A memo is cut at 50 units.
@@ -203,7 +207,8 @@ TEST_F(EntriesTest, ReceiptEditMovesTheWholeReceiptOrLeavesIt) {
         }
         DvData moved = BodyOf(lines[1]);
         moved.date = kMay3;
-        responder.Expect(wholeReceipt ? MessageAnswer::Yes : MessageAnswer::No, u"レシート入力されています");
+        responder.Expect(wholeReceipt ? MessageAnswer::Yes : MessageAnswer::No,
+                         u"レシート入力されています");
         ASSERT_NE(book.UpdateEntry(lines[1], moved), nullptr);
         for (M_TAG* line : lines) {
             const bool shouldMove = wholeReceipt || line == lines[1];
@@ -284,8 +289,14 @@ TEST(CardPayments, UpdatesFollowTheChangeEarlierDateFirst) {
         {"memo or quantity only", {kCard, kMar20, 900}, {kCard, kMar20, 900}, {}},
         {"amount", {kCard, kMar20, 900}, {kCard, kMar20, 950}, {{kCard, kMar20}}},
         {"account", {kBank, kMar20, 900}, {kCard, kMar20, 900}, {{kCard, kMar20}, {kBank, kMar20}}},
-        {"March to April", {kCard, kMar20, 900}, {kCard, kApr5, 900}, {{kCard, kMar20}, {kCard, kApr5}}},
-        {"April to March", {kCard, kApr5, 900}, {kBank, kMar20, 900}, {{kBank, kMar20}, {kCard, kApr5}}},
+        {"March to April",
+         {kCard, kMar20, 900},
+         {kCard, kApr5, 900},
+         {{kCard, kMar20}, {kCard, kApr5}}},
+        {"April to March",
+         {kCard, kApr5, 900},
+         {kBank, kMar20, 900},
+         {{kBank, kMar20}, {kCard, kApr5}}},
         {"added", {}, {kCard, kApr5, 900}, {{kCard, kApr5}}},
         {"deleted", {kCard, kApr5, 900}, {}, {{kCard, kApr5}}},
         {"budget (no day)", {}, {kCard, PackDate(2024, 4, 0), 900}, {}},

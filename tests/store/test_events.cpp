@@ -123,7 +123,8 @@ protected:
         std::vector<M_TAG*> made;
         for (int day = 1; day <= 3; ++day) {
             const std::u16string memo = u"メモ";
-            M_TAG* plan = book.CreateEvent(PackDate(2024, month, day), u"ジム", RecordKind::Plan, &memo);
+            M_TAG* plan =
+                book.CreateEvent(PackDate(2024, month, day), u"ジム", RecordKind::Plan, &memo);
             const std::int32_t series = made.empty() ? plan->id : made[0]->id;
             PutI32({plan->GetBody(), 64}, EventBody::kSeriesAt, series);
             made.push_back(plan);
@@ -209,8 +210,10 @@ TEST_F(EventBookTest, DeleteByKind) {
         bool asks;
     };
     const Case cases[] = {
-        {RecordKind::NationalHoliday, false}, {RecordKind::SolarTerm, false},
-        {RecordKind::Anniversary, true},      {RecordKind::MonthMemo, true},
+        {RecordKind::NationalHoliday, false},
+        {RecordKind::SolarTerm, false},
+        {RecordKind::Anniversary, true},
+        {RecordKind::MonthMemo, true},
         {RecordKind::Diary, true},
     };
     for (const Case& c : cases) {
@@ -264,12 +267,9 @@ TEST_F(EventBookTest, FiscalYearLabel) {
         const char16_t* text;
     };
     const Case cases[] = {
-        {4, 0, 4, 1, true, false, u"2024年度"},
-        {1, 0, 4, 1, true, false, u"2024年"},
-        {6, 0, 4, 1, true, false, u"2023年度"},
-        {4, 0, 4, 0, true, true, u"2024年度上期"},
-        {11, 0, 4, 2, true, true, u"2023年度後半"},
-        {4, 0, 1, 1, false, false, u"2024年"},
+        {4, 0, 4, 1, true, false, u"2024年度"},     {1, 0, 4, 1, true, false, u"2024年"},
+        {6, 0, 4, 1, true, false, u"2023年度"},     {4, 0, 4, 0, true, true, u"2024年度上期"},
+        {11, 0, 4, 2, true, true, u"2023年度後半"}, {4, 0, 1, 1, false, false, u"2024年"},
         {4, 25, 6, 1, false, false, u"2023年度"},
     };
     for (const Case& c : cases) {

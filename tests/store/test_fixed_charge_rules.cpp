@@ -7,7 +7,9 @@
 namespace zl {
 namespace {
 
-constexpr PackedDate D(int y, int m, int d) { return PackDate(y, m, d); }
+constexpr PackedDate D(int y, int m, int d) {
+    return PackDate(y, m, d);
+}
 constexpr PackedDate kNone = 0;
 
 struct ChargeCase {
@@ -47,9 +49,8 @@ TEST(FixedChargeDate, FallsInTheAccountingMonth) {
     for (const ChargeCase& c : cases) {
         PackedDate last = c.periodDate;
         const PackedDate first = GetAccountingMonthRange(last, c.closingDay);
-        const auto date = FixedCharge::DateInPeriod(PackDate(kNoParticularYear, c.cycleMonth,
-                                                             c.cycleDay),
-                                                    first, last, c.closingDay);
+        const auto date = FixedCharge::DateInPeriod(
+            PackDate(kNoParticularYear, c.cycleMonth, c.cycleDay), first, last, c.closingDay);
         EXPECT_EQ(date.value_or(kNone), c.expected) << c.name;
     }
 }
@@ -147,18 +148,19 @@ TEST(BusinessDay, ShiftsOverWeekendsAndDaysOff) {
         int mode;
         PackedDate to;
     } cases[] = {
-        {D(2026, 5, 2), 1, D(2026, 5, 7)},     // Saturday into the holidays
-        {D(2026, 5, 6), 2, D(2026, 5, 1)},     // back over the holidays and the weekend
-        {D(2026, 5, 2), 0, D(2026, 5, 2)},     // kept
-        {D(2026, 5, 8), 1, D(2026, 5, 8)},     // a business day stays
-        {D(2026, 5, 9), 2, D(2026, 5, 8)},     // Saturday back to Friday
-        {D(2026, 5, 10), 2, D(2026, 5, 8)},    // Sunday back to Friday
-        {D(2026, 5, 10), 1, D(2026, 5, 11)},   // Sunday on to Monday
-        {D(2026, 12, 31), 1, D(2027, 1, 4)},   // over the year end
-        {D(2027, 1, 3), 2, D(2026, 12, 28)},   // more than six days back
+        {D(2026, 5, 2), 1, D(2026, 5, 7)},   // Saturday into the holidays
+        {D(2026, 5, 6), 2, D(2026, 5, 1)},   // back over the holidays and the weekend
+        {D(2026, 5, 2), 0, D(2026, 5, 2)},   // kept
+        {D(2026, 5, 8), 1, D(2026, 5, 8)},   // a business day stays
+        {D(2026, 5, 9), 2, D(2026, 5, 8)},   // Saturday back to Friday
+        {D(2026, 5, 10), 2, D(2026, 5, 8)},  // Sunday back to Friday
+        {D(2026, 5, 10), 1, D(2026, 5, 11)}, // Sunday on to Monday
+        {D(2026, 12, 31), 1, D(2027, 1, 4)}, // over the year end
+        {D(2027, 1, 3), 2, D(2026, 12, 28)}, // more than six days back
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ShiftToBusinessDay(c.from, c.mode, isOff), c.to) << DateKey(c.from) << " " << c.mode;
+        EXPECT_EQ(ShiftToBusinessDay(c.from, c.mode, isOff), c.to)
+            << DateKey(c.from) << " " << c.mode;
 }
 
 TEST(BusinessDay, StopsAtTheEndOfTheCalendar) {
@@ -175,11 +177,11 @@ TEST(TaxRate, ByDateAndClass) {
         int taxClass;
         double rate;
     } cases[] = {
-        {D(1989, 3, 31), 1, 0},     {D(1989, 4, 1), 1, 0.03},   {D(1997, 3, 31), 1, 0.03},
-        {D(1997, 4, 1), 1, 0.05},   {D(2014, 3, 31), 1, 0.05},  {D(2014, 4, 1), 1, 0.08},
-        {D(2019, 9, 30), 1, 0.08},  {D(2019, 10, 1), 1, 0.10},  {D(2019, 9, 30), 2, 0.08},
-        {D(2019, 10, 1), 2, 0.08},  {D(2019, 10, 1), 3, 0.08},  {D(2024, 5, 1), 0, 0},
-        {D(2024, 5, 1), 4, 0.10},   {D(2024, 5, 1), -1, 0},     {D(2014, 4, 1), 2, 0.08},
+        {D(1989, 3, 31), 1, 0},    {D(1989, 4, 1), 1, 0.03},  {D(1997, 3, 31), 1, 0.03},
+        {D(1997, 4, 1), 1, 0.05},  {D(2014, 3, 31), 1, 0.05}, {D(2014, 4, 1), 1, 0.08},
+        {D(2019, 9, 30), 1, 0.08}, {D(2019, 10, 1), 1, 0.10}, {D(2019, 9, 30), 2, 0.08},
+        {D(2019, 10, 1), 2, 0.08}, {D(2019, 10, 1), 3, 0.08}, {D(2024, 5, 1), 0, 0},
+        {D(2024, 5, 1), 4, 0.10},  {D(2024, 5, 1), -1, 0},    {D(2014, 4, 1), 2, 0.08},
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(TaxRateOn(c.date, c.taxClass), c.rate)

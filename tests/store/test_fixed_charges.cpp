@@ -16,10 +16,13 @@ namespace {
 using platform::MessageAnswer;
 
 constexpr std::int32_t kFood = 40001201; // 食料品, an expense item
-constexpr PackedDate D(int y, int m, int d) { return PackDate(y, m, d); }
+constexpr PackedDate D(int y, int m, int d) {
+    return PackDate(y, m, d);
+}
 
 DvData BodyOf(M_TAG* node) {
-    return DvData::FromBytes(std::span<const std::uint8_t, DvData::kSize>(node->GetBody(), DvData::kSize));
+    return DvData::FromBytes(
+        std::span<const std::uint8_t, DvData::kSize>(node->GetBody(), DvData::kSize));
 }
 
 // A new book on the master item tree with its holidays and the three
@@ -146,10 +149,12 @@ TEST_F(FixedChargesTest, DefaultCardAcrossAYearEndAndAShiftedMonthEnd) {
     Buy(D(2025, 12, 20), 800);
     Buy(D(2026, 1, 15), 2000);
     Buy(D(2026, 2, 10), 700);
-    EXPECT_EQ(Payments(), (Dated{{D(2026, 2, 2), 800}, {D(2026, 3, 2), 2000}, {D(2026, 3, 31), 700}}));
+    EXPECT_EQ(Payments(),
+              (Dated{{D(2026, 2, 2), 800}, {D(2026, 3, 2), 2000}, {D(2026, 3, 31), 700}}));
     // A late December purchase recomputes the later payments, each for its own period.
     Buy(D(2025, 12, 31), 100);
-    EXPECT_EQ(Payments(), (Dated{{D(2026, 2, 2), 900}, {D(2026, 3, 2), 2000}, {D(2026, 3, 31), 700}}));
+    EXPECT_EQ(Payments(),
+              (Dated{{D(2026, 2, 2), 900}, {D(2026, 3, 2), 2000}, {D(2026, 3, 31), 700}}));
 }
 
 TEST_F(FixedChargesTest, ConfirmedPaymentKeepsItsAmount) {
@@ -209,14 +214,15 @@ TEST_F(FixedChargesTest, BusinessDaysOnTheBooksHolidays) {
 }
 
 TEST_F(FixedChargesTest, AutomaticEntryOfTheAccountingMonth) {
-    AddFixedCharge(D(44, 0, 31), bank->id, 5000);           // every month on the 31st
-    AddFixedCharge(D(44, 2, 14), bank->id, 700);            // yearly, 14 February
-    AddFixedCharge(D(44, 0, 10), bank->id, 900, 0);         // switched off
-    AddFixedCharge(D(44, 0, 1), bank->id, 300, 1, 1);       // 1 February 2026 a Sunday
+    AddFixedCharge(D(44, 0, 31), bank->id, 5000);     // every month on the 31st
+    AddFixedCharge(D(44, 2, 14), bank->id, 700);      // yearly, 14 February
+    AddFixedCharge(D(44, 0, 10), bank->id, 900, 0);   // switched off
+    AddFixedCharge(D(44, 0, 1), bank->id, 300, 1, 1); // 1 February 2026 a Sunday
     EXPECT_EQ(book->AutoEnterFixedCosts(D(2026, 2, 20)), 3);
-    EXPECT_EQ(EntriesOf(kFood), (Dated{{D(2026, 2, 2), 300}, {D(2026, 2, 14), 700}, {D(2026, 2, 28), 5000}}));
+    EXPECT_EQ(EntriesOf(kFood),
+              (Dated{{D(2026, 2, 2), 300}, {D(2026, 2, 14), 700}, {D(2026, 2, 28), 5000}}));
     for (M_TAG* n = book->GetTargetMarker()->next; n != nullptr && n != book->GetTailRecord();
-             n = n->next) {
+         n = n->next) {
         if (n->kind != kFood)
             continue;
         const DvData body = BodyOf(n);
@@ -250,7 +256,8 @@ TEST_F(FixedChargesTest, LoadingOffersTheChargesOfANewAccountingMonth) {
         responder.Expect(answer, u"今月分の固定費を自動記入しますか？\n記入対象期間：");
         ASSERT_TRUE(book->LoadBook());
         EXPECT_EQ(responder.Pending(), 0u);
-        const Dated expected = answer == MessageAnswer::Yes ? Dated{{D(2024, 6, 5), 4000}} : Dated{};
+        const Dated expected =
+            answer == MessageAnswer::Yes ? Dated{{D(2024, 6, 5), 4000}} : Dated{};
         EXPECT_EQ(EntriesOf(kFood), expected);
         if (answer == MessageAnswer::No) {
             // Closed without a save date moving into June: back to May.

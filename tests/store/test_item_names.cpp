@@ -278,7 +278,8 @@ TEST_F(ItemBookTest, ReassignAsksAndCancelChangesNothing) {
     auto book = Load();
     TNode* from = Node(*book, u"野菜");
     M_TAG* entry = AddLedger(*book, from->id, PackDate(2024, 5, 3), 120);
-    responder.Expect(MessageAnswer::Cancel, u"[野菜] として記帳したデータを全て [洗剤] に付け替えます。");
+    responder.Expect(MessageAnswer::Cancel,
+                     u"[野菜] として記帳したデータを全て [洗剤] に付け替えます。");
     EXPECT_FALSE(book->ReassignItem(Node(*book, u"洗剤"), from, true));
     EXPECT_EQ(entry->kind, from->id);
     book->Close();
@@ -422,8 +423,9 @@ TEST_F(OldBookTest, ConvertsWithACopyAndKeepsEveryEntry) {
     EXPECT_EQ(NamedRecordText({book->GetRecordArray(RecordKind::Shop).back()->GetBody(), 64}),
               u"八百屋さん");
     EXPECT_EQ(GetI16(book->GetRecordArray(RecordKind::Shop).back()->GetBody() + 58), 0);
-    EXPECT_EQ(BodyText({book->GetRecordArray(RecordKind::CashAccount).back()->GetBody(), 64}, 12, 20),
-              u"お財布");
+    EXPECT_EQ(
+        BodyText({book->GetRecordArray(RecordKind::CashAccount).back()->GetBody(), 64}, 12, 20),
+        u"お財布");
 
     std::vector<M_TAG*> entries;
     for (M_TAG* n = book->GetTargetMarker()->next; n != nullptr; n = n->next)
@@ -458,7 +460,8 @@ TEST_F(OldBookTest, ConvertsWithACopyAndKeepsEveryEntry) {
     auto again = Load();
     EXPECT_FALSE(again->OldFormat());
     again->Close();
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir.File(u"家計簿(ShiftJIS)(1).DVB"))));
+    EXPECT_FALSE(
+        std::filesystem::exists(std::filesystem::path(dir.File(u"家計簿(ShiftJIS)(1).DVB"))));
 }
 
 TEST_F(OldBookTest, ASecondConversionGetsANumberedCopy) {

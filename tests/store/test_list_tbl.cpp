@@ -37,11 +37,16 @@ public:
 private:
     TNode* ItemNode(Item item) {
         switch (item) {
-        case kExpense: return &expense_;
-        case kIncome: return &income_;
-        case kTransfer: return &transfer_;
-        case kOther: return &other_;
-        case kUnknown: return nullptr;
+        case kExpense:
+            return &expense_;
+        case kIncome:
+            return &income_;
+        case kTransfer:
+            return &transfer_;
+        case kOther:
+            return &other_;
+        case kUnknown:
+            return nullptr;
         }
         return nullptr;
     }
@@ -66,17 +71,21 @@ struct ClassCase {
 TEST(ListTbl, AddClassifiedSumsByClass) {
     const ClassCase cases[] = {
         {"expense", Entries::kExpense, 800, kPlainMode, 40000001, ListTbl::kExpense, 800, 0},
-        {"refund of an expense", Entries::kExpense, -500, kPlainMode, 40000001, ListTbl::kIncome, 0, 500},
+        {"refund of an expense", Entries::kExpense, -500, kPlainMode, 40000001, ListTbl::kIncome, 0,
+         500},
         {"income", Entries::kIncome, 3000, kPlainMode, 40000002, ListTbl::kIncome, 0, 3000},
-        {"negative income", Entries::kIncome, -300, kPlainMode, 40000002, ListTbl::kExpense, 300, 0},
+        {"negative income", Entries::kIncome, -300, kPlainMode, 40000002, ListTbl::kExpense, 300,
+         0},
         {"transfer", Entries::kTransfer, -700, kPlainMode, kBankItem, ListTbl::kTransfer, 700, 0},
-        {"transfer, other mode", Entries::kTransfer, 700, 37, kBankItem, ListTbl::kTransfer, 700, 0},
+        {"transfer, other mode", Entries::kTransfer, 700, 37, kBankItem, ListTbl::kTransfer, 700,
+         0},
         {"transfer into the account", Entries::kTransfer, 700, ListTbl::kAccountMode, kBankItem,
          ListTbl::kTransferIn, 0, 700},
-        {"transfer of another account", Entries::kTransfer, 700, ListTbl::kAccountMode, kBankItem + 1,
-         ListTbl::kTransfer, 700, 0},
+        {"transfer of another account", Entries::kTransfer, 700, ListTbl::kAccountMode,
+         kBankItem + 1, ListTbl::kTransfer, 700, 0},
         {"other item kind", Entries::kOther, -90, kPlainMode, 40000004, ListTbl::kExpense, 90, 0},
-        {"item not cached", Entries::kUnknown, -250, kPlainMode, 40000001, ListTbl::kNoItem, 250, 0},
+        {"item not cached", Entries::kUnknown, -250, kPlainMode, 40000001, ListTbl::kNoItem, 250,
+         0},
     };
     for (const ClassCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,8 +146,10 @@ TEST(ListTbl, ReclassifyMatchesAddClassified) {
         Entries::Item item;
         std::int32_t amount;
         std::int32_t id;
-    } rows[] = {{Entries::kExpense, -500, 40000001}, {Entries::kUnknown, 300, 40000001},
-                {Entries::kTransfer, 1000, kBankItem}, {Entries::kIncome, 2000, 40000002}};
+    } rows[] = {{Entries::kExpense, -500, 40000001},
+                {Entries::kUnknown, 300, 40000001},
+                {Entries::kTransfer, 1000, kBankItem},
+                {Entries::kIncome, 2000, 40000002}};
     for (const auto& r : rows) {
         M_TAG* node = entries.Make(r.item, r.amount, r.id, r.item == Entries::kIncome);
         byClass.AddClassified(node, ListTbl::kAccountMode);

@@ -44,8 +44,7 @@ struct NewBook {
         book.Records().SetLayout(kBase, 2, kRecordSize);
         if (book.HasPassword(bf.file) != 0 && !book.CheckPassword(bf.file, password))
             return false;
-        return book.LoadRecords(bf.file) &&
-               GetI32(book.Records().SlotNode(1)->GetBody()) == 130;
+        return book.LoadRecords(bf.file) && GetI32(book.Records().SlotNode(1)->GetBody()) == 130;
     }
 };
 

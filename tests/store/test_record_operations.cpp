@@ -22,7 +22,8 @@ protected:
     // Slot 0 is taken first, as in every book: id 0 names no record.
     void SetUp() override {
         ASSERT_TRUE(book->Create(MString(path), 64));
-        ASSERT_EQ(book->CreateNamedRecord(u"ターゲットマーカー", RecordKind::TargetMarker, 0)->id, 0);
+        ASSERT_EQ(book->CreateNamedRecord(u"ターゲットマーカー", RecordKind::TargetMarker, 0)->id,
+                  0);
     }
 
     void Reopen() {
@@ -75,7 +76,8 @@ TEST_F(RecordOperationsTest, EveryLayoutSurvivesASaveAndAReopenByteForByte) {
         book->CreateObject(settings, RecordKind::Settings, RecordKind::BookSettingsValue)->id;
     for (std::int32_t id : ChainIds(object))
         keep(book->Records().SlotNode(id));
-    keep(book->CreateObjectFromText(u"C:\\Program Files\\reader.exe", RecordKind::OutsideProgram, 7));
+    keep(book->CreateObjectFromText(u"C:\\Program Files\\reader.exe", RecordKind::OutsideProgram,
+                                    7));
 
     // Hand-worked words of the layouts.
     EXPECT_EQ(GetI32(made[0].body, 0), RecordKind::Anchor);
@@ -85,7 +87,8 @@ TEST_F(RecordOperationsTest, EveryLayoutSurvivesASaveAndAReopenByteForByte) {
     EXPECT_EQ(GetI32(made[2].body, 60), 132);
     EXPECT_EQ(made[2].value, 132);
     EXPECT_EQ(made[3].kind, RecordKind::StringMarker);
-    EXPECT_EQ(GetI32(made.back().body, 60), 2 * 27 + 2) << "a text object keeps its byte length + 2";
+    EXPECT_EQ(GetI32(made.back().body, 60), 2 * 27 + 2)
+        << "a text object keeps its byte length + 2";
     EXPECT_EQ(made.back().value, 7);
 
     Reopen();
@@ -112,12 +115,9 @@ TEST_F(RecordOperationsTest, StringsAcrossBlockBoundaries) {
     };
     const std::u16string pairAtCut = Units(25) + high + low + Units(3);
     const std::vector<Case> cases = {
-        {Units(25), 0, 1, Units(25)},
-        {Units(26), 0, 2, Units(26)},
-        {Units(27), 0, 2, Units(27)},
-        {Units(52), 0, 3, Units(52)},
-        {pairAtCut, 0, 2, pairAtCut},           // the pair spans two blocks
-        {pairAtCut, 26, 2, Units(25)},          // a limit after the high unit drops it
+        {Units(25), 0, 1, Units(25)},  {Units(26), 0, 2, Units(26)}, {Units(27), 0, 2, Units(27)},
+        {Units(52), 0, 3, Units(52)},  {pairAtCut, 0, 2, pairAtCut}, // the pair spans two blocks
+        {pairAtCut, 26, 2, Units(25)}, // a limit after the high unit drops it
         {Units(30), 10, 1, Units(10)},
     };
     std::map<std::int32_t, std::u16string> expected;
@@ -205,7 +205,8 @@ TEST_F(RecordOperationsTest, ObjectsAreReadAndRewrittenBlockByBlock) {
 TEST_F(RecordOperationsTest, DeletingAChainFreesAllItsBlocks) {
     const std::int32_t keepId = book->CreateNamedRecord(u"keep", RecordKind::ShoppingLine, 0)->id;
     const std::int32_t stringId = book->CreateString(Units(80))->id;
-    const std::int32_t objectId = book->CreateObject(std::vector<std::uint8_t>(150, 7), 30, 133)->id;
+    const std::int32_t objectId =
+        book->CreateObject(std::vector<std::uint8_t>(150, 7), 30, 133)->id;
     const std::vector<std::int32_t> strings = ChainIds(stringId);
     const std::vector<std::int32_t> objects = ChainIds(objectId);
     const std::int32_t freeBefore = book->Records().FreeCount();
@@ -213,7 +214,8 @@ TEST_F(RecordOperationsTest, DeletingAChainFreesAllItsBlocks) {
     EXPECT_TRUE(book->DeleteObjectChain(book->Records().SlotNode(stringId)));
     EXPECT_TRUE(book->DeleteObjectById(objectId));
     EXPECT_FALSE(book->DeleteObjectById(objectId)) << "already free";
-    EXPECT_EQ(book->Records().FreeCount(), freeBefore + static_cast<std::int32_t>(strings.size() + objects.size()));
+    EXPECT_EQ(book->Records().FreeCount(),
+              freeBefore + static_cast<std::int32_t>(strings.size() + objects.size()));
     Reopen();
     for (const auto& chain : {strings, objects}) {
         for (std::int32_t id : chain) {
@@ -240,7 +242,8 @@ TEST_F(RecordOperationsTest, ObjectBlockBoundaries) {
         std::vector<std::uint8_t> data(c.bytes);
         for (std::size_t i = 0; i < data.size(); ++i)
             data[i] = static_cast<std::uint8_t>(i * 7 + 1);
-        M_TAG* first = book->CreateObject(data, RecordKind::Institution, static_cast<std::int32_t>(c.bytes));
+        M_TAG* first =
+            book->CreateObject(data, RecordKind::Institution, static_cast<std::int32_t>(c.bytes));
         EXPECT_EQ(ChainIds(first->id).size(), c.blocks) << c.bytes << " bytes";
         made[first->id] = data;
     }

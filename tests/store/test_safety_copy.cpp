@@ -1,8 +1,8 @@
 #include "lib/ByteOrder.h"
-#include "platform/NativeFile.h"
 #include "lib/FilePaths.h"
-#include "store/FileMoves.h"
+#include "platform/NativeFile.h"
 #include "store/BookHeader.h"
+#include "store/FileMoves.h"
 #include "store/SafetyCopy.h"
 #include "tests/support/TestSupport.h"
 
@@ -105,7 +105,8 @@ TEST(SafetyCopy, UpdateCopiesTheWrittenRangesAndTheLength) {
     EXPECT_FALSE(UpdateSafetyCopy(book, copyPath, slot0));
     platform::ClearWriteFaultPlan();
     EXPECT_FALSE(IsWholeBookAt(copyPath));
-    EXPECT_FALSE(UpdateSafetyCopy(book, copyPath, slot0)) << "a copy that is not whole is not patched";
+    EXPECT_FALSE(UpdateSafetyCopy(book, copyPath, slot0))
+        << "a copy that is not whole is not patched";
     book.CloseHandle();
 }
 

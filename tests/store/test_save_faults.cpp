@@ -41,7 +41,8 @@ constexpr FaultMode kModes[] = {
 void AddNamed(CARGO& cargo, int n) {
     M_TAG* node = cargo.NewRecord();
     ASSERT_NE(node, nullptr);
-    const RecordBody body = NamedRecordBody(RecordKind::Shop, u"店" + std::u16string(1, u'0' + n), n);
+    const RecordBody body =
+        NamedRecordBody(RecordKind::Shop, u"店" + std::u16string(1, u'0' + n), n);
     node->kind = RecordKind::Shop;
     node->sortKey = RecordKind::Shop;
     node->value = n;
@@ -52,7 +53,8 @@ void AddNamed(CARGO& cargo, int n) {
 Records ReadRecords(CARGO& cargo) {
     Records out;
     TagList& list = cargo.Records();
-    for (M_TAG* node = list.Head()->next; node != nullptr && node != list.Tail(); node = node->next) {
+    for (M_TAG* node = list.Head()->next; node != nullptr && node != list.Tail();
+         node = node->next) {
         if (!node->IsFree())
             out[node->id] = std::vector<std::uint8_t>(node->GetBody(), node->GetBody() + 64);
     }
@@ -61,7 +63,6 @@ Records ReadRecords(CARGO& cargo) {
 
 class SaveFaultTest : public test::BookFolderTest {
 protected:
-
     // A closed book of three records; its records.
     Records MakeOldBook() {
         CARGO cargo;
@@ -156,9 +157,10 @@ TEST_F(SaveFaultTest, EveryFailurePointLeavesTheOldOrTheNewBook) {
                              std::to_string(failAt));
                 const Records old = MakeOldBook();
                 Records expected;
-                const bool reached = SaveWithFault(
-                    {.failAtWrite = failAt, .shortWrite = mode.shortWrite, .diskFull = mode.diskFull},
-                    then, old, expected);
+                const bool reached = SaveWithFault({.failAtWrite = failAt,
+                                                    .shortWrite = mode.shortWrite,
+                                                    .diskFull = mode.diskFull},
+                                                   then, old, expected);
                 EXPECT_EQ(OpenedRecords(then != Then::Close), expected);
                 if (!reached)
                     break;

@@ -13,9 +13,22 @@ TEST(ViewSettings, DefaultBytes) {
     // fiscal start, Sunday first, old month names, era shown, memo printed,
     // half-year names 前期/後期, calculator shown, charts animated in 3D,
     // colour scheme 5, menu bar on top.
-    for (auto [at, v] : std::initializer_list<std::pair<int, int>>{
-             {10, 1}, {12, 4}, {13, 1}, {14, 6}, {15, 1}, {16, 1}, {17, 1}, {18, 4}, {19, 1},
-             {20, 1}, {21, 1}, {22, 0x10}, {25, 1}, {26, 1}, {29, 5}, {34, 1}})
+    for (auto [at, v] : std::initializer_list<std::pair<int, int>>{{10, 1},
+                                                                   {12, 4},
+                                                                   {13, 1},
+                                                                   {14, 6},
+                                                                   {15, 1},
+                                                                   {16, 1},
+                                                                   {17, 1},
+                                                                   {18, 4},
+                                                                   {19, 1},
+                                                                   {20, 1},
+                                                                   {21, 1},
+                                                                   {22, 0x10},
+                                                                   {25, 1},
+                                                                   {26, 1},
+                                                                   {29, 5},
+                                                                   {34, 1}})
         expected[at] = static_cast<std::uint8_t>(v);
     EXPECT_EQ(b, expected);
 }

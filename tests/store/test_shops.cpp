@@ -18,7 +18,9 @@ constexpr std::int32_t kShop = RecordKind::Shop;
 constexpr std::int32_t kTag = RecordKind::Tag;
 constexpr std::int32_t kGroup = dzCARGO::kShopGroupKind;
 
-std::span<const std::uint8_t> Body(M_TAG* node) { return {node->GetBody(), node->BodySize()}; }
+std::span<const std::uint8_t> Body(M_TAG* node) {
+    return {node->GetBody(), node->BodySize()};
+}
 
 std::vector<std::u16string> Names(const std::vector<M_TAG*>& nodes) {
     std::vector<std::u16string> names;

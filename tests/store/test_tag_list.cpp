@@ -52,7 +52,8 @@ struct ReferenceList {
         inUse.insert(at, {id, key});
     }
     void InsertBeforeEquals(std::int32_t id, std::int32_t key) {
-        auto at = std::find_if(inUse.begin(), inUse.end(), [&](auto& e) { return e.second >= key; });
+        auto at =
+            std::find_if(inUse.begin(), inUse.end(), [&](auto& e) { return e.second >= key; });
         inUse.insert(at, {id, key});
     }
     std::int32_t Remove(std::size_t pos) {
@@ -79,7 +80,9 @@ TEST(TagList, RandomEditsMatchReferenceAndSurviveReopen) {
     ref.inUse.push_back({ref.Take(), kAnchorKey});
 
     std::mt19937 rng(20240501);
-    auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+    auto pick = [&](std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+    };
     const std::int32_t keys[] = {INT32_MIN + 40, INT32_MIN + 41, 72, 130, 130, 5000, 5001, 5002};
     for (int step = 0; step < 4000; ++step) {
         const std::size_t op = pick(10);
@@ -91,10 +94,11 @@ TEST(TagList, RandomEditsMatchReferenceAndSurviveReopen) {
         if (op < 3 || pos == 0) {
             M_TAG* added = AddNew(book, key, 30);
             ref.InsertAfterEquals(ref.Take(), key);
-            ASSERT_EQ(added->id, ref.inUse[std::find_if(ref.inUse.begin(), ref.inUse.end(),
-                                                        [&](auto& e) { return e.first == added->id; }) -
-                                            ref.inUse.begin()]
-                                     .first);
+            ASSERT_EQ(added->id,
+                      ref.inUse[std::find_if(ref.inUse.begin(), ref.inUse.end(),
+                                             [&](auto& e) { return e.first == added->id; }) -
+                                ref.inUse.begin()]
+                          .first);
         } else if (op == 3) {
             auto detached = TagList::MakeDetached();
             detached->sortKey = key;
@@ -116,8 +120,9 @@ TEST(TagList, RandomEditsMatchReferenceAndSurviveReopen) {
             if (equal) {
                 const auto moved = ref.inUse[pos];
                 ref.Remove(pos);
-                auto at = std::find_if(ref.inUse.begin(), ref.inUse.end(),
-                                       [&](auto& e) { return e.first == ref.inUse[other > pos ? other - 1 : other].first; });
+                auto at = std::find_if(ref.inUse.begin(), ref.inUse.end(), [&](auto& e) {
+                    return e.first == ref.inUse[other > pos ? other - 1 : other].first;
+                });
                 ref.inUse.insert(at, moved);
             }
         } else {
@@ -171,7 +176,9 @@ TEST(TagList, IndexBytesAndRoundTrip) {
 
     const std::string bytes = bf.Bytes();
     ASSERT_EQ(bytes.size(), static_cast<std::size_t>(kBase + 2 * kRecordSize + 20 + 2 * 24));
-    auto at = [&](std::size_t off) { return reinterpret_cast<const std::uint8_t*>(bytes.data()) + off; };
+    auto at = [&](std::size_t off) {
+        return reinterpret_cast<const std::uint8_t*>(bytes.data()) + off;
+    };
     const std::size_t index = kBase + 2 * kRecordSize;
     const std::uint32_t stamp = PackDate(2024, 5, 1) | (100 + 10 * 12 + 30 / 5);
     EXPECT_EQ(GetU32(at(index)), stamp);
@@ -179,7 +186,8 @@ TEST(TagList, IndexBytesAndRoundTrip) {
     EXPECT_EQ(GetU32(at(index + 8)), 2u);
     EXPECT_EQ(GetU32(at(index + 12)), 1u);
     EXPECT_EQ(GetU32(at(index + 16)), 0u);
-    // The freed anchor first: key plain, then flags (free, hidden) and the id, kind, value, third key, each XOR the stamp.
+    // The freed anchor first: key plain, then flags (free, hidden) and the id, kind, value, third
+    // key, each XOR the stamp.
     const std::uint8_t* freed = at(index + 20);
     EXPECT_EQ(GetI32(freed), INT32_MIN);
     EXPECT_EQ(GetU32(freed + 4) ^ stamp, 0x06u);
@@ -216,7 +224,8 @@ TEST(TagList, IndexWrittenInChunks) {
     EXPECT_FALSE(book.Records().WriteIndex());
     platform::ClearWriteFaultPlan();
     ASSERT_TRUE(book.Records().WriteIndex());
-    EXPECT_EQ(bf.Bytes().size(), static_cast<std::size_t>(kBase + 5000 * kRecordSize + 20 + 5000 * 24));
+    EXPECT_EQ(bf.Bytes().size(),
+              static_cast<std::size_t>(kBase + 5000 * kRecordSize + 20 + 5000 * 24));
     BookRecords reopened;
     reopened.Records().SetLayout(kBase, 5000, kRecordSize);
     ASSERT_TRUE(reopened.LoadRecords(bf.file));
@@ -271,10 +280,14 @@ TEST(TagList, DamagedIndexesAreRefusedAndNothingWritten) {
         {"count unlike the header's", 4, [](std::string&) {}, IndexFault::Truncated},
         {"stored count", 3, [&](std::string& b) { b[index + 8] = 2; }, IndexFault::CountMismatch},
         {"truncated", 3, [&](std::string& b) { b.resize(b.size() - 1); }, IndexFault::Truncated},
-        {"id out of range", 3, [&](std::string& b) { xorWord(b, index + 20 + 8, 2 ^ 7); }, IndexFault::BadRecordId},
-        {"id twice", 3, [&](std::string& b) { xorWord(b, index + 20 + 24 + 8, 1 ^ 0); }, IndexFault::BadRecordId},
-        {"negative id", 3, [&](std::string& b) { xorWord(b, index + 20 + 8, 0x80000000u); }, IndexFault::BadRecordId},
-        {"free count", 3, [&](std::string& b) { b[index + 12] = 2; }, IndexFault::FreeCountMismatch},
+        {"id out of range", 3, [&](std::string& b) { xorWord(b, index + 20 + 8, 2 ^ 7); },
+         IndexFault::BadRecordId},
+        {"id twice", 3, [&](std::string& b) { xorWord(b, index + 20 + 24 + 8, 1 ^ 0); },
+         IndexFault::BadRecordId},
+        {"negative id", 3, [&](std::string& b) { xorWord(b, index + 20 + 8, 0x80000000u); },
+         IndexFault::BadRecordId},
+        {"free count", 3, [&](std::string& b) { b[index + 12] = 2; },
+         IndexFault::FreeCountMismatch},
         {"beyond 2 GB", 40000000, [](std::string&) {}, IndexFault::BeyondFormat},
         {"record size", 3, nullptr, IndexFault::BadLayout},
     };

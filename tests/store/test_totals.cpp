@@ -13,14 +13,16 @@
 namespace zl {
 namespace {
 
-constexpr std::int32_t kFoodGroup = 40001200; // 食費
-constexpr std::int32_t kFood = 40001201;      // 食料品, an expense item
-constexpr std::int32_t kBread = 40001202;     // 米・パン
-constexpr std::int32_t kVegetables = 40001203; // 野菜・果物
-constexpr std::int32_t kSalary = 40001101;    // 給与, an income item
+constexpr std::int32_t kFoodGroup = 40001200;   // 食費
+constexpr std::int32_t kFood = 40001201;        // 食料品, an expense item
+constexpr std::int32_t kBread = 40001202;       // 米・パン
+constexpr std::int32_t kVegetables = 40001203;  // 野菜・果物
+constexpr std::int32_t kSalary = 40001101;      // 給与, an income item
 constexpr std::int32_t kTimeDeposit = 40002601; // 定期預金, below the savings group
 
-PackedDate Day(int year, int month, int day) { return PackDate(year, month, day); }
+PackedDate Day(int year, int month, int day) {
+    return PackDate(year, month, day);
+}
 // A moment of a day: time code 100 + hour * 12.
 PackedDate At(int year, int month, int day, int hour) {
     return PackDate(year, month, day) | static_cast<PackedDate>(100 + hour * 12);
@@ -33,8 +35,8 @@ protected:
 
     void SetUp() override {
         NewBookTest::SetUp();
-        savings = book.CreateAccount(u"定期", RecordKind::SavingsAccount, kTimeDeposit, nullptr,
-                                     nullptr);
+        savings =
+            book.CreateAccount(u"定期", RecordKind::SavingsAccount, kTimeDeposit, nullptr, nullptr);
         ASSERT_NE(savings, nullptr);
         ASSERT_EQ(book.BuildAccountLists(), 4);
     }
@@ -60,12 +62,12 @@ protected:
         book.SetInitialBalance(bank, 100'000);
         Add(Day(2024, 4, 25), kSalary, bank, 300'000);
         Add(Day(2024, 5, 10), kFood, bank, 1'000);
-        Add(Day(2024, 5, 12), kTimeDeposit, cash, 5'000);  // cash into savings
+        Add(Day(2024, 5, 12), kTimeDeposit, cash, 5'000); // cash into savings
         Add(At(2024, 5, 15, 10), kFood, bank, 200);
         Add(At(2024, 5, 15, 14), kFood, bank, 300);
         Add(Day(2024, 5, 20), kFood, card, 3'000);
-        Add(Day(2024, 5, 28), kFood, card, -500);           // a refund to the card
-        Add(Day(2024, 6, 5), card->value, bank, 2'500);     // the card paid from the bank
+        Add(Day(2024, 5, 28), kFood, card, -500);       // a refund to the card
+        Add(Day(2024, 6, 5), card->value, bank, 2'500); // the card paid from the bank
         AddBudget(2024, 6, kFood, 20'000);
         AddBudget(2024, 6, kFood, 25'000);
         // A fixed charge from the bank (kind 71, year 44) is no entry.
@@ -206,7 +208,11 @@ TEST_F(TotalsTest, BalanceFollowsChangesToTheBook) {
 TEST_F(TotalsTest, BalanceMatchesAPlainSumOnARandomBook) {
     std::mt19937 random(7);
     const std::array<const M_TAG*, 3> accounts{cash, bank, card};
-    struct Made { PackedDate date; std::int32_t item, account, amount; bool income; };
+    struct Made {
+        PackedDate date;
+        std::int32_t item, account, amount;
+        bool income;
+    };
     std::vector<Made> made;
     for (int i = 0; i < 600; ++i) {
         const PackedDate date = At(2022 + int(random() % 3), 1 + int(random() % 12),
@@ -234,22 +240,24 @@ TEST_F(TotalsTest, BalanceMatchesAPlainSumOnARandomBook) {
 }
 
 TEST(CalcUnitPriceTest, Table) {
-    struct Case { std::int32_t amount, quantity, price; };
-    const Case cases[] = {{100, 3, 33}, {1, 3, 1},   {-300, 3, 100}, {5, 2, 3},
-                          {300, 1, 300}, {0, 3, 1},  {-80, 1, -80},  {0, 0, 0},
-                          {2'000'000'000, 2, 1'000'000'000}};
+    struct Case {
+        std::int32_t amount, quantity, price;
+    };
+    const Case cases[] = {{100, 3, 33},  {1, 3, 1},     {-300, 3, 100},
+                          {5, 2, 3},     {300, 1, 300}, {0, 3, 1},
+                          {-80, 1, -80}, {0, 0, 0},     {2'000'000'000, 2, 1'000'000'000}};
     for (const Case& c : cases)
         EXPECT_EQ(CalcUnitPrice(c.amount, c.quantity), c.price) << c.amount << "/" << c.quantity;
 }
 
 TEST_F(TotalsTest, BottomPrice) {
-    Add(Day(2021, 1, 1), kBread, cash, 50);         // more than three years ago
-    Add(Day(2024, 3, 1), kBread, cash, 180, 2);     // 90
-    Add(Day(2024, 4, 10), kBread, cash, 300, 3);    // 100
-    Add(Day(2024, 4, 20), kBread, cash, 250);       // 250
-    Add(Day(2024, 4, 25), kBread, cash, 240, -3);   // an estimate: 80
-    Add(Day(2024, 4, 26), kBread, cash, -20);       // negative amounts are no purchases
-    Add(Day(2024, 6, 1), kBread, cash, 10);         // after today
+    Add(Day(2021, 1, 1), kBread, cash, 50);       // more than three years ago
+    Add(Day(2024, 3, 1), kBread, cash, 180, 2);   // 90
+    Add(Day(2024, 4, 10), kBread, cash, 300, 3);  // 100
+    Add(Day(2024, 4, 20), kBread, cash, 250);     // 250
+    Add(Day(2024, 4, 25), kBread, cash, 240, -3); // an estimate: 80
+    Add(Day(2024, 4, 26), kBread, cash, -20);     // negative amounts are no purchases
+    Add(Day(2024, 6, 1), kBread, cash, 10);       // after today
     AddBudget(2024, 4, kBread, 1);
     EXPECT_EQ(book.GetBottomPrice(kBread, 0, 0), 80);
     EXPECT_EQ(book.GetBottomPrice(kBread, Day(2024, 4, 20), Day(2024, 4, 1)), 100);
@@ -261,7 +269,7 @@ TEST_F(TotalsTest, BottomPrice) {
 TEST_F(TotalsTest, LastPrice) {
     const TNode* vegetables = book.ItemTree().FindById(kVegetables);
     EXPECT_EQ(book.GetLastPrice(vegetables, 0, 0), 0);
-    Add(Day(2019, 4, 1), kVegetables, cash, 999);      // more than five years ago
+    Add(Day(2019, 4, 1), kVegetables, cash, 999); // more than five years ago
     EXPECT_EQ(book.GetLastPrice(vegetables, 0, 0), 0);
     Add(Day(2024, 4, 10), kVegetables, cash, 300, 3, 7);
     Add(Day(2024, 4, 25), kVegetables, cash, 240, -3); // an estimate of 3 pieces

@@ -19,7 +19,9 @@ TempDir::TempDir() {
     path_ = (dir.path() + u'/').toStdU16String();
 }
 
-TempDir::~TempDir() { QDir(Q(path_)).removeRecursively(); }
+TempDir::~TempDir() {
+    QDir(Q(path_)).removeRecursively();
+}
 
 Responder::Responder()
     : platform::ScriptedResponder([](const std::string& what) { ADD_FAILURE() << what; }) {}
@@ -42,7 +44,9 @@ bool WriteFileBytes(const std::u16string& path, std::string_view bytes) {
            static_cast<qint64>(bytes.size());
 }
 
-std::string Utf8(std::u16string_view text) { return Q(text).toStdString(); }
+std::string Utf8(std::u16string_view text) {
+    return Q(text).toStdString();
+}
 std::u16string U16(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toStdU16String();
 }

@@ -17,7 +17,9 @@
 namespace zl {
 namespace {
 
-QColor WindowColor(const QWidget* w) { return w->palette().color(QPalette::Window); }
+QColor WindowColor(const QWidget* w) {
+    return w->palette().color(QPalette::Window);
+}
 
 class AppearanceTest : public ::testing::Test {
 protected:
@@ -92,8 +94,10 @@ TEST_F(AppearanceTest, FontSizeButtons) {
         int size;
         QToolButton* TWTallvaneForm::*marked;
     };
-    const Case cases[] = {{8, &TWTallvaneForm::SpBtnFon3}, {9, &TWTallvaneForm::SpBtnFon1},
-                          {10, &TWTallvaneForm::SpBtnFon2}, {11, &TWTallvaneForm::SpBtnFon2},
+    const Case cases[] = {{8, &TWTallvaneForm::SpBtnFon3},
+                          {9, &TWTallvaneForm::SpBtnFon1},
+                          {10, &TWTallvaneForm::SpBtnFon2},
+                          {11, &TWTallvaneForm::SpBtnFon2},
                           {12, &TWTallvaneForm::SpBtnFon3}};
     for (const Case& c : cases) {
         ChosenDisplayFont() = {form.font().family(), c.size};
@@ -125,8 +129,9 @@ TEST(AppearanceRules, DerivedSizesAndTables) {
         EXPECT_EQ(got.glyphSize, expected.glyphSize) << ratio;
         EXPECT_EQ(got.rowPadding, expected.rowPadding) << ratio;
     }
-    const std::pair<int, TColor> seasons[] = {{1, 0x6E6E6E}, {2, 0xAC5CF5}, {4, 0xAC5CF5}, {5, 0xFF3030},
-                                              {8, 0x0078EB}, {10, 0x0078EB}, {11, 0x6E6E6E}, {12, 0x6E6E6E}};
+    const std::pair<int, TColor> seasons[] = {{1, 0x6E6E6E},  {2, 0xAC5CF5}, {4, 0xAC5CF5},
+                                              {5, 0xFF3030},  {8, 0x0078EB}, {10, 0x0078EB},
+                                              {11, 0x6E6E6E}, {12, 0x6E6E6E}};
     for (const auto& [month, color] : seasons)
         EXPECT_EQ(SeasonColorOfMonth(month), color) << month;
     EXPECT_EQ(ChartPalette()[10], ChartPalette()[15]);

@@ -29,7 +29,9 @@ namespace {
 
 using platform::MessageAnswer;
 
-QString Q(std::u16string_view text) { return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())); }
+QString Q(std::u16string_view text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -107,8 +109,8 @@ TEST_F(MainWindowTest, ActionsCarryTheirCaptionsAndShortcuts) {
     QStringList menus;
     for (QAction* a : form.MainMenuBar->actions())
         menus << a->text();
-    EXPECT_EQ(menus, (QStringList{Q(u"ファイル(&F)"), Q(u"編集(&E)"), Q(u"表示(&V)"), Q(u"設定(&S)"),
-                                  Q(u"ヘルプ(&H)")}));
+    EXPECT_EQ(menus, (QStringList{Q(u"ファイル(&F)"), Q(u"編集(&E)"), Q(u"表示(&V)"),
+                                  Q(u"設定(&S)"), Q(u"ヘルプ(&H)")}));
 }
 
 TEST_F(MainWindowTest, PageSwitchSetsActiveGridDateModeAndHelpTopic) {
@@ -131,7 +133,7 @@ TEST_F(MainWindowTest, PageSwitchSetsActiveGridDateModeAndHelpTopic) {
         const char16_t* help;
     };
     const Case cases[] = {
-        {1, kDateModeYear, false, u"help_301"}, {2, kDateModeYear, false, u"help_430"},
+        {1, kDateModeYear, false, u"help_301"},  {2, kDateModeYear, false, u"help_430"},
         {3, kDateModeMonth, false, u"help_501"}, {7, kDateModeMonth, false, u"help_901"},
         {0, kDateModeDay, true, u"help_101"},
     };
@@ -143,7 +145,8 @@ TEST_F(MainWindowTest, PageSwitchSetsActiveGridDateModeAndHelpTopic) {
         opened.clear();
         QTest::keyClick(form.MainPage, Qt::Key_F1);
         ASSERT_EQ(opened.size(), 1u) << c.tab;
-        EXPECT_EQ(opened[0], u"https://example.org/tallvane/help/" + std::u16string(c.help) + u".shtml");
+        EXPECT_EQ(opened[0],
+                  u"https://example.org/tallvane/help/" + std::u16string(c.help) + u".shtml");
     }
     platform::SetShellHook(nullptr);
     // The receipt sub-page takes the receipt grid.
@@ -164,18 +167,29 @@ TEST_F(MainWindowTest, DateNavigationAcrossYearEnds) {
         const char16_t* caption;
     };
     const Case cases[] = {
-        {0, kDateModeDay, PackDate(2024, 12, 31), &TWTallvaneForm::SpBtnNDay, PackDate(2025, 1, 1), u"2025年01月01日(水)"},
-        {0, kDateModeDay, PackDate(2025, 1, 1), &TWTallvaneForm::SpBtnLDay, PackDate(2024, 12, 31), u"2024年12月31日(火)"},
-        {0, kDateModeDay, PackDate(2024, 12, 31), &TWTallvaneForm::SpBtnNMonth, PackDate(2025, 1, 31), u"2025年01月31日(金)"},
-        {0, kDateModeYear, PackDate(2025, 2, 10), &TWTallvaneForm::SpBtnNMonth, PackDate(2026, 2, 10), u"2025年度"},
-        {0, kDateModeHalfYear, PackDate(2024, 12, 1), &TWTallvaneForm::SpBtnNMonth, PackDate(2025, 6, 1), u"2025年度前期"},
-        {0, kDateModeMonth, PackDate(2025, 1, 15), &TWTallvaneForm::SpBtnLManth, PackDate(2024, 12, 15), u"2024年12月"},
+        {0, kDateModeDay, PackDate(2024, 12, 31), &TWTallvaneForm::SpBtnNDay, PackDate(2025, 1, 1),
+         u"2025年01月01日(水)"},
+        {0, kDateModeDay, PackDate(2025, 1, 1), &TWTallvaneForm::SpBtnLDay, PackDate(2024, 12, 31),
+         u"2024年12月31日(火)"},
+        {0, kDateModeDay, PackDate(2024, 12, 31), &TWTallvaneForm::SpBtnNMonth,
+         PackDate(2025, 1, 31), u"2025年01月31日(金)"},
+        {0, kDateModeYear, PackDate(2025, 2, 10), &TWTallvaneForm::SpBtnNMonth,
+         PackDate(2026, 2, 10), u"2025年度"},
+        {0, kDateModeHalfYear, PackDate(2024, 12, 1), &TWTallvaneForm::SpBtnNMonth,
+         PackDate(2025, 6, 1), u"2025年度前期"},
+        {0, kDateModeMonth, PackDate(2025, 1, 15), &TWTallvaneForm::SpBtnLManth,
+         PackDate(2024, 12, 15), u"2024年12月"},
         // Accounting months with closing day 25: late December is January's.
-        {25, -1, PackDate(2024, 11, 26), &TWTallvaneForm::SpBtnNMonth, PackDate(2024, 12, 26), u"2025年01月度"},
-        {25, -1, PackDate(2024, 12, 26), &TWTallvaneForm::SpBtnNMonth, PackDate(2025, 1, 26), u"2025年02月度"},
-        {25, -1, PackDate(2025, 1, 26), &TWTallvaneForm::SpBtnLManth, PackDate(2024, 12, 26), u"2025年01月度"},
-        {25, -1, PackDate(2024, 12, 20), &TWTallvaneForm::SpBtnLManth, PackDate(2024, 11, 20), u"2024年11月度"},
-        {25, kDateModeYear, PackDate(2025, 3, 26), &TWTallvaneForm::SpBtnNMonth, PackDate(2026, 3, 26), u"2026年度"},
+        {25, -1, PackDate(2024, 11, 26), &TWTallvaneForm::SpBtnNMonth, PackDate(2024, 12, 26),
+         u"2025年01月度"},
+        {25, -1, PackDate(2024, 12, 26), &TWTallvaneForm::SpBtnNMonth, PackDate(2025, 1, 26),
+         u"2025年02月度"},
+        {25, -1, PackDate(2025, 1, 26), &TWTallvaneForm::SpBtnLManth, PackDate(2024, 12, 26),
+         u"2025年01月度"},
+        {25, -1, PackDate(2024, 12, 20), &TWTallvaneForm::SpBtnLManth, PackDate(2024, 11, 20),
+         u"2024年11月度"},
+        {25, kDateModeYear, PackDate(2025, 3, 26), &TWTallvaneForm::SpBtnNMonth,
+         PackDate(2026, 3, 26), u"2026年度"},
     };
     dzCARGO& book = OpenBook();
     form.show();
@@ -184,7 +198,8 @@ TEST_F(MainWindowTest, DateNavigationAcrossYearEnds) {
         book.SetCurrentDate(c.start);
         form.ShowCurrentDate(c.mode);
         QTest::mouseClick(form.*(c.button), Qt::LeftButton);
-        EXPECT_EQ(FormatDate(book.CurrentDate(), u"/L"), FormatDate(c.expected, u"/L")) << Caption().toStdString();
+        EXPECT_EQ(FormatDate(book.CurrentDate(), u"/L"), FormatDate(c.expected, u"/L"))
+            << Caption().toStdString();
         EXPECT_EQ(Caption(), Q(c.caption));
         EXPECT_TRUE(form.BtnGoToday->isEnabled());
     }
@@ -204,11 +219,15 @@ TEST_F(MainWindowTest, MonthButtonsFirstLineUpWithTheShownDate) {
     };
     const Case cases[] = {
         // A click moved the date after the caption was drawn.
-        {PackDate(2024, 3, 10), PackDate(2024, 5, 20), &TWTallvaneForm::SpBtnLManth, PackDate(2024, 2, 10)},
-        {PackDate(2024, 5, 10), PackDate(2024, 3, 20), &TWTallvaneForm::SpBtnLManth, PackDate(2024, 4, 20)},
+        {PackDate(2024, 3, 10), PackDate(2024, 5, 20), &TWTallvaneForm::SpBtnLManth,
+         PackDate(2024, 2, 10)},
+        {PackDate(2024, 5, 10), PackDate(2024, 3, 20), &TWTallvaneForm::SpBtnLManth,
+         PackDate(2024, 4, 20)},
         // Across the year end the year counts too.
-        {PackDate(2023, 12, 15), PackDate(2024, 1, 10), &TWTallvaneForm::SpBtnLManth, PackDate(2023, 11, 15)},
-        {PackDate(2024, 1, 15), PackDate(2023, 12, 10), &TWTallvaneForm::SpBtnNMonth, PackDate(2024, 2, 15)},
+        {PackDate(2023, 12, 15), PackDate(2024, 1, 10), &TWTallvaneForm::SpBtnLManth,
+         PackDate(2023, 11, 15)},
+        {PackDate(2024, 1, 15), PackDate(2023, 12, 10), &TWTallvaneForm::SpBtnNMonth,
+         PackDate(2024, 2, 15)},
     };
     for (const Case& c : cases) {
         book.SetCurrentDate(c.shown);
@@ -280,7 +299,8 @@ TEST_F(MainWindowTest, ScreenshotAt1280x800) {
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     QTest::qWait(50);
-    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/main-window.png");
+    const QString path =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/main-window.png");
     ASSERT_TRUE(form.grab().save(path));
     // The caption centred over the menu bar.
     const int left = form.PnlCalender->x();

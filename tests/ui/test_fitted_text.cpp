@@ -10,7 +10,7 @@ namespace {
 
 struct FitCase {
     const char* name;
-    int textWidth;   // at 20 px
+    int textWidth; // at 20 px
     int insetWidth;
     int height;
     FittedLayout::Kind kind;
@@ -18,15 +18,16 @@ struct FitCase {
 };
 
 // Widths scale with the pixel size, as a font's do.
-int ScaledWidth(int widthAt20, int px) { return widthAt20 * px / 20; }
+int ScaledWidth(int widthAt20, int px) {
+    return widthAt20 * px / 20;
+}
 
 class FitTextToCellTest : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(FitTextToCellTest, ChoosesShrinkOrWrap) {
     const FitCase& c = GetParam();
-    const FittedLayout layout = FitTextToCell(
-        c.textWidth, 20, c.insetWidth, c.height,
-        [&](int px) { return ScaledWidth(c.textWidth, px); });
+    const FittedLayout layout = FitTextToCell(c.textWidth, 20, c.insetWidth, c.height,
+                                              [&](int px) { return ScaledWidth(c.textWidth, px); });
     EXPECT_EQ(layout.kind, c.kind);
     if (c.kind != FittedLayout::Kind::AsIs) {
         EXPECT_EQ(layout.pixelSize, c.pixelSize);
@@ -36,17 +37,16 @@ TEST_P(FitTextToCellTest, ChoosesShrinkOrWrap) {
 // available = trunc(inset * 0.98): 98 for an inset of 100.
 INSTANTIATE_TEST_SUITE_P(
     Cases, FitTextToCellTest,
-    ::testing::Values(
-        FitCase{"fits", 98, 100, 24, FittedLayout::Kind::AsIs, 0},
-        FitCase{"tenPercentTooWide", 108, 100, 24, FittedLayout::Kind::Shrunk, 18},
-        // ratio 98/196 = 0.5: wrap; 25/2 = 12 px lines carry 117/2 < 98.
-        FitCase{"twiceTooWide", 196, 100, 24, FittedLayout::Kind::Wrapped, 12},
-        // 400 wide: 12 px (240/2 = 120) fails, 8 px (160/3 = 53) carries.
-        FitCase{"threeLines", 400, 100, 24, FittedLayout::Kind::Wrapped, 8},
-        // Lines of 2 px still too wide, 1 px would be below the smallest.
-        FitCase{"tooLowStopsAtLastTry", 4000, 100, 5, FittedLayout::Kind::Wrapped, 2},
-        // Already two lines would be below 2 px: the font stays.
-        FitCase{"noRoomKeepsFont", 4000, 100, 2, FittedLayout::Kind::Wrapped, 20}),
+    ::testing::Values(FitCase{"fits", 98, 100, 24, FittedLayout::Kind::AsIs, 0},
+                      FitCase{"tenPercentTooWide", 108, 100, 24, FittedLayout::Kind::Shrunk, 18},
+                      // ratio 98/196 = 0.5: wrap; 25/2 = 12 px lines carry 117/2 < 98.
+                      FitCase{"twiceTooWide", 196, 100, 24, FittedLayout::Kind::Wrapped, 12},
+                      // 400 wide: 12 px (240/2 = 120) fails, 8 px (160/3 = 53) carries.
+                      FitCase{"threeLines", 400, 100, 24, FittedLayout::Kind::Wrapped, 8},
+                      // Lines of 2 px still too wide, 1 px would be below the smallest.
+                      FitCase{"tooLowStopsAtLastTry", 4000, 100, 5, FittedLayout::Kind::Wrapped, 2},
+                      // Already two lines would be below 2 px: the font stays.
+                      FitCase{"noRoomKeepsFont", 4000, 100, 2, FittedLayout::Kind::Wrapped, 20}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Draws into a white image with a white brush and black pen.
@@ -65,8 +65,7 @@ struct Canvas {
     int DarkPixels(const QRect& area) {
         int dark = 0;
         for (int y = area.top(); y <= area.bottom(); ++y)
-            for (int x = area.left(); x <= area.right(); ++x)
-                {
+            for (int x = area.left(); x <= area.right(); ++x) {
                 const QRgb p = image.pixel(x, y);
                 dark += qRed(p) < 128 && qGreen(p) < 128 && qBlue(p) < 128 ? 1 : 0;
             }
@@ -78,8 +77,8 @@ TEST(DrawFittedTextTest, LongTextStaysInsideANarrowCell) {
     Canvas canvas;
     const QRect cell(20, 10, 60, 24);
     const QFont before = canvas.painter.font();
-    DrawFittedText(canvas.painter, u"とても長いお店の名前と品名です", cell, kDtSingleLine | kDtVCenter,
-                   kFitToWidth);
+    DrawFittedText(canvas.painter, u"とても長いお店の名前と品名です", cell,
+                   kDtSingleLine | kDtVCenter, kFitToWidth);
     EXPECT_EQ(canvas.painter.font(), before);
     canvas.painter.end();
     EXPECT_GT(canvas.DarkPixels(cell), 20);
@@ -90,7 +89,8 @@ TEST(DrawFittedTextTest, LongTextStaysInsideANarrowCell) {
 TEST(DrawFittedTextTest, WithoutFittingTheTextIsClippedNotShrunk) {
     Canvas canvas;
     const QRect cell(20, 10, 60, 24);
-    DrawFittedText(canvas.painter, u"とても長いお店の名前と品名です", cell, kDtSingleLine | kDtVCenter, 0);
+    DrawFittedText(canvas.painter, u"とても長いお店の名前と品名です", cell,
+                   kDtSingleLine | kDtVCenter, 0);
     canvas.painter.end();
     EXPECT_EQ(canvas.DarkPixels(QRect(cell.right() + 1, 0, 100, 60)), 0);
 }
@@ -110,7 +110,8 @@ TEST(QtTextFlagsTest, MapsTheFormatFlags) {
               Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine);
     EXPECT_EQ(QtTextFlags(kDtRight | kDtSingleLine | kDtVCenter),
               Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine);
-    EXPECT_EQ(QtTextFlags(kDtWordBreak | kDtNoPrefix), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap);
+    EXPECT_EQ(QtTextFlags(kDtWordBreak | kDtNoPrefix),
+              Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap);
 }
 
 } // namespace

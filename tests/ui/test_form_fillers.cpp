@@ -19,7 +19,7 @@
 namespace zl {
 namespace {
 
-constexpr std::int32_t kExpenseRoot = 40000002; // 支出の部, open
+constexpr std::int32_t kExpenseRoot = 40000002;  // 支出の部, open
 constexpr std::int32_t kFoodCategory = 40001200; // 食費
 constexpr std::int32_t kGroceries = 40001201;    // 食料品, a leaf
 constexpr std::int32_t kDailyGoods = 40001300;   // 日用品
@@ -91,13 +91,15 @@ protected:
     // The shown children of the expense root: its categories.
     std::vector<TNode*> ExpenseCategories() {
         std::vector<TNode*> categories;
-        for (TNode* c = Item(kExpenseRoot)->FirstShownChild(); c != nullptr; c = c->NextShownSibling())
+        for (TNode* c = Item(kExpenseRoot)->FirstShownChild(); c != nullptr;
+             c = c->NextShownSibling())
             categories.push_back(c);
         return categories;
     }
 };
 
-const Names kAllVisible{u"現金支払", u"メインの金融機関", u"クレジットカード", u"Suica", u"サブ銀行"};
+const Names kAllVisible{u"現金支払", u"メインの金融機関", u"クレジットカード", u"Suica",
+                        u"サブ銀行"};
 
 struct OrderComboCase {
     const char* name;
@@ -138,10 +140,15 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, OrderComboTest,
     ::testing::Values(
         OrderComboCase{"NoKind", 0, 0, kAllVisible, 0},
-        OrderComboCase{"UpToBank", RecordKind::BankAccount, 0,
-                       {u"現金支払", u"メインの金融機関", u"Suica", u"サブ銀行"}, 0},
-        OrderComboCase{"BanksOnly", RecordKind::BankAccount, 1, {u"メインの金融機関", u"サブ銀行"}, 0},
-        OrderComboCase{"AllFirstMoneySelected", RecordKind::ElectronicMoneyAccount, -1, kAllVisible, 3},
+        OrderComboCase{"UpToBank",
+                       RecordKind::BankAccount,
+                       0,
+                       {u"現金支払", u"メインの金融機関", u"Suica", u"サブ銀行"},
+                       0},
+        OrderComboCase{
+            "BanksOnly", RecordKind::BankAccount, 1, {u"メインの金融機関", u"サブ銀行"}, 0},
+        OrderComboCase{"AllFirstMoneySelected", RecordKind::ElectronicMoneyAccount, -1, kAllVisible,
+                       3},
         OrderComboCase{"AllNoneOfKind", RecordKind::SavingsAccount, -1, kAllVisible, 0},
         OrderComboCase{"NoneOfKind", RecordKind::SavingsAccount, 1, {}, -1}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -153,7 +160,8 @@ TEST_F(FillersTest, OrderComboLeavesTheOrderRecordsAsStored) {
     ASSERT_TRUE(book->SaveBook(false));
     const std::vector<std::uint8_t> before(order->GetBody(), order->GetBody() + order->BodySize());
     FillAccountOrderCombo(&combo, 0, 0);
-    EXPECT_EQ(std::vector<std::uint8_t>(order->GetBody(), order->GetBody() + order->BodySize()), before);
+    EXPECT_EQ(std::vector<std::uint8_t>(order->GetBody(), order->GetBody() + order->BodySize()),
+              before);
     EXPECT_EQ(order->flags & kTagDirty, 0);
 }
 
@@ -194,12 +202,13 @@ TEST_P(AccountComboTest, ListsVisibleAccountsWithTheFirstAsTag) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AccountComboTest,
-    ::testing::Values(AccountComboCase{"NoKind", 0, false, kAllVisible},
-                      AccountComboCase{"UpToMoney", RecordKind::ElectronicMoneyAccount, false,
-                                       {u"現金支払", u"Suica"}},
-                      AccountComboCase{"BanksOnly", RecordKind::BankAccount, true,
-                                       {u"メインの金融機関", u"サブ銀行"}},
-                      AccountComboCase{"NoneOfKind", RecordKind::InvestmentAccount, true, {}}),
+    ::testing::Values(
+        AccountComboCase{"NoKind", 0, false, kAllVisible},
+        AccountComboCase{
+            "UpToMoney", RecordKind::ElectronicMoneyAccount, false, {u"現金支払", u"Suica"}},
+        AccountComboCase{
+            "BanksOnly", RecordKind::BankAccount, true, {u"メインの金融機関", u"サブ銀行"}},
+        AccountComboCase{"NoneOfKind", RecordKind::InvestmentAccount, true, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FillersTest, AccountComboDropsDownAtMostTwentyRows) {
@@ -401,7 +410,7 @@ TEST_F(FillersTest, GridColumnWithItemsOfTheOpenAccountsRootListsAccountItems) {
 TEST_F(FillersTest, CollectChildItemsFiltersByUse) {
     TNode* expense = Item(kExpenseRoot);
     Open(Item(kFoodCategory));
-    Item(kGroceries)->AddUsage(1);     // used, and marks 食費 in use
+    Item(kGroceries)->AddUsage(1);                // used, and marks 食費 in use
     Item(kUtilities)->state |= NodeState::kInUse; // in use without usage or used child
 
     std::vector<TNode*> list{nullptr};

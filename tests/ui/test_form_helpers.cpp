@@ -47,32 +47,31 @@ constexpr const char16_t* kNegative = u"数値がマイナスです";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadNumberEditTest,
-    ::testing::Values(
-        NumberCase{"limit", u"2000000000", 0, 2000000000, nullptr},
-        NumberCase{"negativeLimit", u"-2000000000", 0, -2000000000, nullptr},
-        NumberCase{"overLimit", u"2000000001", 0, 0, kTooLarge},
-        NumberCase{"overLimitPositive", u"-2000000001", 1, -1, kTooLarge},
-        NumberCase{"fractionCutToZero", u"0.9", 1, -1, kZero},
-        NumberCase{"negativeCutToZeroTaken", u"-0.5", -1, 0, nullptr},
-        NumberCase{"negativeHalfRefusedAsZero", u"-0.5", 1, -1, kZero},
-        NumberCase{"negativeRefused", u"-3", 1, -1, kNegative},
-        NumberCase{"negativeRefusedNotNegative", u"-3", -1, -1, kNegative},
-        NumberCase{"zeroAnyMode", u"0", 0, 0, nullptr},
-        NumberCase{"exponent", u"1e3", 1, 1000, nullptr},
-        NumberCase{"empty", u"", 0, 0, kNotNumber},
-        NumberCase{"fullWidthDigits", u"１２３", 0, 0, kNotNumber},
-        NumberCase{"fullWidthSpace", u"12\u3000", 1, -1, kNotNumber},
-        NumberCase{"comma", u"1,000", -1, -1, kNotNumber},
-        NumberCase{"yenSign", u"\\100", 0, 0, kNotNumber},
-        NumberCase{"notANumber", u"nan", 0, 0, kNotNumber},
-        NumberCase{"infinity", u"inf", 1, -1, kNotNumber},
-        NumberCase{"hugeExponent", u"1e400", 0, 0, kNotNumber}),
+    ::testing::Values(NumberCase{"limit", u"2000000000", 0, 2000000000, nullptr},
+                      NumberCase{"negativeLimit", u"-2000000000", 0, -2000000000, nullptr},
+                      NumberCase{"overLimit", u"2000000001", 0, 0, kTooLarge},
+                      NumberCase{"overLimitPositive", u"-2000000001", 1, -1, kTooLarge},
+                      NumberCase{"fractionCutToZero", u"0.9", 1, -1, kZero},
+                      NumberCase{"negativeCutToZeroTaken", u"-0.5", -1, 0, nullptr},
+                      NumberCase{"negativeHalfRefusedAsZero", u"-0.5", 1, -1, kZero},
+                      NumberCase{"negativeRefused", u"-3", 1, -1, kNegative},
+                      NumberCase{"negativeRefusedNotNegative", u"-3", -1, -1, kNegative},
+                      NumberCase{"zeroAnyMode", u"0", 0, 0, nullptr},
+                      NumberCase{"exponent", u"1e3", 1, 1000, nullptr},
+                      NumberCase{"empty", u"", 0, 0, kNotNumber},
+                      NumberCase{"fullWidthDigits", u"１２３", 0, 0, kNotNumber},
+                      NumberCase{"fullWidthSpace", u"12\u3000", 1, -1, kNotNumber},
+                      NumberCase{"comma", u"1,000", -1, -1, kNotNumber},
+                      NumberCase{"yenSign", u"\\100", 0, 0, kNotNumber},
+                      NumberCase{"notANumber", u"nan", 0, 0, kNotNumber},
+                      NumberCase{"infinity", u"inf", 1, -1, kNotNumber},
+                      NumberCase{"hugeExponent", u"1e400", 0, 0, kNotNumber}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HelpPageTest, TopicsChooseTheirPages) {
     const std::pair<int, const char16_t*> cases[] = {
-        {100, u"index"}, {101, u"help_101"}, {901, u"help_901"}, {14, u"help_10"},
-        {46, u"help_80"}, {50, u"help_70"},  {66, u"help_a0"},   {0, u"index"},
+        {100, u"index"},  {101, u"help_101"}, {901, u"help_901"}, {14, u"help_10"},
+        {46, u"help_80"}, {50, u"help_70"},   {66, u"help_a0"},   {0, u"index"},
     };
     for (const auto& [topic, page] : cases)
         EXPECT_EQ(HelpPageForTopic(topic), page) << topic;

@@ -52,8 +52,7 @@ TEST_F(GridTest, FixedRowsAndColumnsStayPutWhileTheRestScrolls) {
     EXPECT_EQ(grid.CellRect(0, 60).top(), firstBody.top());
     EXPECT_EQ(grid.CellRect(6, 0).left(), firstBody.left());
     EXPECT_EQ(grid.MouseToCell(corner.center()), QPoint(0, 0));
-    EXPECT_EQ(grid.MouseToCell(QPoint(firstBody.center().x(), header.center().y())),
-              QPoint(6, 1));
+    EXPECT_EQ(grid.MouseToCell(QPoint(firstBody.center().x(), header.center().y())), QPoint(6, 1));
     EXPECT_EQ(grid.MouseToCell(firstBody.center()), QPoint(6, 60));
 }
 
@@ -72,8 +71,9 @@ TEST_F(GridTest, KeysMoveTheCurrentCellWithinTheScrollingCells) {
 
 TEST_F(GridTest, ClickReportsTheCellInBodyAndFixedArea) {
     std::vector<QPoint> clicked;
-    QObject::connect(&grid, &Grid::cellClicked,
-                     [&](int col, int row) { clicked.push_back({col, row}); });
+    QObject::connect(&grid, &Grid::cellClicked, [&](int col, int row) {
+        clicked.push_back({col, row});
+    });
     for (const QPoint cell : {QPoint(3, 4), QPoint(3, 0), QPoint(0, 5)}) {
         const QPoint at = grid.CellRect(cell.x(), cell.y()).center();
         QWidget* target = grid.childAt(at);
@@ -95,9 +95,10 @@ TEST_P(GridEditorTest, EditorOverTheCellCommitsOrCancels) {
     grid.SetTopRow(40);
     QApplication::processEvents();
     std::vector<std::pair<QPoint, QString>> commits;
-    QLineEdit* editor = grid.ShowEditor(3, 41, grid.Text(3, 41), [&](int c, int r, const QString& t) {
-        commits.push_back({{c, r}, t});
-    });
+    QLineEdit* editor =
+        grid.ShowEditor(3, 41, grid.Text(3, 41), [&](int c, int r, const QString& t) {
+            commits.push_back({{c, r}, t});
+        });
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->geometry(), grid.visualRect(grid.Model().index(41, 3)));
     QTest::keyClicks(editor, QStringLiteral("1250"));
@@ -120,8 +121,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, GridEditorTest,
 
 TEST_F(GridTest, LeavingTheEditorCommitsOnce) {
     int commits = 0;
-    QLineEdit* editor = grid.ShowEditor(2, 3, QStringLiteral("x"),
-                                        [&](int, int, const QString&) { ++commits; });
+    QLineEdit* editor =
+        grid.ShowEditor(2, 3, QStringLiteral("x"), [&](int, int, const QString&) { ++commits; });
     ASSERT_NE(editor, nullptr);
     QLineEdit other(&grid);
     other.show();
@@ -142,7 +143,9 @@ TEST_F(GridTest, CellsArePaintedByColourIndex) {
         const QRect r = grid.CellRect(col, row);
         return QColor(shot.pixel(r.left() + 1, r.bottom() - 1)).rgb() & 0xFFFFFF;
     };
-    const auto expected = [&](int index) { return ColorFromTColor(scheme[index]).rgb() & 0xFFFFFF; };
+    const auto expected = [&](int index) {
+        return ColorFromTColor(scheme[index]).rgb() & 0xFFFFFF;
+    };
     EXPECT_EQ(background(0, 0), expected(kSchemeFixed));
     EXPECT_EQ(background(3, 1), expected(kSchemeFixed));
     EXPECT_EQ(background(0, 5), expected(kSchemeFixed));
@@ -172,9 +175,8 @@ TEST(GridModelTest, HintsAreShownAsPlainText) {
     GridModel model;
     model.SetColCount(2);
     model.SetRowCount(2);
-    model.SetHintSource([](int col, int) {
-        return col == 1 ? QStringLiteral("<img src=x>メモ") : QString();
-    });
+    model.SetHintSource(
+        [](int col, int) { return col == 1 ? QStringLiteral("<img src=x>メモ") : QString(); });
     const QString hint = model.data(model.index(0, 1), Qt::ToolTipRole).toString();
     EXPECT_TRUE(hint.contains(QStringLiteral("&lt;img"))) << hint.toStdString();
     EXPECT_TRUE(hint.contains(QStringLiteral("&gt;メモ"))) << hint.toStdString();

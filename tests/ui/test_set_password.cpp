@@ -45,12 +45,14 @@ protected:
 
     void ExpectState(bool protectedBook) {
         EXPECT_EQ(form->CodeSetLabel->text(),
-                  protectedBook ? QStringLiteral("現在、このファイルにはパスワードが設定されています。")
-                                : QStringLiteral("現在、このファイルにはパスワードは設定されていません。"));
+                  protectedBook
+                      ? QStringLiteral("現在、このファイルにはパスワードが設定されています。")
+                      : QStringLiteral("現在、このファイルにはパスワードは設定されていません。"));
         EXPECT_EQ(form->SetPassWordBtn->isEnabled(), !protectedBook);
         EXPECT_EQ(form->ClearPassWordBtn->isEnabled(), protectedBook);
         EXPECT_EQ(form->MaskCheck->isEnabled(), !protectedBook);
-        const QColor colour = QApplication::palette().color(protectedBook ? QPalette::Button : QPalette::Base);
+        const QColor colour =
+            QApplication::palette().color(protectedBook ? QPalette::Button : QPalette::Base);
         for (QLineEdit* edit : {form->EditPassWord1, form->EditPassWord2}) {
             EXPECT_EQ(edit->isEnabled(), !protectedBook);
             EXPECT_EQ(edit->palette().color(QPalette::Base), colour);

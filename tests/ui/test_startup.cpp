@@ -29,11 +29,14 @@ namespace {
 using platform::MessageAnswer;
 using Store = platform::SettingsStore;
 
-QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
+QString Q(const std::u16string& s) {
+    return QString::fromStdU16String(s);
+}
 
 void ClearSettings() {
-    for (const char16_t* name : {u"StartingFile", u"FavoriteFile", u"FileHistory", u"History00", u"History01",
-                                 u"History02", u"History03", u"History04", u"FontName", u"FontSize", u"update"})
+    for (const char16_t* name :
+         {u"StartingFile", u"FavoriteFile", u"FileHistory", u"History00", u"History01",
+          u"History02", u"History03", u"History04", u"FontName", u"FontSize", u"update"})
         Store::Remove(name);
 }
 
@@ -104,12 +107,14 @@ TEST_F(UserSettingsTest, SettingsRoundTripAndDefaultsLeaveNothing) {
     EXPECT_EQ(read.StartingFile, 2);
     EXPECT_EQ(read.FavoriteFile, u"/b/open.dvb");
     EXPECT_EQ(read.FontSize, 10);
-    EXPECT_EQ(read.RecentFiles, std::vector<std::u16string>(s.RecentFiles.begin(), s.RecentFiles.begin() + 5));
+    EXPECT_EQ(read.RecentFiles,
+              std::vector<std::u16string>(s.RecentFiles.begin(), s.RecentFiles.begin() + 5));
 
     UserSettings none = DefaultUserSettings();
     Store::WriteInt(u"StartingFile", 2); // as left by the run above
     ASSERT_TRUE(SaveRegistrySettings(none, u"/b/open.dvb"));
-    for (const char16_t* name : {u"StartingFile", u"FavoriteFile", u"FileHistory", u"History00", u"FontName"})
+    for (const char16_t* name :
+         {u"StartingFile", u"FavoriteFile", u"FileHistory", u"History00", u"FontName"})
         EXPECT_FALSE(Store::ReadString(name)) << test::Utf8(name);
 }
 
@@ -188,7 +193,8 @@ TEST(BookSearch, FirstExistingCandidateWins) {
     s.FavoriteFile = favourite;
     EXPECT_EQ(FindStartupBook({}, s, places, never), favourite);
     s.StartingFile = 1;
-    EXPECT_EQ(FindStartupBook({}, s, places, never), data.File(kDefaultBookName)) << "dialog cancelled";
+    EXPECT_EQ(FindStartupBook({}, s, places, never), data.File(kDefaultBookName))
+        << "dialog cancelled";
 
     const std::u16string given = elsewhere.File(u"given.dvb");
     make(given);
@@ -211,13 +217,14 @@ TEST(HandOff, MessagesAreCheckedWhole) {
     };
     const QByteArray bad[] = {
         QByteArray("\x01\x00\x00\x00", 4) + good.mid(4), // wrong marker
-        withCount(0),                                   // empty
-        withCount(7),                                   // odd byte count
-        withCount(platform::kMaxHandOffBytes + 2),      // oversized
-        good + "x",                                     // trailing bytes
+        withCount(0),                                    // empty
+        withCount(7),                                    // odd byte count
+        withCount(platform::kMaxHandOffBytes + 2),       // oversized
+        good + "x",                                      // trailing bytes
     };
     for (const QByteArray& bytes : bad)
-        EXPECT_EQ(platform::DecodeHandOff(bytes, path), platform::HandOffParse::Malformed) << bytes.toHex().toStdString();
+        EXPECT_EQ(platform::DecodeHandOff(bytes, path), platform::HandOffParse::Malformed)
+            << bytes.toHex().toStdString();
     EXPECT_TRUE(platform::EncodeHandOff(QString(5000, QLatin1Char('a'))).isEmpty());
 }
 
@@ -296,7 +303,8 @@ TEST_F(PasswordStartupTest, AsksUntilTheRightPassword) {
     test::Responder r;
     r.Expect(MessageAnswer::Ok, u"パスワードが一致しません。");
     r.Expect(MessageAnswer::Ok, u"パスワードが一致しません。");
-    test::ModalSteps steps({test::Prompt(QStringLiteral("wrong")), test::Prompt(QStringLiteral("also")),
+    test::ModalSteps steps({test::Prompt(QStringLiteral("wrong")),
+                            test::Prompt(QStringLiteral("also")),
                             test::Prompt(QStringLiteral("secret"))});
     EXPECT_GT(OpenBookFile(nullptr, book), 0);
     EXPECT_NE(CurrentBook(), nullptr);
@@ -328,7 +336,8 @@ TEST(StartupChild, RunProgram) {
         GTEST_SKIP() << "child process only";
     UseParentsHome(home);
     platform::SetInstanceServerNameForTesting(qEnvironmentVariable("ZL_INSTANCE_NAME"));
-    platform::SetMessagePresenter([](const platform::MessageRequest&) { return MessageAnswer::Ok; });
+    platform::SetMessagePresenter(
+        [](const platform::MessageRequest&) { return MessageAnswer::Ok; });
     std::vector<std::u16string> parameters;
     if (const QString arg = qEnvironmentVariable("ZL_STARTUP_ARG"); !arg.isEmpty())
         parameters.push_back(arg.toStdU16String());
@@ -336,13 +345,15 @@ TEST(StartupChild, RunProgram) {
     std::exit(RunZemlark(parameters));
 }
 
-QProcess* StartChild(QProcess& child, const test::TempDir& home, const QString& server, const QString& arg) {
+QProcess* StartChild(QProcess& child, const test::TempDir& home, const QString& server,
+                     const QString& arg) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ZL_STARTUP_HOME"), Q(home.Path()));
     env.insert(QStringLiteral("ZL_INSTANCE_NAME"), server);
     env.insert(QStringLiteral("ZL_STARTUP_ARG"), arg);
     child.setProcessEnvironment(env);
-    child.start(QStringLiteral(ZL_TEST_BINARY), {QStringLiteral("--gtest_filter=StartupChild.RunProgram")});
+    child.start(QStringLiteral(ZL_TEST_BINARY),
+                {QStringLiteral("--gtest_filter=StartupChild.RunProgram")});
     return &child;
 }
 
@@ -388,7 +399,8 @@ TEST(Shutdown, TerminationClosesTheBookWithItsBackup) {
     const std::u16string book = folder + kDefaultBookName;
     for (int i = 0; i < 400 && !QFile::exists(Q(SafetyCopyPath(book))); ++i)
         QThread::msleep(50);
-    ASSERT_TRUE(QFile::exists(Q(SafetyCopyPath(book)))) << child.readAllStandardError().toStdString();
+    ASSERT_TRUE(QFile::exists(Q(SafetyCopyPath(book))))
+        << child.readAllStandardError().toStdString();
     child.terminate(); // SIGTERM
     ASSERT_TRUE(child.waitForFinished(20000));
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);

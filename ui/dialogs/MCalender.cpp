@@ -36,12 +36,14 @@ PackedDate ClampedDate(int year, int month, int day) {
 // Picker cells: the selected one in the highlight colours, the others plain.
 void PaintPickerCell(const Grid& grid, QPainter& painter, const GridCell& cell, int inset) {
     const QPalette palette = grid.palette();
-    painter.setBrush(cell.selected ? palette.color(QPalette::Highlight) : palette.color(QPalette::Base));
+    painter.setBrush(cell.selected ? palette.color(QPalette::Highlight)
+                                   : palette.color(QPalette::Base));
     painter.setPen(cell.selected ? palette.color(QPalette::HighlightedText)
                                  : palette.color(QPalette::Text));
     painter.fillRect(cell.rect, painter.brush());
     DrawFittedText(painter, cell.text.toStdU16String(), cell.rect.adjusted(0, inset, 0, -inset),
-                   kDtCenter | (inset ? 0 : (kDtVCenter | kDtSingleLine)), kFitToWidth | kKeepBackground);
+                   kDtCenter | (inset ? 0 : (kDtVCenter | kDtSingleLine)),
+                   kFitToWidth | kKeepBackground);
 }
 
 Grid* MakePickerGrid(QWidget* parent, int cols, int rows, int inset) {
@@ -98,8 +100,10 @@ TMDateForm::TMDateForm(QWidget* parent) : QWidget(parent, Qt::Popup) {
     layout->addLayout(bottom);
     MonthGrid->setFixedHeight(2 * 26 + 2);
 
-    connect(BtnLastYear, &QPushButton::clicked, this, [this] { StepYears(YearGrid->isVisible() ? -kYearsStep : -1); });
-    connect(BtnNextYear, &QPushButton::clicked, this, [this] { StepYears(YearGrid->isVisible() ? kYearsStep : 1); });
+    connect(BtnLastYear, &QPushButton::clicked, this,
+            [this] { StepYears(YearGrid->isVisible() ? -kYearsStep : -1); });
+    connect(BtnNextYear, &QPushButton::clicked, this,
+            [this] { StepYears(YearGrid->isVisible() ? kYearsStep : 1); });
     connect(BtnSelectYear, &QPushButton::clicked, this, &TMDateForm::ToggleYearGrid);
     connect(BtnSet, &QPushButton::clicked, this, &TMDateForm::BtnSetClick);
     connect(BtnCancel, &QPushButton::clicked, this, &TMDateForm::BtnCancelClick);
@@ -221,9 +225,9 @@ void TMDateForm::ToggleYearGrid() {
 void TMDateForm::FillYearGrid() {
     const int first = DateYear(displayed_) - kYearsShown / 2;
     for (int i = 0; i < kYearsShown; ++i) {
-        const PackedDate year =
-            ClampedDate(first + i, DateMonth(displayed_), DateDay(displayed_));
-        YearGrid->SetText(i % 3, i / 3, Q(FormatDate(year, u"YL") + u"\n" + FormatEraYear(year, 0)));
+        const PackedDate year = ClampedDate(first + i, DateMonth(displayed_), DateDay(displayed_));
+        YearGrid->SetText(i % 3, i / 3,
+                          Q(FormatDate(year, u"YL") + u"\n" + FormatEraYear(year, 0)));
         YearGrid->SetObject(i % 3, i / 3, year);
     }
     YearGrid->SetCurrentCell(1, 1);

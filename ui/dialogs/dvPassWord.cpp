@@ -37,9 +37,13 @@ SecretText::SecretText(QLineEdit* edit) : text_(edit->text()) {
     edit->setText(QString());
 }
 
-SecretText::~SecretText() { WipeText(text_); }
+SecretText::~SecretText() {
+    WipeText(text_);
+}
 
-std::u16string_view SecretText::View() const { return TextView(text_); }
+std::u16string_view SecretText::View() const {
+    return TextView(text_);
+}
 
 TGetPassWordForm::TGetPassWordForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -49,7 +53,8 @@ TGetPassWordForm::TGetPassWordForm(QWidget* parent)
 
     Label1 = new QLabel(QStringLiteral("パスワードを入力"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label2 = new QLabel(QStringLiteral("開こうとしているファイルにはパスワードが設定されています。"), this);
+    Label2 = new QLabel(
+        QStringLiteral("開こうとしているファイルにはパスワードが設定されています。"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     EditPassWord = new QLineEdit(this);
     EditPassWord->setObjectName(QStringLiteral("EditPassWord"));

@@ -71,6 +71,7 @@ private:
 // Shows the prompt until the password unlocks the book (true) or the user
 // cancels (false). A wrong password asks again, after the mismatch message
 // when one is given.
-bool AskBookPassword(CARGO& book, QWidget* parent = nullptr, std::u16string_view mismatchMessage = {});
+bool AskBookPassword(CARGO& book, QWidget* parent = nullptr,
+                     std::u16string_view mismatchMessage = {});
 
 } // namespace zl

@@ -77,14 +77,17 @@ NewPassWordFault CheckNewPassWord(std::string_view utf8) {
 std::u16string_view NewPassWordFaultMessage(NewPassWordFault fault) {
     switch (fault) {
     case NewPassWordFault::Mismatch:
-        return u"入力した二つのパスワードが一致していません。\n\nパスワード入力は正確・確実に行ってください。\n"
+        return u"入力した二つのパスワードが一致していません。\n\nパスワード入力は正確・確実に行って"
+               u"ください。\n"
                u"設定したパスワードを忘れると二度とファイルを開くことができなくなります。\n\n"
                u"※[パスワードをマスクしないで入力]をチェックすると、\n"
                u"　パスワード文字を画面で確認しながら入力することもできます。";
     case NewPassWordFault::Length:
-        return u"パスワードの文字数が不正です。\n\nパスワードは4文字以上16文字以内の半角文字で設定してください。";
+        return u"パスワードの文字数が不正です。\n\nパスワードは4文字以上16文字以内の半角文字で設定"
+               u"してください。";
     case NewPassWordFault::Characters:
-        return u"パスワードに使用できない文字が含まれています。\n\nパスワードに使用できる文字は半角の英数字です。";
+        return u"パスワードに使用できない文字が含まれています。\n\nパスワードに使用できる文字は半角"
+               u"の英数字です。";
     case NewPassWordFault::None:
         break;
     }
@@ -98,34 +101,39 @@ TSetPassWordForm::TSetPassWordForm(CARGO& book, QWidget* parent) : QDialog(paren
     SetPassWordBox = new QGroupBox(this);
     SetPassWordBox->setObjectName(QStringLiteral("SetPassWordBox"));
     CodeSetLabel = MakeLabel(QString(), "CodeSetLabel", SetPassWordBox);
-    Label1 = MakeLabel(QStringLiteral("※設定したパスワードを忘れると、二度とファイルを開くことができなくなります。"
-                                      "パスワードは忘れないように管理してください。"),
-                       "Label1", SetPassWordBox);
+    Label1 = MakeLabel(
+        QStringLiteral("※設定したパスワードを忘れると、二度とファイルを開くことができなくなります。"
+                       "パスワードは忘れないように管理してください。"),
+        "Label1", SetPassWordBox);
     Label2 = MakeLabel(QStringLiteral("パスワードを設定するには、同じパスワードを二回入力して"
                                       "[パスワードを設定]ボタンを押してください。"),
                        "Label2", SetPassWordBox);
-    auto* label1 = MakeLabel(QStringLiteral("パスワード(半角英数字で4文字以上16文字以内)"), "EditPassWord1Label",
-                             SetPassWordBox);
+    auto* label1 = MakeLabel(QStringLiteral("パスワード(半角英数字で4文字以上16文字以内)"),
+                             "EditPassWord1Label", SetPassWordBox);
     EditPassWord1 = MakePassWordEdit("EditPassWord1", SetPassWordBox);
     label1->setBuddy(EditPassWord1);
-    auto* label2 = MakeLabel(QStringLiteral("上と同じパスワードをもう一度入力"), "EditPassWord2Label", SetPassWordBox);
+    auto* label2 = MakeLabel(QStringLiteral("上と同じパスワードをもう一度入力"),
+                             "EditPassWord2Label", SetPassWordBox);
     EditPassWord2 = MakePassWordEdit("EditPassWord2", SetPassWordBox);
     label2->setBuddy(EditPassWord2);
     MaskCheck = new QCheckBox(QStringLiteral("パスワードをマスクしないで入力"), SetPassWordBox);
     MaskCheck->setObjectName(QStringLiteral("MaskCheck"));
-    SetPassWordBtn = MakeButton(QStringLiteral("パスワードを設定"), "SetPassWordBtn", SetPassWordBox);
+    SetPassWordBtn =
+        MakeButton(QStringLiteral("パスワードを設定"), "SetPassWordBtn", SetPassWordBox);
     Label3 = MakeLabel(QStringLiteral("パスワードを解除するには、[パスワードを解除]ボタンを押して"
                                       "現在のパスワードを入力してください。"),
                        "Label3", SetPassWordBox);
     Label4 = MakeLabel(QStringLiteral("パスワードを変更するときは、いったんパスワードを解除してから"
                                       "新しいパスワードを設定してください。"),
                        "Label4", SetPassWordBox);
-    ClearPassWordBtn = MakeButton(QStringLiteral("パスワードを解除"), "ClearPassWordBtn", SetPassWordBox);
+    ClearPassWordBtn =
+        MakeButton(QStringLiteral("パスワードを解除"), "ClearPassWordBtn", SetPassWordBox);
     Button1 = MakeButton(QStringLiteral("Close"), "Button1", this);
 
     connect(MaskCheck, &QCheckBox::clicked, this, &TSetPassWordForm::MaskCheckClick);
     connect(SetPassWordBtn, &QPushButton::clicked, this, &TSetPassWordForm::SetPassWordBtnClick);
-    connect(ClearPassWordBtn, &QPushButton::clicked, this, &TSetPassWordForm::ClearPassWordBtnClick);
+    connect(ClearPassWordBtn, &QPushButton::clicked, this,
+            &TSetPassWordForm::ClearPassWordBtnClick);
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
 
     QHBoxLayout* setRow = RightAligned(SetPassWordBtn);
@@ -151,7 +159,9 @@ TSetPassWordForm::TSetPassWordForm(CARGO& book, QWidget* parent) : QDialog(paren
     SetPassWordBoxEnter();
 }
 
-TSetPassWordForm::~TSetPassWordForm() { ClearEntries(); }
+TSetPassWordForm::~TSetPassWordForm() {
+    ClearEntries();
+}
 
 void TSetPassWordForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -165,7 +175,8 @@ void TSetPassWordForm::showEvent(QShowEvent* event) {
 }
 
 void TSetPassWordForm::MaskCheckClick() {
-    const QLineEdit::EchoMode mode = MaskCheck->isChecked() ? QLineEdit::Normal : QLineEdit::Password;
+    const QLineEdit::EchoMode mode =
+        MaskCheck->isChecked() ? QLineEdit::Normal : QLineEdit::Password;
     EditPassWord1->setEchoMode(mode);
     EditPassWord2->setEchoMode(mode);
 }
@@ -180,8 +191,9 @@ void TSetPassWordForm::EnableEntry(bool enabled) {
 
 void TSetPassWordForm::SetPassWordBoxEnter() {
     const bool protectedBook = book_.HasPassword() != 0;
-    CodeSetLabel->setText(protectedBook ? QStringLiteral("現在、このファイルにはパスワードが設定されています。")
-                                        : QStringLiteral("現在、このファイルにはパスワードは設定されていません。"));
+    CodeSetLabel->setText(
+        protectedBook ? QStringLiteral("現在、このファイルにはパスワードが設定されています。")
+                      : QStringLiteral("現在、このファイルにはパスワードは設定されていません。"));
     SetPassWordBtn->setEnabled(!protectedBook);
     ClearPassWordBtn->setEnabled(protectedBook);
     EnableEntry(!protectedBook);

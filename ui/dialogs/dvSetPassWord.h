@@ -17,9 +17,9 @@ class CARGO;
 // Why a new password is refused.
 enum class NewPassWordFault {
     None = 0,
-    Mismatch = 1,    // the two entries differ
-    Length = 2,      // not 4 to 16 bytes of UTF-8
-    Characters = 3,  // a byte that is not an ASCII letter or digit
+    Mismatch = 1,   // the two entries differ
+    Length = 2,     // not 4 to 16 bytes of UTF-8
+    Characters = 3, // a byte that is not an ASCII letter or digit
 };
 
 // The rules for a new password's UTF-8 bytes; a wrong length is told

@@ -8,7 +8,9 @@
 
 namespace zl {
 
-QString ProductVersion() { return QStringLiteral(ZL_VERSION); }
+QString ProductVersion() {
+    return QStringLiteral(ZL_VERSION);
+}
 
 TVersionForm::TVersionForm(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TVersionForm"));

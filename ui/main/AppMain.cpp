@@ -41,7 +41,9 @@ void ApplyDisplayFont() {
     QApplication::setFont(font);
 }
 
-bool QuitAfterStart() { return qEnvironmentVariableIsSet("ZEMLARK_QUIT_AFTER_START"); }
+bool QuitAfterStart() {
+    return qEnvironmentVariableIsSet("ZEMLARK_QUIT_AFTER_START");
+}
 
 } // namespace
 
@@ -84,7 +86,8 @@ int RunZemlark(const std::vector<std::u16string>& parameters) {
         CloseBookAtExit();
         QCoreApplication::exit(0);
     });
-    QObject::connect(qApp, &QGuiApplication::commitDataRequest, [](QSessionManager&) { CloseBookAtExit(); });
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest,
+                     [](QSessionManager&) { CloseBookAtExit(); });
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { CloseBookAtExit(); });
 
     window.setMinimumSize(kMinimumWidth, kMinimumHeight);

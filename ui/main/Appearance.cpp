@@ -38,9 +38,12 @@ constexpr std::array<TColor, 4> kSeasonColors = {0xAC5CF5, 0xFF3030, 0x0078EB, 0
 const char16_t* const kStartupFonts[] = {u"メイリオ", u"Meiryo UI", u"Calibri"};
 // Japanese interface fonts found on Linux desktops, best first.
 const char16_t* const kJapaneseFonts[] = {u"Noto Sans CJK JP", u"Noto Sans JP", u"IPAGothic",
-                                          u"IPAPGothic", u"IPAexGothic", u"TakaoPGothic", u"VL PGothic"};
+                                          u"IPAPGothic",       u"IPAexGothic",  u"TakaoPGothic",
+                                          u"VL PGothic"};
 
-QString Q(const char16_t* text) { return QString::fromUtf16(text); }
+QString Q(const char16_t* text) {
+    return QString::fromUtf16(text);
+}
 
 LayoutUnits& Units() {
     static LayoutUnits units;
@@ -87,9 +90,10 @@ void ApplyViewSwitches(TWTallvaneForm& form, const ViewSettings& view) {
 }
 
 void ApplySchemeColors(TWTallvaneForm& form, const ColorScheme& c) {
-    for (QWidget* w : {static_cast<QWidget*>(form.InputPanel), static_cast<QWidget*>(form.sInputPanel),
-                       static_cast<QWidget*>(form.tvPanel), static_cast<QWidget*>(form.PnlrTop),
-                       static_cast<QWidget*>(form.BudgetPanel)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(form.InputPanel), static_cast<QWidget*>(form.sInputPanel),
+          static_cast<QWidget*>(form.tvPanel), static_cast<QWidget*>(form.PnlrTop),
+          static_cast<QWidget*>(form.BudgetPanel)})
         SetBackground(w, c[10]);
     SetBackground(form.PnlrBtm, c[1]);
     SetBackground(form.PnlSetSum, c[12]);
@@ -102,9 +106,11 @@ void ApplySchemeColors(TWTallvaneForm& form, const ColorScheme& c) {
         SetBackground(w, c[2]);
     for (QLabel* bar : {form.wBar0, form.wBar1}) {
         SetBackground(bar, c[2]);
-        bar->setStyleSheet(QStringLiteral("border: 1px solid %1;").arg(ColorFromTColor(c[1]).name()));
+        bar->setStyleSheet(
+            QStringLiteral("border: 1px solid %1;").arg(ColorFromTColor(c[1]).name()));
     }
-    for (QWidget* panel : {static_cast<QWidget*>(form.PnlwBar0), static_cast<QWidget*>(form.PnlwBar1)})
+    for (QWidget* panel :
+         {static_cast<QWidget*>(form.PnlwBar0), static_cast<QWidget*>(form.PnlwBar1)})
         panel->update();
 }
 
@@ -115,9 +121,10 @@ void ApplyFonts(TWTallvaneForm& form) {
     form.PnlCalender->setFont(WithSize(f, 14));
     form.SpBtnNowDay->setFont(WithSize(f, 15));
     form.PnlToday->setFont(WithSize(f, 10));
-    for (Grid* grid : {form.sInputGrid, form.ItmGrid, form.GoodsGrid, form.TotalGrid, form.ItemGrid,
-                       form.AccountGrid, form.rGoodsGrid, form.rInputGrid, form.ViewGrid, form.ListGrid,
-                       form.CalGrid, form.SelectShopingGrid, form.ShopingListGrid, form.BgtGrid})
+    for (Grid* grid :
+         {form.sInputGrid, form.ItmGrid, form.GoodsGrid, form.TotalGrid, form.ItemGrid,
+          form.AccountGrid, form.rGoodsGrid, form.rInputGrid, form.ViewGrid, form.ListGrid,
+          form.CalGrid, form.SelectShopingGrid, form.ShopingListGrid, form.BgtGrid})
         grid->setFont(f);
     form.PnlSpeed->setFont(WithSize(f, 9));
     form.BtnSum->setFont(WithSize(f, std::min(f.pointSize(), 10)));
@@ -173,7 +180,9 @@ void ApplyFonts(TWTallvaneForm& form) {
 
 } // namespace
 
-const std::array<TColor, 16>& ChartPalette() { return kChartPalette; }
+const std::array<TColor, 16>& ChartPalette() {
+    return kChartPalette;
+}
 
 TColor SeasonColorOfMonth(int month) {
     int shifted = month - 2;
@@ -210,8 +219,12 @@ LayoutUnits LayoutUnitsForPixelRatio(double devicePixelRatio) {
     return units;
 }
 
-const LayoutUnits& CurrentLayoutUnits() { return Units(); }
-void SetLayoutUnits(const LayoutUnits& units) { Units() = units; }
+const LayoutUnits& CurrentLayoutUnits() {
+    return Units();
+}
+void SetLayoutUnits(const LayoutUnits& units) {
+    Units() = units;
+}
 
 int SizeButtonForFontSize(int pointSize) {
     if (pointSize == 9)
@@ -227,12 +240,18 @@ int FontHeightOf(const QFont& font) {
     return -static_cast<int>(std::lround(font.pointSizeF() * 96.0 / 72.0));
 }
 
-int SelectionItemHeight(const QFont& font) { return std::abs(FontHeightOf(font)) + 17; }
+int SelectionItemHeight(const QFont& font) {
+    return std::abs(FontHeightOf(font)) + 17;
+}
 
-int BreakdownLegendPointSize(int formPointSize) { return std::max(formPointSize - 2, 9); }
+int BreakdownLegendPointSize(int formPointSize) {
+    return std::max(formPointSize - 2, 9);
+}
 
 void InitColorSchemes(TWTallvaneForm& form) {
-    form.LblChExplain->setText(Q(u"※操作説明\n　[凡例をクリック]\n・内訳グラフを表示します。\n　[グラフをクリック]\n・金額を表示します。\n　[グラフをダブルクリック]\n・内訳グラフを表示します。"));
+    form.LblChExplain->setText(
+        Q(u"※操作説明\n　[凡例をクリック]\n・内訳グラフを表示します。\n　[グラフをクリック]"
+          u"\n・金額を表示します。\n　[グラフをダブルクリック]\n・内訳グラフを表示します。"));
     ApplyAppearance(form, 0);
     const char16_t* const daily[] = {u"日付", u"費目", u"品名", u"金額", u"口座", u"お店", u"メモ"};
     for (int c = 0; c < 7; ++c)

@@ -46,20 +46,22 @@ CommandLineRequest ReadCommandLine(const std::vector<std::u16string>& parameters
     else if (ext == u"OFX" || ext == u"CSV" || ext == u"TXT")
         request.kind = CommandLineRequest::Kind::Statement;
     else
-        request.kind = request.path.empty() ? CommandLineRequest::Kind::None : CommandLineRequest::Kind::Other;
+        request.kind =
+            request.path.empty() ? CommandLineRequest::Kind::None : CommandLineRequest::Kind::Other;
     return request;
 }
 
-std::optional<std::u16string> FindStartupBook(const CommandLineRequest& commandLine,
-                                              const UserSettings& settings,
-                                              const BookSearchPlaces& places,
-                                              const std::function<std::optional<std::u16string>()>& askForBook) {
+std::optional<std::u16string>
+FindStartupBook(const CommandLineRequest& commandLine, const UserSettings& settings,
+                const BookSearchPlaces& places,
+                const std::function<std::optional<std::u16string>()>& askForBook) {
     if (commandLine.kind == CommandLineRequest::Kind::Book && IsFile(commandLine.path))
         return commandLine.path;
     if (settings.StartingFile == 1) {
         if (std::optional<std::u16string> chosen = askForBook(); chosen && IsFile(*chosen))
             return chosen;
-    } else if ((settings.StartingFile == 2 || settings.StartingFile == 3) && IsFile(settings.FavoriteFile)) {
+    } else if ((settings.StartingFile == 2 || settings.StartingFile == 3) &&
+               IsFile(settings.FavoriteFile)) {
         return settings.FavoriteFile;
     }
     const std::u16string& first = places.dataFolder.empty() ? places.documents : places.dataFolder;

@@ -35,9 +35,9 @@ struct BookSearchPlaces {
 // StartingFile setting (1 asks through `askForBook`), the default book in the
 // data folder (Documents when there is none), in Documents, in the shared
 // documents folder. nullopt when none exists.
-std::optional<std::u16string> FindStartupBook(const CommandLineRequest& commandLine,
-                                              const UserSettings& settings,
-                                              const BookSearchPlaces& places,
-                                              const std::function<std::optional<std::u16string>()>& askForBook);
+std::optional<std::u16string>
+FindStartupBook(const CommandLineRequest& commandLine, const UserSettings& settings,
+                const BookSearchPlaces& places,
+                const std::function<std::optional<std::u16string>()>& askForBook);
 
 } // namespace zl

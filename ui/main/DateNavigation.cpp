@@ -10,9 +10,13 @@
 namespace zl {
 namespace {
 
-std::u16string Ascii(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+std::u16string Ascii(const std::string& text) {
+    return std::u16string(text.begin(), text.end());
+}
 
-int MonthOrdinal(PackedDate d) { return DateYear(d) * 12 + DateMonth(d); }
+int MonthOrdinal(PackedDate d) {
+    return DateYear(d) * 12 + DateMonth(d);
+}
 
 PackedDate WithYearMonthOf(PackedDate date, PackedDate source) {
     PackedDate moved = PackDate(DateYear(source), DateMonth(source), 1);
@@ -26,8 +30,7 @@ std::u16string DateModeCaption(const dzCARGO& book, int mode) {
     const PackedDate date = book.CurrentDate();
     const int closingDay = book.GetViewSettings().closingDay;
     switch (mode) {
-    case kDateModeDay:
-    {
+    case kDateModeDay: {
         std::u16string text = FormatDate(date, u"WL");
         text.append(u"(").append(WeekdayName(date, 0)).append(u")");
         return text;
@@ -104,14 +107,16 @@ std::u16string FormatYenWithBlank(double value) {
     return text;
 }
 
-WatchBarView WatchBarFor(const std::u16string& label, double value, double setAmount, int panelWidth) {
+WatchBarView WatchBarFor(const std::u16string& label, double value, double setAmount,
+                         int panelWidth) {
     WatchBarView view;
     view.caption = label;
     view.caption.append(FormatYenWithBlank(value));
     if (std::fabs(setAmount) <= 980)
         return view;
     const long long percent = static_cast<long long>(std::trunc(value / setAmount * 100 + 0.5));
-    const long long width = static_cast<long long>(std::trunc(static_cast<double>(panelWidth) * percent / 100));
+    const long long width =
+        static_cast<long long>(std::trunc(static_cast<double>(panelWidth) * percent / 100));
     view.width = static_cast<int>(std::clamp<long long>(width, 0, panelWidth));
     view.caption.append(u" (設定額の約").append(Ascii(std::to_string(percent))).append(u"%)");
     return view;

@@ -45,7 +45,8 @@ struct WatchBarView {
     std::u16string caption;
     int width = 0;
 };
-WatchBarView WatchBarFor(const std::u16string& label, double value, double setAmount, int panelWidth);
+WatchBarView WatchBarFor(const std::u16string& label, double value, double setAmount,
+                         int panelWidth);
 
 // "' '#,##0'円'": a blank, the whole amount with thousands separators, "円".
 std::u16string FormatYenWithBlank(double value);

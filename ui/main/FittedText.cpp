@@ -66,8 +66,8 @@ FittedLayout FitTextToCell(int textWidth, int pixelSize, int insetWidth, int hei
     return layout;
 }
 
-void DrawFittedText(QPainter& painter, std::u16string_view text, const QRect& cell,
-                    unsigned format, unsigned options) {
+void DrawFittedText(QPainter& painter, std::u16string_view text, const QRect& cell, unsigned format,
+                    unsigned options) {
     QRect rect = cell;
     if (!(options & kKeepBackground))
         painter.fillRect(rect, painter.brush());

@@ -23,8 +23,8 @@ enum DrawTextFormat : unsigned {
 
 // Options of DrawFittedText.
 enum FittedTextOption : unsigned {
-    kFitToWidth = 0x1,      // shrink or wrap a text wider than the cell
-    kKeepBackground = 0x2,  // do not fill the cell with the painter's brush first
+    kFitToWidth = 0x1,     // shrink or wrap a text wider than the cell
+    kKeepBackground = 0x2, // do not fill the cell with the painter's brush first
 };
 
 // The Qt text flags for a format (prefix processing is never done by Qt).
@@ -33,7 +33,7 @@ int QtTextFlags(unsigned format);
 // How a text is fitted into a cell.
 struct FittedLayout {
     enum class Kind { AsIs, Shrunk, Wrapped } kind = Kind::AsIs;
-    int pixelSize = 0;  // the font's pixel size when shrunk or wrapped
+    int pixelSize = 0; // the font's pixel size when shrunk or wrapped
 };
 
 // The fitting rule, apart from any painter: `textWidth` is the text's width
@@ -47,7 +47,7 @@ FittedLayout FitTextToCell(int textWidth, int pixelSize, int insetWidth, int hei
 // and with kFitToWidth shrinks the font (down to half) or wraps the text
 // from the top left in as many lines as it needs. The painter's font is
 // restored afterwards.
-void DrawFittedText(QPainter& painter, std::u16string_view text, const QRect& cell,
-                    unsigned format, unsigned options);
+void DrawFittedText(QPainter& painter, std::u16string_view text, const QRect& cell, unsigned format,
+                    unsigned options);
 
 } // namespace zl

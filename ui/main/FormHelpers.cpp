@@ -30,9 +30,8 @@ constexpr std::u16string_view kNotANumberText =
     u"※入力をキャンセルするには[ESC]キーを押してください。";
 constexpr std::u16string_view kTooLargeText =
     u"±20億を超える数値は入力できません。\n\n※入力をキャンセルするには[ESC]キーを押してください。";
-constexpr std::u16string_view kZeroText =
-    u"数値が0(ゼロ)です。\n0以外の値を入力してください。\n\n"
-    u"※入力をキャンセルするには[ESC]キーを押してください。";
+constexpr std::u16string_view kZeroText = u"数値が0(ゼロ)です。\n0以外の値を入力してください。\n\n"
+                                          u"※入力をキャンセルするには[ESC]キーを押してください。";
 constexpr std::u16string_view kNegativeText = u"数値がマイナスです。\n1未満の値は入力できません。";
 
 // The refusal of a text, or nothing when the value is taken.
@@ -69,7 +68,9 @@ QString ToQString(std::u16string_view text) {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-bool IsHiddenAccount(const M_TAG& account) { return (account.flags & kTagHidden) != 0; }
+bool IsHiddenAccount(const M_TAG& account) {
+    return (account.flags & kTagHidden) != 0;
+}
 
 void EnsureAccountLists(dzCARGO& book) {
     if (book.AccountCount() == 0)
@@ -92,7 +93,8 @@ void AddComboItem(QComboBox* combo, dzCARGO& book, M_TAG* record, M_TAG* account
     combo->addItem(ToQString(book.GetAccountName(account->id)));
     const int index = combo->count() - 1;
     combo->setItemData(index, QVariant::fromValue(reinterpret_cast<quintptr>(record)), kRecordRole);
-    combo->setItemData(index, QVariant::fromValue(reinterpret_cast<quintptr>(account)), kAccountRole);
+    combo->setItemData(index, QVariant::fromValue(reinterpret_cast<quintptr>(account)),
+                       kAccountRole);
 }
 
 void FinishCombo(QComboBox* combo, int selected) {
@@ -110,7 +112,9 @@ M_TAG* ComboPointer(const QComboBox* combo, int index, int role) {
 
 // The node whose rows are the account item nodes (savings and investment
 // groups with their accounts) instead of its children.
-bool IsAccountsRoot(const TNode* node) { return node->id == dzCARGO::kAccountsRootItemId; }
+bool IsAccountsRoot(const TNode* node) {
+    return node->id == dzCARGO::kAccountsRootItemId;
+}
 
 // The rows an item-tree view shows below the node, entering open nodes only.
 std::vector<TNode*> OpenRowsBelow(Tree& tree, TNode* node) {
@@ -172,7 +176,9 @@ int TagOf(const QObject* object) {
     return object ? object->property(kTagProperty).toInt() : 0;
 }
 
-void SetTagOf(QObject* object, int tag) { object->setProperty(kTagProperty, tag); }
+void SetTagOf(QObject* object, int tag) {
+    object->setProperty(kTagProperty, tag);
+}
 
 std::u16string MakerWebHost() {
     return platform::SettingsStore::ReadString(u"WebHost").value_or(std::u16string());
@@ -200,7 +206,9 @@ void OpenHelpPage(std::u16string_view page) {
         platform::OpenUrl(url);
 }
 
-void OpenHelpPageString(const QString& page) { OpenHelpPage(page.toStdU16String()); }
+void OpenHelpPageString(const QString& page) {
+    OpenHelpPage(page.toStdU16String());
+}
 
 void ShowContextHelp(int topic, const QObject* sender) {
     OpenHelpPage(HelpPageForTopic(sender ? TagOf(sender) : topic));
@@ -220,9 +228,9 @@ void FillAccountOrderCombo(QComboBox* combo, std::int32_t kind, int mode) {
         if (order->IsFree() || order->kind != RecordKind::AccountOrder)
             continue;
         const std::uint8_t* body = order->GetBody();
-        M_TAG* account = body != nullptr ? book->FindAccount(AccountOrder::AccountId(
-                                               {body, order->BodySize()}))
-                                         : nullptr;
+        M_TAG* account = body != nullptr
+                             ? book->FindAccount(AccountOrder::AccountId({body, order->BodySize()}))
+                             : nullptr;
         if (account == nullptr || IsHiddenAccount(*account))
             continue;
         if (kind != 0) {
@@ -252,7 +260,9 @@ void FillAccountCombo(QComboBox* combo, std::int32_t kind, bool exact) {
     FinishCombo(combo, 0);
 }
 
-M_TAG* ComboRecord(const QComboBox* combo, int index) { return ComboPointer(combo, index, kRecordRole); }
+M_TAG* ComboRecord(const QComboBox* combo, int index) {
+    return ComboPointer(combo, index, kRecordRole);
+}
 
 M_TAG* ComboAccount(const QComboBox* combo, int index) {
     return ComboPointer(combo, index, kAccountRole);
@@ -321,7 +331,8 @@ int FillItemGrid(Grid& grid, TNode* node) {
     const int top = grid.TopRow();
     std::vector<TNode*> rows;
     if (shown != nullptr)
-        rows = IsAccountsRoot(shown) ? VisibleAccountItems(*book) : OpenRowsBelow(book->ItemTree(), shown);
+        rows = IsAccountsRoot(shown) ? VisibleAccountItems(*book)
+                                     : OpenRowsBelow(book->ItemTree(), shown);
     int row = grid.FixedRows();
     if (rows.empty()) {
         grid.SetRowCount(row + 1);
@@ -347,7 +358,8 @@ void FillItemGridColumn(Grid& grid, int col, TNode* node) {
         return;
     TNode* shown = NodeShownBy(grid, *book, node);
     const int top = grid.TopRow();
-    const std::vector<TNode*> rows = shown != nullptr ? RowsBelow(*book, shown) : std::vector<TNode*>{};
+    const std::vector<TNode*> rows =
+        shown != nullptr ? RowsBelow(*book, shown) : std::vector<TNode*>{};
     int row = grid.FixedRows();
     if (rows.empty()) {
         // No stale item text stays beside the empty row.

@@ -56,7 +56,6 @@ void ShowContextHelp(int topic, const QObject* sender = nullptr);
 // --- lists and grids filled from the open book ---
 // They do nothing while no book is open.
 
-
 // The visible accounts in account order, by their order records: with a
 // kind, mode 0 leaves out the accounts of a greater kind, a positive mode
 // those of another kind, and a negative mode lists all and selects the first

@@ -105,8 +105,10 @@ GridColors GridColors::FromScheme(const ColorScheme& scheme) {
 }
 
 Grid::Grid(QWidget* parent) : QTableView(parent), model_(new GridModel(this)) {
-    setHorizontalHeader(new SpacerHeader(Qt::Horizontal, [this] { return FixedHeight(); }, this));
-    setVerticalHeader(new SpacerHeader(Qt::Vertical, [this] { return FixedWidth(); }, this));
+    setHorizontalHeader(new SpacerHeader(
+        Qt::Horizontal, [this] { return FixedHeight(); }, this));
+    setVerticalHeader(new SpacerHeader(
+        Qt::Vertical, [this] { return FixedWidth(); }, this));
     setModel(model_);
     auto* delegate = new GridDelegate(*this, this);
     setItemDelegate(delegate);
@@ -140,8 +142,12 @@ Grid::~Grid() {
         editor_->removeEventFilter(this);
 }
 
-void Grid::SetRowCount(int rows) { model_->SetRowCount(rows); }
-void Grid::SetColCount(int cols) { model_->SetColCount(cols); }
+void Grid::SetRowCount(int rows) {
+    model_->SetRowCount(rows);
+}
+void Grid::SetColCount(int cols) {
+    model_->SetColCount(cols);
+}
 
 void Grid::SetFixedRows(int rows) {
     fixedRows_ = std::max(rows, 0);
@@ -233,8 +239,12 @@ void Grid::LayOutPanes() {
     left_->verticalScrollBar()->setValue(verticalScrollBar()->value());
 }
 
-int Grid::DefaultColWidth() const { return horizontalHeader()->defaultSectionSize(); }
-int Grid::DefaultRowHeight() const { return verticalHeader()->defaultSectionSize(); }
+int Grid::DefaultColWidth() const {
+    return horizontalHeader()->defaultSectionSize();
+}
+int Grid::DefaultRowHeight() const {
+    return verticalHeader()->defaultSectionSize();
+}
 
 void Grid::SetDefaultColWidth(int width) {
     for (QTableView* view : std::initializer_list<QTableView*>{this, corner_, top_, left_}) {
@@ -320,8 +330,12 @@ int Grid::VisibleRowCount() const {
     return count;
 }
 
-int Grid::Row() const { return currentIndex().isValid() ? currentIndex().row() : -1; }
-int Grid::Col() const { return currentIndex().isValid() ? currentIndex().column() : -1; }
+int Grid::Row() const {
+    return currentIndex().isValid() ? currentIndex().row() : -1;
+}
+int Grid::Col() const {
+    return currentIndex().isValid() ? currentIndex().column() : -1;
+}
 
 void Grid::SetCurrentCell(int col, int row) {
     const QModelIndex at = model_->index(row, col);
@@ -432,10 +446,18 @@ QLineEdit* Grid::ShowEditor(int col, int row, const QString& text, CommitHook on
     return editor;
 }
 
-bool Grid::EditorShown() const { return editor_ != nullptr; }
-QLineEdit* Grid::Editor() const { return editor_; }
-void Grid::CommitEditor() { CloseEditor(true); }
-void Grid::CancelEditor() { CloseEditor(false); }
+bool Grid::EditorShown() const {
+    return editor_ != nullptr;
+}
+QLineEdit* Grid::Editor() const {
+    return editor_;
+}
+void Grid::CommitEditor() {
+    CloseEditor(true);
+}
+void Grid::CancelEditor() {
+    CloseEditor(false);
+}
 
 void Grid::PlaceEditor() {
     if (!editor_)

@@ -19,7 +19,7 @@ class GridPane;
 struct GridCell {
     int col = 0;
     int row = 0;
-    QRect rect;         // in the painter's coordinates
+    QRect rect; // in the painter's coordinates
     QString text;
     bool fixed = false; // a fixed row or column
     bool selected = false;
@@ -70,12 +70,10 @@ public:
     void SetText(int col, int row, std::u16string_view text);
     CellObject Object(int col, int row) const { return model_->Object(col, row); }
     void SetObject(int col, int row, CellObject object) { model_->SetObject(col, row, object); }
-    template <typename T>
-    void SetObjectPointer(int col, int row, T* object) {
+    template <typename T> void SetObjectPointer(int col, int row, T* object) {
         SetObject(col, row, reinterpret_cast<CellObject>(object));
     }
-    template <typename T>
-    T* ObjectPointer(int col, int row) const {
+    template <typename T> T* ObjectPointer(int col, int row) const {
         return reinterpret_cast<T*>(Object(col, row));
     }
 

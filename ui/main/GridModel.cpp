@@ -85,7 +85,9 @@ void GridModel::SetTextSource(TextSource source) {
         emit dataChanged(index(0, 0), index(rows_ - 1, cols_ - 1));
 }
 
-void GridModel::SetHintSource(HintSource source) { hintSource_ = std::move(source); }
+void GridModel::SetHintSource(HintSource source) {
+    hintSource_ = std::move(source);
+}
 
 QString GridModel::Hint(int col, int row) const {
     return hintSource_ && Inside(col, row) ? hintSource_(col, row) : QString();
@@ -96,7 +98,9 @@ void GridModel::CellChanged(int col, int row) {
     emit dataChanged(at, at);
 }
 
-int GridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+int GridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rows_;
+}
 
 int GridModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : cols_;

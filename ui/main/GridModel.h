@@ -54,7 +54,9 @@ private:
         return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(row)) << 32) |
                static_cast<std::uint32_t>(col);
     }
-    bool Inside(int col, int row) const { return col >= 0 && row >= 0 && col < cols_ && row < rows_; }
+    bool Inside(int col, int row) const {
+        return col >= 0 && row >= 0 && col < cols_ && row < rows_;
+    }
     void DropCellsOutside();
     void CellChanged(int col, int row);
 

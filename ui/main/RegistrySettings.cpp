@@ -18,8 +18,8 @@ constexpr int kHistoryValues = 5;
 constexpr PackedDate kNoticeNumberMask = 0x3FF;
 
 std::u16string HistoryName(int n) {
-    static constexpr std::array<std::u16string_view, 5> kNames{u"History00", u"History01", u"History02",
-                                                               u"History03", u"History04"};
+    static constexpr std::array<std::u16string_view, 5> kNames{
+        u"History00", u"History01", u"History02", u"History03", u"History04"};
     return std::u16string(kNames[static_cast<std::size_t>(n)]);
 }
 
@@ -29,12 +29,14 @@ bool SamePath(std::u16string_view a, std::u16string_view b) {
                         Qt::CaseInsensitive) == 0;
 }
 
-bool Exists(const std::u16string& name) { return Store::ReadString(name).has_value(); }
+bool Exists(const std::u16string& name) {
+    return Store::ReadString(name).has_value();
+}
 
 // Whether any of the values of the settings key is stored.
 bool KeyExists() {
-    static const std::array<std::u16string, 6> names{u"StartingFile", u"FavoriteFile", u"FileHistory",
-                                                    u"FontName",     u"FontSize",     u"update"};
+    static const std::array<std::u16string, 6> names{
+        u"StartingFile", u"FavoriteFile", u"FileHistory", u"FontName", u"FontSize", u"update"};
     if (std::any_of(names.begin(), names.end(), Exists))
         return true;
     for (int n = 0; n < kHistoryValues; ++n)

@@ -26,12 +26,15 @@ namespace {
 constexpr char16_t kCannotOpen[] = u"家計簿ファイルを開くことができませんでした。";
 constexpr char16_t kInUse[] = u"このファイルは、\n他のユーザーまたはアプリが使用中です。";
 constexpr char16_t kCannotCreate[] = u"家計簿ファイルを作成することができませんでした。";
-constexpr char16_t kPasswordMismatch[] = u"パスワードが一致しません。\n\n正しいパスワードを入力してください。";
+constexpr char16_t kPasswordMismatch[] =
+    u"パスワードが一致しません。\n\n正しいパスワードを入力してください。";
 constexpr char16_t kItemFileMissing[] = u"品名ファイルが見つかりません。";
 constexpr char16_t kItemFileNeeded[] = u"\n\n必要な品名ファイル：\n";
 constexpr char16_t kItemFileChoice[] =
-    u"\n\n別の品名ファイルを選択しますか？\n\n[いいえ]を選択すると現在の家計簿ファイル\nと同じ場所にファイルを作成します。";
-constexpr char16_t kUseItemFileNextTime[] = u"次回からこの品名ファイルを使用しますか？\n\n品名ファイル：\n";
+    u"\n\n別の品名ファイルを選択しますか？\n\n[いいえ]"
+    u"を選択すると現在の家計簿ファイル\nと同じ場所にファイルを作成します。";
+constexpr char16_t kUseItemFileNextTime[] =
+    u"次回からこの品名ファイルを使用しますか？\n\n品名ファイル：\n";
 constexpr char16_t kNoItemFile[] = u"品名ファイルが選択できませんでした。";
 constexpr char16_t kCloseQuestion[] = u"現在開いているファイルを閉じてよろしいですか？";
 constexpr char16_t kInterrupted[] = u"処理を中断しました。";
@@ -41,10 +44,16 @@ constexpr int kStateMinimised = 1;
 constexpr int kStateMaximised = 2;
 constexpr int kMaximisedInset = 8;
 
-QString Q(std::u16string_view s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
-std::u16string U(const QString& s) { return s.toStdU16String(); }
+QString Q(std::u16string_view s) {
+    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
+}
+std::u16string U(const QString& s) {
+    return s.toStdU16String();
+}
 
-std::u16string MasterItemFile() { return platform::ResourceFolder() + kMasterItemFileName; }
+std::u16string MasterItemFile() {
+    return platform::ResourceFolder() + kMasterItemFileName;
+}
 
 std::optional<std::u16string> AskForFile(QWidget* form, const QString& title, const QString& folder,
                                          const QString& filter) {
@@ -72,7 +81,8 @@ void GiveUpCurrentBook() {
 
 // A fresh copy of the master beside the book, under a name nothing uses yet.
 std::optional<std::u16string> CopyMasterBeside(const std::u16string& bookFolder) {
-    const std::optional<std::u16string> target = UniqueFileName(MString(bookFolder + kItemFileName));
+    const std::optional<std::u16string> target =
+        UniqueFileName(MString(bookFolder + kItemFileName));
     if (!target)
         return std::nullopt;
     if (QFile::copy(Q(MasterItemFile()), Q(*target)))
@@ -81,7 +91,9 @@ std::optional<std::u16string> CopyMasterBeside(const std::u16string& bookFolder)
     return std::nullopt;
 }
 
-std::u16string DefaultBookPath() { return DataFolder(kDataFolderName) + kDefaultBookName; }
+std::u16string DefaultBookPath() {
+    return DataFolder(kDataFolderName) + kDefaultBookName;
+}
 
 int WindowState(const QWidget& form) {
     if (form.isMinimized())
@@ -109,8 +121,9 @@ QString ChooseDisplayFont() {
         if (installed.contains(Q(name)))
             return Q(name);
     const QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
-    for (const char* name : {"Noto Sans CJK JP", "Noto Sans JP", "Source Han Sans JP", "IPAexGothic",
-                             "IPAPGothic", "IPAGothic", "TakaoPGothic", "VL PGothic", "VL Gothic"})
+    for (const char* name :
+         {"Noto Sans CJK JP", "Noto Sans JP", "Source Han Sans JP", "IPAexGothic", "IPAPGothic",
+          "IPAGothic", "TakaoPGothic", "VL PGothic", "VL Gothic"})
         if (japanese.contains(QString::fromLatin1(name)))
             return QString::fromLatin1(name);
     return japanese.isEmpty() ? QString() : japanese.front();
@@ -128,7 +141,8 @@ std::u16string PrepareDataFolder() {
     return made.value_or(u"");
 }
 
-int LoadItemNameFile(QWidget* form, const std::optional<std::u16string>& name, const std::u16string& bookFolder) {
+int LoadItemNameFile(QWidget* form, const std::optional<std::u16string>& name,
+                     const std::u16string& bookFolder) {
     dzCARGO* book = CurrentBook();
     if (book == nullptr)
         return 0;
@@ -272,7 +286,8 @@ void RestoreWindowPlacement(QWidget& form, const ViewSettings& view) {
             corner.x() > area.right())
             CenterWindow(form);
     }
-    form.setWindowState(view.windowState == kStateMaximised ? Qt::WindowMaximized : Qt::WindowNoState);
+    form.setWindowState(view.windowState == kStateMaximised ? Qt::WindowMaximized
+                                                            : Qt::WindowNoState);
 }
 
 QString BookCaption(const dzCARGO& book) {

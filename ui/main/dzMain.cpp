@@ -45,8 +45,12 @@ QString Q(std::u16string_view text) {
 // may enable it; every other action stays disabled until its command exists.
 constexpr const char* kBuiltProperty = "built";
 
-void SetBuilt(QAction* action) { action->setProperty(kBuiltProperty, true); }
-bool IsBuilt(const QAction* action) { return action->property(kBuiltProperty).toBool(); }
+void SetBuilt(QAction* action) {
+    action->setProperty(kBuiltProperty, true);
+}
+bool IsBuilt(const QAction* action) {
+    return action->property(kBuiltProperty).toBool();
+}
 
 QToolButton* NavButton(const QString& text, QWidget* parent) {
     auto* button = new QToolButton(parent);
@@ -213,9 +217,9 @@ void TWTallvaneForm::BuildActions() {
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
 
     // The commands this window carries out itself.
-    for (QAction* action : {ActionExit, ActionFileSave, ActionInput, ActionInputToday, ActionInputRecipt,
-                            ActionView2, ActionView3, ActionView4, ActionViewSList, ActionViewCenter,
-                            ActionHelp, ActionVersion}) {
+    for (QAction* action :
+         {ActionExit, ActionFileSave, ActionInput, ActionInputToday, ActionInputRecipt, ActionView2,
+          ActionView3, ActionView4, ActionViewSList, ActionViewCenter, ActionHelp, ActionVersion}) {
         SetBuilt(action);
         action->setEnabled(true);
     }
@@ -265,12 +269,14 @@ void TWTallvaneForm::BuildMenus() {
     file->addActions({ActionPrint, ActionPrintPreView, ActionPrintSettings});
     file->addSeparator();
     file->addMenu(Q(u"インポート(&I)"))
-        ->addActions({ActionImport, ActionImportGoods, ActionImportCreateNew, ActionImportEvent, ActionImportDiary});
+        ->addActions({ActionImport, ActionImportGoods, ActionImportCreateNew, ActionImportEvent,
+                      ActionImportDiary});
     file->addMenu(Q(u"エクスポート(&E)"))
         ->addActions({ActionExport, ActionExportGoods, ActionExportEvent, ActionExportDiary});
     file->addMenu(Q(u"バックアップ(&B)"))->addAction(ActionBackupRestore);
     file->addMenu(Q(u"品名ファイルの管理(&H)"))
-        ->addActions({ActionGoodsCreate, ActionGoodsCreateMyDocument, ActionGoodsCreateAllDocument, ActionGoodsReNew});
+        ->addActions({ActionGoodsCreate, ActionGoodsCreateMyDocument, ActionGoodsCreateAllDocument,
+                      ActionGoodsReNew});
     file->addSeparator();
     for (QAction* entry : ActionFH)
         file->addAction(entry);
@@ -306,8 +312,9 @@ void TWTallvaneForm::BuildMenus() {
     help->addAction(ActionVersion);
 
     // Reached by shortcut or tool button only.
-    addActions({ActionSearch, ActionExportCsv, ActionShowHisory, ActionUndo, ActionCopy, ActionPaste,
-                ActionRemove, ActionEdit, ActionCalcBalance, ActionMoveUp, ActionMoveDown});
+    addActions({ActionSearch, ActionExportCsv, ActionShowHisory, ActionUndo, ActionCopy,
+                ActionPaste, ActionRemove, ActionEdit, ActionCalcBalance, ActionMoveUp,
+                ActionMoveDown});
 }
 
 void TWTallvaneForm::BuildToolBar() {
@@ -319,10 +326,14 @@ void TWTallvaneForm::BuildToolBar() {
     ToolBarMain->addActions({ActionPrint, ActionPrintPreView});
     ToolBarMain->addSeparator();
     ImpWebBtn = NavButton(Q(u"明細取込"), ToolBarMain);
-    ImpWebBtn->setToolTip(Q(u"オンラインバンク明細表の取込|オンラインバンク電子明細表を取り込みます(ゆうちょ銀行、三菱UFJ銀行、三井住友銀行等、CSV形式対応銀行)。"));
+    ImpWebBtn->setToolTip(
+        Q(u"オンラインバンク明細表の取込|オンラインバンク電子明細表を取り込みます("
+          u"ゆうちょ銀行、三菱UFJ銀行、三井住友銀行等、CSV形式対応銀行)。"));
     ImpWebBtn->setEnabled(false);
     BtnEMoney = NavButton(Q(u"電子マネー"), ToolBarMain);
-    BtnEMoney->setToolTip(Q(u"電子マネーの履歴取込|電子マネーの使用履歴を取り込みます。交通系カードでは乗下車駅名の取り込みもできます(一部の交通機関を除く)。"));
+    BtnEMoney->setToolTip(Q(u"電子マネーの履歴取込|"
+                            u"電子マネーの使用履歴を取り込みます。交通系カードでは乗下車駅名の取り"
+                            u"込みもできます(一部の交通機関を除く)。"));
     BtnEMoney->setEnabled(false);
     ToolBarMain->addWidget(ImpWebBtn);
     ToolBarMain->addWidget(BtnEMoney);
@@ -473,7 +484,11 @@ QWidget* TWTallvaneForm::BuildDailyPage() {
     row->addLayout(left, 1);
     auto* right = new QVBoxLayout;
     sInputGrid = MakeGrid(page, 7, 2, 1, 0);
-    sInputGrid->setToolTip(Q(u"入力済データの修正は、該当データをダブルクリックするか、\nツールバーの編集ボタンをクリックしてください。\nShiftキーを押しながら該当箇所をクリックするとその箇所のみ編集できます。\n※このポップアップヘルプは、\n[設定]-[家計簿ファイルごとの設定]-[全般の設定]で非表示にできます。"));
+    sInputGrid->setToolTip(
+        Q(u"入力済データの修正は、該当データをダブルクリックするか、\nツールバーの編集ボタンをクリ"
+          u"ックしてください。\nShiftキーを押しながら該当箇所をクリックするとその箇所のみ編集できま"
+          u"す。\n※このポップアップヘルプは、\n[設定]-[家計簿ファイルごとの設定]-[全般の設定]"
+          u"で非表示にできます。"));
     TotalGrid = MakeGrid(page, 3, 4, 1, 0);
     TotalGrid->setToolTip(Q(u"「月収支残高」は、その月の収入から支出及び貯蓄分を引いた金額です。"));
     TotalGrid->setMaximumHeight(120);
@@ -501,15 +516,19 @@ QWidget* TWTallvaneForm::BuildReceiptPage() {
     top->addWidget(rGoodsGrid, 1);
     column->addWidget(PnlrTop, 2);
     rInputGrid = MakeGrid(page, 6, 2, 1, 0);
-    rInputGrid->setToolTip(Q(u"入力済データの修正は、該当データをダブルクリックするか、\nツールバーの編集ボタンをクリックしてください。\nShiftキーを押しながら該当箇所をクリックするとその箇所のみ編集できます。"));
+    rInputGrid->setToolTip(Q(u"入力済データの修正は、該当データをダブルクリックするか、\nツールバー"
+                             u"の編集ボタンをクリックしてください。\nShiftキーを押しながら該当箇所"
+                             u"をクリックするとその箇所のみ編集できます。"));
     column->addWidget(rInputGrid, 3);
     PnlrBtm = Panel(page);
     auto* bottom = new QHBoxLayout(PnlrBtm);
     ChkTaxRate = new QCheckBox(Q(u"税率"), PnlrBtm);
     ChkTaxRate->setEnabled(false);
-    ChkTaxRate->setToolTip(Q(u"品目ごとに税率を設定できます。\n税率を変更するには[税率]列をクリックしてください。"));
+    ChkTaxRate->setToolTip(
+        Q(u"品目ごとに税率を設定できます。\n税率を変更するには[税率]列をクリックしてください。"));
     BtnSetTax = Button(Q(u"外税"), PnlrBtm);
-    BtnSetTax->setToolTip(Q(u"外税を各品目に振分け加算します。\n加算した外税を消去する場合は、税額に0を入力してください。"));
+    BtnSetTax->setToolTip(Q(u"外税を各品目に振分け加算します。\n加算した外税を消去する場合は、税額"
+                            u"に0を入力してください。"));
     PnlSetSum = Panel(PnlrBtm);
     EditRTotal = new QLineEdit(Q(u"0 "), PnlrBtm);
     EditRTotal->setReadOnly(true);
@@ -538,7 +557,8 @@ QWidget* TWTallvaneForm::BuildInputPanel() {
     EditGoods = new QLineEdit(InputPanel);
     EditGoods->setMaxLength(128);
     EditGoods->setPlaceholderText(Q(u"名称の一部を入力して検索"));
-    EditGoods->setToolTip(Q(u"ここに語句の一部を入力して品名を検索できます。\n※新たな語句を入力するか↓キーで候補を表示します。\n[ESC]キーで候補表示を閉じます。"));
+    EditGoods->setToolTip(Q(u"ここに語句の一部を入力して品名を検索できます。\n※新たな語句を入力する"
+                            u"か↓キーで候補を表示します。\n[ESC]キーで候補表示を閉じます。"));
     InputSearchBtn = Button(Q(u"検索と登録"), InputPanel);
     BtnMoney = Button(Q(u"金額"), InputPanel);
     EditMoney = new QLineEdit(Q(u"0"), InputPanel);
@@ -594,7 +614,8 @@ QWidget* TWTallvaneForm::BuildViewPage() {
     BtnViewYear = SpeedButton(Q(u"年"), page);
     BtnViewMonth = SpeedButton(Q(u"月"), page);
     int at = 0;
-    for (QToolButton* b : {SpBtn11, SpBtn12, SpBtn13, BtnList, BtnFind, BtnGroup, BtnViewYear, BtnViewMonth}) {
+    for (QToolButton* b :
+         {SpBtn11, SpBtn12, SpBtn13, BtnList, BtnFind, BtnGroup, BtnViewYear, BtnViewMonth}) {
         modes->addWidget(b, at / 2, at % 2);
         ++at;
     }
@@ -749,10 +770,11 @@ void TWTallvaneForm::SetBookMenusVisible(bool visible) {
 }
 
 void TWTallvaneForm::EnableFileActions(bool readOnly) {
-    for (QAction* action : {ActionFileSave, ActionPrint, ActionFileSaveAs, ActionFileNew, ActionPrintPreView,
-                            ActionPrintSettings, ActionImport, ActionImportGoods, ActionImportCreateNew,
-                            ActionImportEvent, ActionImportDiary, ActionExport, ActionExportGoods,
-                            ActionExportEvent, ActionExportDiary, ActionBackupRestore, ActionGoodsCreate})
+    for (QAction* action :
+         {ActionFileSave, ActionPrint, ActionFileSaveAs, ActionFileNew, ActionPrintPreView,
+          ActionPrintSettings, ActionImport, ActionImportGoods, ActionImportCreateNew,
+          ActionImportEvent, ActionImportDiary, ActionExport, ActionExportGoods, ActionExportEvent,
+          ActionExportDiary, ActionBackupRestore, ActionGoodsCreate})
         action->setEnabled(!readOnly && IsBuilt(action));
 }
 
@@ -801,13 +823,17 @@ void TWTallvaneForm::CurrentPageChanged(int) {
     MainPageChange();
 }
 
-void TWTallvaneForm::ShowPage(QWidget* page) { MainPage->setCurrentWidget(page); }
+void TWTallvaneForm::ShowPage(QWidget* page) {
+    MainPage->setCurrentWidget(page);
+}
 
 void TWTallvaneForm::MainPageChanging(QWidget* leaving) {
     dzCARGO* book = CurrentBook();
     if (leaving == TabSheetInput && book != nullptr && book->PendingReceiptLines().Count() > 0)
-        ShowMessageBox(u"レシート入力データが残っています。\n\n一枚のレシートを全て入力したら、[レシート書込]ボタンを押してください。\n書込まないとデータとして反映されません。",
-                       nullptr, kMessageInfo);
+        ShowMessageBox(
+            u"レシート入力データが残っています。\n\n一枚のレシートを全て入力したら、[レシート書込]"
+            u"ボタンを押してください。\n書込まないとデータとして反映されません。",
+            nullptr, kMessageInfo);
     if (leaving == TabSheetItem)
         ItemTreeView->clear();
 }
@@ -857,7 +883,9 @@ void TWTallvaneForm::SetDateButtons(QToolButton* caption, QToolButton* today) {
     todayButton_ = today;
 }
 
-int TWTallvaneForm::DateMode() const { return captionButton_ != nullptr ? TagOf(captionButton_) : 0; }
+int TWTallvaneForm::DateMode() const {
+    return captionButton_ != nullptr ? TagOf(captionButton_) : 0;
+}
 
 void TWTallvaneForm::ShowCurrentDate(int mode) {
     dzCARGO* book = CurrentBook();
@@ -879,8 +907,9 @@ void TWTallvaneForm::ShowCurrentDate(int mode) {
     if (todayButton_ != nullptr) {
         const bool today = DateEqual(shownDate_, Today());
         todayButton_->setEnabled(!today);
-        todayButton_->setToolTip(today ? Q(u"日付が｢今日｣でない時に点灯します。\n点灯したボタンを押すと今日に戻ります。")
-                                       : Q(u"今日に移動"));
+        todayButton_->setToolTip(
+            today ? Q(u"日付が｢今日｣でない時に点灯します。\n点灯したボタンを押すと今日に戻ります。")
+                  : Q(u"今日に移動"));
     }
     TabSheetSingleInpt->setWindowTitle(Q(DailyTabCaption(*book)));
     SpBtnSInput->setText(TabSheetSingleInpt->windowTitle());
@@ -894,7 +923,9 @@ void TWTallvaneForm::SetCurrentBookDate(PackedDate date) {
     RefreshAfterDateChange();
 }
 
-void TWTallvaneForm::RefreshAfterDateChange() { ShowCurrentDate(0); }
+void TWTallvaneForm::RefreshAfterDateChange() {
+    ShowCurrentDate(0);
+}
 
 void TWTallvaneForm::SpBtnSelDateClick() {
     dzCARGO* book = CurrentBook();
@@ -907,7 +938,9 @@ void TWTallvaneForm::SpBtnSelDateClick() {
                             [this](PackedDate picked) { FormDblClick(picked); });
 }
 
-void TWTallvaneForm::FormDblClick(PackedDate picked) { SetCurrentBookDate(picked); }
+void TWTallvaneForm::FormDblClick(PackedDate picked) {
+    SetCurrentBookDate(picked);
+}
 
 void TWTallvaneForm::SpBtnLMonthClick() {
     if (dzCARGO* book = CurrentBook())
@@ -919,7 +952,9 @@ void TWTallvaneForm::SpBtnNMonthClick() {
         SetCurrentBookDate(StepMonthButton(book->CurrentDate(), shownDate_, DateMode(), true));
 }
 
-void TWTallvaneForm::SpBtnNowClick() { SetCurrentBookDate(Today()); }
+void TWTallvaneForm::SpBtnNowClick() {
+    SetCurrentBookDate(Today());
+}
 
 void TWTallvaneForm::SpBtnLDayClick() {
     if (dzCARGO* book = CurrentBook()) {
@@ -942,13 +977,14 @@ void TWTallvaneForm::SpBtnNDayClick() {
 void TWTallvaneForm::FormResize() {
     MainMenuBar->setGeometry(0, 0, PnlMenuBar->width(), PnlMenuBar->height());
     const QSize size = PnlCalender->sizeHint();
-    PnlCalender->setGeometry((PnlMenuBar->width() - size.width()) / 2, (PnlMenuBar->height() - size.height()) / 2,
-                             size.width(), size.height());
+    PnlCalender->setGeometry((PnlMenuBar->width() - size.width()) / 2,
+                             (PnlMenuBar->height() - size.height()) / 2, size.width(),
+                             size.height());
     PnlCalender->raise();
     if (LstMemoHistory->isVisible()) {
         const QPoint at = EditMemo->mapTo(this, QPoint(0, 0));
-        LstMemoHistory->setGeometry(at.x(), at.y() - 1 - LstMemoHistory->height(), EditMemo->width(),
-                                    LstMemoHistory->height());
+        LstMemoHistory->setGeometry(at.x(), at.y() - 1 - LstMemoHistory->height(),
+                                    EditMemo->width(), LstMemoHistory->height());
     }
 }
 
@@ -984,7 +1020,8 @@ void TWTallvaneForm::ActionViewCenterExecute() {
     if (width > bounds.width())
         width = static_cast<int>(0.8 * bounds.width());
     resize(width, height);
-    move(bounds.left() + (bounds.width() - width) / 2, bounds.top() + (bounds.height() - height) / 2);
+    move(bounds.left() + (bounds.width() - width) / 2,
+         bounds.top() + (bounds.height() - height) / 2);
 }
 
 // ---------------------------------------------------------------- requests from outside
@@ -994,7 +1031,8 @@ int TWTallvaneForm::WMCopyData(const std::u16string& path) {
     if (active == nullptr)
         active = QApplication::activeWindow();
     if (active != nullptr && active != this && active != netBankForm_.data()) {
-        ShowMessageBox(u"ファイルの取込ができません。\n\n[" + active->windowTitle().toStdU16String() +
+        ShowMessageBox(u"ファイルの取込ができません。\n\n[" +
+                           active->windowTitle().toStdU16String() +
                            u"]ダイアログを閉じて再度実行してください。",
                        nullptr, kMessageInfo);
         return 1;
@@ -1052,7 +1090,9 @@ int TWTallvaneForm::HelpTopicOfPage(int pageIndex) {
     return kPageHelpTopics[pageIndex];
 }
 
-void TWTallvaneForm::FormHelp() { ShowContextHelp(HelpTopicOfPage(MainPage->currentIndex())); }
+void TWTallvaneForm::FormHelp() {
+    ShowContextHelp(HelpTopicOfPage(MainPage->currentIndex()));
+}
 
 void TWTallvaneForm::CngFontSizeClick(QToolButton* button) {
     ChosenDisplayFont().size = TagOf(button);
