@@ -3,6 +3,7 @@
 #include "lib/LineInput.h"
 #include "lib/PackedDate.h"
 #include "store/AccountBody.h"
+#include "store/BookChanges.h"
 #include "store/BookSettings.h"
 #include "store/Cargo.h"
 #include "store/DataBuffer.h"
@@ -54,6 +55,17 @@ public:
     // The sentinel after the last record: scans go newest-first from its
     // previous link.
     M_TAG* GetTailRecord() { return Records().Tail(); }
+
+    // --- change notice ---
+    // Listeners are told after each operation that changed the book; the
+    // book does not own them, and a listener removes itself before it goes.
+    void AddListener(BookListener* listener);
+    void RemoveListener(BookListener* listener);
+    // Sends what changed since the last notice to every listener, when
+    // anything did.
+    void PublishChanges();
+    // What has changed and not yet been sent.
+    BookChange& PendingChange() { return pendingChange_; }
 
     // --- settings ---
     // Reads the kind-30 records into the two blocks, publishes them and sets
@@ -631,6 +643,9 @@ private:
     // the record after it in either case.
     M_TAG* SetCardPayment(M_TAG* payment, double owed);
     void RecalcCardPaymentsFrom(const CardPlan& card, M_TAG* first);
+
+    std::vector<BookListener*> listeners_;
+    BookChange pendingChange_;
 };
 
 // The open book: null while none is open; at most one exists.
