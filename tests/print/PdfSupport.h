@@ -3,6 +3,7 @@
 #include "lib/PrintLayout.h"
 #include "print/PrintJob.h"
 #include "print/PrinterSetup.h"
+#include "tests/print/CashBookFixture.h"
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -50,5 +51,23 @@ inline QString PdfInfo(const QString& pdf, const QString& field) {
     }
     return {};
 }
+
+// A cash book test whose printer writes A4 PDF into the test folder, with
+// a print layout of the run's defaults.
+class PdfCashBookTest : public CashBookTest {
+protected:
+    QPrinter printer{QPrinter::HighResolution};
+    PrintLayout layout = [] {
+        PrintLayout initial;
+        InitPrintLayout(initial);
+        return initial;
+    }();
+    QString pdf = QString::fromStdU16String(dir.File(u"report.pdf"));
+
+    void SetUp() override {
+        CashBookTest::SetUp();
+        UsePdf(printer, pdf, QPageSize::A4);
+    }
+};
 
 } // namespace zl::test

@@ -18,16 +18,8 @@ using test::kSalary;
 using test::PageText;
 using test::PdfInfo;
 
-class PrintPdfTest : public test::CashBookTest {
+class PrintPdfTest : public test::PdfCashBookTest {
 protected:
-    QPrinter printer{QPrinter::HighResolution};
-    PrintLayout layout = [] {
-        PrintLayout initial;
-        InitPrintLayout(initial);
-        return initial;
-    }();
-    QString pdf = QString::fromStdU16String(dir.File(u"report.pdf"));
-
     PrintOutcome Print(const Report& report, QPageSize::PageSizeId paper = QPageSize::A4,
                        QPageLayout::Orientation orientation = QPageLayout::Portrait) {
         test::UsePdf(printer, pdf, paper, orientation);
