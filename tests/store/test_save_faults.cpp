@@ -26,6 +26,7 @@ using Records = std::map<std::int32_t, std::vector<std::uint8_t>>; // record id,
 
 constexpr char16_t kSaveFailed[] = u"保存に失敗しました";
 constexpr char16_t kImproperEnd[] = u"前回使用時、正しく終了していません。";
+constexpr char16_t kCopyBehind[] = u"安全のためのコピーを更新できませんでした";
 
 struct FaultMode {
     const char* name;
@@ -129,15 +130,20 @@ protected:
         return reached;
     }
 
-    // Saves with the plan in force; a failed save must say so, a whole one not.
+    // Saves with the plan in force; a failed save must say so, a whole one
+    // says at most that its safety copy could not be brought level.
     bool SaveTold(CARGO& cargo, const platform::WriteFaultPlan& plan) {
-        std::vector<std::string> faults;
-        platform::ScriptedResponder r([&](const std::string& what) { faults.push_back(what); });
-        r.Expect(MessageAnswer::Ok, kSaveFailed);
+        platform::ScriptedResponder r(
+            [](const std::string&) {}); // every message is looked at below
         platform::SetWriteFaultPlan(plan);
         const bool saved = cargo.Save();
-        EXPECT_EQ(r.Asked().size(), saved ? 0u : 1u) << "a failed save is told, a whole one is not";
-        EXPECT_TRUE(saved || r.Pending() == 0) << (faults.empty() ? "" : faults.front());
+        std::vector<std::u16string> told;
+        for (const platform::MessageRequest& request : r.Asked())
+            told.push_back(request.text);
+        const std::u16string_view expected = saved ? kCopyBehind : kSaveFailed;
+        EXPECT_LE(told.size(), 1u) << "told once";
+        EXPECT_TRUE(told.size() == 1 ? told[0].find(expected) != std::u16string::npos : saved)
+            << (saved ? "a whole save tells only of its copy" : "a failed save is told");
         return saved;
     }
 };
