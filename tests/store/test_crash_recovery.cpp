@@ -1,5 +1,6 @@
-// A process that saves a book in a loop is killed at random moments; each
-// time, the next open finds a whole book holding the last completed save.
+// A process that saves a book in a loop, setting or clearing its password
+// now and then, is killed at random moments; each time, the next open finds
+// a whole book holding the last completed save with its password.
 #include "lib/FilePaths.h"
 #include "platform/MessageHook.h"
 #include "store/Cargo.h"
@@ -39,6 +40,37 @@ bool FreedBySave(std::int32_t save, std::int32_t& freed) {
 RecordBody BodyOfValue(std::int32_t value) {
     return NamedRecordBody(RecordKind::Shop, u"店" + test::U16(std::to_string(value)), value);
 }
+// Just before every seventh save the password is set, or cleared when set.
+constexpr std::int32_t kPasswordEvery = 7;
+constexpr char kPassword[] = "crash";
+bool ProtectedAfter(std::int32_t saves) {
+    return (saves / kPasswordEvery) % 2 == 1;
+}
+// Opens the book, giving the password when it has one; whether it had.
+bool OpenBook(CARGO& cargo, const std::u16string& book) {
+    const int opened = cargo.Open(MString(book));
+    EXPECT_NE(opened, 0);
+    if (opened == -1) {
+        std::string password = kPassword;
+        EXPECT_TRUE(cargo.CheckPassword(password));
+    }
+    EXPECT_TRUE(cargo.LoadRecords());
+    return opened == -1;
+}
+// Sets or clears the password as the save needs it (a child restarted after
+// a kill may find it done already).
+void PasswordAsAfter(CARGO& cargo, std::int32_t save) {
+    std::string password = kPassword;
+    const bool has = cargo.HasPassword() != 0;
+    if (has == ProtectedAfter(save))
+        return;
+    if (has) {
+        ASSERT_TRUE(cargo.CheckPassword(password));
+        ASSERT_TRUE(cargo.ClearPassword());
+    } else {
+        ASSERT_TRUE(cargo.SetPassword(password));
+    }
+}
 Bodies ExpectedAfter(std::int32_t saves) {
     Bodies out;
     for (std::int32_t s = 1; s <= saves; ++s) {
@@ -77,14 +109,16 @@ TEST(CrashChild, SaveInALoop) {
     if (FileExistsMString(MString(SafetyCopyPath(book))))
         r.Expect(MessageAnswer::Ok, kImproperEnd);
     CARGO cargo;
-    ASSERT_EQ(cargo.Open(MString(book)), 1);
-    ASSERT_TRUE(cargo.LoadRecords());
+    OpenBook(cargo, book);
+    ASSERT_FALSE(::testing::Test::HasFailure());
     std::int32_t save = 0;
     for (const auto& [value, body] : ReadBodies(cargo))
         save = std::max(save, value);
     const int report = ::open(reportPath, O_WRONLY | O_APPEND | O_CREAT, 0644);
     ASSERT_GE(report, 0);
     for (++save;; ++save) {
+        if (save % kPasswordEvery == 0)
+            PasswordAsAfter(cargo, save);
         M_TAG* node = cargo.NewRecord();
         ASSERT_NE(node, nullptr);
         const RecordBody body = BodyOfValue(save);
@@ -153,13 +187,18 @@ TEST_F(CrashRecoveryTest, EveryKillRecoversTheLastCompletedSave) {
         if (FileExistsMString(MString(safety)))
             r.Expect(MessageAnswer::Ok, kImproperEnd);
         CARGO cargo;
-        ASSERT_EQ(cargo.Open(MString(book)), 1);
-        ASSERT_TRUE(cargo.LoadRecords());
+        const bool isProtected = OpenBook(cargo, book);
         const Bodies found = ReadBodies(cargo);
         // The save the child was in may have completed before it could tell.
         const bool asTold = found == ExpectedAfter(reported);
         EXPECT_TRUE(asTold || found == ExpectedAfter(reported + 1))
             << found.size() << " records found";
+        // The password of the last completed save, or the one set just before
+        // the next save when the kill came after it.
+        const std::int32_t saves = asTold ? reported : reported + 1;
+        EXPECT_TRUE(isProtected == ProtectedAfter(saves) ||
+                    ((saves + 1) % kPasswordEvery == 0 && isProtected == ProtectedAfter(saves + 1)))
+            << "password " << (isProtected ? "set" : "not set") << " after save " << saves;
         EXPECT_GE(reported, lastSeen);
         lastSeen = asTold ? reported : reported + 1;
         cargo.Close();
