@@ -16,6 +16,27 @@
 
 namespace zl::test {
 
+// Free bytes of the file system holding the path.
+inline std::int64_t FreeBytesAt(const std::string& path) {
+    struct statvfs s {};
+    return ::statvfs(path.c_str(), &s) == 0
+               ? static_cast<std::int64_t>(s.f_bavail) * static_cast<std::int64_t>(s.f_frsize)
+               : 0;
+}
+
+// Takes all the free space of the file system but `slack` bytes with the
+// filler file, which must not exist yet.
+inline bool FillDiskWith(const std::string& filler, std::int64_t slack) {
+    const std::int64_t take = FreeBytesAt(filler.substr(0, filler.rfind('/') + 1)) - slack;
+    if (take <= 0)
+        return true;
+    const int fd = ::open(filler.c_str(), O_CREAT | O_WRONLY, 0644);
+    const bool ok = fd >= 0 && ::posix_fallocate(fd, 0, take) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return ok;
+}
+
 // A tmpfs of a few megabytes, mounted for the test when it runs as root and
 // unmounted at the end of the scope, whatever the test's outcome.
 class SmallDisk {
@@ -44,29 +65,15 @@ public:
     bool Mounted() const { return mounted_; }
     const std::string& Reason() const { return reason_; }
     std::u16string File(std::u16string_view name) const { return U16(root_ + "/").append(name); }
-    std::int64_t FreeBytes() const {
-        struct statvfs s {};
-        return ::statvfs(root_.c_str(), &s) == 0
-                   ? static_cast<std::int64_t>(s.f_bavail) * static_cast<std::int64_t>(s.f_frsize)
-                   : 0;
-    }
     // Takes all the free space but `slack` bytes with a filler file.
     bool Fill(std::int64_t slack) {
         Free();
-        const std::int64_t take = FreeBytes() - slack;
-        if (take <= 0)
-            return true;
-        const int fd = ::open(Filler().c_str(), O_CREAT | O_WRONLY, 0644);
-        const bool ok = fd >= 0 && ::posix_fallocate(fd, 0, take) == 0;
-        if (fd >= 0)
-            ::close(fd);
-        return ok;
+        return FillDiskWith(Filler(), slack);
     }
     void Free() { ::unlink(Filler().c_str()); }
-
-private:
     std::string Filler() const { return root_ + "/filler"; }
 
+private:
     TempDir dir_;
     std::string root_;
     std::string reason_;

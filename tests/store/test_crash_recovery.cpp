@@ -7,6 +7,7 @@
 #include "store/RecordBodies.h"
 #include "store/RecordKind.h"
 #include "tests/store/BookFixture.h"
+#include "tests/store/DiskFixtures.h"
 #include "tests/support/TestSupport.h"
 
 #include <QProcess>
@@ -38,7 +39,9 @@ bool FreedBySave(std::int32_t save, std::int32_t& freed) {
     return save % 5 == 0 && freed > 0;
 }
 RecordBody BodyOfValue(std::int32_t value) {
-    return NamedRecordBody(RecordKind::Shop, u"店" + test::U16(std::to_string(value)), value);
+    std::u16string name(u"店");
+    name.append(test::U16(std::to_string(value)));
+    return NamedRecordBody(RecordKind::Shop, name, value);
 }
 // Just before every seventh save the password is set, or cleared when set.
 constexpr std::int32_t kPasswordEvery = 7;
@@ -57,6 +60,17 @@ bool OpenBook(CARGO& cargo, const std::u16string& book) {
     EXPECT_TRUE(cargo.LoadRecords());
     return opened == -1;
 }
+// On a small disk, every eleventh save is tried with the disk full (but for
+// a few pages, so that it fills at different points of the save); the space
+// is freed and the save done again.
+constexpr std::int32_t kFullDiskEvery = 11;
+void SaveOnAFullDisk(CARGO& cargo, const std::string& filler, std::int32_t save) {
+    platform::ScriptedResponder told([](const std::string&) {}); // refused or failed: told
+    ASSERT_TRUE(test::FillDiskWith(filler, (save % 8) * 4096));
+    cargo.Save();
+    ::unlink(filler.c_str());
+}
+
 // Sets or clears the password as the save needs it (a child restarted after
 // a kill may find it done already).
 void PasswordAsAfter(CARGO& cargo, std::int32_t save) {
@@ -102,6 +116,7 @@ int EnvInt(const char* name, int fallback) {
 TEST(CrashChild, SaveInALoop) {
     const char* bookPath = std::getenv("ZL_CRASH_BOOK");
     const char* reportPath = std::getenv("ZL_CRASH_REPORT");
+    const char* filler = std::getenv("ZL_CRASH_FILLER");
     if (bookPath == nullptr || reportPath == nullptr)
         GTEST_SKIP() << "child process only";
     const std::u16string book = test::U16(bookPath);
@@ -130,6 +145,8 @@ TEST(CrashChild, SaveInALoop) {
         std::int32_t freed = 0;
         if (FreedBySave(save, freed))
             cargo.Records().FreeNode(cargo.Records().FindLastByKindValue(RecordKind::Shop, freed));
+        if (filler != nullptr && save % kFullDiskEvery == 0)
+            SaveOnAFullDisk(cargo, filler, save);
         ASSERT_TRUE(cargo.Save());
         const std::string line = std::to_string(save) + "\n";
         ASSERT_EQ(::write(report, line.data(), line.size()), static_cast<ssize_t>(line.size()));
@@ -149,8 +166,14 @@ std::int32_t LastReportedSave(const std::u16string& report) {
 class CrashRecoveryTest : public test::BookFolderTest {};
 
 // ZL_CRASH_ROUNDS and ZL_CRASH_SECONDS bound the loop (tools/crash-test.sh
-// runs it long).
+// runs it long). As root the book lies on a small disk the child fills now
+// and then.
 TEST_F(CrashRecoveryTest, EveryKillRecoversTheLastCompletedSave) {
+    test::SmallDisk disk(64 << 20);
+    if (!disk.Mounted())
+        std::printf("the disk does not fill in this run: %s\n", disk.Reason().c_str());
+    const std::u16string book = disk.Mounted() ? disk.File(u"家計簿.dvb") : this->book;
+    const std::u16string safety = SafetyCopyPath(book);
     const int rounds = EnvInt("ZL_CRASH_ROUNDS", 15);
     const auto until =
         std::chrono::steady_clock::now() + std::chrono::seconds(EnvInt("ZL_CRASH_SECONDS", 4));
@@ -165,6 +188,8 @@ TEST_F(CrashRecoveryTest, EveryKillRecoversTheLastCompletedSave) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ZL_CRASH_BOOK"), QString::fromStdU16String(book));
     env.insert(QStringLiteral("ZL_CRASH_REPORT"), QString::fromStdU16String(report));
+    if (disk.Mounted())
+        env.insert(QStringLiteral("ZL_CRASH_FILLER"), QString::fromStdString(disk.Filler()));
     int round = 0;
     std::int32_t lastSeen = 0;
     for (; round < rounds && std::chrono::steady_clock::now() < until; ++round) {
@@ -180,6 +205,7 @@ TEST_F(CrashRecoveryTest, EveryKillRecoversTheLastCompletedSave) {
         child.kill();
         child.waitForFinished();
 
+        disk.Free(); // a kill with the disk full leaves the filler
         const std::int32_t reported = LastReportedSave(report);
         SCOPED_TRACE("round " + std::to_string(round) + ", killed after " + std::to_string(delay) +
                      " ms, last save told " + std::to_string(reported));
