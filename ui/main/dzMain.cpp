@@ -376,6 +376,7 @@ void TWTallvaneForm::BuildPages() {
         pages_.push_back(page);
     }
     shownPage_ = entryPage_;
+    connect(entryPage_, &EntryPage::dateRequested, this, &TWTallvaneForm::SetCurrentBookDate);
     connect(MainPage, &QTabWidget::currentChanged, this, &TWTallvaneForm::CurrentPageChanged);
 }
 
