@@ -264,6 +264,8 @@ bool dzCARGO::LoadBook() {
         LoadItemFile(kItemFileName);
     if (!LoadRecords())
         return false;
+    // The month sums in the load's one pass over the bodies, read in order.
+    monthSums_.Refresh(Records());
     LoadSettings();
     if (OldFormat() && !ConvertShiftJisBook())
         return false;

@@ -10,6 +10,7 @@
 #include "store/DayInfo.h"
 #include "store/DvData.h"
 #include "store/ListTbl.h"
+#include "store/MonthSums.h"
 #include "store/Totals.h"
 #include "store/ViewSettings.h"
 
@@ -389,19 +390,11 @@ private:
     M_TAG* ResolveMarker(TagRef& marker, std::int32_t kind);
 
     // --- totals and balances ---
-    // The sums of every dated entry before the first day of a month with
-    // entries, so that a carry-over or a balance walks one month at most.
-    struct MonthCheckpoint {
-        std::int32_t monthKey;
-        LedgerSums before;
-    };
     void ReleaseTotals();
     TotalsBlock BlockOfNode(TNode& node);
     LedgerSums SumsBefore(std::int32_t key);
-    void RefreshMonthCheckpoints();
-    std::vector<MonthCheckpoint> monthCheckpoints_;
-    std::uint64_t checkpointsStamp_ = 0;
-    bool checkpointsBuilt_ = false;
+    // The month sums of the dated entries, kept up to date by every change.
+    MonthSums monthSums_;
 
     // --- accounts ---
     void CreateDefaultAccounts();
