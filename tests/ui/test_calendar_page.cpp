@@ -1,7 +1,12 @@
 // The calendar page driven through its controls on real books: both views
 // cell by cell in May 2019 and July 2020, plans added, moved and removed
 // across a save and reopen, the month memo, the keys and the pop-up menu.
-#include "ui/main/CalendarPage.h"
+#include "ui/pages/CalendarPage.h"
+
+#include "tests/ui/FindControl.h"
+#include "ui/main/Appearance.h"
+#include "ui/main/dzMain.h"
+#include "ui/widgets/DateNavigation.h"
 
 #include "lib/DateText.h"
 #include "platform/Clock.h"
@@ -11,10 +16,11 @@
 #include "store/dzCargo.h"
 #include "tests/store/MasterTree.h"
 #include "tests/support/TestSupport.h"
-#include "ui/main/Grid.h"
+#include "ui/widgets/Grid.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFrame>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -63,7 +69,7 @@ protected:
         QCoreApplication::processEvents();
     }
     void ShowSixMonths() {
-        QTest::mouseClick(page->sixMonthButton, Qt::LeftButton);
+        QTest::mouseClick(test::Control<QToolButton>(*page, "SpBtnViewMonth6"), Qt::LeftButton);
         QCoreApplication::processEvents();
     }
     void SaveAndReopen() {
@@ -77,7 +83,12 @@ protected:
         page->SetBook(book.get());
     }
 
-    Grid& grid() { return *page->grid; }
+    // The per-plan items: the last entries of the pop-up menu.
+    QAction* PlanItem(int i) {
+        const QList<QAction*> items = test::Control<QMenu>(*page, "PopupMenuCal")->actions();
+        return items[items.size() - CalendarPage::kPlanMenuItems + i];
+    }
+    Grid& grid() { return *test::Control<Grid>(*page, "CalGrid"); }
     QPoint Centre(int col, int row) {
         return grid().visualRect(grid().Model().index(row, col)).center();
     }
@@ -191,7 +202,7 @@ TEST_F(CalendarPageTest, May2019MonthViewCellByCell) {
     // the current date's cell is current; the memo panel is shown
     EXPECT_EQ(grid().Col(), 5);
     EXPECT_EQ(grid().Row(), 5);
-    EXPECT_TRUE(page->memoPanel->isVisible());
+    EXPECT_TRUE(test::Control<QFrame>(*page, "PnlCalMemo")->isVisible());
 
     grid().setFocus();
     QTest::qWait(30);
@@ -224,7 +235,7 @@ TEST_F(CalendarPageTest, May2019SixMonthViewCellByCell) {
     GoTo(PackDate(2019, 5, 10));
     ShowSixMonths();
     EXPECT_EQ(page->ViewKind(), CalendarLayout::kSixMonthView);
-    EXPECT_FALSE(page->memoPanel->isVisible());
+    EXPECT_FALSE(test::Control<QFrame>(*page, "PnlCalMemo")->isVisible());
     for (int m = 0; m < 6; ++m)
         EXPECT_EQ(grid().Text(3 * m + 2, 0), Q(FormatDate(PackDate(2019, 4 + m, 1), u"ML")));
     ExpectSixMonthDays(PackDate(2019, 4, 1));
@@ -256,7 +267,7 @@ TEST_F(CalendarPageTest, July2020SixMonthViewCellByCell) {
     };
     EXPECT_EQ(SixMonthHolidays(), expected);
     // back to the month view: the month of the current date again
-    QTest::mouseClick(page->monthButton, Qt::LeftButton);
+    QTest::mouseClick(test::Control<QToolButton>(*page, "SpBtnViewMonth1"), Qt::LeftButton);
     EXPECT_EQ(page->ViewKind(), CalendarLayout::kMonthView);
     EXPECT_EQ(grid().Text(0, 1), Q(u"7月"));
 }
@@ -265,16 +276,16 @@ TEST_F(CalendarPageTest, PlansAddedMovedAndRemovedAcrossSaveAndReopen) {
     GoTo(PackDate(2024, 6, 12));
     // June 2024 from Sunday 26 May: the 10th (Monday) at (1, 9), the 20th (Thursday) at (4, 13)
     ASSERT_EQ(grid().Text(1, 9), Q(u"10"));
-    QTest::mouseClick(page->quickAddButton, Qt::LeftButton);
-    EXPECT_FALSE(page->removePlanButton->isEnabled());
+    QTest::mouseClick(test::Control<QToolButton>(*page, "CalAddSpBtn"), Qt::LeftButton);
+    EXPECT_FALSE(test::Control<QToolButton>(*page, "CalRemoveSpBtn")->isEnabled());
     Click(1, 10);
     TypeIntoEditor(Q(u"歯医者"));
     EXPECT_EQ(PlanNames(PackDate(2024, 6, 10)), std::vector<std::u16string>{u"歯医者"});
     EXPECT_TRUE(DateEqual(book->CurrentDate(), PackDate(2024, 6, 10)));
     Click(4, 15); // quick add on the 20th, third item row
     TypeIntoEditor(Q(u"会議"));
-    QTest::mouseClick(page->quickAddButton, Qt::LeftButton);
-    EXPECT_TRUE(page->removePlanButton->isEnabled());
+    QTest::mouseClick(test::Control<QToolButton>(*page, "CalAddSpBtn"), Qt::LeftButton);
+    EXPECT_TRUE(test::Control<QToolButton>(*page, "CalRemoveSpBtn")->isEnabled());
     SaveAndReopen();
     GoTo(PackDate(2024, 6, 12));
     EXPECT_EQ(PlanNames(PackDate(2024, 6, 10)), std::vector<std::u16string>{u"歯医者"});
@@ -291,7 +302,7 @@ TEST_F(CalendarPageTest, PlansAddedMovedAndRemovedAcrossSaveAndReopen) {
     // the remove button asks, then deletes the pressed plan
     Click(4, 14);
     responder.Expect(MessageAnswer::Yes, u"削除してよろしいですか？");
-    QTest::mouseClick(page->removePlanButton, Qt::LeftButton);
+    QTest::mouseClick(test::Control<QToolButton>(*page, "CalRemoveSpBtn"), Qt::LeftButton);
     EXPECT_TRUE(PlanNames(PackDate(2024, 6, 20)).empty());
     // emptying a subject in place deletes the plan without a question
     QTest::mouseDClick(grid().viewport(), Qt::LeftButton, {}, Centre(3, 14));
@@ -318,33 +329,35 @@ TEST_F(CalendarPageTest, DoubleClickRenamesAPlanInPlace) {
 
 TEST_F(CalendarPageTest, MonthMemoIsStoredWhenLeftAndShownAfterReopen) {
     GoTo(PackDate(2024, 6, 12));
-    page->memo->setFocus();
-    page->memo->insertPlainText(QStringLiteral("ボーナス"));
+    test::Control<QPlainTextEdit>(*page, "CalMemo")->setFocus();
+    test::Control<QPlainTextEdit>(*page, "CalMemo")->insertPlainText(QStringLiteral("ボーナス"));
     Click(1, 9); // the memo loses the focus
     EXPECT_EQ(MonthMemoText(*book, PackDate(2024, 6, 1)), u"ボーナス");
     GoTo(PackDate(2024, 7, 1));
-    EXPECT_TRUE(page->memo->toPlainText().isEmpty());
+    EXPECT_TRUE(test::Control<QPlainTextEdit>(*page, "CalMemo")->toPlainText().isEmpty());
     SaveAndReopen();
     GoTo(PackDate(2024, 6, 5));
-    EXPECT_EQ(page->memo->toPlainText(), QStringLiteral("ボーナス"));
-    page->memo->setFocus();
-    page->memo->selectAll();
-    QTest::keyClick(page->memo, Qt::Key_Delete);
+    EXPECT_EQ(test::Control<QPlainTextEdit>(*page, "CalMemo")->toPlainText(),
+              QStringLiteral("ボーナス"));
+    test::Control<QPlainTextEdit>(*page, "CalMemo")->setFocus();
+    test::Control<QPlainTextEdit>(*page, "CalMemo")->selectAll();
+    QTest::keyClick(test::Control<QPlainTextEdit>(*page, "CalMemo"), Qt::Key_Delete);
     page->LeaveCalendarPage();
     EXPECT_EQ(book->FindEvent(PackDate(2024, 6, 0), RecordKind::MonthMemo), nullptr);
 }
 
 TEST_F(CalendarPageTest, MemoPanelGrowsByAWeek) {
     GoTo(PackDate(2024, 6, 12));
-    const int height = page->memoPanel->height();
-    QTest::mouseClick(page->memoUpButton, Qt::LeftButton);
-    QTest::mouseClick(page->memoUpButton, Qt::LeftButton);
-    QTest::mouseClick(page->memoUpButton, Qt::LeftButton); // stays at two weeks more
-    EXPECT_GT(page->memoPanel->height(), 2 * height);
-    EXPECT_TRUE(page->memoDownButton->isEnabled());
-    QTest::mouseClick(page->memoDownButton, Qt::LeftButton);
-    EXPECT_EQ(page->memoPanel->height(), height);
-    EXPECT_FALSE(page->memoDownButton->isEnabled());
+    const int height = test::Control<QFrame>(*page, "PnlCalMemo")->height();
+    QTest::mouseClick(test::Control<QToolButton>(*page, "CalMemoUpBtn"), Qt::LeftButton);
+    QTest::mouseClick(test::Control<QToolButton>(*page, "CalMemoUpBtn"), Qt::LeftButton);
+    QTest::mouseClick(test::Control<QToolButton>(*page, "CalMemoUpBtn"),
+                      Qt::LeftButton); // stays at two weeks more
+    EXPECT_GT(test::Control<QFrame>(*page, "PnlCalMemo")->height(), 2 * height);
+    EXPECT_TRUE(test::Control<QToolButton>(*page, "CalMemoDnBtn")->isEnabled());
+    QTest::mouseClick(test::Control<QToolButton>(*page, "CalMemoDnBtn"), Qt::LeftButton);
+    EXPECT_EQ(test::Control<QFrame>(*page, "PnlCalMemo")->height(), height);
+    EXPECT_FALSE(test::Control<QToolButton>(*page, "CalMemoDnBtn")->isEnabled());
 }
 
 TEST_F(CalendarPageTest, KeysSkipDayRowsAndStepMonths) {
@@ -376,15 +389,15 @@ TEST_F(CalendarPageTest, RightClickListsTheDaysPlans) {
     GoTo(day);
     QSignalSpy asked(page.get(), &CalendarPage::planDialogRequested);
     Click(3, 10, Qt::RightButton);
-    ASSERT_TRUE(page->popupMenu->isVisible());
-    EXPECT_EQ(page->planMenuItems[0]->text(), Q(u"休み を編集(&0)"));
-    EXPECT_EQ(page->planMenuItems[1]->text(), Q(u"歯医者 を編集(&1)"));
-    EXPECT_FALSE(page->planMenuItems[2]->isVisible());
-    page->planMenuItems[1]->trigger();
-    page->popupMenu->close();
+    ASSERT_TRUE(test::Control<QMenu>(*page, "PopupMenuCal")->isVisible());
+    EXPECT_EQ(PlanItem(0)->text(), Q(u"休み を編集(&0)"));
+    EXPECT_EQ(PlanItem(1)->text(), Q(u"歯医者 を編集(&1)"));
+    EXPECT_FALSE(PlanItem(2)->isVisible());
+    PlanItem(1)->trigger();
+    test::Control<QMenu>(*page, "PopupMenuCal")->close();
     ASSERT_EQ(asked.count(), 1);
     page->LeaveCalendarPage();
-    EXPECT_FALSE(page->planMenuItems[0]->isVisible());
+    EXPECT_FALSE(PlanItem(0)->isVisible());
 }
 
 TEST_F(CalendarPageTest, DoubleClickOnTheWeatherIconOpensTheDiary) {
@@ -399,6 +412,76 @@ TEST_F(CalendarPageTest, DoubleClickOnTheWeatherIconOpensTheDiary) {
     QTest::mouseDClick(grid().viewport(), Qt::LeftButton, {}, icon);
     EXPECT_EQ(diaryAsked.count(), 1);
     EXPECT_EQ(grid().Editor(), nullptr);
+}
+
+// The calendar inside the main window: the window's month buttons step the
+// month view by a month and the six-month view by half a year.
+class CalendarInWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ChosenDisplayFont() = {};
+        dzCARGO* book = MakeCurrentBook();
+        ASSERT_TRUE(test::LoadMasterTree(*book, dir));
+        ASSERT_TRUE(book->CreateBook(MString(dir.File(u"家計簿.dvb"))));
+        book->SetCurrentDate(PackDate(2019, 4, 10));
+        form.ApplyOpenedBook();
+        form.resize(1280, 800);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    }
+    void TearDown() override {
+        if (dzCARGO* book = CurrentBook()) {
+            book->Close();
+            DeleteCurrentBook();
+        }
+    }
+    Grid& CalGrid() { return *test::Control<Grid>(form, "CalGrid"); }
+
+    test::TempDir dir;
+    test::Responder responder;
+    platform::FixedClock clock{platform::MakeLocalTime(2024, 5, 1)};
+    TWTallvaneForm form;
+};
+
+TEST_F(CalendarInWindowTest, MonthButtonsStepMonthsAndHalfYears) {
+    QTest::mouseClick(form.MainPage->tabBar(), Qt::LeftButton, {},
+                      form.MainPage->tabBar()->tabRect(3).center());
+    ASSERT_EQ(form.ActiveGrid(), &CalGrid());
+    EXPECT_EQ(form.DateMode(), kDateModeMonth);
+    EXPECT_EQ(CalGrid().Text(0, 1), QStringLiteral("4月"));
+    QTest::mouseClick(form.SpBtnNMonth, Qt::LeftButton);
+    EXPECT_EQ(CalGrid().Text(0, 1), QStringLiteral("5月"));
+    EXPECT_EQ(form.SpBtnNowDay->text(), Q(DateModeCaption(*CurrentBook(), kDateModeMonth)));
+    QTest::mouseClick(form.SpBtnLManth, Qt::LeftButton);
+    QTest::mouseClick(form.SpBtnLManth, Qt::LeftButton);
+    EXPECT_EQ(CalGrid().Text(0, 1), QStringLiteral("3月"));
+
+    QTest::mouseClick(test::Control<QToolButton>(form, "SpBtnViewMonth6"), Qt::LeftButton);
+    EXPECT_EQ(form.DateMode(), kDateModeSixMonthView);
+    EXPECT_EQ(CalGrid().Text(2, 0), Q(u"2018年10月"));
+    QTest::mouseClick(form.SpBtnNMonth, Qt::LeftButton);
+    EXPECT_EQ(CalGrid().Text(2, 0), Q(u"2019年04月"));
+    QTest::mouseClick(form.SpBtnNMonth, Qt::LeftButton);
+    QTest::mouseClick(form.SpBtnNMonth, Qt::LeftButton); // a year on
+    EXPECT_EQ(CalGrid().Text(2, 0), Q(u"2020年04月"));
+    EXPECT_EQ(CalGrid().Text(14, 10), Q(u"山の日")); // 10 August 2020
+
+    // the view stays across page switches
+    QTest::mouseClick(form.MainPage->tabBar(), Qt::LeftButton, {},
+                      form.MainPage->tabBar()->tabRect(0).center());
+    QTest::mouseClick(form.MainPage->tabBar(), Qt::LeftButton, {},
+                      form.MainPage->tabBar()->tabRect(3).center());
+    EXPECT_EQ(form.DateMode(), kDateModeSixMonthView);
+    EXPECT_EQ(CalGrid().Text(2, 0), Q(u"2020年04月"));
+}
+
+TEST_F(CalendarInWindowTest, TheMonthMemoBeingWrittenIsKeptAtTheEndOfTheRun) {
+    form.ShowPage(form.Pages()[3]);
+    auto* memo = test::Control<QPlainTextEdit>(form, "CalMemo");
+    memo->setFocus();
+    memo->insertPlainText(QStringLiteral("家賃更新"));
+    form.StorePageEdits();
+    EXPECT_EQ(MonthMemoText(*CurrentBook(), PackDate(2019, 4, 1)), u"家賃更新");
 }
 
 } // namespace
