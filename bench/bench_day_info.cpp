@@ -2,6 +2,7 @@
 // every day, entries on every day, and the built-in holidays; the month
 // calendar's 42 days and the six-month calendar's 186.
 #include "lib/DateText.h"
+#include "store/CalendarLayout.h"
 #include "store/DvData.h"
 #include "store/RecordKind.h"
 #include "store/dzCargo.h"
@@ -57,6 +58,28 @@ void BuildDays(benchmark::State& state) {
     }
 }
 BENCHMARK(BuildDays)->Arg(42)->Arg(186)->Unit(benchmark::kMillisecond);
+
+// The calendar page's month step: the next month's cells and days.
+void CalendarMonthStep(benchmark::State& state) {
+    zl::dzCARGO& book = TwentyYearBook();
+    PackedDate month = zl::PackDate(2014, 1, 15);
+    for (auto _ : state) {
+        zl::DateNextMonth(month);
+        benchmark::DoNotOptimize(zl::CalendarLayout::Month(book, month));
+    }
+}
+BENCHMARK(CalendarMonthStep)->Unit(benchmark::kMillisecond);
+
+// A switch between the month and the six-month view and back.
+void CalendarSwitchViews(benchmark::State& state) {
+    zl::dzCARGO& book = TwentyYearBook();
+    const PackedDate day = zl::PackDate(2024, 3, 15);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(zl::CalendarLayout::SixMonths(book, day));
+        benchmark::DoNotOptimize(zl::CalendarLayout::Month(book, day));
+    }
+}
+BENCHMARK(CalendarSwitchViews)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
