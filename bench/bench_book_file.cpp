@@ -1,6 +1,7 @@
 // A large generated book (tools/BookMaker) through the book file: opening
 // up to the loaded records (the safety copy included), saving after one
 // change, and closing.
+#include "bench/BenchFolder.h"
 #include "lib/ByteOrder.h"
 #include "store/Cargo.h"
 #include "store/DvData.h"
@@ -22,12 +23,7 @@ using zl::CARGO;
 using zl::MString;
 
 std::filesystem::path BenchFolder() {
-    static const std::filesystem::path folder = [] {
-        auto path = std::filesystem::temp_directory_path() /
-                    ("zl_bench_book_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-        return path;
-    }();
+    static const std::filesystem::path folder = zl::bench::BenchFolder("book");
     return folder;
 }
 
@@ -142,10 +138,5 @@ BENCHMARK(BM_Close)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(BenchFolder(), ec);
-    return 0;
+    return zl::bench::RunBenchmarks(argc, argv, BenchFolder());
 }

@@ -2,6 +2,7 @@
 // years (tools/BookMaker: entries on most days, plans, anniversaries, a
 // weekly diary and the built-in holidays): the month calendar's 42 days and
 // the six-month calendar's 186.
+#include "bench/BenchFolder.h"
 #include "store/dzCargo.h"
 #include "tools/BookMaker.h"
 
@@ -21,7 +22,8 @@ using zl::PackedDate;
 constexpr int kEntries = 100'000;
 
 std::filesystem::path BenchFolder() {
-    return std::filesystem::temp_directory_path() / ("zl_bench_days_" + std::to_string(::getpid()));
+    static const std::filesystem::path folder = zl::bench::BenchFolder("days");
+    return folder;
 }
 
 zl::dzCARGO& GeneratedBook() {
@@ -53,10 +55,5 @@ BENCHMARK(BuildDays)->Arg(42)->Arg(186)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(BenchFolder(), ignored);
-    return 0;
+    return zl::bench::RunBenchmarks(argc, argv, BenchFolder());
 }

@@ -1,6 +1,7 @@
 // Adding and deleting one entry with a memo on a generated book of
 // 1,000,000 entries over twenty-five years (tools/BookMaker); the first memo check of a book (which
 // notes the memo of every entry once) on its own; the last entry of an item.
+#include "bench/BenchFolder.h"
 #include "store/DvData.h"
 #include "store/dzCargo.h"
 #include "tools/BookMaker.h"
@@ -22,8 +23,8 @@ constexpr std::int32_t kFood = 40001201; // 食料品 of the master tree
 constexpr int kEntries = 1'000'000;
 
 std::filesystem::path BenchFolder() {
-    return std::filesystem::temp_directory_path() /
-           ("zl_bench_entries_" + std::to_string(::getpid()));
+    static const std::filesystem::path folder = zl::bench::BenchFolder("entries");
+    return folder;
 }
 
 std::unique_ptr<zl::dzCARGO> MillionEntryBook() {
@@ -93,10 +94,5 @@ BENCHMARK(AddAndDeleteOnlyEntryOfItsItem)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(BenchFolder(), ignored);
-    return 0;
+    return zl::bench::RunBenchmarks(argc, argv, BenchFolder());
 }

@@ -2,6 +2,7 @@
 // year's monthly totals with the carry-over and roll-ups, one month's
 // totals, and one account's balance, each on an unchanged book and right
 // after an entry changed.
+#include "bench/BenchFolder.h"
 #include "lib/PackedDate.h"
 #include "store/dzCargo.h"
 #include "tools/BookMaker.h"
@@ -24,12 +25,7 @@ using zl::PackDate;
 constexpr std::int32_t kExpenses = 40000002; // 支出の部
 
 std::filesystem::path BenchFolder() {
-    static const std::filesystem::path folder = [] {
-        auto path = std::filesystem::temp_directory_path() /
-                    ("zl_bench_totals_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-        return path;
-    }();
+    static const std::filesystem::path folder = zl::bench::BenchFolder("totals");
     return folder;
 }
 
@@ -119,10 +115,5 @@ BENCHMARK(BM_AccountBalanceAfterAnEdit)->Apply(Sizes);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(BenchFolder(), ignored);
-    return 0;
+    return zl::bench::RunBenchmarks(argc, argv, BenchFolder());
 }
