@@ -77,6 +77,17 @@ ListTbl& dzCARGO::UsualGoodsList() {
     return *usualGoods_;
 }
 
+int dzCARGO::CollectRecords(ListTbl& list, std::int32_t key) {
+    list.Clear();
+    for (M_TAG* record : RecordsWithKey(key))
+        list.Add(record);
+    return list.Count();
+}
+
+int dzCARGO::BuildUsualGoodsList() {
+    return CollectRecords(UsualGoodsList(), RecordKind::UsualGoods);
+}
+
 ListTbl& dzCARGO::ConversionRuleList() {
     if (!conversionRules_)
         conversionRules_ = std::make_unique<ListTbl>();
