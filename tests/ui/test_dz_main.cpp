@@ -9,6 +9,7 @@
 #include "ui/main/Appearance.h"
 #include "ui/main/DateNavigation.h"
 #include "ui/main/Grid.h"
+#include "ui/main/Startup.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -35,7 +36,7 @@ QString Q(std::u16string_view text) {
 
 class MainWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override { ChosenDisplayFont() = {}; }
+    void SetUp() override { Process().settings = DefaultUserSettings(); }
 
     void TearDown() override {
         if (dzCARGO* book = CurrentBook()) {

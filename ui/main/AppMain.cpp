@@ -2,6 +2,7 @@
 
 #include "lib/AppUtils.h"
 #include "lib/FilePaths.h"
+#include "platform/MessageHook.h"
 #include "platform/ShutdownSignals.h"
 #include "platform/gui/SingleInstance.h"
 #include "store/dzCargo.h"
@@ -61,6 +62,11 @@ bool AcceptHandedOverPath(const std::u16string& path) {
     return true;
 }
 
+void CloseBookUnattended() {
+    platform::SetUnattended(true);
+    CloseBookAtExit();
+}
+
 int RunZemlark(const std::vector<std::u16string>& parameters) {
     MessageCaption(u"Zemlark");
     ProcessState& state = Process();
@@ -82,18 +88,22 @@ int RunZemlark(const std::vector<std::u16string>& parameters) {
         return 0;
 
     // Whatever ends the run closes the book as the window's end does.
-    platform::InstallShutdownSignals([](int) {
-        CloseBookAtExit();
+    platform::InstallShutdownSignals([&window](int) {
+        window.StoreTablesSpanPreference();
+        CloseBookUnattended();
         QCoreApplication::exit(0);
     });
+    auto endRun = [&window] {
+        window.StoreTablesSpanPreference();
+        CloseBookAtExit();
+    };
     QObject::connect(qApp, &QGuiApplication::commitDataRequest,
-                     [](QSessionManager&) { CloseBookAtExit(); });
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { CloseBookAtExit(); });
+                     [endRun](QSessionManager&) { endRun(); });
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, endRun);
 
     window.setMinimumSize(kMinimumWidth, kMinimumHeight);
-    if (dzCARGO* book = CurrentBook()) {
+    if (CurrentBook() != nullptr) {
         window.ApplyOpenedBook();
-        RestoreWindowPlacement(window, book->GetViewSettings());
     } else {
         window.ShowNoFileState();
         CenterWindow(window);
@@ -105,7 +115,7 @@ int RunZemlark(const std::vector<std::u16string>& parameters) {
     int code = 0;
     if (!QuitAfterStart())
         code = QApplication::exec();
-    CloseBookAtExit();
+    endRun();
     platform::RemoveShutdownSignals();
     return code;
 }

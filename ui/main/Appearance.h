@@ -17,13 +17,6 @@ const std::array<TColor, 16>& ChartPalette();
 // May to July, August to October, November to January).
 TColor SeasonColorOfMonth(int month);
 
-// The display font chosen by the user (a size of 0: none chosen).
-struct DisplayFontChoice {
-    QString name;
-    int size = 0;
-};
-DisplayFontChoice& ChosenDisplayFont();
-
 // The start-up font family: the first installed of メイリオ, Meiryo UI and
 // Calibri, else the best installed Japanese interface font.
 QString StartupFontFamily();

@@ -3,13 +3,18 @@
 #include "lib/AppUtils.h"
 #include "lib/DateText.h"
 #include "lib/FilePaths.h"
+#include "store/RecordKind.h"
 #include "store/dzCargo.h"
 #include "ui/dialogs/MCalender.h"
 #include "ui/dialogs/dvVersion.h"
 #include "ui/main/Appearance.h"
 #include "ui/main/DateNavigation.h"
+#include "ui/main/FittedText.h"
 #include "ui/main/FormHelpers.h"
 #include "ui/main/Grid.h"
+#include "ui/main/ImageCollection.h"
+#include "ui/main/RegistrySettings.h"
+#include "ui/main/Startup.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,6 +37,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QtCharts/QChartView>
 
 namespace zl {
@@ -88,6 +94,20 @@ QFrame* Panel(QWidget* parent) {
     panel->setAutoFillBackground(true);
     return panel;
 }
+
+QIcon ListIcon(ImageListId list, int index) {
+    return TImageForm::Instance().List(list).Icon(index);
+}
+
+// The start pages a book's view settings can name.
+constexpr int kStartReceipt = 12;
+constexpr int kStartCalendarMonth = 41;
+constexpr int kStartCalendarSixMonths = 42;
+
+// Room between the last menu caption and the date navigation.
+constexpr int kMenuGap = 8;
+// Width the recent files are shortened to in the File menu.
+constexpr int kRecentFileWidth = 320;
 
 // Help topics by page, in the order of the page control.
 constexpr int kPageHelpTopics[] = {101, 301, 430, 501, 630, 710, 750, 901};
@@ -168,9 +188,13 @@ void TWTallvaneForm::BuildActions() {
     ActionGoodsCreateMyDocument = make(u"マイドキュメントに再作成(&M)");
     ActionGoodsCreateAllDocument = make(u"共有ドキュメントに作成(&A)");
     ActionGoodsReNew = make(u"品名ファイルを更新(&U)");
-    for (QAction*& entry : ActionFH) {
+    for (int n = 0; n < 4; ++n) {
+        QAction*& entry = ActionFH[n];
         entry = make(u"");
         entry->setVisible(false);
+        SetBuilt(entry);
+        entry->setEnabled(true);
+        connect(entry, &QAction::triggered, this, [this, n] { ActionFH1Execute(n + 1); });
     }
     ActionExit = make(u"終了(&X)");
     ActionInputToday = make(u"今日の家計簿を入力(&K)", Qt::Key_F3);
@@ -321,6 +345,14 @@ void TWTallvaneForm::BuildToolBar() {
     ToolBarMain = new QToolBar(this);
     ToolBarMain->setObjectName(QStringLiteral("ToolBarMain"));
     ToolBarMain->setMovable(false);
+    ToolBarMain->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // clang-format off
+    const std::pair<QAction*, int> glyphs[] = {
+        {ActionUndo, 10}, {ActionCopy, 11}, {ActionPaste, 12}, {ActionEdit, 9},
+        {ActionRemove, 13}, {ActionPrint, 57}, {ActionPrintPreView, 38}, {ActionFileSave, 14}};
+    // clang-format on
+    for (const auto& [action, index] : glyphs)
+        action->setIcon(ListIcon(ImageListId::MainImgListMain16, index));
     ToolBarMain->addActions({ActionUndo, ActionCopy, ActionPaste, ActionEdit, ActionRemove});
     ToolBarMain->addSeparator();
     ToolBarMain->addActions({ActionPrint, ActionPrintPreView});
@@ -330,11 +362,15 @@ void TWTallvaneForm::BuildToolBar() {
         Q(u"オンラインバンク明細表の取込|オンラインバンク電子明細表を取り込みます("
           u"ゆうちょ銀行、三菱UFJ銀行、三井住友銀行等、CSV形式対応銀行)。"));
     ImpWebBtn->setEnabled(false);
+    ImpWebBtn->setIcon(ListIcon(ImageListId::MainImgListMain32, 9));
+    ImpWebBtn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     BtnEMoney = NavButton(Q(u"電子マネー"), ToolBarMain);
     BtnEMoney->setToolTip(Q(u"電子マネーの履歴取込|"
                             u"電子マネーの使用履歴を取り込みます。交通系カードでは乗下車駅名の取り"
                             u"込みもできます(一部の交通機関を除く)。"));
     BtnEMoney->setEnabled(false);
+    BtnEMoney->setIcon(ListIcon(ImageListId::MainImgListMain32, 10));
+    BtnEMoney->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     ToolBarMain->addWidget(ImpWebBtn);
     ToolBarMain->addWidget(BtnEMoney);
     auto* spacer = new QWidget(ToolBarMain);
@@ -357,6 +393,14 @@ QWidget* TWTallvaneForm::BuildDateNavigation() {
     SpBtnNDay = NavButton(Q(u"＞"), PnlCalender);
     SpBtnNMonth = NavButton(Q(u"≫"), PnlCalender);
     BtnGoToday = NavButton(Q(u"今日"), PnlCalender);
+    // The arrows are the control list's glyphs; the today button carries its lamp.
+    QToolButton* const arrows[] = {SpBtnLManth, SpBtnLDay, SpBtnNDay, SpBtnNMonth};
+    for (int n = 0; n < 4; ++n) {
+        arrows[n]->setIcon(ListIcon(ImageListId::MainImgListCtrl, 3 + n));
+        arrows[n]->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
+    BtnGoToday->setIcon(TImageForm::Instance().Image(ImageCollectionId::Ctrl, u"LED"));
+    BtnGoToday->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     SpBtnLManth->setToolTip(Q(u"前へ"));
     SpBtnNMonth->setToolTip(Q(u"次へ"));
     SpBtnLDay->setToolTip(Q(u"前日"));
@@ -782,9 +826,7 @@ void TWTallvaneForm::ApplyOpenedBook() {
     dzCARGO* book = CurrentBook();
     if (book == nullptr)
         return;
-    QString title = QStringLiteral("Zemlark - ") + Q(PathFileName(book->BookPath().View()));
-    if (book->ReferenceMode())
-        title += Q(u"(編集不可)");
+    const QString title = BookCaption(*book);
     QApplication::setApplicationDisplayName(QString());
     setWindowTitle(title);
     PnlCalender->show();
@@ -793,26 +835,124 @@ void TWTallvaneForm::ApplyOpenedBook() {
                       Q(WeekdayName(today, 0)) + QStringLiteral(")"));
     EnableFileActions(book->ReferenceMode());
     SetBookMenusVisible(true);
-    ApplyAppearance(*this, book->GetViewSettings().colorScheme);
+    book->EnsureBalanceAdjustItem();
+    book->BuildCategoryArray();
+    book->BuildNamedArray(RecordKind::Tag);
+    const ViewSettings& view = book->GetViewSettings();
+    ApplyAppearance(*this, view.colorScheme);
+    RestoreWindowPlacement(*this, view);
+    // The tables page counts its yearly and monthly tables from here.
+    SetTagOf(BtnViewYear, 0);
+    SetTagOf(BtnViewMonth, 0);
+    (view.tablesSpan != 0 ? BtnViewMonth : BtnViewYear)->setChecked(true);
+    (view.tablesSpan != 0 ? BtnViewYear : BtnViewMonth)->setChecked(false);
     {
         const QSignalBlocker quiet(MainPage);
         MainPage->setCurrentWidget(TabSheetInput);
         shownPage_ = TabSheetInput;
     }
-    MainPage->show();
+    ShowStartPage(view.startPage);
+    ApplyAppearance(*this, view.colorScheme);
+    UpdateFileHistory();
+    show();
     MainPageChange();
+    MainPage->show();
+}
+
+void TWTallvaneForm::ShowStartPage(int startPage) {
+    if (startPage == kStartReceipt) {
+        SpBtnRInput->setChecked(true);
+        InputPageControl->setCurrentWidget(TabSheetReceipt);
+        return;
+    }
+    if (startPage != kStartCalendarMonth && startPage != kStartCalendarSixMonths)
+        return; // the daily entry page, shown already
+    SpBtnViewMonth1->setChecked(startPage == kStartCalendarMonth);
+    SpBtnViewMonth6->setChecked(startPage == kStartCalendarSixMonths);
+    const QSignalBlocker quiet(MainPage);
+    MainPage->setCurrentWidget(TabSheetCalendar);
+    shownPage_ = TabSheetCalendar;
+}
+
+void TWTallvaneForm::StoreTablesSpanPreference() {
+    if (dzCARGO* book = CurrentBook()) {
+        ViewSettings& view = book->GetViewSettings();
+        view.tablesSpan = TagOf(BtnViewYear) >= TagOf(BtnViewMonth) ? 0 : 1;
+        view.changed = 1;
+    }
 }
 
 void TWTallvaneForm::ShowNoFileState() {
-    setWindowTitle(Q(u"Zemlark - 開いているファイルはありません"));
+    setWindowTitle(Q(kNoBookCaption));
     SpBtnSInput->setChecked(true);
     MainPage->hide();
     PnlCalender->hide();
     PnlWatch->hide();
     PnlToday->clear();
     EnableFileActions(true);
+    for (QAction* action : {ActionFileNew, ActionBackupRestore})
+        action->setEnabled(IsBuilt(action));
     SetBookMenusVisible(false);
     ActiveGrid = nullptr;
+    if (CurrentBook() != nullptr) {
+        StoreTablesSpanPreference();
+        CurrentBook()->Close();
+        DeleteCurrentBook();
+    }
+    ApplyAppearance(*this, 0);
+    UpdateFileHistory();
+}
+
+void TWTallvaneForm::ResetMainPages() {
+    for (QLabel* bar : {wBar0, wBar1}) {
+        bar->clear();
+        bar->resize(0, bar->height());
+    }
+    {
+        const QSignalBlocker quiet(MainPage);
+        MainPage->setCurrentWidget(TabSheetInput);
+        shownPage_ = TabSheetInput;
+    }
+    SpBtnSInput->setChecked(true);
+    InputPageControl->setCurrentWidget(TabSheetSingleInpt);
+    if (CurrentBook() != nullptr)
+        MainPageChange();
+}
+
+// ---------------------------------------------------------------- recent files
+
+void TWTallvaneForm::UpdateFileHistory() {
+    const std::vector<RecentFileEntry> entries = RecentFileEntries(Process().settings);
+    const QFontMetrics metrics(font());
+    for (std::size_t n = 0; n < entries.size() && n < std::size(ActionFH); ++n) {
+        const RecentFileEntry& entry = entries[n];
+        QString caption = Q(entry.prefix);
+        if (entry.visible) {
+            // An ampersand in a folder name is shown, not taken as a mnemonic.
+            caption += MinimizeName(Q(entry.path), metrics, kRecentFileWidth)
+                           .replace(QLatin1Char('&'), QStringLiteral("&&"));
+        }
+        ActionFH[n]->setText(caption);
+        ActionFH[n]->setVisible(entry.visible);
+    }
+}
+
+void TWTallvaneForm::ActionFH1Execute(int tag) {
+    if (!CloseBook(this))
+        return;
+    if (CurrentBook() != nullptr) {
+        MainPage->hide();
+        ResetMainPages();
+    }
+    ShowNoFileState();
+    const std::vector<std::u16string>& recent = Process().settings.RecentFiles;
+    if (tag < 0 || static_cast<std::size_t>(tag) >= recent.size())
+        return;
+    const std::u16string path = recent[static_cast<std::size_t>(tag)];
+    if (OpenBookFile(this, path) > 0)
+        ApplyOpenedBook();
+    else
+        UpdateFileHistory();
 }
 
 // ---------------------------------------------------------------- page switching
@@ -974,11 +1114,25 @@ void TWTallvaneForm::SpBtnNDayClick() {
 
 // ---------------------------------------------------------------- layout
 
+namespace {
+// The right edge of the last menu caption shown in the menu bar.
+int MenusRight(const QMenuBar& bar) {
+    int right = 0;
+    for (QAction* action : bar.actions())
+        if (action->isVisible())
+            right = std::max(right, bar.actionGeometry(action).right() + 1);
+    return right;
+}
+} // namespace
+
 void TWTallvaneForm::FormResize() {
     MainMenuBar->setGeometry(0, 0, PnlMenuBar->width(), PnlMenuBar->height());
     const QSize size = PnlCalender->sizeHint();
-    PnlCalender->setGeometry((PnlMenuBar->width() - size.width()) / 2,
-                             (PnlMenuBar->height() - size.height()) / 2, size.width(),
+    // Centred in the bar, but never over a menu caption: at narrow widths
+    // the navigation moves right of the menus.
+    const int left =
+        std::max((PnlMenuBar->width() - size.width()) / 2, MenusRight(*MainMenuBar) + kMenuGap);
+    PnlCalender->setGeometry(left, (PnlMenuBar->height() - size.height()) / 2, size.width(),
                              size.height());
     PnlCalender->raise();
     if (LstMemoHistory->isVisible()) {
@@ -990,6 +1144,37 @@ void TWTallvaneForm::FormResize() {
 
 void TWTallvaneForm::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+bool TWTallvaneForm::event(QEvent* event) {
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::ScreenChangeInternal)
+        FormAfterMonitorDpiChanged();
+    if (event->type() == QEvent::Show)
+        WatchScreenScale();
+    return handled;
+}
+
+// The screen's own scale can change too (the user sets another one).
+void TWTallvaneForm::WatchScreenScale() {
+    QWindow* window = windowHandle();
+    if (window == nullptr || window->property("scaleWatched").toBool())
+        return;
+    window->setProperty("scaleWatched", true);
+    auto follow = [this](QScreen* monitor) {
+        if (monitor == nullptr)
+            return;
+        connect(monitor, &QScreen::logicalDotsPerInchChanged, this,
+                &TWTallvaneForm::FormAfterMonitorDpiChanged, Qt::UniqueConnection);
+    };
+    follow(window->screen());
+    connect(window, &QWindow::screenChanged, this, follow);
+}
+
+void TWTallvaneForm::FormAfterMonitorDpiChanged() {
+    dzCARGO* book = CurrentBook();
+    ApplyAppearance(*this, book != nullptr ? book->GetViewSettings().colorScheme : 0);
     FormResize();
 }
 
@@ -1095,8 +1280,9 @@ void TWTallvaneForm::FormHelp() {
 }
 
 void TWTallvaneForm::CngFontSizeClick(QToolButton* button) {
-    ChosenDisplayFont().size = TagOf(button);
-    ChosenDisplayFont().name = font().family();
+    UserSettings& settings = Process().settings;
+    settings.FontSize = TagOf(button);
+    settings.FontName = font().family().toStdU16String();
     dzCARGO* book = CurrentBook();
     ApplyAppearance(*this, book != nullptr ? book->GetViewSettings().colorScheme : 0);
     MainPageChange();

@@ -55,6 +55,18 @@ public:
     // The window without a book: pages and date navigation hidden, only the
     // commands that need no book.
     void ShowNoFileState();
+    // Empties the pages' lists and shows the daily entry page, before
+    // another book is opened.
+    void ResetMainPages();
+    // The tables page's span used more often since the book was opened
+    // becomes the book's preference.
+    void StoreTablesSpanPreference();
+
+    // --- recent files ---
+    // The File menu's four recent-file entries from the recent-file list.
+    void UpdateFileHistory();
+    // Opens the recent file of entry `tag` (1 to 4), closing the open book.
+    void ActionFH1Execute(int tag);
 
     // --- date caption and navigation ---
     void SetDateButtons(QToolButton* caption, QToolButton* today);
@@ -96,6 +108,9 @@ public:
     void CngFontSizeClick(QToolButton* button);
     void PnlFontSizeClick();
     void ActionViewCenterExecute();
+    // The window moved to a screen of another scale: the layout units and
+    // fonts follow it.
+    void FormAfterMonitorDpiChanged();
 
     // The grid the edit, print and date commands work on; null when none.
     Grid* ActiveGrid = nullptr;
@@ -308,6 +323,7 @@ signals:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void BuildActions();
@@ -332,6 +348,8 @@ private:
     void SetBookMenusVisible(bool visible);
     void CurrentPageChanged(int index);
     void SetCurrentBookDate(PackedDate date);
+    void ShowStartPage(int startPage);
+    void WatchScreenScale();
 
     QToolButton* captionButton_ = nullptr;
     QToolButton* todayButton_ = nullptr;
