@@ -9,6 +9,7 @@
 #include "store/SafetyCopy.h"
 #include "store/dzCargo.h"
 #include "tests/support/TestSupport.h"
+#include "tests/ui/FindControl.h"
 #include "ui/main/Appearance.h"
 #include "ui/main/RegistrySettings.h"
 #include "ui/main/Startup.h"
@@ -152,17 +153,15 @@ TEST_F(MainWindowUseTest, TheChosenFontSizeIsOneValueReadAtStartAndWrittenAtTheE
 TEST_F(MainWindowUseTest, TheBookOpensOnItsStartPageAndTableSpan) {
     struct Case {
         int startPage;
-        QWidget* TWTallvaneForm::*page;
-        QWidget* TWTallvaneForm::*subPage; // null: not the entry page
-        QToolButton* TWTallvaneForm::*down;
+        const char* page;
+        const char* subPage; // null: not the entry page
+        const char* down;
     };
     const Case cases[] = {
-        {0, &TWTallvaneForm::TabSheetInput, &TWTallvaneForm::TabSheetSingleInpt,
-         &TWTallvaneForm::SpBtnSInput},
-        {12, &TWTallvaneForm::TabSheetInput, &TWTallvaneForm::TabSheetReceipt,
-         &TWTallvaneForm::SpBtnRInput},
-        {41, &TWTallvaneForm::TabSheetCalendar, nullptr, &TWTallvaneForm::SpBtnViewMonth1},
-        {42, &TWTallvaneForm::TabSheetCalendar, nullptr, &TWTallvaneForm::SpBtnViewMonth6},
+        {0, "TabSheetInput", "TabSheetSingleInpt", "SpBtnSInput"},
+        {12, "TabSheetInput", "TabSheetReceipt", "SpBtnRInput"},
+        {41, "TabSheetCalendar", nullptr, "SpBtnViewMonth1"},
+        {42, "TabSheetCalendar", nullptr, "SpBtnViewMonth6"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.startPage);
@@ -171,14 +170,14 @@ TEST_F(MainWindowUseTest, TheBookOpensOnItsStartPageAndTableSpan) {
             view.tablesSpan = 1;
         });
         OpenAndShow(path);
-        EXPECT_EQ(form.MainPage->currentWidget(), form.*(c.page));
+        EXPECT_EQ(form.MainPage->currentWidget(), test::Control(form, c.page));
         if (c.subPage != nullptr) {
-            EXPECT_EQ(form.InputPageControl->currentWidget(), form.*(c.subPage));
+            auto* subPages = test::Control<QStackedWidget>(form, "InputPageControl");
+            EXPECT_EQ(subPages->currentWidget(), test::Control(form, c.subPage));
         }
-        EXPECT_TRUE((form.*(c.down))->isChecked());
-        EXPECT_TRUE(form.BtnViewMonth->isChecked());
-        EXPECT_FALSE(form.BtnViewYear->isChecked());
-        CloseBookAtExit();
+        EXPECT_TRUE(test::Control<QToolButton>(form, c.down)->isChecked());
+        EXPECT_TRUE(test::Control<QToolButton>(form, "BtnViewMonth")->isChecked());
+        EXPECT_FALSE(test::Control<QToolButton>(form, "BtnViewYear")->isChecked());
         form.ShowNoFileState();
         QFile::remove(Q(path));
     }
