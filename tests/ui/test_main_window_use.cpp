@@ -6,6 +6,8 @@
 #include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "platform/Settings.h"
+#include "store/IndicatorBody.h"
+#include "store/RecordKind.h"
 #include "store/SafetyCopy.h"
 #include "store/dzCargo.h"
 #include "tests/support/TestSupport.h"
@@ -16,6 +18,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -150,6 +153,23 @@ TEST_F(MainWindowUseTest, TheChosenFontSizeIsOneValueReadAtStartAndWrittenAtTheE
     EXPECT_EQ(Store::ReadInt(u"FontSize"), 9);
 }
 
+TEST_F(MainWindowUseTest, TheInputPanelsEditsStayReadableAtEveryFontSize) {
+    OpenAndShow(MakeBook(u"家計簿.dvb"));
+    for (QToolButton* size : {form.SpBtnFon1, form.SpBtnFon2, form.SpBtnFon3}) {
+        QTest::mouseClick(size, Qt::LeftButton);
+        QApplication::processEvents();
+        for (const char* name : {"EditGoods", "EditMoney", "EditValue", "EditMemo"}) {
+            auto* edit = test::Control<QLineEdit>(form, name);
+            ASSERT_NE(edit, nullptr);
+            EXPECT_GE(edit->contentsRect().height(), edit->fontMetrics().height())
+                << name << " after " << size->text().toStdString();
+        }
+    }
+    // After 大, as a user sees the window.
+    const QString shot = QCoreApplication::applicationDirPath() + QStringLiteral("/font-large.png");
+    EXPECT_TRUE(form.grab().save(shot));
+}
+
 TEST_F(MainWindowUseTest, TheBookOpensOnItsStartPageAndTableSpan) {
     struct Case {
         int startPage;
@@ -215,6 +235,45 @@ TEST_F(MainWindowUseTest, TheNoBookStateClosesTheBook) {
     EXPECT_EQ(CurrentBook(), nullptr);
     EXPECT_FALSE(QFile::exists(Q(SafetyCopyPath(path)))) << "closed whole";
     EXPECT_FALSE(form.MainPage->isVisible());
+}
+
+TEST_F(MainWindowUseTest, TheWatchPanelShowsTheWatchedItems) {
+    const std::u16string path =
+        MakeBook(u"家計簿.dvb", [](ViewSettings& view) { view.showIndicator = 1; });
+    ASSERT_GT(OpenBookFile(&form, path), 0);
+    dzCARGO& book = *CurrentBook();
+    // Indicator 1: the month's expense against 1,000; indicator 2 hidden.
+    for (int which : {0, 1}) {
+        IndicatorBody watched;
+        watched.which = which;
+        watched.itemId = IndicatorBody::kMonthExpense;
+        watched.shown = which == 0;
+        watched.withSubtree = true;
+        watched.amount = 1000;
+        std::array<std::uint8_t, 64> bytes{};
+        watched.ToBytes(bytes);
+        ASSERT_NE(book.CreateUndatedRecord(RecordKind::Indicator, bytes), nullptr);
+    }
+    book.Close();
+    DeleteCurrentBook();
+    ASSERT_GT(OpenBookFile(&form, path), 0);
+    DvData lunch;
+    lunch.date = PackDate(2024, 5, 1);
+    lunch.itemId = 40001201; // 食料品, below 支出の部
+    lunch.quantity = 1;
+    lunch.amount = 1234;
+    ASSERT_NE(CurrentBook()->AddEntry(nullptr, lunch, u"", true), nullptr);
+    form.ApplyOpenedBook();
+    form.resize(1024, 700);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QApplication::processEvents();
+
+    ASSERT_TRUE(form.PnlWatch->isVisible());
+    auto* first = test::Control<QLabel>(form, "wBarCaption0");
+    EXPECT_EQ(first->text(), QStringLiteral("月支出 1,234円 (設定額の約123%)"));
+    EXPECT_EQ(form.wBar0->width(), form.PnlwBar0->width()) << "123% fills the whole bar";
+    EXPECT_TRUE(test::Control<QLabel>(form, "wBarCaption1")->text().isEmpty());
+    EXPECT_EQ(form.wBar1->width(), 0);
 }
 
 TEST_F(MainWindowUseTest, AScreenOfAnotherScaleReappliesUnitsAndFonts) {

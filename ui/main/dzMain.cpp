@@ -3,6 +3,7 @@
 #include "lib/AppUtils.h"
 #include "lib/DateText.h"
 #include "lib/FilePaths.h"
+#include "store/IndicatorBody.h"
 #include "store/RecordKind.h"
 #include "store/dzCargo.h"
 #include "ui/dialogs/MCalender.h"
@@ -38,6 +39,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <tuple>
 
 namespace zl {
 namespace {
@@ -377,6 +380,15 @@ QWidget* TWTallvaneForm::BuildWatchPanel() {
         (*bar)->setGeometry(0, 0, 0, 20);
         column->addWidget(*panel);
     }
+    // The captions lie over the bars, which show the share of the set amount.
+    for (auto [caption, panel, name] : {std::tuple{&wBarCaption0_, PnlwBar0, "wBarCaption0"},
+                                        std::tuple{&wBarCaption1_, PnlwBar1, "wBarCaption1"}}) {
+        *caption = new QLabel(panel);
+        (*caption)->setObjectName(QString::fromLatin1(name));
+        (*caption)->setGeometry(0, 0, 0, 20);
+        (*caption)->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    PnlwBar0->installEventFilter(this);
     PnlWatch->hide();
     return PnlWatch;
 }
@@ -520,7 +532,7 @@ void TWTallvaneForm::ShowNoFileState() {
 }
 
 void TWTallvaneForm::ResetMainPages() {
-    for (QLabel* bar : {wBar0, wBar1}) {
+    for (QLabel* bar : {wBar0, wBar1, wBarCaption0_, wBarCaption1_}) {
         bar->clear();
         bar->resize(0, bar->height());
     }
@@ -775,16 +787,61 @@ void TWTallvaneForm::FormAfterMonitorDpiChanged() {
 bool TWTallvaneForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == PnlMenuBar && event->type() == QEvent::Resize)
         FormResize();
+    if (watched == PnlwBar0 && event->type() == QEvent::Resize)
+        UpdateWatchPanel();
     return QMainWindow::eventFilter(watched, event);
 }
 
+namespace {
+std::u16string WatchLabel(const IndicatorBody& watched, const TNode& item) {
+    switch (watched.itemId) {
+    case IndicatorBody::kMonthExpense:
+        return u"月支出";
+    case IndicatorBody::kMonthIncome:
+        return u"月収入";
+    case IndicatorBody::kSavings:
+        return u"貯蓄(総資産)";
+    default:
+        return item.Text().Str();
+    }
+}
+} // namespace
+
 void TWTallvaneForm::UpdateWatchPanel() {
-    // The book keeps no watch records yet: without one nothing is shown.
-    if (CurrentBook() == nullptr || !PnlWatch->isVisible())
+    dzCARGO* book = CurrentBook();
+    if (book == nullptr || PnlWatch->isHidden())
         return;
-    for (QLabel* bar : {wBar0, wBar1}) {
-        bar->clear();
-        bar->resize(0, bar->height());
+    const std::optional<IndicatorBody> watched[] = {ReadIndicatorBody(book->IndicatorRecord(1)),
+                                                    ReadIndicatorBody(book->IndicatorRecord(2))};
+    if (!watched[0] && !watched[1])
+        return;
+    // The accounting month of today; up to today when the first watch asks so.
+    PackedDate last = Today();
+    const PackedDate first = GetAccountingMonthRange(last, book->GetViewSettings().closingDay);
+    if ((watched[0] ? *watched[0] : *watched[1]).upToToday)
+        last = Today();
+    book->SumPeriodTotals(first, last, false);
+    QLabel* const bars[] = {wBar0, wBar1};
+    QLabel* const captions[] = {wBarCaption0_, wBarCaption1_};
+    for (int n = 0; n < 2; ++n) {
+        captions[n]->clear();
+        if (!watched[n])
+            continue;
+        if (!watched[n]->shown) {
+            bars[n]->resize(0, bars[n]->height());
+            continue;
+        }
+        const TNode* item = book->ItemTree().FindById(watched[n]->itemId);
+        if (item == nullptr)
+            continue;
+        const std::array<double, 2> totals =
+            book->GetTotalPair(item, watched[n]->withSubtree, watched[n]->balance);
+        const double value = watched[n]->balance ? totals[0] : totals[1];
+        const WatchBarView view = WatchBarFor(WatchLabel(*watched[n], *item), value,
+                                              watched[n]->amount, PnlwBar0->width());
+        captions[n]->setText(Q(view.caption));
+        captions[n]->resize(PnlwBar0->width(), bars[n]->height());
+        bars[n]->resize(view.width, bars[n]->height());
     }
 }
 

@@ -237,6 +237,8 @@ private:
     void ShowStartPage(int startPage);
     void WatchScreenScale();
 
+    QLabel* wBarCaption0_ = nullptr;
+    QLabel* wBarCaption1_ = nullptr;
     QToolButton* captionButton_ = nullptr;
     QToolButton* todayButton_ = nullptr;
     PackedDate shownDate_ = 0;
