@@ -83,16 +83,20 @@ int RunZemlark(const std::vector<std::u16string>& parameters) {
     if (!state.runningInstance)
         server.Listen();
 
-    const StartupOutcome outcome = RunStartup(&window, parameters);
-    if (outcome == StartupOutcome::HandedOver || outcome == StartupOutcome::Quit)
-        return 0;
-
-    // Whatever ends the run closes the book as the window's end does.
+    // Whatever ends the run closes the book as the window's end does; a
+    // signal that comes while the book is being opened waits for the loop.
     platform::InstallShutdownSignals([&window](int) {
         window.StoreTablesSpanPreference();
         CloseBookUnattended();
         QCoreApplication::exit(0);
     });
+    const StartupOutcome outcome = RunStartup(&window, parameters);
+    // A signal answered inside a question of the start-up has ended the run.
+    if (outcome == StartupOutcome::HandedOver || outcome == StartupOutcome::Quit ||
+        platform::Unattended()) {
+        platform::RemoveShutdownSignals();
+        return 0;
+    }
     auto endRun = [&window] {
         window.StoreTablesSpanPreference();
         CloseBookAtExit();
@@ -113,7 +117,7 @@ int RunZemlark(const std::vector<std::u16string>& parameters) {
     window.show();
 
     int code = 0;
-    if (!QuitAfterStart())
+    if (!QuitAfterStart() && !platform::Unattended())
         code = QApplication::exec();
     endRun();
     platform::RemoveShutdownSignals();
