@@ -2,6 +2,7 @@
 
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/DateNavigation.h"
+#include "ui/widgets/FormHelpers.h"
 #include "ui/widgets/Grid.h"
 #include "ui/widgets/Styling.h"
 
@@ -59,6 +60,18 @@ TablesPage::TablesPage(QWidget* parent) : Page(parent) {
     right->addWidget(viewGrid_, 1);
     right->addWidget(listGrid_, 1);
     row->addLayout(right, 4);
+}
+
+void TablesPage::ShowSpan(bool month) {
+    // The tables built count in the Tag of the span button that is down.
+    SetTagOf(yearButton_, 0);
+    SetTagOf(monthButton_, 0);
+    yearButton_->setChecked(!month);
+    monthButton_->setChecked(month);
+}
+
+bool TablesPage::SpanUsedMore() const {
+    return TagOf(monthButton_) > TagOf(yearButton_);
 }
 
 int TablesPage::CaptionMode() const {
