@@ -232,6 +232,21 @@ long long ParseIntText(std::u16string_view text) {
     return static_cast<long long>(std::trunc(value));
 }
 
+std::u16string FormatThousands(long long value) {
+    const unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                                   : static_cast<unsigned long long>(value);
+    const std::string digits = std::to_string(magnitude);
+    std::u16string text;
+    if (value < 0)
+        text.push_back(u'-');
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            text.push_back(u',');
+        text.push_back(static_cast<char16_t>(digits[i]));
+    }
+    return text;
+}
+
 std::size_t U16Length(const char16_t* text) {
     return text ? std::char_traits<char16_t>::length(text) : 0;
 }

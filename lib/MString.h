@@ -95,6 +95,10 @@ std::optional<double> ParseNumberText(std::u16string_view text);
 // over 2,000,000,000 gives 0; cut toward zero.
 long long ParseIntText(std::u16string_view text);
 
+// The whole number with a comma before every group of three digits
+// ("-1,234,567").
+std::u16string FormatThousands(long long value);
+
 // Units before the terminator (null: 0).
 std::size_t U16Length(const char16_t* text);
 

@@ -23,7 +23,10 @@ constexpr BuiltInInstitution kBuiltIn[] = {
 };
 // clang-format on
 
-RecordBody BuiltInBody(const BuiltInInstitution& row) {
+} // namespace
+
+RecordBody BuiltInInstitution::Body() const {
+    const BuiltInInstitution& row = *this;
     RecordBody body{};
     PutI32(body, 0, RecordKind::Institution);
     PutBodyText(body, InstitutionRecord::kNameOffset, row.name, InstitutionRecord::kNameUnits);
@@ -32,6 +35,8 @@ RecordBody BuiltInBody(const BuiltInInstitution& row) {
     std::copy(row.layout.begin(), row.layout.end(), body.begin() + InstitutionRecord::kTypeOffset);
     return body;
 }
+
+namespace {
 
 // The stored nibble of a 1-based column choice (0: none).
 int ColumnNibble(int oneBased) {
@@ -53,7 +58,7 @@ std::span<const BuiltInInstitution> BuiltInInstitutions() {
 int AddDefaultInstitutions(dzCARGO& book) {
     int added = 0;
     for (const BuiltInInstitution& row : kBuiltIn) {
-        const RecordBody body = BuiltInBody(row);
+        const RecordBody body = row.Body();
         M_TAG* record = book.CreateUndatedRecord(RecordKind::Institution, body);
         if (record == nullptr || FullBody(record).empty())
             break;

@@ -21,6 +21,10 @@ struct BuiltInInstitution {
     std::int8_t startRow;
     std::array<std::uint8_t, 4> layout; // body bytes 48 to 51
     std::u16string_view address;
+
+    // The record's body, without its address ids.
+    RecordBody Body() const;
+    InstitutionRecord Record() const { return InstitutionRecord::FromBytes(Body()); }
 };
 
 // The ten built-in institutions, in the order a new book lists them.

@@ -38,6 +38,14 @@ TEST(MString, TruncateAtNeverSplitsASurrogatePair) {
     }
 }
 
+TEST(MString, FormatThousandsGroupsEveryThreeDigits) {
+    EXPECT_EQ(FormatThousands(0), u"0");
+    EXPECT_EQ(FormatThousands(999), u"999");
+    EXPECT_EQ(FormatThousands(1000), u"1,000");
+    EXPECT_EQ(FormatThousands(-1234567), u"-1,234,567");
+    EXPECT_EQ(FormatThousands(INT64_MIN), u"-9,223,372,036,854,775,808");
+}
+
 TEST(MString, CsvQuoted) {
     struct Case {
         std::u16string text, quoted;
