@@ -118,6 +118,14 @@ bool MFILE::Truncate(std::int64_t size) {
     return true;
 }
 
+bool MFILE::Reserve(std::int64_t size) {
+    if (!file_.Reserve(size)) {
+        KeepError();
+        return false;
+    }
+    return true;
+}
+
 bool MFILE::Flush() {
     if (!file_.Flush()) {
         KeepError();

@@ -38,6 +38,8 @@ public:
     std::int64_t Skip(std::int64_t offset);
     std::int64_t Size();
     bool Truncate(std::int64_t size);
+    // Room on the disk for `size` bytes of the file (see NativeFile::Reserve).
+    bool Reserve(std::int64_t size);
     bool Flush();
     void CloseHandle();
     // Copies bytes of the source to the same offset here inside the system;

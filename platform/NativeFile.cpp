@@ -256,6 +256,17 @@ bool NativeFile::Truncate(std::int64_t size) {
     return true;
 }
 
+bool NativeFile::Reserve(std::int64_t size) {
+    if (Faults().diskFull)
+        return Fail(ENOSPC);
+    if (size <= 0 || ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0)
+        return true;
+    const int err = errno;
+    if (err == EOPNOTSUPP || err == ENOSYS)
+        return true; // the writes meet a full disk themselves, as before
+    return Fail(err);
+}
+
 bool NativeFile::Flush() {
     if (::fdatasync(fd_) != 0)
         return Fail(errno);

@@ -54,6 +54,10 @@ public:
     std::int64_t SeekBy(std::int64_t offset);
     std::int64_t Size();
     bool Truncate(std::int64_t size);
+    // Makes sure the file system has room for the file to hold `size` bytes
+    // (allocated, the size itself unchanged), so that writes within them
+    // cannot meet a full disk. True on file systems that cannot reserve.
+    bool Reserve(std::int64_t size);
     // Flushes the data (and the size) to the medium.
     bool Flush();
     void Close();

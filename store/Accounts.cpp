@@ -100,6 +100,7 @@ int dzCARGO::CountAccountOrderRecords() {
 }
 
 M_TAG* dzCARGO::AddAccountOrderRecord(M_TAG* account) {
+    const ChangeScope scope(*this);
     if (account == nullptr)
         return nullptr;
     M_TAG* order = NewRecord();
@@ -118,6 +119,7 @@ M_TAG* dzCARGO::AddAccountOrderRecord(M_TAG* account) {
 }
 
 int dzCARGO::BuildAccountLists() {
+    const ChangeScope scope(*this);
     accounts_.clear();
     visibleAccounts_.clear();
     accountItems_.clear();
@@ -219,6 +221,7 @@ std::optional<AccountBody> dzCARGO::GetAccountBody(std::int32_t recordId) {
 }
 
 bool dzCARGO::SetAccountBody(M_TAG* account, const AccountBody& body) {
+    const ChangeScope scope(*this);
     const std::span<std::uint8_t> stored = BodyOf(IsAccountRecord(account) ? account : nullptr);
     if (stored.size() < AccountBody::kSize)
         return false;
@@ -265,6 +268,7 @@ std::int32_t dzCARGO::FindTransferItemId(std::u16string_view name) {
 
 M_TAG* dzCARGO::CreateAccount(std::u16string_view name, std::int32_t kind, std::int32_t itemId,
                               const std::u16string* parentName, M_TAG* debitAccount) {
+    const ChangeScope scope(*this);
     const std::u16string storedName = AccountNameOf(name);
     if (storedName.empty())
         return nullptr;
@@ -345,6 +349,7 @@ M_TAG* dzCARGO::AddAccountRecord(const AccountBody& body) {
 }
 
 int dzCARGO::EnsureDefaultAccount() {
+    const ChangeScope scope(*this);
     int count = 0;
     for (M_TAG* node = Records().Head()->next; node != nullptr && node->sortKey < 0;
          node = node->next)
@@ -360,6 +365,7 @@ int dzCARGO::EnsureDefaultAccount() {
 }
 
 M_TAG* dzCARGO::RenameAccount(M_TAG* account, std::u16string_view name) {
+    const ChangeScope scope(*this);
     const std::u16string storedName = AccountNameOf(name);
     if (storedName.empty() || !IsAccountRecord(account))
         return account;
@@ -426,6 +432,7 @@ bool dzCARGO::AccountInOtherUse(const M_TAG& account) {
 }
 
 bool dzCARGO::DeleteAccount(M_TAG* account) {
+    const ChangeScope scope(*this);
     if (!IsAccountRecord(account))
         return false;
     if ((account->flags2 & kTagReservedAccount) != 0) {
@@ -477,6 +484,7 @@ bool dzCARGO::DeleteAccount(M_TAG* account) {
 }
 
 void dzCARGO::ResortAccountItemRecords() {
+    const ChangeScope scope(*this);
     BuildAccountLists();
     for (M_TAG* account : accounts_) {
         if (M_TAG* record = Records().FindLastByKindValue(RecordKind::PrivateItem, account->value))
@@ -593,6 +601,7 @@ void dzCARGO::MoveAccountEntries(const M_TAG& destination, const M_TAG& source) 
 }
 
 bool dzCARGO::MergeAccounts(M_TAG* destination, M_TAG* source, bool confirm) {
+    const ChangeScope scope(*this);
     if (!IsAccountRecord(destination) || !IsAccountRecord(source) || destination == source)
         return false;
     const std::optional<AccountBody> destinationBody = GetAccountBody(destination->id);
@@ -624,6 +633,7 @@ bool dzCARGO::MergeAccounts(M_TAG* destination, M_TAG* source, bool confirm) {
 // ---- initial balance and balance settings
 
 void dzCARGO::SetInitialBalance(M_TAG* account, std::int32_t amount) {
+    const ChangeScope scope(*this);
     if (!IsAccountRecord(account))
         return;
     AccountBody body = AccountBody::FromBytes(BodyOf(account));
@@ -692,6 +702,7 @@ M_TAG* dzCARGO::ComputeAdjustment(M_TAG* entry) {
 }
 
 M_TAG* dzCARGO::CalcBalanceAdjustment(M_TAG* entry) {
+    const ChangeScope scope(*this);
     const std::span<std::uint8_t> body = BodyOf(entry);
     if (HasEntryBody(body) && GetI32(body, DvData::kReceiptSerialAt) == 0)
         return entry; // no balance setting (a target of 0 cannot be told from none)

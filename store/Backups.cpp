@@ -18,9 +18,12 @@ std::u16string TwoDigits(int value) {
     return {static_cast<char16_t>(u'0' + value / 10), static_cast<char16_t>(u'0' + value % 10)};
 }
 
+// "~" + the base name + "~", the name cut so that the whole backup name fits
+// the file system; the same for every date, so the listing finds them all.
 std::u16string BackupPrefix(std::u16string_view bookPath) {
-    std::u16string prefix(1, u'~');
-    prefix.append(PathBaseName(bookPath).value_or(std::u16string()));
+    std::u16string stem(1, u'~');
+    stem.append(PathBaseName(bookPath).value_or(std::u16string()));
+    std::u16string prefix = FittedStem(stem, 1 + kDateDigits + kBackupExt.size());
     prefix.push_back(u'~');
     return prefix;
 }

@@ -7,7 +7,8 @@ namespace zl {
 
 constexpr std::size_t kBackupsKept = 8;
 
-// "~" + the book's base name + "~" + YYMMDD + ".bak".
+// "~" + the book's base name + "~" + YYMMDD + ".bak"; a base name too long
+// for the file system is cut as FittedStem does.
 std::u16string DatedBackupName(std::u16string_view bookPath, int year, int month, int day);
 
 // The book's backups in the folder, oldest first by name. Only names of

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 
 namespace zl {
 namespace {
@@ -20,10 +21,19 @@ constexpr std::u16string_view kImproperEndMessage =
     u"。"
     u"\n\n(原因)"
     u"\n・Windowsを終了せずにパソコンの電源を切ってしまった。\n・Zemlarkを強制終了させた。";
-constexpr std::u16string_view kReferenceModeMessage =
+constexpr std::u16string_view kReferenceModeHead =
     u"参照モードでオープンします。\n参照モードでは、既存データの閲覧のみ可能です。\n"
-    u"データの追加・編集を行ってもファイルに反映されません。\n\n"
+    u"データの追加・編集を行ってもファイルに反映されません。\n\n";
+constexpr std::u16string_view kReadOnlyFileReason =
     u"このファイルは書込不可能なメディア上にあるか、[読み取り専用]属性がセットされています。";
+constexpr std::u16string_view kNoCopyAtOpenTail =
+    u"\n安全のためのコピーなしに書き込むと、書込中の異常終了で家計簿ファイルが使用できなくなる"
+    u"おそれがあります。\n\nfile:";
+constexpr std::u16string_view kNoRoomForCopy =
+    u"ディスクの空き容量が不足しているため、安全のためのコピーを作成できません。";
+constexpr std::u16string_view kFolderNotWritable =
+    u"このファイルのあるフォルダーに書き込めないため、安全のためのコピーを作成できません。";
+constexpr std::u16string_view kCopyNotMade = u"安全のためのコピーを作成できません。";
 constexpr std::u16string_view kCreateFailedMessage =
     u"ファイルの作成に失敗しました。\n\n(原因)"
     u"\n・書込禁止メディアにファイルを作成しようとしている。\n"
@@ -32,6 +42,17 @@ constexpr std::u16string_view kCreateFailedMessage =
 constexpr std::u16string_view kRestoreFailedMessage =
     u"前回使用時の安全のためのコピーから家計簿ファイルを復元できませんでした。\n"
     u"コピーはそのまま残してあります。\n\nfile:";
+constexpr std::u16string_view kSaveRefusedHead = u"家計簿ファイルの保存に失敗しました。\n\n";
+constexpr std::u16string_view kSaveRefusedTail =
+    u"\n家計簿ファイルには書き込んでいません。前回保存した内容のまま残してあります。\n"
+    u"入力した内容はまだ保存されていません。空き容量を確保してから、もう一度保存してください。"
+    u"\n\nfile:";
+constexpr std::u16string_view kNoRoomForBook =
+    u"ディスクの空き容量が不足しているため、家計簿ファイルを保存できません。";
+constexpr std::u16string_view kCopyBehindMessage =
+    u"家計簿ファイルを保存しましたが、安全のためのコピーを更新できませんでした。\n\n"
+    u"ディスクの空き容量を確保してください。コピーを更新できないままでは、次の保存はできません。"
+    u"\n\nfile:";
 constexpr std::u16string_view kSaveFailedMessage =
     u"家計簿ファイルの保存に失敗しました。\n\n"
     u"前回保存した内容は安全のためのコピーに残してあり、次回のオープン時に復元されます。\n\n"
@@ -48,6 +69,18 @@ std::u16string WithPath(std::u16string_view text, const MString& path) {
     message.append(path.View());
     return message;
 }
+
+// Why a safety copy could not be made, from the error of the failed copy.
+std::u16string_view NoCopyReason(std::uint32_t error) {
+    switch (error) {
+    case platform::FileError::DiskFull:
+        return kNoRoomForCopy;
+    case platform::FileError::AccessDenied:
+        return kFolderNotWritable;
+    default:
+        return kCopyNotMade;
+    }
+}
 } // namespace
 
 CARGO::CARGO() = default;
@@ -58,6 +91,7 @@ CARGO::~CARGO() {
 
 int CARGO::Open(const MString& path) {
     safetyCopyPath_ = SafetyCopyPath(path.View());
+    noCopyError_.reset();
     bool improperEnd = false;
     Attempt attempt = OpenForWriting(path, improperEnd);
     if (attempt == Attempt::Restored)
@@ -67,7 +101,7 @@ int CARGO::Open(const MString& path) {
     if (attempt == Attempt::Failed)
         return 0;
     if (!file_.IsOpen())
-        return OpenForReading(path, file_.LastError());
+        return OpenForReading(path, file_.LastError(), improperEnd);
     if (improperEnd)
         Tell(kImproperEndMessage);
     return OpenResult();
@@ -99,11 +133,19 @@ CARGO::Attempt CARGO::OpenForWriting(const MString& path, bool& improperEnd) {
         file_.CloseHandle();
         return Attempt::Failed;
     }
-    safetyCopyBehind_ = !CopyFileAtomically(file_, safetyCopyPath_);
+    // Never written without a whole copy beside it: without one the book is
+    // only read.
+    std::uint32_t copyError = 0;
+    if (!CopyFileAtomically(file_, safetyCopyPath_, &copyError)) {
+        file_.CloseHandle();
+        noCopyError_ = copyError;
+        return Attempt::Opened;
+    }
+    safetyCopyBehind_ = false;
     return Attempt::Opened;
 }
 
-int CARGO::OpenForReading(const MString& path, std::uint32_t writeError) {
+int CARGO::OpenForReading(const MString& path, std::uint32_t writeError, bool improperEnd) {
     if (!file_.Open(path, MFILE::kRead | MFILE::kShareDenyNone))
         return 0;
     if (!ReadHeader()) {
@@ -111,12 +153,22 @@ int CARGO::OpenForReading(const MString& path, std::uint32_t writeError) {
         return 0;
     }
     referenceMode_ = true;
-    if (writeError == platform::FileError::SharingViolation) {
+    if (!noCopyError_ && writeError == platform::FileError::SharingViolation) {
         inUse_ = true;
         file_.CloseHandle();
         return 0;
     }
-    Tell(kReferenceModeMessage);
+    if (improperEnd)
+        Tell(kImproperEndMessage);
+    std::u16string message(kReferenceModeHead);
+    if (noCopyError_) {
+        message.append(NoCopyReason(*noCopyError_));
+        message.append(kNoCopyAtOpenTail);
+        message.append(safetyCopyPath_);
+    } else {
+        message.append(kReadOnlyFileReason);
+    }
+    Tell(message);
     return OpenResult();
 }
 
@@ -213,7 +265,18 @@ bool CARGO::Save() {
     if (referenceMode_ || !file_.IsOpen() || !recordsLoaded_)
         return true;
     SaveItemFile();
-    BringSafetyCopyLevel();
+    if (blockTorn_) { // the copy brings the whole book back at the next open
+        TellSaveRefused(kCopyNotMade);
+        return false;
+    }
+    if (!BringSafetyCopyLevel()) {
+        TellSaveRefused(NoCopyReason(copyError_));
+        return false;
+    }
+    if (!file_.Reserve(SavedBookSize())) {
+        TellSaveRefused(kNoRoomForBook);
+        return false;
+    }
     std::vector<ByteRange> written;
     bool ok = WriteSaveState(true) && WriteRecords(written);
     if (ok) {
@@ -232,14 +295,35 @@ bool CARGO::Save() {
     return true;
 }
 
-// The save about to write into the book needs a whole copy of the book as it
-// is: one that a refresh could not bring along (or a new book's first) is
-// copied whole now. The book is whole unless the last save failed, and then
-// the copy holds the last whole book and must stay. Should the copy fail too,
-// the save still goes ahead: the book itself may have room for it.
-void CARGO::BringSafetyCopyLevel() {
-    if (safetyCopyBehind_ && lastSaveWhole_)
-        safetyCopyBehind_ = !CopyFileAtomically(file_, safetyCopyPath_);
+// The size of the book once the save has written every record and the index.
+std::int64_t CARGO::SavedBookSize() {
+    const TagList& records = Records();
+    const std::int64_t slots = records.SlotCount();
+    const std::int64_t size = std::int64_t{records.Base()} + slots * records.RecordSize() +
+                              static_cast<std::int64_t>(TagList::kIndexHeadSize) +
+                              slots * static_cast<std::int64_t>(TagList::kNodeRecordSize);
+    return std::max(size, file_.Size());
+}
+
+// A write into the book needs a whole copy of the book as it is: one that a
+// refresh could not bring along (or a new book's first) is copied whole now.
+// After a failed save the book is torn and the copy holds the last whole
+// book, so it stays. False when no whole copy of the book exists and none
+// can be made: then nothing may be written into the book.
+bool CARGO::BringSafetyCopyLevel() {
+    if (!safetyCopyBehind_ || !lastSaveWhole_)
+        return true;
+    std::uint32_t error = 0;
+    safetyCopyBehind_ = !CopyFileAtomically(file_, safetyCopyPath_, &error);
+    copyError_ = error;
+    return !safetyCopyBehind_;
+}
+
+void CARGO::TellSaveRefused(std::u16string_view reason) {
+    std::u16string message(kSaveRefusedHead);
+    message.append(reason);
+    message.append(kSaveRefusedTail);
+    Tell(WithPath(message, file_.Path()));
 }
 
 void CARGO::ReportSaveFailure() {
@@ -247,10 +331,57 @@ void CARGO::ReportSaveFailure() {
     Tell(WithPath(kSaveFailedMessage, file_.Path()));
 }
 
+// After a completed save, or a password change, written into the book.
 void CARGO::RefreshSafetyCopy(const std::vector<ByteRange>& written) {
     if (!safetyCopyBehind_ && UpdateSafetyCopy(file_, safetyCopyPath_, written))
         return;
-    safetyCopyBehind_ = !CopyFileAtomically(file_, safetyCopyPath_);
+    const bool wasBehind = safetyCopyBehind_;
+    std::uint32_t error = 0;
+    safetyCopyBehind_ = !CopyFileAtomically(file_, safetyCopyPath_, &error);
+    copyError_ = error;
+    if (safetyCopyBehind_ && !wasBehind)
+        Tell(WithPath(kCopyBehindMessage, MString(safetyCopyPath_)));
+}
+
+bool CARGO::SetPassword(std::string& password) {
+    return ChangePasswordBlock([&] { return BookRecords::SetPassword(file_, password); }, password);
+}
+
+bool CARGO::ClearPassword() {
+    std::string none;
+    return ChangePasswordBlock([&] { return BookRecords::ClearPassword(file_); }, none);
+}
+
+// A password change is written as a save is: a whole copy level beside the
+// book first, the book marked while its block is written, and the copy
+// brought level at once, so that a crash at any later moment finds the book
+// with the password of the last completed change. Refused (nothing written)
+// when the book is read only, torn by a failed save, or no copy can be made.
+bool CARGO::ChangePasswordBlock(const std::function<bool()>& change, std::string& password) {
+    std::array<std::uint8_t, PasswordBlock::kSize> before{};
+    const bool ready = !referenceMode_ && file_.IsOpen() && lastSaveWhole_ &&
+                       BringSafetyCopyLevel() &&
+                       file_.Seek(PasswordBlock::kFileOffset) == PasswordBlock::kFileOffset &&
+                       file_.ReadExact(before.data(), before.size());
+    if (!ready) {
+        WipeBytes(std::span<char>(password));
+        return false;
+    }
+    const bool changed = WriteSaveState(true) && change() && WriteSaveState(false);
+    if (!changed) {
+        // The block as it was, so that the book is whole again; else it stays
+        // marked and the copy brings the old block back at the next open.
+        lastSaveWhole_ = file_.Seek(PasswordBlock::kFileOffset) == PasswordBlock::kFileOffset &&
+                         file_.WriteAll(before.data(), before.size()) && WriteSaveState(false);
+        blockTorn_ = !lastSaveWhole_;
+        WipeBytes(std::span<std::uint8_t>(before));
+        return false;
+    }
+    WipeBytes(std::span<std::uint8_t>(before));
+    const std::vector<ByteRange> written{
+        {PasswordBlock::kFileOffset, static_cast<std::int64_t>(PasswordBlock::kSize)}};
+    RefreshSafetyCopy(written);
+    return true;
 }
 
 void CARGO::Close() {

@@ -8,6 +8,7 @@
 #include "store/BookRecords.h"
 #include "store/SafetyCopy.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,11 +40,16 @@ public:
     bool CheckPassword(std::string& password) {
         return BookRecords::CheckPassword(file_, password);
     }
-    bool SetPassword(std::string& password) { return BookRecords::SetPassword(file_, password); }
-    bool ClearPassword() { return BookRecords::ClearPassword(file_); }
+    // Set or clear the password in the book and in its safety copy at once;
+    // refused (nothing written) where a save would be.
+    bool SetPassword(std::string& password);
+    bool ClearPassword();
     // Writes the changed bodies, the record index and the header (nothing
     // before the records are loaded); a failure is told to the user and
-    // leaves the safety copy as it was. True when the book is whole on disk.
+    // leaves the safety copy as it was. Refused, with the book untouched and
+    // the changes kept for a later save, when no whole copy of the book
+    // exists and none can be made, or the disk has no room for the save.
+    // True when the book is whole on disk.
     bool Save();
     // Saves, closes the item-name file and the book and, when the book was
     // written whole, deletes the safety copy.
@@ -93,14 +99,17 @@ protected:
 private:
     enum class Attempt { Opened, Restored, Failed };
     Attempt OpenForWriting(const MString& path, bool& improperEnd);
-    int OpenForReading(const MString& path, std::uint32_t writeError);
+    int OpenForReading(const MString& path, std::uint32_t writeError, bool improperEnd);
     bool ReadHeader();
     bool WriteSaveState(bool inProgress);
     bool WriteHeader();
     bool WriteRecords(std::vector<ByteRange>& written);
-    void BringSafetyCopyLevel();
+    bool BringSafetyCopyLevel();
     void RefreshSafetyCopy(const std::vector<ByteRange>& written);
+    std::int64_t SavedBookSize();
+    void TellSaveRefused(std::u16string_view reason);
     void ReportSaveFailure();
+    bool ChangePasswordBlock(const std::function<bool()>& change, std::string& password);
     int OpenResult();
 
     bool TryItemFile(const std::u16string& path);
@@ -116,7 +125,13 @@ private:
     bool inUse_ = false;
     // The safety copy lacks an earlier save and must be copied whole.
     bool safetyCopyBehind_ = false;
+    // Why the last whole copy failed (a platform::FileError number).
+    std::uint32_t copyError_ = 0;
+    // Set when the open found that no safety copy can be made.
+    std::optional<std::uint32_t> noCopyError_;
     bool lastSaveWhole_ = true;
+    // A password block write failed and could not be undone.
+    bool blockTorn_ = false;
     bool recordsLoaded_ = false;
 };
 

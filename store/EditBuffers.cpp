@@ -56,6 +56,7 @@ bool dzCARGO::StoreEditBuffer(M_TAG* record, std::int32_t action) {
 }
 
 bool dzCARGO::ApplyEditBuffer(M_TAG* target, int mode) {
+    const ChangeScope scope(*this);
     DataBuffer& buffer = mode == kModePaste   ? CopyBuffer()
                          : mode == kModeSpare ? SpareBuffer()
                                               : UndoBuffer();

@@ -95,6 +95,7 @@ void dzCARGO::NoteCardPayments(std::vector<CardPaymentUpdate> updates) {
 
 M_TAG* dzCARGO::PrepareEntry(TNode* item, std::int32_t amount, std::int32_t quantity, M_TAG* entry,
                              PackedDate date) {
+    const ChangeScope scope(*this);
     if (item == nullptr || entry == nullptr)
         return nullptr;
     DvData body = ReadEntryBody(entry).value_or(DvData{});
@@ -127,7 +128,7 @@ M_TAG* dzCARGO::PrepareEntry(TNode* item, std::int32_t amount, std::int32_t quan
         entry->flags2 &= static_cast<std::uint8_t>(~kTagIncome);
     entry->MarkDirty();
 
-    item->MarkUsed();
+    AddItemUsage(item, 0);
     if (oldItem != nullptr)
         UpdateItemUsage(oldItem, false);
     return entry;
@@ -135,6 +136,7 @@ M_TAG* dzCARGO::PrepareEntry(TNode* item, std::int32_t amount, std::int32_t quan
 
 std::unique_ptr<M_TAG> dzCARGO::PrepareEntry(TNode* item, std::int32_t amount,
                                              std::int32_t quantity, PackedDate date) {
+    const ChangeScope scope(*this);
     if (item == nullptr)
         return nullptr;
     std::unique_ptr<M_TAG> entry = NewDetachedEntry();
@@ -163,11 +165,12 @@ std::unique_ptr<M_TAG> dzCARGO::MakeEntry(TNode* item, const DvData& source,
 
 M_TAG* dzCARGO::InsertNewEntry(TNode* item, std::unique_ptr<M_TAG> entry) {
     if (const auto body = ReadEntryBody(entry.get()))
-        item->AddUsage(static_cast<std::uint32_t>(body->entryFlags));
+        AddItemUsage(item, static_cast<std::uint32_t>(body->entryFlags));
     return InsertEntry(std::move(entry));
 }
 
 M_TAG* dzCARGO::AddEntry(TNode* item, const DvData& source, std::u16string_view memo, bool insert) {
+    const ChangeScope scope(*this);
     if (item == nullptr)
         item = ItemTree().FindById(source.itemId);
     if (item == nullptr)
@@ -207,7 +210,7 @@ M_TAG* dzCARGO::CreateEntryFromBody(TNode* item, const DvData& source, const std
     WriteEntryBody(*entry, body);
     if (memo != nullptr)
         SetEntryMemo(entry.get(), *memo);
-    item->AddUsage(static_cast<std::uint32_t>(body.entryFlags));
+    AddItemUsage(item, static_cast<std::uint32_t>(body.entryFlags));
     entry->sortKey = AsSortKey(body.date);
     if (item->id == kBalanceAdjustItemId) {
         entry = ApplyBalanceSetting(std::move(entry));
@@ -221,6 +224,7 @@ M_TAG* dzCARGO::CreateEntryFromBody(TNode* item, const DvData& source, const std
 }
 
 M_TAG* dzCARGO::ApplyEntryEdit(M_TAG* entry, const DvData& source, const std::u16string* memo) {
+    const ChangeScope scope(*this);
     TNode* item = ItemTree().FindById(source.itemId);
     if (item == nullptr || FindAccount(source.accountId) == nullptr)
         return nullptr;
@@ -238,7 +242,7 @@ M_TAG* dzCARGO::ApplyEntryEdit(M_TAG* entry, const DvData& source, const std::u1
     WriteEntryBody(*entry, body);
     if (memo != nullptr)
         SetEntryMemo(entry, *memo);
-    item->AddUsage(static_cast<std::uint32_t>(body.entryFlags));
+    AddItemUsage(item, static_cast<std::uint32_t>(body.entryFlags));
     entry->sortKey = AsSortKey(body.date);
     const bool dateChanged = entry->sortKey != oldKey;
 
@@ -276,6 +280,7 @@ M_TAG* dzCARGO::ApplyEntryEdit(M_TAG* entry, const DvData& source, const std::u1
 // ---- deleting
 
 bool dzCARGO::DeleteEntry(M_TAG* entry, bool confirm) {
+    const ChangeScope scope(*this);
     const std::optional<DvData> body = ReadEntryBody(entry);
     if (!body || entry->IsFree() || !IsLedgerKind(entry->kind))
         return false;
@@ -364,6 +369,7 @@ void dzCARGO::DeleteEntryMemo(M_TAG& entry) {
 }
 
 M_TAG* dzCARGO::SetEntryMemo(M_TAG* entry, std::u16string_view memo) {
+    const ChangeScope scope(*this);
     std::optional<DvData> body = ReadEntryBody(entry);
     if (!body)
         return nullptr;
@@ -395,6 +401,7 @@ M_TAG* dzCARGO::SetEntryMemo(M_TAG* entry, std::u16string_view memo) {
 // ---- estimates
 
 bool dzCARGO::ConfirmEstimate(M_TAG* entry, std::int32_t amount) {
+    const ChangeScope scope(*this);
     if (amount == 0 || entry == nullptr || (entry->flags & kTagEstimate) == 0)
         return false;
     std::optional<DvData> body = ReadEntryBody(entry);
@@ -409,6 +416,7 @@ bool dzCARGO::ConfirmEstimate(M_TAG* entry, std::int32_t amount) {
 // ---- receipts
 
 std::int32_t dzCARGO::NextReceiptSerial() {
+    const ChangeScope scope(*this);
     ViewSettings& settings = GetViewSettings();
     if (settings.receiptSerial >= kReceiptSerialLimit)
         return 0;
@@ -418,6 +426,7 @@ std::int32_t dzCARGO::NextReceiptSerial() {
 }
 
 int dzCARGO::ApplyToReceipt(std::int32_t receiptSerial, const DvData& source) {
+    const ChangeScope scope(*this);
     if (receiptSerial == 0)
         return 0;
     std::vector<M_TAG*> lines;
@@ -460,11 +469,13 @@ std::unique_ptr<M_TAG> dzCARGO::TakePendingEntry(M_TAG* line) {
 }
 
 M_TAG* dzCARGO::InsertPendingEntry(M_TAG* line) {
+    const ChangeScope scope(*this);
     std::unique_ptr<M_TAG> entry = TakePendingEntry(line);
     return entry != nullptr ? InsertEntry(std::move(entry)) : nullptr;
 }
 
 void dzCARGO::DiscardPendingEntries() {
+    const ChangeScope scope(*this);
     std::vector<TNode*> items;
     for (const std::unique_ptr<M_TAG>& line : pendingEntries_) {
         if (const std::optional<DvData> body = ReadEntryBody(line.get()); body && body->memoId != 0)
@@ -483,6 +494,7 @@ void dzCARGO::DiscardPendingEntries() {
 // ---- money to savings and investments
 
 TNode* dzCARGO::EnsureTransferAccount(TNode* item) {
+    const ChangeScope scope(*this);
     if (item == nullptr || item->Kind() != kTransferKind || FindAccountByItem(item->id) != nullptr)
         return item;
     if (item->depth <= kDeepestRefusedTransferDepth) {

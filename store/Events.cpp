@@ -77,6 +77,7 @@ std::u16string WithoutLineBreaks(std::u16string text) {
 } // namespace
 
 M_TAG* dzCARGO::GetEventMarker() {
+    const ChangeScope scope(*this);
     if (M_TAG* cached = Records().Resolve(eventMarker_);
         cached != nullptr && cached->kind == RecordKind::EventMarker && !cached->IsFree())
         return cached;
@@ -102,6 +103,7 @@ M_TAG* dzCARGO::FindEvent(PackedDate date, std::int32_t kind, M_TAG* after) {
 
 M_TAG* dzCARGO::CreateEvent(PackedDate date, std::u16string_view name, std::int32_t kind,
                             const std::u16string* memo) {
+    const ChangeScope scope(*this);
     if (name.empty())
         return nullptr;
     M_TAG* node = NewRecord();
@@ -124,6 +126,7 @@ M_TAG* dzCARGO::CreateEvent(PackedDate date, std::u16string_view name, std::int3
 }
 
 void dzCARGO::SetEventDate(M_TAG* event, PackedDate date, const std::u16string* name) {
+    const ChangeScope scope(*this);
     std::span<std::uint8_t> body = BodyOf(event);
     if (body.empty())
         return;
@@ -140,6 +143,7 @@ void dzCARGO::SetEventDate(M_TAG* event, PackedDate date, const std::u16string* 
 }
 
 void dzCARGO::SetEventText(M_TAG* event, const std::u16string* name, const std::u16string* memo) {
+    const ChangeScope scope(*this);
     std::span<std::uint8_t> body = BodyOf(event);
     if (body.empty())
         return;
@@ -177,6 +181,7 @@ std::vector<M_TAG*> dzCARGO::SeriesOf(M_TAG* event) {
 
 bool dzCARGO::EditEventSeries(M_TAG* event, const std::u16string* name,
                               const std::u16string* memo) {
+    const ChangeScope scope(*this);
     if (event == nullptr || !IsPlanKind(event->kind) || (name == nullptr && memo == nullptr))
         return false;
     if (EventSeriesId(BodyOf(event)) == 0) {
@@ -196,6 +201,7 @@ bool dzCARGO::EditEventSeries(M_TAG* event, const std::u16string* name,
 }
 
 bool dzCARGO::DeleteEvent(M_TAG* event, bool confirm) {
+    const ChangeScope scope(*this);
     if (event == nullptr || event->IsFree() || !IsEventKind(event->kind))
         return false;
     switch (event->kind) {
@@ -269,6 +275,7 @@ std::u16string dzCARGO::FormatEventText(PackedDate day, std::span<const std::uin
 }
 
 void dzCARGO::ImportHolidayTable() {
+    const ChangeScope scope(*this);
     for (const HolidayTableEntry& row : HolidayTable()) {
         if (IsHolidayTableEnd(row))
             break;

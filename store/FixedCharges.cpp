@@ -42,6 +42,7 @@ std::u16string PaymentMemo(PackedDate closing) {
 // ---- fixed charges
 
 int dzCARGO::AutoEnterFixedCosts(PackedDate date) {
+    const ChangeScope scope(*this);
     const int closingDay = GetViewSettings().closingDay;
     PackedDate last = DateOnly(date);
     const PackedDate first = GetAccountingMonthRange(last, closingDay);
@@ -177,6 +178,7 @@ M_TAG* dzCARGO::SetCardPayment(M_TAG* payment, double owed) {
 }
 
 void dzCARGO::UpdateCardPayment(std::int32_t accountId, PackedDate date, std::int32_t delta) {
+    const ChangeScope scope(*this);
     const std::optional<CardPlan> card = CardPlanOf(accountId);
     if (!card)
         return;
@@ -214,6 +216,7 @@ void dzCARGO::UpdateCardPayment(std::int32_t accountId, PackedDate date, std::in
 }
 
 void dzCARGO::RecalcCardPayments(std::int32_t accountId, M_TAG* record) {
+    const ChangeScope scope(*this);
     const std::optional<CardPlan> card = CardPlanOf(accountId);
     if (card && record != nullptr)
         RecalcCardPaymentsFrom(*card, record->next);

@@ -108,6 +108,7 @@ TNode* dzCARGO::GetEntryItem(M_TAG* entry) {
 }
 
 void dzCARGO::SetEntryItem(M_TAG* entry, TNode* item) {
+    const ChangeScope scope(*this);
     if (entry == nullptr || item == nullptr)
         return;
     entry->item = item;
@@ -154,6 +155,7 @@ TNode* dzCARGO::ProvisionalParent(bool tellUser) {
 }
 
 TNode* dzCARGO::CreateProvisionalItem(std::u16string_view name, std::int32_t id) {
+    const ChangeScope scope(*this);
     TNode* parent = ProvisionalParent(id != 0);
     if (parent == nullptr) {
         Tell(kNoProvisionalParentMessage);
@@ -163,7 +165,7 @@ TNode* dzCARGO::CreateProvisionalItem(std::u16string_view name, std::int32_t id)
     TNode* item =
         id != 0 ? parent->AppendChild(tree.NewNode(name, id)) : tree.AddNewChild(parent, name);
     item->extra |= NodeExtra::kProvisional;
-    item->MarkUsed();
+    AddItemUsage(item, 0);
     StoreItemRecord(item);
     return item;
 }
@@ -191,8 +193,18 @@ TNode* dzCARGO::FindUserItemByName(std::u16string_view name) {
 // ---- usage
 
 bool dzCARGO::UpdateItemUsage(TNode* item, bool all) {
+    const ChangeScope scope(*this);
     if (item == nullptr)
         return false;
+    const std::uint32_t usage = item->usage;
+    const bool inUse = item->IsInUse();
+    const bool used = ComputeItemUsage(item, all);
+    if (item->usage != usage || item->IsInUse() != inUse)
+        pendingChange_.itemsChanged = true;
+    return used;
+}
+
+bool dzCARGO::ComputeItemUsage(TNode* item, bool all) {
     std::uint32_t bits = 0;
     bool used = false;
     auto note = [&](std::uint32_t use) {
@@ -244,6 +256,8 @@ bool dzCARGO::UpdateItemUsage(TNode* item, bool all) {
 // ---- renaming and moving data
 
 void dzCARGO::RenameItem(TNode* item, std::u16string_view name) {
+    const ChangeScope scope(*this);
+    pendingChange_.itemsChanged = true;
     if (item == nullptr || name.empty())
         return;
     item->SetText(WideCopyLimited(name, kTreeMaxTextUnits));
@@ -307,6 +321,8 @@ bool dzCARGO::MoveBudget(M_TAG* budget, TNode* to) {
 }
 
 bool dzCARGO::ReassignItem(TNode* to, TNode* from, bool ask) {
+    const ChangeScope scope(*this);
+    pendingChange_.itemsChanged = true;
     if (to == nullptr || from == nullptr || to == from)
         return false;
     const std::u16string oldName = from->Text().Str();

@@ -44,10 +44,14 @@ bool HasSharedChild(const TNode* parent, std::u16string_view text) {
 } // namespace
 
 bool dzCARGO::ImportMasterItems() {
+    const ChangeScope scope(*this);
+    pendingChange_.itemsChanged = true;
     return ImportMasterItems(MString(MasterItemFilePath()));
 }
 
 bool dzCARGO::ImportMasterItems(const MString& masterPath) {
+    const ChangeScope scope(*this);
+    pendingChange_.itemsChanged = true;
     Tree& tree = ItemTree();
     tree.ClearFound();
     tree.ClearNodeValues();
@@ -103,6 +107,8 @@ bool dzCARGO::ImportMasterItems(const MString& masterPath) {
 }
 
 void dzCARGO::MergePrivateItems() {
+    const ChangeScope scope(*this);
+    pendingChange_.itemsChanged = true;
     Tree& tree = ItemTree();
     auto twinOf = [&](const TNode* node) -> TNode* {
         return node->userValue != 0 ? tree.FindById(static_cast<std::int32_t>(node->userValue))

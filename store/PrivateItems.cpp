@@ -107,6 +107,7 @@ void dzCARGO::PlaceItemRecord(M_TAG* record, TNode* item) {
 }
 
 M_TAG* dzCARGO::StoreItemRecord(TNode* item) {
+    const ChangeScope scope(*this);
     if (item == nullptr)
         return nullptr;
     item->state |= NodeState::kPrivate;
@@ -130,6 +131,7 @@ M_TAG* dzCARGO::StoreItemRecord(TNode* item) {
 }
 
 void dzCARGO::UpdateItemRecord(TNode* item) {
+    const ChangeScope scope(*this);
     M_TAG* record = item != nullptr ? FindItemRecord(item->id) : nullptr;
     if (record == nullptr)
         return;
@@ -138,12 +140,14 @@ void dzCARGO::UpdateItemRecord(TNode* item) {
 }
 
 void dzCARGO::MoveItemRecord(TNode* item) {
+    const ChangeScope scope(*this);
     UpdateItemRecord(item);
     if (M_TAG* record = item != nullptr ? FindItemRecord(item->id) : nullptr; record != nullptr)
         PlaceItemRecord(record, item);
 }
 
 void dzCARGO::UnstoreItemRecord(TNode* item) {
+    const ChangeScope scope(*this);
     if (item == nullptr)
         return;
     item->state &= static_cast<std::uint8_t>(~NodeState::kPrivate);
@@ -152,6 +156,7 @@ void dzCARGO::UnstoreItemRecord(TNode* item) {
 }
 
 void dzCARGO::DeletePrivateItem(TNode* item) {
+    const ChangeScope scope(*this);
     Tree& tree = ItemTree();
     if (item == nullptr || tree.Contains(item) == nullptr || item->IsInUse())
         return;
@@ -172,6 +177,7 @@ void dzCARGO::DeletePrivateItem(TNode* item) {
 }
 
 bool dzCARGO::LoadItemRecords(bool merge) {
+    const ChangeScope scope(*this);
     Tree& tree = ItemTree();
     if (merge) {
         tree.ClearFound();
@@ -237,6 +243,7 @@ bool dzCARGO::LoadItemRecords(bool merge) {
 // ---- item states
 
 bool dzCARGO::LoadItemStates() {
+    const ChangeScope scope(*this);
     Tree& tree = ItemTree();
     for (M_TAG* n = Records().FindFirstOfKind(RecordKind::ItemStates); n != nullptr;
          n = Records().FindNextOfKind(RecordKind::ItemStates, n)) {
@@ -262,6 +269,7 @@ bool dzCARGO::LoadItemStates() {
 }
 
 void dzCARGO::SaveItemStates() {
+    const ChangeScope scope(*this);
     // Without a tree the stored states are all the book has of them.
     if (ReferenceMode() || !IsOpen() || !ItemTree().Loaded())
         return;
@@ -310,6 +318,7 @@ void dzCARGO::SaveItemStates() {
 // ---- tax classes, the reserved item, categories
 
 void dzCARGO::InitTaxClasses() {
+    const ChangeScope scope(*this);
     ViewSettings& view = GetViewSettings();
     if ((view.receiptFlags & kTaxClassesSet) != 0)
         return;
@@ -327,6 +336,7 @@ void dzCARGO::InitTaxClasses() {
 }
 
 TNode* dzCARGO::EnsureBalanceAdjustItem() {
+    const ChangeScope scope(*this);
     Tree& tree = ItemTree();
     if (TNode* existing = tree.FindById(kBalanceAdjustItemId); existing != nullptr)
         return balanceAdjustItem_ = existing;

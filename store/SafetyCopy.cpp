@@ -56,19 +56,30 @@ bool MarkCutShort(MFILE& file, bool cutShort) {
 } // namespace
 
 std::u16string SafetyCopyPath(std::u16string_view bookPath) {
-    return PathChangeExt(bookPath, u"$$$").value_or(std::u16string());
+    const std::u16string stem = PathBaseName(bookPath).value_or(std::u16string());
+    std::u16string path = PathDirPart(bookPath) + FittedFileName(stem, u".$$$");
+    return path.size() <= kMaxPathUnits ? path : std::u16string();
 }
 
-bool CopyFileAtomically(MFILE& source, const std::u16string& target) {
-    const std::u16string temporary = target + u".~tmp";
+bool CopyFileAtomically(MFILE& source, const std::u16string& target, std::uint32_t* error) {
+    auto fail = [&](std::uint32_t why) {
+        if (error != nullptr)
+            *error = why;
+        return false;
+    };
+    if (target.empty())
+        return fail(platform::FileError::Other);
+    const std::u16string temporary = WithFittedSuffix(target, u".~tmp");
     MFILE out;
     if (!out.Create(MString(temporary)))
-        return false;
-    const bool copied = CopyAll(source, out);
+        return fail(out.LastError());
+    const std::int64_t size = source.Size();
+    const bool copied = out.Reserve(size) && CopyAll(source, out);
+    const std::uint32_t why = out.LastError() != 0 ? out.LastError() : platform::FileError::Other;
     out.CloseHandle();
     if (!copied || !RenameFileOver(temporary, target)) {
         RemoveFileAt(temporary);
-        return false;
+        return fail(why);
     }
     return true;
 }
@@ -123,7 +134,7 @@ bool UpdateSafetyCopy(MFILE& book, const std::u16string& copyPath,
     std::vector<std::uint8_t> buffer;
     const std::int64_t bookSize = book.Size();
     bool ok = bookSize >= static_cast<std::int64_t>(BookHeader::kSize) && IsWholeBook(copy) &&
-              MarkCutShort(copy, true);
+              copy.Reserve(bookSize) && MarkCutShort(copy, true);
     for (const ByteRange& range : written) {
         if (!ok)
             break;

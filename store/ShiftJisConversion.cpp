@@ -86,6 +86,7 @@ std::int32_t dzCARGO::NextConversionSerial() {
 }
 
 bool dzCARGO::ConvertShiftJisBook() {
+    const ChangeScope scope(*this);
     const std::u16string book = BookPath().Str();
     std::u16string copy = PathDirPart(book) + PathBaseName(book).value_or(u"") +
                           std::u16string(kCopyMark) + PathExtUpper(book).value_or(u"");

@@ -84,6 +84,7 @@ std::vector<M_TAG*>* dzCARGO::ArrayOfKind(std::int32_t kind) {
 }
 
 void dzCARGO::BuildShopArray() {
+    const ChangeScope scope(*this);
     shops_ = NamedRecordsOfKind(RecordKind::Shop);
     highestGroup_ = 0;
     for (M_TAG* node : shops_) {
@@ -93,6 +94,7 @@ void dzCARGO::BuildShopArray() {
 }
 
 const std::vector<M_TAG*>& dzCARGO::BuildNamedArray(std::int32_t kind) {
+    const ChangeScope scope(*this);
     if (kind == RecordKind::Tag) {
         tags_ = NamedRecordsOfKind(RecordKind::Tag);
         return tags_;
@@ -104,6 +106,7 @@ const std::vector<M_TAG*>& dzCARGO::BuildNamedArray(std::int32_t kind) {
 // ---- creating and renaming
 
 M_TAG* dzCARGO::CreateShopOrTag(std::int32_t kind, LineInputRequest& request) {
+    const ChangeScope scope(*this);
     PrepareNameRequest(request, CreatePrompt(kind));
     MString name;
     if (!ShowLineInputRequest(name, request))
@@ -112,6 +115,7 @@ M_TAG* dzCARGO::CreateShopOrTag(std::int32_t kind, LineInputRequest& request) {
 }
 
 M_TAG* dzCARGO::CreateShopOrTag(std::int32_t kind, std::u16string_view name) {
+    const ChangeScope scope(*this);
     return MakeShopOrTag(kind, name, 0);
 }
 
@@ -155,6 +159,7 @@ M_TAG* dzCARGO::MakeShopOrTag(std::int32_t kind, std::u16string_view name, std::
 }
 
 M_TAG* dzCARGO::EditShopOrTag(M_TAG* record, LineInputRequest& request) {
+    const ChangeScope scope(*this);
     if (record == nullptr)
         return nullptr;
     if (record->kind == RecordKind::Shop)
@@ -318,6 +323,7 @@ std::int32_t dzCARGO::GetLastAccountAtShop(std::int32_t shopId) {
 // ---- conversion rules and named-record texts
 
 int dzCARGO::BuildConversionRuleList() {
+    const ChangeScope scope(*this);
     ListTbl& list = ConversionRuleList();
     list.Clear();
     for (M_TAG* rule : NamedRecordsOfKind(RecordKind::ConversionRule))
@@ -349,12 +355,14 @@ std::u16string dzCARGO::GetStringText(std::int32_t id) {
 
 M_TAG* dzCARGO::SetStringById(std::int32_t id, std::u16string_view text, std::int32_t kind,
                               std::int32_t value) {
+    const ChangeScope scope(*this);
     if (kind == 0)
         kind = RecordKind::String;
     return SetRecordText(FindRecordById(id, kind), text, value);
 }
 
 M_TAG* dzCARGO::SetRecordText(M_TAG* record, std::u16string_view text, std::int32_t value) {
+    const ChangeScope scope(*this);
     if (record == nullptr || record->IsFree())
         return nullptr;
     const std::span<std::uint8_t> body = BodyOf(record);

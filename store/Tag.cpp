@@ -28,6 +28,7 @@ void M_TAG::DropBody() {
 
 M_TAG* M_TAG::MarkDirty() {
     if (owner != nullptr && !body_.empty()) {
+        owner->NoteNodeChange(*this);
         flags |= kTagDirty;
         owner->NoteChange();
         owner->QueueDirty(*this);

@@ -4,6 +4,7 @@
 #include "lib/MFile.h"
 #include "lib/PackedDate.h"
 #include "store/FatalStop.h"
+#include "store/RecordKind.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,6 +28,20 @@ void ScrambleWith(const std::vector<std::uint8_t>& keyStream, std::int32_t id,
 std::int64_t IndexEnd(std::int64_t base, std::int64_t count, std::int64_t size) {
     return base + count * size + static_cast<std::int64_t>(TagList::kIndexHeadSize) +
            count * static_cast<std::int64_t>(TagList::kNodeRecordSize);
+}
+
+// Entries with a day and events: the records a sort-key range speaks of.
+bool IsDatedRecord(std::int32_t kind, std::int32_t key) {
+    return (IsLedgerKind(kind) && DateDay(static_cast<PackedDate>(key)) != 0) || IsEventKind(kind);
+}
+
+void WidenKeyRange(BookChange& changes, std::int32_t key) {
+    if (changes.firstKey == 0 && changes.lastKey == 0) {
+        changes.firstKey = changes.lastKey = key;
+        return;
+    }
+    changes.firstKey = std::min(changes.firstKey, key);
+    changes.lastKey = std::max(changes.lastKey, key);
 }
 
 bool ListsBefore(const M_TAG* a, const M_TAG* b) {
@@ -56,6 +71,9 @@ TagList::~TagList() {
 
 void TagList::Clear() {
     NoteChange();
+    touched_.clear();
+    orderChanged_ = false;
+    replaced_ = true;
     dirty_.clear();
     ForgetStoredIndex();
     slots_.clear();
@@ -148,6 +166,7 @@ void TagList::FreeNode(M_TAG* node) {
 }
 
 void TagList::PushFreeNode(M_TAG* node) {
+    Touch(*node);
     node->MarkFree();
     ++node->serial_;
     LinkAfter(node, &head_);
@@ -162,6 +181,7 @@ M_TAG* TagList::LastFreeOrHead() {
 
 void TagList::LinkAfter(M_TAG* node, M_TAG* prev) {
     NoteChange();
+    Touch(*node);
     node->prev = prev;
     node->next = prev->next;
     if (prev->next != nullptr)
@@ -185,12 +205,20 @@ void TagList::LinkAfter(M_TAG* node, M_TAG* prev) {
     }
     if (prev == &head_ || prev->linkedFree_)
         firstInUse_ = node;
+    // Back in use under the same key: it moved among its equals.
+    if (!replaced_) {
+        auto was = touched_.find(node);
+        if (was != touched_.end() && was->second.inUse && was->second.serial == node->serial_ &&
+            was->second.key == node->linkedKey_)
+            orderChanged_ = true;
+    }
 }
 
 void TagList::Unlink(M_TAG* node) {
     if (node == nullptr || !node->linked_ || node->owner != this)
         return;
     NoteChange();
+    Touch(*node);
     if (!node->linkedFree_) {
         auto it = keys_.find(node->linkedKey_);
         if (it != keys_.end()) {
@@ -252,6 +280,7 @@ bool TagList::MoveBeside(M_TAG* node, M_TAG* other, bool before) {
         other->linkedFree_ || node->sortKey != other->sortKey ||
         node->linkedKey_ != other->linkedKey_)
         return false;
+    orderChanged_ = true;
     Unlink(node);
     LinkAfter(node, before ? other->prev : other);
     return true;
@@ -319,6 +348,49 @@ M_TAG* TagList::LastWithKey(std::int32_t key) {
 M_TAG* TagList::FirstAtOrAfter(std::int32_t key) {
     auto it = keys_.lower_bound(key);
     return it == keys_.end() ? nullptr : it->second.first;
+}
+
+void TagList::Touch(M_TAG& node) {
+    if (replaced_ || node.owner != this)
+        return;
+    const bool inUse = node.linked_ && !node.linkedFree_;
+    touched_.try_emplace(&node, NodeBaseline{inUse, inUse ? node.linkedKey_ : node.sortKey,
+                                             node.kind, node.serial_});
+}
+
+RecordChanges TagList::TakeChanges() {
+    RecordChanges result;
+    BookChange& changes = result.change;
+    changes.everything = replaced_;
+    changes.orderChanged = orderChanged_;
+    for (const auto& [node, was] : touched_) {
+        const bool inUse = node->linked_ && !node->linkedFree_;
+        if (was.inUse) {
+            result.kinds.push_back(was.kind);
+            if (IsDatedRecord(was.kind, was.key))
+                WidenKeyRange(changes, was.key);
+        }
+        if (inUse) {
+            result.kinds.push_back(node->kind);
+            if (IsDatedRecord(node->kind, node->linkedKey_))
+                WidenKeyRange(changes, node->linkedKey_);
+        }
+        if (was.inUse && inUse && was.serial == node->serial_) {
+            changes.changed.push_back(node->id);
+            continue;
+        }
+        if (was.inUse)
+            changes.removed.push_back(node->id);
+        if (inUse)
+            changes.added.push_back(node->id);
+    }
+    std::sort(changes.added.begin(), changes.added.end());
+    std::sort(changes.changed.begin(), changes.changed.end());
+    std::sort(changes.removed.begin(), changes.removed.end());
+    touched_.clear();
+    orderChanged_ = false;
+    replaced_ = false;
+    return result;
 }
 
 TagRef TagList::RefOf(const M_TAG* node) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/BookChanges.h"
 #include "store/ByteRange.h"
 #include "store/Tag.h"
 
@@ -8,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 namespace zl {
@@ -25,6 +27,17 @@ enum class IndexFault {
     CountMismatch, // the index's count differs from the header's
     BadRecordId,   // an id out of range or given twice
     FreeCountMismatch,
+};
+
+// What changed in the record list since it was last asked: records that
+// came into use, changed or went out of use (by id, ascending), the sort
+// keys of the dated records touched (before and after the change), whether
+// records moved among their equals, and whether the whole list was replaced.
+struct RecordChanges {
+    BookChange change;
+    // The kinds of the records touched, so that the book can tell which of
+    // its wider parts (settings, item records) changed.
+    std::vector<std::int32_t> kinds;
 };
 
 // The record index of a book: every record node in one doubly linked list in
@@ -100,6 +113,11 @@ public:
     // that what was worked out from the records can tell it is out of date.
     std::uint64_t Revision() const { return revision_; }
     void NoteChange() { ++revision_; }
+    // Called for an owned node before its stored fields or its body change;
+    // the list keeps what the node was until the changes are taken.
+    void NoteNodeChange(M_TAG& node) { Touch(node); }
+    // What changed since the last call (or since the list was built).
+    RecordChanges TakeChanges();
     // The node of a slot, free or in use, linked or not; null out of range.
     M_TAG* SlotNode(std::int32_t id);
     TagRef RefOf(const M_TAG* node) const;
@@ -152,6 +170,14 @@ private:
         M_TAG* first;
         M_TAG* last;
     };
+    // A touched node as it was when the changes were last taken.
+    struct NodeBaseline {
+        bool inUse;
+        std::int32_t key;
+        std::int32_t kind;
+        std::uint32_t serial;
+    };
+    void Touch(M_TAG& node);
 
     M_TAG* FirstInUse() { return firstInUse_; }
     void LinkAfter(M_TAG* node, M_TAG* prev);
@@ -192,6 +218,10 @@ private:
     std::map<std::int32_t, KeyRange> keys_;
     IndexFault lastFault_ = IndexFault::None;
     std::uint64_t revision_ = 0;
+    // The nodes touched since the changes were last taken, as they were.
+    std::unordered_map<M_TAG*, NodeBaseline> touched_;
+    bool orderChanged_ = false;
+    bool replaced_ = false;
 };
 
 // The key stream of a table: record size + 256 bytes,

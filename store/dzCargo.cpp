@@ -102,6 +102,7 @@ void dzCARGO::SetYearStartDate() {
 }
 
 void dzCARGO::LoadSettings() {
+    const ChangeScope scope(*this);
     bool viewRead = false;
     bool bookRead = false;
     // Settings objects sort under top + 30, the named record under 30.
@@ -133,6 +134,7 @@ void dzCARGO::LoadSettings() {
 }
 
 void dzCARGO::SaveViewSettings(bool force) {
+    const ChangeScope scope(*this);
     if (ReferenceMode() || (!force && viewSettings_.changed == 0))
         return;
     M_TAG* record = FindRecordByValue(RecordKind::Settings, RecordKind::ViewSettingsValue);
@@ -177,6 +179,7 @@ void dzCARGO::SetWindowPlacement(int height, int width, int top, int left, int s
 // ---- markers and records found at load
 
 M_TAG* dzCARGO::GetTargetMarker() {
+    const ChangeScope scope(*this);
     if (M_TAG* cached = Records().Resolve(targetMarker_);
         cached != nullptr && cached->kind == RecordKind::TargetMarker)
         return cached;
@@ -255,6 +258,8 @@ std::u16string dzCARGO::FixedChargeQuestion() const {
 // Everything after the records reads them; the anchor comes last so that a
 // book missing it gets exactly one.
 bool dzCARGO::LoadBook() {
+    const ChangeScope scope(*this);
+    pendingChange_.everything = true;
     if (!ItemTree().Loaded())
         LoadItemFile(kItemFileName);
     if (!LoadRecords())
@@ -300,6 +305,8 @@ int dzCARGO::ReconcileItemFile() {
 }
 
 bool dzCARGO::CreateBook(const MString& path) {
+    const ChangeScope scope(*this);
+    pendingChange_.everything = true;
     if (FileExistsMString(path)) {
         std::u16string question(kOverwriteQuestion);
         question += path.View();
@@ -343,6 +350,7 @@ void dzCARGO::CreateDefaultAccounts() {
 }
 
 void dzCARGO::Close() {
+    const ChangeScope scope(*this);
     if (!IsOpen())
         return;
     SaveViewSettings(false);
@@ -352,6 +360,7 @@ void dzCARGO::Close() {
 }
 
 bool dzCARGO::SaveBook(bool /*refresh*/) {
+    const ChangeScope scope(*this);
     if (ReferenceMode())
         return true;
     SaveItemStates();

@@ -64,8 +64,26 @@ public:
     // Sends what changed since the last notice to every listener, when
     // anything did.
     void PublishChanges();
-    // What has changed and not yet been sent.
+    // What has changed and not yet been sent (the record list's part is
+    // added when it is sent).
     BookChange& PendingChange() { return pendingChange_; }
+
+    // Held by every public operation that may change the book: when the
+    // outermost one ends, what changed is sent. Nothing is sent while an
+    // operation is under way or a notice is being sent.
+    class ChangeScope {
+    public:
+        explicit ChangeScope(dzCARGO& book) : book_(book) { ++book_.operationDepth_; }
+        ~ChangeScope() {
+            if (--book_.operationDepth_ == 0)
+                book_.PublishChanges();
+        }
+        ChangeScope(const ChangeScope&) = delete;
+        ChangeScope& operator=(const ChangeScope&) = delete;
+
+    private:
+        dzCARGO& book_;
+    };
 
     // --- settings ---
     // Reads the kind-30 records into the two blocks, publishes them and sets
@@ -347,6 +365,7 @@ public:
     void MergePrivateItems();
 
 private:
+    bool ComputeItemUsage(TNode* item, bool all);
     bool LoadItems();
     M_TAG* FindItemRecord(std::int32_t itemId);
     void PlaceItemRecord(M_TAG* record, TNode* item);
@@ -644,8 +663,15 @@ private:
     M_TAG* SetCardPayment(M_TAG* payment, double owed);
     void RecalcCardPaymentsFrom(const CardPlan& card, M_TAG* first);
 
+    // Adds what the record list recorded to the pending change.
+    void CollectRecordChanges();
+    // Usage bits for the item; the item tree counts as changed when its
+    // marks did.
+    void AddItemUsage(TNode* item, std::uint32_t bits);
     std::vector<BookListener*> listeners_;
     BookChange pendingChange_;
+    int operationDepth_ = 0;
+    bool publishing_ = false;
 };
 
 // The open book: null while none is open; at most one exists.

@@ -3,8 +3,9 @@
 #include "platform/Clock.h"
 #include "store/dzCargo.h"
 #include "tests/support/TestSupport.h"
-#include "ui/main/Grid.h"
+#include "tests/ui/FindControl.h"
 #include "ui/main/dzMain.h"
+#include "ui/widgets/Grid.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -50,17 +51,19 @@ TEST_F(AppearanceTest, SchemeColoursReachTheNamedControls) {
         ApplyAppearance(form, scheme);
         const ColorScheme& c = FixedColorScheme(scheme); // outside 0..5: scheme 0
         EXPECT_EQ(CurrentColorScheme(), c);
-        EXPECT_EQ(WindowColor(form.InputPanel), ColorFromTColor(c[10])) << scheme;
-        EXPECT_EQ(WindowColor(form.BudgetPanel), ColorFromTColor(c[10]));
-        EXPECT_EQ(WindowColor(form.PnlrBtm), ColorFromTColor(c[1]));
-        EXPECT_EQ(WindowColor(form.PnlSetSum), ColorFromTColor(c[12]));
-        EXPECT_EQ(WindowColor(form.ItmGrid), ColorFromTColor(c[13]));
-        EXPECT_EQ(WindowColor(form.ListSelBox), ColorFromTColor(c[2]));
-        EXPECT_EQ(form.ViewGrid->Colors().fixed, ColorFromTColor(c[1]));
+        EXPECT_EQ(WindowColor(test::Control<QWidget>(form, "InputPanel")), ColorFromTColor(c[10]))
+            << scheme;
+        EXPECT_EQ(WindowColor(test::Control<QWidget>(form, "BudgetPanel")), ColorFromTColor(c[10]));
+        EXPECT_EQ(WindowColor(test::Control<QWidget>(form, "PnlrBtm")), ColorFromTColor(c[1]));
+        EXPECT_EQ(WindowColor(test::Control<QWidget>(form, "PnlSetSum")), ColorFromTColor(c[12]));
+        EXPECT_EQ(WindowColor(test::Control<Grid>(form, "ItmGrid")), ColorFromTColor(c[13]));
+        EXPECT_EQ(WindowColor(test::Control<QWidget>(form, "ListSelBox")), ColorFromTColor(c[2]));
+        EXPECT_EQ(test::Control<Grid>(form, "ViewGrid")->Colors().fixed, ColorFromTColor(c[1]));
     }
     // 0x00BBGGRR: the notice line's 0xFF0000 is blue.
-    EXPECT_EQ(form.LblMes0->palette().color(QPalette::WindowText), QColor(0, 0, 255));
-    EXPECT_TRUE(form.LblMes0->font().underline());
+    EXPECT_EQ(test::Control<QLabel>(form, "LblMes0")->palette().color(QPalette::WindowText),
+              QColor(0, 0, 255));
+    EXPECT_TRUE(test::Control<QLabel>(form, "LblMes0")->font().underline());
 }
 
 TEST_F(AppearanceTest, BookSchemePaintsTheGrids) {
@@ -70,8 +73,8 @@ TEST_F(AppearanceTest, BookSchemePaintsTheGrids) {
     form.resize(1280, 800);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    const QImage image = form.sInputGrid->grab().toImage();
-    const QRect header = form.sInputGrid->CellRect(3, 0);
+    const QImage image = test::Control<Grid>(form, "sInputGrid")->grab().toImage();
+    const QRect header = test::Control<Grid>(form, "sInputGrid")->CellRect(3, 0);
     EXPECT_EQ(image.pixelColor(header.left() + 3, header.top() + 2), ColorFromTColor(0xE6C8AA));
 }
 
@@ -112,8 +115,8 @@ TEST_F(AppearanceTest, FontSizeButtons) {
     EXPECT_EQ(ChosenDisplayFont().size, 11);
     EXPECT_EQ(form.MarkedSizeButton, form.SpBtnFon2);
     EXPECT_FALSE(form.SpBtnFon3->font().bold());
-    EXPECT_EQ(form.PnlListTitle->font().pointSize(), 15);
-    EXPECT_EQ(form.BtnSum->font().pointSize(), 10);
+    EXPECT_EQ(test::Control<QLabel>(form, "PnlListTitle")->font().pointSize(), 15);
+    EXPECT_EQ(test::Control<QPushButton>(form, "BtnSum")->font().pointSize(), 10);
 }
 
 TEST(AppearanceRules, DerivedSizesAndTables) {

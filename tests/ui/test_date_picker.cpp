@@ -1,8 +1,8 @@
 #include "ui/dialogs/MCalender.h"
 
 #include "platform/Clock.h"
-#include "ui/main/FormHelpers.h"
-#include "ui/main/Grid.h"
+#include "ui/widgets/FormHelpers.h"
+#include "ui/widgets/Grid.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

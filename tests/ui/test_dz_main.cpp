@@ -6,9 +6,10 @@
 #include "platform/gui/Desktop.h"
 #include "store/dzCargo.h"
 #include "tests/support/TestSupport.h"
+#include "tests/ui/FindControl.h"
 #include "ui/main/Appearance.h"
-#include "ui/main/DateNavigation.h"
-#include "ui/main/Grid.h"
+#include "ui/widgets/DateNavigation.h"
+#include "ui/widgets/Grid.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -90,7 +91,7 @@ TEST_F(MainWindowTest, OpenedBookShowsItsNameMenusAndTheDay) {
     EXPECT_EQ(Caption(), Q(u"2024年05月01日(水)"));
     EXPECT_EQ(form.PnlToday->text(), Q(u"Today:2024年05月01日(水)"));
     EXPECT_FALSE(form.BtnGoToday->isEnabled());
-    EXPECT_EQ(form.ActiveGrid, form.sInputGrid);
+    EXPECT_EQ(form.ActiveGrid(), test::Control<Grid>(form, "sInputGrid"));
     EXPECT_TRUE(form.SpBtnLDay->isVisible());
 }
 
@@ -141,7 +142,7 @@ TEST_F(MainWindowTest, PageSwitchSetsActiveGridDateModeAndHelpTopic) {
         ClickTab(c.tab);
         EXPECT_EQ(form.MainPage->currentIndex(), c.tab);
         EXPECT_EQ(form.DateMode(), c.dateMode) << c.tab;
-        EXPECT_EQ(form.ActiveGrid != nullptr, c.activeGrid) << c.tab;
+        EXPECT_EQ(form.ActiveGrid() != nullptr, c.activeGrid) << c.tab;
         opened.clear();
         QTest::keyClick(form.MainPage, Qt::Key_F1);
         ASSERT_EQ(opened.size(), 1u) << c.tab;
@@ -150,11 +151,12 @@ TEST_F(MainWindowTest, PageSwitchSetsActiveGridDateModeAndHelpTopic) {
     }
     platform::SetShellHook(nullptr);
     // The receipt sub-page takes the receipt grid.
-    QTest::mouseClick(form.SpBtnRInput, Qt::LeftButton);
-    EXPECT_EQ(form.InputPageControl->currentWidget(), form.TabSheetReceipt);
-    EXPECT_EQ(form.ActiveGrid, form.rInputGrid);
+    QTest::mouseClick(test::Control<QToolButton>(form, "SpBtnRInput"), Qt::LeftButton);
+    EXPECT_EQ(test::Control<QStackedWidget>(form, "InputPageControl")->currentWidget(),
+              test::Control<QWidget>(form, "TabSheetReceipt"));
+    EXPECT_EQ(form.ActiveGrid(), test::Control<Grid>(form, "rInputGrid"));
     form.ActionInputToday->trigger();
-    EXPECT_EQ(form.ActiveGrid, form.sInputGrid);
+    EXPECT_EQ(form.ActiveGrid(), test::Control<Grid>(form, "sInputGrid"));
 }
 
 TEST_F(MainWindowTest, DateNavigationAcrossYearEnds) {

@@ -1,4 +1,4 @@
-#include "ui/main/FittedText.h"
+#include "ui/widgets/FittedText.h"
 
 #include <QFontDatabase>
 #include <QImage>

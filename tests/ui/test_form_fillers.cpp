@@ -4,8 +4,8 @@
 #include "store/dzCargo.h"
 #include "tests/store/MasterTree.h"
 #include "tests/support/TestSupport.h"
-#include "ui/main/FormHelpers.h"
-#include "ui/main/Grid.h"
+#include "ui/widgets/FormHelpers.h"
+#include "ui/widgets/Grid.h"
 
 #include <QComboBox>
 #include <QSignalSpy>

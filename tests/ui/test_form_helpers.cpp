@@ -1,4 +1,4 @@
-#include "ui/main/FormHelpers.h"
+#include "ui/widgets/FormHelpers.h"
 
 #include "platform/Settings.h"
 #include "platform/gui/Desktop.h"

@@ -1,4 +1,4 @@
-#include "ui/main/Grid.h"
+#include "ui/widgets/Grid.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "ui/main/GridFit.h"
+#include "ui/widgets/GridFit.h"
 
 #include <QHeaderView>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "ui/main/ImageCollection.h"
+#include "ui/widgets/ImageCollection.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "ui/dialogs/MCalender.h"
 
 #include "lib/DateText.h"
-#include "ui/main/FittedText.h"
-#include "ui/main/FormHelpers.h"
-#include "ui/main/Grid.h"
+#include "ui/widgets/FittedText.h"
+#include "ui/widgets/FormHelpers.h"
+#include "ui/widgets/Grid.h"
 
 #include <QCalendarWidget>
 #include <QCloseEvent>

@@ -7,32 +7,31 @@
 #include "ui/dialogs/MCalender.h"
 #include "ui/dialogs/dvVersion.h"
 #include "ui/main/Appearance.h"
-#include "ui/main/DateNavigation.h"
-#include "ui/main/FormHelpers.h"
-#include "ui/main/Grid.h"
+#include "ui/pages/BudgetPage.h"
+#include "ui/pages/CalendarPage.h"
+#include "ui/pages/ChartPage.h"
+#include "ui/pages/EntryPage.h"
+#include "ui/pages/ItemTreePage.h"
+#include "ui/pages/SettingsPage.h"
+#include "ui/pages/ShoppingPage.h"
+#include "ui/pages/TablesPage.h"
+#include "ui/widgets/Controls.h"
+#include "ui/widgets/DateNavigation.h"
+#include "ui/widgets/FormHelpers.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QScreen>
 #include <QShortcut>
-#include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
-#include <QtCharts/QChartView>
 
 namespace zl {
 namespace {
@@ -50,43 +49,6 @@ void SetBuilt(QAction* action) {
 }
 bool IsBuilt(const QAction* action) {
     return action->property(kBuiltProperty).toBool();
-}
-
-QToolButton* NavButton(const QString& text, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setText(text);
-    button->setAutoRaise(true);
-    return button;
-}
-
-QToolButton* SpeedButton(const QString& text, QWidget* parent, bool enabled = false) {
-    auto* button = new QToolButton(parent);
-    button->setText(text);
-    button->setCheckable(true);
-    button->setAutoRaise(true);
-    button->setEnabled(enabled);
-    return button;
-}
-
-QPushButton* Button(const QString& text, QWidget* parent, bool enabled = false) {
-    auto* button = new QPushButton(text, parent);
-    button->setEnabled(enabled);
-    return button;
-}
-
-Grid* MakeGrid(QWidget* parent, int cols, int rows, int fixedRows, int fixedCols) {
-    auto* grid = new Grid(parent);
-    grid->SetColCount(cols);
-    grid->SetRowCount(rows);
-    grid->SetFixedRows(fixedRows);
-    grid->SetFixedCols(fixedCols);
-    return grid;
-}
-
-QFrame* Panel(QWidget* parent) {
-    auto* panel = new QFrame(parent);
-    panel->setAutoFillBackground(true);
-    return panel;
 }
 
 // Help topics by page, in the order of the page control.
@@ -228,32 +190,12 @@ void TWTallvaneForm::BuildActions() {
         if (dzCARGO* book = CurrentBook())
             book->SaveBook(true);
     });
-    auto showInput = [this](QAction* action) {
-        if (action != ActionInput)
-            SpBtnNowClick();
-        if (MainPage->currentWidget() != TabSheetInput) {
-            MainPageChanging(MainPage->currentWidget());
-            const QSignalBlocker quiet(MainPage);
-            MainPage->setCurrentWidget(TabSheetInput);
-            shownPage_ = TabSheetInput;
-            MainPageChange();
-        }
-        SpBtnSInput->setChecked(true);
-        InputPageControl->setCurrentWidget(TabSheetSingleInpt);
-        InputPageControlChange();
-    };
     for (QAction* action : {ActionInput, ActionInputToday, ActionInputRecipt})
-        connect(action, &QAction::triggered, this, [showInput, action] { showInput(action); });
-    auto showPage = [this](QWidget* page) {
-        const QSignalBlocker quiet(MainPage);
-        MainPage->setCurrentWidget(page);
-        shownPage_ = page;
-        MainPageChange();
-    };
-    connect(ActionView2, &QAction::triggered, this, [=, this] { showPage(TabSheetView); });
-    connect(ActionView3, &QAction::triggered, this, [=, this] { showPage(TabSheetChart); });
-    connect(ActionView4, &QAction::triggered, this, [=, this] { showPage(TabSheetCalendar); });
-    connect(ActionViewSList, &QAction::triggered, this, [=, this] { showPage(TabSheetShoping); });
+        connect(action, &QAction::triggered, this, [this, action] { ShowDailyInput(action); });
+    connect(ActionView2, &QAction::triggered, this, [this] { ShowPageQuietly(tablesPage_); });
+    connect(ActionView3, &QAction::triggered, this, [this] { ShowPageQuietly(chartPage_); });
+    connect(ActionView4, &QAction::triggered, this, [this] { ShowPageQuietly(calendarPage_); });
+    connect(ActionViewSList, &QAction::triggered, this, [this] { ShowPageQuietly(shoppingPage_); });
     connect(ActionViewCenter, &QAction::triggered, this, &TWTallvaneForm::ActionViewCenterExecute);
     connect(ActionHelp, &QAction::triggered, this, &TWTallvaneForm::FormHelp);
     connect(ActionVersion, &QAction::triggered, this, [this] {
@@ -325,12 +267,12 @@ void TWTallvaneForm::BuildToolBar() {
     ToolBarMain->addSeparator();
     ToolBarMain->addActions({ActionPrint, ActionPrintPreView});
     ToolBarMain->addSeparator();
-    ImpWebBtn = NavButton(Q(u"明細取込"), ToolBarMain);
+    ImpWebBtn = MakeNavButton(ToolBarMain, "ImpWebBtn", u"明細取込");
     ImpWebBtn->setToolTip(
         Q(u"オンラインバンク明細表の取込|オンラインバンク電子明細表を取り込みます("
           u"ゆうちょ銀行、三菱UFJ銀行、三井住友銀行等、CSV形式対応銀行)。"));
     ImpWebBtn->setEnabled(false);
-    BtnEMoney = NavButton(Q(u"電子マネー"), ToolBarMain);
+    BtnEMoney = MakeNavButton(ToolBarMain, "BtnEMoney", u"電子マネー");
     BtnEMoney->setToolTip(Q(u"電子マネーの履歴取込|"
                             u"電子マネーの使用履歴を取り込みます。交通系カードでは乗下車駅名の取り"
                             u"込みもできます(一部の交通機関を除く)。"));
@@ -351,12 +293,12 @@ QWidget* TWTallvaneForm::BuildDateNavigation() {
     auto* row = new QHBoxLayout(PnlCalender);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
-    SpBtnLManth = NavButton(Q(u"≪"), PnlCalender);
-    SpBtnLDay = NavButton(Q(u"＜"), PnlCalender);
-    SpBtnNowDay = NavButton(QString(), PnlCalender);
-    SpBtnNDay = NavButton(Q(u"＞"), PnlCalender);
-    SpBtnNMonth = NavButton(Q(u"≫"), PnlCalender);
-    BtnGoToday = NavButton(Q(u"今日"), PnlCalender);
+    SpBtnLManth = MakeNavButton(PnlCalender, "SpBtnLManth", u"≪");
+    SpBtnLDay = MakeNavButton(PnlCalender, "SpBtnLDay", u"＜");
+    SpBtnNowDay = MakeNavButton(PnlCalender, "SpBtnNowDay", u"");
+    SpBtnNDay = MakeNavButton(PnlCalender, "SpBtnNDay", u"＞");
+    SpBtnNMonth = MakeNavButton(PnlCalender, "SpBtnNMonth", u"≫");
+    BtnGoToday = MakeNavButton(PnlCalender, "BtnGoToday", u"今日");
     SpBtnLManth->setToolTip(Q(u"前へ"));
     SpBtnNMonth->setToolTip(Q(u"次へ"));
     SpBtnLDay->setToolTip(Q(u"前日"));
@@ -375,8 +317,7 @@ QWidget* TWTallvaneForm::BuildDateNavigation() {
 }
 
 QWidget* TWTallvaneForm::BuildWatchPanel() {
-    PnlWatch = Panel(this);
-    PnlWatch->setObjectName(QStringLiteral("PnlWatch"));
+    PnlWatch = MakePanel(this, "PnlWatch");
     PnlWatch->setFixedHeight(41);
     auto* column = new QVBoxLayout(PnlWatch);
     column->setContentsMargins(0, 0, 0, 0);
@@ -393,15 +334,14 @@ QWidget* TWTallvaneForm::BuildWatchPanel() {
 }
 
 QWidget* TWTallvaneForm::BuildFontSizePanel() {
-    PnlFontSize = Panel(this);
-    PnlFontSize->setObjectName(QStringLiteral("PnlFontSize"));
+    PnlFontSize = MakePanel(this, "PnlFontSize");
     auto* row = new QHBoxLayout(PnlFontSize);
     row->setContentsMargins(2, 0, 2, 0);
-    SpBtnFon0 = NavButton(Q(u"文字"), PnlFontSize);
+    SpBtnFon0 = MakeNavButton(PnlFontSize, "SpBtnFon0", u"文字");
     SpBtnFon0->setEnabled(false); // the system settings dialog comes later
-    SpBtnFon1 = SpeedButton(Q(u"小"), PnlFontSize, true);
-    SpBtnFon2 = SpeedButton(Q(u"中"), PnlFontSize, true);
-    SpBtnFon3 = SpeedButton(Q(u"大"), PnlFontSize, true);
+    SpBtnFon1 = MakeSpeedButton(PnlFontSize, "SpBtnFon1", u"小", true);
+    SpBtnFon2 = MakeSpeedButton(PnlFontSize, "SpBtnFon2", u"中", true);
+    SpBtnFon3 = MakeSpeedButton(PnlFontSize, "SpBtnFon3", u"大", true);
     SetTagOf(SpBtnFon1, 9);
     SetTagOf(SpBtnFon2, 11);
     SetTagOf(SpBtnFon3, 12);
@@ -416,350 +356,27 @@ QWidget* TWTallvaneForm::BuildFontSizePanel() {
 // ---------------------------------------------------------------- pages
 
 void TWTallvaneForm::BuildPages() {
-    MainPage = new QTabWidget(this);
-    MainPage->setObjectName(QStringLiteral("MainPage"));
-    TabSheetInput = BuildInputPage();
-    TabSheetView = BuildViewPage();
-    TabSheetChart = BuildChartPage();
-    TabSheetCalendar = BuildCalendarPage();
-    TabSheetShoping = BuildShoppingPage();
-    TabSheetBudget = BuildBudgetPage();
-    TabSheetItem = BuildItemPage();
-    TabSheetSettings = BuildSettingsPage();
-    MainPage->addTab(TabSheetInput, Q(u"家計簿をつける"));
-    MainPage->addTab(TabSheetView, Q(u"集計表"));
-    MainPage->addTab(TabSheetChart, Q(u"グラフ　"));
-    MainPage->addTab(TabSheetCalendar, Q(u"カレンダー"));
-    MainPage->addTab(TabSheetShoping, Q(u"買物リスト"));
-    MainPage->addTab(TabSheetBudget, Q(u"予算の設定"));
-    MainPage->addTab(TabSheetItem, Q(u"品名の管理"));
-    MainPage->addTab(TabSheetSettings, Q(u"環境設定"));
-    shownPage_ = TabSheetInput;
-    connect(MainPage, &QTabWidget::currentChanged, this, &TWTallvaneForm::CurrentPageChanged);
-}
-
-QWidget* TWTallvaneForm::BuildInputPage() {
-    auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(2, 2, 2, 2);
-    auto* switches = new QHBoxLayout;
-    SpBtnSInput = SpeedButton(Q(u"日別入力"), page, true);
-    SpBtnSInput->setToolTip(Q(u"このボタンを押すか、下の各費目をクリックして入力できます。"));
-    SpBtnRInput = SpeedButton(Q(u"レシート入力"), page, true);
-    SpBtnSInput->setAutoExclusive(true);
-    SpBtnRInput->setAutoExclusive(true);
-    SpBtnSInput->setChecked(true);
-    switches->addWidget(SpBtnSInput);
-    switches->addWidget(SpBtnRInput);
-    switches->addStretch();
-    column->addLayout(switches);
-    InputPageControl = new QStackedWidget(page);
-    TabSheetSingleInpt = BuildDailyPage();
-    TabSheetReceipt = BuildReceiptPage();
-    InputPageControl->addWidget(TabSheetSingleInpt);
-    InputPageControl->addWidget(TabSheetReceipt);
-    column->addWidget(InputPageControl, 1);
-    column->addWidget(BuildInputPanel());
-    auto subPage = [this](QWidget* sub) {
-        InputPageControl->setCurrentWidget(sub);
-        InputPageControlChange();
+    MainPage = Named(new QTabWidget(this), "MainPage");
+    entryPage_ = new EntryPage(MainPage);
+    tablesPage_ = new TablesPage(MainPage);
+    chartPage_ = new ChartPage(MainPage);
+    calendarPage_ = new CalendarPage(MainPage);
+    shoppingPage_ = new ShoppingPage(MainPage);
+    budgetPage_ = new BudgetPage(MainPage);
+    itemTreePage_ = new ItemTreePage(MainPage);
+    settingsPage_ = new SettingsPage(MainPage);
+    const std::pair<Page*, const char16_t*> tabs[] = {
+        {entryPage_, u"家計簿をつける"}, {tablesPage_, u"集計表"},
+        {chartPage_, u"グラフ　"},       {calendarPage_, u"カレンダー"},
+        {shoppingPage_, u"買物リスト"},  {budgetPage_, u"予算の設定"},
+        {itemTreePage_, u"品名の管理"},  {settingsPage_, u"環境設定"},
     };
-    connect(SpBtnSInput, &QToolButton::clicked, this, [=, this] { subPage(TabSheetSingleInpt); });
-    connect(SpBtnRInput, &QToolButton::clicked, this, [=, this] { subPage(TabSheetReceipt); });
-    return page;
-}
-
-QWidget* TWTallvaneForm::BuildDailyPage() {
-    auto* page = new QWidget;
-    auto* row = new QHBoxLayout(page);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto* left = new QVBoxLayout;
-    ItmGrid = MakeGrid(page, 1, 12, 0, 0);
-    ItmGrid->setToolTip(Q(u"費目をクリックして記帳できます。"));
-    GoodsGrid = MakeGrid(page, 1, 12, 0, 0);
-    AccountGrid = MakeGrid(page, 1, 6, 0, 0);
-    left->addWidget(ItmGrid, 2);
-    left->addWidget(GoodsGrid, 2);
-    left->addWidget(AccountGrid, 1);
-    row->addLayout(left, 1);
-    auto* right = new QVBoxLayout;
-    sInputGrid = MakeGrid(page, 7, 2, 1, 0);
-    sInputGrid->setToolTip(
-        Q(u"入力済データの修正は、該当データをダブルクリックするか、\nツールバーの編集ボタンをクリ"
-          u"ックしてください。\nShiftキーを押しながら該当箇所をクリックするとその箇所のみ編集できま"
-          u"す。\n※このポップアップヘルプは、\n[設定]-[家計簿ファイルごとの設定]-[全般の設定]"
-          u"で非表示にできます。"));
-    TotalGrid = MakeGrid(page, 3, 4, 1, 0);
-    TotalGrid->setToolTip(Q(u"「月収支残高」は、その月の収入から支出及び貯蓄分を引いた金額です。"));
-    TotalGrid->setMaximumHeight(120);
-    auto* sums = new QHBoxLayout;
-    PnlSpeed = new QLabel(page);
-    BtnSum = Button(Q(u"集計"), page);
-    sums->addWidget(PnlSpeed, 1);
-    sums->addWidget(BtnSum);
-    right->addWidget(sInputGrid, 3);
-    right->addLayout(sums);
-    right->addWidget(TotalGrid, 1);
-    row->addLayout(right, 3);
-    return page;
-}
-
-QWidget* TWTallvaneForm::BuildReceiptPage() {
-    auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    PnlrTop = Panel(page);
-    auto* top = new QHBoxLayout(PnlrTop);
-    ItemGrid = MakeGrid(PnlrTop, 4, 1, 0, 0);
-    rGoodsGrid = MakeGrid(PnlrTop, 1, 10, 0, 0);
-    top->addWidget(ItemGrid, 2);
-    top->addWidget(rGoodsGrid, 1);
-    column->addWidget(PnlrTop, 2);
-    rInputGrid = MakeGrid(page, 6, 2, 1, 0);
-    rInputGrid->setToolTip(Q(u"入力済データの修正は、該当データをダブルクリックするか、\nツールバー"
-                             u"の編集ボタンをクリックしてください。\nShiftキーを押しながら該当箇所"
-                             u"をクリックするとその箇所のみ編集できます。"));
-    column->addWidget(rInputGrid, 3);
-    PnlrBtm = Panel(page);
-    auto* bottom = new QHBoxLayout(PnlrBtm);
-    ChkTaxRate = new QCheckBox(Q(u"税率"), PnlrBtm);
-    ChkTaxRate->setEnabled(false);
-    ChkTaxRate->setToolTip(
-        Q(u"品目ごとに税率を設定できます。\n税率を変更するには[税率]列をクリックしてください。"));
-    BtnSetTax = Button(Q(u"外税"), PnlrBtm);
-    BtnSetTax->setToolTip(Q(u"外税を各品目に振分け加算します。\n加算した外税を消去する場合は、税額"
-                            u"に0を入力してください。"));
-    PnlSetSum = Panel(PnlrBtm);
-    EditRTotal = new QLineEdit(Q(u"0 "), PnlrBtm);
-    EditRTotal->setReadOnly(true);
-    EditRTotal->setAlignment(Qt::AlignRight);
-    BtnWriteRecipt = Button(Q(u"レシート書込"), PnlrBtm);
-    bottom->addWidget(ChkTaxRate);
-    bottom->addWidget(BtnSetTax);
-    bottom->addWidget(PnlSetSum, 1);
-    bottom->addWidget(new QLabel(Q(u"合計"), PnlrBtm));
-    bottom->addWidget(EditRTotal);
-    bottom->addWidget(BtnWriteRecipt);
-    column->addWidget(PnlrBtm);
-    return page;
-}
-
-QWidget* TWTallvaneForm::BuildInputPanel() {
-    sInputPanel = Panel(this);
-    sInputPanel->setObjectName(QStringLiteral("sInputPanel"));
-    sInputPanel->setFixedHeight(118);
-    auto* outer = new QVBoxLayout(sInputPanel);
-    outer->setContentsMargins(4, 4, 4, 2);
-    InputPanel = Panel(sInputPanel);
-    auto* grid = new QGridLayout(InputPanel);
-    grid->setContentsMargins(2, 2, 2, 2);
-    BtnSelectGoods = Button(Q(u"品名"), InputPanel);
-    EditGoods = new QLineEdit(InputPanel);
-    EditGoods->setMaxLength(128);
-    EditGoods->setPlaceholderText(Q(u"名称の一部を入力して検索"));
-    EditGoods->setToolTip(Q(u"ここに語句の一部を入力して品名を検索できます。\n※新たな語句を入力する"
-                            u"か↓キーで候補を表示します。\n[ESC]キーで候補表示を閉じます。"));
-    InputSearchBtn = Button(Q(u"検索と登録"), InputPanel);
-    BtnMoney = Button(Q(u"金額"), InputPanel);
-    EditMoney = new QLineEdit(Q(u"0"), InputPanel);
-    BtnValue = Button(Q(u"数量"), InputPanel);
-    EditValue = new QLineEdit(Q(u"1"), InputPanel);
-    BtnCalc = SpeedButton(Q(u"電卓"), InputPanel);
-    BtnMemo = Button(Q(u"メモ"), InputPanel);
-    EditMemo = new QLineEdit(InputPanel);
-    BtnAccount = Button(Q(u"口座"), InputPanel);
-    BtnShop = Button(Q(u"お店"), InputPanel);
-    BtnSetGroup = Button(Q(u"タグ"), InputPanel);
-    InputBtn = Button(Q(u"入力"), InputPanel);
-    // The fields take input once the entry commands exist.
-    for (QLineEdit* edit : {EditGoods, EditMoney, EditValue, EditMemo})
-        edit->setEnabled(false);
-    grid->addWidget(BtnSelectGoods, 0, 0);
-    grid->addWidget(EditGoods, 0, 1, 1, 3);
-    grid->addWidget(InputSearchBtn, 0, 4);
-    grid->addWidget(BtnAccount, 0, 5);
-    grid->addWidget(BtnShop, 0, 6);
-    grid->addWidget(BtnMoney, 1, 0);
-    grid->addWidget(EditMoney, 1, 1);
-    grid->addWidget(BtnValue, 1, 2);
-    grid->addWidget(EditValue, 1, 3);
-    grid->addWidget(BtnCalc, 1, 4);
-    grid->addWidget(BtnSetGroup, 1, 5);
-    grid->addWidget(BtnMemo, 2, 0);
-    grid->addWidget(EditMemo, 2, 1, 1, 4);
-    grid->addWidget(InputBtn, 1, 6, 2, 1);
-    outer->addWidget(InputPanel, 1);
-    LblMes0 = new QLabel(sInputPanel);
-    outer->addWidget(LblMes0);
-    LstMemoHistory = new QListWidget(this);
-    LstMemoHistory->hide();
-    PnlGoodsList = new QFrame(this);
-    PnlGoodsList->hide();
-    EditText = new QLineEdit(this);
-    EditText->hide();
-    return sInputPanel;
-}
-
-QWidget* TWTallvaneForm::BuildViewPage() {
-    auto* page = new QWidget;
-    auto* row = new QHBoxLayout(page);
-    auto* left = new QVBoxLayout;
-    auto* modes = new QGridLayout;
-    SpBtn11 = SpeedButton(Q(u"日別"), page);
-    SpBtn12 = SpeedButton(Q(u"6ヶ月"), page);
-    SpBtn13 = SpeedButton(Q(u"12ヶ月"), page);
-    BtnList = SpeedButton(Q(u"口座別"), page);
-    BtnFind = SpeedButton(Q(u"検索"), page);
-    BtnGroup = SpeedButton(Q(u"分類別"), page);
-    BtnViewYear = SpeedButton(Q(u"年"), page);
-    BtnViewMonth = SpeedButton(Q(u"月"), page);
-    int at = 0;
-    for (QToolButton* b :
-         {SpBtn11, SpBtn12, SpBtn13, BtnList, BtnFind, BtnGroup, BtnViewYear, BtnViewMonth}) {
-        modes->addWidget(b, at / 2, at % 2);
-        ++at;
+    for (const auto& [page, caption] : tabs) {
+        MainPage->addTab(page, QText(caption));
+        pages_.push_back(page);
     }
-    left->addLayout(modes);
-    auto* find = new QHBoxLayout;
-    EditFind = new QLineEdit(page);
-    EditFind->setEnabled(false);
-    BtnNewFind = Button(Q(u"検索"), page);
-    find->addWidget(EditFind, 1);
-    find->addWidget(BtnNewFind);
-    left->addLayout(find);
-    LinkFind = new QLabel(page);
-    left->addWidget(LinkFind);
-    ListSelBox = new QListWidget(page);
-    left->addWidget(ListSelBox, 1);
-    row->addLayout(left, 1);
-    auto* right = new QVBoxLayout;
-    PnlListTitle = new QLabel(page);
-    ViewGrid = MakeGrid(page, 14, 6, 4, 1);
-    ListGrid = MakeGrid(page, 9, 2, 1, 1);
-    ListGrid->hide();
-    right->addWidget(PnlListTitle);
-    right->addWidget(ViewGrid, 1);
-    right->addWidget(ListGrid, 1);
-    row->addLayout(right, 4);
-    return page;
-}
-
-QWidget* TWTallvaneForm::BuildChartPage() {
-    auto* page = new QWidget;
-    auto* row = new QHBoxLayout(page);
-    auto* left = new QVBoxLayout;
-    BtnChYear = SpeedButton(Q(u"年"), page);
-    BtnChMonth = SpeedButton(Q(u"月"), page);
-    RadioChartType = new QRadioButton(Q(u"支出"), page);
-    RadioChartType->setEnabled(false);
-    LblChExplain = new QLabel(page);
-    left->addWidget(BtnChYear);
-    left->addWidget(BtnChMonth);
-    left->addWidget(RadioChartType);
-    left->addWidget(LblChExplain);
-    left->addStretch();
-    row->addLayout(left);
-    Chart1 = new QChartView(page);
-    Chart2 = new QChartView(page);
-    row->addWidget(Chart1, 3);
-    row->addWidget(Chart2, 2);
-    return page;
-}
-
-QWidget* TWTallvaneForm::BuildCalendarPage() {
-    auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    auto* views = new QHBoxLayout;
-    SpBtnViewMonth1 = SpeedButton(Q(u"1ヶ月"), page);
-    SpBtnViewMonth6 = SpeedButton(Q(u"6ヶ月"), page);
-    views->addWidget(SpBtnViewMonth1);
-    views->addWidget(SpBtnViewMonth6);
-    views->addStretch();
-    column->addLayout(views);
-    auto* row = new QHBoxLayout;
-    CalGrid = MakeGrid(page, 7, 33, 1, 0);
-    CalMemo = new QPlainTextEdit(page);
-    CalMemo->setReadOnly(true);
-    CalMemo->setEnabled(false);
-    row->addWidget(CalGrid, 4);
-    row->addWidget(CalMemo, 1);
-    column->addLayout(row, 1);
-    return page;
-}
-
-QWidget* TWTallvaneForm::BuildShoppingPage() {
-    auto* page = new QWidget;
-    auto* row = new QHBoxLayout(page);
-    auto* left = new QVBoxLayout;
-    SelectShopingGrid = MakeGrid(page, 4, 2, 1, 0);
-    AddListSpBtn = Button(Q(u"リストに追加"), page);
-    left->addWidget(SelectShopingGrid, 1);
-    left->addWidget(AddListSpBtn);
-    auto* right = new QVBoxLayout;
-    right->addWidget(new QLabel(Q(u"メールで送信するリスト"), page));
-    ShopingListGrid = MakeGrid(page, 5, 2, 1, 0);
-    SpBtnNewList = Button(Q(u"新規リスト"), page);
-    right->addWidget(ShopingListGrid, 1);
-    right->addWidget(SpBtnNewList);
-    row->addLayout(left, 1);
-    row->addLayout(right, 1);
-    return page;
-}
-
-QWidget* TWTallvaneForm::BuildBudgetPage() {
-    auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    BudgetPanel = Panel(page);
-    BudgetPanel->setMinimumHeight(40);
-    BgtGrid = MakeGrid(page, 14, 2, 1, 1);
-    column->addWidget(BudgetPanel);
-    column->addWidget(BgtGrid, 1);
-    return page;
-}
-
-QWidget* TWTallvaneForm::BuildItemPage() {
-    auto* page = new QWidget;
-    auto* row = new QHBoxLayout(page);
-    tvPanel = Panel(page);
-    auto* tree = new QVBoxLayout(tvPanel);
-    ItemTreeView = new QTreeWidget(tvPanel);
-    ItemTreeView->setHeaderHidden(true);
-    ItemTreeView->setIndentation(20);
-    tree->addWidget(ItemTreeView);
-    row->addWidget(tvPanel, 2);
-    auto* props = new QVBoxLayout;
-    props->addWidget(new QLabel(Q(u" 選択品名のプロパティ "), page));
-    props->addWidget(new QLabel(Q(u"品名"), page));
-    EditNodeName = new QLineEdit(page);
-    EditNodeName->setMaxLength(250);
-    EditNodeName->setEnabled(false);
-    props->addWidget(EditNodeName);
-    props->addWidget(new QLabel(Q(u"半角40文字(漢字等で20文字)以内"), page));
-    ItemNameCngBtn = Button(Q(u"品名登録"), page);
-    props->addWidget(ItemNameCngBtn);
-    Label6 = new QLabel(Q(u"■ ユーザー登録品名"), page);
-    Label15 = new QLabel(Q(u"■ 非表示の品名"), page);
-    Label12 = new QLabel(Q(u"■ 使用中の品名"), page);
-    props->addWidget(Label6);
-    props->addWidget(Label15);
-    props->addWidget(Label12);
-    props->addStretch();
-    row->addLayout(props, 1);
-    return page;
-}
-
-QWidget* TWTallvaneForm::BuildSettingsPage() {
-    auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    BitBtn2 = Button(Q(u"口座の管理"), page);
-    BitBtn3 = Button(Q(u"お店の管理"), page);
-    SettingEnvBtn = Button(ActionSet->text(), page);
-    BitBtn4 = Button(ActionSetEnv->text(), page);
-    SetPassWordBtn = Button(ActionPassWord->text(), page);
-    for (QPushButton* b : {BitBtn2, BitBtn3, SettingEnvBtn, BitBtn4, SetPassWordBtn})
-        column->addWidget(b);
-    column->addStretch();
-    return page;
+    shownPage_ = entryPage_;
+    connect(MainPage, &QTabWidget::currentChanged, this, &TWTallvaneForm::CurrentPageChanged);
 }
 
 // ---------------------------------------------------------------- book states
@@ -796,23 +413,25 @@ void TWTallvaneForm::ApplyOpenedBook() {
     ApplyAppearance(*this, book->GetViewSettings().colorScheme);
     {
         const QSignalBlocker quiet(MainPage);
-        MainPage->setCurrentWidget(TabSheetInput);
-        shownPage_ = TabSheetInput;
+        MainPage->setCurrentWidget(entryPage_);
+        shownPage_ = entryPage_;
     }
+    for (Page* page : pages_)
+        page->SetBook(book);
     MainPage->show();
     MainPageChange();
 }
 
 void TWTallvaneForm::ShowNoFileState() {
     setWindowTitle(Q(u"Zemlark - 開いているファイルはありません"));
-    SpBtnSInput->setChecked(true);
+    for (Page* page : pages_)
+        page->SetBook(nullptr);
     MainPage->hide();
     PnlCalender->hide();
     PnlWatch->hide();
     PnlToday->clear();
     EnableFileActions(true);
     SetBookMenusVisible(false);
-    ActiveGrid = nullptr;
 }
 
 // ---------------------------------------------------------------- page switching
@@ -827,53 +446,47 @@ void TWTallvaneForm::ShowPage(QWidget* page) {
     MainPage->setCurrentWidget(page);
 }
 
+Page* TWTallvaneForm::CurrentPage() const {
+    return MainPage != nullptr ? qobject_cast<Page*>(MainPage->currentWidget()) : nullptr;
+}
+
+Grid* TWTallvaneForm::ActiveGrid() const {
+    Page* page = CurrentPage();
+    return page != nullptr && CurrentBook() != nullptr ? page->ActiveGrid() : nullptr;
+}
+
+void TWTallvaneForm::ShowPageQuietly(QWidget* page) {
+    const QSignalBlocker quiet(MainPage);
+    MainPage->setCurrentWidget(page);
+    shownPage_ = page;
+    MainPageChange();
+}
+
+void TWTallvaneForm::ShowDailyInput(QAction* action) {
+    if (action != ActionInput)
+        SpBtnNowClick();
+    if (MainPage->currentWidget() != entryPage_) {
+        MainPageChanging(MainPage->currentWidget());
+        ShowPageQuietly(entryPage_);
+    }
+    entryPage_->ShowDailyInput();
+}
+
 void TWTallvaneForm::MainPageChanging(QWidget* leaving) {
-    dzCARGO* book = CurrentBook();
-    if (leaving == TabSheetInput && book != nullptr && book->PendingReceiptLines().Count() > 0)
-        ShowMessageBox(
-            u"レシート入力データが残っています。\n\n一枚のレシートを全て入力したら、[レシート書込]"
-            u"ボタンを押してください。\n書込まないとデータとして反映されません。",
-            nullptr, kMessageInfo);
-    if (leaving == TabSheetItem)
-        ItemTreeView->clear();
+    if (auto* page = qobject_cast<Page*>(leaving))
+        page->Leave();
 }
 
 void TWTallvaneForm::MainPageChange() {
-    ActiveGrid = nullptr;
     for (QAction* action : {ActionPrint, ActionPrintPreView, ActionPrintSettings})
         action->setEnabled(false);
-    LstMemoHistory->hide();
-    PnlGoodsList->hide();
     SetDateButtons(SpBtnNowDay, BtnGoToday);
-    if (CurrentBook() == nullptr)
+    Page* page = CurrentPage();
+    if (CurrentBook() == nullptr || page == nullptr)
         return;
-    QWidget* page = MainPage->currentWidget();
-    if (page == TabSheetInput)
-        RefreshInputPage();
-    else if (page == TabSheetView || page == TabSheetChart || page == TabSheetBudget)
-        ShowCurrentDate(kDateModeYear);
-    else if (page == TabSheetCalendar)
-        ShowCurrentDate(kDateModeMonth);
-}
-
-void TWTallvaneForm::RefreshInputPage() {
-    ShowCurrentDate(kDateModeDay);
-    InputPageControlChange();
-}
-
-void TWTallvaneForm::InputPageControlChange() {
-    if (InputPageControl->currentWidget() == TabSheetSingleInpt) {
-        SpBtnSInput->setChecked(true);
-        ActiveGrid = sInputGrid;
-        SetTagOf(InputBtn, 10);
-        sInputGrid->SetTopRow(1);
-    } else {
-        SpBtnRInput->setChecked(true);
-        ActiveGrid = rInputGrid;
-        SetTagOf(InputBtn, 0);
-        if (dzCARGO* book = CurrentBook())
-            ChkTaxRate->setChecked((book->GetViewSettings().receiptFlags & 1) != 0);
-    }
+    if (const int mode = page->CaptionMode(); mode != 0)
+        ShowCurrentDate(mode);
+    page->Enter();
 }
 
 // ---------------------------------------------------------------- date caption
@@ -911,8 +524,7 @@ void TWTallvaneForm::ShowCurrentDate(int mode) {
             today ? Q(u"日付が｢今日｣でない時に点灯します。\n点灯したボタンを押すと今日に戻ります。")
                   : Q(u"今日に移動"));
     }
-    TabSheetSingleInpt->setWindowTitle(Q(DailyTabCaption(*book)));
-    SpBtnSInput->setText(TabSheetSingleInpt->windowTitle());
+    entryPage_->SetDailyCaption(Q(DailyTabCaption(*book)));
 }
 
 void TWTallvaneForm::SetCurrentBookDate(PackedDate date) {
@@ -925,6 +537,8 @@ void TWTallvaneForm::SetCurrentBookDate(PackedDate date) {
 
 void TWTallvaneForm::RefreshAfterDateChange() {
     ShowCurrentDate(0);
+    if (Page* page = CurrentPage(); page != nullptr && CurrentBook() != nullptr)
+        page->CurrentDateChanged();
 }
 
 void TWTallvaneForm::SpBtnSelDateClick() {
@@ -981,11 +595,6 @@ void TWTallvaneForm::FormResize() {
                              (PnlMenuBar->height() - size.height()) / 2, size.width(),
                              size.height());
     PnlCalender->raise();
-    if (LstMemoHistory->isVisible()) {
-        const QPoint at = EditMemo->mapTo(this, QPoint(0, 0));
-        LstMemoHistory->setGeometry(at.x(), at.y() - 1 - LstMemoHistory->height(),
-                                    EditMemo->width(), LstMemoHistory->height());
-    }
 }
 
 void TWTallvaneForm::resizeEvent(QResizeEvent* event) {

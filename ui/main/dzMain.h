@@ -7,28 +7,29 @@
 
 #include <deque>
 #include <string>
+#include <vector>
 
 class QAction;
-class QCheckBox;
-class QChartView;
 class QFrame;
 class QLabel;
-class QLineEdit;
-class QListWidget;
 class QMenu;
 class QMenuBar;
-class QPlainTextEdit;
-class QPushButton;
-class QRadioButton;
-class QStackedWidget;
 class QTabWidget;
 class QToolBar;
 class QToolButton;
-class QTreeWidget;
 
 namespace zl {
 
+class BudgetPage;
+class CalendarPage;
+class ChartPage;
+class EntryPage;
 class Grid;
+class ItemTreePage;
+class Page;
+class SettingsPage;
+class ShoppingPage;
+class TablesPage;
 
 // The main window: the page control with every page, the menus and tool
 // bars, the date caption and its navigation, the watch panel and the
@@ -44,10 +45,12 @@ public:
     void MainPageChange();
     // Leaving `leaving`; never forbids the change.
     void MainPageChanging(QWidget* leaving);
-    void RefreshInputPage();
-    void InputPageControlChange();
     // Shows a page the way a click on its tab does.
     void ShowPage(QWidget* page);
+    // The pages in the order of the page control.
+    const std::vector<Page*>& Pages() const { return pages_; }
+    // The shown page; null before the pages are built.
+    Page* CurrentPage() const;
 
     // --- the book ---
     // The window for the current book (title, menus, appearance, pages).
@@ -97,8 +100,9 @@ public:
     void PnlFontSizeClick();
     void ActionViewCenterExecute();
 
-    // The grid the edit, print and date commands work on; null when none.
-    Grid* ActiveGrid = nullptr;
+    // The grid the edit, print and date commands work on: the shown page's;
+    // null when none or with no book open.
+    Grid* ActiveGrid() const;
     // Font-size button marked current.
     QToolButton* MarkedSizeButton = nullptr;
 
@@ -128,115 +132,6 @@ public:
     QToolButton* SpBtnFon3;
 
     QTabWidget* MainPage;
-    QWidget* TabSheetInput;
-    QWidget* TabSheetView;
-    QWidget* TabSheetChart;
-    QWidget* TabSheetCalendar;
-    QWidget* TabSheetShoping;
-    QWidget* TabSheetBudget;
-    QWidget* TabSheetItem;
-    QWidget* TabSheetSettings;
-
-    // entry pages
-    QToolButton* SpBtnSInput;
-    QToolButton* SpBtnRInput;
-    QStackedWidget* InputPageControl;
-    QWidget* TabSheetSingleInpt;
-    QWidget* TabSheetReceipt;
-    Grid* ItmGrid;
-    Grid* GoodsGrid;
-    Grid* AccountGrid;
-    Grid* sInputGrid;
-    Grid* TotalGrid;
-    QPushButton* BtnSum;
-    QLabel* PnlSpeed;
-    QFrame* PnlrTop;
-    Grid* ItemGrid;
-    Grid* rGoodsGrid;
-    Grid* rInputGrid;
-    QFrame* PnlrBtm;
-    QLineEdit* EditRTotal;
-    QPushButton* BtnWriteRecipt;
-    QCheckBox* ChkTaxRate;
-    QPushButton* BtnSetTax;
-    QFrame* PnlSetSum;
-    QFrame* sInputPanel;
-    QFrame* InputPanel;
-    QLineEdit* EditGoods;
-    QPushButton* BtnSelectGoods;
-    QPushButton* InputSearchBtn;
-    QLineEdit* EditMoney;
-    QPushButton* BtnMoney;
-    QLineEdit* EditValue;
-    QPushButton* BtnValue;
-    QToolButton* BtnCalc;
-    QLineEdit* EditMemo;
-    QPushButton* BtnMemo;
-    QPushButton* BtnAccount;
-    QPushButton* BtnShop;
-    QPushButton* BtnSetGroup;
-    QPushButton* InputBtn;
-    QLabel* LblMes0;
-    QListWidget* LstMemoHistory;
-    QFrame* PnlGoodsList;
-    QLineEdit* EditText;
-
-    // tables page
-    QListWidget* ListSelBox;
-    QToolButton* SpBtn11;
-    QToolButton* SpBtn12;
-    QToolButton* SpBtn13;
-    QToolButton* BtnList;
-    QToolButton* BtnFind;
-    QToolButton* BtnGroup;
-    QToolButton* BtnViewYear;
-    QToolButton* BtnViewMonth;
-    QLabel* PnlListTitle;
-    QLineEdit* EditFind;
-    QPushButton* BtnNewFind;
-    QLabel* LinkFind;
-    Grid* ViewGrid;
-    Grid* ListGrid;
-
-    // chart page
-    QChartView* Chart1;
-    QChartView* Chart2;
-    QLabel* LblChExplain;
-    QRadioButton* RadioChartType;
-    QToolButton* BtnChYear;
-    QToolButton* BtnChMonth;
-
-    // calendar page
-    QToolButton* SpBtnViewMonth1;
-    QToolButton* SpBtnViewMonth6;
-    Grid* CalGrid;
-    QPlainTextEdit* CalMemo;
-
-    // shopping list page
-    Grid* SelectShopingGrid;
-    Grid* ShopingListGrid;
-    QPushButton* AddListSpBtn;
-    QPushButton* SpBtnNewList;
-
-    // budget page
-    QFrame* BudgetPanel;
-    Grid* BgtGrid;
-
-    // item-name tree page
-    QFrame* tvPanel;
-    QTreeWidget* ItemTreeView;
-    QLineEdit* EditNodeName;
-    QPushButton* ItemNameCngBtn;
-    QLabel* Label6;
-    QLabel* Label15;
-    QLabel* Label12;
-
-    // settings page
-    QPushButton* BitBtn2;
-    QPushButton* BitBtn3;
-    QPushButton* SettingEnvBtn;
-    QPushButton* BitBtn4;
-    QPushButton* SetPassWordBtn;
 
     // --- actions ---
     QAction* ActionFileOpen;
@@ -317,17 +212,8 @@ private:
     QWidget* BuildWatchPanel();
     QWidget* BuildFontSizePanel();
     void BuildPages();
-    QWidget* BuildInputPage();
-    QWidget* BuildDailyPage();
-    QWidget* BuildReceiptPage();
-    QWidget* BuildInputPanel();
-    QWidget* BuildViewPage();
-    QWidget* BuildChartPage();
-    QWidget* BuildCalendarPage();
-    QWidget* BuildShoppingPage();
-    QWidget* BuildBudgetPage();
-    QWidget* BuildItemPage();
-    QWidget* BuildSettingsPage();
+    void ShowDailyInput(QAction* action);
+    void ShowPageQuietly(QWidget* page);
     void EnableFileActions(bool readOnly);
     void SetBookMenusVisible(bool visible);
     void CurrentPageChanged(int index);
@@ -337,6 +223,15 @@ private:
     QToolButton* todayButton_ = nullptr;
     PackedDate shownDate_ = 0;
     QWidget* shownPage_ = nullptr;
+    EntryPage* entryPage_ = nullptr;
+    TablesPage* tablesPage_ = nullptr;
+    ChartPage* chartPage_ = nullptr;
+    CalendarPage* calendarPage_ = nullptr;
+    ShoppingPage* shoppingPage_ = nullptr;
+    BudgetPage* budgetPage_ = nullptr;
+    ItemTreePage* itemTreePage_ = nullptr;
+    SettingsPage* settingsPage_ = nullptr;
+    std::vector<Page*> pages_;
     QPointer<QWidget> netBankForm_;
     std::deque<std::u16string> handOvers_;
     std::u16string handedOverPath_;

@@ -1,6 +1,6 @@
-#include "ui/main/Grid.h"
+#include "ui/widgets/Grid.h"
 
-#include "ui/main/FittedText.h"
+#include "ui/widgets/FittedText.h"
 
 #include <QCoreApplication>
 #include <QEvent>

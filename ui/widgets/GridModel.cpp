@@ -1,4 +1,4 @@
-#include "ui/main/GridModel.h"
+#include "ui/widgets/GridModel.h"
 
 #include <QTextDocument>
 

@@ -1,4 +1,4 @@
-#include "ui/main/FittedText.h"
+#include "ui/widgets/FittedText.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "ui/main/DateNavigation.h"
+#include "ui/widgets/DateNavigation.h"
 
 #include "lib/DateText.h"
 #include "store/dzCargo.h"

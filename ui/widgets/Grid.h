@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/main/ColorSchemes.h"
-#include "ui/main/GridModel.h"
+#include "ui/widgets/ColorSchemes.h"
+#include "ui/widgets/GridModel.h"
 
 #include <QPointer>
 #include <QTableView>

@@ -1,4 +1,4 @@
-#include "ui/main/FormHelpers.h"
+#include "ui/widgets/FormHelpers.h"
 
 #include "lib/AppUtils.h"
 #include "lib/MString.h"
@@ -8,7 +8,7 @@
 #include "store/AccountBody.h"
 #include "store/RecordKind.h"
 #include "store/dzCargo.h"
-#include "ui/main/Grid.h"
+#include "ui/widgets/Grid.h"
 
 #include <QComboBox>
 #include <QLineEdit>

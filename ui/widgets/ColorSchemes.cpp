@@ -1,4 +1,4 @@
-#include "ui/main/ColorSchemes.h"
+#include "ui/widgets/ColorSchemes.h"
 
 namespace zl {
 namespace {

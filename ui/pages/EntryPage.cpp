@@ -1,0 +1,113 @@
+#include "ui/pages/EntryPage.h"
+
+#include "lib/AppUtils.h"
+#include "store/dzCargo.h"
+#include "ui/pages/DailyPage.h"
+#include "ui/pages/InputPanel.h"
+#include "ui/pages/ReceiptPage.h"
+#include "ui/widgets/Controls.h"
+#include "ui/widgets/DateNavigation.h"
+
+#include <QHBoxLayout>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zl {
+
+EntryPage::EntryPage(QWidget* parent) : Page(parent) {
+    setObjectName(QStringLiteral("TabSheetInput"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(2, 2, 2, 2);
+    auto* switches = new QHBoxLayout;
+    dailyButton_ = MakeSpeedButton(this, "SpBtnSInput", u"日別入力", true);
+    dailyButton_->setToolTip(QText(u"このボタンを押すか、下の各費目をクリックして入力できます。"));
+    receiptButton_ = MakeSpeedButton(this, "SpBtnRInput", u"レシート入力", true);
+    dailyButton_->setAutoExclusive(true);
+    receiptButton_->setAutoExclusive(true);
+    dailyButton_->setChecked(true);
+    switches->addWidget(dailyButton_);
+    switches->addWidget(receiptButton_);
+    switches->addStretch();
+    column->addLayout(switches);
+    subPages_ = Named(new QStackedWidget(this), "InputPageControl");
+    dailyPage_ = new DailyPage(subPages_);
+    receiptPage_ = new ReceiptPage(subPages_);
+    subPages_->addWidget(dailyPage_);
+    subPages_->addWidget(receiptPage_);
+    column->addWidget(subPages_, 1);
+    inputPanel_ = new InputPanel(this, this);
+    column->addWidget(inputPanel_);
+    connect(dailyButton_, &QToolButton::clicked, this, [this] { ShowSubPage(dailyPage_); });
+    connect(receiptButton_, &QToolButton::clicked, this, [this] { ShowSubPage(receiptPage_); });
+}
+
+void EntryPage::SetBook(dzCARGO* book) {
+    Page::SetBook(book);
+    dailyPage_->SetBook(book);
+    inputPanel_->SetBook(book);
+    if (book == nullptr)
+        dailyButton_->setChecked(true);
+}
+
+int EntryPage::CaptionMode() const {
+    return kDateModeDay;
+}
+
+void EntryPage::Enter() {
+    inputPanel_->HidePopups();
+    InputPageControlChange();
+}
+
+void EntryPage::Leave() {
+    inputPanel_->HidePopups();
+    dzCARGO* book = Book();
+    if (book != nullptr && book->PendingReceiptLines().Count() > 0)
+        ShowMessageBox(
+            u"レシート入力データが残っています。\n\n一枚のレシートを全て入力したら、[レシート書込]"
+            u"ボタンを押してください。\n書込まないとデータとして反映されません。",
+            nullptr, kMessageInfo);
+}
+
+void EntryPage::CurrentDateChanged() {}
+
+Grid* EntryPage::ActiveGrid() const {
+    if (subPages_->currentWidget() == dailyPage_)
+        return dailyPage_->DayGrid();
+    return receiptPage_->LineGrid();
+}
+
+void EntryPage::ApplyAppearance(const ColorScheme& scheme, const QFont& font) {
+    dailyPage_->ApplyAppearance(scheme, font);
+    receiptPage_->ApplyAppearance(scheme, font);
+    inputPanel_->ApplyAppearance(scheme, font);
+}
+
+void EntryPage::ShowDailyInput() {
+    dailyButton_->setChecked(true);
+    subPages_->setCurrentWidget(dailyPage_);
+    InputPageControlChange();
+}
+
+void EntryPage::SetDailyCaption(const QString& caption) {
+    dailyPage_->setWindowTitle(caption);
+    dailyButton_->setText(caption);
+}
+
+void EntryPage::ShowSubPage(QWidget* page) {
+    subPages_->setCurrentWidget(page);
+    InputPageControlChange();
+}
+
+void EntryPage::InputPageControlChange() {
+    const bool daily = subPages_->currentWidget() == dailyPage_;
+    (daily ? dailyButton_ : receiptButton_)->setChecked(true);
+    inputPanel_->SetDailyMode(daily);
+    if (daily) {
+        dailyPage_->Enter();
+    } else if (dzCARGO* book = Book()) {
+        receiptPage_->SetTaxRateShown((book->GetViewSettings().receiptFlags & 1) != 0);
+    }
+}
+
+} // namespace zl

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ui/pages/Page.h"
+
+class QStackedWidget;
+class QToolButton;
+
+namespace zl {
+
+class DailyPage;
+class InputPanel;
+class ReceiptPage;
+
+// The entry page: the daily and the receipt sub-page over the input panel
+// they share.
+class EntryPage : public Page {
+    Q_OBJECT
+public:
+    explicit EntryPage(QWidget* parent = nullptr);
+
+    void SetBook(dzCARGO* book) override;
+    int CaptionMode() const override;
+    void Enter() override;
+    void Leave() override;
+    void CurrentDateChanged() override;
+    Grid* ActiveGrid() const override;
+    void ApplyAppearance(const ColorScheme& scheme, const QFont& font) override;
+
+    // The daily sub-page shown (the entry commands of the menus).
+    void ShowDailyInput();
+    // The daily sub-page's caption (the accounting month and period).
+    void SetDailyCaption(const QString& caption);
+
+private:
+    void InputPageControlChange();
+    void ShowSubPage(QWidget* page);
+
+    QToolButton* dailyButton_;
+    QToolButton* receiptButton_;
+    QStackedWidget* subPages_;
+    DailyPage* dailyPage_;
+    ReceiptPage* receiptPage_;
+    InputPanel* inputPanel_;
+};
+
+} // namespace zl

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ui/widgets/ColorSchemes.h"
+
+#include <QWidget>
+
+class QFont;
+
+namespace zl {
+
+class Grid;
+class dzCARGO;
+
+// One page of the main window's page control. A page owns its controls and
+// their handlers; the main window gives it the book, tells it when it is
+// shown, left and when the book's current date moved, and routes the edit,
+// print and date commands to its active grid.
+class Page : public QWidget {
+    Q_OBJECT
+public:
+    explicit Page(QWidget* parent = nullptr) : QWidget(parent) {}
+
+    // The book the page shows; null while no book is open.
+    virtual void SetBook(dzCARGO* book) { book_ = book; }
+    dzCARGO* Book() const { return book_; }
+
+    // The date mode the caption takes while the page is shown (DateMode in
+    // ui/widgets/DateNavigation.h); 0 leaves the caption as it is.
+    virtual int CaptionMode() const { return 0; }
+    // The page has become the shown one (the caption already set).
+    virtual void Enter() {}
+    // The page is being left; it never forbids the change.
+    virtual void Leave() {}
+    // The book's current date moved while the page is shown.
+    virtual void CurrentDateChanged() {}
+    // The grid the edit, print and date commands work on; null when none.
+    virtual Grid* ActiveGrid() const { return nullptr; }
+    // The colours of a scheme and the sizes that follow the form's font.
+    virtual void ApplyAppearance(const ColorScheme& scheme, const QFont& font) = 0;
+
+private:
+    dzCARGO* book_ = nullptr;
+};
+
+} // namespace zl

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWidget>
+
+#include "ui/widgets/ColorSchemes.h"
+
+class QCheckBox;
+class QFont;
+class QFrame;
+class QLineEdit;
+class QPushButton;
+
+namespace zl {
+
+class Grid;
+
+// The receipt sub-page of the entry page: the receipt's lines before they
+// are written as entries. Shown disabled until receipt entry is built.
+class ReceiptPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit ReceiptPage(QWidget* parent = nullptr);
+
+    Grid* LineGrid() const { return lineGrid_; }
+    void SetTaxRateShown(bool shown);
+    void ApplyAppearance(const ColorScheme& scheme, const QFont& font);
+
+private:
+    QFrame* topPanel_;
+    Grid* categoryGrid_;
+    Grid* itemGrid_;
+    Grid* lineGrid_;
+    QFrame* bottomPanel_;
+    QLineEdit* totalEdit_;
+    QPushButton* writeButton_;
+    QCheckBox* taxRateCheck_;
+    QPushButton* outerTaxButton_;
+    QFrame* sumPanel_;
+};
+
+} // namespace zl

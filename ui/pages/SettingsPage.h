@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ui/pages/Page.h"
+
+class QPushButton;
+
+namespace zl {
+
+// The settings page: the management of accounts and shops and the settings
+// dialogs. Shown disabled until the dialogs are built.
+class SettingsPage : public Page {
+    Q_OBJECT
+public:
+    explicit SettingsPage(QWidget* parent = nullptr);
+
+    void ApplyAppearance(const ColorScheme&, const QFont&) override {}
+
+private:
+    QPushButton* accountsButton_;
+    QPushButton* shopsButton_;
+    QPushButton* bookSettingsButton_;
+    QPushButton* environmentButton_;
+    QPushButton* passwordButton_;
+};
+
+} // namespace zl

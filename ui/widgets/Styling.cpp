@@ -1,0 +1,89 @@
+#include "ui/widgets/Styling.h"
+
+#include <QPalette>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace zl {
+namespace {
+
+// clang-format off
+constexpr std::array<TColor, 16> kChartPalette = {
+    0x29BE73, 0xCC9BF9, 0xDDD99A, 0x3FF2FF, 0xA650F5, 0x0A1AFE, 0x64B24D, 0x008CFF,
+    0x72CCFE, 0xA0B35A, 0x795BF8, 0xB2722D, 0xA25318, 0x1CC37F, 0x0017BF, 0x795BF8};
+
+constexpr std::array<TColor, 4> kSeasonColors = {0xAC5CF5, 0xFF3030, 0x0078EB, 0x6E6E6E};
+// clang-format on
+
+LayoutUnits& Units() {
+    static LayoutUnits units;
+    return units;
+}
+
+} // namespace
+
+void SetBackground(QWidget* widget, TColor color) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, ColorFromTColor(color));
+    palette.setColor(QPalette::Base, ColorFromTColor(color));
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+void SetTextColor(QWidget* widget, TColor color) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, ColorFromTColor(color));
+    palette.setColor(QPalette::ButtonText, ColorFromTColor(color));
+    widget->setPalette(palette);
+}
+
+QFont WithSize(QFont font, int points) {
+    font.setPointSize(points);
+    return font;
+}
+
+const std::array<TColor, 16>& ChartPalette() {
+    return kChartPalette;
+}
+
+TColor SeasonColorOfMonth(int month) {
+    int shifted = month - 2;
+    if (shifted < 0)
+        shifted = 11;
+    return kSeasonColors[static_cast<std::size_t>(shifted / 3)];
+}
+
+LayoutUnits LayoutUnitsForPixelRatio(double devicePixelRatio) {
+    LayoutUnits units;
+    units.glyphSize = static_cast<int>(16 * devicePixelRatio);
+    if (units.glyphSize <= 0)
+        units.glyphSize = 16;
+    units.rowPadding = static_cast<int>(units.glyphSize * 0.4 + 0.5) + 2;
+    return units;
+}
+
+const LayoutUnits& CurrentLayoutUnits() {
+    return Units();
+}
+void SetLayoutUnits(const LayoutUnits& units) {
+    Units() = units;
+}
+
+int FontHeightOf(const QFont& font) {
+    if (font.pixelSize() > 0)
+        return -font.pixelSize();
+    return -static_cast<int>(std::lround(font.pointSizeF() * 96.0 / 72.0));
+}
+
+int SelectionItemHeight(const QFont& font) {
+    return std::abs(FontHeightOf(font)) + 17;
+}
+
+int BreakdownLegendPointSize(int formPointSize) {
+    return std::max(formPointSize - 2, 9);
+}
+
+} // namespace zl

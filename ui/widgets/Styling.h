@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ui/widgets/ColorSchemes.h"
+
+#include <QFont>
+
+#include <array>
+
+class QWidget;
+
+namespace zl {
+
+// A widget's window and base colour, painted by the widget itself.
+void SetBackground(QWidget* widget, TColor color);
+// A widget's text colour (labels and buttons).
+void SetTextColor(QWidget* widget, TColor color);
+// The font at another point size.
+QFont WithSize(QFont font, int points);
+
+// The chart page's sixteen series colours, in order.
+const std::array<TColor, 16>& ChartPalette();
+// The calendar's text colour of a month's season (February to April,
+// May to July, August to October, November to January).
+TColor SeasonColorOfMonth(int month);
+
+// The layout units of the screen: GlyphSize is 16 at 96 dots per inch and
+// grows with the device pixel ratio; RowPadding follows it.
+struct LayoutUnits {
+    int glyphSize = 16;
+    int rowPadding = 8;
+};
+LayoutUnits LayoutUnitsForPixelRatio(double devicePixelRatio);
+const LayoutUnits& CurrentLayoutUnits();
+void SetLayoutUnits(const LayoutUnits& units);
+
+// The VCL height of a font: minus its pixel height at 96 dots per inch.
+int FontHeightOf(const QFont& font);
+// The selection box's item height: |font height| + 17.
+int SelectionItemHeight(const QFont& font);
+// The breakdown chart's legend: two points below the form's, at least 9.
+int BreakdownLegendPointSize(int formPointSize);
+
+} // namespace zl
