@@ -5,7 +5,7 @@
 #include "tests/store/MasterTree.h"
 #include "tests/support/TestSupport.h"
 #include "ui/dialogs/dvEditWebBank.h"
-#include "ui/main/Grid.h"
+#include "ui/widgets/Grid.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

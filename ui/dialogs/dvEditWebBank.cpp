@@ -5,7 +5,7 @@
 #include "platform/gui/Desktop.h"
 #include "store/Institutions.h"
 #include "store/dzCargo.h"
-#include "ui/main/Grid.h"
+#include "ui/widgets/Grid.h"
 
 #include <QComboBox>
 #include <QFileDialog>
