@@ -42,6 +42,8 @@ class BookListener {
 public:
     virtual ~BookListener() = default;
     virtual void BookChanged(const BookChange& change) = 0;
+    // The book is being deleted: forget it and never call it again.
+    virtual void BookGone() {}
 };
 
 } // namespace zl

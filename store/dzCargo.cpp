@@ -61,6 +61,10 @@ dzCARGO::dzCARGO()
 }
 
 dzCARGO::~dzCARGO() {
+    // Whoever still listens must not reach this book once it is gone.
+    const std::vector<BookListener*> listeners = std::exchange(listeners_, {});
+    for (BookListener* listener : listeners)
+        listener->BookGone();
     if (g_tree == &ItemTree())
         g_tree = nullptr;
     if (g_viewSettings == &viewSettings_)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -167,6 +168,19 @@ TEST_F(ChangeNoticeTest, ListenerMayLeaveWhileTold) {
     book.AddEntry(nullptr, Body(kMay3, 480, cash), u"", true);
     EXPECT_EQ(leaving.told, 1);
     EXPECT_EQ(listener.notices.size(), 2u);
+}
+
+TEST(ChangeNotice, ListenersAreToldWhenTheBookGoes) {
+    struct Holder : BookListener {
+        dzCARGO* book = nullptr;
+        void BookChanged(const BookChange&) override {}
+        void BookGone() override { book = nullptr; }
+    } holder;
+    auto book = std::make_unique<dzCARGO>();
+    holder.book = book.get();
+    book->AddListener(&holder);
+    book.reset();
+    EXPECT_EQ(holder.book, nullptr);
 }
 
 TEST_F(ChangeNoticeTest, ReopenTellsEverything) {

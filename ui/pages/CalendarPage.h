@@ -39,6 +39,7 @@ public:
 
     // The book the page shows (null: none); the page follows its changes.
     void SetBook(dzCARGO* book) override;
+    void BookGone() override { SetBook(nullptr); }
     int CaptionMode() const override { return DateMode(); }
     void Enter() override { RefreshCalendarPage(); }
     void Leave() override { LeaveCalendarPage(); }

@@ -48,6 +48,8 @@ public:
     ~DailyPage() override;
 
     void SetBook(dzCARGO* book);
+
+    void BookGone() override { SetBook(nullptr); }
     Grid* DayGrid() const { return dayGrid_; }
     // The page has been shown: grids rebuilt for the book.
     void Enter();
