@@ -1,6 +1,7 @@
 #include "ui/widgets/DateNavigation.h"
 
 #include "lib/DateText.h"
+#include "lib/NumberText.h"
 #include "store/dzCargo.h"
 
 #include <algorithm>
@@ -93,16 +94,8 @@ PackedDate StepMonthButton(PackedDate current, PackedDate shown, int mode, bool 
 }
 
 std::u16string FormatYenWithBlank(double value) {
-    const long long whole = std::llround(value);
-    const std::string digits = std::to_string(whole < 0 ? -whole : whole);
     std::u16string text(u" ");
-    if (whole < 0)
-        text.push_back(u'-');
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            text.push_back(u',');
-        text.push_back(static_cast<char16_t>(digits[i]));
-    }
+    text.append(FormatGrouped(std::llround(value)));
     text.append(u"円");
     return text;
 }
