@@ -1,14 +1,17 @@
-// A large book through the book file: opening up to the loaded records
-// (the safety copy included), saving after one change, and closing.
+// A large generated book (tools/BookMaker) through the book file: opening
+// up to the loaded records (the safety copy included), saving after one
+// change, and closing.
+#include "bench/BenchFolder.h"
 #include "lib/ByteOrder.h"
 #include "store/Cargo.h"
 #include "store/DvData.h"
 #include "store/MasterItemFile.h"
-#include "store/RecordKind.h"
 #include "store/SafetyCopy.h"
+#include "tools/BookMaker.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -20,51 +23,23 @@ using zl::CARGO;
 using zl::MString;
 
 std::filesystem::path BenchFolder() {
-    static const std::filesystem::path folder = [] {
-        auto path = std::filesystem::temp_directory_path() /
-                    ("zl_bench_book_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-        return path;
-    }();
+    static const std::filesystem::path folder = zl::bench::BenchFolder("book");
     return folder;
 }
 
-// Entries on consecutive days from 2000 on, each with its 64-byte body.
-void FillBook(CARGO& cargo, int records) {
-    zl::PackedDate date = zl::PackDate(2000, 1, 1);
-    for (int i = 0; i < records; ++i) {
-        if (i % 30 == 0)
-            zl::DateNextDay(date);
-        zl::DvData entry;
-        entry.date = date;
-        entry.itemId = zl::RecordKind::LedgerFirst + i % 500;
-        entry.entryFlags = zl::DvData::kByUser;
-        entry.quantity = 1;
-        entry.amount = 100 + i % 9000;
-        zl::M_TAG* node = cargo.NewRecord();
-        node->kind = entry.itemId;
-        node->sortKey = static_cast<std::int32_t>(entry.date);
-        node->value = entry.amount;
-        node->key3 = entry.quantity;
-        const auto bytes = entry.ToBytes();
-        node->SetBody(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-        cargo.AddRecord(node);
-    }
-}
-
-// One book of the size per process, made on first use.
-MString BookOf(int records) {
+// One generated book of the size per process, made on first use.
+MString BookOf(int entries) {
     static std::map<int, MString> made;
-    if (auto it = made.find(records); it != made.end())
+    if (auto it = made.find(entries); it != made.end())
         return it->second;
-    const auto path = BenchFolder() / ("book" + std::to_string(records) + ".dvb");
-    MString book(path.u16string());
-    CARGO cargo;
-    if (!cargo.Create(book, 64))
+    const auto path = BenchFolder() / std::to_string(entries) / "book.dvb";
+    const std::string error = zl::BookMaker::MakeBookFile(path.u16string(), entries);
+    if (!error.empty()) {
+        std::fprintf(stderr, "%s\n", error.c_str());
         return MString();
-    FillBook(cargo, records);
-    cargo.Close();
-    made.emplace(records, book);
+    }
+    MString book(path.u16string());
+    made.emplace(entries, book);
     return book;
 }
 
@@ -119,10 +94,10 @@ void SaveAfterOneChange(benchmark::State& state, bool withItemFile) {
             return;
         }
     }
-    zl::M_TAG* entry = cargo.Records().SlotNode(static_cast<std::int32_t>(state.range(0) / 2));
+    zl::M_TAG* entry = cargo.Records().Tail()->prev; // the newest entry
     std::int32_t amount = 1;
     for (auto _ : state) {
-        zl::PutI32(std::span(entry->GetBody(), entry->BodySize()), 60, ++amount);
+        zl::PutI32(std::span(entry->GetBody(), entry->BodySize()), zl::DvData::kAmountAt, ++amount);
         entry->MarkDirty();
         if (!cargo.Save()) {
             state.SkipWithError("the save failed");
@@ -163,10 +138,5 @@ BENCHMARK(BM_Close)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(BenchFolder(), ec);
-    return 0;
+    return zl::bench::RunBenchmarks(argc, argv, BenchFolder());
 }

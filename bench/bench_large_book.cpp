@@ -217,20 +217,31 @@ M_TAG* MiddleEntry(dzCARGO& book) {
     return node;
 }
 
+// The middle entry, changed one yen at a time.
+struct EditedEntry {
+    M_TAG* entry = nullptr;
+    zl::DvData body;
+
+    explicit EditedEntry(dzCARGO& book) : entry(MiddleEntry(book)) {
+        if (entry != nullptr)
+            body = zl::DvData::FromBytes(std::span<const std::uint8_t, 64>(entry->GetBody(), 64));
+    }
+    bool Change(dzCARGO& book) {
+        body.amount = body.amount % 1000 + 1;
+        entry = book.UpdateEntry(entry, body);
+        return entry != nullptr;
+    }
+};
+
 void BM_SaveAfterOneChange(benchmark::State& state) {
     ZL_BOOK_OR_SKIP(book);
     dzCARGO& open = *book->open;
-    M_TAG* entry = MiddleEntry(open);
-    if (entry == nullptr)
+    EditedEntry edited(open);
+    if (edited.entry == nullptr)
         return state.SkipWithError("no entry");
-    zl::DvData body =
-        zl::DvData::FromBytes(std::span<const std::uint8_t, 64>(entry->GetBody(), 64));
     bool failed = false;
-    Measure(state, *book, [&] {
-        body.amount = body.amount % 1000 + 1;
-        entry = open.UpdateEntry(entry, body);
-        failed = failed || entry == nullptr || !open.SaveBook(false);
-    });
+    Measure(state, *book,
+            [&] { failed = failed || !edited.Change(open) || !open.SaveBook(false); });
     if (failed)
         state.SkipWithError("the save failed");
 }
@@ -352,6 +363,45 @@ void BM_AddAndDeleteCardPurchase(benchmark::State& state) {
     AddAndDelete(state, 2);
 }
 
+// The month totals of the shown month and every account's balance.
+void FirstTotals(dzCARGO& open) {
+    open.SumMonthlyTotals(PackDate(2024, 12, 1), PackDate(2024, 12, 31), true);
+    for (M_TAG* account : open.Accounts())
+        benchmark::DoNotOptimize(open.GetAccountBalance(account->value, PackDate(2024, 12, 31)));
+}
+
+// From nothing to a loaded book showing the month's totals and balances.
+void BM_OpenToFirstTotals(benchmark::State& state) {
+    ZL_BOOK_OR_SKIP(book);
+    std::unique_ptr<dzCARGO> opened;
+    bool failed = false;
+    Measure(
+        state, *book,
+        [&] {
+            opened = std::make_unique<dzCARGO>();
+            failed = failed || !OpenBook(*opened, book->file);
+            opened->SetCurrentDate(PackDate(2024, 12, 31));
+            FirstTotals(*opened);
+        },
+        [&] {
+            opened->Close();
+            opened.reset();
+        });
+    if (failed)
+        state.SkipWithError("the book did not open");
+}
+
+// An entry of the middle of the book changed, then the first totals.
+void BM_FirstTotalsAfterAnEdit(benchmark::State& state) {
+    ZL_BOOK_OR_SKIP(book);
+    dzCARGO& open = *book->open;
+    EditedEntry edited(open);
+    if (edited.entry == nullptr)
+        return state.SkipWithError("no entry");
+    Measure(
+        state, *book, [&] { FirstTotals(open); }, [&] { edited.Change(open); });
+}
+
 std::vector<int> Sizes() {
     std::vector<int> sizes{10'000, 100'000, 1'000'000};
     if (const char* wanted = std::getenv("ZL_BENCH_SIZES")) {
@@ -383,6 +433,8 @@ int main(int argc, char** argv) {
     Register("MemoSearch", BM_MemoSearch, benchmark::kMillisecond);
     Register("AddAndDeleteEntry", BM_AddAndDeleteEntry, benchmark::kMicrosecond);
     Register("AddAndDeleteCardPurchase", BM_AddAndDeleteCardPurchase, benchmark::kMillisecond);
+    Register("FirstTotalsAfterAnEdit", BM_FirstTotalsAfterAnEdit, benchmark::kMillisecond);
+    Register("OpenToFirstTotals", BM_OpenToFirstTotals, benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,14 +1,16 @@
-// Totals and balances on books of twenty years: a year's monthly totals
-// with the carry-over and roll-ups, one month's totals, and one account's
-// balance, each on an unchanged book and right after an entry changed.
+// Totals and balances on generated books (tools/BookMaker: 2000-2024): a
+// year's monthly totals with the carry-over and roll-ups, one month's
+// totals, and one account's balance, each on an unchanged book and right
+// after an entry changed.
+#include "bench/BenchFolder.h"
 #include "lib/PackedDate.h"
-#include "platform/Folders.h"
-#include "store/DvData.h"
 #include "store/dzCargo.h"
+#include "tools/BookMaker.h"
 
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -21,75 +23,24 @@ using zl::dzCARGO;
 using zl::PackDate;
 
 constexpr std::int32_t kExpenses = 40000002; // 支出の部
-constexpr std::int32_t kSalary = 40001101;
-constexpr std::array<std::int32_t, 8> kExpenseItems{40001201, 40001202, 40001203, 40001204,
-                                                    40001210, 40001301, 40001302, 40001401};
 
 std::filesystem::path BenchFolder() {
-    static const std::filesystem::path folder = [] {
-        auto path = std::filesystem::temp_directory_path() /
-                    ("zl_bench_totals_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-        return path;
-    }();
+    static const std::filesystem::path folder = zl::bench::BenchFolder("totals");
     return folder;
 }
 
-// The entries of twenty years (2005-2024), spread evenly over the days:
-// expenses from the three accounts, a salary into the bank each month and
-// the card paid from the bank.
-void FillBook(dzCARGO& book, int entries) {
-    const auto& accounts = book.Accounts();
-    const double days = double(zl::DateDiffDays(PackDate(2024, 12, 31), PackDate(2005, 1, 1)));
-    for (int i = 0; i < entries; ++i) {
-        zl::DvData data;
-        data.date = zl::DateAddDays(PackDate(2005, 1, 1), double(std::int64_t(i * days / entries)));
-        data.entryFlags = zl::DvData::kByUser;
-        data.quantity = 1;
-        bool income = false;
-        if (i % 97 == 0) {
-            data.itemId = kSalary;
-            data.accountId = accounts[1]->id;
-            data.amount = 300'000;
-            income = true;
-        } else if (i % 89 == 0) {
-            data.itemId = accounts[2]->value;
-            data.accountId = accounts[1]->id;
-            data.amount = 30'000;
-        } else {
-            data.itemId = kExpenseItems[i % kExpenseItems.size()];
-            data.accountId = accounts[i % 3]->id;
-            data.amount = 100 + i % 5'000;
-        }
-        auto node = zl::TagList::MakeDetached();
-        const auto bytes = data.ToBytes();
-        node->AttachBody({bytes.begin(), bytes.end()});
-        node->sortKey = zl::AsSortKey(data.date);
-        node->kind = data.itemId;
-        node->value = data.amount;
-        node->key3 = data.quantity;
-        if (income)
-            node->flags2 |= zl::kTagIncome;
-        book.AddRecord(std::move(node));
-    }
-}
-
-// One new book of the size per process on the master item tree, kept open.
+// One generated book of the size per process, kept open.
 dzCARGO* BookOf(int entries) {
     static std::map<int, std::unique_ptr<dzCARGO>> made;
     if (auto it = made.find(entries); it != made.end())
         return it->second.get();
-    const auto folder = BenchFolder() / std::to_string(entries);
-    std::filesystem::create_directories(folder);
-    const auto tree = folder / "dv品名ファイル.dvf";
-    std::filesystem::copy_file(
-        std::filesystem::path(zl::platform::ResourceFolder()) / "dv品名ファイル.msr", tree);
-    auto book = std::make_unique<dzCARGO>();
-    if (!book->ItemTree().Load(zl::MString(tree.u16string()), false) ||
-        !book->CreateBook(zl::MString((folder / "book.dvb").u16string())) ||
-        book->AccountCount() < 3)
+    const auto path = BenchFolder() / std::to_string(entries) / "book.dvb";
+    std::string error;
+    std::unique_ptr<dzCARGO> book = zl::BookMaker::MakeOpenBook(path.u16string(), entries, error);
+    if (book == nullptr) {
+        std::fprintf(stderr, "%s\n", error.c_str());
         return nullptr;
-    FillBook(*book, entries);
+    }
     return made.emplace(entries, std::move(book)).first->second.get();
 }
 
@@ -164,10 +115,5 @@ BENCHMARK(BM_AccountBalanceAfterAnEdit)->Apply(Sizes);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(BenchFolder(), ignored);
-    return 0;
+    return zl::bench::RunBenchmarks(argc, argv, BenchFolder());
 }

@@ -414,7 +414,7 @@ std::int32_t Tree::GenerateId(const IdSet& taken) {
     if (IdSeed() == 0) {
         const platform::LocalTime now = platform::Now();
         const std::int64_t seconds = now.hour * 3600 + now.minute * 60 + now.second;
-        const std::int64_t tenths = seconds * 10;
+        const std::int64_t tenths = seconds * 10 + now.millisecond / 100;
         const auto seed = static_cast<std::uint32_t>(tenths * 2000 + kFirstGeneratedId);
         PutU32(header_, kSeedAt, seed);
         PutU32(header_, kNextIdAt, seed);

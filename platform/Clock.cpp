@@ -21,9 +21,10 @@ int WeekdayOf(int year, int month, int day) {
 LocalTime Now() {
     if (FixedTime())
         return *FixedTime();
-    std::time_t t = std::time(nullptr);
+    timespec clock{};
+    clock_gettime(CLOCK_REALTIME, &clock);
     std::tm parts{};
-    localtime_r(&t, &parts);
+    localtime_r(&clock.tv_sec, &parts);
     LocalTime now;
     now.year = parts.tm_year + 1900;
     now.month = parts.tm_mon + 1;
@@ -31,6 +32,7 @@ LocalTime Now() {
     now.hour = parts.tm_hour;
     now.minute = parts.tm_min;
     now.second = parts.tm_sec;
+    now.millisecond = static_cast<int>(clock.tv_nsec / 1'000'000);
     now.weekday = parts.tm_wday;
     return now;
 }
@@ -39,7 +41,8 @@ void SetFixedNow(std::optional<LocalTime> fixed) {
     FixedTime() = fixed;
 }
 
-LocalTime MakeLocalTime(int year, int month, int day, int hour, int minute, int second) {
+LocalTime MakeLocalTime(int year, int month, int day, int hour, int minute, int second,
+                        int millisecond) {
     LocalTime t;
     t.year = year;
     t.month = month;
@@ -47,6 +50,7 @@ LocalTime MakeLocalTime(int year, int month, int day, int hour, int minute, int 
     t.hour = hour;
     t.minute = minute;
     t.second = second;
+    t.millisecond = millisecond;
     t.weekday = WeekdayOf(year, month, day);
     return t;
 }

@@ -12,7 +12,8 @@ struct LocalTime {
     int hour = 0;
     int minute = 0;
     int second = 0;
-    int weekday = 0; // 0 Sunday .. 6 Saturday
+    int millisecond = 0; // 0..999
+    int weekday = 0;     // 0 Sunday .. 6 Saturday
 };
 
 // "Now" for the whole program; tests fix it.
@@ -32,7 +33,7 @@ public:
 };
 
 // A local time on a given day at noon, with its weekday worked out.
-LocalTime MakeLocalTime(int year, int month, int day, int hour = 12, int minute = 0,
-                        int second = 0);
+LocalTime MakeLocalTime(int year, int month, int day, int hour = 12, int minute = 0, int second = 0,
+                        int millisecond = 0);
 
 } // namespace zl::platform

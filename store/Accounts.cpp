@@ -237,7 +237,8 @@ std::u16string dzCARGO::GetAccountName(std::int32_t recordId) {
 }
 
 M_TAG* dzCARGO::FindAccountByItem(std::int32_t itemId) {
-    for (M_TAG* node = Records().Head()->next; node != nullptr && node->sortKey < 0;
+    // From the first record in use: free slots never hold an account.
+    for (M_TAG* node = Records().FirstAtOrAfter(kFreeSortKey); node != nullptr && node->sortKey < 0;
          node = node->next) {
         if (IsAccountRecord(node) && node->value == itemId)
             return node;

@@ -398,6 +398,56 @@ M_TAG* dzCARGO::SetEntryMemo(M_TAG* entry, std::u16string_view memo) {
     return record;
 }
 
+// ---- tag and memo as the lists show them
+
+namespace {
+constexpr std::size_t kShortMemoUnits = 25;
+constexpr std::size_t kTagMemoUnits = 507;
+
+struct TagAndMemo {
+    std::u16string tag;
+    std::u16string memo;
+};
+
+TagAndMemo ReadTagAndMemo(dzCARGO& book, const DvData& body) {
+    TagAndMemo texts;
+    const std::u16string tag = book.GetShopOrTagText(body.tagId, RecordKind::Tag).value_or(u"");
+    texts.tag = WideCopyLimited(tag, kNamedTextUnits);
+    if (body.memoId != 0)
+        texts.memo = book.GetString(body.memoId);
+    return texts;
+}
+
+std::u16string JoinTagAndMemo(std::u16string_view tag, std::u16string_view memo) {
+    if (tag.empty() || memo.empty())
+        return std::u16string(tag.empty() ? memo : tag);
+    std::u16string text(tag);
+    text += u',';
+    text += memo;
+    return text;
+}
+} // namespace
+
+std::u16string dzCARGO::GetTagMemoShort(M_TAG* entry) {
+    const std::optional<DvData> body = ReadEntryBody(entry);
+    if (!body)
+        return u" ";
+    const TagAndMemo texts = ReadTagAndMemo(*this, *body);
+    std::u16string memo(WideCopyLimited(texts.memo, kShortMemoUnits));
+    if (texts.memo.size() > kShortMemoUnits)
+        memo += u"...";
+    const std::u16string text = JoinTagAndMemo(texts.tag, memo);
+    return text.empty() ? u" " : text;
+}
+
+std::u16string dzCARGO::GetTagMemo(M_TAG* entry) {
+    const std::optional<DvData> body = ReadEntryBody(entry);
+    if (!body)
+        return {};
+    const TagAndMemo texts = ReadTagAndMemo(*this, *body);
+    return std::u16string(WideCopyLimited(JoinTagAndMemo(texts.tag, texts.memo), kTagMemoUnits));
+}
+
 // ---- estimates
 
 bool dzCARGO::ConfirmEstimate(M_TAG* entry, std::int32_t amount) {

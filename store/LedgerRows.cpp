@@ -1,6 +1,6 @@
 #include "store/LedgerRows.h"
 
-#include "lib/NumberText.h"
+#include "lib/NumberFormat.h"
 #include "lib/Tree.h"
 #include "store/BodyAccess.h"
 #include "store/dzCargo.h"
@@ -36,13 +36,13 @@ bool Belongs(dzCARGO& book, M_TAG& entry, const DvData& body, const LedgerChoice
 }
 
 std::u16string AmountText(const M_TAG& entry) {
-    return FormatGrouped(std::abs(static_cast<std::int64_t>(entry.value)), true) + u" ";
+    return FormatAmountBlank(std::abs(static_cast<double>(entry.value)));
 }
 
 std::u16string ItemWithQuantity(const TNode& item, std::int32_t quantity) {
     std::u16string text = item.Text().Str();
     if (std::abs(quantity) > 1)
-        text += u"　×" + FormatGrouped(quantity, true);
+        text += u"　×" + FormatFloat(quantity, u"#,###");
     return text;
 }
 

@@ -83,6 +83,7 @@ private:
     bool linked_ = false;
     bool linkedFree_ = false;
     bool dirtyQueued_ = false;   // on the owner's list of bodies to write
+    bool touchQueued_ = false;   // on the owner's list of touched nodes
     std::int32_t linkedKey_ = 0; // the key the list holds it under
 };
 

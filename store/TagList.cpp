@@ -74,6 +74,8 @@ void TagList::Clear() {
     touched_.clear();
     orderChanged_ = false;
     replaced_ = true;
+    touchedNodes_.clear();
+    touchedRebuilt_ = true;
     dirty_.clear();
     ForgetStoredIndex();
     slots_.clear();
@@ -351,7 +353,13 @@ M_TAG* TagList::FirstAtOrAfter(std::int32_t key) {
 }
 
 void TagList::Touch(M_TAG& node) {
-    if (replaced_ || node.owner != this)
+    if (node.owner != this)
+        return;
+    if (!touchedRebuilt_ && !node.touchQueued_) {
+        node.touchQueued_ = true;
+        touchedNodes_.push_back(&node);
+    }
+    if (replaced_)
         return;
     const bool inUse = node.linked_ && !node.linkedFree_;
     touched_.try_emplace(&node, NodeBaseline{inUse, inUse ? node.linkedKey_ : node.sortKey,
@@ -391,6 +399,31 @@ RecordChanges TagList::TakeChanges() {
     orderChanged_ = false;
     replaced_ = false;
     return result;
+}
+
+std::vector<M_TAG*> TagList::TakeTouchedNodes(bool& rebuilt) {
+    rebuilt = touchedRebuilt_;
+    touchedRebuilt_ = false;
+    std::vector<M_TAG*> nodes;
+    nodes.swap(touchedNodes_);
+    for (M_TAG* node : nodes)
+        node->touchQueued_ = false;
+    return nodes;
+}
+
+bool TagList::ReadBodyRun(std::int32_t first, std::int32_t count, std::vector<std::uint8_t>& out) {
+    if (file_ == nullptr || recordSize_ <= 0 || first < 0 || first + count > slotCount_)
+        return false;
+    const auto size = static_cast<std::size_t>(recordSize_);
+    out.resize(static_cast<std::size_t>(count) * size);
+    if (file_->Seek(std::int64_t{base_} + std::int64_t{first} * recordSize_) < 0 ||
+        !file_->ReadExact(out.data(), out.size()))
+        return false;
+    for (std::int32_t i = 0; i < count; ++i)
+        ScrambleWith(
+            keyStream_, first + i,
+            std::span<std::uint8_t>(out).subspan(static_cast<std::size_t>(i) * size, size));
+    return true;
 }
 
 TagRef TagList::RefOf(const M_TAG* node) const {

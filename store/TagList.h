@@ -4,6 +4,7 @@
 #include "store/ByteRange.h"
 #include "store/Tag.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -118,6 +119,14 @@ public:
     void NoteNodeChange(M_TAG& node) { Touch(node); }
     // What changed since the last call (or since the list was built).
     RecordChanges TakeChanges();
+    // The nodes touched since the last call, for what keeps sums over the
+    // records; `rebuilt` is set when the whole list was built anew since
+    // (the nodes are then not listed).
+    std::vector<M_TAG*> TakeTouchedNodes(bool& rebuilt);
+    // Visits every record in use in slot order with its body: the body in
+    // memory when loaded, else the bytes read from the book file in large
+    // sequential reads (not kept). False when the file could not be read.
+    template <class Visit> bool ForEachBody(Visit&& visit);
     // The node of a slot, free or in use, linked or not; null out of range.
     M_TAG* SlotNode(std::int32_t id);
     TagRef RefOf(const M_TAG* node) const;
@@ -222,7 +231,42 @@ private:
     std::unordered_map<M_TAG*, NodeBaseline> touched_;
     bool orderChanged_ = false;
     bool replaced_ = false;
+    std::vector<M_TAG*> touchedNodes_;
+    bool touchedRebuilt_ = true;
+    bool ReadBodyRun(std::int32_t first, std::int32_t count, std::vector<std::uint8_t>& out);
 };
+
+template <class Visit> bool TagList::ForEachBody(Visit&& visit) {
+    constexpr std::int32_t kSlotsPerRead = 8192;
+    std::vector<std::uint8_t> run;
+    for (std::int32_t first = 0; first < static_cast<std::int32_t>(slots_.size());
+         first += kSlotsPerRead) {
+        const std::int32_t count =
+            std::min(kSlotsPerRead, static_cast<std::int32_t>(slots_.size()) - first);
+        // Read up to the last body not in memory: slots handed out since the
+        // last save lie beyond the file's records.
+        std::int32_t lastUnloaded = -1;
+        for (std::int32_t id = first; id < first + count; ++id) {
+            const M_TAG& node = *slots_[static_cast<std::size_t>(id)];
+            if (node.linked_ && !node.linkedFree_ && !node.IsBodyLoaded())
+                lastUnloaded = id;
+        }
+        if (lastUnloaded >= 0 && !ReadBodyRun(first, lastUnloaded - first + 1, run))
+            return false;
+        for (std::int32_t id = first; id < first + count; ++id) {
+            M_TAG& node = *slots_[static_cast<std::size_t>(id)];
+            if (!node.linked_ || node.linkedFree_)
+                continue;
+            if (node.IsBodyLoaded())
+                visit(node, std::span<const std::uint8_t>(node.body_));
+            else
+                visit(node, std::span<const std::uint8_t>(run).subspan(
+                                static_cast<std::size_t>(id - first) * recordSize_,
+                                static_cast<std::size_t>(recordSize_)));
+        }
+    }
+    return true;
+}
 
 // The key stream of a table: record size + 256 bytes,
 // KS[i] = T[383 - i mod 384] XOR (i mod 256).

@@ -18,8 +18,6 @@ namespace {
 
 // Dated records sort after the target marker.
 constexpr std::int32_t kFirstDatedKey = RecordKind::TargetMarker + 1;
-// The bits of a date word that name the month (the day and time cleared).
-constexpr std::uint32_t kMonthBits = ~std::uint32_t{0x7FFF};
 constexpr std::uint32_t kOneDay = 1u << 10;
 constexpr int kLastDaySlot = TotalsBlock::kSlots - 1;
 constexpr int kBottomPriceYears = 3;
@@ -327,35 +325,12 @@ std::array<double, 2> dzCARGO::GetTotalPair(const TNode* node, bool withSubtree,
 
 // ---------------------------------------------------------------- balances
 
-void dzCARGO::RefreshMonthCheckpoints() {
-    if (checkpointsBuilt_ && checkpointsStamp_ == Records().Revision())
-        return;
-    monthCheckpoints_.clear();
-    LedgerSums running;
-    ForEachDatedEntry(Records(), kFirstDatedKey, INT32_MAX, [&](M_TAG& entry) {
-        const std::int32_t month =
-            AsSortKey(static_cast<std::uint32_t>(entry.sortKey) & kMonthBits);
-        if (monthCheckpoints_.empty() || monthCheckpoints_.back().monthKey != month)
-            monthCheckpoints_.push_back({month, running});
-        running.Add(entry);
-    });
-    checkpointsStamp_ = Records().Revision();
-    checkpointsBuilt_ = true;
-}
-
 LedgerSums dzCARGO::SumsBefore(std::int32_t key) {
-    RefreshMonthCheckpoints();
-    const std::int32_t month = AsSortKey(static_cast<std::uint32_t>(key) & kMonthBits);
-    auto after = std::upper_bound(
-        monthCheckpoints_.begin(), monthCheckpoints_.end(), month,
-        [](std::int32_t k, const MonthCheckpoint& checkpoint) { return k < checkpoint.monthKey; });
-    LedgerSums sums;
-    std::int32_t from = kFirstDatedKey;
-    if (after != monthCheckpoints_.begin()) {
-        sums = std::prev(after)->before;
-        from = std::prev(after)->monthKey;
-    }
-    ForEachDatedEntry(Records(), from, key, [&](M_TAG& entry) { sums.Add(entry); });
+    const bool current = monthSums_.Refresh(Records());
+    const std::int32_t month = MonthSums::MonthKeyOf(key);
+    LedgerSums sums = current ? monthSums_.BeforeMonth(month) : LedgerSums{};
+    ForEachDatedEntry(Records(), current ? month : kFirstDatedKey, key,
+                      [&](M_TAG& entry) { sums.Add(entry); });
     return sums;
 }
 

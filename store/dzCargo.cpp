@@ -77,6 +77,17 @@ ListTbl& dzCARGO::UsualGoodsList() {
     return *usualGoods_;
 }
 
+int dzCARGO::CollectRecords(ListTbl& list, std::int32_t key) {
+    list.Clear();
+    for (M_TAG* record : RecordsWithKey(key))
+        list.Add(record);
+    return list.Count();
+}
+
+int dzCARGO::BuildUsualGoodsList() {
+    return CollectRecords(UsualGoodsList(), RecordKind::UsualGoods);
+}
+
 ListTbl& dzCARGO::ConversionRuleList() {
     if (!conversionRules_)
         conversionRules_ = std::make_unique<ListTbl>();
@@ -264,6 +275,8 @@ bool dzCARGO::LoadBook() {
         LoadItemFile(kItemFileName);
     if (!LoadRecords())
         return false;
+    // The month sums in the load's one pass over the bodies, read in order.
+    monthSums_.Refresh(Records());
     LoadSettings();
     if (OldFormat() && !ConvertShiftJisBook())
         return false;

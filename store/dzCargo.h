@@ -10,6 +10,7 @@
 #include "store/DayInfo.h"
 #include "store/DvData.h"
 #include "store/ListTbl.h"
+#include "store/MonthSums.h"
 #include "store/Totals.h"
 #include "store/ViewSettings.h"
 
@@ -126,6 +127,11 @@ public:
     ListTbl& GroupShopList() { return groupShops_; }
     ListTbl& AllGroupsList() { return allGroups_; }
     ListTbl& UsualGoodsList();
+    // Clears the list and adds the records whose sort key is the key, in
+    // list order; their count.
+    int CollectRecords(ListTbl& list, std::int32_t key);
+    // Fills the usual-goods list with the book's usual-goods records; their count.
+    int BuildUsualGoodsList();
     ListTbl& ConversionRuleList();
     // A new result list of the tables page's searches, owned by the book.
     ListTbl& NewSearchList();
@@ -389,19 +395,11 @@ private:
     M_TAG* ResolveMarker(TagRef& marker, std::int32_t kind);
 
     // --- totals and balances ---
-    // The sums of every dated entry before the first day of a month with
-    // entries, so that a carry-over or a balance walks one month at most.
-    struct MonthCheckpoint {
-        std::int32_t monthKey;
-        LedgerSums before;
-    };
     void ReleaseTotals();
     TotalsBlock BlockOfNode(TNode& node);
     LedgerSums SumsBefore(std::int32_t key);
-    void RefreshMonthCheckpoints();
-    std::vector<MonthCheckpoint> monthCheckpoints_;
-    std::uint64_t checkpointsStamp_ = 0;
-    bool checkpointsBuilt_ = false;
+    // The month sums of the dated entries, kept up to date by every change.
+    MonthSums monthSums_;
 
     // --- accounts ---
     void CreateDefaultAccounts();
@@ -577,6 +575,12 @@ public:
     // memo the entry shares with another is split off first. The memo
     // record, or null when there is none.
     M_TAG* SetEntryMemo(M_TAG* entry, std::u16string_view memo);
+    // The entry's tag and memo as the lists show them, "tag,memo": the memo's
+    // first 25 units with "..." after a longer one, either text alone when
+    // the other is missing, a single space when neither.
+    std::u16string GetTagMemoShort(M_TAG* entry);
+    // The same with the whole memo, at most 507 units; empty when neither.
+    std::u16string GetTagMemo(M_TAG* entry);
     // An estimated entry becomes a confirmed one with the amount (not 0).
     bool ConfirmEstimate(M_TAG* entry, std::int32_t amount);
     // The next receipt serial; 0 once the counter stands at the limit.

@@ -245,16 +245,46 @@ std::string MakeBookFile(const std::u16string& bookPath, int entries) {
     if (ec)
         return "cannot copy the master item-name file: " + ec.message();
     fs::remove(book, ec);
-    dzCARGO made;
-    if (!made.ItemTree().Load(MString(tree.u16string()), false))
-        return "cannot load the item-name file";
-    if (!made.CreateBook(MString(book.u16string())) || made.AccountCount() < 3)
-        return "cannot create the book";
-    FillBook(made, entries);
-    if (!made.SaveBook(false))
+    // As the program makes a new book: created on the tree, closed, and
+    // opened again, so that the book's own load finishes it.
+    {
+        dzCARGO created;
+        if (!created.ItemTree().Load(MString(tree.u16string()), false))
+            return "cannot load the item-name file";
+        if (!created.CreateBook(MString(book.u16string())) || created.AccountCount() < 3)
+            return "cannot create the book";
+        created.StoreItemFileIdentity();
+        created.Close();
+    }
+    std::string error;
+    const std::unique_ptr<dzCARGO> made = OpenBookFile(bookPath, error);
+    if (made == nullptr)
+        return error;
+    FillBook(*made, entries);
+    if (!made->SaveBook(false))
         return "cannot save the book";
-    made.Close();
+    made->Close();
     return {};
+}
+
+std::unique_ptr<dzCARGO> OpenBookFile(const std::u16string& bookPath, std::string& error) {
+    auto book = std::make_unique<dzCARGO>();
+    if (book->Open(MString(bookPath)) != 1 || !book->LoadBook()) {
+        error = "cannot open the book";
+        return nullptr;
+    }
+    return book;
+}
+
+std::unique_ptr<dzCARGO> MakeOpenBook(const std::u16string& bookPath, int entries,
+                                      std::string& error) {
+    error = MakeBookFile(bookPath, entries);
+    if (!error.empty())
+        return nullptr;
+    std::unique_ptr<dzCARGO> book = OpenBookFile(bookPath, error);
+    if (book != nullptr)
+        book->SetCurrentDate(PackDate(kLastYear, 12, 31));
+    return book;
 }
 
 } // namespace zl::BookMaker

@@ -220,10 +220,10 @@ TEST(Tree, MoveBeyondTheFileDepthIsRefused) {
 }
 
 TEST(Tree, IdsComeFromTheClockAndSkipTakenOnes) {
-    platform::FixedClock clock(platform::MakeLocalTime(2024, 5, 1, 12, 0, 0));
+    platform::FixedClock clock(platform::MakeLocalTime(2024, 5, 1, 12, 0, 0, 790));
     Tree t;
-    // 12:00:00 is 432000 tenths of a second since midnight.
-    const std::int32_t seed = 432000 * 2000 + 123456790;
+    // 12:00:00.790 is 432007 tenths of a second since midnight.
+    const std::int32_t seed = 432007 * 2000 + 123456790;
     t.Root()->AppendChild(t.NewNode(u"taken", seed + 1));
     EXPECT_FALSE(t.Modified());
 
@@ -243,6 +243,12 @@ TEST(Tree, IdsComeFromTheClockAndSkipTakenOnes) {
     // A later clock does not move an existing seed.
     clock.Set(platform::MakeLocalTime(2024, 5, 2, 1, 0, 0));
     EXPECT_EQ(t.AddNewChild(t.Root(), u"d")->id, seed + 4);
+}
+
+TEST(Tree, IdSeedOfTheDaysLastTenthStaysInRange) {
+    platform::FixedClock clock(platform::MakeLocalTime(2024, 5, 1, 23, 59, 59, 999));
+    Tree t;
+    EXPECT_EQ(t.AddNewChild(t.Root(), u"late")->id, 863999 * 2000 + 123456790);
 }
 
 TEST(Tree, AncestorTextAndParentPath) {

@@ -1,4 +1,5 @@
 #include "lib/MString.h"
+#include "store/Cargo.h"
 #include "store/RecordKind.h"
 #include "store/dzCargo.h"
 #include "tests/support/TestSupport.h"
@@ -7,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace zl {
@@ -65,6 +67,38 @@ TEST(MakeBook, WritesABookThatOpensWithItsParts) {
     EXPECT_EQ(fixed, 4);
     EXPECT_GT(diary, 300); // Sundays with entries (one day in three here)
     opened.Close();
+}
+
+// Counts of the live records by kind, as the file holds them.
+std::map<std::int32_t, int> RecordKinds(const std::filesystem::path& book) {
+    CARGO file;
+    std::map<std::int32_t, int> kinds;
+    if (file.Open(MString(book.u16string())) != 1 || !file.LoadRecords())
+        return kinds;
+    for (M_TAG* node = file.Records().Head()->next; node != nullptr; node = node->next)
+        if (!node->IsFree())
+            ++kinds[node->kind];
+    file.Close();
+    return kinds;
+}
+
+TEST(MakeBook, WritesWhatTheProgramWouldAfterOpeningAndSaving) {
+    test::TempDir dir;
+    test::Responder responder;
+    const std::filesystem::path book = std::filesystem::path(dir.File(u"book.dvb"));
+    ASSERT_EQ(RunMakeBook("--entries 300 --out '" + book.string() + "'"), 0);
+    const std::map<std::int32_t, int> made = RecordKinds(book);
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(made.count(RecordKind::Anchor) ? made.at(RecordKind::Anchor) : 0, 1);
+
+    {
+        dzCARGO opened;
+        ASSERT_EQ(opened.Open(MString(book.u16string())), 1);
+        ASSERT_TRUE(opened.LoadBook());
+        ASSERT_TRUE(opened.SaveBook(false));
+        opened.Close();
+    }
+    EXPECT_EQ(RecordKinds(book), made);
 }
 
 TEST(MakeBook, RefusesBadArguments) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
 namespace zl {
@@ -128,7 +129,7 @@ TEST_F(ChangeNoticeTest, QueriesTellNothing) {
     listener.notices.clear();
 
     book.SumMonthlyTotals(PackDate(2024, 1, 1), PackDate(2024, 12, 31), true);
-    book.GetAccountBalance(cash->kind, kMay20);
+    book.GetAccountBalance(cash->value, kMay20);
     book.DayInfoOf(kMay3);
     book.GetString(1);
     book.FindEvent(kMay3, RecordKind::Plan);
@@ -188,6 +189,64 @@ TEST_F(ChangeNoticeTest, ReopenTellsEverything) {
     reopened.RemoveListener(&again);
     reopened.Close();
     book.AddListener(&listener); // TearDown removes it again
+}
+
+} // namespace
+} // namespace zl
+
+namespace zl {
+namespace {
+
+// Balances from the kept month sums against a walk over every entry, through
+// adds, moves between months and accounts, and deletes.
+TEST_F(ChangeNoticeTest, BalancesFollowEveryEditThroughTheMonthSums) {
+    std::mt19937 random(7);
+    std::vector<M_TAG*> entries;
+    M_TAG* accounts[] = {cash, bank, card};
+    auto randomBody = [&] {
+        const PackedDate date =
+            PackDate(2023 + int(random() % 2), 1 + int(random() % 12), 1 + int(random() % 28));
+        return Body(date, 1 + int(random() % 5000), accounts[random() % 3]);
+    };
+    auto walkedBalance = [&](M_TAG* account, PackedDate before) {
+        double sum = 0;
+        for (M_TAG* n = book.Records().FirstAtOrAfter(RecordKind::TargetMarker + 1);
+             n != nullptr && n->sortKey < AsSortKey(before); n = n->next) {
+            if (n->IsFree() || !IsLedgerKind(n->kind) ||
+                DateDay(static_cast<PackedDate>(n->sortKey)) == 0)
+                continue;
+            const DvData body =
+                DvData::FromBytes(std::span<const std::uint8_t, 64>(n->GetBody(), 64));
+            if (body.accountId == account->id)
+                sum += (n->flags2 & kTagIncome) != 0 ? n->value : -double(n->value);
+            if (n->kind == account->value)
+                sum += n->value;
+        }
+        return sum;
+    };
+    for (int step = 0; step < 300; ++step) {
+        const unsigned what = random() % 4;
+        if (what < 2 || entries.empty()) {
+            if (M_TAG* added = book.AddEntry(nullptr, randomBody(), u"", true))
+                entries.push_back(added);
+        } else if (what == 2) {
+            M_TAG*& entry = entries[random() % entries.size()];
+            if (M_TAG* updated = book.UpdateEntry(entry, randomBody()))
+                entry = updated;
+        } else {
+            const std::size_t at = random() % entries.size();
+            if (book.DeleteEntry(entries[at], false))
+                entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        if (step % 10 != 0)
+            continue;
+        const PackedDate before =
+            PackDate(2023 + int(random() % 2), 1 + int(random() % 12), 1 + int(random() % 28));
+        for (M_TAG* account : accounts)
+            ASSERT_DOUBLE_EQ(book.GetAccountBalance(account->value, before),
+                             walkedBalance(account, before))
+                << "step " << step;
+    }
 }
 
 } // namespace

@@ -515,5 +515,88 @@ TEST_F(EntriesTest, EntriesAndMemosReachTheFile) {
     reopened.Close();
 }
 
+TEST_F(EntriesTest, TagAndMemoTextsOfTheLists) {
+    const std::u16string memo25(25, u'あ');
+    const std::u16string memo26 = memo25 + u"い";
+    // A surrogate pair across the 25th unit is kept whole: the cut comes before it.
+    const std::u16string pairAtCut = std::u16string(24, u'あ') + u"\U0002000Bう";
+    struct Case {
+        const char16_t* tag;
+        std::u16string memo;
+        std::u16string shortText;
+        std::u16string fullText;
+    };
+    const Case cases[] = {
+        {nullptr, u"", u" ", u""},
+        {u"食費", u"", u"食費", u"食費"},
+        {nullptr, u"牛乳", u"牛乳", u"牛乳"},
+        {u"食費", u"牛乳", u"食費,牛乳", u"食費,牛乳"},
+        {u"食費", memo25, u"食費," + memo25, u"食費," + memo25},
+        {u"食費", memo26, u"食費," + memo25 + u"...", u"食費," + memo26},
+        {nullptr, pairAtCut, std::u16string(24, u'あ') + u"...", pairAtCut},
+    };
+    M_TAG* tag = book.CreateShopOrTag(RecordKind::Tag, u"食費");
+    ASSERT_NE(tag, nullptr);
+    book.BuildNamedArray(RecordKind::Tag);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(test::Utf8(c.memo));
+        DvData body = Body(kMay3, 100);
+        body.tagId = c.tag != nullptr ? tag->id : 0;
+        M_TAG* entry = Add(body, c.memo);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(book.GetTagMemoShort(entry), c.shortText);
+        EXPECT_EQ(book.GetTagMemo(entry), c.fullText);
+    }
+}
+
+TEST_F(EntriesTest, TagMemoOfAMissingTagAndOfAnOverlongMemo) {
+    // A tag id naming no tag shows the memo alone.
+    DvData body = Body(kMay3, 100);
+    body.tagId = 987654;
+    M_TAG* entry = Add(body, u"牛乳");
+    EXPECT_EQ(book.GetTagMemoShort(entry), u"牛乳");
+    EXPECT_EQ(book.GetTagMemo(entry), u"牛乳");
+
+    // A memo longer than the program writes (a book from elsewhere): the
+    // whole text stops at 507 units.
+    const std::u16string longMemo(600, u'メ');
+    M_TAG* memo = book.CreateString(longMemo);
+    ASSERT_NE(memo, nullptr);
+    DvData withLongMemo = BodyOf(entry);
+    withLongMemo.memoId = memo->id;
+    const auto bytes = withLongMemo.ToBytes();
+    std::copy(bytes.begin(), bytes.end(), entry->GetBody());
+    EXPECT_EQ(book.GetTagMemo(entry), longMemo.substr(0, 507));
+    EXPECT_EQ(book.GetTagMemoShort(entry), longMemo.substr(0, 25) + u"...");
+}
+
+TEST_F(EntriesTest, UsualGoodsListHoldsTheUsualGoodsRecords) {
+    auto usualGoods = [&](std::int32_t amount) {
+        auto node = TagList::MakeDetached();
+        DvData data = Body(kMay3, amount);
+        data.entryFlags = DvData::kUsualGoods;
+        const auto bytes = data.ToBytes();
+        node->AttachBody({bytes.begin(), bytes.end()});
+        node->sortKey = RecordKind::UsualGoods;
+        node->kind = RecordKind::UsualGoods;
+        node->value = amount;
+        return book.AddRecord(std::move(node));
+    };
+    M_TAG* milk = usualGoods(180);
+    M_TAG* bread = usualGoods(250);
+    M_TAG* dropped = usualGoods(999);
+    Add(Body(kMay3, 1200)); // an entry is no usual goods
+    book.DeleteRecord(dropped);
+
+    ListTbl& list = book.UsualGoodsList();
+    list.Add(nullptr); // what was there before goes
+    EXPECT_EQ(book.BuildUsualGoodsList(), 2);
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.Get(1), milk);
+    EXPECT_EQ(list.Get(2), bread);
+    EXPECT_EQ(list.ExpenseSum(), 430);
+    EXPECT_EQ(book.BuildUsualGoodsList(), 2);
+}
+
 } // namespace
 } // namespace zl

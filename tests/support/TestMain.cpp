@@ -1,7 +1,8 @@
 // The main of every test program: its own HOME and settings file, and every
 // question or line input not scripted by the test fails it. Headless tests
-// run in a core application, widget tests (ZL_WIDGET_TESTS) in an offscreen
-// widget application.
+// run in a core application, painting tests (ZL_GUI_TESTS) in an offscreen
+// GUI application, widget tests (ZL_WIDGET_TESTS) in an offscreen widget
+// application.
 #include "lib/LineInput.h"
 #include "platform/MessageHook.h"
 #include "platform/Settings.h"
@@ -9,6 +10,9 @@
 #ifdef ZL_WIDGET_TESTS
 #include <QApplication>
 using TestApplication = QApplication;
+#elif defined(ZL_GUI_TESTS)
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
 #else
 #include <QCoreApplication>
 using TestApplication = QCoreApplication;
@@ -19,7 +23,7 @@ using TestApplication = QCoreApplication;
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
-#ifdef ZL_WIDGET_TESTS
+#if defined(ZL_WIDGET_TESTS) || defined(ZL_GUI_TESTS)
     qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/zemlark-home-XXXXXX"));

@@ -81,14 +81,19 @@ int RunZemlark(const std::vector<std::u16string>& parameters) {
     if (outcome == StartupOutcome::HandedOver || outcome == StartupOutcome::Quit)
         return 0;
 
-    // Whatever ends the run closes the book as the window's end does.
-    platform::InstallShutdownSignals([](int) {
+    // Whatever ends the run closes the book as the window's end does, with
+    // what the shown page still holds.
+    auto closeAtExit = [&window] {
+        window.StorePageEdits();
         CloseBookAtExit();
+    };
+    platform::InstallShutdownSignals([closeAtExit](int) {
+        closeAtExit();
         QCoreApplication::exit(0);
     });
     QObject::connect(qApp, &QGuiApplication::commitDataRequest,
-                     [](QSessionManager&) { CloseBookAtExit(); });
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { CloseBookAtExit(); });
+                     [closeAtExit](QSessionManager&) { closeAtExit(); });
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, closeAtExit);
 
     window.setMinimumSize(kMinimumWidth, kMinimumHeight);
     if (dzCARGO* book = CurrentBook()) {
@@ -105,7 +110,7 @@ int RunZemlark(const std::vector<std::u16string>& parameters) {
     int code = 0;
     if (!QuitAfterStart())
         code = QApplication::exec();
-    CloseBookAtExit();
+    closeAtExit();
     platform::RemoveShutdownSignals();
     return code;
 }

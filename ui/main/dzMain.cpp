@@ -376,7 +376,25 @@ void TWTallvaneForm::BuildPages() {
         pages_.push_back(page);
     }
     shownPage_ = entryPage_;
+    connect(entryPage_, &EntryPage::dateRequested, this, &TWTallvaneForm::SetCurrentBookDate);
     connect(MainPage, &QTabWidget::currentChanged, this, &TWTallvaneForm::CurrentPageChanged);
+    ConnectCalendarPage();
+}
+
+// The calendar's tool bar and pop-up menu carry the window's commands; the
+// page asks for the caption of its view and for the diary.
+void TWTallvaneForm::ConnectCalendarPage() {
+    calendarPage_->SetToolBarActions(
+        ActionEventCreate, {ActionViewToday, ActionViewEvent, ActionEventDiary, ActionSet});
+    calendarPage_->SetMenuActions({ActionUndo, nullptr, ActionCopy, ActionPaste, ActionRemove,
+                                   ActionEdit, ActionCalcBalance, nullptr, ActionEventCreate,
+                                   ActionInput, ActionInputToday});
+    connect(calendarPage_, &CalendarPage::dateCaptionRequested, this,
+            [this](int mode) { ShowCurrentDate(mode); });
+    connect(calendarPage_, &CalendarPage::diaryRequested, this, [this] {
+        if (ActionEventDiary->isEnabled())
+            ActionEventDiary->trigger();
+    });
 }
 
 // ---------------------------------------------------------------- book states
@@ -448,6 +466,11 @@ void TWTallvaneForm::ShowPage(QWidget* page) {
 
 Page* TWTallvaneForm::CurrentPage() const {
     return MainPage != nullptr ? qobject_cast<Page*>(MainPage->currentWidget()) : nullptr;
+}
+
+void TWTallvaneForm::StorePageEdits() {
+    if (CurrentPage() == calendarPage_ && CurrentBook() != nullptr)
+        calendarPage_->CalMemoExit();
 }
 
 Grid* TWTallvaneForm::ActiveGrid() const {

@@ -51,6 +51,9 @@ public:
     const std::vector<Page*>& Pages() const { return pages_; }
     // The shown page; null before the pages are built.
     Page* CurrentPage() const;
+    // Before the book closes at the end of the run: the calendar's month
+    // memo, when the calendar is shown, goes into the book.
+    void StorePageEdits();
 
     // --- the book ---
     // The window for the current book (title, menus, appearance, pages).
@@ -216,6 +219,7 @@ private:
     void ShowPageQuietly(QWidget* page);
     void EnableFileActions(bool readOnly);
     void SetBookMenusVisible(bool visible);
+    void ConnectCalendarPage();
     void CurrentPageChanged(int index);
     void SetCurrentBookDate(PackedDate date);
 

@@ -1,34 +1,103 @@
 #pragma once
 
+#include "lib/PackedDate.h"
+#include "store/BookChanges.h"
+#include "store/Tag.h"
 #include "ui/widgets/ColorSchemes.h"
 
+#include <QString>
 #include <QWidget>
+
+#include <array>
+#include <vector>
 
 class QFont;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 
 namespace zl {
 
 class Grid;
+class InputPanel;
+class TNode;
 class dzCARGO;
+struct GridCell;
+
+// One row of the day grid: the entry it shows (a reference, resolved when
+// used) and its texts.
+struct DayEntryRow {
+    TagRef entry;
+    std::array<QString, 7> texts;
+    QString tagName;
+    bool income = false;
+    bool estimate = false;
+};
+
+// The rows of the entries the book's shown ledger holds, in its order.
+std::vector<DayEntryRow> MakeDayEntryRows(dzCARGO& book);
 
 // The daily sub-page of the entry page: the categories with their month
-// totals, the month's totals and the entries of the day.
-class DailyPage : public QWidget {
+// totals, the month's income, expense and balance and the entries of the
+// day (or, with the month view, of the accounting month). The day grid is
+// a view over the rows of the shown ledger; it and the totals follow the
+// book's change notice.
+class DailyPage : public QWidget, public BookListener {
     Q_OBJECT
 public:
-    explicit DailyPage(QWidget* parent = nullptr);
+    DailyPage(InputPanel& panel, QWidget* parent = nullptr);
+    ~DailyPage() override;
 
-    void SetBook(dzCARGO* book) { book_ = book; }
+    void SetBook(dzCARGO* book);
     Grid* DayGrid() const { return dayGrid_; }
-    // The page has been shown.
+    // The page has been shown: grids rebuilt for the book.
     void Enter();
+    // The current date moved: the day and, in another month, the totals.
+    void CurrentDateChanged();
     void ApplyAppearance(const ColorScheme& scheme, const QFont& font);
 
+    // --- filling ---
+    void FillCategoryGrid();
+    void BtnSumClick();
+    void CollectDayEntries();
+    void FillDayEntries();
+    void FillMonthTotals();
+    void RefreshMonthTotals();
+    // After an add: the grids again and the entry's row selected.
+    void EntryAdded(M_TAG* entry);
+    // The newest (backwards) or oldest (forwards) day with entries beyond
+    // the date; the date itself when there is none.
+    PackedDate FindDateWithData(PackedDate date, bool backwards);
+    void MoveEntriesToDate(PackedDate date);
+
+    void BookChanged(const BookChange& change) override;
+
+signals:
+    // The page asks the window to show another date.
+    void dateRequested(PackedDate date);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void LayoutDayPage();
+    void LayoutDayGrid();
+    void ItmGridMouseDown(int row);
+    void sInputGridMouseDown(int col, int row, bool shift);
+    void EditAmountInPlace(M_TAG* entry, int row);
+    void EditMemoInPlace(M_TAG* entry, int row);
+    void CommitEntryBody(M_TAG* entry, const std::vector<std::uint8_t>& body, bool totals);
+    M_TAG* EntryOfRow(int row);
+    void StepToDayWithData(bool backwards, bool plain);
+    void InputGridDrawCell(QPainter& painter, const GridCell& cell);
+    void TotalGridDrawCell(QPainter& painter, const GridCell& cell);
+    void GoodsGridDrawCell(QPainter& painter, const GridCell& cell);
+    // Runs an edit of the book, then its change notice; refreshes itself
+    // when the book sent none.
+    template <typename Edit> void RunEdit(Edit edit);
+
     dzCARGO* book_ = nullptr;
+    InputPanel& panel_;
     Grid* categoryGrid_;
     Grid* categoryTotalsGrid_;
     Grid* accountGrid_;
@@ -36,7 +105,13 @@ private:
     Grid* totalsGrid_;
     QPushButton* sumButton_;
     QLabel* speedPanel_;
-    QLineEdit* cellEditor_;
+    std::vector<DayEntryRow> rows_;
+    PackedDate totalsPeriod_ = 0;
+    int rememberedRow_ = 1;
+    bool highlight_ = false;
+    bool noticeSeen_ = false;
+    bool shiftPressed_ = false;
+    std::array<int, 3> totalSigns_{1, 1, 1};
 };
 
 } // namespace zl

@@ -31,13 +31,15 @@ EntryPage::EntryPage(QWidget* parent) : Page(parent) {
     switches->addStretch();
     column->addLayout(switches);
     subPages_ = Named(new QStackedWidget(this), "InputPageControl");
-    dailyPage_ = new DailyPage(subPages_);
+    inputPanel_ = new InputPanel(this, this);
+    dailyPage_ = new DailyPage(*inputPanel_, subPages_);
     receiptPage_ = new ReceiptPage(subPages_);
     subPages_->addWidget(dailyPage_);
     subPages_->addWidget(receiptPage_);
     column->addWidget(subPages_, 1);
-    inputPanel_ = new InputPanel(this, this);
     column->addWidget(inputPanel_);
+    inputPanel_->SetDailyAddHook([this](M_TAG* entry) { dailyPage_->EntryAdded(entry); });
+    connect(dailyPage_, &DailyPage::dateRequested, this, &EntryPage::dateRequested);
     connect(dailyButton_, &QToolButton::clicked, this, [this] { ShowSubPage(dailyPage_); });
     connect(receiptButton_, &QToolButton::clicked, this, [this] { ShowSubPage(receiptPage_); });
 }
@@ -69,7 +71,11 @@ void EntryPage::Leave() {
             nullptr, kMessageInfo);
 }
 
-void EntryPage::CurrentDateChanged() {}
+void EntryPage::CurrentDateChanged() {
+    inputPanel_->HidePopups();
+    if (subPages_->currentWidget() == dailyPage_)
+        dailyPage_->CurrentDateChanged();
+}
 
 Grid* EntryPage::ActiveGrid() const {
     if (subPages_->currentWidget() == dailyPage_)

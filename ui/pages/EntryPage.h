@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lib/PackedDate.h"
 #include "ui/pages/Page.h"
 
 class QStackedWidget;
@@ -30,6 +31,10 @@ public:
     void ShowDailyInput();
     // The daily sub-page's caption (the accounting month and period).
     void SetDailyCaption(const QString& caption);
+
+signals:
+    // The page asks the window to show another date.
+    void dateRequested(PackedDate date);
 
 private:
     void InputPageControlChange();

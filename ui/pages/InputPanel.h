@@ -1,8 +1,12 @@
 #pragma once
 
+#include "store/DvData.h"
 #include "ui/widgets/ColorSchemes.h"
 
 #include <QFrame>
+
+#include <functional>
+#include <string>
 
 class QFont;
 class QLabel;
@@ -13,24 +17,64 @@ class QToolButton;
 
 namespace zl {
 
+class M_TAG;
+class TNode;
 class dzCARGO;
 
-// The entry page's input panel: item name, account, shop, amount, quantity,
-// memo and the input button.
+// The entry page's input panel: item name (with its quick search), account,
+// shop, amount, quantity, memo (with its history) and the input button.
+// On the daily page the input button adds an entry on the book's current
+// date.
 class InputPanel : public QFrame {
     Q_OBJECT
 public:
+    // The value modes: what the two number fields hold.
+    enum ValueMode : int { kAmountQuantity = 0, kPriceQuantity = 1, kAmountPrice = 2 };
+
     // The pop-ups (quick search, memo history) float over `popupHost`.
     InputPanel(QWidget* popupHost, QWidget* parent = nullptr);
 
-    void SetBook(dzCARGO* book) { book_ = book; }
+    void SetBook(dzCARGO* book);
     // The input button adds to the day (daily page) or to the receipt.
     void SetDailyMode(bool daily);
+    bool DailyMode() const;
+    // Told the entry a daily add made, to show it.
+    void SetDailyAddHook(std::function<void(M_TAG*)> hook) { onDailyAdd_ = std::move(hook); }
     void HidePopups();
     void ApplyAppearance(const ColorScheme& scheme, const QFont& font);
 
+    void ResetInputPanel();
+    void SetInputItem(TNode* item);
+    TNode* InputItem() const { return inputItem_; }
+    void SetValueInputMode(int mode);
+    int ValueMode() const;
+    void SetAccountShopCaptions(std::int32_t account, std::int32_t shop);
+    void SetInputTag(std::int32_t tag);
+    void FocusAmount();
+
+    // --- handlers ---
+    void InputBtnClick();
+    bool PackInputEntry(DvData& body, std::u16string& memo, std::int32_t flags);
+    void AddDailyEntry();
+    void EditMoneySubLabelClick(QPushButton* sender);
+    void FillGoodsQuickList(const QString& text);
+    void PlaceGoodsListPopup();
+    void PickGoodsFromList(int index);
+    void BtnMemoClick();
+    void PickMemo(int row);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void BuildAccountMenu();
+    bool HandleGoodsKey(int key);
+
     dzCARGO* book_ = nullptr;
+    TNode* inputItem_ = nullptr;
+    std::function<void(M_TAG*)> onDailyAdd_;
+    QWidget* popupHost_;
+    QWidget* focusAfterAdd_ = nullptr;
     QFrame* fields_;
     QLineEdit* goodsEdit_;
     QPushButton* selectGoodsButton_;
@@ -42,13 +86,15 @@ private:
     QToolButton* calcButton_;
     QLineEdit* memoEdit_;
     QPushButton* memoButton_;
-    QPushButton* accountButton_;
-    QPushButton* shopButton_;
+    QToolButton* accountButton_;
+    QToolButton* shopButton_;
     QPushButton* tagButton_;
     QPushButton* inputButton_;
     QLabel* noticeLabel_;
     QListWidget* memoHistory_;
     QFrame* goodsListPanel_;
+    QListWidget* goodsList_;
+    QLabel* goodsListNote_;
 };
 
 } // namespace zl

@@ -1,7 +1,7 @@
 #include "ui/pages/LedgerModel.h"
 
 #include "lib/DateText.h"
-#include "lib/NumberText.h"
+#include "lib/NumberFormat.h"
 #include "store/BodyAccess.h"
 #include "store/LedgerRows.h"
 #include "store/Tag.h"
@@ -75,7 +75,7 @@ QString LedgerModel::Text(int row, int column) const {
         if (column == 3)
             return balanceColumn_ ? QStringLiteral("繰越残高") : QStringLiteral("該当データなし");
         if (column == kBalanceColumn && balanceColumn_)
-            return QText(FormatGrouped(opening_) + u" ");
+            return QText(FormatFloat(static_cast<double>(opening_), u"#,###0 "));
         return {};
     }
     M_TAG& entry = *rows_[static_cast<std::size_t>(row)];
@@ -86,7 +86,8 @@ QString LedgerModel::Text(int row, int column) const {
     if (column == kBalanceColumn && balanceColumn_) {
         if (sorted_)
             return QStringLiteral("-- ");
-        return QText(FormatGrouped(balances_[static_cast<std::size_t>(row)], true) + u" ");
+        return QText(
+            FormatAmountBlank(static_cast<double>(balances_[static_cast<std::size_t>(row)])));
     }
     const LedgerRowText text = DescribeLedgerEntry(*book_, entry);
     switch (column) {

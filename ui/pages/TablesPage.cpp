@@ -1,6 +1,6 @@
 #include "ui/pages/TablesPage.h"
 
-#include "lib/NumberText.h"
+#include "lib/NumberFormat.h"
 #include "lib/Tree.h"
 #include "store/AccountBody.h"
 #include "store/RecordKind.h"
@@ -30,14 +30,6 @@
 
 namespace zl {
 namespace {
-
-// "+#,###;-#,###;0"
-std::u16string SignedGrouped(std::int64_t value) {
-    std::u16string text = FormatGrouped(value);
-    if (value > 0)
-        text.insert(text.begin(), u'+');
-    return text;
-}
 
 void AddBoxRow(QListWidget* box, const std::u16string& text, const void* object) {
     auto* row = new QListWidgetItem(QText(text), box);
@@ -332,10 +324,12 @@ void TablesPage::FillSelectedList(M_TAG* select) {
         IsInCurrentFiscalYear(viewPeriodDate_, startMonth, viewClosingDay_) ? u"/D" : u"/";
     ledgerModel_->Show(&book, list, sortState, balances, opening, dateCode);
     listTitle_->setText(selectionBox_->currentItem()->text());
-    totalPanel_->setText(QText(u"　　　入金合計：" + FormatGrouped(list.IncomeSum()) +
-                               u"　　出金合計：" + FormatGrouped(list.ExpenseSum()) +
-                               u"　　差額：" +
-                               SignedGrouped(list.IncomeSum() - list.ExpenseSum())));
+    totalPanel_->setText(
+        QText(u"　　　入金合計：" + FormatFloat(static_cast<double>(list.IncomeSum()), u"#,###0") +
+              u"　　出金合計：" + FormatFloat(static_cast<double>(list.ExpenseSum()), u"#,###0") +
+              u"　　差額：" +
+              FormatFloat(static_cast<double>(list.IncomeSum() - list.ExpenseSum()),
+                          u"+#,###;-#,###;0")));
     LayOutListColumns();
     const int current = std::max(0, ledgerModel_->RowOf(select));
     listGrid_->setCurrentIndex(ledgerModel_->index(current, 0));

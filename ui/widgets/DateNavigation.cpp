@@ -1,7 +1,7 @@
 #include "ui/widgets/DateNavigation.h"
 
 #include "lib/DateText.h"
-#include "lib/NumberText.h"
+#include "lib/NumberFormat.h"
 #include "store/dzCargo.h"
 
 #include <algorithm>
@@ -95,7 +95,7 @@ PackedDate StepMonthButton(PackedDate current, PackedDate shown, int mode, bool 
 
 std::u16string FormatYenWithBlank(double value) {
     std::u16string text(u" ");
-    text.append(FormatGrouped(std::llround(value)));
+    text.append(GroupedDigits(value));
     text.append(u"円");
     return text;
 }

@@ -1,0 +1,140 @@
+// Printing on a book of twenty-five years: the daily cash book of every day
+// of 2024 of the 1,000,000-entry book into one PDF document (ZL_BENCH_SIZES
+// chooses other sizes), and one day alone.
+#include "lib/PackedDate.h"
+#include "print/CashBookReports.h"
+#include "print/MCanvas.h"
+#include "print/PrintJob.h"
+#include "print/PrinterSetup.h"
+#include "store/dzCargo.h"
+#include "tools/BookMaker.h"
+
+#include <QGuiApplication>
+#include <QPrinter>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using zl::dzCARGO;
+using zl::PackDate;
+
+fs::path BenchFolder() {
+    static const fs::path folder = [] {
+        auto path = fs::temp_directory_path() / ("zl_bench_print_" + std::to_string(::getpid()));
+        fs::create_directories(path);
+        return path;
+    }();
+    return folder;
+}
+
+dzCARGO* BookOf(int entries) {
+    static std::map<int, std::unique_ptr<dzCARGO>> made;
+    if (auto it = made.find(entries); it != made.end())
+        return it->second.get();
+    const fs::path file = BenchFolder() / std::to_string(entries) / "book.dvb";
+    const std::string error = zl::BookMaker::MakeBookFile(file.u16string(), entries);
+    if (!error.empty()) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return nullptr;
+    }
+    auto book = std::make_unique<dzCARGO>();
+    if (book->Open(zl::MString(file.u16string())) != 1 || !book->LoadBook())
+        return nullptr;
+    return made.emplace(entries, std::move(book)).first->second.get();
+}
+
+// The year's days, each day's cash book on its own pages of one document.
+zl::Report YearOfDailyCashBooks(dzCARGO& book, int& pages) {
+    return {u"日別出納簿", [&book, &pages](zl::MCanvas& canvas) {
+                for (zl::PackedDate day = PackDate(2024, 1, 1);
+                     zl::DateLess(day, PackDate(2025, 1, 1)); zl::DateNextDay(day)) {
+                    if (day != PackDate(2024, 1, 1))
+                        canvas.NewPage();
+                    book.SetCurrentDate(day);
+                    zl::PrintDailyCashBook(book, canvas);
+                    ++pages;
+                }
+            }};
+}
+
+void BM_DailyCashBooksOfAYearToPdf(benchmark::State& state) {
+    dzCARGO* book = BookOf(static_cast<int>(state.range(0)));
+    if (book == nullptr) {
+        state.SkipWithError("no book");
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString((BenchFolder() / "year.pdf").string()));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    zl::PrintLayout layout;
+    zl::InitPrintLayout(layout);
+    int pages = 0;
+    for (auto _ : state) {
+        pages = 0;
+        if (zl::PrintReport(printer, layout, YearOfDailyCashBooks(*book, pages)) !=
+            zl::PrintOutcome::Printed)
+            state.SkipWithError("not printed");
+    }
+    state.counters["days"] = pages;
+    state.counters["pdf_MB"] = double(fs::file_size(BenchFolder() / "year.pdf")) / 1e6;
+}
+
+void BM_DailyCashBookFill(benchmark::State& state) {
+    dzCARGO* book = BookOf(static_cast<int>(state.range(0)));
+    if (book == nullptr) {
+        state.SkipWithError("no book");
+        return;
+    }
+    book->SetCurrentDate(PackDate(2024, 6, 14));
+    for (auto _ : state) {
+        zl::ReportGrid grid(zl::DailyCashBookColumns());
+        benchmark::DoNotOptimize(zl::FillDailyCashBookGrid(*book, grid, 52));
+    }
+}
+
+std::vector<long> Sizes() {
+    std::vector<long> sizes{1'000'000};
+    if (const char* wanted = std::getenv("ZL_BENCH_SIZES")) {
+        sizes.clear();
+        std::stringstream list(wanted);
+        for (std::string size; std::getline(list, size, ',');)
+            sizes.push_back(std::stol(size));
+    }
+    return sizes;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    for (const long size : Sizes()) {
+        benchmark::RegisterBenchmark("DailyCashBooksOfAYearToPdf", BM_DailyCashBooksOfAYearToPdf)
+            ->Arg(size)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark("DailyCashBookFill", BM_DailyCashBookFill)
+            ->Arg(size)
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ignored;
+    fs::remove_all(BenchFolder(), ignored);
+    return 0;
+}

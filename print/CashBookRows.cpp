@@ -1,0 +1,124 @@
+#include "print/CashBookRows.h"
+
+#include "lib/ByteOrder.h"
+#include "lib/NumberFormat.h"
+#include "lib/Tree.h"
+#include "store/DvData.h"
+#include "store/RecordKind.h"
+#include "store/dzCargo.h"
+
+#include <climits>
+#include <cstdlib>
+
+namespace zl {
+
+namespace {
+
+constexpr int kCategoryDepth = 3;
+constexpr std::uint32_t kOneDay = 1u << 10;
+
+std::int32_t DayStartKey(PackedDate day) {
+    return AsSortKey(day & ~(kDateTimeMask | kDateFlagBit));
+}
+
+// The entries with a day whose keys lie from the first day to the end of the last.
+template <class Visit>
+void ForEachEntryOfDays(dzCARGO& book, PackedDate first, PackedDate last, Visit&& visit) {
+    const std::int32_t from = DayStartKey(first);
+    const std::int32_t to = DayStartKey(last) + static_cast<std::int32_t>(kOneDay);
+    for (M_TAG* node = book.Records().FirstAtOrAfter(from); node != nullptr && node->sortKey < to;
+         node = node->next) {
+        if (node->IsFree() || !IsLedgerKind(node->kind) || DateDay(PackedDate(node->sortKey)) == 0)
+            continue;
+        const std::uint8_t* body = node->GetBody();
+        if (body == nullptr || node->BodySize() < DvData::kSize)
+            continue;
+        visit(*node, body);
+    }
+}
+
+std::u16string QuantitySuffix(std::int32_t quantity) {
+    const long long magnitude = std::llabs(static_cast<long long>(quantity));
+    if (magnitude <= 1)
+        return {};
+    std::u16string suffix(u"　×");
+    suffix.append(GroupedDigits(static_cast<double>(magnitude)));
+    return suffix;
+}
+
+// The texts every cash book line has: shop, memo, amount and its side.
+CashBookLine LineOf(dzCARGO& book, M_TAG& entry, const std::uint8_t* body) {
+    CashBookLine line;
+    line.date = PackedDate(entry.sortKey);
+    line.amount = entry.value;
+    line.income = (entry.flags2 & kTagIncome) != 0;
+    if (const std::int32_t shop = GetI32(body + DvData::kShopAt); shop != 0)
+        line.shop = book.GetShopName(shop);
+    if (const std::int32_t memo = GetI32(body + DvData::kMemoAt); memo != 0)
+        line.memo = book.GetString(memo);
+    return line;
+}
+
+} // namespace
+
+EntryItemTexts ItemTextsOf(dzCARGO& book, M_TAG& entry) {
+    EntryItemTexts texts;
+    if (const TNode* node = book.ItemTree().FindById(entry.kind)) {
+        texts.category = node->AncestorText(kCategoryDepth).Str();
+        texts.item = node->Text().Str();
+    } else {
+        const std::uint8_t* body = entry.GetBody();
+        texts.item = body != nullptr ? book.GetEntryItemName({body, entry.BodySize()}) : u"*";
+        texts.category = book.CreateProvisionalItem(texts.item, entry.kind) != nullptr
+                             ? u"仮登録品名"
+                             : u"(未登録)";
+    }
+    texts.item.append(QuantitySuffix(entry.key3));
+    return texts;
+}
+
+std::vector<CashBookLine> DailyCashBookLines(dzCARGO& book, PackedDate day) {
+    std::vector<CashBookLine> lines;
+    ForEachEntryOfDays(book, day, day, [&](M_TAG& entry, const std::uint8_t* body) {
+        CashBookLine line = LineOf(book, entry, body);
+        EntryItemTexts texts = ItemTextsOf(book, entry);
+        line.category = std::move(texts.category);
+        line.item = std::move(texts.item);
+        line.account = book.GetAccountName(GetI32(body + DvData::kAccountAt));
+        lines.push_back(std::move(line));
+    });
+    return lines;
+}
+
+AccountLedger AccountLedgerOf(dzCARGO& book, const M_TAG& account, PackedDate first,
+                              PackedDate last) {
+    AccountLedger ledger;
+    ledger.accountName = book.GetAccountName(account.id);
+    const std::int32_t accountItem = account.value;
+    ledger.openingBalance = book.GetAccountBalance(accountItem, first);
+    double balance = ledger.openingBalance;
+    ForEachEntryOfDays(book, first, last, [&](M_TAG& entry, const std::uint8_t* body) {
+        const std::int32_t entryAccount = GetI32(body + DvData::kAccountAt);
+        const bool intoAccount = entry.kind == accountItem;
+        if (!intoAccount && entryAccount != account.id)
+            return;
+        CashBookLine line = LineOf(book, entry, body);
+        if (intoAccount) {
+            line.category = u"(口座移動)";
+            line.item = book.GetAccountName(entryAccount) + u"より";
+            line.income = true;
+            if (entryAccount != account.id)
+                balance += entry.value;
+        } else {
+            EntryItemTexts texts = ItemTextsOf(book, entry);
+            line.category = std::move(texts.category);
+            line.item = std::move(texts.item);
+            balance += line.income ? double(entry.value) : -double(entry.value);
+        }
+        line.balance = balance;
+        ledger.lines.push_back(std::move(line));
+    });
+    return ledger;
+}
+
+} // namespace zl

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "lib/GWindow.h"
+
+#include <QString>
+
+#include <functional>
+
+class QPainter;
+
+namespace zl {
+
+// How a cell's text is placed (the values of the Windows DrawText flags the
+// reports have always passed).
+namespace CellFormat {
+constexpr int kLeft = 0x0000;
+constexpr int kCenter = 0x0001;
+constexpr int kRight = 0x0002;
+constexpr int kVCenter = 0x0004;
+constexpr int kWordBreak = 0x0010;
+constexpr int kSingleLine = 0x0020;
+constexpr int kNoPrefix = 0x0800;
+} // namespace CellFormat
+
+// The cell style byte: bits 0-3 the ruled edges, bits 4-7 the pen width of
+// the rules in dots (0: no rules at all).
+namespace CellStyle {
+constexpr int kLeftEdge = 1;
+constexpr int kTopEdge = 2;
+constexpr int kRightEdge = 4;
+constexpr int kBottomEdge = 8;
+constexpr int PenWidth(int style) {
+    return (style >> 4) & 0x0F;
+}
+} // namespace CellStyle
+
+// The surface every report paints on, on paper or in the preview: the page
+// geometry of GWindow and a bound painter (not owned) whose font, pen and
+// brush all drawing uses. Coordinates are report coordinates (dots from the
+// corner where the left and top margins meet).
+class MCanvas : public GWindow {
+public:
+    // Binds the painter of the printer or the preview; null unbinds. The
+    // painter's device, when paged, is what NewPage advances.
+    void AttachCanvas(QPainter* painter) { painter_ = painter; }
+    QPainter* Canvas() const { return painter_; }
+
+    void MoveTo(int x, int y);
+    void LineTo(int x, int y);
+
+    // Text fitted into a ruled cell: the cell filled with the current brush,
+    // the text shrunk when a little too wide and wrapped from the top left
+    // when far too wide, the edges ruled in black by the style byte.
+    void DrawCellText(const char16_t* text, const GRect& cell, int format, int style);
+    // Text at a point on a white solid brush; a size other than 0 is used
+    // for this text only.
+    void TextOutAtSize(int x, int y, const char16_t* text, int points) override;
+    // Text at the top right of the drawable area, the brush unchanged.
+    void DrawHeaderText(const char16_t* text, int points);
+    // Text on the line y: alignment bit 0 centres it, else bit 1 puts it at
+    // the right, else at the left.
+    void DrawAlignedText(const char16_t* text, int y, int alignment, int points);
+    // Width in dots in the current font; a size other than 0 becomes the
+    // current font first.
+    int TextWidthFor(const char16_t* text, int points) override;
+    // The font's pixel height; a size above 0 becomes the current font first.
+    int GetLineHeight(int points);
+    void SetFontPixelHeight(int pixels);
+    void SetFontPoints(int points);
+    // The pixel height of a point size at the canvas resolution (at least 1).
+    int PointsToPixels(int points) const;
+    // Starts the next page of a paged device; false when there is none or
+    // the device refused.
+    bool NewPage();
+
+private:
+    // The text in the point size (0: the current font) at the device point
+    // `place` gives for its width; the font is restored after.
+    void WriteSized(const char16_t* text, int points,
+                    const std::function<DevicePoint(int width)>& place);
+    int FontPixelHeight() const;
+    int WidthOf(const QString& text) const;
+    // Writes the text with its top-left corner at the device point.
+    void WriteAt(int x, int y, const QString& text);
+
+    QPainter* painter_ = nullptr;
+    DevicePoint penAt_;
+};
+
+// The one report canvas of the program.
+MCanvas& ReportCanvas();
+
+} // namespace zl

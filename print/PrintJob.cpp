@@ -1,0 +1,98 @@
+#include "print/PrintJob.h"
+
+#include "print/CashBookReports.h"
+#include "print/MCanvas.h"
+#include "print/PrinterSetup.h"
+
+#include <QPainter>
+#include <QPrinter>
+
+namespace zl {
+
+namespace {
+
+// Binds the report canvas to a printer page for the length of a job.
+class PrintingCanvas {
+public:
+    PrintingCanvas(MCanvas& canvas, QPainter& painter, QPrinter& printer, const PrintLayout& layout)
+        : canvas_(canvas) {
+        canvas.SetPrintLayout(&layout);
+        canvas.AttachCanvas(&painter);
+        canvas.SetMapping(0, 0, PrintableWidthPx(layout), PrintableHeightPx(layout));
+        canvas.SetDeviceSize(layout.physicalHeight, layout.physicalWidth);
+        canvas.SetResolution(printer.logicalDpiY());
+        canvas.SetPrinterMargins(layout);
+    }
+    ~PrintingCanvas() {
+        canvas_.AttachCanvas(nullptr);
+        canvas_.SetPrintLayout(nullptr);
+    }
+    PrintingCanvas(const PrintingCanvas&) = delete;
+    PrintingCanvas& operator=(const PrintingCanvas&) = delete;
+
+private:
+    MCanvas& canvas_;
+};
+
+} // namespace
+
+Report DailyCashBookReport(dzCARGO& book) {
+    return {u"日別出納簿", [&book](MCanvas& canvas) { PrintDailyCashBook(book, canvas); }};
+}
+
+Report AccountCashBookReport(dzCARGO& book, PackedDate shownMonth) {
+    return {u"口座別出納簿", [&book, shownMonth](MCanvas& canvas) {
+                PrintAccountCashBook(book, shownMonth, canvas);
+            }};
+}
+
+PrintOutcome PrintReport(QPrinter& printer, PrintLayout& layout, const Report& report) {
+    if (printer.printerState() == QPrinter::Active)
+        return PrintOutcome::Busy;
+    if (!ReadPrinterLayout(layout, CapsOf(printer)))
+        return PrintOutcome::NoPage;
+    printer.setDocName(QString::fromStdU16String(report.title));
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return PrintOutcome::CannotStart;
+    {
+        PrintingCanvas canvas(ReportCanvas(), painter, printer, layout);
+        if (report.paint)
+            report.paint(ReportCanvas());
+    }
+    const bool ended = painter.end();
+    if (printer.printerState() == QPrinter::Aborted)
+        return PrintOutcome::Aborted;
+    return ended && printer.printerState() != QPrinter::Error ? PrintOutcome::Printed
+                                                              : PrintOutcome::Failed;
+}
+
+std::u16string PrintOutcomeText(PrintOutcome outcome, const QPrinter& printer) {
+    const bool toFile = !printer.outputFileName().isEmpty();
+    switch (outcome) {
+    case PrintOutcome::Printed:
+        return u"印刷が終了しました。";
+    case PrintOutcome::Aborted:
+        return u"印刷を中断しました。";
+    case PrintOutcome::Busy:
+        return u"現在、印刷できません。";
+    case PrintOutcome::NoPage:
+        return u"プリンタから用紙の情報を得られません。\nプリンタの設定を確かめてください。";
+    case PrintOutcome::CannotStart:
+        return toFile
+                   ? u"PDFファイルを書き込めません。\n" + printer.outputFileName().toStdU16String()
+                   : u"印刷を開始できません。\nプリンタの設定を確かめてください。";
+    case PrintOutcome::Failed:
+        return toFile ? u"PDFファイルを最後まで書き込めませんでした。\n" +
+                            printer.outputFileName().toStdU16String()
+                      : u"印刷を最後まで行えませんでした。";
+    }
+    return {};
+}
+
+const char16_t* PrintOutcomeCaption(PrintOutcome outcome) {
+    return outcome == PrintOutcome::Printed || outcome == PrintOutcome::Aborted ? u"印刷ジョブ"
+                                                                                : nullptr;
+}
+
+} // namespace zl

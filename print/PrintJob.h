@@ -1,0 +1,48 @@
+#pragma once
+
+#include "lib/PackedDate.h"
+#include "lib/PrintLayout.h"
+
+#include <functional>
+#include <string>
+
+class QPrinter;
+
+namespace zl {
+
+class dzCARGO;
+class MCanvas;
+
+// A report as the print job and the preview run it: the job's title and
+// what paints it on the canvas as they have set it up.
+struct Report {
+    std::u16string title;
+    std::function<void(MCanvas&)> paint;
+};
+
+// The daily cash book of the book's current day ("日別出納簿"), and the
+// account cash book of the accounting month holding `shownMonth`
+// ("口座別出納簿"). The book must outlive the report.
+Report DailyCashBookReport(dzCARGO& book);
+Report AccountCashBookReport(dzCARGO& book, PackedDate shownMonth);
+
+enum class PrintOutcome {
+    Printed,
+    Aborted,
+    Busy,        // the printer is still printing
+    NoPage,      // the printer gives no usable page
+    CannotStart, // the printer or the file refused the document
+    Failed,      // the document did not come out whole
+};
+
+// Prints the report on the printer: reads its geometry into the layout
+// (clamping the margins), sets the report canvas up for its pages, paints
+// every page and ends the document.
+PrintOutcome PrintReport(QPrinter& printer, PrintLayout& layout, const Report& report);
+
+// What the user is told of an outcome.
+std::u16string PrintOutcomeText(PrintOutcome outcome, const QPrinter& printer);
+// "印刷ジョブ" for the end of a job, else none (the program's caption).
+const char16_t* PrintOutcomeCaption(PrintOutcome outcome);
+
+} // namespace zl

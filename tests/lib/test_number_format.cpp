@@ -1,0 +1,50 @@
+#include "lib/NumberFormat.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace zl {
+namespace {
+
+TEST(NumberFormat, PatternsOfTheTablesAndGrids) {
+    struct Case {
+        double value;
+        const char16_t* pattern;
+        const char16_t* expected;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {1234567, u"#,###", u"1,234,567"},
+        {0, u"#,###", u""},
+        {-3, u"#,###", u"-3"},
+        {500, u"#,### ", u"500 "},
+        {1500, u"'+'#,### ;'+'#,### ", u"+1,500 "},
+        {-1500, u"'+'#,### ;'+'#,### ", u"+1,500 "},
+        {1234, u"#,##  ;'△'#,##  ;'-'  ", u"1,234  "},
+        {-1234, u"#,##  ;'△'#,##  ;'-'  ", u"△1,234  "},
+        {0, u"#,##  ;'△'#,##  ;'-'  ", u"-  "},
+        {0.4, u"#,##  ;'△'#,##  ;'-'  ", u"-  "},
+        {-2.5, u"#,###", u"-3"},
+        {1200, u"'(増減額 '#,##) ;'(増減額 △'#,##) ;'-'  ", u"(増減額 1,200) "},
+        {0, u"#,###0 ", u"0 "},
+        {2000000000, u"#,##0", u"2,000,000,000"},
+        {12.345, u"0.00", u"12.35"},
+        {12.5, u"0.##", u"12.5"},
+    };
+    // clang-format on
+    for (const Case& c : cases)
+        EXPECT_EQ(test::Utf8(FormatFloat(c.value, c.pattern)), test::Utf8(c.expected))
+            << c.value << " " << test::Utf8(c.pattern);
+}
+
+TEST(NumberFormat, GroupedDigitsAndPrintedAmounts) {
+    EXPECT_EQ(test::Utf8(GroupedDigits(-1234567.5)), "-1,234,568");
+    EXPECT_EQ(test::Utf8(GroupedDigits(0)), "0");
+    EXPECT_EQ(test::Utf8(FormatAmountBlank(2000000000)), "2,000,000,000 ");
+    EXPECT_EQ(test::Utf8(FormatAmountBlank(-1500)), "-1,500 ");
+    EXPECT_EQ(test::Utf8(FormatAmountBlank(0.4)), "");
+}
+
+} // namespace
+} // namespace zl

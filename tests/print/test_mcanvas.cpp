@@ -1,0 +1,97 @@
+#include "print/MCanvas.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace zl {
+namespace {
+
+// A canvas bound to a white 400 x 300 image at 96 dots per inch, without
+// margins: report coordinates are the image's.
+class CanvasTest : public ::testing::Test {
+protected:
+    QImage image{400, 300, QImage::Format_RGB32};
+    QPainter painter;
+    MCanvas canvas;
+
+    void SetUp() override {
+        image.fill(Qt::white);
+        painter.begin(&image);
+        canvas.AttachCanvas(&painter);
+        canvas.SetResolution(96);
+        canvas.SetMapping(0, 0, 400, 300);
+        canvas.SetDeviceSize(300, 400);
+        canvas.SetFontPixelHeight(12);
+    }
+    bool Dark(int x, int y) { return qGray(image.pixel(x, y)) < 128; }
+    // A 2-dot rule on a line lies within a dot of it.
+    bool RuledAt(int x, int y, bool vertical) {
+        return vertical ? Dark(x - 1, y) || Dark(x, y) || Dark(x + 1, y)
+                        : Dark(x, y - 1) || Dark(x, y) || Dark(x, y + 1);
+    }
+    int Pixels() const { return painter.font().pixelSize(); }
+};
+
+TEST(CanvasPoints, PointsBecomePixelsAtTheResolutionAndNeverZero) {
+    struct Case {
+        int points, resolution, pixels;
+    };
+    for (const Case c : {Case{10, 600, 83}, Case{9, 96, 12}, Case{2, 30, 1}, Case{1, 1200, 16}}) {
+        MCanvas canvas;
+        canvas.SetResolution(c.resolution);
+        EXPECT_EQ(canvas.PointsToPixels(c.points), c.pixels) << c.points << "pt " << c.resolution;
+    }
+}
+
+TEST_F(CanvasTest, MeasuringLeavesTheFontWritingRestoresIt) {
+    canvas.TextWidthFor(u"家計簿", 9);
+    EXPECT_EQ(Pixels(), 12);
+    canvas.GetLineHeight(18);
+    EXPECT_EQ(Pixels(), 24);
+    EXPECT_EQ(canvas.GetLineHeight(0), 24);
+    canvas.TextOutAtSize(0, 0, u"家計簿", 9);
+    canvas.DrawHeaderText(u"1/1ページ", 6);
+    canvas.DrawAlignedText(u"中央", 50, 1, 12);
+    EXPECT_EQ(Pixels(), 24);
+}
+
+TEST_F(CanvasTest, StyleByteRulesTheEdgesItNames) {
+    struct Case {
+        int style;
+        bool left, top, right, bottom;
+    };
+    // clang-format off
+    for (const Case c : {Case{0x23, true, true, false, false},
+                         Case{0x2F, true, true, true, true},
+                         Case{0x2C, false, false, true, true},
+                         Case{0x0F, false, false, false, false}}) {
+        // clang-format on
+        painter.end();
+        image.fill(Qt::white);
+        painter.begin(&image);
+        painter.setBrush(Qt::NoBrush);
+        canvas.DrawCellText(u"", GRect(40, 40, 139, 79), CellFormat::kSingleLine, c.style);
+        painter.end();
+        EXPECT_EQ(RuledAt(40, 60, true), c.left) << c.style;
+        EXPECT_EQ(RuledAt(90, 40, false), c.top) << c.style;
+        EXPECT_EQ(RuledAt(139, 60, true), c.right) << c.style;
+        EXPECT_EQ(RuledAt(90, 79, false), c.bottom) << c.style;
+        painter.begin(&image);
+    }
+}
+
+TEST_F(CanvasTest, HeaderTextEndsAtTheRightOfTheDrawableArea) {
+    canvas.DrawHeaderText(u"■■", 0);
+    int rightmost = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < 20; ++y)
+            if (Dark(x, y))
+                rightmost = x;
+    EXPECT_GT(rightmost, 380);
+    EXPECT_LT(rightmost, 400);
+}
+
+} // namespace
+} // namespace zl

@@ -1,0 +1,196 @@
+#include "lib/DateText.h"
+#include "platform/Clock.h"
+#include "store/BodyAccess.h"
+#include "store/dzCargo.h"
+#include "tests/support/TestSupport.h"
+#include "tests/ui/FindControl.h"
+#include "tools/BookMaker.h"
+#include "ui/main/Appearance.h"
+#include "ui/main/dzMain.h"
+#include "ui/widgets/Grid.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace zl {
+namespace {
+
+using platform::MessageAnswer;
+
+QString Q(std::u16string_view text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The main window on a generated book, on the daily page.
+class DailyPageTest : public ::testing::Test {
+protected:
+    void SetUp() override { ChosenDisplayFont() = {}; }
+    void TearDown() override { CloseBook(); }
+
+    void OpenBook(int entries) {
+        const std::u16string path = dir.File(u"家計簿.dvb");
+        if (!made_) {
+            ASSERT_EQ(BookMaker::MakeBookFile(path, entries), "");
+            made_ = true;
+        }
+        dzCARGO* book = MakeCurrentBook();
+        ASSERT_EQ(book->Open(MString(path)), 1);
+        ASSERT_TRUE(book->LoadBook());
+        book->SetCurrentDate(PackDate(2024, 5, 1));
+        form.ApplyOpenedBook();
+        form.resize(1280, 800);
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    }
+    void CloseBook() {
+        if (dzCARGO* book = CurrentBook()) {
+            book->Close();
+            DeleteCurrentBook();
+        }
+    }
+    Grid* DayGrid() { return test::Control<Grid>(form, "sInputGrid"); }
+    QLineEdit* Edit(const char* name) { return test::Control<QLineEdit>(form, name); }
+    void TypeInto(const char* name, const QString& text) {
+        QLineEdit* edit = Edit(name);
+        edit->setFocus();
+        edit->selectAll();
+        // Key events that carry the text, as an input method delivers it.
+        for (const QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(edit, &press);
+        }
+    }
+    // An entry typed in: part of the name, the pick, the amount, Enter, Enter.
+    void AddByKeys(const QString& namePart, const QString& amount) {
+        TypeInto("EditGoods", namePart);
+        ASSERT_EQ(Edit("EditGoods")->text(), namePart);
+        ASSERT_GT(test::Control<QListWidget>(form, "ListGoods")->count(), 0);
+        QTest::keyClick(Edit("EditGoods"), Qt::Key_Down);
+        QTest::keyClick(test::Control<QListWidget>(form, "ListGoods"), Qt::Key_Return);
+        ASSERT_TRUE(Edit("EditMoney")->hasFocus());
+        QTest::keyClicks(Edit("EditMoney"), amount);
+        QTest::keyClick(Edit("EditMoney"), Qt::Key_Return);
+        QTest::keyClick(Edit("EditValue"), Qt::Key_Return);
+    }
+    int RowOf(const QString& itemText, const QString& amount) {
+        Grid* grid = DayGrid();
+        for (int r = 1; r <= static_cast<int>(grid->Tag()); ++r)
+            if (grid->Text(2, r) == itemText && grid->Text(3, r) == amount)
+                return r;
+        return -1;
+    }
+
+    test::TempDir dir;
+    test::Responder responder;
+    platform::FixedClock clock{platform::MakeLocalTime(2024, 5, 20)};
+    TWTallvaneForm form;
+    bool made_ = false;
+};
+
+TEST_F(DailyPageTest, AnEntryTypedInShowsInTheDayAndTheTotalsAndSurvivesAReopen) {
+    OpenBook(3000);
+    dzCARGO& book = *CurrentBook();
+    const int before = static_cast<int>(DayGrid()->Tag());
+    Grid* totals = test::Control<Grid>(form, "TotalGrid");
+    const QString expenseBefore = totals->Text(1, 1);
+    AddByKeys(Q(u"お菓"), QStringLiteral("1234"));
+    ASSERT_EQ(static_cast<int>(DayGrid()->Tag()), before + 1);
+    const int row = RowOf(Q(u"お菓子"), QStringLiteral("1,234 "));
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(DayGrid()->Text(3, row), QStringLiteral("1,234 "));
+    EXPECT_EQ(DayGrid()->Text(0, row), QStringLiteral("5/1"));
+    EXPECT_EQ(DayGrid()->Row(), row);
+    EXPECT_NE(totals->Text(1, 1), expenseBefore);
+    EXPECT_EQ(totals->Text(0, 1), Q(u"今月の支出計"));
+    // The panel is ready for the next entry.
+    EXPECT_TRUE(Edit("EditGoods")->text().isEmpty());
+    EXPECT_FALSE(test::Control<QPushButton>(form, "InputBtn")->isEnabled());
+
+    // Shift and a click on the amount edits it in place.
+    QTest::mouseClick(
+        DayGrid()->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+        DayGrid()->viewport()->mapFrom(DayGrid(), DayGrid()->CellRect(3, row).center()));
+    QLineEdit* editor = DayGrid()->Editor();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("980"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_GT(RowOf(Q(u"お菓子"), QStringLiteral("980 ")), 0);
+
+    ASSERT_TRUE(book.SaveBook(false));
+    CloseBook();
+    form.ShowNoFileState();
+    OpenBook(0);
+    EXPECT_GT(RowOf(Q(u"お菓子"), QStringLiteral("980 ")), 0);
+}
+
+TEST_F(DailyPageTest, RefusedAmountsAreToldAndAddNothing) {
+    OpenBook(300);
+    const int before = static_cast<int>(DayGrid()->Tag());
+    struct Case {
+        const char* amount;
+        const char* quantity;
+        int mode; // clicks on 金額 (unit price) or 数量 (amount by unit price)
+        const char16_t* message;
+    };
+    const Case cases[] = {
+        {"2000000001", "1", 0, u"±20億を超える数値は入力できません。"},
+        {"1000000", "2001", 1, u"±20億を超える金額となる数値は入力できません。"},
+        {"100", "150", 2, u"数量が1未満となる値は入力できません。"},
+        {"abc", "1", 0, u""},
+    };
+    for (const Case& c : cases) {
+        TypeInto("EditGoods", Q(u"お菓子"));
+        QTest::keyClick(Edit("EditGoods"), Qt::Key_Return);
+        if (c.mode == 1)
+            QTest::mouseClick(test::Control<QPushButton>(form, "BtnMoney"), Qt::LeftButton);
+        if (c.mode == 2)
+            QTest::mouseClick(test::Control<QPushButton>(form, "BtnValue"), Qt::LeftButton);
+        TypeInto("EditMoney", QString::fromLatin1(c.amount));
+        TypeInto("EditValue", QString::fromLatin1(c.quantity));
+        responder.Expect(MessageAnswer::Ok, c.message);
+        QTest::mouseClick(test::Control<QPushButton>(form, "InputBtn"), Qt::LeftButton);
+        EXPECT_EQ(static_cast<int>(DayGrid()->Tag()), before) << c.amount;
+        if (c.mode == 1)
+            QTest::mouseClick(test::Control<QPushButton>(form, "BtnMoney"), Qt::LeftButton);
+        if (c.mode == 2)
+            QTest::mouseClick(test::Control<QPushButton>(form, "BtnValue"), Qt::LeftButton);
+    }
+    // An amount of 0 ends the add without a word.
+    TypeInto("EditMoney", QStringLiteral("0"));
+    QTest::mouseClick(test::Control<QPushButton>(form, "InputBtn"), Qt::LeftButton);
+    EXPECT_EQ(static_cast<int>(DayGrid()->Tag()), before);
+}
+
+TEST_F(DailyPageTest, ArrowKeysStepToTheNextDayWithEntriesAndAMonthOfTheBookIsShown) {
+    OpenBook(20000);
+    dzCARGO& book = *CurrentBook();
+    DayGrid()->setFocus();
+    QTest::keyClick(DayGrid(), Qt::Key_Right);
+    const PackedDate next = book.CurrentDate();
+    EXPECT_TRUE(DateGreater(next, PackDate(2024, 5, 1)));
+    EXPECT_GT(DayGrid()->Tag(), 0);
+    QTest::keyClick(DayGrid(), Qt::Key_Left);
+    EXPECT_TRUE(DateLess(book.CurrentDate(), next));
+    EXPECT_GT(DayGrid()->Tag(), 0);
+
+    // The screenshot: the month view of May 2024.
+    book.GetViewSettings().monthView = 1;
+    book.SetCurrentDate(PackDate(2024, 5, 20));
+    form.ShowCurrentDate(0);
+    form.RefreshAfterDateChange();
+    QTest::qWait(50);
+    EXPECT_GT(DayGrid()->Tag(), 20);
+    const QString path =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/daily-entry.png");
+    ASSERT_TRUE(form.grab().save(path));
+}
+
+} // namespace
+} // namespace zl

@@ -1,0 +1,188 @@
+#include "print/MCanvas.h"
+#include "print/PrinterSetup.h"
+#include "tests/print/CashBookFixture.h"
+#include "tests/print/PdfSupport.h"
+#include "tests/ui/PasswordTestSupport.h"
+#include "ui/dialogs/PrintImage.h"
+#include "ui/dialogs/SetPrintFacter.h"
+
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace zl {
+namespace {
+
+using platform::MessageAnswer;
+using test::kFood;
+using test::kMay1;
+
+TEST(PreviewPageSizeTest, FillsTheClientAreaByTheShapeOfThePage) {
+    struct Case {
+        int clientWidth, clientHeight, physicalHeight, physicalWidth, zoom;
+        QSize expected;
+    };
+    // clang-format off
+    for (const Case c : {
+             Case{1000, 700, 14033, 9917, 1, {465, 658}},   // A4 portrait
+             Case{1000, 700, 14033, 9917, 2, {930, 1316}},
+             Case{100, 100, 14033, 9917, 1, {212, 300}},    // at least 300 high
+             Case{1000, 700, 9917, 14033, 1, {900, 636}},   // landscape
+             Case{100, 100, 9917, 14033, 1, {400, 282}},    // at least 400 wide
+             Case{1000, 700, 0, 0, 1, {465, 658}},          // no page: A4
+         }) {
+        // clang-format on
+        EXPECT_EQ(PreviewPageSize(c.clientWidth, c.clientHeight, c.physicalHeight, c.physicalWidth,
+                                  c.zoom),
+                  c.expected)
+            << c.clientWidth << "x" << c.clientHeight << " zoom " << c.zoom;
+    }
+}
+
+class PrintDialogsTest : public test::PdfCashBookTest {
+protected:
+    // The left edge, in points, of the first word pdftotext finds on page 1.
+    double FirstWordLeft() {
+        const QString html =
+            test::RunTool(QStringLiteral("pdftotext"),
+                          {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                           QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
+        const int at = html.indexOf(QStringLiteral("xMin=\""));
+        return at < 0 ? -1 : html.mid(at + 6, html.indexOf(u'"', at + 6) - at - 6).toDouble();
+    }
+};
+
+TEST_F(PrintDialogsTest, SettingsShowThePrinterAndClampTheMargins) {
+    TSetPrintForm form(layout, printer);
+    form.show();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral(" 印刷設定"));
+    EXPECT_EQ(form.resolution->text(), QStringLiteral("解像度 : 1200 (dpi)"));
+    EXPECT_EQ(form.printableRange->text(), QStringLiteral("印刷可能範囲：297(縦)×210(横) mm"));
+    EXPECT_EQ(form.topRange->text(), QStringLiteral("(  0 ～ 74 )"));
+    EXPECT_EQ(form.leftRange->text(), QStringLiteral("(  0 ～ 52 )"));
+    EXPECT_EQ(form.topMargin->value(), 15);
+
+    // A margin beyond the range becomes the largest when the edit is left.
+    form.topMargin->selectAll();
+    QTest::keyClicks(form.topMargin, QStringLiteral("80"));
+    QTest::keyClick(form.topMargin, Qt::Key_Return);
+    EXPECT_EQ(form.topMargin->value(), 74);
+    form.leftMargin->selectAll();
+    QTest::keyClicks(form.leftMargin, QStringLiteral("40"));
+    QTest::mouseClick(form.okButton, Qt::LeftButton);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(form.Layout().topMargin, 74);
+    EXPECT_EQ(form.Layout().leftMargin, 40);
+    EXPECT_EQ(form.Layout().bottomMargin, 15);
+}
+
+TEST_F(PrintDialogsTest, MarginsChosenInTheSettingsReachThePrintedPage) {
+    ASSERT_EQ(PrintReport(printer, layout, DailyCashBookReport(book)), PrintOutcome::Printed);
+    EXPECT_NEAR(FirstWordLeft(), 15 / 25.399 * 72, 1.5);
+
+    TSetPrintForm form(layout, printer);
+    form.show();
+    form.leftMargin->selectAll();
+    QTest::keyClicks(form.leftMargin, QStringLiteral("40"));
+    QTest::mouseClick(form.okButton, Qt::LeftButton);
+    layout = form.Layout();
+    ASSERT_EQ(PrintReport(printer, layout, DailyCashBookReport(book)), PrintOutcome::Printed);
+    EXPECT_NEAR(FirstWordLeft(), 40 / 25.399 * 72, 1.5);
+}
+
+TEST_F(PrintDialogsTest, CancelledSettingsTakeNothing) {
+    const PrintLayout before = layout;
+    test::ModalSteps steps({[](QWidget& widget) {
+        auto* form = qobject_cast<TSetPrintForm*>(&widget);
+        ASSERT_NE(form, nullptr);
+        form->leftMargin->setValue(30);
+        QTest::mouseClick(form->cancelButton, Qt::LeftButton);
+    }});
+    EXPECT_FALSE(EditPrintSettings(nullptr, layout, printer));
+    EXPECT_EQ(layout.leftMargin, before.leftMargin);
+}
+
+// The preview paints the first page without a print layout, so no page
+// counter; zooming doubles the page box.
+TEST_F(PrintDialogsTest, PreviewShowsTheFirstPageAndZooms) {
+    for (int i = 1; i <= 12; ++i)
+        Add(kMay1, kFood, 100 * i, i % 2 ? cash : bank, i == 1 ? u"朝市で野菜" : u"");
+    ASSERT_TRUE(ReadPrinterLayout(layout, CapsOf(printer)));
+    int paints = 0;
+    bool sawPrintLayout = false;
+    Report report = DailyCashBookReport(book);
+    Report watched{report.title, [&](MCanvas& canvas) {
+                       ++paints;
+                       sawPrintLayout |= canvas.Layout() != nullptr;
+                       report.paint(canvas);
+                   }};
+    TPrnImageForm form(watched, layout, printer);
+    form.setWindowState(Qt::WindowNoState);
+    form.resize(1000, 800);
+    form.show();
+    QApplication::processEvents();
+    const QSize client = form.scrollBox->viewport()->size();
+    EXPECT_EQ(form.pageBox->height(), static_cast<int>(client.height() * 0.94));
+    EXPECT_FALSE(form.zoomOutButton->isEnabled());
+
+    const QImage page = form.pageBox->grab().toImage();
+    EXPECT_GT(paints, 0);
+    EXPECT_FALSE(sawPrintLayout);
+    ASSERT_TRUE(form.grab().save(QCoreApplication::applicationDirPath() +
+                                 QStringLiteral("/print-preview.png")));
+    int dark = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            dark += qGray(page.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 500); // rules and text were drawn
+
+    QTest::mouseClick(form.zoomInButton, Qt::LeftButton);
+    EXPECT_EQ(form.Zoom(), 2);
+    EXPECT_EQ(form.pageBox->height(), static_cast<int>(client.height() * 0.94 * 2));
+    EXPECT_TRUE(form.zoomOutButton->isEnabled());
+    EXPECT_FALSE(form.zoomInButton->isEnabled());
+    QTest::mouseClick(form.wholePageButton, Qt::LeftButton);
+    EXPECT_EQ(form.Zoom(), 1);
+}
+
+TEST_F(PrintDialogsTest, PrintingFromThePreviewPrintsEveryPageAndCancelLeavesIt) {
+    Add(kMay1, kFood, 1234, cash);
+    ASSERT_TRUE(ReadPrinterLayout(layout, CapsOf(printer)));
+    TPrnImageForm form(DailyCashBookReport(book), layout, printer);
+    form.setWindowState(Qt::WindowNoState);
+    form.resize(800, 600);
+    form.show();
+    QApplication::processEvents();
+    {
+        test::ModalSteps steps({[](QWidget& widget) {
+            ASSERT_NE(qobject_cast<QPrintDialog*>(&widget), nullptr);
+            qobject_cast<QDialog*>(&widget)->reject();
+        }});
+        QTest::mouseClick(form.printButton, Qt::LeftButton);
+    }
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_FALSE(form.Printing());
+
+    responder.Expect(MessageAnswer::Ok, u"印刷が終了しました。");
+    {
+        test::ModalSteps steps({[](QWidget& widget) {
+            auto* dialog = qobject_cast<QPrintDialog*>(&widget);
+            ASSERT_NE(dialog, nullptr);
+            dialog->printer()->setOutputFileName(dialog->printer()->outputFileName());
+            dialog->accept();
+        }});
+        QTest::mouseClick(form.printButton, Qt::LeftButton);
+    }
+    EXPECT_EQ(test::PdfInfo(pdf, QStringLiteral("Pages")), QStringLiteral("1"));
+    EXPECT_TRUE(test::PageText(pdf, 1).contains(QStringLiteral("1/1ページ")));
+    EXPECT_FALSE(form.Printing());
+}
+
+} // namespace
+} // namespace zl

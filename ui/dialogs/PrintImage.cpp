@@ -1,0 +1,253 @@
+#include "ui/dialogs/PrintImage.h"
+
+#include "print/MCanvas.h"
+#include "print/PrinterSetup.h"
+#include "ui/dialogs/PrintJob.h"
+#include "ui/dialogs/SetPrintFacter.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRubberBand>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace zl {
+
+namespace {
+
+constexpr int kShadowOffset = 7;
+// A4 at 1,200 dots per inch, for a printer that gives no page.
+constexpr int kFallbackHeight = 14033;
+constexpr int kFallbackWidth = 9917;
+constexpr int kFallbackPaperHeightMm = 297;
+constexpr int kFallbackPaperWidthMm = 210;
+
+QPushButton* ToolButton(const QString& text, const char* name, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setFlat(true);
+    button->setAutoDefault(false);
+    return button;
+}
+
+int PaperMm(std::int16_t tenths, int fallback) {
+    return tenths > 0 ? tenths / 10 : fallback;
+}
+
+// Binds the report canvas to the page box for one paint: the paper in whole
+// millimetres over the box, the resolution that makes the paper's height
+// fill it, the layout's margins, and no print layout (the reports paint
+// their first page only, without a page counter).
+class PreviewCanvas {
+public:
+    PreviewCanvas(MCanvas& canvas, QPainter& painter, QSize box, const PrintLayout& layout)
+        : canvas_(canvas) {
+        const int paperWidth = PaperMm(layout.paperWidth, kFallbackPaperWidthMm);
+        const int paperHeight = PaperMm(layout.paperHeight, kFallbackPaperHeightMm);
+        canvas.SetPrintLayout(nullptr);
+        canvas.AttachCanvas(&painter);
+        canvas.SetMapping(0, 0, paperWidth, paperHeight);
+        canvas.SetDeviceSize(box.height(), box.width());
+        canvas.SetResolution(PixelsPerInch(box.height(), paperHeight));
+        canvas.SetMargins(layout.leftMargin, layout.rightMargin, layout.topMargin,
+                          layout.bottomMargin);
+    }
+    ~PreviewCanvas() { canvas_.AttachCanvas(nullptr); }
+    PreviewCanvas(const PreviewCanvas&) = delete;
+    PreviewCanvas& operator=(const PreviewCanvas&) = delete;
+
+private:
+    MCanvas& canvas_;
+};
+
+} // namespace
+
+QSize PreviewPageSize(int clientWidth, int clientHeight, int physicalHeight, int physicalWidth,
+                      int zoom) {
+    if (physicalHeight <= 0 || physicalWidth <= 0) {
+        physicalHeight = kFallbackHeight;
+        physicalWidth = kFallbackWidth;
+    }
+    const double aspect = double(physicalHeight) / physicalWidth;
+    if (aspect > 1) {
+        const int height = std::max(300, static_cast<int>(clientHeight * 0.94 * zoom));
+        return {static_cast<int>(height / aspect), height};
+    }
+    const int width = std::max(400, static_cast<int>(clientWidth * 0.9 * zoom));
+    return {width, static_cast<int>(width * aspect)};
+}
+
+// ---------------------------------------------------------------- page box
+
+PreviewPage::PreviewPage(TPrnImageForm& form, QWidget* parent) : QWidget(parent), form_(form) {
+    setObjectName(QStringLiteral("PaintBox1"));
+    setAutoFillBackground(false);
+}
+
+PreviewPage::~PreviewPage() = default;
+
+void PreviewPage::paintEvent(QPaintEvent*) {
+    if (form_.Printing())
+        return;
+    QPainter painter(this);
+    form_.RenderPage(painter, size());
+}
+
+void PreviewPage::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || (event->modifiers() & Qt::ShiftModifier))
+        return;
+    pressedAt_ = event->position().toPoint();
+    if (!band_)
+        band_ = std::make_unique<QRubberBand>(QRubberBand::Rectangle, this);
+    band_->setGeometry(QRect(pressedAt_, QSize()));
+    band_->show();
+}
+
+void PreviewPage::mouseMoveEvent(QMouseEvent* event) {
+    if (band_ && band_->isVisible())
+        band_->setGeometry(QRect(pressedAt_, event->position().toPoint()).normalized());
+}
+
+void PreviewPage::mouseReleaseEvent(QMouseEvent*) {
+    if (band_ && band_->isVisible()) {
+        band_->hide();
+        update();
+    }
+}
+
+void PreviewPage::mouseDoubleClickEvent(QMouseEvent*) {
+    update();
+}
+
+// ---------------------------------------------------------------- form
+
+TPrnImageForm::TPrnImageForm(Report report, PrintLayout& layout, QPrinter& printer, QWidget* parent)
+    : QDialog(parent), report_(std::move(report)), layout_(layout), printer_(printer) {
+    setObjectName(QStringLiteral("PrnImageForm"));
+    setWindowTitle(QStringLiteral("印刷イメージ"));
+
+    auto* toolBar = new QWidget(this);
+    zoomOutButton = ToolButton(QStringLiteral("縮小"), "SpBtnZoomOut", toolBar);
+    zoomInButton = ToolButton(QStringLiteral("拡大"), "SpBtnZoomIn", toolBar);
+    wholePageButton = ToolButton(QStringLiteral("全表示"), "SpeedButton3", toolBar);
+    paperSetupButton = ToolButton(QStringLiteral("用紙設定"), "SpBtnPrnSetup", toolBar);
+    printButton = ToolButton(QStringLiteral("印刷"), "SpeedButton1", toolBar);
+    closeButton = ToolButton(QStringLiteral("Close(&C)"), "SpBtnClose", toolBar);
+    zoomOutButton->setEnabled(false);
+    auto* tools = new QHBoxLayout(toolBar);
+    tools->setContentsMargins(4, 2, 4, 2);
+    for (QPushButton* button :
+         {zoomOutButton, zoomInButton, wholePageButton, paperSetupButton, printButton, closeButton})
+        tools->addWidget(button);
+    tools->addStretch();
+
+    scrollBox = new QScrollArea(this);
+    scrollBox->setObjectName(QStringLiteral("ScrollBox1"));
+    scrollBox->setWidgetResizable(false);
+    scrollBox->setBackgroundRole(QPalette::Dark);
+    auto* sheet = new QWidget;
+    sheet->setAutoFillBackground(true);
+    QPalette silver = sheet->palette();
+    silver.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    sheet->setPalette(silver);
+    shadow = new QFrame(sheet);
+    shadow->setObjectName(QStringLiteral("Shadow"));
+    shadow->setAutoFillBackground(true);
+    QPalette black = shadow->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    shadow->setPalette(black);
+    pageBox = new PreviewPage(*this, sheet);
+    scrollBox->setWidget(sheet);
+    scrollBox->viewport()->installEventFilter(this);
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(toolBar);
+    page->addWidget(scrollBox, 1);
+
+    connect(zoomInButton, &QPushButton::clicked, this, [this] { SetZoom(2); });
+    connect(zoomOutButton, &QPushButton::clicked, this, [this] { SetZoom(1); });
+    connect(wholePageButton, &QPushButton::clicked, this, [this] { SetZoom(1); });
+    connect(paperSetupButton, &QPushButton::clicked, this, [this] { PaperSetupClick(); });
+    connect(printButton, &QPushButton::clicked, this, [this] { PrintClick(); });
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+TPrnImageForm::~TPrnImageForm() = default;
+
+void TPrnImageForm::LayoutPage() {
+    const QSize client = scrollBox->viewport()->size();
+    const QSize box = PreviewPageSize(client.width(), client.height(), layout_.physicalHeight,
+                                      layout_.physicalWidth, zoom_);
+    scrollBox->horizontalScrollBar()->setValue(0);
+    scrollBox->verticalScrollBar()->setValue(0);
+    QPoint at = pageBox->pos();
+    if (box.height() < client.height())
+        at.setY((client.height() - box.height()) / 2);
+    if (box.width() < client.width())
+        at.setX((client.width() - box.width()) / 2);
+    pageBox->setGeometry(QRect(at, box));
+    shadow->setGeometry(QRect(at + QPoint(kShadowOffset, kShadowOffset), box));
+    QWidget* sheet = scrollBox->widget();
+    sheet->resize(std::max(client.width(), at.x() + box.width() + 2 * kShadowOffset),
+                  std::max(client.height(), at.y() + box.height() + 2 * kShadowOffset));
+    pageBox->raise();
+    pageBox->update();
+}
+
+void TPrnImageForm::RenderPage(QPainter& painter, QSize box) {
+    painter.fillRect(QRect(QPoint(0, 0), box), Qt::white);
+    painter.setPen(Qt::black);
+    PreviewCanvas canvas(ReportCanvas(), painter, box, layout_);
+    if (report_.paint)
+        report_.paint(ReportCanvas());
+}
+
+void TPrnImageForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    LayoutPage();
+}
+
+bool TPrnImageForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scrollBox->viewport() && event->type() == QEvent::Resize)
+        LayoutPage();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TPrnImageForm::SetZoom(int zoom) {
+    zoom_ = zoom;
+    zoomInButton->setEnabled(zoom == 1);
+    zoomOutButton->setEnabled(zoom == 2);
+    LayoutPage();
+}
+
+void TPrnImageForm::PaperSetupClick() {
+    if (EditPrintSettings(this, layout_, printer_))
+        LayoutPage();
+}
+
+void TPrnImageForm::PrintClick() {
+    printing_ = true;
+    RunPrintJob(this, report_, layout_, printer_);
+    printing_ = false;
+    // The print dialog may have changed the paper: lay the page out anew.
+    LayoutPage();
+}
+
+void ShowPrintPreview(QWidget* parent, const Report& report) {
+    ReadPrinterLayout(CurrentPrintLayout());
+    TPrnImageForm form(report, CurrentPrintLayout(), CurrentPrinter(), parent);
+    form.exec();
+}
+
+} // namespace zl
