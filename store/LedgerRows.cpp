@@ -57,9 +57,11 @@ void CollectLedger(dzCARGO& book, const LedgerChoice& choice, PackedDate first, 
             accountItemId = account->itemId;
         list.accountId = accountItemId;
     }
-    M_TAG* marker = book.GetTargetMarker();
-    for (M_TAG* node = marker != nullptr ? marker->next : nullptr; node != nullptr;
-         node = node->next) {
+    // The record list is in sort-key order: the walk starts at the period's
+    // first day, not at the start of the book.
+    M_TAG* const tail = book.GetTailRecord();
+    for (M_TAG* node = book.Records().FirstAtOrAfter(AsSortKey(first));
+         node != nullptr && node != tail; node = node->next) {
         if (!IsDatedEntry(*node))
             continue;
         const auto day = static_cast<PackedDate>(node->sortKey);

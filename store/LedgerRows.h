@@ -27,10 +27,10 @@ struct LedgerChoice {
     TNode* category = nullptr; // kCategory
 };
 
-// Clears the list and gathers, in book order, every dated entry of the
-// period (both days included) that belongs to the choice, classified for
-// it. An account's list also takes the transfers into the account; its
-// header is the account and its account id the account's item.
+// Clears the list and gathers, in book order (a walk over the period only), every dated entry of
+// the period (both days included) that belongs to the choice, classified for it. An account's list
+// also takes the transfers into the account; its header is the account and its account id the
+// account's item.
 void CollectLedger(dzCARGO& book, const LedgerChoice& choice, PackedDate first, PackedDate last,
                    ListTbl& list);
 
