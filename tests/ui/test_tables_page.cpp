@@ -5,6 +5,7 @@
 #include "tests/store/MasterTree.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/FindControl.h"
+#include "tools/BookMaker.h"
 #include "ui/pages/TablesPage.h"
 
 #include <QComboBox>
@@ -219,10 +220,35 @@ TEST_F(TablesPageTest, TagModeWithoutTagsSaysNothingFits) {
     EXPECT_EQ(Cell(0, 3), "該当データなし");
 }
 
-TEST_F(TablesPageTest, ScreenshotOfTheLedger) {
-    const QString path =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/tables-ledger.png");
-    ASSERT_TRUE(page->grab().save(path));
+// The bank's ledger of a year on a generated book of 20,000 entries.
+TEST(TablesPageOnAGeneratedBook, ScreenshotOfTheYearLedger) {
+    test::TempDir dir;
+    test::Responder responder;
+    const std::u16string path = dir.File(u"家計簿.dvb");
+    ASSERT_EQ(BookMaker::MakeBookFile(path, 20000), "");
+    dzCARGO* book = MakeCurrentBook();
+    ASSERT_EQ(book->Open(MString(path)), 1);
+    ASSERT_TRUE(book->LoadBook());
+    book->SetCurrentDate(PackDate(2024, 5, 1));
+    {
+        TablesPage page;
+        page.resize(1280, 700);
+        page.SetBook(book);
+        page.show();
+        page.Enter();
+        auto* box = test::Control<QListWidget>(page, "ListSelBox");
+        ASSERT_GT(box->count(), 1);
+        QTest::mouseClick(box->viewport(), Qt::LeftButton, {},
+                          box->visualItemRect(box->item(1)).center());
+        QTest::mouseClick(test::Control<QToolButton>(page, "BtnViewYear"), Qt::LeftButton);
+        EXPECT_GT(test::Control<QTableView>(page, "ListGrid")->model()->rowCount(), 10);
+        const QString shot =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/tables-ledger.png");
+        ASSERT_TRUE(page.grab().save(shot));
+        page.SetBook(nullptr);
+    }
+    book->Close();
+    DeleteCurrentBook();
 }
 
 } // namespace

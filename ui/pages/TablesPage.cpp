@@ -451,7 +451,7 @@ void TablesPage::LayOutListColumns() {
     const int balanceDigits = mode_ == kSearchMode || mode_ == kTagMode ? 15 : 10;
     const std::array<std::pair<int, int>, 7> fixed{{
         {0, TextWidthOn(grid, u" 番号 ")},
-        {1, TextWidthOn(grid, u"10月30日")},
+        {1, std::max(TextWidthOn(grid, u"10月30日"), TextWidthOn(grid, u" 00/00/00 "))},
         {2, DigitsWidth(grid, 8)},
         {4, DigitsWidth(grid, 10)},
         {5, DigitsWidth(grid, 10)},
