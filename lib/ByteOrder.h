@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <span>
 
@@ -63,6 +64,18 @@ inline void PutI16(std::span<std::uint8_t> b, std::size_t at, std::int16_t v) {
 }
 inline void PutI32(std::span<std::uint8_t> b, std::size_t at, std::int32_t v) {
     PutI32(b.subspan(at, 4).data(), v);
+}
+
+// An IEEE double, stored as its little-endian 64-bit pattern.
+inline double GetF64(std::span<const std::uint8_t> b, std::size_t at) {
+    const std::uint64_t low = GetU32(b, at);
+    const std::uint64_t high = GetU32(b, at + 4);
+    return std::bit_cast<double>(low | (high << 32));
+}
+inline void PutF64(std::span<std::uint8_t> b, std::size_t at, double v) {
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    PutU32(b, at, static_cast<std::uint32_t>(bits));
+    PutU32(b, at + 4, static_cast<std::uint32_t>(bits >> 32));
 }
 
 } // namespace zl

@@ -10,6 +10,10 @@ MessagePresenter& CurrentPresenter() {
     static MessagePresenter presenter;
     return presenter;
 }
+bool& UnattendedFlag() {
+    static bool unattended = false;
+    return unattended;
+}
 } // namespace
 
 std::string DiagnosticText(const std::u16string& text) {
@@ -20,11 +24,20 @@ void SetMessagePresenter(MessagePresenter presenter) {
     CurrentPresenter() = std::move(presenter);
 }
 
+void SetUnattended(bool unattended) {
+    UnattendedFlag() = unattended;
+}
+
+bool Unattended() {
+    return UnattendedFlag();
+}
+
 MessageAnswer PresentMessage(const MessageRequest& request) {
+    if (!CurrentPresenter() || Unattended())
+        std::fprintf(stderr, "[%s] %s\n", DiagnosticText(request.caption).c_str(),
+                     DiagnosticText(request.text).c_str());
     if (CurrentPresenter())
         return CurrentPresenter()(request);
-    std::fprintf(stderr, "[%s] %s\n", DiagnosticText(request.caption).c_str(),
-                 DiagnosticText(request.text).c_str());
     return MessageAnswer::Closed;
 }
 

@@ -26,6 +26,12 @@ using MessagePresenter = std::function<MessageAnswer(const MessageRequest&)>;
 void SetMessagePresenter(MessagePresenter presenter);
 MessageAnswer PresentMessage(const MessageRequest& request);
 
+// While set, nobody is there to answer (the run is ending on a signal):
+// every message is also written to standard error, and a presenter that
+// would wait for a person answers Closed at once.
+void SetUnattended(bool unattended);
+bool Unattended();
+
 // Answers questions from a script, in order. A question nobody scripted, or a
 // script left unanswered when the responder ends, is reported to the failure
 // handler (by default: print and abort).

@@ -69,6 +69,8 @@ public:
     // stored path (or the default name when it names a folder), 2 the book's
     // folder, 3 the data folder, 4 the shared documents folder; 0 when none
     // loads. A stored path written on Windows is looked for by its file name.
+    // A `defaultName` with a folder is a file chosen by the caller: it is
+    // tried first, in place of the stored path.
     int LoadItemFile(std::u16string_view defaultName);
     // Records in the header which tree file the book now uses.
     void StoreItemFileIdentity();

@@ -4,7 +4,9 @@
 
 #include "lib/FilePaths.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 namespace zl {
 namespace {
@@ -61,6 +63,10 @@ int CARGO::LoadItemFile(std::u16string_view defaultName) {
         SetItemFilePath(path); // kept in UTF-8 from now on
     const std::u16string bookFolder = PathDirPart(file_.Path().View());
     int attempt = 1;
+    // A file named with its folder is the one the caller chose (another
+    // file, or a fresh copy of the master): it is taken over the stored one.
+    if (!PathDirPart(defaultName).empty())
+        path = std::u16string(defaultName);
     if (path.empty()) {
         if (!PathDirPart(defaultName).empty()) {
             path = std::u16string(defaultName);
@@ -75,7 +81,16 @@ int CARGO::LoadItemFile(std::u16string_view defaultName) {
     const std::u16string name = PathFileName(path);
     if (name.empty())
         return 0;
-    if ((attempt != 1 || UsableAsWritten(path)) && TryItemFile(path))
+    std::vector<std::u16string> tried;
+    // A file is read once, however many of the places name it (a broken
+    // file is reported once).
+    auto tryOnce = [&](const std::u16string& candidate) {
+        if (std::find(tried.begin(), tried.end(), candidate) != tried.end())
+            return false;
+        tried.push_back(candidate);
+        return TryItemFile(candidate);
+    };
+    if ((attempt != 1 || UsableAsWritten(path)) && tryOnce(path))
         return attempt;
     for (++attempt; attempt <= 4; ++attempt) {
         std::u16string folder;
@@ -85,7 +100,7 @@ int CARGO::LoadItemFile(std::u16string_view defaultName) {
             folder = DataOrDocumentsFolder();
         else
             folder = PublicDocumentsFolder().value_or(std::u16string());
-        if (!folder.empty() && TryItemFile(folder + name))
+        if (!folder.empty() && tryOnce(folder + name))
             return attempt;
     }
     return 0;

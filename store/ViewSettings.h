@@ -50,6 +50,13 @@ struct ViewSettings {
     std::uint8_t purchasePeriod = 0;
     std::int32_t receiptSerial = 0;
 
+    // The start pages the view settings can name; any other value is the
+    // daily entry page.
+    static constexpr std::uint8_t kStartPageDaily = 11;
+    static constexpr std::uint8_t kStartPageReceipt = 12;
+    static constexpr std::uint8_t kStartPageCalendarMonth = 41;
+    static constexpr std::uint8_t kStartPageCalendarSixMonths = 42;
+
     std::array<std::uint8_t, kSize> ToBytes() const;
     static ViewSettings FromBytes(std::span<const std::uint8_t, kSize> bytes);
 

@@ -27,6 +27,8 @@ QMessageBox::Icon IconOf(MessageIcon icon) {
 }
 
 MessageAnswer ShowBox(const MessageRequest& request) {
+    if (Unattended())
+        return MessageAnswer::Closed; // told on standard error; nobody would answer
     QApplication::beep();
     QMessageBox box(IconOf(request.icon), Q(request.caption), Q(request.text),
                     QMessageBox::NoButton, QApplication::activeWindow());

@@ -93,6 +93,8 @@ TEST_F(CargoItemFileTest, WhereTheItemFileIsFound) {
         {"a stored path with another extension", elsewhere + u"x.bak", name, elsewhere + u"x.dvf",
          1},
         {"a default name with a folder", u"", elsewhere + u"y.dvf", elsewhere + u"y.dvf", 1},
+        {"a chosen file over a stored path found nowhere", elsewhere + u"gone.dvf",
+         elsewhere + u"y.dvf", elsewhere + u"y.dvf", 1},
         {"a Windows path, beside the book", windows, name, books + u"我が家.dvf", 2},
         {"a Windows path, in the data folder", windows, name, data + u"我が家.dvf", 3},
         {"a Windows path, upper-case extension", windows, name, books + u"我が家.DVF", 2},

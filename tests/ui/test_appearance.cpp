@@ -4,6 +4,7 @@
 #include "store/dzCargo.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/FindControl.h"
+#include "ui/main/Startup.h"
 #include "ui/main/dzMain.h"
 #include "ui/widgets/Grid.h"
 
@@ -24,13 +25,13 @@ QColor WindowColor(const QWidget* w) {
 
 class AppearanceTest : public ::testing::Test {
 protected:
-    void SetUp() override { ChosenDisplayFont() = {}; }
+    void SetUp() override { Process().settings = DefaultUserSettings(); }
     void TearDown() override {
         if (dzCARGO* book = CurrentBook()) {
             book->Close();
             DeleteCurrentBook();
         }
-        ChosenDisplayFont() = {};
+        Process().settings = DefaultUserSettings();
         ChooseColorScheme(0);
     }
     dzCARGO& OpenBook() {
@@ -103,7 +104,8 @@ TEST_F(AppearanceTest, FontSizeButtons) {
                           {11, &TWTallvaneForm::SpBtnFon2},
                           {12, &TWTallvaneForm::SpBtnFon3}};
     for (const Case& c : cases) {
-        ChosenDisplayFont() = {form.font().family(), c.size};
+        Process().settings.FontName = form.font().family().toStdU16String();
+        Process().settings.FontSize = c.size;
         ApplyAppearance(form, 0);
         EXPECT_EQ(form.MarkedSizeButton, form.*(c.marked)) << c.size;
         EXPECT_TRUE(form.MarkedSizeButton->font().bold());
@@ -112,7 +114,7 @@ TEST_F(AppearanceTest, FontSizeButtons) {
     form.show();
     QTest::mouseClick(form.SpBtnFon2, Qt::LeftButton);
     EXPECT_EQ(form.font().pointSize(), 11);
-    EXPECT_EQ(ChosenDisplayFont().size, 11);
+    EXPECT_EQ(Process().settings.FontSize, 11);
     EXPECT_EQ(form.MarkedSizeButton, form.SpBtnFon2);
     EXPECT_FALSE(form.SpBtnFon3->font().bold());
     EXPECT_EQ(test::Control<QLabel>(form, "PnlListTitle")->font().pointSize(), 15);

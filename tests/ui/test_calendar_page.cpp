@@ -1,6 +1,7 @@
 // The calendar page driven through its controls on real books: both views
 // cell by cell in May 2019 and July 2020, plans added, moved and removed
 // across a save and reopen, the month memo, the keys and the pop-up menu.
+#include "ui/main/Startup.h"
 #include "ui/pages/CalendarPage.h"
 
 #include "tests/ui/FindControl.h"
@@ -419,7 +420,7 @@ TEST_F(CalendarPageTest, DoubleClickOnTheWeatherIconOpensTheDiary) {
 class CalendarInWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ChosenDisplayFont() = {};
+        Process().settings = DefaultUserSettings();
         dzCARGO* book = MakeCurrentBook();
         ASSERT_TRUE(test::LoadMasterTree(*book, dir));
         ASSERT_TRUE(book->CreateBook(MString(dir.File(u"家計簿.dvb"))));

@@ -6,6 +6,7 @@
 #include "tests/ui/FindControl.h"
 #include "tools/BookMaker.h"
 #include "ui/main/Appearance.h"
+#include "ui/main/Startup.h"
 #include "ui/main/dzMain.h"
 #include "ui/widgets/Grid.h"
 
@@ -29,7 +30,7 @@ QString Q(std::u16string_view text) {
 // The main window on a generated book, on the daily page.
 class DailyPageTest : public ::testing::Test {
 protected:
-    void SetUp() override { ChosenDisplayFont() = {}; }
+    void SetUp() override { Process().settings = DefaultUserSettings(); }
     void TearDown() override { CloseBook(); }
 
     void OpenBook(int entries) {

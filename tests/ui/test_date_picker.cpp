@@ -57,6 +57,19 @@ TEST_F(DatePickerTest, MonthChoiceClampsTheDayAndOkCallsBackOnce) {
     EXPECT_FALSE(picker.isVisible());
 }
 
+TEST_F(DatePickerTest, TheMonthColumnsFillTheWholeGrid) {
+    Open(PackDate(2024, 5, 1), false);
+    for (int width : {picker.width(), picker.width() + 120}) {
+        picker.resize(width, picker.height());
+        QApplication::processEvents();
+        Grid& months = *picker.MonthGrid;
+        int columns = 0;
+        for (int c = 0; c < months.ColCount(); ++c)
+            columns += months.ColWidth(c);
+        EXPECT_EQ(columns, months.viewport()->width()) << "picker width " << width;
+    }
+}
+
 TEST_F(DatePickerTest, ImmediateModeConfirmsTheDayChosen) {
     Open(PackDate(2024, 3, 10), true);
     QTest::keyClick(CalendarView(), Qt::Key_Right);

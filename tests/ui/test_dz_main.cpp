@@ -8,6 +8,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/ui/FindControl.h"
 #include "ui/main/Appearance.h"
+#include "ui/main/Startup.h"
 #include "ui/widgets/DateNavigation.h"
 #include "ui/widgets/Grid.h"
 
@@ -36,7 +37,7 @@ QString Q(std::u16string_view text) {
 
 class MainWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override { ChosenDisplayFont() = {}; }
+    void SetUp() override { Process().settings = DefaultUserSettings(); }
 
     void TearDown() override {
         if (dzCARGO* book = CurrentBook()) {

@@ -91,10 +91,10 @@ TEST(GridFit, WidthsAndHeights) {
     EXPECT_EQ(FontPixelHeight(&grid), 19);
 }
 
-TEST(SetControlFont, CentresByTheParentsHeight) {
+TEST(SetControlFont, CentresInTheControlsOwnHeight) {
     struct Case {
         const char16_t* family;
-        int parentHeight;
+        int height;
         int top;
         int bottom;
     };
@@ -107,8 +107,9 @@ TEST(SetControlFont, CentresByTheParentsHeight) {
     for (const Case& c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.family).toStdString());
         QWidget parent;
-        parent.setFixedHeight(c.parentHeight);
+        parent.setFixedHeight(100);
         auto* edit = new QLineEdit(&parent);
+        edit->setFixedHeight(c.height);
         QFont font(QString::fromUtf16(c.family));
         font.setPixelSize(12);
         SetControlFont(edit, font);
@@ -116,6 +117,20 @@ TEST(SetControlFont, CentresByTheParentsHeight) {
         EXPECT_EQ(edit->contentsMargins().top(), c.top);
         EXPECT_EQ(edit->contentsMargins().bottom(), c.bottom);
     }
+}
+
+TEST(SetControlFont, AnEditInATallPanelKeepsItsTextRow) {
+    QWidget panel;
+    panel.setFixedHeight(100);
+    auto* edit = new QLineEdit(&panel);
+    QFont font(QStringLiteral("Meiryo UI"));
+    font.setPixelSize(15);
+    for (int again = 0; again < 3; ++again) { // applied at every font change
+        SetControlFont(edit, font);
+        edit->resize(edit->sizeHint());
+    }
+    EXPECT_LE(edit->contentsMargins().top() + edit->contentsMargins().bottom(), 4);
+    EXPECT_GE(edit->contentsRect().height(), edit->fontMetrics().height());
 }
 
 TEST(SelectGridCellByText, FirstDataCellRowByRow) {

@@ -1,7 +1,9 @@
 #include "lib/FilePaths.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
+#include "platform/NativeFile.h"
 #include "platform/Settings.h"
+#include "platform/gui/MessageBox.h"
 #include "platform/gui/SingleInstance.h"
 #include "store/SafetyCopy.h"
 #include "store/dzCargo.h"
@@ -12,6 +14,7 @@
 #include "ui/main/RegistrySettings.h"
 #include "ui/main/Startup.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -91,7 +94,7 @@ TEST_F(UserSettingsTest, FontSizeOutOfRangeIsIgnoredAndDeletedOnSave) {
     EXPECT_FALSE(Store::ReadString(u"FontSize"));
 }
 
-TEST_F(UserSettingsTest, SettingsRoundTripAndDefaultsLeaveNothing) {
+TEST_F(UserSettingsTest, SettingsRoundTripAndDefaultsAreWrittenAsRead) {
     UserSettings s = DefaultUserSettings();
     s.StartingFile = 2;
     s.FileHistory = 1;
@@ -111,11 +114,16 @@ TEST_F(UserSettingsTest, SettingsRoundTripAndDefaultsLeaveNothing) {
               std::vector<std::u16string>(s.RecentFiles.begin(), s.RecentFiles.begin() + 5));
 
     UserSettings none = DefaultUserSettings();
-    Store::WriteInt(u"StartingFile", 2); // as left by the run above
     ASSERT_TRUE(SaveRegistrySettings(none, u"/b/open.dvb"));
-    for (const char16_t* name :
-         {u"StartingFile", u"FavoriteFile", u"FileHistory", u"History00", u"FontName"})
+    EXPECT_EQ(Store::ReadInt(u"StartingFile"), 0);
+    EXPECT_EQ(Store::ReadInt(u"FileHistory"), 0);
+    for (const char16_t* name : {u"FavoriteFile", u"History00", u"FontName", u"FontSize"})
         EXPECT_FALSE(Store::ReadString(name)) << test::Utf8(name);
+    UserSettings again = DefaultUserSettings();
+    ASSERT_TRUE(LoadRegistrySettings(again));
+    EXPECT_EQ(again.StartingFile, 0);
+    EXPECT_EQ(again.FileHistory, 0) << "a stored 0 keeps the history off";
+    EXPECT_TRUE(again.RecentFiles.empty());
 }
 
 TEST_F(UserSettingsTest, NoticeDateKeepsTheNoticeNumber) {
@@ -288,6 +296,84 @@ TEST_F(StartupTest, MissingItemFileGetsACopyBesideTheBookStoredWithoutAsking) {
         << "no further copy";
 }
 
+int ItemFilesIn(const std::u16string& folder) {
+    const std::vector<std::u16string> names = platform::FolderFileNames(folder);
+    return static_cast<int>(std::count_if(names.begin(), names.end(), [](const std::u16string& n) {
+        return PathExtUpper(n) == u"DVF";
+    }));
+}
+
+// A book whose header names an item-name file that exists nowhere.
+class LostItemFileTest : public StartupTest {
+protected:
+    void SetUp() override {
+        StartupTest::SetUp();
+        ASSERT_EQ(RunStartup(nullptr, {}), StartupOutcome::BookOpen);
+        ASSERT_TRUE(CurrentBook()->SetItemFilePath(u"/nowhere/我が家.dvf"));
+        CloseBookAtExit();
+        ASSERT_TRUE(QFile::remove(Q(dataFolder + kItemFileName)));
+    }
+};
+
+TEST_F(LostItemFileTest, AFreshCopyOfTheMasterOpensTheBook) {
+    {
+        test::Responder r;
+        r.Expect(MessageAnswer::No, u"/nowhere/我が家.dvf");
+        ASSERT_GT(OpenBookFile(nullptr, book), 0);
+    }
+    EXPECT_EQ(ItemFilesIn(dataFolder), 1);
+    EXPECT_EQ(CurrentBook()->GetItemFilePath(), dataFolder + kItemFileName)
+        << "the copy is the book's file from now on";
+}
+
+TEST_F(LostItemFileTest, AFailedOpeningLeavesNoCopyBehind) {
+    test::TempDir resources;
+    ASSERT_TRUE(test::WriteFileBytes(resources.File(kMasterItemFileName), "not a tree"));
+    qputenv("ZEMLARK_RESOURCE_DIR", QFile::encodeName(Q(resources.Path())));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        test::Responder r;
+        r.Expect(MessageAnswer::No, u"品名ファイルが見つかりません。");
+        r.Expect(MessageAnswer::Ok, u"ファイルが破壊されています。");
+        r.Expect(MessageAnswer::Ok, u"家計簿ファイルを開くことができませんでした。");
+        EXPECT_EQ(OpenBookFile(nullptr, book), 0);
+    }
+    qunsetenv("ZEMLARK_RESOURCE_DIR");
+    EXPECT_EQ(ItemFilesIn(dataFolder), 0);
+    EXPECT_EQ(CurrentBook(), nullptr);
+}
+
+TEST_F(StartupTest, AFinalSaveFailingOnAShutDownSignalWaitsForNobody) {
+    ASSERT_EQ(RunStartup(nullptr, {}), StartupOutcome::BookOpen);
+    CurrentBook()->GetViewSettings().changed = 1;
+    platform::InstallWidgetMessageBox();
+    // A box left waiting for a person would hold the run: close it and fail.
+    bool boxWaited = false;
+    QTimer watchdog;
+    watchdog.setInterval(200);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            boxWaited = true;
+            box->close();
+        }
+    });
+    watchdog.start();
+    platform::SetWriteFaultPlan({1, false, true});
+    testing::internal::CaptureStderr();
+    CloseBookUnattended();
+    const std::string told = testing::internal::GetCapturedStderr();
+    platform::ClearWriteFaultPlan();
+    platform::SetUnattended(false);
+    platform::SetMessagePresenter([](const platform::MessageRequest& r) {
+        ADD_FAILURE() << "unscripted message: " << platform::DiagnosticText(r.text);
+        return MessageAnswer::Closed;
+    });
+    EXPECT_FALSE(boxWaited);
+    EXPECT_EQ(CurrentBook(), nullptr);
+    EXPECT_NE(told.find(book.empty() ? "" : test::Utf8(PathFileName(book))), std::string::npos)
+        << "the failure names the book on standard error: " << told;
+    EXPECT_TRUE(Exists(SafetyCopyPath(book))) << "the safety copy stays";
+}
+
 class PasswordStartupTest : public StartupTest {
 protected:
     void SetUp() override {
@@ -336,8 +422,11 @@ TEST(StartupChild, RunProgram) {
         GTEST_SKIP() << "child process only";
     UseParentsHome(home);
     platform::SetInstanceServerNameForTesting(qEnvironmentVariable("ZL_INSTANCE_NAME"));
-    platform::SetMessagePresenter(
-        [](const platform::MessageRequest&) { return MessageAnswer::Ok; });
+    if (qEnvironmentVariableIsSet("ZL_WIDGET_BOX"))
+        platform::InstallWidgetMessageBox(); // questions wait for a person, as in the program
+    else
+        platform::SetMessagePresenter(
+            [](const platform::MessageRequest&) { return MessageAnswer::Ok; });
     std::vector<std::u16string> parameters;
     if (const QString arg = qEnvironmentVariable("ZL_STARTUP_ARG"); !arg.isEmpty())
         parameters.push_back(arg.toStdU16String());
@@ -346,8 +435,10 @@ TEST(StartupChild, RunProgram) {
 }
 
 QProcess* StartChild(QProcess& child, const test::TempDir& home, const QString& server,
-                     const QString& arg) {
+                     const QString& arg, bool widgetBox = false) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (widgetBox)
+        env.insert(QStringLiteral("ZL_WIDGET_BOX"), QStringLiteral("1"));
     env.insert(QStringLiteral("ZL_STARTUP_HOME"), Q(home.Path()));
     env.insert(QStringLiteral("ZL_INSTANCE_NAME"), server);
     env.insert(QStringLiteral("ZL_STARTUP_ARG"), arg);
@@ -389,24 +480,51 @@ TEST(SingleInstance, RefusesPathsWithoutABookOrOfOtherKinds) {
     EXPECT_FALSE(AcceptHandedOverPath(dir.File(u"m.ofx"))) << "no book open";
 }
 
+// The child has its book open once the safety copy is there.
+void WaitUntilTheBookIsOpen(QProcess& child, const std::u16string& book) {
+    ASSERT_TRUE(child.waitForStarted());
+    for (int i = 0; i < 400 && !QFile::exists(Q(SafetyCopyPath(book))); ++i)
+        QThread::msleep(50);
+    ASSERT_TRUE(QFile::exists(Q(SafetyCopyPath(book))))
+        << child.readAllStandardError().toStdString();
+}
+
 TEST(Shutdown, TerminationClosesTheBookWithItsBackup) {
     test::TempDir home;
     QDir().mkpath(Q(home.File(u"Documents")));
     QProcess child;
     StartChild(child, home, Q(home.File(u"instance.sock")), QString());
-    ASSERT_TRUE(child.waitForStarted());
     const std::u16string folder = home.File(u"Documents/Tallvane/");
     const std::u16string book = folder + kDefaultBookName;
-    for (int i = 0; i < 400 && !QFile::exists(Q(SafetyCopyPath(book))); ++i)
-        QThread::msleep(50);
-    ASSERT_TRUE(QFile::exists(Q(SafetyCopyPath(book))))
-        << child.readAllStandardError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(WaitUntilTheBookIsOpen(child, book));
     child.terminate(); // SIGTERM
     ASSERT_TRUE(child.waitForFinished(20000));
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0);
     EXPECT_FALSE(QFile::exists(Q(SafetyCopyPath(book))));
     EXPECT_FALSE(QDir(Q(folder + u"tvBackup")).isEmpty());
+}
+
+TEST(Shutdown, TerminationEndsTheRunWhenTheBooksFolderIsGone) {
+    test::TempDir home;
+    QDir().mkpath(Q(home.File(u"Documents")));
+    QProcess child;
+    StartChild(child, home, Q(home.File(u"instance.sock")), QString(), true);
+    const std::u16string folder = home.File(u"Documents/Tallvane/");
+    const std::u16string book = folder + kDefaultBookName;
+    ASSERT_NO_FATAL_FAILURE(WaitUntilTheBookIsOpen(child, book));
+    // The child may still be writing beside the book: remove until all is gone.
+    bool removed = false;
+    for (int i = 0; i < 40 && !removed; ++i) {
+        removed = QDir(Q(folder)).removeRecursively();
+        if (!removed)
+            QThread::msleep(50);
+    }
+    EXPECT_TRUE(removed);
+    child.terminate(); // SIGTERM
+    ASSERT_TRUE(child.waitForFinished(20000)) << "the run must end, not wait for an answer";
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0);
 }
 
 } // namespace

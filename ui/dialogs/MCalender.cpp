@@ -120,6 +120,10 @@ TMDateForm::TMDateForm(QWidget* parent) : QWidget(parent, Qt::Popup) {
     connect(CCalendar, &QCalendarWidget::activated, this, [this] { BtnSetClick(); });
     connect(YearGrid, &Grid::cellClicked, this, &TMDateForm::YearChosen);
     YearGrid->installEventFilter(this);
+    // The cells follow the grids' final size, which the layout gives them
+    // only after the picker is shown.
+    MonthGrid->viewport()->installEventFilter(this);
+    YearGrid->viewport()->installEventFilter(this);
 }
 
 void TMDateForm::ShowDatePickerAt(QWidget* control, PackedDate date, bool immediate,
@@ -250,6 +254,9 @@ void TMDateForm::YearChosen(int col, int row) {
 }
 
 bool TMDateForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize &&
+        (watched == MonthGrid->viewport() || watched == YearGrid->viewport()))
+        SizeGrids();
     if (watched == YearGrid && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         const int row = YearGrid->Row();

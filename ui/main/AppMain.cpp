@@ -2,6 +2,7 @@
 
 #include "lib/AppUtils.h"
 #include "lib/FilePaths.h"
+#include "platform/MessageHook.h"
 #include "platform/ShutdownSignals.h"
 #include "platform/gui/SingleInstance.h"
 #include "store/dzCargo.h"
@@ -61,6 +62,11 @@ bool AcceptHandedOverPath(const std::u16string& path) {
     return true;
 }
 
+void CloseBookUnattended() {
+    platform::SetUnattended(true);
+    CloseBookAtExit();
+}
+
 int RunZemlark(const std::vector<std::u16string>& parameters) {
     MessageCaption(u"Zemlark");
     ProcessState& state = Process();
@@ -77,28 +83,34 @@ int RunZemlark(const std::vector<std::u16string>& parameters) {
     if (!state.runningInstance)
         server.Listen();
 
-    const StartupOutcome outcome = RunStartup(&window, parameters);
-    if (outcome == StartupOutcome::HandedOver || outcome == StartupOutcome::Quit)
-        return 0;
-
     // Whatever ends the run closes the book as the window's end does, with
-    // what the shown page still holds.
-    auto closeAtExit = [&window] {
+    // what the shown page still holds; a signal that comes while the book
+    // is being opened waits for the loop.
+    auto endRun = [&window] {
         window.StorePageEdits();
+        window.StoreTablesSpanPreference();
         CloseBookAtExit();
     };
-    platform::InstallShutdownSignals([closeAtExit](int) {
-        closeAtExit();
+    platform::InstallShutdownSignals([&window](int) {
+        window.StorePageEdits();
+        window.StoreTablesSpanPreference();
+        CloseBookUnattended();
         QCoreApplication::exit(0);
     });
+    const StartupOutcome outcome = RunStartup(&window, parameters);
+    // A signal answered inside a question of the start-up has ended the run.
+    if (outcome == StartupOutcome::HandedOver || outcome == StartupOutcome::Quit ||
+        platform::Unattended()) {
+        platform::RemoveShutdownSignals();
+        return 0;
+    }
     QObject::connect(qApp, &QGuiApplication::commitDataRequest,
-                     [closeAtExit](QSessionManager&) { closeAtExit(); });
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, closeAtExit);
+                     [endRun](QSessionManager&) { endRun(); });
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, endRun);
 
     window.setMinimumSize(kMinimumWidth, kMinimumHeight);
-    if (dzCARGO* book = CurrentBook()) {
+    if (CurrentBook() != nullptr) {
         window.ApplyOpenedBook();
-        RestoreWindowPlacement(window, book->GetViewSettings());
     } else {
         window.ShowNoFileState();
         CenterWindow(window);
@@ -108,9 +120,9 @@ int RunZemlark(const std::vector<std::u16string>& parameters) {
     window.show();
 
     int code = 0;
-    if (!QuitAfterStart())
+    if (!QuitAfterStart() && !platform::Unattended())
         code = QApplication::exec();
-    closeAtExit();
+    endRun();
     platform::RemoveShutdownSignals();
     return code;
 }

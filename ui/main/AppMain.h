@@ -12,6 +12,12 @@ namespace zl {
 // name. Returns the exit code.
 int RunZemlark(const std::vector<std::u16string>& parameters);
 
+// The book's end on a shut-down signal: nobody is there to answer, so a
+// failure of the final save is told on standard error and through the
+// message hook without waiting (the safety copy stays). Messages stay
+// unattended for the rest of the run.
+void CloseBookUnattended();
+
 // Whether a path handed over by another instance can be taken: an existing
 // statement file (OFX, CSV or TXT) while a book is open.
 bool AcceptHandedOverPath(const std::u16string& path);

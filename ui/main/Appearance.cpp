@@ -1,4 +1,5 @@
 #include "ui/main/Appearance.h"
+#include "ui/main/Startup.h"
 
 #include "store/dzCargo.h"
 #include "ui/dialogs/MCalender.h"
@@ -68,11 +69,6 @@ void ApplyWindowFonts(TWTallvaneForm& form) {
 
 } // namespace
 
-DisplayFontChoice& ChosenDisplayFont() {
-    static DisplayFontChoice choice;
-    return choice;
-}
-
 QString StartupFontFamily() {
     const QStringList installed = QFontDatabase::families();
     for (const char16_t* name : kStartupFonts)
@@ -119,12 +115,14 @@ void ApplyAppearance(TWTallvaneForm& form, int scheme) {
 }
 
 void TWTallvaneForm::PnlFontSizeClick() {
-    const DisplayFontChoice& chosen = ChosenDisplayFont();
-    if (chosen.size != 0) {
+    // The one font choice: read at start-up, set by the size buttons and
+    // the system settings, written at the end of the run.
+    const UserSettings& chosen = Process().settings;
+    if (chosen.FontSize != 0) {
         QFont f = font();
-        if (!chosen.name.isEmpty())
-            f.setFamily(chosen.name);
-        f.setPointSize(chosen.size);
+        if (!chosen.FontName.empty() && chosen.FontName != u"0")
+            f.setFamily(QString::fromStdU16String(chosen.FontName));
+        f.setPointSize(chosen.FontSize);
         setFont(f);
     }
     QApplication::setFont(font());

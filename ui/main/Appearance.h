@@ -9,13 +9,6 @@ namespace zl {
 
 class TWTallvaneForm;
 
-// The display font chosen by the user (a size of 0: none chosen).
-struct DisplayFontChoice {
-    QString name;
-    int size = 0;
-};
-DisplayFontChoice& ChosenDisplayFont();
-
 // The start-up font family: the first installed of メイリオ, Meiryo UI and
 // Calibri, else the best installed Japanese interface font.
 QString StartupFontFamily();

@@ -70,7 +70,8 @@ bool LoadRegistrySettings(UserSettings& s) {
             s.FavoriteFile = favorite;
     }
     if (Exists(u"FileHistory")) {
-        s.FileHistory = 1;
+        // Stored as 1 when on; a 0 written with the other defaults is off.
+        s.FileHistory = Store::ReadInt(u"FileHistory").value_or(1) != 0 ? 1 : 0;
         for (int n = 0; n < kHistoryValues; ++n) {
             const std::u16string path = Store::ReadString(HistoryName(n)).value_or(u"");
             if (path.empty())
@@ -97,27 +98,23 @@ bool LoadRegistrySettings(UserSettings& s) {
 }
 
 bool SaveRegistrySettings(UserSettings& s, std::u16string_view openBook) {
-    if (s.StartingFile != 0) {
-        if (s.StartingFile == 2 && !openBook.empty())
-            s.FavoriteFile = std::u16string(openBook);
-        Store::WriteInt(u"StartingFile", s.StartingFile);
+    // The start-up choice and the history switch are written also at their
+    // defaults, so that the stored file shows what the program reads.
+    if (s.StartingFile == 2 && !openBook.empty())
+        s.FavoriteFile = std::u16string(openBook);
+    Store::WriteInt(u"StartingFile", s.StartingFile);
+    if (!s.FavoriteFile.empty())
         Store::WriteString(u"FavoriteFile", s.FavoriteFile);
-    } else if (Exists(u"StartingFile")) {
-        Store::Remove(u"StartingFile");
+    else
         Store::Remove(u"FavoriteFile");
-    }
-    if (s.FileHistory != 0) {
-        Store::WriteInt(u"FileHistory", s.FileHistory);
-        const int stored = std::min<int>(kHistoryValues, static_cast<int>(s.RecentFiles.size()));
-        for (int n = 0; n < stored; ++n)
-            Store::WriteString(HistoryName(n), s.RecentFiles[static_cast<std::size_t>(n)]);
-        for (int n = stored; n < kHistoryValues; ++n)
-            Store::Remove(HistoryName(n));
-    } else if (Exists(u"FileHistory")) {
-        Store::Remove(u"FileHistory");
-        for (int n = 0; n < kHistoryValues; ++n)
-            Store::Remove(HistoryName(n));
-    }
+    Store::WriteInt(u"FileHistory", s.FileHistory != 0 ? 1 : 0);
+    const int stored = s.FileHistory != 0
+                           ? std::min<int>(kHistoryValues, static_cast<int>(s.RecentFiles.size()))
+                           : 0;
+    for (int n = 0; n < stored; ++n)
+        Store::WriteString(HistoryName(n), s.RecentFiles[static_cast<std::size_t>(n)]);
+    for (int n = stored; n < kHistoryValues; ++n)
+        Store::Remove(HistoryName(n));
     if (s.FontSize != 0) {
         Store::WriteString(u"FontName", s.FontName);
         Store::WriteInt(u"FontSize", s.FontSize);

@@ -33,7 +33,9 @@ UserSettings DefaultUserSettings();
 // Reads the stored values over the defaults; reading stops at the first
 // value that cannot be taken. True when every value present was read.
 bool LoadRegistrySettings(UserSettings& settings);
-// Writes the settings, deleting the values at their defaults; `openBook` is
+// Writes the settings: the start-up choice and the history switch always,
+// the favourite, the recent files and the font when they are set (else
+// they are deleted); `openBook` is
 // the path of the open book (empty when none), which becomes the favourite
 // for StartingFile 2. "update" is left alone. False when the store failed.
 bool SaveRegistrySettings(UserSettings& settings, std::u16string_view openBook);

@@ -108,6 +108,19 @@ std::optional<std::u16string>& PendingItemFileCopy() {
     return path;
 }
 
+// The copy of the master made while the current book is being opened: it
+// goes again when the opening fails, so that no try leaves a copy behind.
+std::optional<std::u16string>& FreshItemFileCopy() {
+    static std::optional<std::u16string> path;
+    return path;
+}
+
+void RemoveFreshItemFileCopy() {
+    if (FreshItemFileCopy())
+        QFile::remove(Q(*FreshItemFileCopy()));
+    FreshItemFileCopy().reset();
+}
+
 } // namespace
 
 ProcessState& Process() {
@@ -168,6 +181,8 @@ int LoadItemNameFile(QWidget* form, const std::optional<std::u16string>& name,
         ShowMessageBox(kNoItemFile, nullptr, kMessageInfo);
         return 0;
     }
+    if (freshCopy)
+        FreshItemFileCopy() = file;
     r = book->LoadItemFile(*file);
     if (r == 0)
         return 0;
@@ -188,6 +203,7 @@ int OpenBookFile(QWidget* form, const std::u16string& path) {
     dzCARGO* book = MakeCurrentBook();
     if (book == nullptr)
         return 0;
+    FreshItemFileCopy().reset();
     int r = book->Open(MString(path));
     if (r < 0)
         r = AskBookPassword(*book, form, kPasswordMismatch) ? 1 : 0;
@@ -197,6 +213,7 @@ int OpenBookFile(QWidget* form, const std::u16string& path) {
             r = 0;
     }
     if (r != 0) {
+        FreshItemFileCopy().reset();
         AddRecentFile(Process().settings.RecentFiles, path);
         return r;
     }
@@ -207,6 +224,7 @@ int OpenBookFile(QWidget* form, const std::u16string& path) {
     else
         ShowMessageBox(kInUse, nullptr, kMessageInfo);
     GiveUpCurrentBook();
+    RemoveFreshItemFileCopy();
     return r;
 }
 
@@ -218,11 +236,13 @@ int CreateNewBook(QWidget* form, const std::optional<std::u16string>& path) {
         return 0;
     const std::u16string bookPath = path.value_or(DefaultBookPath());
     PendingItemFileCopy().reset();
+    FreshItemFileCopy().reset();
     const bool created = LoadItemNameFile(form, std::nullopt, PathDirPart(bookPath)) != 0 &&
                          book->CreateBook(MString(bookPath));
     if (!created) {
         PendingItemFileCopy().reset();
         DeleteCurrentBook();
+        RemoveFreshItemFileCopy();
         ShowMessageBox(kCannotCreate, nullptr, kMessageInfo);
         return 0;
     }

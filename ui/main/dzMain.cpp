@@ -3,10 +3,14 @@
 #include "lib/AppUtils.h"
 #include "lib/DateText.h"
 #include "lib/FilePaths.h"
+#include "store/IndicatorBody.h"
+#include "store/RecordKind.h"
 #include "store/dzCargo.h"
 #include "ui/dialogs/MCalender.h"
 #include "ui/dialogs/dvVersion.h"
 #include "ui/main/Appearance.h"
+#include "ui/main/RegistrySettings.h"
+#include "ui/main/Startup.h"
 #include "ui/pages/BudgetPage.h"
 #include "ui/pages/CalendarPage.h"
 #include "ui/pages/ChartPage.h"
@@ -17,7 +21,9 @@
 #include "ui/pages/TablesPage.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/DateNavigation.h"
+#include "ui/widgets/FittedText.h"
 #include "ui/widgets/FormHelpers.h"
+#include "ui/widgets/ImageCollection.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,6 +38,9 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <tuple>
 
 namespace zl {
 namespace {
@@ -49,6 +58,24 @@ void SetBuilt(QAction* action) {
 }
 bool IsBuilt(const QAction* action) {
     return action->property(kBuiltProperty).toBool();
+}
+
+QIcon ListIcon(ImageListId list, int index) {
+    return TImageForm::Instance().List(list).Icon(index);
+}
+
+// Room between the last menu caption and the date navigation.
+constexpr int kMenuGap = 8;
+// Width the recent files are shortened to in the File menu.
+constexpr int kRecentFileWidth = 320;
+
+// The right edge of the last menu caption shown in the menu bar.
+int MenusRight(const QMenuBar& bar) {
+    int right = 0;
+    for (QAction* action : bar.actions())
+        if (action->isVisible())
+            right = std::max(right, bar.actionGeometry(action).right() + 1);
+    return right;
 }
 
 // Help topics by page, in the order of the page control.
@@ -130,9 +157,13 @@ void TWTallvaneForm::BuildActions() {
     ActionGoodsCreateMyDocument = make(u"マイドキュメントに再作成(&M)");
     ActionGoodsCreateAllDocument = make(u"共有ドキュメントに作成(&A)");
     ActionGoodsReNew = make(u"品名ファイルを更新(&U)");
-    for (QAction*& entry : ActionFH) {
+    for (int n = 0; n < 4; ++n) {
+        QAction*& entry = ActionFH[n];
         entry = make(u"");
         entry->setVisible(false);
+        SetBuilt(entry);
+        entry->setEnabled(true);
+        connect(entry, &QAction::triggered, this, [this, n] { ActionFH1Execute(n + 1); });
     }
     ActionExit = make(u"終了(&X)");
     ActionInputToday = make(u"今日の家計簿を入力(&K)", Qt::Key_F3);
@@ -263,6 +294,14 @@ void TWTallvaneForm::BuildToolBar() {
     ToolBarMain = new QToolBar(this);
     ToolBarMain->setObjectName(QStringLiteral("ToolBarMain"));
     ToolBarMain->setMovable(false);
+    ToolBarMain->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // clang-format off
+    const std::pair<QAction*, int> glyphs[] = {
+        {ActionUndo, 10}, {ActionCopy, 11}, {ActionPaste, 12}, {ActionEdit, 9},
+        {ActionRemove, 13}, {ActionPrint, 57}, {ActionPrintPreView, 38}, {ActionFileSave, 14}};
+    // clang-format on
+    for (const auto& [action, index] : glyphs)
+        action->setIcon(ListIcon(ImageListId::MainImgListMain16, index));
     ToolBarMain->addActions({ActionUndo, ActionCopy, ActionPaste, ActionEdit, ActionRemove});
     ToolBarMain->addSeparator();
     ToolBarMain->addActions({ActionPrint, ActionPrintPreView});
@@ -272,11 +311,15 @@ void TWTallvaneForm::BuildToolBar() {
         Q(u"オンラインバンク明細表の取込|オンラインバンク電子明細表を取り込みます("
           u"ゆうちょ銀行、三菱UFJ銀行、三井住友銀行等、CSV形式対応銀行)。"));
     ImpWebBtn->setEnabled(false);
+    ImpWebBtn->setIcon(ListIcon(ImageListId::MainImgListMain32, 9));
+    ImpWebBtn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     BtnEMoney = MakeNavButton(ToolBarMain, "BtnEMoney", u"電子マネー");
     BtnEMoney->setToolTip(Q(u"電子マネーの履歴取込|"
                             u"電子マネーの使用履歴を取り込みます。交通系カードでは乗下車駅名の取り"
                             u"込みもできます(一部の交通機関を除く)。"));
     BtnEMoney->setEnabled(false);
+    BtnEMoney->setIcon(ListIcon(ImageListId::MainImgListMain32, 10));
+    BtnEMoney->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     ToolBarMain->addWidget(ImpWebBtn);
     ToolBarMain->addWidget(BtnEMoney);
     auto* spacer = new QWidget(ToolBarMain);
@@ -299,6 +342,14 @@ QWidget* TWTallvaneForm::BuildDateNavigation() {
     SpBtnNDay = MakeNavButton(PnlCalender, "SpBtnNDay", u"＞");
     SpBtnNMonth = MakeNavButton(PnlCalender, "SpBtnNMonth", u"≫");
     BtnGoToday = MakeNavButton(PnlCalender, "BtnGoToday", u"今日");
+    // The arrows are the control list's glyphs; the today button carries its lamp.
+    QToolButton* const arrows[] = {SpBtnLManth, SpBtnLDay, SpBtnNDay, SpBtnNMonth};
+    for (int n = 0; n < 4; ++n) {
+        arrows[n]->setIcon(ListIcon(ImageListId::MainImgListCtrl, 3 + n));
+        arrows[n]->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
+    BtnGoToday->setIcon(TImageForm::Instance().Image(ImageCollectionId::Ctrl, u"LED"));
+    BtnGoToday->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     SpBtnLManth->setToolTip(Q(u"前へ"));
     SpBtnNMonth->setToolTip(Q(u"次へ"));
     SpBtnLDay->setToolTip(Q(u"前日"));
@@ -329,6 +380,15 @@ QWidget* TWTallvaneForm::BuildWatchPanel() {
         (*bar)->setGeometry(0, 0, 0, 20);
         column->addWidget(*panel);
     }
+    // The captions lie over the bars, which show the share of the set amount.
+    for (auto [caption, panel, name] : {std::tuple{&wBarCaption0_, PnlwBar0, "wBarCaption0"},
+                                        std::tuple{&wBarCaption1_, PnlwBar1, "wBarCaption1"}}) {
+        *caption = new QLabel(panel);
+        (*caption)->setObjectName(QString::fromLatin1(name));
+        (*caption)->setGeometry(0, 0, 0, 20);
+        (*caption)->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    PnlwBar0->installEventFilter(this);
     PnlWatch->hide();
     return PnlWatch;
 }
@@ -417,18 +477,21 @@ void TWTallvaneForm::ApplyOpenedBook() {
     dzCARGO* book = CurrentBook();
     if (book == nullptr)
         return;
-    QString title = QStringLiteral("Zemlark - ") + Q(PathFileName(book->BookPath().View()));
-    if (book->ReferenceMode())
-        title += Q(u"(編集不可)");
     QApplication::setApplicationDisplayName(QString());
-    setWindowTitle(title);
+    setWindowTitle(BookCaption(*book));
     PnlCalender->show();
     const PackedDate today = Today();
     PnlToday->setText(QStringLiteral("Today:") + Q(FormatDate(today, u"WL")) + QStringLiteral("(") +
                       Q(WeekdayName(today, 0)) + QStringLiteral(")"));
     EnableFileActions(book->ReferenceMode());
     SetBookMenusVisible(true);
-    ApplyAppearance(*this, book->GetViewSettings().colorScheme);
+    book->EnsureBalanceAdjustItem();
+    book->BuildCategoryArray();
+    book->BuildNamedArray(RecordKind::Tag);
+    const ViewSettings& view = book->GetViewSettings();
+    ApplyAppearance(*this, view.colorScheme);
+    RestoreWindowPlacement(*this, view);
+    tablesPage_->ShowSpan(view.tablesSpan != 0);
     {
         const QSignalBlocker quiet(MainPage);
         MainPage->setCurrentWidget(entryPage_);
@@ -436,12 +499,37 @@ void TWTallvaneForm::ApplyOpenedBook() {
     }
     for (Page* page : pages_)
         page->SetBook(book);
-    MainPage->show();
+    ShowStartPage(view.startPage);
+    ApplyAppearance(*this, view.colorScheme);
+    UpdateFileHistory();
+    show();
     MainPageChange();
+    MainPage->show();
+}
+
+void TWTallvaneForm::ShowStartPage(int startPage) {
+    if (startPage == ViewSettings::kStartPageReceipt) {
+        entryPage_->ShowReceiptInput();
+    } else if (startPage == ViewSettings::kStartPageCalendarMonth ||
+               startPage == ViewSettings::kStartPageCalendarSixMonths) {
+        calendarPage_->ShowSpan(startPage == ViewSettings::kStartPageCalendarSixMonths);
+        const QSignalBlocker quiet(MainPage);
+        MainPage->setCurrentWidget(calendarPage_);
+        shownPage_ = calendarPage_;
+    }
+    // Any other start page is the daily entry page, shown already.
+}
+
+void TWTallvaneForm::StoreTablesSpanPreference() {
+    if (dzCARGO* book = CurrentBook()) {
+        ViewSettings& view = book->GetViewSettings();
+        view.tablesSpan = tablesPage_->SpanUsedMore() ? 1 : 0;
+        view.changed = 1;
+    }
 }
 
 void TWTallvaneForm::ShowNoFileState() {
-    setWindowTitle(Q(u"Zemlark - 開いているファイルはありません"));
+    setWindowTitle(Q(kNoBookCaption));
     for (Page* page : pages_)
         page->SetBook(nullptr);
     MainPage->hide();
@@ -449,7 +537,67 @@ void TWTallvaneForm::ShowNoFileState() {
     PnlWatch->hide();
     PnlToday->clear();
     EnableFileActions(true);
+    for (QAction* action : {ActionFileNew, ActionBackupRestore})
+        action->setEnabled(IsBuilt(action));
     SetBookMenusVisible(false);
+    if (CurrentBook() != nullptr) {
+        StoreTablesSpanPreference();
+        CurrentBook()->Close();
+        DeleteCurrentBook();
+    }
+    ApplyAppearance(*this, 0);
+    UpdateFileHistory();
+}
+
+void TWTallvaneForm::ResetMainPages() {
+    for (QLabel* bar : {wBar0, wBar1, wBarCaption0_, wBarCaption1_}) {
+        bar->clear();
+        bar->resize(0, bar->height());
+    }
+    {
+        const QSignalBlocker quiet(MainPage);
+        MainPage->setCurrentWidget(entryPage_);
+        shownPage_ = entryPage_;
+    }
+    entryPage_->ShowDailyInput();
+    if (CurrentBook() != nullptr)
+        MainPageChange();
+}
+
+// ---------------------------------------------------------------- recent files
+
+void TWTallvaneForm::UpdateFileHistory() {
+    const std::vector<RecentFileEntry> entries = RecentFileEntries(Process().settings);
+    const QFontMetrics metrics(font());
+    for (std::size_t n = 0; n < entries.size() && n < std::size(ActionFH); ++n) {
+        const RecentFileEntry& entry = entries[n];
+        QString caption = Q(entry.prefix);
+        if (entry.visible) {
+            // An ampersand in a folder name is shown, not taken as a mnemonic.
+            caption += MinimizeName(Q(entry.path), metrics, kRecentFileWidth)
+                           .replace(QLatin1Char('&'), QStringLiteral("&&"));
+        }
+        ActionFH[n]->setText(caption);
+        ActionFH[n]->setVisible(entry.visible);
+    }
+}
+
+void TWTallvaneForm::ActionFH1Execute(int tag) {
+    if (!CloseBook(this))
+        return;
+    if (CurrentBook() != nullptr) {
+        MainPage->hide();
+        ResetMainPages();
+    }
+    ShowNoFileState();
+    const std::vector<std::u16string>& recent = Process().settings.RecentFiles;
+    if (tag < 0 || static_cast<std::size_t>(tag) >= recent.size())
+        return;
+    const std::u16string path = recent[static_cast<std::size_t>(tag)];
+    if (OpenBookFile(this, path) > 0)
+        ApplyOpenedBook();
+    else
+        UpdateFileHistory();
 }
 
 // ---------------------------------------------------------------- page switching
@@ -614,8 +762,11 @@ void TWTallvaneForm::SpBtnNDayClick() {
 void TWTallvaneForm::FormResize() {
     MainMenuBar->setGeometry(0, 0, PnlMenuBar->width(), PnlMenuBar->height());
     const QSize size = PnlCalender->sizeHint();
-    PnlCalender->setGeometry((PnlMenuBar->width() - size.width()) / 2,
-                             (PnlMenuBar->height() - size.height()) / 2, size.width(),
+    // Centred in the bar, but never over a menu caption: at narrow widths
+    // the navigation moves right of the menus.
+    const int left =
+        std::max((PnlMenuBar->width() - size.width()) / 2, MenusRight(*MainMenuBar) + kMenuGap);
+    PnlCalender->setGeometry(left, (PnlMenuBar->height() - size.height()) / 2, size.width(),
                              size.height());
     PnlCalender->raise();
 }
@@ -625,19 +776,95 @@ void TWTallvaneForm::resizeEvent(QResizeEvent* event) {
     FormResize();
 }
 
+bool TWTallvaneForm::event(QEvent* event) {
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::ScreenChangeInternal)
+        FormAfterMonitorDpiChanged();
+    if (event->type() == QEvent::Show)
+        WatchScreenScale();
+    return handled;
+}
+
+// The screen's own scale can change too (the user sets another one).
+void TWTallvaneForm::WatchScreenScale() {
+    QWindow* window = windowHandle();
+    if (window == nullptr || window->property("scaleWatched").toBool())
+        return;
+    window->setProperty("scaleWatched", true);
+    auto follow = [this](QScreen* monitor) {
+        if (monitor == nullptr)
+            return;
+        connect(monitor, &QScreen::logicalDotsPerInchChanged, this,
+                &TWTallvaneForm::FormAfterMonitorDpiChanged, Qt::UniqueConnection);
+    };
+    follow(window->screen());
+    connect(window, &QWindow::screenChanged, this, follow);
+}
+
+void TWTallvaneForm::FormAfterMonitorDpiChanged() {
+    dzCARGO* book = CurrentBook();
+    ApplyAppearance(*this, book != nullptr ? book->GetViewSettings().colorScheme : 0);
+    FormResize();
+}
+
 bool TWTallvaneForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == PnlMenuBar && event->type() == QEvent::Resize)
         FormResize();
+    if (watched == PnlwBar0 && event->type() == QEvent::Resize)
+        UpdateWatchPanel();
     return QMainWindow::eventFilter(watched, event);
 }
 
+namespace {
+std::u16string WatchLabel(const IndicatorBody& watched, const TNode& item) {
+    switch (watched.itemId) {
+    case IndicatorBody::kMonthExpense:
+        return u"月支出";
+    case IndicatorBody::kMonthIncome:
+        return u"月収入";
+    case IndicatorBody::kSavings:
+        return u"貯蓄(総資産)";
+    default:
+        return item.Text().Str();
+    }
+}
+} // namespace
+
 void TWTallvaneForm::UpdateWatchPanel() {
-    // The book keeps no watch records yet: without one nothing is shown.
-    if (CurrentBook() == nullptr || !PnlWatch->isVisible())
+    dzCARGO* book = CurrentBook();
+    if (book == nullptr || PnlWatch->isHidden())
         return;
-    for (QLabel* bar : {wBar0, wBar1}) {
-        bar->clear();
-        bar->resize(0, bar->height());
+    const std::optional<IndicatorBody> watched[] = {ReadIndicatorBody(book->IndicatorRecord(1)),
+                                                    ReadIndicatorBody(book->IndicatorRecord(2))};
+    if (!watched[0] && !watched[1])
+        return;
+    // The accounting month of today; up to today when the first watch asks so.
+    PackedDate last = Today();
+    const PackedDate first = GetAccountingMonthRange(last, book->GetViewSettings().closingDay);
+    if ((watched[0] ? *watched[0] : *watched[1]).upToToday)
+        last = Today();
+    book->SumPeriodTotals(first, last, false);
+    QLabel* const bars[] = {wBar0, wBar1};
+    QLabel* const captions[] = {wBarCaption0_, wBarCaption1_};
+    for (int n = 0; n < 2; ++n) {
+        captions[n]->clear();
+        if (!watched[n])
+            continue;
+        if (!watched[n]->shown) {
+            bars[n]->resize(0, bars[n]->height());
+            continue;
+        }
+        const TNode* item = book->ItemTree().FindById(watched[n]->itemId);
+        if (item == nullptr)
+            continue;
+        const std::array<double, 2> totals =
+            book->GetTotalPair(item, watched[n]->withSubtree, watched[n]->balance);
+        const double value = watched[n]->balance ? totals[0] : totals[1];
+        const WatchBarView view = WatchBarFor(WatchLabel(*watched[n], *item), value,
+                                              watched[n]->amount, PnlwBar0->width());
+        captions[n]->setText(Q(view.caption));
+        captions[n]->resize(PnlwBar0->width(), bars[n]->height());
+        bars[n]->resize(view.width, bars[n]->height());
     }
 }
 
@@ -727,8 +954,9 @@ void TWTallvaneForm::FormHelp() {
 }
 
 void TWTallvaneForm::CngFontSizeClick(QToolButton* button) {
-    ChosenDisplayFont().size = TagOf(button);
-    ChosenDisplayFont().name = font().family();
+    UserSettings& settings = Process().settings;
+    settings.FontSize = TagOf(button);
+    settings.FontName = font().family().toStdU16String();
     dzCARGO* book = CurrentBook();
     ApplyAppearance(*this, book != nullptr ? book->GetViewSettings().colorScheme : 0);
     MainPageChange();

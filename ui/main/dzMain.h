@@ -61,6 +61,18 @@ public:
     // The window without a book: pages and date navigation hidden, only the
     // commands that need no book.
     void ShowNoFileState();
+    // Empties the pages' lists and shows the daily entry page, before
+    // another book is opened.
+    void ResetMainPages();
+    // The tables page's span used more often since the book was opened
+    // becomes the book's preference.
+    void StoreTablesSpanPreference();
+
+    // --- recent files ---
+    // The File menu's four recent-file entries from the recent-file list.
+    void UpdateFileHistory();
+    // Opens the recent file of entry `tag` (1 to 4), closing the open book.
+    void ActionFH1Execute(int tag);
 
     // --- date caption and navigation ---
     void SetDateButtons(QToolButton* caption, QToolButton* today);
@@ -102,6 +114,9 @@ public:
     void CngFontSizeClick(QToolButton* button);
     void PnlFontSizeClick();
     void ActionViewCenterExecute();
+    // The window moved to a screen of another scale: the layout units and
+    // fonts follow it.
+    void FormAfterMonitorDpiChanged();
 
     // The grid the edit, print and date commands work on: the shown page's;
     // null when none or with no book open.
@@ -206,6 +221,7 @@ signals:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void BuildActions();
@@ -222,7 +238,11 @@ private:
     void ConnectCalendarPage();
     void CurrentPageChanged(int index);
     void SetCurrentBookDate(PackedDate date);
+    void ShowStartPage(int startPage);
+    void WatchScreenScale();
 
+    QLabel* wBarCaption0_ = nullptr;
+    QLabel* wBarCaption1_ = nullptr;
     QToolButton* captionButton_ = nullptr;
     QToolButton* todayButton_ = nullptr;
     PackedDate shownDate_ = 0;

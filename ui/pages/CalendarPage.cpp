@@ -879,4 +879,9 @@ void CalendarPage::DrawMonthDayRow(QPainter& painter, const GridCell& cell, cons
     }
 }
 
+void CalendarPage::ShowSpan(bool sixMonths) {
+    monthButton_->setChecked(!sixMonths);
+    sixMonthButton_->setChecked(sixMonths);
+}
+
 } // namespace zl

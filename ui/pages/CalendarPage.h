@@ -44,6 +44,8 @@ public:
     void Leave() override { LeaveCalendarPage(); }
     void CurrentDateChanged() override { CalGridClick(); }
     Grid* ActiveGrid() const override { return grid_; }
+    // One month or six months down, as the book's start page names them.
+    void ShowSpan(bool sixMonths);
     void ApplyAppearance(const ColorScheme& scheme, const QFont& font) override;
     // The main window's commands on the page's tool bar: the new-plan
     // command first, then the others in order.

@@ -95,6 +95,11 @@ void EntryPage::ShowDailyInput() {
     InputPageControlChange();
 }
 
+void EntryPage::ShowReceiptInput() {
+    receiptButton_->setChecked(true);
+    ShowSubPage(receiptPage_);
+}
+
 void EntryPage::SetDailyCaption(const QString& caption) {
     dailyPage_->setWindowTitle(caption);
     dailyButton_->setText(caption);

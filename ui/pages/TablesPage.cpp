@@ -8,6 +8,7 @@
 #include "ui/pages/LedgerModel.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/DateNavigation.h"
+#include "ui/widgets/FormHelpers.h"
 #include "ui/widgets/Grid.h"
 #include "ui/widgets/GridFit.h"
 #include "ui/widgets/Styling.h"
@@ -153,6 +154,18 @@ void TablesPage::SetBook(dzCARGO* book) {
     Page::SetBook(book);
     if (book != nullptr)
         book->AddListener(this);
+}
+
+void TablesPage::ShowSpan(bool month) {
+    // The tables built count in the Tag of the span button that is down.
+    SetTagOf(yearButton_, 0);
+    SetTagOf(monthButton_, 0);
+    yearButton_->setChecked(!month);
+    monthButton_->setChecked(month);
+}
+
+bool TablesPage::SpanUsedMore() const {
+    return TagOf(monthButton_) > TagOf(yearButton_);
 }
 
 int TablesPage::CaptionMode() const {
@@ -314,6 +327,8 @@ void TablesPage::FillSelectedList(M_TAG* select) {
     const PackedDate first = yearButton_->isChecked()
                                  ? GetFiscalYearRange(last, startMonth, viewClosingDay_)
                                  : GetAccountingMonthRange(last, viewClosingDay_);
+    QToolButton* span = yearButton_->isChecked() ? yearButton_ : monthButton_;
+    SetTagOf(span, TagOf(span) + 1);
     ListTbl& list = book.ShownLedger();
     CollectLedger(book, choice, first, last, list);
     const bool balances = mode_ == kAccountMode;

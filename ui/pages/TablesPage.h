@@ -45,6 +45,11 @@ public:
 
     void SetBook(dzCARGO* book) override;
     int CaptionMode() const override;
+    // The yearly or the monthly span down, its use counted from here.
+    void ShowSpan(bool month);
+    // Whether the monthly span was used more often than the yearly one
+    // since ShowSpan (a tie is the year's).
+    bool SpanUsedMore() const;
     void Enter() override;
     void CurrentDateChanged() override;
     void ApplyAppearance(const ColorScheme& scheme, const QFont& font) override;

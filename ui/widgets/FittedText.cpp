@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QString>
+#include <QStringList>
 
 namespace zl {
 namespace {
@@ -99,6 +100,26 @@ void DrawFittedText(QPainter& painter, std::u16string_view text, const QRect& ce
     else
         painter.drawText(rect, QtTextFlags(kDtWordBreak | kDtNoPrefix), shown);
     painter.setFont(saved);
+}
+
+QString MinimizeName(const QString& path, const QFontMetrics& metrics, int width) {
+    if (metrics.horizontalAdvance(path) <= width)
+        return path;
+    QStringList parts = path.split(QLatin1Char('/'));
+    const QString name = parts.takeLast();
+    // parts[0] is the root ("" for an absolute path) and stays.
+    const QString ellipsis = QStringLiteral("...");
+    while (parts.size() > 1) {
+        parts.removeAt(1);
+        const QString shortened = (QStringList(parts.mid(0, 1)) << ellipsis << parts.mid(1) << name)
+                                      .join(QLatin1Char('/'));
+        if (metrics.horizontalAdvance(shortened) <= width)
+            return shortened;
+    }
+    const QString tail = ellipsis + QLatin1Char('/') + name;
+    if (metrics.horizontalAdvance(tail) <= width)
+        return tail;
+    return metrics.elidedText(name, Qt::ElideRight, width);
 }
 
 } // namespace zl

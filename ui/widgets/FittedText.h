@@ -5,7 +5,9 @@
 #include <functional>
 #include <string_view>
 
+class QFontMetrics;
 class QPainter;
+class QString;
 
 namespace zl {
 
@@ -49,5 +51,10 @@ FittedLayout FitTextToCell(int textWidth, int pixelSize, int insetWidth, int hei
 // restored afterwards.
 void DrawFittedText(QPainter& painter, std::u16string_view text, const QRect& cell, unsigned format,
                     unsigned options);
+
+// A path shortened to `width` pixels for a menu or a label: the folders
+// after the first one are replaced, from the left, by "..." until it fits;
+// the file name alone, cut at its end, when even that is too wide.
+QString MinimizeName(const QString& path, const QFontMetrics& metrics, int width);
 
 } // namespace zl

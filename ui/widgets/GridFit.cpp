@@ -110,12 +110,15 @@ int FontPixelHeight(const QWidget* control) {
 
 void SetControlFont(QWidget* control, const QFont& font) {
     control->setFont(font);
-    const QWidget* parent = control->parentWidget();
-    if (parent == nullptr)
-        return;
-    const int centre = (parent->height() - EmPixels(font, control) - 4) / 2;
-    const int top = std::max(0, centre - FontCorrection(font.family()));
     QMargins m = control->contentsMargins();
+    // The control's row, never the height of the panel around it.
+    int height = control->height();
+    if (control->minimumHeight() != control->maximumHeight()) {
+        control->setContentsMargins(m.left(), 0, m.right(), 0);
+        height = control->sizeHint().height();
+    }
+    const int centre = std::max(0, (height - EmPixels(font, control) - 4) / 2);
+    const int top = std::max(0, centre - FontCorrection(font.family()));
     m.setTop(top);
     m.setBottom(std::max(0, centre - top));
     control->setContentsMargins(m);

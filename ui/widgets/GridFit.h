@@ -30,10 +30,11 @@ int TextWidthOn(const QWidget* grid, std::u16string_view text);
 // of text.
 int FontPixelHeight(const QWidget* control);
 
-// Gives a single-line control the font and centres its text in its parent's
-// height through the control's top and bottom margins. Some fonts carry
-// extra space above their glyphs and are moved up for it; no margin is ever
-// negative.
+// Gives a single-line control the font and centres its text in the
+// control's own height (its fixed height, else the height the font gives
+// it) through its top and bottom margins, so the text row always fits. Some
+// fonts carry extra space above their glyphs and are moved up for it; no
+// margin is ever negative.
 void SetControlFont(QWidget* control, const QFont& font);
 
 // Selects the first data cell, row by row and column by column, whose text
