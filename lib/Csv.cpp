@@ -171,6 +171,7 @@ CWord::CWord(int lineBufferSize)
 void CWord::Reset() {
     fieldCount_ = 0;
     encoding_ = kEncodingUnknown;
+    lineCut_ = false;
     rawLine_.clear();
     rawLine_.reserve(static_cast<std::size_t>(lineBufferSize_));
     line_.clear();
@@ -207,6 +208,9 @@ std::optional<std::string_view> CWord::ReadRawLine(ByteStream& stream, int defau
         return std::nullopt;
     }
     rawLine_ = std::move(*raw);
+    const std::size_t unitSize = encoding_ == kEncodingUtf16LE ? 2 : 1;
+    lineCut_ =
+        rawLine_.size() >= kLongestLine * unitSize && rawLine_[rawLine_.size() - unitSize] != '\n';
     return std::string_view(rawLine_);
 }
 

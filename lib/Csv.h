@@ -122,6 +122,11 @@ public:
     // Field i of the current line; the empty text for a missing field.
     std::u16string_view Field(int i) const;
     int Count() const { return fieldCount_; }
+    // Whether the last line read was a piece of a line longer than
+    // kLongestLine units (the rest comes as the next line).
+    bool LineCut() const { return lineCut_; }
+    // The units of the last line ReadLine converted.
+    std::size_t LineUnits() const { return line_.size(); }
     int Encoding() const { return encoding_; }
     int LineBufferSize() const { return lineBufferSize_; }
 
@@ -132,6 +137,7 @@ private:
     int lineBufferSize_;
     int fieldCount_ = 0;
     int encoding_ = kEncodingUnknown;
+    bool lineCut_ = false;
     std::string rawLine_;
     std::u16string line_;
     CSV splitter_;

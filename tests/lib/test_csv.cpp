@@ -217,6 +217,18 @@ TEST(CWordRead, ReadsAFileInChunks) {
     EXPECT_EQ(lines, 20000);
 }
 
+TEST(CWordRead, ALineBeyondTheLongestIsReportedAsCut) {
+    ByteStream stream(std::string(CWord::kLongestLine + 5, 'x') + "\nshort\n");
+    CWord reader;
+    ASSERT_TRUE(reader.ReadLine(stream, kEncodingUtf8));
+    EXPECT_TRUE(reader.LineCut());
+    EXPECT_EQ(reader.LineUnits(), CWord::kLongestLine);
+    EXPECT_EQ(reader.ReadLine(stream), u"xxxxx");
+    EXPECT_FALSE(reader.LineCut());
+    EXPECT_EQ(reader.ReadLine(stream), u"short");
+    EXPECT_FALSE(reader.LineCut());
+}
+
 TEST(CWord, SmallBufferSizeIsRaised) {
     EXPECT_EQ(CWord(10).LineBufferSize(), 1024);
     EXPECT_EQ(CWord().LineBufferSize(), 2048);

@@ -41,6 +41,9 @@ TEST(NumberFormat, PatternsOfTheTablesAndGrids) {
 TEST(NumberFormat, GroupedDigitsAndPrintedAmounts) {
     EXPECT_EQ(test::Utf8(GroupedDigits(-1234567.5)), "-1,234,568");
     EXPECT_EQ(test::Utf8(GroupedDigits(0)), "0");
+    EXPECT_EQ(test::Utf8(GroupedDigits(999)), "999");
+    EXPECT_EQ(test::Utf8(GroupedDigits(1000)), "1,000");
+    EXPECT_EQ(test::Utf8(GroupedDigits(-2000000000)), "-2,000,000,000");
     EXPECT_EQ(test::Utf8(FormatAmountBlank(2000000000)), "2,000,000,000 ");
     EXPECT_EQ(test::Utf8(FormatAmountBlank(-1500)), "-1,500 ");
     EXPECT_EQ(test::Utf8(FormatAmountBlank(0.4)), "");

@@ -1,0 +1,95 @@
+// Reading statements: a 100,000-line bank CSV and a 100,000-transaction OFX
+// text, and the largest OFX file the reader takes.
+#include "import/StatementReaders.h"
+#include "store/Institutions.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+constexpr int kLines = 100'000;
+
+std::string CsvStatement() {
+    std::string text = "\xEF\xBB\xBF日付,摘要,摘要内容,支払い金額,預かり金額,差引残高,メモ\r\n";
+    for (int i = 0; i < kLines; ++i) {
+        const int day = i % 28 + 1;
+        text += "2024/" + std::to_string(i % 12 + 1) + "/" + std::to_string(day) +
+                ",カード,ｽｰﾊﾟｰ ｾﾞﾑﾗｰｸ店," + (i % 3 == 0 ? std::string() : "\"1,234\"") + "," +
+                (i % 3 == 0 ? "\"250,000\"" : "") + ",\"" + std::to_string(1000000 + i) + "\",\r\n";
+    }
+    return text;
+}
+
+std::string OfxStatement(int transactions) {
+    std::string text =
+        "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\n\r\n<OFX>\r\n<SIGNONMSGSRSV1>"
+        "<SONRS><FI><ORG>ゼムラーク銀行</FI></SONRS></SIGNONMSGSRSV1>\r\n"
+        "<BANKMSGSRSV1><STMTTRNRS><STMTRS><CURDEF>JPY\r\n<BANKACCTFROM><ACCTID>1234"
+        "</BANKACCTFROM>\r\n<BANKTRANLIST>\r\n";
+    for (int i = 0; i < transactions; ++i) {
+        text += "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>202401" + std::to_string(10 + i % 18) +
+                "<TRNAMT>-" + std::to_string(100 + i % 5000) + "<FITID>" + std::to_string(i) +
+                "<NAME>カード スーパー</STMTTRN>\r\n";
+    }
+    return text + "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n";
+}
+
+std::filesystem::path WriteTemp(const char* name, const std::string& bytes) {
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+void ReadCsv100k(benchmark::State& state) {
+    const std::filesystem::path path = WriteTemp("zl-bench-statement.csv", CsvStatement());
+    const zl::InstitutionRecord layout = zl::BuiltInInstitutions()[1].Record();
+    const zl::MString file(std::u16string(path.u16string()));
+    for (auto _ : state) {
+        const zl::StatementRead read = zl::ReadInstitutionCsv(file, layout, 0);
+        if (read.rows.size() != kLines || read.result != 0)
+            state.SkipWithError("unexpected read");
+        benchmark::DoNotOptimize(read.rows.data());
+    }
+    std::filesystem::remove(path);
+}
+BENCHMARK(ReadCsv100k)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void ReadOfxText100k(benchmark::State& state) {
+    const std::string text = OfxStatement(kLines);
+    state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
+    for (auto _ : state) {
+        const zl::StatementRead read = zl::ReadOfxText(text);
+        if (read.rows.size() != kLines || read.result != 0)
+            state.SkipWithError("unexpected read");
+        benchmark::DoNotOptimize(read.rows.data());
+    }
+}
+BENCHMARK(ReadOfxText100k)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The largest file under the 4,000,000-byte limit.
+void ReadOfxFileAtLimit(benchmark::State& state) {
+    int transactions = 1000;
+    while (OfxStatement(transactions + 1000).size() < zl::kOfxSizeLimit)
+        transactions += 1000;
+    const std::filesystem::path path =
+        WriteTemp("zl-bench-statement.ofx", OfxStatement(transactions));
+    state.counters["transactions"] = transactions;
+    const zl::MString file(std::u16string(path.u16string()));
+    for (auto _ : state) {
+        const zl::StatementRead read = zl::ReadOfxStatement(file);
+        if (static_cast<int>(read.rows.size()) != transactions)
+            state.SkipWithError("unexpected read");
+        benchmark::DoNotOptimize(read.rows.data());
+    }
+    std::filesystem::remove(path);
+}
+BENCHMARK(ReadOfxFileAtLimit)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

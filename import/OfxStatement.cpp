@@ -1,0 +1,241 @@
+#include "import/StatementSupport.h"
+#include "lib/DateText.h"
+#include "lib/Tree.h"
+
+#include <string>
+
+namespace zl {
+namespace {
+using namespace StatementError;
+
+// Looks elements up below a node, remembering the name sought so that a
+// failed header names its place.
+class ElementLookup {
+public:
+    explicit ElementLookup(std::u16string& place) : place_(place) {}
+
+    TNode* Find(const TNode* below, std::u16string_view name) {
+        place_ = name;
+        return below != nullptr ? below->FindText(name) : nullptr;
+    }
+
+private:
+    std::u16string& place_;
+};
+
+const TNode* Child(const TNode* below, std::u16string_view name) {
+    return below->FindText(name);
+}
+
+std::u16string ValueOf(const TNode* element) {
+    return FromUtf8(element->ByteText());
+}
+
+// The header: institution, account and currency; the transaction list, or
+// null with the read's result set.
+const TNode* ReadHeader(const TNode* ofx, StatementRead& read) {
+    ElementLookup lookup(read.errorPlace);
+    const TNode* signOn = lookup.Find(ofx, u"SONRS");
+    if (signOn == nullptr) {
+        read.result = kNotOfx;
+        return nullptr;
+    }
+    std::u16string info;
+    if (const TNode* org = lookup.Find(signOn, u"ORG"))
+        info = u"  金融機関名:" + ValueOf(org);
+    const TNode* statement = lookup.Find(ofx, u"STMTTRNRS");
+    read.accountType = u"[通帳明細]";
+    if (statement == nullptr) {
+        statement = lookup.Find(ofx, u"CCSTMTTRNRS");
+        read.accountType = statement != nullptr ? u"[クレジット明細]" : u"[不明]";
+    }
+    if (const TNode* account = lookup.Find(statement, u"ACCTID"))
+        info += u"   口座番号：" + ValueOf(account);
+    info += u"   種別:" + read.accountType;
+    read.info = info;
+    const TNode* currency = lookup.Find(statement, u"CURDEF");
+    if (currency == nullptr) {
+        read.result = kNotOfx;
+        return nullptr;
+    }
+    if (ValueOf(currency) != u"JPY") {
+        read.result = kNotYen;
+        return nullptr;
+    }
+    const TNode* list = lookup.Find(statement, u"BANKTRANLIST");
+    if (list == nullptr) {
+        read.result = kNotOfx;
+        return nullptr;
+    }
+    read.errorPlace.clear();
+    return list;
+}
+
+// The amount a card company writes into the memo of a zero transaction:
+// what follows "利用金額" after its blanks and other signs.
+std::int32_t AmountInMemo(std::u16string_view memo) {
+    const std::size_t at = memo.find(u"利用金額");
+    if (at == std::u16string_view::npos)
+        return 0;
+    std::size_t i = at;
+    while (i < memo.size() && memo[i] != u' ' && memo[i] != u'\u3000' &&
+           !(memo[i] >= u'0' && memo[i] <= u'9'))
+        ++i;
+    return ParseStatementAmount(memo.substr(i)).value_or(0);
+}
+
+// The last nine decimal digits of the transaction id as a number.
+std::int32_t TransactionNumber(std::u16string_view id) {
+    std::int32_t number = 0;
+    for (char16_t unit : id) {
+        if (unit >= u'0' && unit <= u'9')
+            number = (number % 100'000'000) * 10 + (unit - u'0');
+    }
+    return number;
+}
+
+void ReadAmount(const TNode* transaction, StatementRow& row) {
+    BankData& data = row.data;
+    std::int32_t amount = 0;
+    bool outOfRange = false;
+    if (const TNode* amountTag = Child(transaction, u"TRNAMT")) {
+        const std::u16string text = ValueOf(amountTag);
+        const std::optional<std::int32_t> read = ParseStatementAmount(text);
+        amount = read.value_or(0);
+        outOfRange = !read;
+        if (outOfRange)
+            AddRowFault(row, RowFault::kAmount, AmountRangeFault(text));
+    }
+    if (amount > 0) {
+        data.Direction = BankData::kDeposit;
+        if (const TNode* type = Child(transaction, u"TRNTYPE");
+            type != nullptr && ValueOf(type).find(u"PAYMENT") != std::u16string::npos)
+            data.Direction = BankData::kWithdrawal;
+    } else if (amount < 0) {
+        data.Direction = BankData::kWithdrawal;
+    } else if (!outOfRange) {
+        if (const TNode* memo = Child(transaction, u"MEMO")) {
+            if (const std::int32_t inMemo = AmountInMemo(ValueOf(memo)); inMemo != 0) {
+                amount = inMemo;
+                data.Direction = BankData::kWithdrawal;
+            }
+        }
+    }
+    data.Amount = amount < 0 ? -amount : amount;
+    const std::u16string shown = FormatStatementAmount(data.Amount);
+    const std::u16string zero = FormatStatementAmount(0);
+    row.withdrawalText = data.Direction == BankData::kWithdrawal ? shown : zero;
+    row.depositText = data.Direction == BankData::kWithdrawal ? zero : shown;
+    if (data.Amount == 0 && !outOfRange)
+        AddRowFault(row, RowFault::kAmount, u"金額がありません");
+}
+
+void ReadDescription(const TNode* transaction, StatementRow& row) {
+    if (const TNode* name = Child(transaction, u"NAME")) {
+        row.data.Description = MString(ValueOf(name));
+    } else if (const TNode* memo = Child(transaction, u"MEMO")) {
+        row.data.Description = MString(ValueOf(memo));
+    } else {
+        row.data.Description = MString(row.data.Direction == BankData::kWithdrawal ? u"出金"
+                                       : row.data.Direction == BankData::kDeposit  ? u"入金"
+                                                                                   : u"不明");
+    }
+}
+
+// One transaction into a row; false when it has no date element.
+bool ReadTransaction(const TNode* transaction, StatementRow& row, StatementRead& read) {
+    const TNode* posted = Child(transaction, u"DTPOSTED");
+    if (posted == nullptr) {
+        read.result = kNoDateTag;
+        read.errorPlace = u"DTPOSTED (" + RowPlace(read, row.line) + u")";
+        return false;
+    }
+    const std::u16string dateText = ValueOf(posted);
+    const std::optional<PackedDate> date = ParseDateText(dateText);
+    if (IsStatementDate(date)) {
+        row.data.Date = *date;
+        row.dateText = FormatDate(*date, u"/L");
+    } else {
+        row.dateText = dateText;
+        AddRowFault(row, RowFault::kDate, DateFault(dateText));
+        if (read.result == kNone) {
+            read.result = kDate;
+            read.errorPlace = u"DTPOSTED (" + RowPlace(read, row.line) + u")";
+        }
+    }
+    ReadAmount(transaction, row);
+    ReadDescription(transaction, row);
+    row.balanceText = u"--  ";
+    const TNode* id = Child(transaction, u"FITID");
+    const std::int32_t number = id != nullptr ? TransactionNumber(ValueOf(id)) : 0;
+    row.data.Balance = number != 0 ? number : row.data.Amount;
+    if (row.faults == 0)
+        row.data.State = BankData::kMarked;
+    return true;
+}
+} // namespace
+
+StatementRead ReadOfxText(std::string_view bytes) {
+    StatementRead read;
+    read.numberedByTransaction = true;
+    if (bytes.empty()) {
+        read.result = kEmptyOrTooLarge;
+        return read;
+    }
+    Tree elements;
+    elements.SetElementSource(bytes);
+    const TNode* ofx = elements.ParseTagText("OFX");
+    if (ofx == nullptr) {
+        read.result = kNotOfx;
+        read.errorPlace = u"OFX";
+        return read;
+    }
+    if (elements.ElementError() != 0) {
+        read.result = kNotOfx;
+        read.errorPlace = u"OFX (ファイルが途中で切れているか、終了タグが合いません)";
+        return read;
+    }
+    const TNode* list = ReadHeader(ofx, read);
+    if (list == nullptr)
+        return read;
+    for (const TNode* transaction = list->FindText(u"STMTTRN"); transaction != nullptr;
+         transaction = list->FindText(u"STMTTRN", transaction)) {
+        if (read.rows.size() == kMaxStatementRows) {
+            read.result = kTooManyRows;
+            read.errorPlace = RowPlace(read, static_cast<int>(read.rows.size()) + 1);
+            break;
+        }
+        StatementRow row;
+        row.line = static_cast<int>(read.rows.size()) + 1;
+        if (!ReadTransaction(transaction, row, read))
+            break;
+        read.rows.push_back(std::move(row));
+    }
+    return read;
+}
+
+StatementRead ReadOfxStatement(const MString& path) {
+    StatementRead read;
+    MFILE file;
+    if (!file.Open(path, MFILE::kRead | MFILE::kShareDenyNone)) {
+        read.result = kLoadFailed;
+        return read;
+    }
+    const std::int64_t size = file.Size();
+    if (size < 0) {
+        read.result = kLoadFailed;
+        return read;
+    }
+    if (size == 0 || size >= kOfxSizeLimit) {
+        read.result = kEmptyOrTooLarge;
+        return read;
+    }
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    if (!file.ReadExact(bytes.data(), bytes.size())) {
+        read.result = kLoadFailed;
+        return read;
+    }
+    return ReadOfxText(bytes);
+}
+
+} // namespace zl

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "import/StatementReaders.h"
+#include "lib/Csv.h"
+
+#include <string>
+
+namespace zl {
+
+// The lines of a CSV statement, counted from 1, each checked against the
+// line limit of a statement.
+class StatementLines {
+public:
+    StatementLines(ByteStream& stream, int encoding) : stream_(stream), encoding_(encoding) {}
+
+    // Reads and splits the next line; false at the end and for a line that
+    // is too long (Fault() then tells).
+    bool Next();
+    // Skips the next line unread; false at the end or for a cut line.
+    bool Skip();
+    int Line() const { return line_; }
+    CWord& Word() { return word_; }
+    const CWord& Word() const { return word_; }
+    // 0, or the result that ends the read (a line too long).
+    int Fault() const { return fault_; }
+
+private:
+    ByteStream& stream_;
+    int encoding_;
+    CWord word_;
+    int line_ = 0;
+    int fault_ = 0;
+};
+
+// "12行目".
+std::u16string LinePlace(int line);
+
+// Marks the row faulty for a reason; several reasons are joined.
+void AddRowFault(StatementRow& row, int fault, std::u16string_view reason);
+// The reasons of the readers.
+std::u16string DateFault(std::u16string_view text);
+std::u16string AmountRangeFault(std::u16string_view text);
+
+} // namespace zl

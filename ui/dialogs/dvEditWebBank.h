@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QDialog>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace zl {
+
+class Grid;
+class M_TAG;
+class dzCARGO;
+
+// The settings of one institution whose statements the import reads: its
+// name, its address and, for CSV, the layout of its files, chosen over a
+// sample file that the user opens.
+class TEditWebBankForm : public QDialog {
+    Q_OBJECT
+public:
+    // `record` null: a new institution.
+    TEditWebBankForm(dzCARGO& book, M_TAG* record, QWidget* parent = nullptr);
+    ~TEditWebBankForm() override;
+
+    // The record saved (or being edited).
+    M_TAG* Record() const { return record_; }
+
+    // Where the sample file comes from: the file dialog, or a test's answer.
+    using SampleChooser = std::function<std::optional<std::u16string>()>;
+    static void SetSampleChooser(SampleChooser chooser);
+
+    QLineEdit* EditName;
+    QLineEdit* EditUrl1;
+    QPushButton* BtnTest;
+    QGroupBox* FileTypePanel;
+    QRadioButton* RadioCSV;
+    QRadioButton* RadioOFX;
+    QGroupBox* GrpCsv;
+    QPushButton* OpnCsv;
+    QComboBox* CmbEncoding;
+    QLabel* LblFile;
+    Grid* ParaGrid;
+    QComboBox* CmbRow;
+    QComboBox* CmbCol;
+    Grid* SampleGrid;
+    QPushButton* BtnOk;
+    QPushButton* BtnEsc;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void BuildControls();
+    void ShowRecord();
+    void RadioFileTypeClick();
+    void OpnCsvClick();
+    void LoadSample(const std::u16string& path);
+    void ClearSample();
+    void RebuildColumnChoices();
+    void ParaGridClick(int col, int row);
+    void CmbRowSelect(int index);
+    void CmbColSelect(int index);
+    void SetColumnCell(int row, int column);
+    void BtnTestClick();
+    void BtnOkClick();
+
+    dzCARGO& book_;
+    M_TAG* record_;
+    // The line just before the data (1-based; -1 none yet) and the most
+    // fields a sample line has.
+    int startLine_ = -1;
+    int fieldCount_ = 0;
+    bool sampleOpen_ = false;
+    std::array<int, 6> columns_{};
+};
+
+} // namespace zl
