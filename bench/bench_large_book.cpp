@@ -6,6 +6,7 @@
 #include "lib/ByteOrder.h"
 #include "platform/Folders.h"
 #include "store/DvData.h"
+#include "store/LedgerRows.h"
 #include "store/RecordKind.h"
 #include "store/dzCargo.h"
 #include "tools/BookMaker.h"
@@ -312,6 +313,25 @@ void BM_AccountLedgerOfAYear(benchmark::State& state) {
     });
 }
 
+// The tables page's ledger of the bank: the fiscal year (a mode switch) and
+// one accounting month (a month step), collected and classified.
+void CollectBankLedger(benchmark::State& state, PackedDate first, PackedDate last) {
+    ZL_BOOK_OR_SKIP(book);
+    dzCARGO& open = *book->open;
+    zl::LedgerChoice choice;
+    choice.record = open.Accounts().at(1);
+    Measure(state, *book, [&] {
+        zl::CollectLedger(open, choice, first, last, open.ShownLedger());
+        benchmark::DoNotOptimize(open.GetAccountBalance(open.ShownLedger().accountId, first));
+    });
+}
+void BM_LedgerYearCollect(benchmark::State& state) {
+    CollectBankLedger(state, PackDate(2024, 1, 1), PackDate(2024, 12, 31));
+}
+void BM_LedgerMonthStep(benchmark::State& state) {
+    CollectBankLedger(state, PackDate(2024, 6, 1), PackDate(2024, 6, 30));
+}
+
 // Every entry whose memo holds the word, over the whole book.
 void BM_MemoSearch(benchmark::State& state) {
     ZL_BOOK_OR_SKIP(book);
@@ -430,6 +450,8 @@ int main(int argc, char** argv) {
     Register("MonthTotalsOfAYear", BM_MonthTotalsOfAYear, benchmark::kMillisecond);
     Register("AccountBalances", BM_AccountBalances, benchmark::kMillisecond);
     Register("AccountLedgerOfAYear", BM_AccountLedgerOfAYear, benchmark::kMillisecond);
+    Register("LedgerYearCollect", BM_LedgerYearCollect, benchmark::kMillisecond);
+    Register("LedgerMonthStep", BM_LedgerMonthStep, benchmark::kMillisecond);
     Register("MemoSearch", BM_MemoSearch, benchmark::kMillisecond);
     Register("AddAndDeleteEntry", BM_AddAndDeleteEntry, benchmark::kMicrosecond);
     Register("AddAndDeleteCardPurchase", BM_AddAndDeleteCardPurchase, benchmark::kMillisecond);

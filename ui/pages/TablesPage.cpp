@@ -1,41 +1,79 @@
 #include "ui/pages/TablesPage.h"
 
+#include "lib/NumberFormat.h"
+#include "lib/Tree.h"
+#include "store/AccountBody.h"
+#include "store/RecordKind.h"
+#include "store/dzCargo.h"
+#include "ui/pages/LedgerModel.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/DateNavigation.h"
 #include "ui/widgets/FormHelpers.h"
 #include "ui/widgets/Grid.h"
+#include "ui/widgets/GridFit.h"
 #include "ui/widgets/Styling.h"
 
+#include <QButtonGroup>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace zl {
+namespace {
+
+void AddBoxRow(QListWidget* box, const std::u16string& text, const void* object) {
+    auto* row = new QListWidgetItem(QText(text), box);
+    row->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(object)));
+}
+
+template <typename T> T* BoxObject(const QListWidgetItem* row) {
+    return row != nullptr ? reinterpret_cast<T*>(row->data(Qt::UserRole).value<quintptr>())
+                          : nullptr;
+}
+
+} // namespace
 
 TablesPage::TablesPage(QWidget* parent) : Page(parent) {
     setObjectName(QStringLiteral("TabSheetView"));
     auto* row = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
     auto* modes = new QGridLayout;
-    dailyButton_ = MakeSpeedButton(this, "SpBtn11", u"日別");
-    sixMonthsButton_ = MakeSpeedButton(this, "SpBtn12", u"6ヶ月");
-    twelveMonthsButton_ = MakeSpeedButton(this, "SpBtn13", u"12ヶ月");
-    ledgerButton_ = MakeSpeedButton(this, "BtnList", u"口座別");
     findButton_ = MakeSpeedButton(this, "BtnFind", u"検索");
-    groupButton_ = MakeSpeedButton(this, "BtnGroup", u"分類別");
-    yearButton_ = MakeSpeedButton(this, "BtnViewYear", u"年");
-    monthButton_ = MakeSpeedButton(this, "BtnViewMonth", u"月");
+    groupButton_ = MakeSpeedButton(this, "BtnGroup", u"タグ別", true);
+    ledgerButton_ = MakeSpeedButton(this, "BtnList", u"口座別", true);
+    shopButton_ = MakeSpeedButton(this, "BtnShopList", u"お店別", true);
+    categoryButton_ = MakeSpeedButton(this, "BtnItemList", u"費目別", true);
+    dailyButton_ = MakeSpeedButton(this, "SpBtn11", u"日別");
+    sixMonthsButton_ = MakeSpeedButton(this, "SpBtn12", u"６ヶ月");
+    twelveMonthsButton_ = MakeSpeedButton(this, "SpBtn13", u"12ヶ月");
+    auto* modeGroup = new QButtonGroup(this);
+    const std::array<std::pair<QToolButton*, int>, 8> modeButtons{{
+        {findButton_, kSearchMode},
+        {groupButton_, kTagMode},
+        {ledgerButton_, kAccountMode},
+        {shopButton_, kShopMode},
+        {categoryButton_, kCategoryMode},
+        {dailyButton_, kDailyMode},
+        {sixMonthsButton_, kSixMonthMode},
+        {twelveMonthsButton_, kTwelveMonthMode},
+    }};
     int at = 0;
-    for (QToolButton* b : {dailyButton_, sixMonthsButton_, twelveMonthsButton_, ledgerButton_,
-                           findButton_, groupButton_, yearButton_, monthButton_}) {
-        modes->addWidget(b, at / 2, at % 2);
+    for (const auto& [button, mode] : modeButtons) {
+        modes->addWidget(button, at / 2, at % 2);
+        modeGroup->addButton(button, mode);
+        button->setProperty("Tag", mode);
+        connect(button, &QToolButton::clicked, this, [this, b = button] { BtnListClick(b); });
         ++at;
     }
     left->addLayout(modes);
@@ -49,17 +87,73 @@ TablesPage::TablesPage(QWidget* parent) : Page(parent) {
     findLink_ = Named(new QLabel(this), "LinkFind");
     left->addWidget(findLink_);
     selectionBox_ = Named(new QListWidget(this), "ListSelBox");
+    connect(selectionBox_, &QListWidget::itemClicked, this, [this] { ShowSelectedList(nullptr); });
     left->addWidget(selectionBox_, 1);
     row->addLayout(left, 1);
+
     auto* right = new QVBoxLayout;
+    auto* periodBar = new QHBoxLayout;
     listTitle_ = Named(new QLabel(this), "PnlListTitle");
+    yearButton_ = MakeSpeedButton(this, "BtnViewYear", u"年間", true);
+    monthButton_ = MakeSpeedButton(this, "BtnViewMonth", u"月間", true);
+    monthButton_->setToolTip(QStringLiteral("ダフルクリックで今月を表示します"));
+    auto* spanGroup = new QButtonGroup(this);
+    spanGroup->addButton(yearButton_);
+    spanGroup->addButton(monthButton_);
+    monthButton_->setChecked(true);
+    monthCombo_ = Named(new QComboBox(this), "ComboViewMonth");
+    monthCombo_->setMaxVisibleItems(13);
+    previousPeriodButton_ = MakeNavButton(this, "SpBtnLastMonth", u"前期間");
+    nextPeriodButton_ = MakeNavButton(this, "SpBtnNextMonth", u"次期間");
+    connect(yearButton_, &QToolButton::clicked, this, [this] { BtnViewYearClick(); });
+    connect(monthButton_, &QToolButton::clicked, this, [this] { BtnViewMonthClick(); });
+    connect(monthCombo_, &QComboBox::activated, this,
+            [this](int index) { ComboViewMonthClick(index); });
+    connect(previousPeriodButton_, &QToolButton::clicked, this, [this] { StepMonth(-1); });
+    connect(nextPeriodButton_, &QToolButton::clicked, this, [this] { StepMonth(1); });
+    periodBar->addWidget(listTitle_, 1);
+    for (QWidget* w : std::initializer_list<QWidget*>{yearButton_, monthButton_, monthCombo_,
+                                                      previousPeriodButton_, nextPeriodButton_})
+        periodBar->addWidget(w);
+    right->addLayout(periodBar);
+
     viewGrid_ = MakeGrid(this, "ViewGrid", 14, 6, 4, 1);
-    listGrid_ = MakeGrid(this, "ListGrid", 9, 2, 1, 1);
-    listGrid_->hide();
-    right->addWidget(listTitle_);
+    viewGrid_->hide();
+    ledgerModel_ = new LedgerModel(this);
+    listGrid_ = Named(new QTableView(this), "ListGrid");
+    listGrid_->setModel(ledgerModel_);
+    listGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    listGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    listGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    listGrid_->verticalHeader()->hide();
+    listGrid_->horizontalHeader()->setSectionsClickable(true);
+    listGrid_->setWordWrap(false);
+    listGrid_->setToolTip(QStringLiteral(
+        "右クリックで編集メニューを表示します。また、ダブルクリックでデータ編集ができます。"
+        "見出し行をクリックするとその列の内容で整列します。"));
+    connect(listGrid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { ListGridFixedCellClick(column); });
+    totalPanel_ = Named(new QLabel(this), "PnlTotal");
     right->addWidget(viewGrid_, 1);
     right->addWidget(listGrid_, 1);
+    right->addWidget(totalPanel_);
     row->addLayout(right, 4);
+}
+
+TablesPage::~TablesPage() {
+    if (Book() != nullptr)
+        Book()->RemoveListener(this);
+}
+
+void TablesPage::SetBook(dzCARGO* book) {
+    if (Book() != nullptr)
+        Book()->RemoveListener(this);
+    ledgerModel_->Clear();
+    selectionBox_->clear();
+    boxMode_ = -1;
+    Page::SetBook(book);
+    if (book != nullptr)
+        book->AddListener(this);
 }
 
 void TablesPage::ShowSpan(bool month) {
@@ -75,16 +169,328 @@ bool TablesPage::SpanUsedMore() const {
 }
 
 int TablesPage::CaptionMode() const {
-    return kDateModeYear;
+    return mode_ == kDailyMode ? -1 : mode_ == kSixMonthMode ? kDateModeHalfYear : kDateModeYear;
+}
+
+void TablesPage::Enter() {
+    RefreshViewPage();
+}
+
+bool TablesPage::IsLedgerMode() const {
+    return mode_ == kAccountMode || mode_ >= kSearchMode;
+}
+
+void TablesPage::RefreshViewPage() {
+    if (mode_ < 0) {
+        mode_ = kAccountMode;
+        ledgerButton_->setChecked(true);
+    }
+    if (Book() == nullptr)
+        return;
+    viewPeriodDate_ = Book()->CurrentDate();
+    FillMonthCombo();
+    ShowViewMode();
+}
+
+void TablesPage::BtnListClick(QToolButton* sender) {
+    for (QToolButton* b : {findButton_, groupButton_, ledgerButton_, shopButton_, categoryButton_,
+                           dailyButton_, sixMonthsButton_, twelveMonthsButton_}) {
+        QPalette palette = b->palette();
+        palette.setColor(QPalette::ButtonText, b == sender ? Qt::blue : Qt::black);
+        b->setPalette(palette);
+    }
+    mode_ = sender->property("Tag").toInt();
+    sender->setChecked(true);
+    ShowViewMode();
+}
+
+void TablesPage::ShowViewMode() {
+    if (Book() == nullptr)
+        return;
+    const bool ledger = IsLedgerMode();
+    listGrid_->setVisible(ledger);
+    totalPanel_->setVisible(ledger);
+    viewGrid_->setVisible(!ledger);
+    if (ledger) {
+        FillListSelBox();
+        selectionBox_->setFocus();
+    }
+}
+
+void TablesPage::FillMonthCombo() {
+    const ViewSettings& settings = Book()->GetViewSettings();
+    monthCombo_->clear();
+    monthCombo_->addItem(QStringLiteral(" "), 0);
+    const std::u16string suffix = settings.closingDay == 0 ? u"月" : u"月度";
+    int month = settings.fiscalStartMonth;
+    int current = 0;
+    const int shown = DateMonth(AccountingMonthLabel(viewPeriodDate_, settings.closingDay));
+    for (int i = 1; i <= 12; ++i) {
+        monthCombo_->addItem(QString::number(month) + QText(suffix), month);
+        if (month == shown)
+            current = i;
+        month = month % 12 + 1;
+    }
+    monthCombo_->setCurrentIndex(yearButton_->isChecked() ? 0 : current);
+}
+
+void TablesPage::FillListSelBox() {
+    dzCARGO& book = *Book();
+    const int kept = boxMode_ == mode_ ? std::max(0, selectionBox_->currentRow()) : 0;
+    boxMode_ = mode_;
+    selectionBox_->clear();
+    switch (mode_) {
+    case kAccountMode:
+        for (M_TAG* account : book.Accounts())
+            AddBoxRow(selectionBox_, book.GetAccountName(account->id), account);
+        break;
+    case kTagMode:
+        AddBoxRow(selectionBox_, u"全てのタグ", nullptr);
+        for (M_TAG* tag : book.BuildNamedArray(RecordKind::Tag))
+            AddBoxRow(selectionBox_, dzCARGO::GetRecordText(tag), tag);
+        break;
+    case kShopMode:
+        for (M_TAG* shop : book.BuildNamedArray(RecordKind::Shop))
+            AddBoxRow(selectionBox_, dzCARGO::GetRecordText(shop), shop);
+        if (selectionBox_->count() == 0)
+            AddBoxRow(selectionBox_, u"未登録", nullptr);
+        break;
+    case kCategoryMode:
+        book.BuildCategoryArray();
+        for (TNode* category : book.Categories())
+            AddBoxRow(selectionBox_, category->Text().Str(), category);
+        break;
+    default:
+        break;
+    }
+    selectionBox_->setCurrentRow(std::min(kept, selectionBox_->count() - 1));
+    ShowSelectedList(nullptr);
+    viewPeriodDate_ = AccountingMonthLabel(viewPeriodDate_, viewClosingDay_);
+}
+
+bool TablesPage::CurrentChoice(LedgerChoice& choice) {
+    const QListWidgetItem* row = selectionBox_->currentItem();
+    if (row == nullptr)
+        return false;
+    switch (mode_) {
+    case kAccountMode:
+        choice.mode = LedgerChoice::kAccount;
+        break;
+    case kTagMode:
+        choice.mode = LedgerChoice::kTag;
+        break;
+    case kShopMode:
+        choice.mode = LedgerChoice::kShop;
+        break;
+    case kCategoryMode:
+        choice.mode = LedgerChoice::kCategory;
+        choice.category = BoxObject<TNode>(row);
+        return choice.category != nullptr;
+    default:
+        return false;
+    }
+    choice.record = BoxObject<M_TAG>(row);
+    return choice.record != nullptr || choice.mode == LedgerChoice::kTag;
+}
+
+int TablesPage::ClosingDayFor(const LedgerChoice& choice) {
+    dzCARGO& book = *Book();
+    if (choice.mode == LedgerChoice::kAccount && choice.record != nullptr &&
+        choice.record->kind == RecordKind::CreditCardAccount) {
+        if (const auto body = book.GetAccountBody(choice.record->id))
+            return CardTerms::Unpack(body->cardTerms).closingDay;
+    }
+    return book.GetViewSettings().closingDay;
+}
+
+void TablesPage::ShowSelectedList(M_TAG* select) {
+    if (filling_) {
+        changedWhileFilling_ = true;
+        return;
+    }
+    filling_ = true;
+    do {
+        changedWhileFilling_ = false;
+        FillSelectedList(select);
+    } while (changedWhileFilling_);
+    filling_ = false;
+}
+
+void TablesPage::FillSelectedList(M_TAG* select) {
+    LedgerChoice choice;
+    if (Book() == nullptr || !IsLedgerMode() || !CurrentChoice(choice))
+        return;
+    dzCARGO& book = *Book();
+    viewClosingDay_ = ClosingDayFor(choice);
+    const int startMonth = book.GetViewSettings().fiscalStartMonth;
+    PackedDate last = viewPeriodDate_;
+    const PackedDate first = yearButton_->isChecked()
+                                 ? GetFiscalYearRange(last, startMonth, viewClosingDay_)
+                                 : GetAccountingMonthRange(last, viewClosingDay_);
+    QToolButton* span = yearButton_->isChecked() ? yearButton_ : monthButton_;
+    SetTagOf(span, TagOf(span) + 1);
+    ListTbl& list = book.ShownLedger();
+    CollectLedger(book, choice, first, last, list);
+    const bool balances = mode_ == kAccountMode;
+    const std::int64_t opening =
+        balances ? std::llround(book.GetAccountBalance(list.accountId, first)) : 0;
+    const int sortState = sortStates_[mode_ == kCategoryMode ? kAccountMode : mode_];
+    const std::u16string dateCode =
+        IsInCurrentFiscalYear(viewPeriodDate_, startMonth, viewClosingDay_) ? u"/D" : u"/";
+    ledgerModel_->Show(&book, list, sortState, balances, opening, dateCode);
+    listTitle_->setText(selectionBox_->currentItem()->text());
+    totalPanel_->setText(
+        QText(u"　　　入金合計：" + FormatFloat(static_cast<double>(list.IncomeSum()), u"#,###0") +
+              u"　　出金合計：" + FormatFloat(static_cast<double>(list.ExpenseSum()), u"#,###0") +
+              u"　　差額：" +
+              FormatFloat(static_cast<double>(list.IncomeSum() - list.ExpenseSum()),
+                          u"+#,###;-#,###;0")));
+    LayOutListColumns();
+    const int current = std::max(0, ledgerModel_->RowOf(select));
+    listGrid_->setCurrentIndex(ledgerModel_->index(current, 0));
+}
+
+M_TAG* TablesPage::CurrentEntry() const {
+    return ledgerModel_->EntryAt(listGrid_->currentIndex().row());
+}
+
+void TablesPage::ListGridFixedCellClick(int column) {
+    if (mode_ == kAccountMode && column == LedgerModel::kBalanceColumn)
+        column = 0;
+    int& state = sortStates_[mode_ == kCategoryMode ? kAccountMode : mode_];
+    state = column == std::abs(state) ? -state : column;
+    ShowSelectedList(CurrentEntry());
+}
+
+void TablesPage::BtnViewYearClick() {
+    yearButton_->setChecked(true);
+    monthCombo_->setCurrentIndex(0);
+    ShowSelectedList(CurrentEntry());
+}
+
+void TablesPage::BtnViewMonthClick() {
+    if (!monthButton_->isChecked() || monthCombo_->currentIndex() == 0) {
+        // From the year view the month of the current entry opens.
+        const M_TAG* entry = CurrentEntry();
+        viewPeriodDate_ =
+            entry != nullptr ? static_cast<PackedDate>(entry->sortKey) : Book()->CurrentDate();
+    }
+    monthButton_->setChecked(true);
+    ShowSelectedList(nullptr);
+    viewPeriodDate_ = AccountingMonthLabel(viewPeriodDate_, viewClosingDay_);
+    const int row = monthCombo_->findData(DateMonth(viewPeriodDate_));
+    monthCombo_->setCurrentIndex(std::max(0, row));
+}
+
+void TablesPage::SetPeriodFromCombo(int index) {
+    dzCARGO& book = *Book();
+    const PackedDate today = book.CurrentDate();
+    viewPeriodDate_ = today;
+    if (index <= 0) {
+        yearButton_->setChecked(true);
+        return;
+    }
+    const int startMonth = book.GetViewSettings().fiscalStartMonth;
+    const int month = monthCombo_->itemData(index).toInt();
+    int year = FiscalYearOf(today, startMonth, book.GetViewSettings().closingDay);
+    if (month < startMonth)
+        ++year;
+    viewPeriodDate_ = PackDate(year, month, 1);
+    monthButton_->setChecked(true);
+}
+
+void TablesPage::ComboViewMonthClick(int index) {
+    SetPeriodFromCombo(index);
+    ShowSelectedList(nullptr);
+}
+
+void TablesPage::StepMonth(int step) {
+    if (Book() == nullptr)
+        return;
+    if (yearButton_->isChecked()) {
+        DateAddMonths(viewPeriodDate_, 12 * step);
+        ShowSelectedList(nullptr);
+        return;
+    }
+    const int index = monthCombo_->currentIndex();
+    if ((step < 0 && index < 2) || (step > 0 && (index < 1 || index > 11)))
+        return;
+    monthCombo_->setCurrentIndex(index + step);
+    ComboViewMonthClick(index + step);
+}
+
+void TablesPage::CurrentDateChanged() {
+    if (Book() == nullptr || !IsLedgerMode())
+        return;
+    const PackedDate current = Book()->CurrentDate();
+    if (yearButton_->isChecked()) {
+        viewPeriodDate_ = current;
+        BtnViewYearClick();
+        return;
+    }
+    if (DateIsToday(current)) {
+        viewPeriodDate_ = current;
+    } else {
+        const int startMonth = Book()->GetViewSettings().fiscalStartMonth;
+        const int month = DateMonth(viewPeriodDate_);
+        int year = FiscalYearOf(current, startMonth, Book()->GetViewSettings().closingDay);
+        if (month < startMonth)
+            ++year;
+        viewPeriodDate_ = PackDate(year, month, 1);
+    }
+    BtnViewMonthClick();
+}
+
+void TablesPage::BookChanged(const BookChange& change) {
+    if (Book() == nullptr || !IsLedgerMode() || boxMode_ != mode_)
+        return;
+    if (filling_) {
+        changedWhileFilling_ = true;
+        return;
+    }
+    if (change.everything || change.settingsChanged || change.itemsChanged)
+        FillListSelBox();
+    else
+        ShowSelectedList(CurrentEntry());
+}
+
+void TablesPage::resizeEvent(QResizeEvent* event) {
+    Page::resizeEvent(event);
+    LayOutListColumns();
+}
+
+// Fixed widths for the number, date, category and amount columns; the item
+// and memo columns share the rest, 60 to 40.
+void TablesPage::LayOutListColumns() {
+    const QWidget* grid = listGrid_;
+    const int balanceDigits = mode_ == kSearchMode || mode_ == kTagMode ? 15 : 10;
+    const std::array<std::pair<int, int>, 7> fixed{{
+        {0, TextWidthOn(grid, u" 番号 ")},
+        {1, std::max(TextWidthOn(grid, u"10月30日"), TextWidthOn(grid, u" 00/00/00 "))},
+        {2, DigitsWidth(grid, 8)},
+        {4, DigitsWidth(grid, 10)},
+        {5, DigitsWidth(grid, 10)},
+        {6, DigitsWidth(grid, balanceDigits)},
+        {7, DigitsWidth(grid, 13)},
+    }};
+    int rest = listGrid_->viewport()->width() - 8;
+    for (const auto& [column, width] : fixed) {
+        listGrid_->setColumnWidth(column, width);
+        rest -= width;
+    }
+    rest = std::max(0, rest);
+    listGrid_->setColumnWidth(3, rest * 60 / 100);
+    listGrid_->setColumnWidth(8, rest * 40 / 100);
 }
 
 void TablesPage::ApplyAppearance(const ColorScheme& c, const QFont& f) {
     for (QWidget* w : {static_cast<QWidget*>(viewGrid_), static_cast<QWidget*>(selectionBox_)})
         SetBackground(w, c[2]);
+    ledgerModel_->SetColors(c);
     viewGrid_->setFont(f);
     listGrid_->setFont(f);
     for (QWidget* w : {dailyButton_, sixMonthsButton_, twelveMonthsButton_, ledgerButton_,
-                       findButton_, groupButton_})
+                       findButton_, groupButton_, shopButton_, categoryButton_})
         w->setFont(f);
     listTitle_->setFont(WithSize(f, f.pointSize() + 4));
     QFont find = newFindButton_->font();

@@ -1,31 +1,84 @@
 #pragma once
 
+#include "lib/PackedDate.h"
+#include "store/BookChanges.h"
+#include "store/LedgerRows.h"
 #include "ui/pages/Page.h"
 
+#include <array>
+#include <cstdint>
+
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QTableView;
 class QToolButton;
 
 namespace zl {
 
-// The tables page: the summary tables, the account ledgers and the search.
-// Its controls are shown disabled until the tables are built.
-class TablesPage : public Page {
+class LedgerModel;
+class M_TAG;
+
+// The tables page: the summary tables, the ledger lists and the search.
+// A ledger list shows the entries of the account, tag, shop or category
+// chosen in the selection box for the shown fiscal year or accounting
+// month, collected again whenever the book changes.
+class TablesPage : public Page, public BookListener {
     Q_OBJECT
 public:
-    explicit TablesPage(QWidget* parent = nullptr);
+    // The list modes (the mode buttons' tags).
+    enum Mode : int {
+        kAccountMode = 0,
+        kDailyMode = 1,
+        kSixMonthMode = 2,
+        kTwelveMonthMode = 3,
+        kSearchMode = 4,
+        kTagMode = 5,
+        kShopMode = 6,
+        kCategoryMode = 7,
+    };
 
+    explicit TablesPage(QWidget* parent = nullptr);
+    ~TablesPage() override;
+
+    void SetBook(dzCARGO* book) override;
     int CaptionMode() const override;
     // The yearly or the monthly span down, its use counted from here.
     void ShowSpan(bool month);
     // Whether the monthly span was used more often than the yearly one
     // since ShowSpan (a tie is the year's).
     bool SpanUsedMore() const;
+    void Enter() override;
+    void CurrentDateChanged() override;
     void ApplyAppearance(const ColorScheme& scheme, const QFont& font) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void BookChanged(const BookChange& change) override;
+
+    int CurrentMode() const { return mode_; }
+    PackedDate ViewPeriodDate() const { return viewPeriodDate_; }
 
 private:
+    bool IsLedgerMode() const;
+    void RefreshViewPage();
+    void BtnListClick(QToolButton* sender);
+    void ShowViewMode();
+    void FillMonthCombo();
+    void FillListSelBox();
+    void ShowSelectedList(M_TAG* select);
+    void FillSelectedList(M_TAG* select);
+    bool CurrentChoice(LedgerChoice& choice);
+    int ClosingDayFor(const LedgerChoice& choice);
+    void ListGridFixedCellClick(int column);
+    void LayOutListColumns();
+    void BtnViewYearClick();
+    void BtnViewMonthClick();
+    void ComboViewMonthClick(int index);
+    void StepMonth(int step);
+    void SetPeriodFromCombo(int index);
+    M_TAG* CurrentEntry() const;
+
     QListWidget* selectionBox_;
     QToolButton* dailyButton_;
     QToolButton* sixMonthsButton_;
@@ -33,14 +86,32 @@ private:
     QToolButton* ledgerButton_;
     QToolButton* findButton_;
     QToolButton* groupButton_;
+    QToolButton* shopButton_;
+    QToolButton* categoryButton_;
     QToolButton* yearButton_;
     QToolButton* monthButton_;
+    QComboBox* monthCombo_;
+    QToolButton* previousPeriodButton_;
+    QToolButton* nextPeriodButton_;
     QLabel* listTitle_;
+    QLabel* totalPanel_;
     QLineEdit* findEdit_;
     QPushButton* newFindButton_;
     QLabel* findLink_;
     Grid* viewGrid_;
-    Grid* listGrid_;
+    QTableView* listGrid_;
+    LedgerModel* ledgerModel_;
+
+    // A list is being filled (the book may publish a change meanwhile, as
+    // when it makes its scan marker); a change seen then is shown after it.
+    bool filling_ = false;
+    bool changedWhileFilling_ = false;
+    int mode_ = -1;
+    int boxMode_ = -1;
+    PackedDate viewPeriodDate_ = 0;
+    int viewClosingDay_ = 0;
+    // The list sort state of each mode: the column, negative for the reverse order.
+    std::array<int, 8> sortStates_{};
 };
 
 } // namespace zl

@@ -1,0 +1,255 @@
+#include "lib/Tree.h"
+#include "platform/Clock.h"
+#include "store/DvData.h"
+#include "store/dzCargo.h"
+#include "tests/store/MasterTree.h"
+#include "tests/support/TestSupport.h"
+#include "tests/ui/FindControl.h"
+#include "tools/BookMaker.h"
+#include "ui/pages/TablesPage.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zl {
+namespace {
+
+constexpr std::int32_t kFood = 40001201;   // 食料品
+constexpr std::int32_t kSalary = 40001101; // 給与
+
+using Row = std::vector<QString>;
+
+} // namespace
+} // namespace zl
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace zl {
+namespace {
+
+// A new book on the master tree, its fiscal year from April, month ends
+// closing the months. Cash (現金支払) holds, worked out by hand:
+//   04/20 食料品 500 out                      balance   -500
+//   05/03 食料品 ×3 1,200 out                 balance -1,700
+//   05/10 給与 300,000 in                     balance 298,300
+//   05/20 transfer of 10,000 from the bank    balance 308,300
+//   06/01 食料品 100 out                      balance 308,200
+// and the bank one purchase of its own (05/12, 800), which cash never shows.
+class TablesPageTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    test::Responder responder;
+    platform::FixedClock clock{platform::MakeLocalTime(2024, 5, 15)};
+    dzCARGO* book = nullptr;
+    M_TAG* cash = nullptr;
+    M_TAG* bank = nullptr;
+    std::unique_ptr<TablesPage> page;
+
+    void SetUp() override {
+        book = MakeCurrentBook();
+        ASSERT_NE(book, nullptr);
+        ASSERT_TRUE(test::LoadMasterTree(*book, dir));
+        ASSERT_TRUE(book->CreateBook(MString(dir.File(u"book.dvb"))));
+        book->GetViewSettings().fiscalStartMonth = 4;
+        book->GetViewSettings().closingDay = 0;
+        cash = book->Accounts()[0];
+        bank = book->Accounts()[1];
+        book->SetCurrentDate(PackDate(2024, 5, 15));
+        Add(PackDate(2024, 4, 20), kFood, 500, cash);
+        Add(PackDate(2024, 5, 3), kFood, 1200, cash, 3);
+        Add(PackDate(2024, 5, 10), kSalary, 300000, cash);
+        Add(PackDate(2024, 5, 12), kFood, 800, bank);
+        Add(PackDate(2024, 5, 20), book->GetAccountBody(cash->id)->itemId, 10000, bank);
+        Add(PackDate(2024, 6, 1), kFood, 100, cash);
+        page = std::make_unique<TablesPage>();
+        page->resize(1100, 500);
+        page->SetBook(book);
+        page->show();
+        page->Enter();
+    }
+    void TearDown() override {
+        page.reset();
+        book->Close();
+        DeleteCurrentBook();
+    }
+
+    void Add(PackedDate date, std::int32_t item, std::int32_t amount, M_TAG* account,
+             std::int32_t quantity = 1) {
+        DvData body;
+        body.date = date;
+        body.itemId = item;
+        body.accountId = account->id;
+        body.entryFlags = DvData::kByUser;
+        body.quantity = quantity;
+        body.amount = amount;
+        ASSERT_NE(book->AddEntry(nullptr, body, u"", true), nullptr);
+    }
+
+    QTableView* Grid() { return test::Control<QTableView>(*page, "ListGrid"); }
+    QString Cell(int row, int col) { return Grid()->model()->index(row, col).data().toString(); }
+    // Date, category, item, in, out and balance of each row.
+    std::vector<Row> Rows() {
+        std::vector<Row> rows;
+        for (int r = 0; r < Grid()->model()->rowCount(); ++r)
+            rows.push_back(
+                {Cell(r, 1), Cell(r, 2), Cell(r, 3), Cell(r, 4), Cell(r, 5), Cell(r, 6)});
+        return rows;
+    }
+    void Click(const char* name) {
+        QTest::mouseClick(test::Control<QToolButton>(*page, name), Qt::LeftButton);
+    }
+    void ClickHeader(int column) {
+        QHeaderView* header = Grid()->horizontalHeader();
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+    }
+    void ChooseBoxRow(int row) {
+        auto* box = test::Control<QListWidget>(*page, "ListSelBox");
+        QTest::mouseClick(box->viewport(), Qt::LeftButton, {},
+                          box->visualItemRect(box->item(row)).center());
+    }
+    QString Category(std::int32_t item) {
+        return QString::fromStdU16String(book->ItemTree().FindById(item)->AncestorText(3).Str());
+    }
+};
+
+TEST_F(TablesPageTest, AccountLedgerShowsTheMonthWithRunningBalances) {
+    EXPECT_EQ(page->CurrentMode(), TablesPage::kAccountMode);
+    EXPECT_EQ(test::Control<QListWidget>(*page, "ListSelBox")->count(), book->AccountCount());
+    EXPECT_EQ(test::Control<QLabel>(*page, "PnlListTitle")->text(), QStringLiteral("現金支払"));
+    const std::vector<Row> expected{
+        {"05/03", Category(kFood), "食料品　×3", "", "1,200 ", "-1,700 "},
+        {"05/10", Category(kSalary), "給与", "300,000 ", "", "298,300 "},
+        {"05/20", "［入金］", "メインの金融機関から", "10,000 ", "", "308,300 "},
+    };
+    EXPECT_EQ(Rows(), expected);
+    EXPECT_EQ(test::Control<QLabel>(*page, "PnlTotal")->text(),
+              QStringLiteral("　　　入金合計：310,000　　出金合計：1,200　　差額：+308,800"));
+    EXPECT_EQ(Grid()->model()->headerData(6, Qt::Horizontal).toString(), QStringLiteral("残高"));
+}
+
+TEST_F(TablesPageTest, TheBankShowsItsOwnPurchaseAndTheTransferOut) {
+    ChooseBoxRow(1);
+    const std::vector<Row> expected{
+        {"05/12", Category(kFood), "食料品", "", "800 ", "-800 "},
+        {"05/20", "［出金］", "現金支払へ", "", "10,000 ", "-10,800 "},
+    };
+    EXPECT_EQ(Rows(), expected);
+}
+
+TEST_F(TablesPageTest, SortingByAmountHidesBalancesAndTheBalanceHeaderRestoresBookOrder) {
+    ClickHeader(5);
+    // The signed amounts, smallest first: 1,200 < 10,000 < 300,000.
+    EXPECT_EQ(Cell(0, 3), "食料品　×3");
+    EXPECT_EQ(Cell(1, 1), "05/20");
+    EXPECT_EQ(Cell(2, 3), "給与");
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(Cell(r, 6), "-- ");
+    ClickHeader(5);
+    EXPECT_EQ(Cell(0, 3), "給与");
+    ClickHeader(1); // the date: newest first
+    EXPECT_EQ(Cell(0, 1), "05/20");
+    EXPECT_EQ(Cell(2, 1), "05/03");
+    ClickHeader(6);
+    EXPECT_EQ(Cell(0, 1), "05/03");
+    EXPECT_EQ(Cell(2, 6), "308,300 ");
+}
+
+TEST_F(TablesPageTest, MonthSteppingStaysInsideTheFiscalYear) {
+    auto* combo = test::Control<QComboBox>(*page, "ComboViewMonth");
+    ASSERT_EQ(combo->count(), 13);
+    EXPECT_EQ(combo->itemText(0), " ");
+    EXPECT_EQ(combo->itemText(1), "4月");
+    EXPECT_EQ(combo->itemText(12), "3月");
+    EXPECT_EQ(combo->currentText(), "5月");
+
+    Click("SpBtnNextMonth");
+    EXPECT_EQ(Rows(),
+              (std::vector<Row>{{"06/01", Category(kFood), "食料品", "", "100 ", "308,200 "}}));
+    Click("SpBtnNextMonth"); // July holds nothing: the carried-over balance
+    EXPECT_EQ(Rows(), (std::vector<Row>{{"", "", "繰越残高", "", "", "308,200 "}}));
+    Click("SpBtnLastMonth");
+    Click("SpBtnLastMonth");
+    Click("SpBtnLastMonth");
+    EXPECT_EQ(combo->currentText(), "4月");
+    EXPECT_EQ(Cell(0, 1), "04/20");
+    Click("SpBtnLastMonth"); // never back to the year row
+    EXPECT_EQ(combo->currentText(), "4月");
+    EXPECT_EQ(Cell(0, 1), "04/20");
+}
+
+TEST_F(TablesPageTest, TheYearViewShowsTheWholeFiscalYearAndANewEntryAppears) {
+    Click("BtnViewYear");
+    EXPECT_EQ(test::Control<QComboBox>(*page, "ComboViewMonth")->currentIndex(), 0);
+    EXPECT_EQ(Grid()->model()->rowCount(), 5);
+    EXPECT_EQ(Cell(4, 6), "308,200 ");
+    Add(PackDate(2024, 7, 1), kFood, 200, cash);
+    EXPECT_EQ(Grid()->model()->rowCount(), 6);
+    EXPECT_EQ(Cell(5, 6), "308,000 ");
+}
+
+TEST_F(TablesPageTest, CategoryModeGathersEveryAccountsEntriesOfTheCategory) {
+    Click("BtnItemList");
+    auto* box = test::Control<QListWidget>(*page, "ListSelBox");
+    const auto rows = box->findItems(Category(kFood), Qt::MatchExactly);
+    ASSERT_EQ(rows.size(), 1);
+    ChooseBoxRow(box->row(rows[0]));
+    EXPECT_EQ(Grid()->model()->rowCount(), 2); // May: cash 1,200 and the bank's 800
+    EXPECT_EQ(Cell(1, 6), "メインの金融機関");
+    EXPECT_EQ(Grid()->model()->headerData(6, Qt::Horizontal).toString(), QStringLiteral("口座"));
+}
+
+TEST_F(TablesPageTest, TagModeWithoutTagsSaysNothingFits) {
+    Click("BtnGroup");
+    EXPECT_EQ(test::Control<QListWidget>(*page, "ListSelBox")->item(0)->text(), "全てのタグ");
+    EXPECT_EQ(Cell(0, 3), "該当データなし");
+}
+
+// The bank's ledger of a year on a generated book of 20,000 entries.
+TEST(TablesPageOnAGeneratedBook, ScreenshotOfTheYearLedger) {
+    test::TempDir dir;
+    test::Responder responder;
+    const std::u16string path = dir.File(u"家計簿.dvb");
+    ASSERT_EQ(BookMaker::MakeBookFile(path, 20000), "");
+    dzCARGO* book = MakeCurrentBook();
+    ASSERT_EQ(book->Open(MString(path)), 1);
+    ASSERT_TRUE(book->LoadBook());
+    book->SetCurrentDate(PackDate(2024, 5, 1));
+    {
+        TablesPage page;
+        page.resize(1280, 700);
+        page.SetBook(book);
+        page.show();
+        page.Enter();
+        auto* box = test::Control<QListWidget>(page, "ListSelBox");
+        ASSERT_GT(box->count(), 1);
+        QTest::mouseClick(box->viewport(), Qt::LeftButton, {},
+                          box->visualItemRect(box->item(1)).center());
+        QTest::mouseClick(test::Control<QToolButton>(page, "BtnViewYear"), Qt::LeftButton);
+        EXPECT_GT(test::Control<QTableView>(page, "ListGrid")->model()->rowCount(), 10);
+        const QString shot =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/tables-ledger.png");
+        ASSERT_TRUE(page.grab().save(shot));
+        page.SetBook(nullptr);
+    }
+    book->Close();
+    DeleteCurrentBook();
+}
+
+} // namespace
+} // namespace zl

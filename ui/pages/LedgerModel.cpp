@@ -1,0 +1,163 @@
+#include "ui/pages/LedgerModel.h"
+
+#include "lib/DateText.h"
+#include "lib/NumberFormat.h"
+#include "store/BodyAccess.h"
+#include "store/LedgerRows.h"
+#include "store/Tag.h"
+#include "store/dzCargo.h"
+#include "ui/widgets/Controls.h"
+
+namespace zl {
+namespace {
+
+constexpr TColor kEstimateBackground = 0xD2A7FA;
+constexpr TColor kRedText = 0x0000FF;
+
+} // namespace
+
+LedgerModel::LedgerModel(QObject* parent) : QAbstractTableModel(parent) {
+    SetColors(FixedColorScheme(0));
+}
+
+void LedgerModel::Show(dzCARGO* book, const ListTbl& list, int sortState, bool balances,
+                       std::int64_t opening, std::u16string dateCode) {
+    beginResetModel();
+    book_ = book;
+    rows_.clear();
+    rows_.reserve(static_cast<std::size_t>(list.Count()));
+    for (int i = 1; i <= list.Count(); ++i)
+        rows_.push_back(list.Get(i));
+    balanceColumn_ = balances;
+    opening_ = opening;
+    sortState_ = sortState;
+    sorted_ = sortState != 0;
+    dateCode_ = std::move(dateCode);
+    balances_ =
+        balances && !sorted_ ? RunningBalances(rows_, opening) : std::vector<std::int64_t>();
+    SortLedgerRows(*book, rows_, sortState);
+    endResetModel();
+}
+
+void LedgerModel::Clear() {
+    beginResetModel();
+    rows_.clear();
+    balances_.clear();
+    endResetModel();
+}
+
+void LedgerModel::SetColors(const ColorScheme& scheme) {
+    evenRow_ = ColorFromTColor(scheme[3]);
+    oddRow_ = ColorFromTColor(scheme[2]);
+}
+
+M_TAG* LedgerModel::EntryAt(int row) const {
+    return row >= 0 && row < EntryCount() ? rows_[static_cast<std::size_t>(row)] : nullptr;
+}
+
+int LedgerModel::RowOf(const M_TAG* entry) const {
+    for (int i = 0; i < EntryCount(); ++i)
+        if (rows_[static_cast<std::size_t>(i)] == entry)
+            return i;
+    return -1;
+}
+
+int LedgerModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : std::max(1, EntryCount());
+}
+
+int LedgerModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kColumns;
+}
+
+QString LedgerModel::Text(int row, int column) const {
+    if (rows_.empty()) {
+        if (column == 3)
+            return balanceColumn_ ? QStringLiteral("繰越残高") : QStringLiteral("該当データなし");
+        if (column == kBalanceColumn && balanceColumn_)
+            return QText(FormatFloat(static_cast<double>(opening_), u"#,###0 "));
+        return {};
+    }
+    M_TAG& entry = *rows_[static_cast<std::size_t>(row)];
+    if (column == 0)
+        return QString::number(row + 1);
+    if (column == 1)
+        return QText(FormatDate(static_cast<PackedDate>(entry.sortKey), dateCode_));
+    if (column == kBalanceColumn && balanceColumn_) {
+        if (sorted_)
+            return QStringLiteral("-- ");
+        return QText(
+            FormatAmountBlank(static_cast<double>(balances_[static_cast<std::size_t>(row)])));
+    }
+    const LedgerRowText text = DescribeLedgerEntry(*book_, entry);
+    switch (column) {
+    case 2:
+        return QText(text.category);
+    case 3:
+        return QText(text.item);
+    case 4:
+        return QText(text.income);
+    case 5:
+        return QText(text.expense);
+    case 6:
+        return QText(text.account);
+    case 7:
+        return QText(text.shop);
+    default:
+        return QText(text.memo);
+    }
+}
+
+QVariant LedgerModel::Background(int row) const {
+    const M_TAG* entry = EntryAt(row);
+    if (entry != nullptr && (entry->flags & kTagEstimate) != 0)
+        return ColorFromTColor(kEstimateBackground);
+    return row % 2 == 0 ? oddRow_ : evenRow_;
+}
+
+QVariant LedgerModel::Foreground(int row) const {
+    M_TAG* entry = EntryAt(row);
+    if (entry == nullptr)
+        return {};
+    const std::optional<DvData> body = ReadEntryBody(entry);
+    if (body && !DateEqual(body->date, static_cast<PackedDate>(entry->sortKey)))
+        return ColorFromTColor(kRedText);
+    return {};
+}
+
+QVariant LedgerModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return Text(index.row(), index.column());
+    case Qt::BackgroundRole:
+        return Background(index.row());
+    case Qt::ForegroundRole:
+        return Foreground(index.row());
+    case Qt::TextAlignmentRole: {
+        const int c = index.column();
+        if (c <= 2)
+            return QVariant::fromValue(Qt::AlignCenter);
+        if (c == 4 || c == 5 || (c == kBalanceColumn && balanceColumn_))
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant LedgerModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    static const char16_t* const kCaptions[kColumns] = {u"番号", u"日付", u"費目", u"品名", u"入金",
+                                                        u"出金", u"残高", u"お店", u"メモ"};
+    if (section == kBalanceColumn && !balanceColumn_)
+        return QStringLiteral("口座");
+    if (section < 0 || section >= kColumns)
+        return {};
+    return QString::fromUtf16(kCaptions[section]);
+}
+
+} // namespace zl

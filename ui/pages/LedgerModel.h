@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QColor>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ui/widgets/ColorSchemes.h"
+
+namespace zl {
+
+class dzCARGO;
+class ListTbl;
+class M_TAG;
+
+// The shown ledger list as a table: row n is the list's n-th entry, its
+// texts made when the view asks for them. The header holds the column
+// captions; an empty list shows one row saying so.
+class LedgerModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int kColumns = 9;
+    static constexpr int kBalanceColumn = 6;
+
+    explicit LedgerModel(QObject* parent = nullptr);
+
+    // Shows the list's entries in the order of the sort state. With
+    // `balances` (an account's list) column 6 is the balance: the running
+    // balance from `opening` in book order, "-- " when sorted otherwise.
+    // Dates are written with the date code ("/D" month and day, "/" with the year).
+    void Show(dzCARGO* book, const ListTbl& list, int sortState, bool balances,
+              std::int64_t opening, std::u16string dateCode);
+    void Clear();
+    void SetColors(const ColorScheme& scheme);
+
+    M_TAG* EntryAt(int row) const;
+    int RowOf(const M_TAG* entry) const;
+    int EntryCount() const { return static_cast<int>(rows_.size()); }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    QString Text(int row, int column) const;
+    QVariant Background(int row) const;
+    QVariant Foreground(int row) const;
+
+    dzCARGO* book_ = nullptr;
+    std::vector<M_TAG*> rows_;
+    std::vector<std::int64_t> balances_;
+    bool balanceColumn_ = false;
+    bool sorted_ = false;
+    std::int64_t opening_ = 0;
+    int sortState_ = 0;
+    std::u16string dateCode_;
+    QColor evenRow_;
+    QColor oddRow_;
+};
+
+} // namespace zl
