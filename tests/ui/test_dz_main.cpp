@@ -135,8 +135,8 @@ TEST_F(MainWindowTest, PageSwitchSetsActiveGridDateModeAndHelpTopic) {
         const char16_t* help;
     };
     const Case cases[] = {
-        {1, kDateModeYear, false, u"help_301"},  {2, kDateModeYear, false, u"help_430"},
-        {3, kDateModeMonth, true, u"help_501"},  {7, kDateModeMonth, false, u"help_901"},
+        {1, kDateModeYear, false, u"help_301"}, {2, kDateModeYear, false, u"help_430"},
+        {3, kDateModeMonth, true, u"help_501"}, {7, kDateModeMonth, false, u"help_901"},
         {0, kDateModeDay, true, u"help_101"},
     };
     for (const Case& c : cases) {
