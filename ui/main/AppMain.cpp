@@ -84,23 +84,28 @@ int RunZemlark(const std::vector<std::u16string>& parameters) {
         server.Listen();
 
     // Whatever ends the run closes the book as the window's end does, with
-    // what the shown page still holds; a signal that comes while the book
-    // is being opened waits for the loop.
+    // what the shown page still holds.
     auto endRun = [&window] {
         window.StorePageEdits();
         window.StoreTablesSpanPreference();
         CloseBookAtExit();
     };
-    platform::InstallShutdownSignals([&window](int) {
-        window.StorePageEdits();
-        window.StoreTablesSpanPreference();
-        CloseBookUnattended();
+    // A signal never closes the book from inside the handler: an operation
+    // or a question of the start-up may still be using it. It ends every
+    // loop and answers every question from now on; the run then closes the
+    // book on its way out.
+    platform::InstallShutdownSignals([](int) {
+        platform::SetUnattended(true);
         QCoreApplication::exit(0);
     });
     const StartupOutcome outcome = RunStartup(&window, parameters);
-    // A signal answered inside a question of the start-up has ended the run.
-    if (outcome == StartupOutcome::HandedOver || outcome == StartupOutcome::Quit ||
-        platform::Unattended()) {
+    if (outcome == StartupOutcome::HandedOver || outcome == StartupOutcome::Quit) {
+        platform::RemoveShutdownSignals();
+        return 0;
+    }
+    // A signal that came during the start-up ends the run here.
+    if (platform::Unattended()) {
+        endRun();
         platform::RemoveShutdownSignals();
         return 0;
     }

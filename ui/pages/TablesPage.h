@@ -44,6 +44,7 @@ public:
     ~TablesPage() override;
 
     void SetBook(dzCARGO* book) override;
+    void BookGone() override { SetBook(nullptr); }
     int CaptionMode() const override;
     // The yearly or the monthly span down, its use counted from here.
     void ShowSpan(bool month);
