@@ -3,6 +3,7 @@
 // balances, one account's ledger, a memo search and single entries. Each
 // figure is also given as a multiple of the floor ("x_floor"): reading the
 // whole book file from the page cache and unscrambling every body once.
+#include "bench/BenchFolder.h"
 #include "lib/ByteOrder.h"
 #include "platform/Folders.h"
 #include "store/DvData.h"
@@ -42,11 +43,7 @@ constexpr std::int32_t kFood = 40001201; // 食料品 of the master tree
 constexpr std::int32_t kExpenses = 40000002;
 
 fs::path BenchFolder() {
-    static const fs::path folder = [] {
-        auto path = fs::temp_directory_path() / ("zl_bench_large_" + std::to_string(::getpid()));
-        fs::create_directories(path);
-        return path;
-    }();
+    static const fs::path folder = zl::bench::BenchFolder("large");
     return folder;
 }
 
@@ -457,10 +454,5 @@ int main(int argc, char** argv) {
     Register("AddAndDeleteCardPurchase", BM_AddAndDeleteCardPurchase, benchmark::kMillisecond);
     Register("FirstTotalsAfterAnEdit", BM_FirstTotalsAfterAnEdit, benchmark::kMillisecond);
     Register("OpenToFirstTotals", BM_OpenToFirstTotals, benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ignored;
-    fs::remove_all(BenchFolder(), ignored);
-    return 0;
+    return zl::bench::RunBenchmarks(argc, argv, BenchFolder());
 }

@@ -1,6 +1,7 @@
 // Printing on a book of twenty-five years: the daily cash book of every day
 // of 2024 of the 1,000,000-entry book into one PDF document (ZL_BENCH_SIZES
 // chooses other sizes), and one day alone.
+#include "bench/BenchFolder.h"
 #include "lib/PackedDate.h"
 #include "print/CashBookReports.h"
 #include "print/MCanvas.h"
@@ -31,11 +32,7 @@ using zl::dzCARGO;
 using zl::PackDate;
 
 fs::path BenchFolder() {
-    static const fs::path folder = [] {
-        auto path = fs::temp_directory_path() / ("zl_bench_print_" + std::to_string(::getpid()));
-        fs::create_directories(path);
-        return path;
-    }();
+    static const fs::path folder = zl::bench::BenchFolder("print");
     return folder;
 }
 
@@ -131,10 +128,5 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime();
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ignored;
-    fs::remove_all(BenchFolder(), ignored);
-    return 0;
+    return zl::bench::RunBenchmarks(argc, argv, BenchFolder());
 }

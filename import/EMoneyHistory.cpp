@@ -28,18 +28,9 @@ std::u16string CompanyAndStation(const MString& company, const MString& station)
 void ReadRow(const CWord& word, StatementRow& row, StatementRead& read) {
     BankData& data = row.data;
     data.State = BankData::kMarked;
-    const std::u16string_view dateText = word.Field(Column::kDate);
-    const std::optional<PackedDate> date = ParseDateText(dateText);
-    if (IsStatementDate(date)) {
-        data.Date = *date;
-        row.dateText = FormatDate(*date, u"/L");
-    } else {
-        row.dateText = dateText;
-        AddRowFault(row, RowFault::kDate, DateFault(dateText));
-        if (read.result == kNone) {
-            read.result = kDate;
-            read.errorPlace = LinePlace(row.line);
-        }
+    if (!ReadRowDate(word.Field(Column::kDate), row) && read.result == kNone) {
+        read.result = kDate;
+        read.errorPlace = LinePlace(row.line);
     }
     data.InCompany = MString(word.Field(Column::kInCompany));
     data.InStation = MString(word.Field(Column::kInStation));

@@ -44,15 +44,7 @@ std::u16string InstitutionCsvReader::DateField() const {
 }
 
 void InstitutionCsvReader::ReadDate(StatementRow& row) const {
-    const std::u16string text = DateField();
-    const std::optional<PackedDate> date = ParseDateText(text);
-    if (IsStatementDate(date)) {
-        row.data.Date = *date;
-        row.dateText = FormatDate(*date, u"/L");
-    } else {
-        row.dateText = text;
-        AddRowFault(row, RowFault::kDate, DateFault(text));
-    }
+    ReadRowDate(DateField(), row);
 }
 
 void InstitutionCsvReader::ReadAmount(StatementRow& row) const {

@@ -150,18 +150,9 @@ bool ReadTransaction(const TNode* transaction, StatementRow& row, StatementRead&
         read.errorPlace = u"DTPOSTED (" + RowPlace(read, row.line) + u")";
         return false;
     }
-    const std::u16string dateText = ValueOf(posted);
-    const std::optional<PackedDate> date = ParseDateText(dateText);
-    if (IsStatementDate(date)) {
-        row.data.Date = *date;
-        row.dateText = FormatDate(*date, u"/L");
-    } else {
-        row.dateText = dateText;
-        AddRowFault(row, RowFault::kDate, DateFault(dateText));
-        if (read.result == kNone) {
-            read.result = kDate;
-            read.errorPlace = u"DTPOSTED (" + RowPlace(read, row.line) + u")";
-        }
+    if (!ReadRowDate(ValueOf(posted), row) && read.result == kNone) {
+        read.result = kDate;
+        read.errorPlace = u"DTPOSTED (" + RowPlace(read, row.line) + u")";
     }
     ReadAmount(transaction, row);
     ReadDescription(transaction, row);

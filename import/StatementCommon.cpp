@@ -104,6 +104,18 @@ bool IsStatementDate(std::optional<PackedDate> date) {
     return date && DateYear(*date) >= 2000 && DateMonth(*date) != 0 && DateDay(*date) != 0;
 }
 
+bool ReadRowDate(std::u16string_view text, StatementRow& row) {
+    const std::optional<PackedDate> date = ParseDateText(text);
+    if (!IsStatementDate(date)) {
+        row.dateText = text;
+        AddRowFault(row, RowFault::kDate, DateFault(text));
+        return false;
+    }
+    row.data.Date = *date;
+    row.dateText = FormatDate(*date, u"/L");
+    return true;
+}
+
 std::u16string StatementFaultMessage(int code, std::u16string_view place) {
     using namespace StatementError;
     std::u16string message;

@@ -41,4 +41,9 @@ void AddRowFault(StatementRow& row, int fault, std::u16string_view reason);
 std::u16string DateFault(std::u16string_view text);
 std::u16string AmountRangeFault(std::u16string_view text);
 
+// Reads a row's date text: the date and its shown form when it is a
+// statement date, else the text as it is and the row's date fault. False
+// when the date was refused.
+bool ReadRowDate(std::u16string_view text, StatementRow& row);
+
 } // namespace zl
