@@ -376,7 +376,6 @@ void DailyPage::EntryAdded(M_TAG* entry) {
 }
 
 void DailyPage::BookChanged(const BookChange& change) {
-    noticeSeen_ = true;
     if (book_ == nullptr || !isVisible())
         return;
     const auto [first, last] = DayRange(*book_);
@@ -394,14 +393,10 @@ void DailyPage::BookChanged(const BookChange& change) {
         FillDayEntries();
 }
 
+// The book tells the page what the edit changed; the page refreshes from that notice.
 template <typename Edit> void DailyPage::RunEdit(Edit edit) {
-    noticeSeen_ = false;
     edit();
     book_->PublishChanges();
-    if (!noticeSeen_) {
-        RefreshMonthTotals();
-        FillDayEntries();
-    }
 }
 
 // ---------------------------------------------------------------- layout

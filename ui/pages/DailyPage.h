@@ -111,7 +111,6 @@ private:
     PackedDate totalsPeriod_ = 0;
     int rememberedRow_ = 1;
     bool highlight_ = false;
-    bool noticeSeen_ = false;
     bool shiftPressed_ = false;
     std::array<int, 3> totalSigns_{1, 1, 1};
 };
