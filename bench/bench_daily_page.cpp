@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -32,6 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using zl::dzCARGO;
 using zl::PackDate;
+using Clock = std::chrono::steady_clock;
 
 constexpr std::int32_t kSweets = 40001208; // お菓子 of the master tree
 
@@ -129,12 +131,19 @@ void Steps(benchmark::State& state, const char* forward, const char* back) {
         return;
     }
     bool ahead = true;
+    Clock::duration handling{};
     for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
         session.Click(ahead ? forward : back);
+        handling += Clock::now() - start;
         session.Repaint();
         ahead = !ahead;
     }
     state.counters["day_rows"] = session.DayRows();
+    // The click's handling alone (the page's refill), without the painting.
+    state.counters["handling_ms"] =
+        benchmark::Counter(std::chrono::duration<double, std::milli>(handling).count() /
+                           static_cast<double>(state.iterations()));
 }
 
 void DayStep(benchmark::State& state) {
@@ -151,16 +160,22 @@ void AddEntry(benchmark::State& state) {
         state.SkipWithError("the book did not open");
         return;
     }
+    Clock::duration handling{};
     for (auto _ : state) {
         state.PauseTiming();
         session.PrepareEntry();
         state.ResumeTiming();
+        const Clock::time_point start = Clock::now();
         session.PressEnter();
+        handling += Clock::now() - start;
         session.Repaint();
         state.PauseTiming();
         session.Undo(); // the day keeps its size
         state.ResumeTiming();
     }
+    state.counters["handling_ms"] =
+        benchmark::Counter(std::chrono::duration<double, std::milli>(handling).count() /
+                           static_cast<double>(state.iterations()));
 }
 
 } // namespace
