@@ -222,10 +222,16 @@ TEST_F(WindowCommandsTest, PrintCommandsFollowThePagesThatPrint) {
 }
 
 TEST_F(WindowCommandsTest, PreviewAndSettingsOpenTheirDialogs) {
+    Add(PackDate(2024, 5, 3), kFood, 4321, u"特売");
+    ShowTables();
     {
         test::ModalSteps steps({[](QWidget& widget) {
             auto* preview = qobject_cast<TPrnImageForm*>(&widget);
             ASSERT_NE(preview, nullptr);
+            preview->resize(900, 700);
+            QApplication::processEvents();
+            preview->grab().save(QCoreApplication::applicationDirPath() +
+                                 QStringLiteral("/print-preview-ledger.png"));
             QTest::mouseClick(preview->closeButton, Qt::LeftButton);
         }});
         form->ActionPrintPreView->trigger();

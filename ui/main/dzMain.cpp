@@ -278,8 +278,7 @@ void TWTallvaneForm::ConnectCommands() {
     // commands stay disabled.
     if (StatementImportAvailable()) {
         SetBuilt(ActionImportNetBank);
-        for (QAction* action : {ActionImportNetBank})
-            action->setEnabled(true);
+        ActionImportNetBank->setEnabled(true);
         ImpWebBtn->setEnabled(true);
         BtnEMoney->setEnabled(true);
     }
