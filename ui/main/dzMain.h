@@ -6,6 +6,8 @@
 #include <QPointer>
 
 #include <deque>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@ class BudgetPage;
 class CalendarPage;
 class ChartPage;
 class EntryPage;
+class FileCommands;
 class Grid;
 class ItemTreePage;
 class Page;
@@ -231,6 +234,9 @@ private:
     QWidget* BuildWatchPanel();
     QWidget* BuildFontSizePanel();
     void BuildPages();
+    // The action carries out `command` from now on.
+    void Carry(QAction* action, std::function<void()> command);
+    void BuildCommandUnits();
     void ShowDailyInput(QAction* action);
     void ShowPageQuietly(QWidget* page);
     void EnableFileActions(bool readOnly);
@@ -256,6 +262,7 @@ private:
     ItemTreePage* itemTreePage_ = nullptr;
     SettingsPage* settingsPage_ = nullptr;
     std::vector<Page*> pages_;
+    std::unique_ptr<FileCommands> fileCommands_;
     QPointer<QWidget> netBankForm_;
     std::deque<std::u16string> handOvers_;
     std::u16string handedOverPath_;
