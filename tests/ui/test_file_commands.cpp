@@ -24,10 +24,13 @@
 #include "ui/main/dzMain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -159,6 +162,31 @@ TEST(FileDialogFilters, PatternsMatchEitherCaseAndAllFilesIsEveryName) {
     EXPECT_EQ(DialogNameFilters(u"テキストファイル(*.txt)|*.TXT|全てのファイル(*.*)|*.*"),
               (QStringList{QStringLiteral("テキストファイル (*.TXT *.txt)"),
                            QStringLiteral("全てのファイル (*)")}));
+}
+
+TEST(FileDialogs, TheSaveDialogStartsWhereAskedAndNamesTheFileItWillWrite) {
+    test::TempDir folder;
+    FileDialogRequest request{FileDialogRequest::Kind::Save, u"名前を付けて保存", folder.Path(),
+                              u"家計簿", u"Zemlarkファイル(*.dvb)|*.dvb"};
+    QString title, suffix, directory;
+    QStringList filters;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        suffix = dialog->defaultSuffix();
+        filters = dialog->nameFilters();
+        directory = dialog->directory().absolutePath();
+        dialog->selectFile(QStringLiteral("写し"));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    const std::optional<std::u16string> chosen = AskFileName(nullptr, request);
+    EXPECT_EQ(title, QStringLiteral("名前を付けて保存"));
+    EXPECT_EQ(suffix, QStringLiteral("dvb"));
+    EXPECT_EQ(filters, QStringList{QStringLiteral("Zemlarkファイル (*.dvb *.DVB)")});
+    EXPECT_EQ(directory + QStringLiteral("/"), Q(folder.Path()));
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(*chosen, folder.File(u"写し.dvb"));
 }
 
 // ---------------------------------------------------------------- open, save as, new
