@@ -56,6 +56,9 @@ TSelGoodsForm::TSelGoodsForm(dzCARGO& book, TNode* current, QLineEdit* target, Q
     goods->addWidget(EditGoods);
     ItemGrid = MakeGrid(PnlGoods, "Grid", 1, 1, 0, 0);
     ItemGrid->SetRowSelect(true);
+    QPalette listColour = ItemGrid->palette();
+    listColour.setColor(QPalette::Base, ColorFromTColor(CurrentColorScheme()[12]));
+    ItemGrid->setPalette(listColour);
     goods->addWidget(ItemGrid, 1);
     column->addWidget(PnlGoods, 1);
     auto* buttons = new QHBoxLayout;
@@ -79,6 +82,7 @@ TSelGoodsForm::TSelGoodsForm(dzCARGO& book, TNode* current, QLineEdit* target, Q
 
     ItemGrid->SetDrawCellHook([this](QPainter& p, const GridCell& cell) { DrawItemCell(p, cell); });
     ItemGrid->installEventFilter(this);
+    ItemGrid->viewport()->installEventFilter(this);
     ItemsComboBox->installEventFilter(this);
     LblHelp->installEventFilter(this);
     connect(ItemsComboBox, &QComboBox::activated, this, &TSelGoodsForm::ItemsComboBoxChange);
@@ -304,6 +308,8 @@ bool TSelGoodsForm::eventFilter(QObject* watched, QEvent* event) {
         OpenHelpPage(u"selgoods");
         return true;
     }
+    if (watched == ItemGrid->viewport() && event->type() == QEvent::Resize)
+        ItemGrid->SetColWidth(0, ItemGrid->viewport()->width());
     if (watched == ItemGrid && event->type() == QEvent::MouseButtonPress)
         highlight_ = kHighlightInUse;
     if (watched == ItemsComboBox && event->type() == QEvent::FocusIn) {
