@@ -3,6 +3,7 @@
 #include "ui/dialogs/dzSetShop.h"
 #include "ui/widgets/Controls.h"
 
+#include <QAction>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -25,6 +26,12 @@ SettingsPage::SettingsPage(QWidget* parent) : Page(parent) {
         if (Book() != nullptr)
             ShowSetShopDialog(this);
     });
+}
+
+void SettingsPage::SetPasswordAction(QAction* action) {
+    passwordButton_->setEnabled(action->isEnabled());
+    connect(action, &QAction::enabledChanged, passwordButton_, &QPushButton::setEnabled);
+    connect(passwordButton_, &QPushButton::clicked, action, &QAction::trigger);
 }
 
 } // namespace zl
