@@ -76,12 +76,19 @@ public:
     void PickGoodsFromList(int index);
     void BtnMemoClick();
     void PickMemo(int row);
+    // The pickers (InputPanelPickers.cpp).
+    void BtnSelectGoodsClick();
+    void InputSearchBtnClick();
+    void BtnAccountClick();
+    void BtnShopClick();
+    void BtnSetGroupClick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildAccountMenu();
+    void ConnectPickers();
     bool HandleGoodsKey(int key);
 
     dzCARGO* book_ = nullptr;
