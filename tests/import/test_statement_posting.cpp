@@ -1,6 +1,7 @@
 #include "import/ConversionRules.h"
 #include "import/StatementPosting.h"
 #include "lib/Tree.h"
+#include "platform/NativeFile.h"
 #include "store/BodyAccess.h"
 #include "store/RecordKind.h"
 #include "store/dzCargo.h"
@@ -219,6 +220,23 @@ TEST_F(StatementPostingTest, ACardPaymentEstimateIsSettledByTheBankRow) {
     EXPECT_EQ(posted[0].word, 1246544);
     EXPECT_EQ(posted[0].memo, oldMemo.empty() ? u"ｽｰﾊﾟｰ" : oldMemo + u"、ｽｰﾊﾟｰ");
     EXPECT_EQ(estimate->flags & kTagEstimate, 0);
+}
+
+TEST_F(StatementPostingTest, AFullDiskAtThePostingSaveKeepsTheOldBookAndAllRowsForTheNextSave) {
+    ASSERT_TRUE(book.SaveBook(false));
+    std::vector<StatementRow> rows = ReadCsv("mufg.csv", u"三菱UFJ銀行", bank);
+    // The failed saves of the item-name file and of the book are told.
+    responder.Expect(platform::MessageAnswer::Ok, u"品名ファイルを保存できませんでした")
+        .Expect(platform::MessageAnswer::Ok, u"家計簿ファイルの保存に失敗しました");
+    platform::SetWriteFaultPlan({.failAtWrite = 1, .diskFull = true});
+    const PostingOutcome outcome = PostStatementRows(book, bank, rows, false);
+    platform::ClearWriteFaultPlan();
+    EXPECT_EQ(outcome.posted, 2);
+    EXPECT_FALSE(outcome.saved);
+    // Room again: the next save takes every posted row.
+    ASSERT_TRUE(book.SaveBook(false));
+    Reopen();
+    EXPECT_EQ(PostedEntries(book).size(), 2u);
 }
 
 TEST(PostingQuestionTest, NamesTheSourceAndTheAccount) {
