@@ -59,6 +59,9 @@ public:
 
     int CurrentMode() const { return mode_; }
     PackedDate ViewPeriodDate() const { return viewPeriodDate_; }
+    // The caption of the shown list (PnlListTitle) and the list itself.
+    QString ListTitle() const;
+    const LedgerModel& Ledger() const { return *ledgerModel_; }
 
 private:
     bool IsLedgerMode() const;
