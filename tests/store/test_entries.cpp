@@ -577,9 +577,9 @@ TEST_F(EntriesTest, UsualGoodsListHoldsTheUsualGoodsRecords) {
         data.entryFlags = DvData::kUsualGoods;
         const auto bytes = data.ToBytes();
         node->AttachBody({bytes.begin(), bytes.end()});
-        node->sortKey = RecordKind::UsualGoods;
-        node->kind = RecordKind::UsualGoods;
-        node->value = amount;
+        node->SetSortKey(RecordKind::UsualGoods);
+        node->SetKind(RecordKind::UsualGoods);
+        node->SetValue(amount);
         return book.AddRecord(std::move(node));
     };
     M_TAG* milk = usualGoods(180);
