@@ -218,7 +218,8 @@ TEST_F(TotalsTest, BalanceMatchesAPlainSumOnARandomBook) {
         const PackedDate date = At(2022 + int(random() % 3), 1 + int(random() % 12),
                                    1 + int(random() % 28), int(random() % 24));
         const M_TAG* account = accounts[random() % 3];
-        const std::int32_t item = std::array{kFood, kSalary, std::int32_t{bank->value}}[random() % 3];
+        const std::int32_t item =
+            std::array{kFood, kSalary, std::int32_t{bank->value}}[random() % 3];
         const std::int32_t amount = int(random() % 20'000) - 2'000;
         const M_TAG* entry = Add(date, item, account, amount);
         made.push_back({date, item, account->id, amount, (entry->flags2 & kTagIncome) != 0});
