@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ class BudgetPage;
 class CalendarPage;
 class ChartPage;
 class EntryPage;
+class FileCommands;
 class Grid;
 class ItemTreePage;
 class Page;
@@ -233,6 +235,9 @@ private:
     QWidget* BuildWatchPanel();
     QWidget* BuildFontSizePanel();
     void BuildPages();
+    // The action carries out `command` from now on.
+    void Carry(QAction* action, std::function<void()> command);
+    void BuildCommandUnits();
     // The print, dialog, import and export commands.
     void ConnectCommands();
     PrintSource ShownPrintSource() const;
@@ -262,6 +267,7 @@ private:
     ItemTreePage* itemTreePage_ = nullptr;
     SettingsPage* settingsPage_ = nullptr;
     std::vector<Page*> pages_;
+    std::unique_ptr<FileCommands> fileCommands_;
     std::unique_ptr<PrintCommands> printCommands_;
     std::unique_ptr<StatementImportCommand> importCommand_;
     std::deque<std::u16string> handOvers_;
