@@ -106,14 +106,14 @@ M_TAG* dzCARGO::AddAccountOrderRecord(M_TAG* account) {
     M_TAG* order = NewRecord();
     if (order == nullptr)
         return nullptr;
-    order->kind = RecordKind::AccountOrder;
-    order->sortKey = UndatedKey(RecordKind::AccountOrder);
-    order->value = account->id;
+    order->SetKind(RecordKind::AccountOrder);
+    order->SetSortKey(UndatedKey(RecordKind::AccountOrder));
+    order->SetValue(account->id);
     const auto body = AccountOrder::Body(account->id);
     order->AttachBody({body.begin(), body.end()});
     if (AddRecord(order) == nullptr)
         return nullptr;
-    account->key3 = order->id;
+    account->SetKey3(order->id);
     account->MarkDirty();
     return order;
 }
@@ -338,9 +338,9 @@ M_TAG* dzCARGO::AddAccountRecord(const AccountBody& body) {
     M_TAG* account = NewRecord();
     if (account == nullptr)
         return nullptr;
-    account->kind = body.kind;
-    account->sortKey = UndatedKey(body.kind);
-    account->value = body.itemId;
+    account->SetKind(body.kind);
+    account->SetSortKey(UndatedKey(body.kind));
+    account->SetValue(body.itemId);
     const auto bytes = body.ToBytes();
     account->AttachBody({bytes.begin(), bytes.end()});
     if (AddRecord(account) == nullptr)
@@ -360,7 +360,7 @@ int dzCARGO::EnsureDefaultAccount() {
     M_TAG* cash = CreateAccount(kDefaultCashAccount, RecordKind::CashAccount, 0, nullptr, nullptr);
     if (cash == nullptr)
         return 0;
-    cash->flags2 |= kTagReservedAccount;
+    cash->SetFlag2(kTagReservedAccount, true);
     cash->MarkDirty();
     return 1;
 }
@@ -538,7 +538,7 @@ void dzCARGO::FoldInitialBalance(M_TAG& destination, M_TAG& source) {
     if (into != nullptr && std::llabs(sum) > kAdjustmentLimit)
         return; // beyond one record: both entries stay and count alike
     if (into != nullptr) {
-        into->value = static_cast<std::int32_t>(sum);
+        into->SetValue(static_cast<std::int32_t>(sum));
         PutI32(BodyOf(into), DvData::kAmountAt, into->value);
         into->MarkDirty();
         DeleteObjectChain(FindStringRecord(GetI32(BodyOf(from), DvData::kMemoAt)));
@@ -579,7 +579,7 @@ void dzCARGO::MoveAccountEntries(const M_TAG& destination, const M_TAG& source) 
             if (GetI32(body, DvData::kAccountAt) == source.id)
                 PutI32(body, DvData::kAccountAt, destination.id);
             if (node->value == source.value) {
-                node->value = destination.value;
+                node->SetValue(destination.value);
                 PutI32(body, DvData::kItemAt, destination.value);
             }
             node->MarkDirty();
@@ -641,7 +641,7 @@ void dzCARGO::SetInitialBalance(M_TAG* account, std::int32_t amount) {
     if (body.initialBalance == amount)
         return;
     if (M_TAG* entry = FindInitialBalanceEntry(account->id)) {
-        entry->value = amount;
+        entry->SetValue(amount);
         PutI32(BodyOf(entry), DvData::kAmountAt, amount);
         entry->MarkDirty();
     } else {
@@ -690,12 +690,12 @@ M_TAG* dzCARGO::ComputeAdjustment(M_TAG* entry) {
         ShowMessageBox(kNothingToAdjust, nullptr, kMessageInfo);
         return nullptr;
     }
-    entry->flags2 |= kTagIncome;
+    entry->SetFlag2(kTagIncome, true);
     PutU32(body, DvData::kDateAt, date);
     PutI32(body, DvData::kAmountAt, amount);
-    entry->value = amount;
+    entry->SetValue(amount);
     const bool moved = entry->sortKey != key;
-    entry->sortKey = key;
+    entry->SetSortKey(key);
     if (moved && !entry->IsDetached() && entry->IsLinked())
         ResortRecord(entry);
     entry->MarkDirty();

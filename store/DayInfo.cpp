@@ -27,7 +27,7 @@ constexpr std::int32_t kFirstEventKey = AsSortKey(kSortTop | PackDate(1, 0, 0));
 
 std::unique_ptr<M_TAG> MakeHoliday(std::u16string_view name) {
     auto node = std::make_unique<M_TAG>();
-    node->kind = RecordKind::OtherHoliday;
+    node->SetKind(RecordKind::OtherHoliday);
     const RecordBody body = MakeEventBody(0, RecordKind::OtherHoliday, name);
     node->SetBody(std::vector<std::uint8_t>(body.begin(), body.end()));
     return node;

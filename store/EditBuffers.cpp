@@ -135,7 +135,7 @@ bool dzCARGO::ApplyEventBuffer(DataBuffer& buffer, M_TAG* target, bool paste) {
             StoreEditBuffer(target, DataBuffer::kChanged);
             date = WithTimeOf(EventDate(FullBody(target)), savedDate);
         }
-        target->kind = buffer.kind;
+        target->SetKind(buffer.kind);
         std::span<std::uint8_t> body = FullBody(target);
         PutU32(body, EventBody::kSecondAt, EventSecondWord(saved));
         body[EventBody::kCountFlagAt] = saved[EventBody::kCountFlagAt];

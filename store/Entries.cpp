@@ -112,20 +112,20 @@ M_TAG* dzCARGO::PrepareEntry(TNode* item, std::int32_t amount, std::int32_t quan
     body.quantity = quantity;
     WriteEntryBody(*entry, body);
 
-    entry->sortKey = AsSortKey(when);
-    entry->kind = item->id;
-    entry->value = body.amount;
-    entry->key3 = quantity;
+    entry->SetSortKey(AsSortKey(when));
+    entry->SetKind(item->id);
+    entry->SetValue(body.amount);
+    entry->SetKey3(quantity);
     entry->item = item;
     entry->entryWord = 1;
     if (quantity < 0)
-        entry->flags |= kTagEstimate;
+        entry->SetFlag(kTagEstimate, true);
     else
-        entry->flags &= static_cast<std::uint8_t>(~kTagEstimate);
+        entry->SetFlag(kTagEstimate, false);
     if (item->Kind() == kIncomeKind)
-        entry->flags2 |= kTagIncome;
+        entry->SetFlag2(kTagIncome, true);
     else
-        entry->flags2 &= static_cast<std::uint8_t>(~kTagIncome);
+        entry->SetFlag2(kTagIncome, false);
     entry->MarkDirty();
 
     AddItemUsage(item, 0);
@@ -140,7 +140,7 @@ std::unique_ptr<M_TAG> dzCARGO::PrepareEntry(TNode* item, std::int32_t amount,
     if (item == nullptr)
         return nullptr;
     std::unique_ptr<M_TAG> entry = NewDetachedEntry();
-    entry->sortKey = AsSortKey(currentDate_);
+    entry->SetSortKey(AsSortKey(currentDate_));
     PrepareEntry(item, amount, quantity, entry.get(), date);
     return entry;
 }
@@ -159,7 +159,7 @@ std::unique_ptr<M_TAG> dzCARGO::MakeEntry(TNode* item, const DvData& source,
     body.memoId = 0;
     WriteEntryBody(*entry, body);
     SetEntryMemo(entry.get(), memo);
-    entry->sortKey = AsSortKey(body.date);
+    entry->SetSortKey(AsSortKey(body.date));
     return entry;
 }
 
@@ -211,7 +211,7 @@ M_TAG* dzCARGO::CreateEntryFromBody(TNode* item, const DvData& source, const std
     if (memo != nullptr)
         SetEntryMemo(entry.get(), *memo);
     AddItemUsage(item, static_cast<std::uint32_t>(body.entryFlags));
-    entry->sortKey = AsSortKey(body.date);
+    entry->SetSortKey(AsSortKey(body.date));
     if (item->id == kBalanceAdjustItemId) {
         entry = ApplyBalanceSetting(std::move(entry));
         if (entry == nullptr)
@@ -243,7 +243,7 @@ M_TAG* dzCARGO::ApplyEntryEdit(M_TAG* entry, const DvData& source, const std::u1
     if (memo != nullptr)
         SetEntryMemo(entry, *memo);
     AddItemUsage(item, static_cast<std::uint32_t>(body.entryFlags));
-    entry->sortKey = AsSortKey(body.date);
+    entry->SetSortKey(AsSortKey(body.date));
     const bool dateChanged = entry->sortKey != oldKey;
 
     if (IsNoPayment(body.entryFlags)) {
@@ -457,7 +457,7 @@ bool dzCARGO::ConfirmEstimate(M_TAG* entry, std::int32_t amount) {
     std::optional<DvData> body = ReadEntryBody(entry);
     if (!body)
         return false;
-    entry->flags &= static_cast<std::uint8_t>(~kTagEstimate);
+    entry->SetFlag(kTagEstimate, false);
     body->amount = amount;
     body->quantity = entry->key3 == INT32_MIN ? INT32_MAX : std::abs(entry->key3);
     return UpdateEntry(entry, *body) != nullptr;
@@ -494,7 +494,7 @@ int dzCARGO::ApplyToReceipt(std::int32_t receiptSerial, const DvData& source) {
         body.shopId = source.shopId;
         WriteEntryBody(*line, body);
         const bool moved = line->sortKey != AsSortKey(source.date);
-        line->sortKey = AsSortKey(source.date);
+        line->SetSortKey(AsSortKey(source.date));
         if (moved)
             ResortRecord(line);
         else

@@ -45,8 +45,8 @@ bool IsPlanKind(std::int32_t kind) {
 }
 
 void SetNodeDate(M_TAG* node, PackedDate date) {
-    node->sortKey = EventKey(date, node->kind);
-    node->value = DateYear(date);
+    node->SetSortKey(EventKey(date, node->kind));
+    node->SetValue(DateYear(date));
 }
 
 std::u16string Ascii(const std::string& text) {
@@ -118,8 +118,8 @@ M_TAG* dzCARGO::CreateEvent(PackedDate date, std::u16string_view name, std::int3
         }
         PutI32(body, EventBody::kMemoAt, memoRecord->id);
     }
-    node->kind = kind;
-    node->key3 = 0;
+    node->SetKind(kind);
+    node->SetKey3(0);
     SetNodeDate(node, date);
     node->SetBody(std::vector<std::uint8_t>(body.begin(), body.end()));
     return AddRecord(node);
@@ -283,11 +283,11 @@ void dzCARGO::ImportHolidayTable() {
         if (node == nullptr)
             return;
         const RecordBody body = HolidayRowBody(row);
-        node->kind = row.kind;
-        node->key3 = 0;
+        node->SetKind(row.kind);
+        node->SetKey3(0);
         SetNodeDate(node, EventDate(body));
         if (row.lastYear != 0)
-            node->value = 0;
+            node->SetValue(0);
         node->SetBody(std::vector<std::uint8_t>(body.begin(), body.end()));
         AddRecord(node);
     }

@@ -171,7 +171,7 @@ M_TAG* dzCARGO::SetCardPayment(M_TAG* payment, double owed) {
     }
     if (entry->amount != amount || payment->value != amount) {
         entry->amount = amount;
-        payment->value = amount;
+        payment->SetValue(amount);
         StoreEntry(payment, *entry);
     }
     return next;
@@ -202,7 +202,7 @@ void dzCARGO::UpdateCardPayment(std::int32_t accountId, PackedDate date, std::in
     } else if (IsEstimate(*payment) && delta != 0) {
         if (auto entry = ReadEntryBody(payment)) {
             entry->amount = ClampOwed(double(entry->amount) + delta);
-            payment->value = entry->amount;
+            payment->SetValue(entry->amount);
             StoreEntry(payment, *entry);
         }
     }

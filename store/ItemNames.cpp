@@ -112,13 +112,13 @@ void dzCARGO::SetEntryItem(M_TAG* entry, TNode* item) {
     if (entry == nullptr || item == nullptr)
         return;
     entry->item = item;
-    entry->kind = item->id;
+    entry->SetKind(item->id);
     if (std::span<std::uint8_t> body = FullBody(entry); HasBody(body))
         PutI32(body, kItemAt, item->id);
     if (item->Kind() == kIncomeKind)
-        entry->flags2 |= kTagIncome;
+        entry->SetFlag2(kTagIncome, true);
     else
-        entry->flags2 &= static_cast<std::uint8_t>(~kTagIncome);
+        entry->SetFlag2(kTagIncome, false);
     entry->MarkDirty();
 }
 
@@ -214,13 +214,20 @@ bool dzCARGO::ComputeItemUsage(TNode* item, bool all) {
     };
     M_TAG* marker = GetTargetMarker();
     bool done = false;
-    for (M_TAG* n = marker->next; n != nullptr && !done; n = n->next) {
-        if (n->kind != item->id || n->IsFree())
-            continue;
-        done =
-            note(DateDay(static_cast<PackedDate>(n->sortKey)) != 0 ? kUsedByEntry : kUsedByBudget);
-        if ((bits & kUsedByEntry) == kUsedByEntry && (bits & kUsedByBudget) == kUsedByBudget)
-            break; // nothing more to learn from the ledger
+    // The record index counts the item's entries and budgets; only an item
+    // with both, asked for its first use alone, looks for which comes first.
+    const TagList::KindCount ledger = Records().CountOfKind(item->id);
+    if (ledger.dated > 0 && ledger.undated > 0 && !all) {
+        for (M_TAG* n = marker->next; n != nullptr && !done; n = n->next) {
+            if (n->kind == item->id && !n->IsFree())
+                done = note(DateDay(static_cast<PackedDate>(n->sortKey)) != 0 ? kUsedByEntry
+                                                                              : kUsedByBudget);
+        }
+    } else {
+        if (ledger.dated > 0)
+            done = note(kUsedByEntry);
+        if (ledger.undated > 0 && !done)
+            done = note(kUsedByBudget);
     }
     for (M_TAG* n = marker->next;
          !done && n != nullptr &&
@@ -278,7 +285,7 @@ void dzCARGO::RenameItem(TNode* item, std::u16string_view name) {
 void dzCARGO::SetRecordItem(M_TAG* node, TNode* item, std::size_t itemOffset) {
     if (std::span<std::uint8_t> body = FullBody(node); HasBody(body))
         PutI32(body, itemOffset, item->id);
-    node->value = item->id;
+    node->SetValue(item->id);
     node->MarkDirty();
 }
 
@@ -314,7 +321,7 @@ bool dzCARGO::MoveBudget(M_TAG* budget, TNode* to) {
         break;
     }
     SetEntryItem(budget, to);
-    budget->value = static_cast<std::int32_t>(amount);
+    budget->SetValue(static_cast<std::int32_t>(amount));
     if (HasBody(body))
         PutI32(body, kAmountAt, budget->value);
     return true;
@@ -349,9 +356,9 @@ bool dzCARGO::ReassignItem(TNode* to, TNode* from, bool ask) {
         if (n->kind == RecordKind::FixedCharge && n->value == from->id) {
             SetRecordItem(n, to, kItemAt);
             if (to->Kind() == kIncomeKind)
-                n->flags2 |= kTagIncome;
+                n->SetFlag2(kTagIncome, true);
             else
-                n->flags2 &= static_cast<std::uint8_t>(~kTagIncome);
+                n->SetFlag2(kTagIncome, false);
             moved = true;
         } else if (n->kind == from->id) {
             if (DateDay(static_cast<PackedDate>(n->sortKey)) != 0) {

@@ -79,20 +79,23 @@ void MonthSums::Uncount(std::int32_t id) {
     validBefore_ = std::min(validBefore_, index + 1);
 }
 
-void MonthSums::Rebuild(TagList& records, bool& read) {
+void MonthSums::Rebuild(TagList& records, bool& read, const BodyVisitor& alsoVisit) {
     months_.clear();
     counted_.assign(static_cast<std::size_t>(std::max(records.SlotCount(), 0)), Counted{});
     validBefore_ = 0;
-    read = records.ForEachBody(
-        [&](const M_TAG& node, std::span<const std::uint8_t> body) { Count(node, body); });
+    read = records.ForEachBody([&](const M_TAG& node, std::span<const std::uint8_t> body) {
+        Count(node, body);
+        if (alsoVisit)
+            alsoVisit(node, body);
+    });
 }
 
-bool MonthSums::Refresh(TagList& records) {
+bool MonthSums::Refresh(TagList& records, const BodyVisitor& alsoVisit) {
     bool rebuilt = false;
     std::vector<M_TAG*> touched = records.TakeTouchedNodes(rebuilt);
     if (rebuilt || !built_) {
         bool read = false;
-        Rebuild(records, read);
+        Rebuild(records, read, alsoVisit);
         built_ = read;
         return read;
     }

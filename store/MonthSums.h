@@ -4,6 +4,7 @@
 #include "store/Totals.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -16,8 +17,12 @@ namespace zl {
 // order; later ones look only at the touched records.
 class MonthSums {
 public:
-    // False when a body could not be read (the sums are then rebuilt next time).
-    bool Refresh(TagList& records);
+    // What else looks at every body while the sums are built anew.
+    using BodyVisitor = std::function<void(const M_TAG&, std::span<const std::uint8_t>)>;
+    // False when a body could not be read (the sums are then rebuilt next
+    // time). When the sums are built anew, `alsoVisit` sees every record in
+    // use with its body in the same pass.
+    bool Refresh(TagList& records, const BodyVisitor& alsoVisit = nullptr);
     // The sums of every dated entry in the months before the month of the key
     // (a sort key with its day and time cleared).
     LedgerSums BeforeMonth(std::int32_t monthKey);
@@ -40,7 +45,7 @@ private:
         LedgerSums own;
         LedgerSums before; // valid for the first `validBefore_` months
     };
-    void Rebuild(TagList& records, bool& read);
+    void Rebuild(TagList& records, bool& read, const BodyVisitor& alsoVisit);
     void Count(const M_TAG& node, std::span<const std::uint8_t> body);
     void Uncount(std::int32_t id);
     std::size_t MonthIndex(std::int32_t key, bool make);

@@ -120,9 +120,9 @@ M_TAG* dzCARGO::StoreItemRecord(TNode* item) {
     M_TAG* record = NewRecord();
     if (record == nullptr)
         return nullptr;
-    record->kind = RecordKind::PrivateItem;
-    record->sortKey = RecordKind::PrivateItem;
-    record->value = item->id;
+    record->SetKind(RecordKind::PrivateItem);
+    record->SetSortKey(RecordKind::PrivateItem);
+    record->SetValue(item->id);
     record->SetBody(PrivateItemBody(*item));
     if (AddRecord(record) == nullptr)
         return nullptr;
@@ -298,9 +298,9 @@ void dzCARGO::SaveItemStates() {
         if (record == nullptr)
             return;
         if (r >= old.size()) {
-            record->kind = RecordKind::ItemStates;
-            record->sortKey = RecordKind::ItemStates;
-            record->value = 0;
+            record->SetKind(RecordKind::ItemStates);
+            record->SetSortKey(RecordKind::ItemStates);
+            record->SetValue(0);
             record->SetBody(std::move(body));
             AddRecord(record);
             continue;

@@ -66,9 +66,9 @@ M_TAG* BookRecords::CreateNamedRecord(std::u16string_view text, std::int32_t kin
     M_TAG* node = NewRecord();
     if (node == nullptr)
         return nullptr;
-    node->kind = kind;
-    node->sortKey = kind;
-    node->value = value;
+    node->SetKind(kind);
+    node->SetSortKey(kind);
+    node->SetValue(value);
     PutBody(node, NamedRecordBody(kind, text, value));
     return AddRecord(node);
 }
@@ -77,9 +77,9 @@ M_TAG* BookRecords::CreateUndatedRecord(std::int32_t kind, std::span<const std::
     M_TAG* node = NewRecord();
     if (node == nullptr)
         return nullptr;
-    node->kind = kind;
-    node->sortKey = UndatedKey(kind);
-    node->value = 0;
+    node->SetKind(kind);
+    node->SetSortKey(UndatedKey(kind));
+    node->SetValue(0);
     PutBody(node, UndatedRecordBody(kind, data));
     return AddRecord(node);
 }
@@ -112,9 +112,9 @@ M_TAG* BookRecords::CreateString(std::u16string_view text, std::size_t limit, st
     M_TAG* first = NewRecord();
     if (first == nullptr)
         return nullptr;
-    first->kind = kind;
-    first->sortKey = kind;
-    first->value = 0;
+    first->SetKind(kind);
+    first->SetSortKey(kind);
+    first->SetValue(0);
     return AddChain(first, StringBlockBodies(text, limit, kind), &BookRecords::NewStringBlock);
 }
 
@@ -122,9 +122,9 @@ M_TAG* BookRecords::NewStringBlock(M_TAG* previous) {
     M_TAG* node = NewRecord();
     if (node == nullptr)
         return nullptr;
-    node->kind = RecordKind::StringContinuation;
-    node->sortKey = RecordKind::StringContinuation;
-    node->value = 0;
+    node->SetKind(RecordKind::StringContinuation);
+    node->SetSortKey(RecordKind::StringContinuation);
+    node->SetValue(0);
     RecordBody body{};
     PutU32(body, 0, RecordKind::StringContinuation);
     PutBody(node, body);
@@ -140,9 +140,9 @@ M_TAG* BookRecords::AddObjectBlocks(std::span<const std::uint8_t> data, std::int
     M_TAG* first = NewRecord();
     if (first == nullptr)
         return nullptr;
-    first->kind = kind;
-    first->sortKey = UndatedKey(kind);
-    first->value = value;
+    first->SetKind(kind);
+    first->SetSortKey(UndatedKey(kind));
+    first->SetValue(value);
     return AddChain(first, ObjectBlockBodies(kind, data, lengthWord), &BookRecords::NewObjectBlock);
 }
 
@@ -163,9 +163,9 @@ M_TAG* BookRecords::NewObjectBlock(M_TAG* previous) {
     M_TAG* node = NewRecord();
     if (node == nullptr)
         return nullptr;
-    node->kind = RecordKind::ObjectContinuation;
-    node->sortKey = UndatedKey(RecordKind::ObjectContinuation);
-    node->value = 0;
+    node->SetKind(RecordKind::ObjectContinuation);
+    node->SetSortKey(UndatedKey(RecordKind::ObjectContinuation));
+    node->SetValue(0);
     PutBody(node, ObjectContinuationBody());
     if (std::span<std::uint8_t> before = BodyOf(previous); !before.empty()) {
         SetBodyNextId(before, node->id);

@@ -114,7 +114,7 @@ bool dzCARGO::ConvertShiftJisBook() {
         if (!balance && !timed)
             continue;
         const std::uint32_t date = (key & ~kTimeCodeMask) | (balance ? kBalanceTimeCode : 0);
-        node->sortKey = static_cast<std::int32_t>(date);
+        node->SetSortKey(static_cast<std::int32_t>(date));
         if (std::span<std::uint8_t> body = FullBody(node); !body.empty())
             PutU32(body, 0, date);
         ResortRecord(node);

@@ -148,9 +148,9 @@ M_TAG* dzCARGO::MakeShopOrTag(std::int32_t kind, std::u16string_view name, std::
     body.isGroup = isGroup;
     body.group = static_cast<std::int16_t>(isGroup ? highestGroup_ + 1 : group);
     const RecordBody bytes = body.ToBytes();
-    node->kind = storedKind;
-    node->sortKey = storedKind;
-    node->value = 0;
+    node->SetKind(storedKind);
+    node->SetSortKey(storedKind);
+    node->SetValue(0);
     node->SetBody(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     M_TAG* added = AddRecord(node);
     if (added != nullptr && isGroup)
@@ -373,7 +373,7 @@ M_TAG* dzCARGO::SetRecordText(M_TAG* record, std::u16string_view text, std::int3
         return nullptr;
     }
     SetNamedRecordText(body, text, value);
-    record->value = value;
+    record->SetValue(value);
     record->MarkDirty();
     return record;
 }

@@ -23,6 +23,25 @@ constexpr std::uint8_t kTagReservedAccount = 0x04;
 // The sort key of a free slot, the lowest there is.
 constexpr std::int32_t kFreeSortKey = INT32_MIN;
 
+// A field of the record index: read like its value; written only through
+// M_TAG's setters, which tell the record index, or by the record index itself.
+template <class T> class StoredField {
+public:
+    constexpr StoredField(const StoredField&) = default;
+    constexpr operator T() const { return value_; }
+
+private:
+    friend class M_TAG;
+    friend class TagList;
+    constexpr explicit StoredField(T value = T{}) : value_(value) {}
+    constexpr StoredField& operator=(const StoredField&) = default;
+    constexpr StoredField& operator=(T value) {
+        value_ = value;
+        return *this;
+    }
+    T value_;
+};
+
 // One record of a book: the node of the record index plus its body.
 // Flags, second flags, reserved, id, kind, value, key3 and sortKey are
 // stored in the record index; the rest lives in memory only.
@@ -56,18 +75,31 @@ public:
     // Kind, value and key3 0, the free sort key, free and hidden set.
     void MarkFree();
 
+    // The stored fields. An owned node tells its record index first, which
+    // then knows what to write and what to count again.
+    void SetSortKey(std::int32_t key);
+    void SetKind(std::int32_t kind);
+    void SetValue(std::int32_t value);
+    void SetKey3(std::int32_t key3);
+    void SetFlags(std::uint8_t flags);
+    void SetFlags2(std::uint8_t flags2);
+    void SetReserved(std::uint16_t reserved);
+    // Sets or clears bits of the flags or second flags.
+    void SetFlag(std::uint8_t bits, bool on);
+    void SetFlag2(std::uint8_t bits, bool on);
+
     // Changes whenever the slot is freed or handed out again.
     std::uint32_t Serial() const { return serial_; }
     bool IsLinked() const { return linked_; }
 
-    std::uint8_t flags = 0;
-    std::uint8_t flags2 = 0;
-    std::uint16_t reserved = 0;
-    std::int32_t id = 0;
-    std::int32_t kind = 0;
-    std::int32_t value = 0;
-    std::int32_t key3 = 0;
-    std::int32_t sortKey = 0;
+    StoredField<std::uint8_t> flags;
+    StoredField<std::uint8_t> flags2;
+    StoredField<std::uint16_t> reserved;
+    StoredField<std::int32_t> id;
+    StoredField<std::int32_t> kind;
+    StoredField<std::int32_t> value;
+    StoredField<std::int32_t> key3;
+    StoredField<std::int32_t> sortKey;
     M_TAG* next = nullptr;
     M_TAG* prev = nullptr;
     std::int32_t listClass = 0;
@@ -78,13 +110,16 @@ public:
 
 private:
     friend class TagList;
+    template <class T> void Assign(StoredField<T>& field, T value);
     std::vector<std::uint8_t> body_;
     std::uint32_t serial_ = 0;
     bool linked_ = false;
     bool linkedFree_ = false;
     bool dirtyQueued_ = false;   // on the owner's list of bodies to write
     bool touchQueued_ = false;   // on the owner's list of touched nodes
+    bool recordQueued_ = false;  // on the owner's list of index records to write
     std::int32_t linkedKey_ = 0; // the key the list holds it under
+    std::int32_t position_ = 0;  // where its record lies in the index on disk
 };
 
 // A record held across edits: the slot and its serial at the time.

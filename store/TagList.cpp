@@ -80,6 +80,11 @@ void TagList::Clear() {
     ForgetStoredIndex();
     slots_.clear();
     keys_.clear();
+    kindCounts_.clear();
+    changedRecords_.clear();
+    unlinked_.clear();
+    orderMoved_ = true;
+    lastUnlinked_ = nullptr;
     head_.next = nullptr;
     tail_.prev = nullptr;
     firstInUse_ = nullptr;
@@ -122,6 +127,7 @@ M_TAG* TagList::Adopt(std::unique_ptr<M_TAG> node) {
     ++slotCount_;
     try {
         slots_.push_back(std::move(node));
+        unlinked_.push_back(slots_.back().get());
     } catch (const std::bad_alloc&) {
         FatalStop(u"Abort");
     }
@@ -184,6 +190,7 @@ M_TAG* TagList::LastFreeOrHead() {
 void TagList::LinkAfter(M_TAG* node, M_TAG* prev) {
     NoteChange();
     Touch(*node);
+    NoteLinked(*node, prev);
     node->prev = prev;
     node->next = prev->next;
     if (prev->next != nullptr)
@@ -196,6 +203,7 @@ void TagList::LinkAfter(M_TAG* node, M_TAG* prev) {
     if (node->linkedFree_)
         return;
     node->linkedKey_ = node->sortKey;
+    CountKind(*node, 1);
     auto it = keys_.find(node->linkedKey_);
     if (it == keys_.end()) {
         keys_.emplace(node->linkedKey_, KeyRange{node, node});
@@ -221,7 +229,9 @@ void TagList::Unlink(M_TAG* node) {
         return;
     NoteChange();
     Touch(*node);
+    NoteUnlinked(*node);
     if (!node->linkedFree_) {
+        CountKind(*node, -1);
         auto it = keys_.find(node->linkedKey_);
         if (it != keys_.end()) {
             KeyRange& range = it->second;
@@ -350,6 +360,60 @@ M_TAG* TagList::LastWithKey(std::int32_t key) {
 M_TAG* TagList::FirstAtOrAfter(std::int32_t key) {
     auto it = keys_.lower_bound(key);
     return it == keys_.end() ? nullptr : it->second.first;
+}
+
+void TagList::NoteUnlinked(M_TAG& node) {
+    if (lastUnlinked_ != nullptr)
+        orderMoved_ = true;
+    lastUnlinked_ = &node;
+    lastUnlinkedPrev_ = node.prev;
+    lastUnlinkedNext_ = node.next;
+    try {
+        unlinked_.push_back(&node);
+    } catch (const std::bad_alloc&) {
+        FatalStop(u"Abort");
+    }
+}
+
+void TagList::NoteLinked(const M_TAG& node, const M_TAG* prev) {
+    const bool backInPlace =
+        &node == lastUnlinked_ && prev == lastUnlinkedPrev_ && prev->next == lastUnlinkedNext_;
+    if (!backInPlace)
+        orderMoved_ = true;
+    lastUnlinked_ = nullptr;
+}
+
+void TagList::QueueRecord(M_TAG& node) {
+    if (node.recordQueued_ || node.owner != this)
+        return;
+    try {
+        changedRecords_.push_back(&node);
+    } catch (const std::bad_alloc&) {
+        FatalStop(u"Abort");
+    }
+    node.recordQueued_ = true;
+}
+
+void TagList::IndexWritten() {
+    for (M_TAG* node : changedRecords_)
+        node->recordQueued_ = false;
+    changedRecords_.clear();
+    orderMoved_ = false;
+    lastUnlinked_ = nullptr;
+}
+
+void TagList::CountKind(const M_TAG& node, std::int32_t by) {
+    if (!IsLedgerKind(node.kind))
+        return;
+    KindCount& count = kindCounts_[node.kind];
+    (DateDay(static_cast<PackedDate>(node.linkedKey_)) != 0 ? count.dated : count.undated) += by;
+    if (count.dated == 0 && count.undated == 0)
+        kindCounts_.erase(node.kind);
+}
+
+TagList::KindCount TagList::CountOfKind(std::int32_t kind) const {
+    const auto found = kindCounts_.find(kind);
+    return found == kindCounts_.end() ? KindCount{} : found->second;
 }
 
 void TagList::Touch(M_TAG& node) {
@@ -554,10 +618,13 @@ bool TagList::ReadIndex(MFILE& file) {
     if (!std::is_sorted(order.begin(), order.end(), ListsBefore))
         std::stable_sort(order.begin(), order.end(), ListsBefore);
     M_TAG* prev = &head_;
+    std::int32_t position = 0;
     for (M_TAG* node : order) {
         LinkAfter(node, prev);
+        node->position_ = position++;
         prev = node;
     }
+    IndexWritten();
     freeCount_ = static_cast<std::int32_t>(freeCount);
     reservedWord_ = reserved;
     file_ = &file;
@@ -590,14 +657,23 @@ bool TagList::WriteIndex(MFILE* file, std::vector<ByteRange>* written) {
     file_ = target;
     // A slot handed out but never added becomes free, so that the index
     // names every slot once.
-    for (auto& slot : slots_) {
-        if (!slot->linked_)
-            PushFreeNode(slot.get());
+    std::vector<M_TAG*> unlinked;
+    unlinked.swap(unlinked_);
+    std::sort(unlinked.begin(), unlinked.end(),
+              [](const M_TAG* a, const M_TAG* b) { return a->id < b->id; });
+    unlinked.erase(std::unique(unlinked.begin(), unlinked.end()), unlinked.end());
+    for (M_TAG* node : unlinked) {
+        if (!node->linked_)
+            PushFreeNode(node);
     }
     const bool known =
         storedFile_ == target &&
         stored_.records.size() == static_cast<std::size_t>(slotCount_) * kNodeRecordSize;
-    const bool ok = known ? WriteChangedIndex(*target, written) : WriteWholeIndex(*target, written);
+    bool ok = false;
+    if (known && !orderMoved_)
+        ok = WriteChangedRecords(*target, written);
+    else
+        ok = known ? WriteChangedIndex(*target, written) : WriteWholeIndex(*target, written);
     if (!ok)
         ForgetStoredIndex(); // the disk may hold anything now: next time all of it
     return ok;
@@ -619,9 +695,10 @@ bool TagList::WriteWholeIndex(MFILE& target, std::vector<ByteRange>* written) {
     image.stamp = GetNow(true);
     image.records.resize(static_cast<std::size_t>(slotCount_) * kNodeRecordSize);
     std::size_t at = 0;
-    for (const M_TAG* node = head_.next; node != nullptr && at < image.records.size();
+    for (M_TAG* node = head_.next; node != nullptr && at < image.records.size();
          node = node->next) {
         PutNodeRecord(image.records.data() + at, *node, image.stamp);
+        node->position_ = static_cast<std::int32_t>(at / kNodeRecordSize);
         at += kNodeRecordSize;
     }
     if (!WriteIndexHead(target, image.stamp))
@@ -636,28 +713,29 @@ bool TagList::WriteWholeIndex(MFILE& target, std::vector<ByteRange>* written) {
         written->push_back({IndexOffset(), static_cast<std::int64_t>(kIndexHeadSize + at)});
     stored_ = std::move(image);
     storedFile_ = &target;
+    IndexWritten();
     return true;
 }
 
-bool TagList::WriteChangedIndex(MFILE& target, std::vector<ByteRange>* written) {
-    // Runs of records that differ from the disk; runs closer than this are joined.
-    constexpr std::size_t kJoinGap = 16 * kNodeRecordSize;
-    std::vector<std::pair<std::size_t, std::size_t>> runs; // byte offsets into the records
+// Records that differ from the disk are written in runs; runs closer than
+// this are joined.
+constexpr std::size_t kJoinGap = 16 * TagList::kNodeRecordSize;
+
+void TagList::NoteRecord(RecordRuns& runs, std::size_t at, const M_TAG& node) {
     std::uint8_t record[kNodeRecordSize];
-    std::size_t at = 0;
-    for (const M_TAG* node = head_.next; node != nullptr && at < stored_.records.size();
-         node = node->next) {
-        PutNodeRecord(record, *node, stored_.stamp);
-        std::uint8_t* onDisk = stored_.records.data() + at;
-        if (std::memcmp(record, onDisk, kNodeRecordSize) != 0) {
-            std::memcpy(onDisk, record, kNodeRecordSize);
-            if (!runs.empty() && at - runs.back().second <= kJoinGap)
-                runs.back().second = at + kNodeRecordSize;
-            else
-                runs.emplace_back(at, at + kNodeRecordSize);
-        }
-        at += kNodeRecordSize;
-    }
+    PutNodeRecord(record, node, stored_.stamp);
+    std::uint8_t* onDisk = stored_.records.data() + at;
+    if (std::memcmp(record, onDisk, kNodeRecordSize) == 0)
+        return;
+    std::memcpy(onDisk, record, kNodeRecordSize);
+    if (!runs.empty() && at - runs.back().second <= kJoinGap)
+        runs.back().second = at + kNodeRecordSize;
+    else
+        runs.emplace_back(at, at + kNodeRecordSize);
+}
+
+bool TagList::WriteRecordRuns(MFILE& target, const RecordRuns& runs,
+                              std::vector<ByteRange>* written) {
     if (!WriteIndexHead(target, stored_.stamp))
         return false;
     if (written != nullptr)
@@ -671,6 +749,38 @@ bool TagList::WriteChangedIndex(MFILE& target, std::vector<ByteRange>* written) 
         if (written != nullptr)
             written->push_back({offset, static_cast<std::int64_t>(to - from)});
     }
+    return true;
+}
+
+// The order changed: every record compared with the disk.
+bool TagList::WriteChangedIndex(MFILE& target, std::vector<ByteRange>* written) {
+    RecordRuns runs;
+    std::size_t at = 0;
+    for (M_TAG* node = head_.next; node != nullptr && at < stored_.records.size();
+         node = node->next) {
+        NoteRecord(runs, at, *node);
+        node->position_ = static_cast<std::int32_t>(at / kNodeRecordSize);
+        at += kNodeRecordSize;
+    }
+    if (!WriteRecordRuns(target, runs, written))
+        return false;
+    IndexWritten();
+    return true;
+}
+
+// Every node where the disk has it: only the changed ones compared.
+bool TagList::WriteChangedRecords(MFILE& target, std::vector<ByteRange>* written) {
+    std::sort(changedRecords_.begin(), changedRecords_.end(),
+              [](const M_TAG* a, const M_TAG* b) { return a->position_ < b->position_; });
+    RecordRuns runs;
+    for (const M_TAG* node : changedRecords_) {
+        const auto at = static_cast<std::size_t>(node->position_) * kNodeRecordSize;
+        if (node->linked_ && at < stored_.records.size())
+            NoteRecord(runs, at, *node);
+    }
+    if (!WriteRecordRuns(target, runs, written))
+        return false;
+    IndexWritten();
     return true;
 }
 
@@ -744,7 +854,7 @@ bool TagList::WriteBody(M_TAG& node) {
     if (file_->Seek(std::int64_t{base_} + std::int64_t{node.id} * recordSize_) < 0 ||
         !file_->WriteAll(scratchBody_.data(), scratchBody_.size()))
         return false;
-    node.flags &= static_cast<std::uint8_t>(~kTagDirty);
+    node.SetFlag(kTagDirty, false);
     return true;
 }
 

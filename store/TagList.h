@@ -106,6 +106,13 @@ public:
     // The first and last record in use with exactly this sort key, or null.
     M_TAG* FirstWithKey(std::int32_t key);
     M_TAG* LastWithKey(std::int32_t key);
+    // How many ledger records in use carry this kind (an item id), with a
+    // day and without one (budgets), kept by every link, unlink and change.
+    struct KindCount {
+        std::int32_t dated = 0;
+        std::int32_t undated = 0;
+    };
+    KindCount CountOfKind(std::int32_t kind) const;
     // The first record in use whose sort key is the key or above, or null.
     M_TAG* FirstAtOrAfter(std::int32_t key);
     // The last record in use whose sort key is below the key, or null.
@@ -114,6 +121,9 @@ public:
     // that what was worked out from the records can tell it is out of date.
     std::uint64_t Revision() const { return revision_; }
     void NoteChange() { ++revision_; }
+    // The one writer of an owned node's stored fields (M_TAG's setters call
+    // it): keeps what the node was, recounts it and queues its record.
+    template <class T> void ChangeField(M_TAG& node, StoredField<T>& field, T value);
     // Called for an owned node before its stored fields or its body change;
     // the list keeps what the node was until the changes are taken.
     void NoteNodeChange(M_TAG& node) { Touch(node); }
@@ -187,6 +197,8 @@ private:
         std::uint32_t serial;
     };
     void Touch(M_TAG& node);
+    // Counts a linked node in use under its kind and linked key (`by` 1 or -1).
+    void CountKind(const M_TAG& node, std::int32_t by);
 
     M_TAG* FirstInUse() { return firstInUse_; }
     void LinkAfter(M_TAG* node, M_TAG* prev);
@@ -198,6 +210,20 @@ private:
                          std::uint32_t& reserved, StoredImage* image = nullptr);
     bool WriteWholeIndex(MFILE& target, std::vector<ByteRange>* written);
     bool WriteChangedIndex(MFILE& target, std::vector<ByteRange>* written);
+    bool WriteChangedRecords(MFILE& target, std::vector<ByteRange>* written);
+    // Byte ranges of the stored records to write; `NoteRecord` brings the
+    // stored image of one record level and widens the ranges when it differed.
+    using RecordRuns = std::vector<std::pair<std::size_t, std::size_t>>;
+    void NoteRecord(RecordRuns& runs, std::size_t at, const M_TAG& node);
+    bool WriteRecordRuns(MFILE& target, const RecordRuns& runs, std::vector<ByteRange>* written);
+    // After the whole index was compared or written: every record is where
+    // the list has it and nothing is pending.
+    void IndexWritten();
+    void QueueRecord(M_TAG& node);
+    // Whether the nodes since the last save stayed where the index on disk
+    // has them: a node unlinked and linked back in its place did.
+    void NoteUnlinked(M_TAG& node);
+    void NoteLinked(const M_TAG& node, const M_TAG* prev);
     bool WriteIndexHead(MFILE& target, std::uint32_t stamp);
     void ForgetStoredIndex() { storedFile_ = nullptr; }
     bool Refuse(IndexFault fault);
@@ -225,6 +251,15 @@ private:
     StoredImage stored_;
     const MFILE* storedFile_ = nullptr;
     std::map<std::int32_t, KeyRange> keys_;
+    std::unordered_map<std::int32_t, KindCount> kindCounts_;
+    // Nodes whose stored fields changed since the index was last written.
+    std::vector<M_TAG*> changedRecords_;
+    // Nodes unlinked or handed out since, which a save frees when still unlinked.
+    std::vector<M_TAG*> unlinked_;
+    bool orderMoved_ = true;
+    M_TAG* lastUnlinked_ = nullptr;
+    const M_TAG* lastUnlinkedPrev_ = nullptr;
+    const M_TAG* lastUnlinkedNext_ = nullptr;
     IndexFault lastFault_ = IndexFault::None;
     std::uint64_t revision_ = 0;
     // The nodes touched since the changes were last taken, as they were.
@@ -235,6 +270,21 @@ private:
     bool touchedRebuilt_ = true;
     bool ReadBodyRun(std::int32_t first, std::int32_t count, std::vector<std::uint8_t>& out);
 };
+
+template <class T> void TagList::ChangeField(M_TAG& node, StoredField<T>& field, T value) {
+    Touch(node);
+    const bool loadedOnly =
+        static_cast<const void*>(&field) == &node.flags && ((field ^ value) & ~kTagLoaded) == 0;
+    const bool recount =
+        static_cast<const void*>(&field) == &node.kind && node.linked_ && !node.linkedFree_;
+    if (recount)
+        CountKind(node, -1);
+    field = value;
+    if (recount)
+        CountKind(node, 1);
+    if (!loadedOnly)
+        QueueRecord(node);
+}
 
 template <class Visit> bool TagList::ForEachBody(Visit&& visit) {
     constexpr std::int32_t kSlotsPerRead = 8192;

@@ -279,8 +279,7 @@ bool dzCARGO::LoadBook() {
         LoadItemFile(kItemFileName);
     if (!LoadRecords())
         return false;
-    // The month sums in the load's one pass over the bodies, read in order.
-    monthSums_.Refresh(Records());
+    ReadBodiesOnce();
     LoadSettings();
     if (OldFormat() && !ConvertShiftJisBook())
         return false;
@@ -357,7 +356,7 @@ void dzCARGO::CreateDefaultAccounts() {
     M_TAG* bank = CreateAccount(u"メインの金融機関", RecordKind::BankAccount, 0, nullptr, nullptr);
     for (M_TAG* reserved : {cash, bank}) {
         if (reserved != nullptr) {
-            reserved->flags2 |= kTagReservedAccount;
+            reserved->SetFlag2(kTagReservedAccount, true);
             reserved->MarkDirty();
         }
     }

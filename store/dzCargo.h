@@ -616,6 +616,9 @@ private:
     bool MemoUsedByAnother(std::int32_t memoId, const M_TAG* entry);
     void NoteMemoUser(M_TAG* entry);
     void BuildMemoIndex();
+    // The load's one pass over the bodies: the month sums, the memo index and
+    // the entries whose body disagrees with their index record (told once).
+    void ReadBodiesOnce();
     void DeleteEntryMemo(M_TAG& entry);
     bool ApplyEventBuffer(DataBuffer& buffer, M_TAG* target, bool paste);
     bool ApplyLedgerBuffer(DataBuffer& buffer, M_TAG* target, bool paste);

@@ -113,9 +113,9 @@ void AddFixedCharge(dzCARGO& book, TNode* item, M_TAG* account, PackedDate cycle
     auto node = book.NewDetachedEntry();
     const auto bytes = data.ToBytes();
     node->SetBody({bytes.begin(), bytes.end()});
-    node->kind = RecordKind::FixedCharge;
-    node->value = item->id;
-    node->sortKey = AsSortKey(cycle);
+    node->SetKind(RecordKind::FixedCharge);
+    node->SetValue(item->id);
+    node->SetSortKey(AsSortKey(cycle));
     book.AddRecord(std::move(node));
 }
 

@@ -62,7 +62,7 @@ TEST_F(CashBookRowsTest, DayWithoutEntriesSaysSoAndTitleNamesTheAccountingMonth)
 
 TEST_F(CashBookRowsTest, MissingItemBecomesProvisionalAndMissingAccountIsNamed) {
     M_TAG* entry = Add(kMay1, kFood, 100, cash);
-    entry->kind = 40999999; // an item the tree does not have
+    entry->SetKind(40999999); // an item the tree does not have
     DvData body = DvData::FromBytes(std::span<const std::uint8_t, 64>(entry->GetBody(), 64));
     body.accountId = 9999;
     const auto bytes = body.ToBytes();

@@ -25,9 +25,9 @@ inline std::unique_ptr<M_TAG> MakeFixedCharge(PackedDate cycle, std::int32_t ite
     auto node = TagList::MakeDetached();
     const auto bytes = data.ToBytes();
     node->SetBody({bytes.begin(), bytes.end()});
-    node->kind = RecordKind::FixedCharge;
-    node->value = item;
-    node->sortKey = AsSortKey(cycle);
+    node->SetKind(RecordKind::FixedCharge);
+    node->SetValue(item);
+    node->SetSortKey(AsSortKey(cycle));
     return node;
 }
 

@@ -50,13 +50,13 @@ protected:
         auto node = TagList::MakeDetached();
         const auto bytes = data.ToBytes();
         node->AttachBody({bytes.begin(), bytes.end()});
-        node->sortKey = AsSortKey(data.date);
-        node->kind = data.itemId;
-        node->value = data.amount;
-        node->key3 = data.quantity;
+        node->SetSortKey(AsSortKey(data.date));
+        node->SetKind(data.itemId);
+        node->SetValue(data.amount);
+        node->SetKey3(data.quantity);
         const TNode* item = book.ItemTree().FindById(data.itemId);
         if (data.itemId == dzCARGO::kBalanceAdjustItemId || (item != nullptr && item->Kind() == 1))
-            node->flags2 |= kTagIncome;
+            node->SetFlag2(kTagIncome, true);
         return node;
     }
 };

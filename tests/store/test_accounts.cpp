@@ -40,14 +40,14 @@ protected:
         data.quantity = 1;
         data.amount = amount;
         auto node = NewBookTest::MakeEntry(data);
-        node->flags |= flags;
+        node->SetFlag(flags, true);
         return node;
     }
     // A fixed charge on the item from the account (kind 71, dated in year 44).
     M_TAG* AddFixedCharge(std::int32_t item, std::int32_t account) {
         auto charge = MakeEntry(PackDate(44, 4, 10), item, account, 3000);
-        charge->kind = RecordKind::FixedCharge;
-        charge->value = item;
+        charge->SetKind(RecordKind::FixedCharge);
+        charge->SetValue(item);
         return book.AddRecord(std::move(charge));
     }
     M_TAG* NewBank(std::u16string_view name) {
@@ -151,7 +151,7 @@ TEST_F(AccountsTest, OrderRecordsAreMadeForAccountsThatLackThem) {
     const std::vector<M_TAG*> expected{cash, bank, other, card};
     EXPECT_EQ(book.Accounts(), expected);
 
-    other->flags |= kTagHidden;
+    other->SetFlag(kTagHidden, true);
     book.BuildAccountLists();
     EXPECT_EQ(book.VisibleAccounts(), (std::vector<M_TAG*>{cash, bank, card}));
 }
@@ -213,8 +213,8 @@ TEST_F(AccountsTest, DeleteRefusesAccountsInUse) {
             AddFixedCharge(target->value, cash->id);
         } else if (use == "usual goods") {
             auto goods = MakeEntry(PackDate(2024, 4, 3), kFood, target->id, 100);
-            goods->sortKey = RecordKind::UsualGoods;
-            goods->kind = RecordKind::UsualGoods;
+            goods->SetSortKey(RecordKind::UsualGoods);
+            goods->SetKind(RecordKind::UsualGoods);
             book.AddRecord(std::move(goods));
         } else if (use == "rule") {
             book.CreateNamedRecord(u"規則", RecordKind::ConversionRule, target->value);

@@ -315,9 +315,9 @@ namespace {
 M_TAG* AddBody(CARGO& cargo, std::int32_t kind, std::int32_t key, std::int32_t value,
                const RecordBody& body) {
     M_TAG* node = cargo.NewRecord();
-    node->kind = kind;
-    node->sortKey = key;
-    node->value = value;
+    node->SetKind(kind);
+    node->SetSortKey(key);
+    node->SetValue(value);
     node->SetBody(std::vector<std::uint8_t>(body.begin(), body.end()));
     return cargo.AddRecord(node);
 }
@@ -408,7 +408,7 @@ TEST_F(CargoTest, ASaveAfterOneChangeWritesOnlyWhatChanged) {
     ASSERT_TRUE(cargo.LoadRecords());
     M_TAG* entry = cargo.Records().SlotNode(kRecords / 2);
     PutI32(std::span(entry->GetBody(), 64), 60, 777'777);
-    entry->value = 777'777;
+    entry->SetValue(777'777);
     entry->MarkDirty();
     clock.Set(platform::MakeLocalTime(2024, 5, 2));
     ASSERT_TRUE(cargo.Save());

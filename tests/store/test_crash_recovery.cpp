@@ -137,9 +137,9 @@ TEST(CrashChild, SaveInALoop) {
         M_TAG* node = cargo.NewRecord();
         ASSERT_NE(node, nullptr);
         const RecordBody body = BodyOfValue(save);
-        node->kind = RecordKind::Shop;
-        node->sortKey = RecordKind::Shop;
-        node->value = save;
+        node->SetKind(RecordKind::Shop);
+        node->SetSortKey(RecordKind::Shop);
+        node->SetValue(save);
         node->SetBody(std::vector<std::uint8_t>(body.begin(), body.end()));
         cargo.AddRecord(node);
         std::int32_t freed = 0;

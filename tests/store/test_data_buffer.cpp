@@ -16,9 +16,9 @@ protected:
 
     M_TAG* AddEntry(std::int32_t key, std::uint8_t fill) {
         M_TAG* node = book.NewRecord();
-        node->sortKey = key;
-        node->kind = kEntryKind;
-        node->value = 1500;
+        node->SetSortKey(key);
+        node->SetKind(kEntryKind);
+        node->SetValue(1500);
         node->SetBody(BodyOf(kEntryKind, fill));
         return book.AddRecord(node);
     }
@@ -38,7 +38,7 @@ TEST_F(DataBufferTest, KeepsTheRecordWhileItIsInUse) {
     EXPECT_EQ(buffer.Record(book.Records()), entry);
 
     // Moving it to another day keeps it the same record.
-    entry->sortKey = kDate + (1 << 10);
+    entry->SetSortKey(kDate + (1 << 10));
     book.ResortRecord(entry);
     EXPECT_EQ(buffer.Record(book.Records()), entry);
 }
@@ -67,7 +67,7 @@ TEST_F(DataBufferTest, FreedOrReusedSlotIsNotTheSavedRecord) {
 
 TEST_F(DataBufferTest, DetachedRecordIsNeverNamed) {
     auto detached = TagList::MakeDetached();
-    detached->kind = kEntryKind;
+    detached->SetKind(kEntryKind);
     detached->SetBody(BodyOf(kEntryKind, 0x44));
     buffer.Store(book.Records(), *detached, DataBuffer::kCopied, u"");
     EXPECT_EQ(buffer.body[4], 0x44);

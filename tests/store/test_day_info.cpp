@@ -237,7 +237,7 @@ TEST_F(EventBookTest, PlansAnniversariesAndTheDiary) {
     SetSecondWord(trip, PackDate(2024, 7, 12));
     M_TAG* plan = book.CreateEvent(PackDate(2024, 7, 10), u"歯医者", RecordKind::Plan);
     M_TAG* secret = book.CreateEvent(PackDate(2024, 7, 10), u"秘密", RecordKind::Plan);
-    secret->flags |= kTagHidden;
+    secret->SetFlag(kTagHidden, true);
     M_TAG* diary = book.CreateEvent(day, u"晴れ", RecordKind::Diary);
 
     const DayInfo info = book.DayInfoOf(day);

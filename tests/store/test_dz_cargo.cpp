@@ -509,8 +509,8 @@ TEST_F(BookTest, AutomaticFixedChargeFound) {
         body.extra40[1] = automatic;
         const auto bytes = body.ToBytes();
         M_TAG* charge = book.NewRecord();
-        charge->kind = RecordKind::FixedCharge;
-        charge->sortKey = static_cast<std::int32_t>(body.date);
+        charge->SetKind(RecordKind::FixedCharge);
+        charge->SetSortKey(static_cast<std::int32_t>(body.date));
         charge->SetBody({bytes.begin(), bytes.end()});
         book.AddRecord(charge);
         EXPECT_EQ(book.HasAutomaticFixedCharge(), active != 0 && automatic != 0);

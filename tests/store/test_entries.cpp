@@ -515,6 +515,28 @@ TEST_F(EntriesTest, EntriesAndMemosReachTheFile) {
     reopened.Close();
 }
 
+// Entries whose index record and body disagree are counted and told once
+// when the book is opened, and left as they are.
+TEST_F(EntriesTest, EntriesWhoseBodyDisagreesWithTheIndexAreToldOnceAtOpen) {
+    M_TAG* amount = Add(Body(kMay3, 1200));
+    M_TAG* item = Add(Body(kMay1, 300));
+    Add(Body(kMay1, 500));
+    amount->SetValue(1300); // the index alone changes
+    item->SetKind(kFood + 1);
+    book.Close();
+
+    responder.Expect(platform::MessageAnswer::Ok, u"明細のうち 2 件で");
+    dzCARGO reopened;
+    ASSERT_EQ(reopened.Open(MString(dir.File(u"book.dvb"))), 1);
+    ASSERT_TRUE(reopened.LoadBook());
+    EXPECT_EQ(responder.Pending(), 0u);
+    const std::vector<M_TAG*> food = reopened.GetRecordArray(kFood);
+    ASSERT_EQ(food.size(), 2u);
+    EXPECT_EQ(BodyOf(food.back()).amount, 1200);
+    EXPECT_EQ(food.back()->value, 1300);
+    reopened.Close();
+}
+
 TEST_F(EntriesTest, TagAndMemoTextsOfTheLists) {
     const std::u16string memo25(25, u'あ');
     const std::u16string memo26 = memo25 + u"い";
@@ -577,9 +599,9 @@ TEST_F(EntriesTest, UsualGoodsListHoldsTheUsualGoodsRecords) {
         data.entryFlags = DvData::kUsualGoods;
         const auto bytes = data.ToBytes();
         node->AttachBody({bytes.begin(), bytes.end()});
-        node->sortKey = RecordKind::UsualGoods;
-        node->kind = RecordKind::UsualGoods;
-        node->value = amount;
+        node->SetSortKey(RecordKind::UsualGoods);
+        node->SetKind(RecordKind::UsualGoods);
+        node->SetValue(amount);
         return book.AddRecord(std::move(node));
     };
     M_TAG* milk = usualGoods(180);

@@ -75,8 +75,8 @@ protected:
         const auto bytes = data.ToBytes();
         node->SetBody({bytes.begin(), bytes.end()});
         book->SetEntryItem(node.get(), book->ItemTree().FindById(item));
-        node->sortKey = AsSortKey(date);
-        node->value = amount;
+        node->SetSortKey(AsSortKey(date));
+        node->SetValue(amount);
         return book->AddRecord(std::move(node));
     }
     // The card's payment entries in date order: date and amount.
@@ -162,7 +162,7 @@ TEST_F(FixedChargesTest, ConfirmedPaymentKeepsItsAmount) {
     Buy(D(2025, 12, 25), 1200); // closing 20 January 2026, paid 10 February
     M_TAG* payment = PaymentOn(D(2026, 2, 10));
     ASSERT_NE(payment, nullptr);
-    payment->flags &= static_cast<std::uint8_t>(~kTagEstimate);
+    payment->SetFlag(kTagEstimate, false);
     Buy(D(2026, 1, 5), 300);
     book->UpdateCardPayment(card->id, D(2026, 1, 5), 450);
     EXPECT_EQ(Payments(), (Dated{{D(2026, 2, 10), 1200}}));
@@ -191,7 +191,7 @@ TEST_F(FixedChargesTest, RecalcLeavesOtherEstimatesOfTheCardItem) {
     Buy(D(2024, 6, 3), 500); // paid 31 July
     // An estimated transfer into the card on no payment date of its terms.
     M_TAG* other = AddEntry(D(2024, 9, 20), card->value, bank->id, 900);
-    other->flags |= kTagEstimate;
+    other->SetFlag(kTagEstimate, true);
     book->RecalcCardPayments(card->id, book->GetTargetMarker());
     EXPECT_EQ(Payments(), (Dated{{D(2024, 7, 31), 500}, {D(2024, 9, 20), 900}}));
 }

@@ -59,10 +59,10 @@ void WriteTreeFile(const std::u16string& path, std::span<const NodeSpec> nodes, 
 M_TAG* AddLedger(dzCARGO& book, std::int32_t item, PackedDate date, std::int32_t amount,
                  std::int32_t memoId = 0) {
     M_TAG* node = book.NewRecord();
-    node->kind = item;
-    node->sortKey = static_cast<std::int32_t>(date);
-    node->value = amount;
-    node->key3 = 1;
+    node->SetKind(item);
+    node->SetSortKey(static_cast<std::int32_t>(date));
+    node->SetValue(amount);
+    node->SetKey3(1);
     DvData data;
     data.date = date;
     data.itemId = item;
@@ -97,7 +97,7 @@ protected:
         ASSERT_TRUE(book.CreateBook(MString(path)));
         // This small tree has no account groups: give the book its one account.
         M_TAG* account = book.CreateUndatedRecord(RecordKind::CashAccount, {});
-        account->value = 40000020;
+        account->SetValue(40000020);
         book.Close();
     }
     std::unique_ptr<dzCARGO> Load() {
@@ -391,7 +391,7 @@ protected:
     void MakeOldBook() {
         auto book = Load();
         M_TAG* account = book->CreateUndatedRecord(RecordKind::CashAccount, {});
-        account->value = 40000020;
+        account->SetValue(40000020);
         PutNarrow(account, 12, u"お財布");
         M_TAG* shop = book->CreateNamedRecord(u"x", RecordKind::Shop, 0);
         PutNarrow(shop, 4, u"八百屋さん");

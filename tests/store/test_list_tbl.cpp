@@ -27,9 +27,9 @@ public:
     M_TAG* Make(Item item, std::int32_t amount, std::int32_t itemId = 40000001,
                 bool incomeBit = false) {
         M_TAG& node = nodes_.emplace_back();
-        node.kind = itemId;
-        node.value = amount;
-        node.flags2 = incomeBit ? kTagIncome : 0;
+        node.SetKind(itemId);
+        node.SetValue(amount);
+        node.SetFlags2(incomeBit ? kTagIncome : 0);
         node.item = ItemNode(item);
         return &node;
     }

@@ -31,8 +31,8 @@ struct NewBook {
         EXPECT_TRUE(book.StartIndex(bf.file, kBase, kRecordSize));
         for (std::int32_t kind : {4, 130}) {
             M_TAG* node = book.NewRecord();
-            node->kind = kind;
-            node->sortKey = kind == 4 ? INT32_MIN + 4 : kind;
+            node->SetKind(kind);
+            node->SetSortKey(kind == 4 ? INT32_MIN + 4 : kind);
             node->SetBody(test::BodyOf(kind));
             book.AddRecord(node);
         }

@@ -291,8 +291,8 @@ TEST_F(RecordOperationsTest, DeleteRecordTakesTheTextsItNames) {
     std::uint8_t plan[64] = {};
     PutI32(plan, 56, memo);
     M_TAG* event = book->NewRecord();
-    event->kind = RecordKind::Plan;
-    event->sortKey = EventKey(PackDate(2024, 5, 3), RecordKind::Plan);
+    event->SetKind(RecordKind::Plan);
+    event->SetSortKey(EventKey(PackDate(2024, 5, 3), RecordKind::Plan));
     event->SetBody(std::vector<std::uint8_t>(plan, plan + 64));
     book->AddRecord(event);
 

@@ -52,9 +52,9 @@ void AddNamed(CARGO& cargo, int n) {
     std::u16string name(u"店");
     name.push_back(static_cast<char16_t>(u'0' + n));
     const RecordBody body = NamedRecordBody(RecordKind::Shop, name, n);
-    node->kind = RecordKind::Shop;
-    node->sortKey = RecordKind::Shop;
-    node->value = n;
+    node->SetKind(RecordKind::Shop);
+    node->SetSortKey(RecordKind::Shop);
+    node->SetValue(n);
     node->SetBody(std::vector<std::uint8_t>(body.begin(), body.end()));
     cargo.AddRecord(node);
 }

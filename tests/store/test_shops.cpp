@@ -330,8 +330,8 @@ TEST_F(ShopsTest, LastAccountUsedAtAShop) {
         data.shopId = shop;
         data.accountId = account;
         M_TAG* node = book->NewRecord();
-        node->kind = data.itemId;
-        node->sortKey = static_cast<std::int32_t>(date);
+        node->SetKind(data.itemId);
+        node->SetSortKey(static_cast<std::int32_t>(date));
         const auto bytes = data.ToBytes();
         node->SetBody(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
         book->AddRecord(node);

@@ -27,8 +27,8 @@ std::vector<std::int32_t> ListIds(TagList& list) {
 
 M_TAG* AddNew(BookRecords& book, std::int32_t key, std::int32_t kind) {
     M_TAG* node = book.NewRecord();
-    node->sortKey = key;
-    node->kind = kind;
+    node->SetSortKey(key);
+    node->SetKind(kind);
     node->SetBody(BodyOf(kind));
     return book.AddRecord(node);
 }
@@ -101,12 +101,12 @@ TEST(TagList, RandomEditsMatchReferenceAndSurviveReopen) {
                           .first);
         } else if (op == 3) {
             auto detached = TagList::MakeDetached();
-            detached->sortKey = key;
+            detached->SetSortKey(key);
             detached->SetBody(BodyOf(31));
             book.AddRecord(std::move(detached));
             ref.InsertAfterEquals(ref.slots++, key);
         } else if (op == 4) {
-            node->sortKey = key;
+            node->SetSortKey(key);
             book.ResortRecord(node);
             ref.InsertAfterEquals(ref.Remove(pos), key);
         } else if (op == 5) {
@@ -159,16 +159,104 @@ TEST(TagList, RandomEditsMatchReferenceAndSurviveReopen) {
     }
 }
 
+// After random edits and a save, the file holds exactly what a whole rewrite
+// of the same records writes; a save after changing only fields writes only
+// the changed records.
+TEST(TagList, SaveAfterRandomEditsEqualsAWholeRewrite) {
+    platform::FixedClock clock(platform::MakeLocalTime(2024, 5, 1));
+    test::TempDir dir;
+    const std::u16string paths[2] = {dir.File(u"a.dvb"), dir.File(u"b.dvb")};
+    MFILE files[2];
+    ASSERT_TRUE(test::WriteFileBytes(paths[0], std::string(kBase, '\0')));
+    ASSERT_TRUE(files[0].Open(MString(paths[0]), MFILE::kReadWrite | MFILE::kShareDenyNone));
+    BookRecords book;
+    ASSERT_TRUE(book.StartIndex(files[0], kBase, kRecordSize));
+    TagList& list = book.Records();
+    AddNew(book, kAnchorKey, 4);
+    std::mt19937 rng(20241215);
+    auto pick = [&](std::int32_t n) {
+        return std::uniform_int_distribution<std::int32_t>(0, n - 1)(rng);
+    };
+    const std::int32_t keys[] = {72, 130, 5000, 5001, 5002, 6000};
+    for (int i = 0; i < 300; ++i)
+        AddNew(book, keys[pick(6)], 40'000'000 + pick(5));
+    auto save = [&](MFILE& file, std::vector<ByteRange>* written) {
+        return list.WriteDirtyBodies() && list.WriteIndex(&file, written);
+    };
+    ASSERT_TRUE(save(files[0], nullptr));
+
+    int current = 0;
+    for (int round = 0; round < 60; ++round) {
+        // Every third round moves records; the others change fields and bodies only.
+        const bool moves = round % 3 == 2;
+        const int edits = round % 3 == 0 ? 1 : 1 + pick(20);
+        for (int e = 0; e < edits; ++e) {
+            M_TAG* node = list.SlotNode(1 + pick(list.SlotCount() - 1));
+            const bool inUse = node != nullptr && node->IsLinked() && !node->IsFree();
+            if (moves) {
+                if (pick(2) == 0 || !inUse) {
+                    AddNew(book, keys[pick(6)], 40'000'000 + pick(5));
+                } else if (pick(2) == 0) {
+                    node->SetSortKey(keys[pick(6)]);
+                    book.ResortRecord(node);
+                } else {
+                    list.FreeNode(node);
+                }
+                continue;
+            }
+            if (!inUse)
+                continue;
+            switch (pick(6)) {
+            case 0:
+                node->SetValue(pick(100000));
+                break;
+            case 1:
+                node->SetKey3(pick(3) - 1);
+                break;
+            case 2:
+                node->SetFlag(kTagEstimate, pick(2) == 0);
+                break;
+            case 3:
+                node->SetFlag2(kTagIncome, pick(2) == 0);
+                break;
+            case 4:
+                node->SetKind(40'000'000 + pick(5));
+                break;
+            default:
+                node->SetBody(BodyOf(node->kind, static_cast<std::uint8_t>(pick(256))));
+                node->MarkDirty();
+                break;
+            }
+        }
+        std::vector<ByteRange> written;
+        ASSERT_TRUE(save(files[current], &written));
+        const std::string saved = test::ReadFileBytes(paths[current]);
+        if (edits == 1 && !moves) { // the index head and at most one record
+            EXPECT_LE(written.size(), 2u) << "round " << round;
+        }
+
+        // The same records written whole over a copy of the file.
+        const int other = 1 - current;
+        files[other].Close(true);
+        ASSERT_TRUE(test::WriteFileBytes(paths[other], saved));
+        ASSERT_TRUE(
+            files[other].Open(MString(paths[other]), MFILE::kReadWrite | MFILE::kShareDenyNone));
+        ASSERT_TRUE(list.WriteIndex(&files[other]));
+        ASSERT_EQ(test::ReadFileBytes(paths[other]), saved) << "round " << round;
+        current = other;
+    }
+}
+
 TEST(TagList, IndexBytesAndRoundTrip) {
     BookFile bf;
     BookRecords book;
     ASSERT_TRUE(book.StartIndex(bf.file, kBase, kRecordSize));
     M_TAG* anchor = AddNew(book, kAnchorKey, 4);
     M_TAG* entry = AddNew(book, 0x0FD09800, 40000001);
-    entry->value = -1500;
-    entry->key3 = 2;
-    entry->flags |= kTagSearchHit | kTagEstimate;
-    entry->flags2 = kTagIncome;
+    entry->SetValue(-1500);
+    entry->SetKey3(2);
+    entry->SetFlag(kTagSearchHit | kTagEstimate, true);
+    entry->SetFlags2(kTagIncome);
     book.Records().FreeNode(anchor);
     ASSERT_TRUE(book.Records().WriteDirtyBodies());
     platform::FixedClock clock(platform::MakeLocalTime(2024, 5, 1, 10, 30));
@@ -218,7 +306,7 @@ TEST(TagList, IndexWrittenInChunks) {
     BookRecords book;
     ASSERT_TRUE(book.StartIndex(bf.file, kBase, kRecordSize));
     for (int i = 0; i < 5000; ++i)
-        AddNew(book, 1000 + i % 7, 30)->flags &= static_cast<std::uint8_t>(~kTagDirty);
+        AddNew(book, 1000 + i % 7, 30)->SetFlag(kTagDirty, false);
     // Writes: the 20-byte head, 4,267 records, then the rest.
     platform::SetWriteFaultPlan({3, false, false});
     EXPECT_FALSE(book.Records().WriteIndex());
@@ -337,7 +425,7 @@ TEST(TagList, OrderOfEqualsAndSearchStart) {
     book.ResortRecordFirst(c);
     EXPECT_EQ(ListIds(book.Records()), (std::vector<std::int32_t>{2, 3, 0, 1}));
     EXPECT_EQ(book.Records().FindNextOfKind(42, c), a);
-    b->value = 9;
+    b->SetValue(9);
     EXPECT_EQ(book.Records().FindLastByKindValue(42, 9), b);
     EXPECT_EQ(book.Records().FirstWithKey(42), c);
     EXPECT_EQ(book.Records().LastWithKey(42), b);

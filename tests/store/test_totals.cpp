@@ -78,8 +78,8 @@ protected:
         data.entryFlags = DvData::kFixedCharge;
         data.amount = 7'000;
         auto charge = MakeEntry(data);
-        charge->kind = RecordKind::FixedCharge;
-        charge->value = kFood;
+        charge->SetKind(RecordKind::FixedCharge);
+        charge->SetValue(kFood);
         book.AddRecord(std::move(charge));
     }
     double Slot(std::int32_t item, int slot) { return book.GetNodeTotals(item)[slot]; }
@@ -196,7 +196,7 @@ TEST_F(TotalsTest, BalanceFollowsChangesToTheBook) {
     EXPECT_EQ(Balance(bank, Day(2024, 7, 1)), 396'000);
     M_TAG* early = Add(Day(2024, 2, 3), kFood, bank, 4'000);
     EXPECT_EQ(Balance(bank, Day(2024, 7, 1)), 392'000);
-    early->value = 1'000;
+    early->SetValue(1'000);
     PutI32(early->GetBody() + 60, 1'000);
     early->MarkDirty();
     EXPECT_EQ(Balance(bank, Day(2024, 7, 1)), 395'000);
@@ -218,7 +218,8 @@ TEST_F(TotalsTest, BalanceMatchesAPlainSumOnARandomBook) {
         const PackedDate date = At(2022 + int(random() % 3), 1 + int(random() % 12),
                                    1 + int(random() % 28), int(random() % 24));
         const M_TAG* account = accounts[random() % 3];
-        const std::int32_t item = std::array{kFood, kSalary, bank->value}[random() % 3];
+        const std::int32_t item =
+            std::array{kFood, kSalary, std::int32_t{bank->value}}[random() % 3];
         const std::int32_t amount = int(random() % 20'000) - 2'000;
         const M_TAG* entry = Add(date, item, account, amount);
         made.push_back({date, item, account->id, amount, (entry->flags2 & kTagIncome) != 0});

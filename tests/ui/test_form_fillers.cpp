@@ -49,7 +49,7 @@ protected:
         subBank = NewAccount(u"サブ銀行", RecordKind::BankAccount);
         hidden = NewAccount(u"隠し口座", RecordKind::BankAccount);
         ASSERT_NE(hidden, nullptr);
-        hidden->flags |= kTagHidden;
+        hidden->SetFlag(kTagHidden, true);
         ASSERT_EQ(book->BuildAccountLists(), 6);
     }
     void TearDown() override {
