@@ -425,7 +425,7 @@ TEST_F(PickersTest, TheShopListSaysWhenThereAreNoShops) {
 TEST_F(PickersTest, TheAccountPickerHasNoEditControlsAndListsVisibleAccounts) {
     M_TAG* hidden = book->CreateAccount(u"隠し口座", RecordKind::BankAccount, 0, nullptr, nullptr);
     ASSERT_NE(hidden, nullptr);
-    hidden->flags |= kTagHidden;
+    hidden->SetFlag(kTagHidden, true);
     book->BuildAccountLists();
     TSelectNoteForm form(*book, TSelectNoteForm::kAccounts, 0, false);
     form.show();
