@@ -2,6 +2,7 @@
 #include "lib/Tree.h"
 #include "platform/Clock.h"
 #include "store/DvData.h"
+#include "store/ListTbl.h"
 #include "store/dzCargo.h"
 #include "tests/store/MasterTree.h"
 #include "tests/support/TestSupport.h"
@@ -250,6 +251,36 @@ TEST_F(TablesPageTest, TagModeWithoutTagsSaysNothingFits) {
     Click("BtnGroup");
     EXPECT_EQ(test::Control<QListWidget>(*page, "ListSelBox")->item(0)->text(), "全てのタグ");
     EXPECT_EQ(Cell(0, 3), "該当データなし");
+}
+
+// The search mode shows the results the book keeps, oldest first, with the
+// year in the date and each entry's account.
+TEST_F(TablesPageTest, SearchModeShowsTheKeptResults) {
+    Click("BtnFind");
+    EXPECT_EQ(test::Control<QListWidget>(*page, "ListSelBox")->count(), 0);
+    EXPECT_EQ(Cell(0, 3), "該当データなし");
+
+    ListTbl& food = book->NewSearchList(u"食料品");
+    ListTbl& salary = book->NewSearchList(u"給与");
+    for (int i = book->ShownLedger().Count(); i >= 1; --i) {
+        M_TAG* entry = book->ShownLedger().Get(i); // the cash ledger of May, newest first
+        if (entry->kind == kFood)
+            food.Add(entry);
+        else if (entry->kind == kSalary)
+            salary.Add(entry);
+    }
+    Click("BtnList");
+    Click("BtnFind");
+    auto* box = test::Control<QListWidget>(*page, "ListSelBox");
+    ASSERT_EQ(box->count(), 2);
+    EXPECT_EQ(box->item(0)->text(), "食料品");
+    EXPECT_EQ(Grid()->model()->headerData(6, Qt::Horizontal).toString(), QStringLiteral("口座"));
+    EXPECT_EQ(Cell(0, 1), "24/05/03");
+    EXPECT_EQ(Cell(0, 6), "現金支払");
+    ChooseBoxRow(1);
+    EXPECT_EQ(test::Control<QLabel>(*page, "PnlListTitle")->text(), "給与");
+    EXPECT_EQ(Cell(0, 4), "300,000 ");
+    EXPECT_EQ(Grid()->model()->rowCount(), 1);
 }
 
 // The twelve-month table of the hand-worked book: totals, budgets and the

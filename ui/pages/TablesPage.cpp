@@ -3,6 +3,7 @@
 #include "lib/NumberFormat.h"
 #include "lib/Tree.h"
 #include "store/AccountBody.h"
+#include "store/BodyAccess.h"
 #include "store/RecordKind.h"
 #include "store/dzCargo.h"
 #include "ui/pages/LedgerModel.h"
@@ -347,6 +348,10 @@ void TablesPage::FillListSelBox() {
         if (selectionBox_->count() == 0)
             AddBoxRow(selectionBox_, u"未登録", nullptr);
         break;
+    case kSearchMode:
+        for (std::size_t i = 0; i < book.SearchListCount(); ++i)
+            AddBoxRow(selectionBox_, book.SearchTitle(i), book.SearchList(i));
+        break;
     case kCategoryMode:
         book.BuildCategoryArray();
         for (TNode* category : book.Categories()) {
@@ -412,6 +417,10 @@ void TablesPage::ShowSelectedList(M_TAG* select) {
 }
 
 void TablesPage::FillSelectedList(M_TAG* select) {
+    if (Book() != nullptr && mode_ == kSearchMode) {
+        FillSearchList(select);
+        return;
+    }
     LedgerChoice choice;
     if (Book() == nullptr || !IsLedgerMode() || !CurrentChoice(choice))
         return;
@@ -435,7 +444,33 @@ void TablesPage::FillSelectedList(M_TAG* select) {
     const std::u16string dateCode =
         IsInCurrentFiscalYear(viewPeriodDate_, startMonth, viewClosingDay_) ? u"/D" : u"/";
     ledgerModel_->Show(&book, list, sortState, balances, opening, dateCode);
-    listTitle_->setText(selectionBox_->currentItem()->text());
+    ShowListTotals(list, select);
+}
+
+// A search's results are kept as they were found: only their classes are
+// worked out again, and entries deleted since are dropped. They are shown
+// oldest first unless sorted otherwise, their dates with the year.
+void TablesPage::FillSearchList(M_TAG* select) {
+    dzCARGO& book = *Book();
+    ListTbl none;
+    ListTbl* found = BoxObject<ListTbl>(selectionBox_->currentItem());
+    ListTbl& list = found != nullptr ? *found : none;
+    for (int i = list.Count(); i >= 1; --i) {
+        M_TAG* entry = list.Get(i);
+        if (entry == nullptr || entry->IsFree() || !IsDatedEntry(*entry))
+            list.Remove(i);
+        else
+            book.GetEntryItem(entry);
+    }
+    list.Reclassify(0);
+    const int state = sortStates_[kSearchMode];
+    ledgerModel_->Show(&book, list, state == 0 ? -1 : state, false, 0, u"/");
+    ShowListTotals(list, select);
+}
+
+void TablesPage::ShowListTotals(const ListTbl& list, M_TAG* select) {
+    const QListWidgetItem* row = selectionBox_->currentItem();
+    listTitle_->setText(row != nullptr ? row->text() : QString());
     totalPanel_->setText(
         QText(u"　　　入金合計：" + FormatFloat(static_cast<double>(list.IncomeSum()), u"#,###0") +
               u"　　出金合計：" + FormatFloat(static_cast<double>(list.ExpenseSum()), u"#,###0") +

@@ -20,6 +20,7 @@ class QToolButton;
 namespace zl {
 
 class LedgerModel;
+class ListTbl;
 class M_TAG;
 class SummaryGrid;
 class TNode;
@@ -88,6 +89,8 @@ private:
     void FillListSelBox();
     void ShowSelectedList(M_TAG* select);
     void FillSelectedList(M_TAG* select);
+    void FillSearchList(M_TAG* select);
+    void ShowListTotals(const ListTbl& list, M_TAG* select);
     bool CurrentChoice(LedgerChoice& choice);
     int ClosingDayFor(const LedgerChoice& choice);
     void ListGridFixedCellClick(int column);
