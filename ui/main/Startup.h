@@ -35,6 +35,8 @@ inline constexpr char16_t kMasterItemFileName[] = u"dv品名ファイル.msr";
 inline constexpr char16_t kItemFileName[] = u"dv品名ファイル.dvf";
 // OpenBookFile's answer when another instance runs and the book is in use.
 inline constexpr int kBookInUseElsewhere = 0x20;
+inline constexpr char16_t kBookInUseMessage[] =
+    u"このファイルは、\n他のユーザーまたはアプリが使用中です。";
 
 // The display font: the first installed of the program's own list, else the
 // best installed Japanese user-interface font; empty when none is known.
@@ -60,6 +62,9 @@ int LoadItemNameFile(QWidget* form, const std::optional<std::u16string>& name,
 // Asks whether the open book may be closed and stores the window's
 // placement in it; true when it may (or none is open).
 bool CloseBook(QWidget* form);
+// Shows the receipt page and asks whether its unwritten lines may go; true
+// when they were discarded.
+bool DiscardPendingReceipt(QWidget* form, dzCARGO& book);
 // Stores the window's placement in the book's view settings; a maximised
 // window stores its corner 8 further in, a minimised one nothing.
 void StoreWindowPlacement(QWidget& form, dzCARGO& book);

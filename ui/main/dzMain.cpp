@@ -7,10 +7,15 @@
 #include "store/RecordKind.h"
 #include "store/dzCargo.h"
 #include "ui/dialogs/MCalender.h"
-#include "ui/dialogs/dvVersion.h"
 #include "ui/main/Appearance.h"
+#include "ui/main/DialogCommands.h"
+#include "ui/main/FileCommands.h"
+#include "ui/main/ImportCommand.h"
+#include "ui/main/ListExport.h"
+#include "ui/main/PrintCommands.h"
 #include "ui/main/RegistrySettings.h"
 #include "ui/main/Startup.h"
+#include "ui/main/ViewCommands.h"
 #include "ui/pages/BudgetPage.h"
 #include "ui/pages/CalendarPage.h"
 #include "ui/pages/ChartPage.h"
@@ -109,6 +114,8 @@ TWTallvaneForm::TWTallvaneForm(QWidget* parent) : QMainWindow(parent) {
     layout->addWidget(ToolBarMain);
 
     BuildPages();
+    ConnectCommands();
+    BuildCommandUnits();
     layout->addWidget(MainPage, 1);
     layout->addWidget(BuildWatchPanel());
     setCentralWidget(central);
@@ -212,7 +219,7 @@ void TWTallvaneForm::BuildActions() {
     // The commands this window carries out itself.
     for (QAction* action :
          {ActionExit, ActionFileSave, ActionInput, ActionInputToday, ActionInputRecipt, ActionView2,
-          ActionView3, ActionView4, ActionViewSList, ActionViewCenter, ActionHelp, ActionVersion}) {
+          ActionView3, ActionView4, ActionViewSList, ActionViewCenter}) {
         SetBuilt(action);
         action->setEnabled(true);
     }
@@ -228,11 +235,101 @@ void TWTallvaneForm::BuildActions() {
     connect(ActionView4, &QAction::triggered, this, [this] { ShowPageQuietly(calendarPage_); });
     connect(ActionViewSList, &QAction::triggered, this, [this] { ShowPageQuietly(shoppingPage_); });
     connect(ActionViewCenter, &QAction::triggered, this, &TWTallvaneForm::ActionViewCenterExecute);
-    connect(ActionHelp, &QAction::triggered, this, &TWTallvaneForm::FormHelp);
-    connect(ActionVersion, &QAction::triggered, this, [this] {
-        TVersionForm about(this);
-        about.exec();
+}
+
+void TWTallvaneForm::ConnectCommands() {
+    printCommands_ = std::make_unique<PrintCommands>(*this, [this] { return ShownPrintSource(); });
+    StatementImportCommand::Hooks importHooks;
+    importHooks.handedOverPath = [this] { return handedOverPath_; };
+    importHooks.afterImport = [this] {
+        if (DailyOrSummaryShown())
+            MainPageChange();
+    };
+    importHooks.afterRun = [this] { UpdateWatchPanel(); };
+    importHooks.focusPages = [this] { MainPage->setFocus(); };
+    importCommand_ = std::make_unique<StatementImportCommand>(*this, std::move(importHooks));
+
+    // ActionPrint, ActionPrintPreView and ActionPrintSettings follow the
+    // shown page (MainPageChange).
+    for (QAction* action : {ActionPrint, ActionPrintPreView, ActionPrintSettings})
+        SetBuilt(action);
+    connect(ActionPrint, &QAction::triggered, this, &TWTallvaneForm::ActionPrintExecute);
+    connect(ActionPrintPreView, &QAction::triggered, this,
+            [this] { printCommands_->ActionPrintPreViewExecute(); });
+    connect(ActionPrintSettings, &QAction::triggered, this,
+            [this] { printCommands_->ActionPrintSettingsExecute(); });
+
+    for (QAction* action :
+         {ActionHelp, ActionVersion, ActionGoWebSite, ActionPassWord, ActionExportCsv}) {
+        SetBuilt(action);
+        action->setEnabled(true);
+    }
+    connect(ActionHelp, &QAction::triggered, this, &ActionHelpExecute);
+    connect(ActionGoWebSite, &QAction::triggered, this, &ActionGoWebSiteExecute);
+    connect(ActionVersion, &QAction::triggered, this, [this] { ActionVersionExecute(*this); });
+    connect(ActionPassWord, &QAction::triggered, this, [this] {
+        MainPage->setFocus();
+        ActionPassWordExecute(*this);
     });
+    connect(ActionExportCsv, &QAction::triggered, this, [this] {
+        if (CurrentPage() == tablesPage_)
+            ExportLedgerList(*this, *tablesPage_);
+    });
+    settingsPage_->SetPasswordAction(ActionPassWord);
+
+    // The import dialog comes with its own unit; until it is registered its
+    // commands stay disabled.
+    if (StatementImportAvailable()) {
+        SetBuilt(ActionImportNetBank);
+        ActionImportNetBank->setEnabled(true);
+        ImpWebBtn->setEnabled(true);
+        BtnEMoney->setEnabled(true);
+    }
+    connect(ActionImportNetBank, &QAction::triggered, this,
+            [this] { ActionImportNetBankExecute(ActionImportNetBank); });
+    connect(ImpWebBtn, &QToolButton::clicked, this,
+            [this] { ActionImportNetBankExecute(ImpWebBtn); });
+    connect(BtnEMoney, &QToolButton::clicked, this,
+            [this] { ActionImportNetBankExecute(BtnEMoney); });
+}
+
+PrintSource TWTallvaneForm::ShownPrintSource() const {
+    PrintSource source;
+    const Page* page = CurrentPage();
+    if (page == entryPage_) {
+        source.page = PrintSource::PageKind::Entry;
+    } else if (page == tablesPage_) {
+        source.page = PrintSource::PageKind::Tables;
+        source.listMode = tablesPage_->CurrentMode();
+        source.tablesMonth = tablesPage_->ViewPeriodDate();
+    } else if (page == calendarPage_) {
+        source.page = PrintSource::PageKind::Calendar;
+        source.monthCalendar = calendarPage_->DateMode() == kDateModeMonth;
+    }
+    return source;
+}
+
+// The pages that show what an import adds: the daily entry sub-page, the
+// tables and the chart.
+bool TWTallvaneForm::DailyOrSummaryShown() const {
+    const Page* page = CurrentPage();
+    return (page == entryPage_ && entryPage_->DailyInputShown()) || page == tablesPage_ ||
+           page == chartPage_;
+}
+
+void TWTallvaneForm::Carry(QAction* action, std::function<void()> command) {
+    SetBuilt(action);
+    action->setEnabled(true);
+    connect(action, &QAction::triggered, this, std::move(command));
+}
+
+// The commands that live in units of their own.
+void TWTallvaneForm::BuildCommandUnits() {
+    fileCommands_ = std::make_unique<FileCommands>(*this);
+    for (auto& [action, command] : fileCommands_->Commands())
+        Carry(action, std::move(command));
+    Carry(ActionFixedInput, [this] { zl::ActionFixedInputExecute(*this); });
+    Carry(ActionViewMonth, [this] { zl::ActionViewMonthExecute(*this); });
 }
 
 void TWTallvaneForm::BuildMenus() {
@@ -471,7 +568,7 @@ void TWTallvaneForm::EnableFileActions(bool readOnly) {
          {ActionFileSave, ActionPrint, ActionFileSaveAs, ActionFileNew, ActionPrintPreView,
           ActionPrintSettings, ActionImport, ActionImportGoods, ActionImportCreateNew,
           ActionImportEvent, ActionImportDiary, ActionExport, ActionExportGoods, ActionExportEvent,
-          ActionExportDiary, ActionBackupRestore, ActionGoodsCreate})
+          ActionExportDiary, ActionBackupRestore, ActionGoodsCreate, ActionGoodsReNew})
         action->setEnabled(!readOnly && IsBuilt(action));
 }
 
@@ -493,6 +590,7 @@ void TWTallvaneForm::ApplyOpenedBook() {
     const ViewSettings& view = book->GetViewSettings();
     ApplyAppearance(*this, view.colorScheme);
     RestoreWindowPlacement(*this, view);
+    ActionViewMonth->setChecked(view.monthView != 0);
     tablesPage_->ShowSpan(view.tablesSpan != 0);
     {
         const QSignalBlocker quiet(MainPage);
@@ -530,7 +628,13 @@ void TWTallvaneForm::StoreTablesSpanPreference() {
     }
 }
 
+void TWTallvaneForm::StoreSearchWords() {
+    tablesPage_->StoreSearchWords(true);
+}
+
 void TWTallvaneForm::ShowNoFileState() {
+    if (CurrentBook() != nullptr)
+        StoreSearchWords(); // while the tables page still has the book
     setWindowTitle(Q(kNoBookCaption));
     for (Page* page : pages_)
         page->SetBook(nullptr);
@@ -585,21 +689,7 @@ void TWTallvaneForm::UpdateFileHistory() {
 }
 
 void TWTallvaneForm::ActionFH1Execute(int tag) {
-    if (!CloseBook(this))
-        return;
-    if (CurrentBook() != nullptr) {
-        MainPage->hide();
-        ResetMainPages();
-    }
-    ShowNoFileState();
-    const std::vector<std::u16string>& recent = Process().settings.RecentFiles;
-    if (tag < 0 || static_cast<std::size_t>(tag) >= recent.size())
-        return;
-    const std::u16string path = recent[static_cast<std::size_t>(tag)];
-    if (OpenBookFile(this, path) > 0)
-        ApplyOpenedBook();
-    else
-        UpdateFileHistory();
+    fileCommands_->OpenRecentFile(tag);
 }
 
 // ---------------------------------------------------------------- page switching
@@ -660,6 +750,9 @@ void TWTallvaneForm::MainPageChange() {
     if (const int mode = page->CaptionMode(); mode != 0)
         ShowCurrentDate(mode);
     page->Enter();
+    if (PagePrints(ShownPrintSource().page))
+        for (QAction* action : {ActionPrint, ActionPrintPreView, ActionPrintSettings})
+            action->setEnabled(true);
 }
 
 // ---------------------------------------------------------------- date caption
@@ -875,14 +968,9 @@ void TWTallvaneForm::ActionViewCenterExecute() {
     if (monitor == nullptr)
         return;
     showNormal();
-    const QRect bounds = monitor->geometry();
-    const int height = static_cast<int>(0.88 * bounds.height());
-    int width = static_cast<int>(1.62 * height);
-    if (width > bounds.width())
-        width = static_cast<int>(0.8 * bounds.width());
-    resize(width, height);
-    move(bounds.left() + (bounds.width() - width) / 2,
-         bounds.top() + (bounds.height() - height) / 2);
+    const QRect placed = CenteredWindowRect(monitor->geometry());
+    resize(placed.size());
+    move(placed.topLeft());
 }
 
 // ---------------------------------------------------------------- requests from outside
@@ -891,7 +979,7 @@ int TWTallvaneForm::WMCopyData(const std::u16string& path) {
     QWidget* active = QApplication::activeModalWidget();
     if (active == nullptr)
         active = QApplication::activeWindow();
-    if (active != nullptr && active != this && active != netBankForm_.data()) {
+    if (active != nullptr && active != this && active != OpenImportDialog()) {
         ShowMessageBox(u"ファイルの取込ができません。\n\n[" +
                            active->windowTitle().toStdU16String() +
                            u"]ダイアログを閉じて再度実行してください。",
@@ -900,14 +988,14 @@ int TWTallvaneForm::WMCopyData(const std::u16string& path) {
     }
     if (CurrentBook() == nullptr)
         return 1;
-    importOnStart_ = -1;
+    Process().ImportOnStart = -1;
     if (!isMaximized())
         showNormal();
     raise();
     activateWindow();
-    if (netBankForm_) {
-        QMetaObject::invokeMethod(netBankForm_.data(), "WMImportFile", Qt::QueuedConnection,
-                                  Q_ARG(QString, Q(path)));
+    if (OpenImportDialog() != nullptr) {
+        handedOverPath_ = path;
+        importCommand_->HandToOpenDialog(path);
         return 1;
     }
     // Every hand-over is imported in turn, even when the next arrives
@@ -918,17 +1006,35 @@ int TWTallvaneForm::WMCopyData(const std::u16string& path) {
 }
 
 int TWTallvaneForm::WMStartImport() {
-    if (handOvers_.empty())
+    // A file that waits while the dialog is open is imported after it closes.
+    if (handOvers_.empty() || OpenImportDialog() != nullptr)
         return 1;
     handedOverPath_ = handOvers_.front();
     handOvers_.pop_front();
+    Process().ImportOnStart = -1;
     ActionImportNetBankExecute(this);
+    if (!handOvers_.empty())
+        QMetaObject::invokeMethod(this, &TWTallvaneForm::WMStartImport, Qt::QueuedConnection);
     return 1;
 }
 
-void TWTallvaneForm::ActionImportNetBankExecute(QObject*) {
-    if (importOnStart_ == -1)
-        emit statementImportRequested(Q(handedOverPath_));
+void TWTallvaneForm::ActionImportNetBankExecute(QObject* sender) {
+    if (CurrentBook() == nullptr)
+        return;
+    StatementImportMode mode = StatementImportMode::File;
+    if (sender == ImpWebBtn)
+        mode = StatementImportMode::Institution;
+    else if (sender == BtnEMoney)
+        mode = StatementImportMode::EMoney;
+    importCommand_->Execute(mode);
+}
+
+QWidget* TWTallvaneForm::OpenImportDialog() const {
+    return importCommand_ ? importCommand_->OpenDialogWindow() : nullptr;
+}
+
+int TWTallvaneForm::ImportOnStart() const {
+    return Process().ImportOnStart;
 }
 
 int TWTallvaneForm::WMPreviewRequest(int wParam) {
@@ -939,9 +1045,13 @@ int TWTallvaneForm::WMPreviewRequest(int wParam) {
     return 1;
 }
 
-// The reports come with the print commands; until then no page draws.
-void TWTallvaneForm::ActionPrintExecute() {}
-void TWTallvaneForm::RenderPrintPage() {}
+void TWTallvaneForm::ActionPrintExecute() {
+    printCommands_->ActionPrintExecute();
+}
+
+void TWTallvaneForm::RenderPrintPage() {
+    printCommands_->RenderPrintPage();
+}
 
 // ---------------------------------------------------------------- help and fonts
 

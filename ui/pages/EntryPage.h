@@ -3,6 +3,8 @@
 #include "lib/PackedDate.h"
 #include "ui/pages/Page.h"
 
+#include <cstdint>
+
 class QStackedWidget;
 class QToolButton;
 
@@ -29,6 +31,7 @@ public:
 
     // The daily sub-page shown (the entry commands of the menus).
     void ShowDailyInput();
+    bool DailyInputShown() const;
     // The receipt sub-page shown, as a click on its button does.
     void ShowReceiptInput();
     // The daily sub-page's caption (the accounting month and period).
@@ -41,6 +44,7 @@ signals:
 private:
     void InputPageControlChange();
     void ShowSubPage(QWidget* page);
+    void ShowReceiptAccountShop(std::int32_t account, std::int32_t shop);
 
     QToolButton* dailyButton_;
     QToolButton* receiptButton_;

@@ -5,6 +5,7 @@
 #include "store/AccountBody.h"
 #include "store/BodyAccess.h"
 #include "store/RecordKind.h"
+#include "store/SearchWords.h"
 #include "store/dzCargo.h"
 #include "ui/pages/LedgerModel.h"
 #include "ui/pages/SummaryGrid.h"
@@ -190,9 +191,23 @@ void TablesPage::SetBook(dzCARGO* book) {
     boxMode_ = -1;
     currentCategoryId_ = 0;
     currentAccountId_ = 0;
+    searchWords_.clear();
     Page::SetBook(book);
     if (book != nullptr)
         book->AddListener(this);
+}
+
+void TablesPage::StoreSearchWords(bool save) {
+    dzCARGO* book = Book();
+    if (book == nullptr)
+        return;
+    if (!save) {
+        if (searchWords_.empty())
+            searchWords_ = LoadSearchWords(*book);
+        return;
+    }
+    zl::StoreSearchWords(*book, searchWords_);
+    searchWords_.clear();
 }
 
 void TablesPage::ShowSpan(bool month) {
@@ -325,6 +340,7 @@ void TablesPage::FillMonthCombo() {
 
 void TablesPage::FillListSelBox() {
     dzCARGO& book = *Book();
+    StoreSearchWords(false);
     int selection = boxMode_ == mode_ ? std::max(0, selectionBox_->currentRow()) : 0;
     boxMode_ = mode_;
     selectionBox_->clear();
@@ -480,6 +496,10 @@ void TablesPage::ShowListTotals(const ListTbl& list, M_TAG* select) {
     LayOutListColumns();
     const int current = std::max(0, ledgerModel_->RowOf(select));
     listGrid_->setCurrentIndex(ledgerModel_->index(current, 0));
+}
+
+QString TablesPage::ListTitle() const {
+    return listTitle_->text();
 }
 
 M_TAG* TablesPage::CurrentEntry() const {

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -49,6 +51,10 @@ public:
 
     void SetBook(dzCARGO* book) override;
     void BookGone() override { SetBook(nullptr); }
+    // The entry search's phrase history: loaded from the book once while
+    // empty (`save` false), or written into it and emptied (`save` true).
+    void StoreSearchWords(bool save);
+    const std::vector<std::u16string>& SearchWords() const { return searchWords_; }
     int CaptionMode() const override;
     // The yearly or the monthly span down, its use counted from here.
     void ShowSpan(bool month);
@@ -65,6 +71,9 @@ public:
 
     int CurrentMode() const { return mode_; }
     PackedDate ViewPeriodDate() const { return viewPeriodDate_; }
+    // The caption of the shown list (PnlListTitle) and the list itself.
+    QString ListTitle() const;
+    const LedgerModel& Ledger() const { return *ledgerModel_; }
     // The page's tool bar, where the main window adds its list actions.
     QToolBar* ToolBar() const { return toolBar_; }
 
@@ -148,6 +157,7 @@ private:
     std::int32_t currentAccountId_ = 0;
     // The list sort state of each mode: the column, negative for the reverse order.
     std::array<int, 8> sortStates_{};
+    std::vector<std::u16string> searchWords_;
 };
 
 } // namespace zl
