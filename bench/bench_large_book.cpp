@@ -9,6 +9,7 @@
 #include "store/DvData.h"
 #include "store/LedgerRows.h"
 #include "store/RecordKind.h"
+#include "store/SummaryTable.h"
 #include "store/dzCargo.h"
 #include "tools/BookMaker.h"
 
@@ -329,6 +330,39 @@ void BM_LedgerMonthStep(benchmark::State& state) {
     CollectBankLedger(state, PackDate(2024, 6, 1), PackDate(2024, 6, 30));
 }
 
+// The tables page's summary tables: the table built (its sum passes and
+// roll-ups) and every cell's text made, as a mode switch does. With `step`
+// the current date moves a month back and forth, as the month buttons do.
+void BuildSummary(benchmark::State& state, zl::SummaryTable::Kind kind, bool step) {
+    ZL_BOOK_OR_SKIP(book);
+    dzCARGO& open = *book->open;
+    const std::vector<zl::SummaryRowNode> rows = zl::SummaryCategoryRows(open);
+    bool later = false;
+    Measure(state, *book, [&] {
+        if (step)
+            later = !later;
+        open.SetCurrentDate(PackDate(2024, later ? 7 : 6, 15));
+        const zl::SummaryTable table = zl::SummaryTable::Build(open, kind, rows);
+        std::size_t length = 0;
+        for (int r = 0; r < table.RowCount(); ++r)
+            for (int c = 0; c < table.ColumnCount(); ++c)
+                length += table.Text(c, r).size();
+        benchmark::DoNotOptimize(length);
+    });
+}
+void BM_SummaryTwelveMonths(benchmark::State& state) {
+    BuildSummary(state, zl::SummaryTable::kTwelveMonths, false);
+}
+void BM_SummarySixMonths(benchmark::State& state) {
+    BuildSummary(state, zl::SummaryTable::kSixMonths, false);
+}
+void BM_SummaryDaily(benchmark::State& state) {
+    BuildSummary(state, zl::SummaryTable::kDaily, false);
+}
+void BM_SummaryDailyMonthStep(benchmark::State& state) {
+    BuildSummary(state, zl::SummaryTable::kDaily, true);
+}
+
 // Every entry whose memo holds the word, over the whole book.
 void BM_MemoSearch(benchmark::State& state) {
     ZL_BOOK_OR_SKIP(book);
@@ -449,6 +483,10 @@ int main(int argc, char** argv) {
     Register("AccountLedgerOfAYear", BM_AccountLedgerOfAYear, benchmark::kMillisecond);
     Register("LedgerYearCollect", BM_LedgerYearCollect, benchmark::kMillisecond);
     Register("LedgerMonthStep", BM_LedgerMonthStep, benchmark::kMillisecond);
+    Register("SummaryTwelveMonths", BM_SummaryTwelveMonths, benchmark::kMillisecond);
+    Register("SummarySixMonths", BM_SummarySixMonths, benchmark::kMillisecond);
+    Register("SummaryDaily", BM_SummaryDaily, benchmark::kMillisecond);
+    Register("SummaryDailyMonthStep", BM_SummaryDailyMonthStep, benchmark::kMillisecond);
     Register("MemoSearch", BM_MemoSearch, benchmark::kMillisecond);
     Register("AddAndDeleteEntry", BM_AddAndDeleteEntry, benchmark::kMicrosecond);
     Register("AddAndDeleteCardPurchase", BM_AddAndDeleteCardPurchase, benchmark::kMillisecond);

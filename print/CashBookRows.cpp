@@ -4,10 +4,13 @@
 #include "lib/NumberFormat.h"
 #include "lib/Tree.h"
 #include "store/DvData.h"
+#include "store/LedgerRows.h"
+#include "store/ListTbl.h"
 #include "store/RecordKind.h"
 #include "store/dzCargo.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 
 namespace zl {
@@ -94,30 +97,35 @@ AccountLedger AccountLedgerOf(dzCARGO& book, const M_TAG& account, PackedDate fi
                               PackedDate last) {
     AccountLedger ledger;
     ledger.accountName = book.GetAccountName(account.id);
-    const std::int32_t accountItem = account.value;
-    ledger.openingBalance = book.GetAccountBalance(accountItem, first);
-    double balance = ledger.openingBalance;
-    ForEachEntryOfDays(book, first, last, [&](M_TAG& entry, const std::uint8_t* body) {
-        const std::int32_t entryAccount = GetI32(body + DvData::kAccountAt);
-        const bool intoAccount = entry.kind == accountItem;
-        if (!intoAccount && entryAccount != account.id)
-            return;
+    // The same entries and balances as the tables page's ledger of the account.
+    LedgerChoice choice;
+    choice.mode = LedgerChoice::kAccount;
+    choice.record = const_cast<M_TAG*>(&account);
+    ListTbl list;
+    CollectLedger(book, choice, first, last, list);
+    const double opening = book.GetAccountBalance(list.accountId, first);
+    ledger.openingBalance = opening;
+    std::vector<M_TAG*> entries;
+    entries.reserve(static_cast<std::size_t>(list.Count()));
+    for (int i = 1; i <= list.Count(); ++i)
+        entries.push_back(list.Get(i));
+    const std::vector<std::int64_t> balances = RunningBalances(entries, std::llround(opening));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        M_TAG& entry = *entries[i];
+        const std::uint8_t* body = entry.GetBody();
         CashBookLine line = LineOf(book, entry, body);
-        if (intoAccount) {
+        if (entry.listClass == ListTbl::kTransferIn) {
             line.category = u"(口座移動)";
-            line.item = book.GetAccountName(entryAccount) + u"より";
+            line.item = book.GetAccountName(GetI32(body + DvData::kAccountAt)) + u"より";
             line.income = true;
-            if (entryAccount != account.id)
-                balance += entry.value;
         } else {
             EntryItemTexts texts = ItemTextsOf(book, entry);
             line.category = std::move(texts.category);
             line.item = std::move(texts.item);
-            balance += line.income ? double(entry.value) : -double(entry.value);
         }
-        line.balance = balance;
+        line.balance = static_cast<double>(balances[i]);
         ledger.lines.push_back(std::move(line));
-    });
+    }
     return ledger;
 }
 

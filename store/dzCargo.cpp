@@ -98,8 +98,17 @@ ListTbl& dzCARGO::ConversionRuleList() {
     return *conversionRules_;
 }
 
-ListTbl& dzCARGO::NewSearchList() {
+ListTbl& dzCARGO::NewSearchList(std::u16string title) {
+    searchTitles_.push_back(std::move(title));
     return *searchLists_.emplace_back(std::make_unique<ListTbl>());
+}
+
+ListTbl* dzCARGO::SearchList(std::size_t index) const {
+    return index < searchLists_.size() ? searchLists_[index].get() : nullptr;
+}
+
+std::u16string dzCARGO::SearchTitle(std::size_t index) const {
+    return index < searchTitles_.size() ? searchTitles_[index] : std::u16string();
 }
 
 DataBuffer& dzCARGO::BufferFor(std::int32_t action) {

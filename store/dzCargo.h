@@ -133,10 +133,17 @@ public:
     // Fills the usual-goods list with the book's usual-goods records; their count.
     int BuildUsualGoodsList();
     ListTbl& ConversionRuleList();
-    // A new result list of the tables page's searches, owned by the book.
-    ListTbl& NewSearchList();
+    // A new result list of the tables page's searches, owned by the book,
+    // under the title the page's selection box shows for it.
+    ListTbl& NewSearchList(std::u16string title = {});
     std::size_t SearchListCount() const { return searchLists_.size(); }
-    void ClearSearchLists() { searchLists_.clear(); }
+    // Null and empty past the last list.
+    ListTbl* SearchList(std::size_t index) const;
+    std::u16string SearchTitle(std::size_t index) const;
+    void ClearSearchLists() {
+        searchLists_.clear();
+        searchTitles_.clear();
+    }
 
     // --- edit buffers ---
     DataBuffer& CopyBuffer() { return copyBuffer_; }
@@ -430,6 +437,7 @@ private:
     TagRef indicators_[2];
     TagRef lastProduced_;
     std::vector<std::unique_ptr<ListTbl>> searchLists_;
+    std::vector<std::u16string> searchTitles_;
     ListTbl pendingReceipt_;
     ListTbl shownLedger_;
     std::unique_ptr<ListTbl> usualGoods_;

@@ -1,11 +1,14 @@
+#include "lib/DateText.h"
 #include "lib/Tree.h"
 #include "platform/Clock.h"
 #include "store/DvData.h"
+#include "store/ListTbl.h"
 #include "store/dzCargo.h"
 #include "tests/store/MasterTree.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/FindControl.h"
 #include "tools/BookMaker.h"
+#include "ui/pages/SummaryGrid.h"
 #include "ui/pages/TablesPage.h"
 
 #include <QComboBox>
@@ -13,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -123,6 +127,35 @@ protected:
         QTest::mouseClick(box->viewport(), Qt::LeftButton, {},
                           box->visualItemRect(box->item(row)).center());
     }
+    SummaryGrid* View() { return test::Control<SummaryGrid>(*page, "ViewGrid"); }
+    // The texts of a summary row from column 1 on.
+    std::vector<QString> ViewRow(int row) {
+        std::vector<QString> cells;
+        for (int c = 1; c < View()->ColCount(); ++c)
+            cells.push_back(View()->Text(c, row));
+        return cells;
+    }
+    int ViewRowOf(const QString& label) {
+        for (int r = SummaryTable::kFirstCategoryRow; r < View()->RowCount(); ++r)
+            if (View()->Text(0, r) == label)
+                return r;
+        return -1;
+    }
+    // Clicks a cell where it is drawn: the fixed panes lie over the grid.
+    void ClickViewCell(int col, int row, bool twice = false) {
+        View()->SetTopRow(row);
+        if (col > 0)
+            View()->SetLeftCol(col);
+        const QPoint at = View()->CellRect(col, row).center();
+        QWidget* target = View()->childAt(at);
+        if (target == nullptr)
+            target = View()->viewport();
+        const QPoint local = target->mapFrom(View(), at);
+        if (twice)
+            QTest::mouseDClick(target, Qt::LeftButton, {}, local);
+        else
+            QTest::mouseClick(target, Qt::LeftButton, {}, local);
+    }
     QString Category(std::int32_t item) {
         return QString::fromStdU16String(book->ItemTree().FindById(item)->AncestorText(3).Str());
     }
@@ -220,6 +253,101 @@ TEST_F(TablesPageTest, TagModeWithoutTagsSaysNothingFits) {
     EXPECT_EQ(Cell(0, 3), "該当データなし");
 }
 
+// The search mode shows the results the book keeps, oldest first, with the
+// year in the date and each entry's account.
+TEST_F(TablesPageTest, SearchModeShowsTheKeptResults) {
+    Click("BtnFind");
+    EXPECT_EQ(test::Control<QListWidget>(*page, "ListSelBox")->count(), 0);
+    EXPECT_EQ(Cell(0, 3), "該当データなし");
+
+    ListTbl& food = book->NewSearchList(u"食料品");
+    ListTbl& salary = book->NewSearchList(u"給与");
+    for (int i = book->ShownLedger().Count(); i >= 1; --i) {
+        M_TAG* entry = book->ShownLedger().Get(i); // the cash ledger of May, newest first
+        if (entry->kind == kFood)
+            food.Add(entry);
+        else if (entry->kind == kSalary)
+            salary.Add(entry);
+    }
+    Click("BtnList");
+    Click("BtnFind");
+    auto* box = test::Control<QListWidget>(*page, "ListSelBox");
+    ASSERT_EQ(box->count(), 2);
+    EXPECT_EQ(box->item(0)->text(), "食料品");
+    EXPECT_EQ(Grid()->model()->headerData(6, Qt::Horizontal).toString(), QStringLiteral("口座"));
+    EXPECT_EQ(Cell(0, 1), "24/05/03");
+    EXPECT_EQ(Cell(0, 6), "現金支払");
+    ChooseBoxRow(1);
+    EXPECT_EQ(test::Control<QLabel>(*page, "PnlListTitle")->text(), "給与");
+    EXPECT_EQ(Cell(0, 4), "300,000 ");
+    EXPECT_EQ(Grid()->model()->rowCount(), 1);
+}
+
+// The twelve-month table of the hand-worked book: totals, budgets and the
+// accounts' closing balances month by month.
+TEST_F(TablesPageTest, TwelveMonthTableAgreesWithTheEntries) {
+    DvData budget;
+    budget.date = PackDate(2024, 5, 0);
+    budget.itemId = kFood;
+    budget.amount = 1500;
+    ASSERT_NE(book->AddEntry(nullptr, budget, u"", true), nullptr);
+    Click("SpBtn13");
+    ASSERT_TRUE(View()->isVisible());
+    EXPECT_FALSE(Grid()->isVisible());
+    EXPECT_EQ(page->ActiveGrid(), View());
+    EXPECT_TRUE(test::Control<QLabel>(*page, "TblPanel")->text().startsWith("  集計期間："));
+    ASSERT_EQ(View()->ColCount(), 16);
+    EXPECT_EQ(View()->Text(13, 0), "年実績計");
+    const QString e = " ";
+    const std::vector<QString> income{e, "300,000 ", e, e, e,          e, e,     e,
+                                      e, e,          e, e, "300,000 ", e, "--  "};
+    EXPECT_EQ(ViewRow(1), income);
+    const std::vector<QString> expense{"500 ", "2,000 ", "100 ", e, e,        e,        e,        e,
+                                       e,      e,        e,      e, "2,600 ", "1,500 ", "△1,100 "};
+    EXPECT_EQ(ViewRow(2), expense);
+    // The transfer between the two accounts moves no savings.
+    EXPECT_EQ(View()->Text(2, 3), "298,000 ");
+    const int accounts = ViewRowOf("口座残高");
+    ASSERT_GT(accounts, 0);
+    const QString june = "297,400 ";
+    const std::vector<QString> balances{"-500 ", "297,500 ", june, june, june, june, june,  june,
+                                        june,    june,       june, june, june, e,    "--  "};
+    EXPECT_EQ(ViewRow(accounts), balances);
+}
+
+TEST_F(TablesPageTest, ClickingACategoryOpensItsItemsAndTheCategoryListFollows) {
+    Click("SpBtn12");
+    EXPECT_EQ(View()->ColCount(), 10);
+    const int food = ViewRowOf(Category(kFood));
+    ASSERT_GT(food, 0);
+    const int rows = View()->RowCount();
+    ClickViewCell(0, food);
+    ASSERT_EQ(View()->RowCount(), rows + 1);
+    EXPECT_EQ(View()->Text(0, food + 1), "食料品");
+    EXPECT_EQ(View()->Text(2, food + 1), "2,000 ");
+    QTest::keyClick(View(), Qt::Key_Return); // the category's row is current: closes it
+    EXPECT_EQ(View()->RowCount(), rows);
+    Click("BtnItemList");
+    EXPECT_EQ(test::Control<QListWidget>(*page, "ListSelBox")->currentItem()->text(),
+              Category(kFood));
+    EXPECT_EQ(Rows().size(), 2u);
+}
+
+TEST_F(TablesPageTest, DailyTableShowsTheDaysAndADoubleClickOpensTheDay) {
+    Click("SpBtn11");
+    ASSERT_EQ(View()->ColCount(), 31 + 4);
+    EXPECT_EQ(View()->Text(12, 0),
+              QString::fromStdU16String(FormatDate(PackDate(2024, 5, 12), u"DJ")));
+    EXPECT_EQ(View()->Text(3, 2), "1,200 ");
+    EXPECT_EQ(View()->Text(12, 2), "800 ");
+    EXPECT_EQ(View()->Text(32, 2), "2,000 ");
+    QSignalSpy opened(page.get(), &TablesPage::dailyEntryRequested);
+    const int food = ViewRowOf(Category(kFood));
+    ClickViewCell(12, food, true);
+    EXPECT_EQ(opened.count(), 1);
+    EXPECT_EQ(book->CurrentDate(), PackDate(2024, 5, 12));
+}
+
 // The bank's ledger of a year on a generated book of 20,000 entries.
 TEST(TablesPageOnAGeneratedBook, ScreenshotOfTheYearLedger) {
     test::TempDir dir;
@@ -245,6 +373,19 @@ TEST(TablesPageOnAGeneratedBook, ScreenshotOfTheYearLedger) {
         const QString shot =
             QCoreApplication::applicationDirPath() + QStringLiteral("/tables-ledger.png");
         ASSERT_TRUE(page.grab().save(shot));
+        // The twelve-month table with the accounts' balances opened.
+        QTest::mouseClick(test::Control<QToolButton>(page, "SpBtn13"), Qt::LeftButton);
+        auto* view = test::Control<SummaryGrid>(page, "ViewGrid");
+        EXPECT_EQ(view->ColCount(), 16);
+        for (int r = SummaryTable::kFirstCategoryRow; r < view->RowCount(); ++r) {
+            if (view->Text(0, r) == QStringLiteral("口座残高")) {
+                view->ToggleCategoryRow(view->Table().NodeAt(r));
+                break;
+            }
+        }
+        EXPECT_NE(view->Text(13, 1), QStringLiteral(" "));
+        ASSERT_TRUE(page.grab().save(QCoreApplication::applicationDirPath() +
+                                     QStringLiteral("/tables-year.png")));
         page.SetBook(nullptr);
     }
     book->Close();

@@ -516,6 +516,8 @@ void TWTallvaneForm::BuildPages() {
     MainPage = Named(new QTabWidget(this), "MainPage");
     entryPage_ = new EntryPage(MainPage);
     tablesPage_ = new TablesPage(MainPage);
+    connect(tablesPage_, &TablesPage::dailyEntryRequested, this,
+            [this] { ShowDailyInput(ActionInput); });
     chartPage_ = new ChartPage(MainPage);
     calendarPage_ = new CalendarPage(MainPage);
     shoppingPage_ = new ShoppingPage(MainPage);

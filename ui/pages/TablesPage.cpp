@@ -3,10 +3,12 @@
 #include "lib/NumberFormat.h"
 #include "lib/Tree.h"
 #include "store/AccountBody.h"
+#include "store/BodyAccess.h"
 #include "store/RecordKind.h"
 #include "store/SearchWords.h"
 #include "store/dzCargo.h"
 #include "ui/pages/LedgerModel.h"
+#include "ui/pages/SummaryGrid.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/DateNavigation.h"
 #include "ui/widgets/FormHelpers.h"
@@ -24,6 +26,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -47,17 +50,21 @@ template <typename T> T* BoxObject(const QListWidgetItem* row) {
 
 TablesPage::TablesPage(QWidget* parent) : Page(parent) {
     setObjectName(QStringLiteral("TabSheetView"));
-    auto* row = new QHBoxLayout(this);
+    auto* page = new QVBoxLayout(this);
+    BuildToolBar();
+    page->addWidget(toolBar_);
+    auto* row = new QHBoxLayout;
+    page->addLayout(row, 1);
     auto* left = new QVBoxLayout;
     auto* modes = new QGridLayout;
-    findButton_ = MakeSpeedButton(this, "BtnFind", u"検索");
+    findButton_ = MakeSpeedButton(this, "BtnFind", u"検索", true);
     groupButton_ = MakeSpeedButton(this, "BtnGroup", u"タグ別", true);
     ledgerButton_ = MakeSpeedButton(this, "BtnList", u"口座別", true);
     shopButton_ = MakeSpeedButton(this, "BtnShopList", u"お店別", true);
     categoryButton_ = MakeSpeedButton(this, "BtnItemList", u"費目別", true);
-    dailyButton_ = MakeSpeedButton(this, "SpBtn11", u"日別");
-    sixMonthsButton_ = MakeSpeedButton(this, "SpBtn12", u"６ヶ月");
-    twelveMonthsButton_ = MakeSpeedButton(this, "SpBtn13", u"12ヶ月");
+    dailyButton_ = MakeSpeedButton(this, "SpBtn11", u"日別", true);
+    sixMonthsButton_ = MakeSpeedButton(this, "SpBtn12", u"６ヶ月", true);
+    twelveMonthsButton_ = MakeSpeedButton(this, "SpBtn13", u"12ヶ月", true);
     auto* modeGroup = new QButtonGroup(this);
     const std::array<std::pair<QToolButton*, int>, 8> modeButtons{{
         {findButton_, kSearchMode},
@@ -78,22 +85,29 @@ TablesPage::TablesPage(QWidget* parent) : Page(parent) {
         ++at;
     }
     left->addLayout(modes);
+    findBar_ = Named(new QWidget(this), "PnlFind");
+    auto* findColumn = new QVBoxLayout(findBar_);
+    findColumn->setContentsMargins(0, 0, 0, 0);
     auto* find = new QHBoxLayout;
     findEdit_ = Named(new QLineEdit(this), "EditFind");
     findEdit_->setEnabled(false);
     newFindButton_ = MakeButton(this, "BtnNewFind", u"検索");
     find->addWidget(findEdit_, 1);
     find->addWidget(newFindButton_);
-    left->addLayout(find);
+    findColumn->addLayout(find);
     findLink_ = Named(new QLabel(this), "LinkFind");
-    left->addWidget(findLink_);
+    findColumn->addWidget(findLink_);
+    left->addWidget(findBar_);
     selectionBox_ = Named(new QListWidget(this), "ListSelBox");
     connect(selectionBox_, &QListWidget::itemClicked, this, [this] { ShowSelectedList(nullptr); });
     left->addWidget(selectionBox_, 1);
+    left->addStretch(); // keeps the buttons at the top while the box is hidden
     row->addLayout(left, 1);
 
     auto* right = new QVBoxLayout;
-    auto* periodBar = new QHBoxLayout;
+    listBar_ = Named(new QWidget(this), "PnlList");
+    auto* periodBar = new QHBoxLayout(listBar_);
+    periodBar->setContentsMargins(0, 0, 0, 0);
     listTitle_ = Named(new QLabel(this), "PnlListTitle");
     yearButton_ = MakeSpeedButton(this, "BtnViewYear", u"年間", true);
     monthButton_ = MakeSpeedButton(this, "BtnViewMonth", u"月間", true);
@@ -116,10 +130,17 @@ TablesPage::TablesPage(QWidget* parent) : Page(parent) {
     for (QWidget* w : std::initializer_list<QWidget*>{yearButton_, monthButton_, monthCombo_,
                                                       previousPeriodButton_, nextPeriodButton_})
         periodBar->addWidget(w);
-    right->addLayout(periodBar);
+    right->addWidget(listBar_);
 
-    viewGrid_ = MakeGrid(this, "ViewGrid", 14, 6, 4, 1);
+    tablePanel_ = Named(new QLabel(this), "TblPanel");
+    tablePanel_->hide();
+    right->addWidget(tablePanel_);
+    viewGrid_ = new SummaryGrid(this);
     viewGrid_->hide();
+    connect(viewGrid_, &SummaryGrid::categoryChosen, this,
+            [this](TNode* node) { currentCategoryId_ = node->id; });
+    connect(viewGrid_, &SummaryGrid::nodePointed, this, &TablesPage::nodePointed);
+    connect(viewGrid_, &SummaryGrid::dayChosen, this, [this](PackedDate day) { DayChosen(day); });
     ledgerModel_ = new LedgerModel(this);
     listGrid_ = Named(new QTableView(this), "ListGrid");
     listGrid_->setModel(ledgerModel_);
@@ -141,6 +162,21 @@ TablesPage::TablesPage(QWidget* parent) : Page(parent) {
     row->addLayout(right, 4);
 }
 
+void TablesPage::BuildToolBar() {
+    toolBar_ = Named(new QToolBar(this), "ToolBar2");
+    levelButton_ = MakeNavButton(toolBar_, "BtnLevel", u"全て閉じる");
+    levelButton_->setToolTip(QStringLiteral("費目内訳を全て閉じる"));
+    topButton_ = MakeNavButton(toolBar_, "BtnTop", u"先頭行");
+    topButton_->setToolTip(QStringLiteral("先頭行を表示"));
+    bottomButton_ = MakeNavButton(toolBar_, "BtnBottom", u"最下行");
+    bottomButton_->setToolTip(QStringLiteral("最下行を表示"));
+    for (QToolButton* button : {levelButton_, topButton_, bottomButton_})
+        toolBar_->addWidget(button);
+    connect(levelButton_, &QToolButton::clicked, this, [this] { BtnLevelClick(); });
+    connect(topButton_, &QToolButton::clicked, this, [this] { ShowRow(false); });
+    connect(bottomButton_, &QToolButton::clicked, this, [this] { ShowRow(true); });
+}
+
 TablesPage::~TablesPage() {
     if (Book() != nullptr)
         Book()->RemoveListener(this);
@@ -150,8 +186,11 @@ void TablesPage::SetBook(dzCARGO* book) {
     if (Book() != nullptr)
         Book()->RemoveListener(this);
     ledgerModel_->Clear();
+    viewGrid_->SetBook(book);
     selectionBox_->clear();
     boxMode_ = -1;
+    currentCategoryId_ = 0;
+    currentAccountId_ = 0;
     searchWords_.clear();
     Page::SetBook(book);
     if (book != nullptr)
@@ -202,9 +241,46 @@ void TablesPage::RefreshViewPage() {
     }
     if (Book() == nullptr)
         return;
+    viewGrid_->ResetRows();
     viewPeriodDate_ = Book()->CurrentDate();
     FillMonthCombo();
     ShowViewMode();
+}
+
+void TablesPage::BtnLevelClick() {
+    RefreshViewPage();
+}
+
+Grid* TablesPage::ActiveGrid() const {
+    return mode_ >= kDailyMode && mode_ <= kTwelveMonthMode ? viewGrid_ : nullptr;
+}
+
+void TablesPage::ShowRow(bool last) {
+    const int row = last ? std::max(0, ledgerModel_->EntryCount() - 1) : 0;
+    listGrid_->setCurrentIndex(ledgerModel_->index(row, 0));
+    listGrid_->scrollTo(listGrid_->currentIndex());
+}
+
+void TablesPage::DayChosen(PackedDate day) {
+    if (Book() == nullptr)
+        return;
+    Book()->SetCurrentDate(day);
+    emit dailyEntryRequested();
+}
+
+void TablesPage::ShowSummaryTable() {
+    switch (mode_) {
+    case kDailyMode:
+        viewGrid_->ShowTable(SummaryTable::kDaily);
+        break;
+    case kSixMonthMode:
+        viewGrid_->ShowTable(SummaryTable::kSixMonths);
+        break;
+    default:
+        viewGrid_->ShowTable(SummaryTable::kTwelveMonths);
+        break;
+    }
+    tablePanel_->setText(QText(viewGrid_->Table().Caption()));
 }
 
 void TablesPage::BtnListClick(QToolButton* sender) {
@@ -223,13 +299,26 @@ void TablesPage::ShowViewMode() {
     if (Book() == nullptr)
         return;
     const bool ledger = IsLedgerMode();
-    listGrid_->setVisible(ledger);
-    totalPanel_->setVisible(ledger);
+    for (QWidget* w : {static_cast<QWidget*>(listGrid_), static_cast<QWidget*>(totalPanel_),
+                       static_cast<QWidget*>(selectionBox_)})
+        w->setVisible(ledger);
+    listBar_->setVisible(ledger && mode_ != kSearchMode);
+    findBar_->setVisible(mode_ == kSearchMode);
+    tablePanel_->setVisible(!ledger);
     viewGrid_->setVisible(!ledger);
+    levelButton_->setEnabled(!ledger);
+    topButton_->setEnabled(ledger);
+    bottomButton_->setEnabled(ledger);
     if (ledger) {
         FillListSelBox();
-        selectionBox_->setFocus();
+        if (mode_ == kSearchMode)
+            findEdit_->setFocus();
+        else
+            selectionBox_->setFocus();
+        return;
     }
+    ShowSummaryTable();
+    viewGrid_->setFocus();
 }
 
 void TablesPage::FillMonthCombo() {
@@ -252,13 +341,17 @@ void TablesPage::FillMonthCombo() {
 void TablesPage::FillListSelBox() {
     dzCARGO& book = *Book();
     StoreSearchWords(false);
-    const int kept = boxMode_ == mode_ ? std::max(0, selectionBox_->currentRow()) : 0;
+    int selection = boxMode_ == mode_ ? std::max(0, selectionBox_->currentRow()) : 0;
     boxMode_ = mode_;
     selectionBox_->clear();
+    const std::int32_t currentCategory = CurrentCategoryOfBox();
     switch (mode_) {
     case kAccountMode:
-        for (M_TAG* account : book.Accounts())
+        for (M_TAG* account : book.Accounts()) {
+            if (account->id == currentAccountId_)
+                selection = selectionBox_->count();
             AddBoxRow(selectionBox_, book.GetAccountName(account->id), account);
+        }
         break;
     case kTagMode:
         AddBoxRow(selectionBox_, u"全てのタグ", nullptr);
@@ -271,15 +364,22 @@ void TablesPage::FillListSelBox() {
         if (selectionBox_->count() == 0)
             AddBoxRow(selectionBox_, u"未登録", nullptr);
         break;
+    case kSearchMode:
+        for (std::size_t i = 0; i < book.SearchListCount(); ++i)
+            AddBoxRow(selectionBox_, book.SearchTitle(i), book.SearchList(i));
+        break;
     case kCategoryMode:
         book.BuildCategoryArray();
-        for (TNode* category : book.Categories())
+        for (TNode* category : book.Categories()) {
+            if (category->id == currentCategory)
+                selection = selectionBox_->count();
             AddBoxRow(selectionBox_, category->Text().Str(), category);
+        }
         break;
     default:
         break;
     }
-    selectionBox_->setCurrentRow(std::min(kept, selectionBox_->count() - 1));
+    selectionBox_->setCurrentRow(std::min(selection, selectionBox_->count() - 1));
     ShowSelectedList(nullptr);
     viewPeriodDate_ = AccountingMonthLabel(viewPeriodDate_, viewClosingDay_);
 }
@@ -333,10 +433,16 @@ void TablesPage::ShowSelectedList(M_TAG* select) {
 }
 
 void TablesPage::FillSelectedList(M_TAG* select) {
+    if (Book() != nullptr && mode_ == kSearchMode) {
+        FillSearchList(select);
+        return;
+    }
     LedgerChoice choice;
     if (Book() == nullptr || !IsLedgerMode() || !CurrentChoice(choice))
         return;
     dzCARGO& book = *Book();
+    if (choice.mode == LedgerChoice::kAccount)
+        currentAccountId_ = choice.record->id;
     viewClosingDay_ = ClosingDayFor(choice);
     const int startMonth = book.GetViewSettings().fiscalStartMonth;
     PackedDate last = viewPeriodDate_;
@@ -354,7 +460,33 @@ void TablesPage::FillSelectedList(M_TAG* select) {
     const std::u16string dateCode =
         IsInCurrentFiscalYear(viewPeriodDate_, startMonth, viewClosingDay_) ? u"/D" : u"/";
     ledgerModel_->Show(&book, list, sortState, balances, opening, dateCode);
-    listTitle_->setText(selectionBox_->currentItem()->text());
+    ShowListTotals(list, select);
+}
+
+// A search's results are kept as they were found: only their classes are
+// worked out again, and entries deleted since are dropped. They are shown
+// oldest first unless sorted otherwise, their dates with the year.
+void TablesPage::FillSearchList(M_TAG* select) {
+    dzCARGO& book = *Book();
+    ListTbl none;
+    ListTbl* found = BoxObject<ListTbl>(selectionBox_->currentItem());
+    ListTbl& list = found != nullptr ? *found : none;
+    for (int i = list.Count(); i >= 1; --i) {
+        M_TAG* entry = list.Get(i);
+        if (entry == nullptr || entry->IsFree() || !IsDatedEntry(*entry))
+            list.Remove(i);
+        else
+            book.GetEntryItem(entry);
+    }
+    list.Reclassify(0);
+    const int state = sortStates_[kSearchMode];
+    ledgerModel_->Show(&book, list, state == 0 ? -1 : state, false, 0, u"/");
+    ShowListTotals(list, select);
+}
+
+void TablesPage::ShowListTotals(const ListTbl& list, M_TAG* select) {
+    const QListWidgetItem* row = selectionBox_->currentItem();
+    listTitle_->setText(row != nullptr ? row->text() : QString());
     totalPanel_->setText(
         QText(u"　　　入金合計：" + FormatFloat(static_cast<double>(list.IncomeSum()), u"#,###0") +
               u"　　出金合計：" + FormatFloat(static_cast<double>(list.ExpenseSum()), u"#,###0") +
@@ -439,9 +571,20 @@ void TablesPage::StepMonth(int step) {
     ComboViewMonthClick(index + step);
 }
 
+std::int32_t TablesPage::CurrentCategoryOfBox() {
+    const TNode* node = Book()->ItemTree().FindById(currentCategoryId_);
+    if (node != nullptr && node->depth > 3)
+        node = node->Ancestor(3);
+    return node != nullptr ? node->id : 0;
+}
+
 void TablesPage::CurrentDateChanged() {
-    if (Book() == nullptr || !IsLedgerMode())
+    if (Book() == nullptr)
         return;
+    if (!IsLedgerMode()) {
+        ShowSummaryTable();
+        return;
+    }
     const PackedDate current = Book()->CurrentDate();
     if (yearButton_->isChecked()) {
         viewPeriodDate_ = current;
@@ -462,7 +605,13 @@ void TablesPage::CurrentDateChanged() {
 }
 
 void TablesPage::BookChanged(const BookChange& change) {
-    if (Book() == nullptr || !IsLedgerMode() || boxMode_ != mode_)
+    if (Book() == nullptr)
+        return;
+    if (!IsLedgerMode()) {
+        viewGrid_->Refresh();
+        return;
+    }
+    if (boxMode_ != mode_)
         return;
     if (filling_) {
         changedWhileFilling_ = true;
@@ -477,6 +626,8 @@ void TablesPage::BookChanged(const BookChange& change) {
 void TablesPage::resizeEvent(QResizeEvent* event) {
     Page::resizeEvent(event);
     LayOutListColumns();
+    if (viewGrid_->Shown())
+        viewGrid_->LayOut();
 }
 
 // Fixed widths for the number, date, category and amount columns; the item
@@ -507,6 +658,7 @@ void TablesPage::ApplyAppearance(const ColorScheme& c, const QFont& f) {
     for (QWidget* w : {static_cast<QWidget*>(viewGrid_), static_cast<QWidget*>(selectionBox_)})
         SetBackground(w, c[2]);
     ledgerModel_->SetColors(c);
+    viewGrid_->SetScheme(c);
     viewGrid_->setFont(f);
     listGrid_->setFont(f);
     for (QWidget* w : {dailyButton_, sixMonthsButton_, twelveMonthsButton_, ledgerButton_,

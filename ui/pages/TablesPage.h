@@ -16,12 +16,16 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QTableView;
+class QToolBar;
 class QToolButton;
 
 namespace zl {
 
 class LedgerModel;
+class ListTbl;
 class M_TAG;
+class SummaryGrid;
+class TNode;
 
 // The tables page: the summary tables, the ledger lists and the search.
 // A ledger list shows the entries of the account, tag, shop or category
@@ -63,21 +67,39 @@ public:
     void resizeEvent(QResizeEvent* event) override;
     void BookChanged(const BookChange& change) override;
 
+    Grid* ActiveGrid() const override;
+
     int CurrentMode() const { return mode_; }
     PackedDate ViewPeriodDate() const { return viewPeriodDate_; }
     // The caption of the shown list (PnlListTitle) and the list itself.
     QString ListTitle() const;
     const LedgerModel& Ledger() const { return *ledgerModel_; }
+    // The page's tool bar, where the main window adds its list actions.
+    QToolBar* ToolBar() const { return toolBar_; }
+
+signals:
+    // A day of the daily table was chosen: the book's current date is that
+    // day and its daily entry page should be shown.
+    void dailyEntryRequested();
+    // A row of the summary tables was clicked that has no rows below it.
+    void nodePointed(TNode* node);
 
 private:
     bool IsLedgerMode() const;
+    void BuildToolBar();
     void RefreshViewPage();
+    void ShowSummaryTable();
+    void BtnLevelClick();
+    void ShowRow(bool last);
+    void DayChosen(PackedDate day);
     void BtnListClick(QToolButton* sender);
     void ShowViewMode();
     void FillMonthCombo();
     void FillListSelBox();
     void ShowSelectedList(M_TAG* select);
     void FillSelectedList(M_TAG* select);
+    void FillSearchList(M_TAG* select);
+    void ShowListTotals(const ListTbl& list, M_TAG* select);
     bool CurrentChoice(LedgerChoice& choice);
     int ClosingDayFor(const LedgerChoice& choice);
     void ListGridFixedCellClick(int column);
@@ -88,6 +110,7 @@ private:
     void StepMonth(int step);
     void SetPeriodFromCombo(int index);
     M_TAG* CurrentEntry() const;
+    std::int32_t CurrentCategoryOfBox();
 
     QListWidget* selectionBox_;
     QToolButton* dailyButton_;
@@ -108,7 +131,14 @@ private:
     QLineEdit* findEdit_;
     QPushButton* newFindButton_;
     QLabel* findLink_;
-    Grid* viewGrid_;
+    QToolBar* toolBar_;
+    QToolButton* levelButton_;
+    QToolButton* topButton_;
+    QToolButton* bottomButton_;
+    QWidget* listBar_;
+    QWidget* findBar_;
+    QLabel* tablePanel_;
+    SummaryGrid* viewGrid_;
     QTableView* listGrid_;
     LedgerModel* ledgerModel_;
 
@@ -120,6 +150,11 @@ private:
     int boxMode_ = -1;
     PackedDate viewPeriodDate_ = 0;
     int viewClosingDay_ = 0;
+    // The category last clicked in the summary tables (its item id): the
+    // category list opens on it.
+    std::int32_t currentCategoryId_ = 0;
+    // The account whose ledger was shown last (its record id).
+    std::int32_t currentAccountId_ = 0;
     // The list sort state of each mode: the column, negative for the reverse order.
     std::array<int, 8> sortStates_{};
     std::vector<std::u16string> searchWords_;
