@@ -23,6 +23,7 @@ namespace zl {
 class BudgetPage;
 class CalendarPage;
 class ChartPage;
+class EditCommands;
 class EntryPage;
 class Grid;
 class ItemTreePage;
@@ -121,6 +122,8 @@ public:
     // The grid the edit, print and date commands work on: the shown page's;
     // null when none or with no book open.
     Grid* ActiveGrid() const;
+    // The edit commands on the shown page's grid.
+    EditCommands& Edits() const { return *editCommands_; }
     // Font-size button marked current.
     QToolButton* MarkedSizeButton = nullptr;
 
@@ -255,6 +258,7 @@ private:
     BudgetPage* budgetPage_ = nullptr;
     ItemTreePage* itemTreePage_ = nullptr;
     SettingsPage* settingsPage_ = nullptr;
+    EditCommands* editCommands_ = nullptr;
     std::vector<Page*> pages_;
     QPointer<QWidget> netBankForm_;
     std::deque<std::u16string> handOvers_;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+class QFocusEvent;
 class QFont;
 class QLabel;
 class QLineEdit;
@@ -62,6 +63,7 @@ public:
     void PickGoodsFromList(int index);
     void BtnMemoClick();
     void PickMemo(int row);
+    void BtnCalcClick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -69,6 +71,8 @@ protected:
 private:
     void BuildAccountMenu();
     bool HandleGoodsKey(int key);
+    void ShowCalculatorFor(QLineEdit* field);
+    void CalculatorFieldFocus(QLineEdit* field, const QFocusEvent* event);
 
     dzCARGO* book_ = nullptr;
     TNode* inputItem_ = nullptr;

@@ -59,9 +59,14 @@ public:
 
     int CurrentMode() const { return mode_; }
     PackedDate ViewPeriodDate() const { return viewPeriodDate_; }
+    // The ledger list (shown in the ledger modes) and its current entry.
+    bool IsLedgerMode() const;
+    QTableView* LedgerGrid() const { return listGrid_; }
+    M_TAG* CurrentEntry() const;
+    // The account whose ledger is shown; 0 in the other modes.
+    std::int32_t ShownAccountId() const;
 
 private:
-    bool IsLedgerMode() const;
     void RefreshViewPage();
     void BtnListClick(QToolButton* sender);
     void ShowViewMode();
@@ -78,7 +83,6 @@ private:
     void ComboViewMonthClick(int index);
     void StepMonth(int step);
     void SetPeriodFromCombo(int index);
-    M_TAG* CurrentEntry() const;
 
     QListWidget* selectionBox_;
     QToolButton* dailyButton_;
