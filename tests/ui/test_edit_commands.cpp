@@ -11,9 +11,17 @@
 #include "ui/main/dzMain.h"
 #include "ui/widgets/Grid.h"
 
+#include "ui/dialogs/dzEditGoods.h"
+
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -44,11 +52,12 @@ protected:
     void TearDown() override { CloseBook(); }
 
     dzCARGO& Book() { return *CurrentBook(); }
-    std::int32_t Add(PackedDate date, std::int32_t amount, std::u16string_view memo) {
+    std::int32_t Add(PackedDate date, std::int32_t amount, std::u16string_view memo,
+                     std::int32_t account = 0) {
         DvData body;
         body.date = date;
         body.itemId = kFood;
-        body.accountId = cash;
+        body.accountId = account != 0 ? account : cash;
         body.entryFlags = DvData::kByUser;
         body.quantity = 1;
         body.amount = amount;
@@ -210,6 +219,59 @@ TEST_F(EditCommandsTest, AnEntryInTheCopyBufferIsNotPastedIntoTheCalendar) {
     const std::int32_t used = Book().Records().SlotCount() - Book().Records().FreeCount();
     form.ActionPaste->trigger();
     EXPECT_EQ(Book().Records().SlotCount() - Book().Records().FreeCount(), used);
+}
+
+// The bank's ledger on the tables page with the bank's one entry selected.
+class LedgerEditTest : public EditCommandsTest {
+protected:
+    void SetUp() override {
+        EditCommandsTest::SetUp();
+        bank = Book().Accounts()[1]->id;
+        x = Add(PackDate(2024, 5, 15), 900, u"", bank);
+        form.ActionView2->trigger();
+        auto* box = test::Control<QListWidget>(form, "ListSelBox");
+        const QString name = QString::fromStdU16String(Book().GetAccountName(bank));
+        for (int row = 0; row < box->count(); ++row)
+            if (box->item(row)->text().contains(name))
+                QTest::mouseClick(box->viewport(), Qt::LeftButton, {},
+                                  box->visualItemRect(box->item(row)).center());
+        list = test::Control<QTableView>(form, "ListGrid");
+        list->setFocus();
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            list->setCurrentIndex(list->model()->index(row, 1));
+            if (Selected() == Record(x))
+                return;
+        }
+        FAIL() << "the bank's entry is not listed";
+    }
+    std::int32_t bank = 0;
+    std::int32_t x = 0;
+    QTableView* list = nullptr;
+};
+
+TEST_F(LedgerEditTest, APasteIntoAnAccountsLedgerStaysInThatAccount) {
+    ASSERT_EQ(form.Edits().CurrentTarget().kind, EditCommands::Target::kLedgerList);
+    Book().StoreEditBuffer(Record(a), DataBuffer::kCopied); // a cash entry
+    form.Edits().UpdateEditActions();
+    form.ActionPaste->trigger();
+    const DvData body = ReadEntryBody(Record(x)).value();
+    EXPECT_EQ(body.amount, 500);
+    EXPECT_EQ(body.accountId, bank);
+}
+
+TEST_F(LedgerEditTest, EditFromTheLedgerChangesTheEntryAndCanBeUndone) {
+    QTimer::singleShot(0, [] {
+        auto* editor = qobject_cast<TEditGoodsForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        auto* money = editor->findChild<QLineEdit*>(QStringLiteral("EditMoney"));
+        money->setText(QStringLiteral("1234"));
+        QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("BtnOk")), Qt::LeftButton);
+    });
+    form.ActionEdit->trigger();
+    EXPECT_EQ(ReadEntryBody(Record(x))->amount, 1234);
+    EXPECT_EQ(form.focusWidget(), list);
+    form.ActionUndo->trigger();
+    EXPECT_EQ(ReadEntryBody(Record(x))->amount, 900);
 }
 
 } // namespace

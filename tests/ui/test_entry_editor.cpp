@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -156,6 +157,9 @@ TEST_F(EntryEditorTest, AnOutsideTaxIsShownApartAndStoredInTheAmount) {
     EXPECT_EQ(Control<QLineEdit>(*form, "EditMoney")->text(), QStringLiteral("1000"));
     EXPECT_EQ(Control<QLineEdit>(*form, "EditTax")->text(), QStringLiteral("80"));
     EXPECT_EQ(Control<QPushButton>(*form, "BtnMoney")->text(), Q(u"税別"));
+    QTest::qWait(30);
+    ASSERT_TRUE(form->grab().save(QCoreApplication::applicationDirPath() +
+                                  QStringLiteral("/entry-editor.png")));
     // A tax not below the amount is refused.
     Type(*form, "EditTax", QStringLiteral("1000"));
     Click(*form, "BtnOk");

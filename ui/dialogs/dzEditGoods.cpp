@@ -143,6 +143,8 @@ void TEditGoodsForm::BuildControls() {
 
     datePanel_ = FieldPanel(this, "PnlIptDate");
     dateButton_ = MakeButton(datePanel_, "BtnDate", u"", true);
+    dateButton_->setMinimumWidth(
+        dateButton_->fontMetrics().horizontalAdvance(QStringLiteral("0000/00/00(WW)")) + 24);
     todayButton_ = DayButton(datePanel_, "BtnToday", u"今日");
     yesterdayButton_ = DayButton(datePanel_, "BtnLastDay", u"昨日");
     otherDayButton_ = DayButton(datePanel_, "BtnDummy", u"");
