@@ -88,7 +88,7 @@ TEST_F(MainWindowTest, OpenedBookShowsItsNameMenusAndTheDay) {
     EXPECT_EQ(form.windowTitle(), Q(u"Zemlark - 家計簿.dvb"));
     EXPECT_TRUE(form.MenuEdit->menuAction()->isVisible());
     EXPECT_TRUE(form.ActionFileSave->isEnabled());
-    EXPECT_FALSE(form.ActionPrint->isEnabled()); // printing is not built
+    EXPECT_TRUE(form.ActionPrint->isEnabled()); // the daily cash book
     EXPECT_EQ(Caption(), Q(u"2024年05月01日(水)"));
     EXPECT_EQ(form.PnlToday->text(), Q(u"Today:2024年05月01日(水)"));
     EXPECT_FALSE(form.BtnGoToday->isEnabled());
@@ -241,24 +241,11 @@ TEST_F(MainWindowTest, MonthButtonsFirstLineUpWithTheShownDate) {
     }
 }
 
-TEST_F(MainWindowTest, HandedOverStatementIsImportedAfterTheHandOver) {
-    QSignalSpy imports(&form, &TWTallvaneForm::statementImportRequested);
-    EXPECT_EQ(form.WMCopyData(u"/tmp/a.csv"), 1); // no book: ignored
+TEST_F(MainWindowTest, HandOverWithoutABookIsIgnored) {
+    EXPECT_EQ(form.WMCopyData(u"/tmp/a.csv"), 1);
     QCoreApplication::processEvents();
-    EXPECT_EQ(imports.count(), 0);
-
-    OpenBook();
-    form.show();
-    form.WMCopyData(u"/tmp/a.csv");
-    form.WMCopyData(u"/tmp/b.ofx");
-    EXPECT_EQ(imports.count(), 0); // posted, not run in the hand-over
-    QCoreApplication::processEvents();
-    ASSERT_EQ(imports.count(), 2);
-    EXPECT_EQ(imports[0][0].toString(), QStringLiteral("/tmp/a.csv"));
-    EXPECT_EQ(imports[1][0].toString(), QStringLiteral("/tmp/b.ofx"));
-    EXPECT_EQ(form.ImportOnStart(), -1);
+    EXPECT_EQ(form.ImportOnStart(), 0);
     EXPECT_EQ(form.WMPreviewRequest(0), 1);
-    EXPECT_EQ(form.WMPreviewRequest(1), 1);
 }
 
 TEST_F(MainWindowTest, HandOverWhileADialogIsOpenIsRefusedByName) {
@@ -269,11 +256,10 @@ TEST_F(MainWindowTest, HandOverWhileADialogIsOpenIsRefusedByName) {
     dialog.setModal(true);
     dialog.show();
     ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
-    QSignalSpy imports(&form, &TWTallvaneForm::statementImportRequested);
     responder.Expect(MessageAnswer::Ok, u"[明細の編集]ダイアログを閉じて再度実行してください。");
     EXPECT_EQ(form.WMCopyData(u"/tmp/a.csv"), 1);
     QCoreApplication::processEvents();
-    EXPECT_EQ(imports.count(), 0);
+    EXPECT_EQ(form.ImportOnStart(), 0);
 }
 
 TEST_F(MainWindowTest, WatchBarShareAndWidth) {

@@ -58,7 +58,6 @@ bool AcceptHandedOverPath(const std::u16string& path) {
         return false;
     Process().HandedOverPath = path;
     Process().ImportOnStart = -1;
-    // The import of the handed-over file comes with the statement import command.
     return true;
 }
 
@@ -120,9 +119,13 @@ int RunZemlark(const std::vector<std::u16string>& parameters) {
         window.ShowNoFileState();
         CenterWindow(window);
     }
-    // The notice check and the import of a command-line statement file
-    // (ImportOnStart) come with their own commands; nothing runs them yet.
+    // The notice check comes with its own command; nothing runs it yet.
     window.show();
+    // A statement file of the command line is imported once the window is up.
+    if (CurrentBook() != nullptr && state.ImportOnStart != 0)
+        QMetaObject::invokeMethod(
+            &window, [&window] { window.ActionImportNetBankExecute(&window); },
+            Qt::QueuedConnection);
 
     int code = 0;
     if (!QuitAfterStart() && !platform::Unattended())

@@ -7,9 +7,12 @@
 #include "store/RecordKind.h"
 #include "store/dzCargo.h"
 #include "ui/dialogs/MCalender.h"
-#include "ui/dialogs/dvVersion.h"
 #include "ui/main/Appearance.h"
 #include "ui/main/EditCommands.h"
+#include "ui/main/DialogCommands.h"
+#include "ui/main/ImportCommand.h"
+#include "ui/main/ListExport.h"
+#include "ui/main/PrintCommands.h"
 #include "ui/main/RegistrySettings.h"
 #include "ui/main/Startup.h"
 #include "ui/pages/BudgetPage.h"
@@ -110,6 +113,7 @@ TWTallvaneForm::TWTallvaneForm(QWidget* parent) : QMainWindow(parent) {
     layout->addWidget(ToolBarMain);
 
     BuildPages();
+    ConnectCommands();
     layout->addWidget(MainPage, 1);
     layout->addWidget(BuildWatchPanel());
     setCentralWidget(central);
@@ -213,7 +217,7 @@ void TWTallvaneForm::BuildActions() {
     // The commands this window carries out itself.
     for (QAction* action :
          {ActionExit, ActionFileSave, ActionInput, ActionInputToday, ActionInputRecipt, ActionView2,
-          ActionView3, ActionView4, ActionViewSList, ActionViewCenter, ActionHelp, ActionVersion}) {
+          ActionView3, ActionView4, ActionViewSList, ActionViewCenter}) {
         SetBuilt(action);
         action->setEnabled(true);
     }
@@ -229,11 +233,86 @@ void TWTallvaneForm::BuildActions() {
     connect(ActionView4, &QAction::triggered, this, [this] { ShowPageQuietly(calendarPage_); });
     connect(ActionViewSList, &QAction::triggered, this, [this] { ShowPageQuietly(shoppingPage_); });
     connect(ActionViewCenter, &QAction::triggered, this, &TWTallvaneForm::ActionViewCenterExecute);
-    connect(ActionHelp, &QAction::triggered, this, &TWTallvaneForm::FormHelp);
-    connect(ActionVersion, &QAction::triggered, this, [this] {
-        TVersionForm about(this);
-        about.exec();
+}
+
+void TWTallvaneForm::ConnectCommands() {
+    printCommands_ = std::make_unique<PrintCommands>(*this, [this] { return ShownPrintSource(); });
+    StatementImportCommand::Hooks importHooks;
+    importHooks.handedOverPath = [this] { return handedOverPath_; };
+    importHooks.afterImport = [this] {
+        if (DailyOrSummaryShown())
+            MainPageChange();
+    };
+    importHooks.afterRun = [this] { UpdateWatchPanel(); };
+    importHooks.focusPages = [this] { MainPage->setFocus(); };
+    importCommand_ = std::make_unique<StatementImportCommand>(*this, std::move(importHooks));
+
+    // ActionPrint, ActionPrintPreView and ActionPrintSettings follow the
+    // shown page (MainPageChange).
+    for (QAction* action : {ActionPrint, ActionPrintPreView, ActionPrintSettings})
+        SetBuilt(action);
+    connect(ActionPrint, &QAction::triggered, this, &TWTallvaneForm::ActionPrintExecute);
+    connect(ActionPrintPreView, &QAction::triggered, this,
+            [this] { printCommands_->ActionPrintPreViewExecute(); });
+    connect(ActionPrintSettings, &QAction::triggered, this,
+            [this] { printCommands_->ActionPrintSettingsExecute(); });
+
+    for (QAction* action :
+         {ActionHelp, ActionVersion, ActionGoWebSite, ActionPassWord, ActionExportCsv}) {
+        SetBuilt(action);
+        action->setEnabled(true);
+    }
+    connect(ActionHelp, &QAction::triggered, this, &ActionHelpExecute);
+    connect(ActionGoWebSite, &QAction::triggered, this, &ActionGoWebSiteExecute);
+    connect(ActionVersion, &QAction::triggered, this, [this] { ActionVersionExecute(*this); });
+    connect(ActionPassWord, &QAction::triggered, this, [this] {
+        MainPage->setFocus();
+        ActionPassWordExecute(*this);
     });
+    connect(ActionExportCsv, &QAction::triggered, this, [this] {
+        if (CurrentPage() == tablesPage_)
+            ExportLedgerList(*this, *tablesPage_);
+    });
+    settingsPage_->SetPasswordAction(ActionPassWord);
+
+    // The import dialog comes with its own unit; until it is registered its
+    // commands stay disabled.
+    if (StatementImportAvailable()) {
+        SetBuilt(ActionImportNetBank);
+        ActionImportNetBank->setEnabled(true);
+        ImpWebBtn->setEnabled(true);
+        BtnEMoney->setEnabled(true);
+    }
+    connect(ActionImportNetBank, &QAction::triggered, this,
+            [this] { ActionImportNetBankExecute(ActionImportNetBank); });
+    connect(ImpWebBtn, &QToolButton::clicked, this,
+            [this] { ActionImportNetBankExecute(ImpWebBtn); });
+    connect(BtnEMoney, &QToolButton::clicked, this,
+            [this] { ActionImportNetBankExecute(BtnEMoney); });
+}
+
+PrintSource TWTallvaneForm::ShownPrintSource() const {
+    PrintSource source;
+    const Page* page = CurrentPage();
+    if (page == entryPage_) {
+        source.page = PrintSource::PageKind::Entry;
+    } else if (page == tablesPage_) {
+        source.page = PrintSource::PageKind::Tables;
+        source.listMode = tablesPage_->CurrentMode();
+        source.tablesMonth = tablesPage_->ViewPeriodDate();
+    } else if (page == calendarPage_) {
+        source.page = PrintSource::PageKind::Calendar;
+        source.monthCalendar = calendarPage_->DateMode() == kDateModeMonth;
+    }
+    return source;
+}
+
+// The pages that show what an import adds: the daily entry sub-page, the
+// tables and the chart.
+bool TWTallvaneForm::DailyOrSummaryShown() const {
+    const Page* page = CurrentPage();
+    return (page == entryPage_ && entryPage_->DailyInputShown()) || page == tablesPage_ ||
+           page == chartPage_;
 }
 
 void TWTallvaneForm::BuildMenus() {
@@ -665,6 +744,9 @@ void TWTallvaneForm::MainPageChange() {
     if (const int mode = page->CaptionMode(); mode != 0)
         ShowCurrentDate(mode);
     page->Enter();
+    if (PagePrints(ShownPrintSource().page))
+        for (QAction* action : {ActionPrint, ActionPrintPreView, ActionPrintSettings})
+            action->setEnabled(true);
 }
 
 // ---------------------------------------------------------------- date caption
@@ -896,7 +978,7 @@ int TWTallvaneForm::WMCopyData(const std::u16string& path) {
     QWidget* active = QApplication::activeModalWidget();
     if (active == nullptr)
         active = QApplication::activeWindow();
-    if (active != nullptr && active != this && active != netBankForm_.data()) {
+    if (active != nullptr && active != this && active != OpenImportDialog()) {
         ShowMessageBox(u"ファイルの取込ができません。\n\n[" +
                            active->windowTitle().toStdU16String() +
                            u"]ダイアログを閉じて再度実行してください。",
@@ -905,14 +987,14 @@ int TWTallvaneForm::WMCopyData(const std::u16string& path) {
     }
     if (CurrentBook() == nullptr)
         return 1;
-    importOnStart_ = -1;
+    Process().ImportOnStart = -1;
     if (!isMaximized())
         showNormal();
     raise();
     activateWindow();
-    if (netBankForm_) {
-        QMetaObject::invokeMethod(netBankForm_.data(), "WMImportFile", Qt::QueuedConnection,
-                                  Q_ARG(QString, Q(path)));
+    if (OpenImportDialog() != nullptr) {
+        handedOverPath_ = path;
+        importCommand_->HandToOpenDialog(path);
         return 1;
     }
     // Every hand-over is imported in turn, even when the next arrives
@@ -923,17 +1005,35 @@ int TWTallvaneForm::WMCopyData(const std::u16string& path) {
 }
 
 int TWTallvaneForm::WMStartImport() {
-    if (handOvers_.empty())
+    // A file that waits while the dialog is open is imported after it closes.
+    if (handOvers_.empty() || OpenImportDialog() != nullptr)
         return 1;
     handedOverPath_ = handOvers_.front();
     handOvers_.pop_front();
+    Process().ImportOnStart = -1;
     ActionImportNetBankExecute(this);
+    if (!handOvers_.empty())
+        QMetaObject::invokeMethod(this, &TWTallvaneForm::WMStartImport, Qt::QueuedConnection);
     return 1;
 }
 
-void TWTallvaneForm::ActionImportNetBankExecute(QObject*) {
-    if (importOnStart_ == -1)
-        emit statementImportRequested(Q(handedOverPath_));
+void TWTallvaneForm::ActionImportNetBankExecute(QObject* sender) {
+    if (CurrentBook() == nullptr)
+        return;
+    StatementImportMode mode = StatementImportMode::File;
+    if (sender == ImpWebBtn)
+        mode = StatementImportMode::Institution;
+    else if (sender == BtnEMoney)
+        mode = StatementImportMode::EMoney;
+    importCommand_->Execute(mode);
+}
+
+QWidget* TWTallvaneForm::OpenImportDialog() const {
+    return importCommand_ ? importCommand_->OpenDialogWindow() : nullptr;
+}
+
+int TWTallvaneForm::ImportOnStart() const {
+    return Process().ImportOnStart;
 }
 
 int TWTallvaneForm::WMPreviewRequest(int wParam) {
@@ -944,9 +1044,13 @@ int TWTallvaneForm::WMPreviewRequest(int wParam) {
     return 1;
 }
 
-// The reports come with the print commands; until then no page draws.
-void TWTallvaneForm::ActionPrintExecute() {}
-void TWTallvaneForm::RenderPrintPage() {}
+void TWTallvaneForm::ActionPrintExecute() {
+    printCommands_->ActionPrintExecute();
+}
+
+void TWTallvaneForm::RenderPrintPage() {
+    printCommands_->RenderPrintPage();
+}
 
 // ---------------------------------------------------------------- help and fonts
 

@@ -3,9 +3,9 @@
 #include "lib/PackedDate.h"
 
 #include <QMainWindow>
-#include <QPointer>
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +31,9 @@ class Page;
 class SettingsPage;
 class ShoppingPage;
 class TablesPage;
+class PrintCommands;
+class StatementImportCommand;
+struct PrintSource;
 
 // The main window: the page control with every page, the menus and tool
 // bars, the date caption and its navigation, the watch panel and the
@@ -100,14 +103,15 @@ public:
     int WMStartImport();
     // The print preview's request: non-zero prints, zero draws the page; 1.
     int WMPreviewRequest(int wParam);
+    // The statement import: the tool buttons ImpWebBtn and BtnEMoney open
+    // their modes, anything else (the menu, the start-up, a hand-over) the file's.
     void ActionImportNetBankExecute(QObject* sender);
     void ActionPrintExecute();
     void RenderPrintPage();
-    // The statement import dialog while it is open; it takes handed-over
-    // files through its slot WMImportFile(QString).
-    void SetNetBankForm(QWidget* dialog) { netBankForm_ = dialog; }
+    // The statement import dialog's window while it is open, else null.
+    QWidget* OpenImportDialog() const;
     const std::u16string& HandedOverPath() const { return handedOverPath_; }
-    int ImportOnStart() const { return importOnStart_; }
+    int ImportOnStart() const;
 
     // --- help and appearance ---
     static int HelpTopicOfPage(int pageIndex);
@@ -217,10 +221,6 @@ public:
     QMenu* MenuView;
     QMenu* MenuSettings;
 
-signals:
-    // The statement import was asked for a handed-over file.
-    void statementImportRequested(const QString& path);
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -234,6 +234,10 @@ private:
     QWidget* BuildWatchPanel();
     QWidget* BuildFontSizePanel();
     void BuildPages();
+    // The print, dialog, import and export commands.
+    void ConnectCommands();
+    PrintSource ShownPrintSource() const;
+    bool DailyOrSummaryShown() const;
     void ShowDailyInput(QAction* action);
     void ShowPageQuietly(QWidget* page);
     void EnableFileActions(bool readOnly);
@@ -260,10 +264,10 @@ private:
     SettingsPage* settingsPage_ = nullptr;
     EditCommands* editCommands_ = nullptr;
     std::vector<Page*> pages_;
-    QPointer<QWidget> netBankForm_;
+    std::unique_ptr<PrintCommands> printCommands_;
+    std::unique_ptr<StatementImportCommand> importCommand_;
     std::deque<std::u16string> handOvers_;
     std::u16string handedOverPath_;
-    int importOnStart_ = 0;
 };
 
 } // namespace zl

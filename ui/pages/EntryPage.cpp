@@ -95,6 +95,10 @@ void EntryPage::ShowDailyInput() {
     InputPageControlChange();
 }
 
+bool EntryPage::DailyInputShown() const {
+    return subPages_->currentWidget() == dailyPage_;
+}
+
 void EntryPage::ShowReceiptInput() {
     receiptButton_->setChecked(true);
     ShowSubPage(receiptPage_);

@@ -29,6 +29,7 @@ public:
 
     // The daily sub-page shown (the entry commands of the menus).
     void ShowDailyInput();
+    bool DailyInputShown() const;
     // The receipt sub-page shown, as a click on its button does.
     void ShowReceiptInput();
     // The daily sub-page's caption (the accounting month and period).

@@ -2,6 +2,7 @@
 
 #include "ui/widgets/Controls.h"
 
+#include <QAction>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -19,6 +20,12 @@ SettingsPage::SettingsPage(QWidget* parent) : Page(parent) {
          {accountsButton_, shopsButton_, bookSettingsButton_, environmentButton_, passwordButton_})
         column->addWidget(b);
     column->addStretch();
+}
+
+void SettingsPage::SetPasswordAction(QAction* action) {
+    passwordButton_->setEnabled(action->isEnabled());
+    connect(action, &QAction::enabledChanged, passwordButton_, &QPushButton::setEnabled);
+    connect(passwordButton_, &QPushButton::clicked, action, &QAction::trigger);
 }
 
 } // namespace zl

@@ -2,6 +2,7 @@
 
 #include "ui/pages/Page.h"
 
+class QAction;
 class QPushButton;
 
 namespace zl {
@@ -14,6 +15,9 @@ public:
     explicit SettingsPage(QWidget* parent = nullptr);
 
     void ApplyAppearance(const ColorScheme&, const QFont&) override {}
+    // The password button runs the window's password command and is
+    // enabled with it.
+    void SetPasswordAction(QAction* action);
 
 private:
     QPushButton* accountsButton_;

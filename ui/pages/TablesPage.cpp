@@ -350,6 +350,10 @@ void TablesPage::FillSelectedList(M_TAG* select) {
     listGrid_->setCurrentIndex(ledgerModel_->index(current, 0));
 }
 
+QString TablesPage::ListTitle() const {
+    return listTitle_->text();
+}
+
 M_TAG* TablesPage::CurrentEntry() const {
     return ledgerModel_->EntryAt(listGrid_->currentIndex().row());
 }

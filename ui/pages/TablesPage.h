@@ -65,6 +65,9 @@ public:
     M_TAG* CurrentEntry() const;
     // The account whose ledger is shown; 0 in the other modes.
     std::int32_t ShownAccountId() const;
+    // The caption of the shown list (PnlListTitle) and the list itself.
+    QString ListTitle() const;
+    const LedgerModel& Ledger() const { return *ledgerModel_; }
 
 private:
     void RefreshViewPage();

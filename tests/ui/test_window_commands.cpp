@@ -1,0 +1,454 @@
+// The main window's print, dialog, statement import and list export
+// commands, run through their actions and buttons on a real book.
+#include "ui/main/dzMain.h"
+
+#include "platform/Clock.h"
+#include "platform/Folders.h"
+#include "platform/Settings.h"
+#include "platform/gui/Desktop.h"
+#include "print/PrinterSetup.h"
+#include "store/DvData.h"
+#include "store/dzCargo.h"
+#include "tests/print/PdfSupport.h"
+#include "tests/support/CsvRecords.h"
+#include "tests/support/TestSupport.h"
+#include "tests/ui/FindControl.h"
+#include "tests/ui/PasswordTestSupport.h"
+#include "ui/dialogs/PrintImage.h"
+#include "ui/dialogs/SetPrintFacter.h"
+#include "ui/dialogs/dvSetPassWord.h"
+#include "ui/dialogs/dvVersion.h"
+#include "ui/main/Appearance.h"
+#include "ui/main/DialogCommands.h"
+#include "ui/main/ImportCommand.h"
+#include "ui/main/PrintCommands.h"
+#include "ui/main/Startup.h"
+#include "ui/pages/TablesPage.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace zl {
+namespace {
+
+using platform::MessageAnswer;
+
+constexpr std::int32_t kFood = 40001201;   // 食料品
+constexpr std::int32_t kSalary = 40001101; // 給与
+
+QString Q(std::u16string_view text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// What the stand-in import dialog was opened with and given.
+struct ImportRun {
+    StatementImportMode mode;
+    std::u16string handedPath;
+    std::vector<std::u16string> handedWhileOpen;
+};
+
+// The import dialog as the command sees it: records its runs and, while
+// "shown", runs the step the test gives it.
+class StandInImportDialog : public StatementImportDialog {
+public:
+    StandInImportDialog(std::vector<ImportRun>& runs, std::function<void()> whileOpen)
+        : runs_(runs), whileOpen_(std::move(whileOpen)) {}
+    bool RunModal() override {
+        window_.show();
+        if (whileOpen_)
+            whileOpen_();
+        return true;
+    }
+    void TakeHandedFile(const std::u16string& path) override {
+        runs_.back().handedWhileOpen.push_back(path);
+    }
+    QWidget* Window() override { return &window_; }
+
+private:
+    std::vector<ImportRun>& runs_;
+    std::function<void()> whileOpen_;
+    QWidget window_;
+};
+
+class WindowCommandsTest : public ::testing::Test {
+protected:
+    WindowCommandsTest() {
+        SetStatementImportFactory(
+            [this](QWidget&, StatementImportMode mode, const std::u16string& handedPath) {
+                runs.push_back({mode, handedPath, {}});
+                return std::make_unique<StandInImportDialog>(runs, whileImportOpen);
+            });
+        form = std::make_unique<TWTallvaneForm>();
+    }
+    ~WindowCommandsTest() override {
+        form.reset();
+        SetStatementImportFactory({});
+    }
+    void SetUp() override {
+        Process() = ProcessState{};
+        ASSERT_TRUE(QFile::copy(Q(platform::ResourceFolder() + kMasterItemFileName),
+                                Q(dir.File(kItemFileName))));
+        const std::u16string path = dir.File(u"家計簿.dvb");
+        dzCARGO* book = MakeCurrentBook();
+        ASSERT_NE(book->LoadItemFile(dir.File(kItemFileName)), 0);
+        ASSERT_TRUE(book->CreateBook(MString(path)));
+        book->StoreItemFileIdentity();
+        book->Close();
+        DeleteCurrentBook();
+        ASSERT_GT(OpenBookFile(form.get(), path), 0);
+        form->ApplyOpenedBook();
+        form->resize(1024, 700);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    void TearDown() override {
+        CloseBookAtExit();
+        Process() = ProcessState{};
+        ApplyAppearance(*form, 0);
+        CurrentPrinter().setOutputFileName(QString());
+    }
+
+    dzCARGO& Book() { return *CurrentBook(); }
+    M_TAG* Cash() { return Book().Accounts()[0]; }
+    void Add(PackedDate date, std::int32_t item, std::int32_t amount, std::u16string_view memo) {
+        DvData body;
+        body.date = date;
+        body.itemId = item;
+        body.accountId = Cash()->id;
+        body.entryFlags = DvData::kByUser;
+        body.quantity = 1;
+        body.amount = amount;
+        ASSERT_NE(Book().AddEntry(nullptr, body, memo, true), nullptr);
+    }
+    TablesPage& ShowTables() {
+        form->ActionView2->trigger();
+        QApplication::processEvents();
+        auto* page = test::Control<TablesPage>(*form, "TabSheetView");
+        EXPECT_EQ(form->CurrentPage(), page);
+        return *page;
+    }
+    QString Pdf() const { return Q(dir.File(u"report.pdf")); }
+    // The print dialog's step, the program's printer writing the test's PDF file.
+    test::ModalSteps::Step PrintToPdf() {
+        test::UsePdf(CurrentPrinter(), Pdf(), QPageSize::A4);
+        return [this](QWidget& widget) {
+            auto* dialog = qobject_cast<QPrintDialog*>(&widget);
+            ASSERT_NE(dialog, nullptr);
+            dialog->printer()->setOutputFileName(Pdf());
+            dialog->accept();
+        };
+    }
+    // The save dialog's step: chooses the file.
+    static test::ModalSteps::Step SaveAs(const std::u16string& path, QString* proposed = nullptr) {
+        return [path, proposed](QWidget& widget) {
+            auto* dialog = qobject_cast<QFileDialog*>(&widget);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("一覧表のエクスポート"));
+            if (proposed != nullptr)
+                *proposed = dialog->selectedFiles().value(0);
+            dialog->selectFile(Q(path));
+            static_cast<QDialog*>(dialog)->accept();
+        };
+    }
+
+    test::TempDir dir;
+    test::Responder responder;
+    platform::FixedClock clock{platform::MakeLocalTime(2024, 5, 15)};
+    std::vector<ImportRun> runs;
+    std::function<void()> whileImportOpen;
+    std::unique_ptr<TWTallvaneForm> form;
+};
+
+// ---------------------------------------------------------------- printing
+
+TEST_F(WindowCommandsTest, PrintPrintsTheReportOfTheShownPage) {
+    Add(PackDate(2024, 5, 3), kFood, 4321, u"");
+    Add(PackDate(2024, 5, 15), kFood, 1234, u"");
+    struct Case {
+        QAction* view;
+        const char* title;
+        const char* amount;
+    };
+    const Case cases[] = {
+        {form->ActionInput, "日別出納簿", "1,234"},   // the current day only
+        {form->ActionView2, "口座別出納簿", "4,321"}, // the account ledger's month
+    };
+    for (const Case& c : cases) {
+        c.view->trigger();
+        ASSERT_TRUE(form->ActionPrint->isEnabled()) << c.title;
+        responder.Expect(MessageAnswer::Ok, u"印刷が終了しました。");
+        {
+            test::ModalSteps steps({PrintToPdf()});
+            form->ActionPrint->trigger();
+        }
+        const QString text = test::PageText(Pdf(), 1);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.title))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.amount))) << text.toStdString();
+        QFile::remove(Pdf());
+    }
+}
+
+TEST_F(WindowCommandsTest, ListsWithoutAReportAreRefusedBeforeAnyJob) {
+    ShowTables();
+    QTest::mouseClick(test::Control<QToolButton>(*form, "BtnGroup"), Qt::LeftButton);
+    ASSERT_EQ(test::Control<TablesPage>(*form, "TabSheetView")->CurrentMode(),
+              TablesPage::kTagMode);
+    for (QAction* action : {form->ActionPrint, form->ActionPrintPreView}) {
+        responder.Expect(MessageAnswer::Ok, u"表示している内容は印刷できません。");
+        test::ModalSteps none({});
+        action->trigger();
+    }
+    EXPECT_FALSE(QFile::exists(Pdf()));
+}
+
+TEST_F(WindowCommandsTest, PrintCommandsFollowThePagesThatPrint) {
+    const std::pair<QAction*, bool> pages[] = {
+        {form->ActionView3, false}, {form->ActionView4, true}, {form->ActionViewSList, false},
+        {form->ActionView2, true},  {form->ActionInput, true},
+    };
+    for (const auto& [view, prints] : pages) {
+        view->trigger();
+        for (QAction* action :
+             {form->ActionPrint, form->ActionPrintPreView, form->ActionPrintSettings})
+            EXPECT_EQ(action->isEnabled(), prints) << view->text().toStdString();
+    }
+}
+
+TEST_F(WindowCommandsTest, PreviewAndSettingsOpenTheirDialogs) {
+    Add(PackDate(2024, 5, 3), kFood, 4321, u"特売");
+    ShowTables();
+    {
+        test::ModalSteps steps({[](QWidget& widget) {
+            auto* preview = qobject_cast<TPrnImageForm*>(&widget);
+            ASSERT_NE(preview, nullptr);
+            preview->resize(900, 700);
+            QApplication::processEvents();
+            preview->grab().save(QCoreApplication::applicationDirPath() +
+                                 QStringLiteral("/print-preview-ledger.png"));
+            QTest::mouseClick(preview->closeButton, Qt::LeftButton);
+        }});
+        form->ActionPrintPreView->trigger();
+    }
+    {
+        test::ModalSteps steps({[](QWidget& widget) {
+            auto* settings = qobject_cast<TSetPrintForm*>(&widget);
+            ASSERT_NE(settings, nullptr);
+            QTest::mouseClick(settings->cancelButton, Qt::LeftButton);
+        }});
+        form->ActionPrintSettings->trigger();
+    }
+}
+
+TEST_F(WindowCommandsTest, JobTitlesFollowThePageAndItsMode) {
+    Book().SetCurrentDate(PackDate(2024, 11, 3));
+    Book().GetViewSettings().fiscalStartMonth = 4;
+    Book().GetViewSettings().halfYearNames = 0;
+    using Kind = PrintSource::PageKind;
+    struct Case {
+        PrintSource source;
+        const char16_t* title;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {{Kind::Entry, 0, 0, true}, u"日別出納簿"},
+        {{Kind::Tables, 0, 0, true}, u"口座別出納簿"},
+        {{Kind::Tables, 1, 0, true}, u"下期収支一覧表"},
+        {{Kind::Tables, 2, 0, true}, u"下期収支一覧表"},
+        {{Kind::Tables, 3, 0, true}, u"年間月収支一覧表"},
+        {{Kind::Tables, 6, 0, true}, u"印刷中"},
+        {{Kind::Calendar, 0, 0, true}, u"11月カレンダー"},
+        {{Kind::Calendar, 0, 0, false}, u"６ヶ月カレンダー"},
+        {{Kind::Other, 0, 0, true}, u"印刷中"},
+    };
+    // clang-format on
+    for (const Case& c : cases)
+        EXPECT_EQ(PrintJobTitle(c.source, Book()), c.title) << test::Utf8(c.title);
+}
+
+// ---------------------------------------------------------------- dialogs and help
+
+TEST_F(WindowCommandsTest, PasswordAndVersionOpenTheirDialogs) {
+    for (QWidget* opener :
+         {static_cast<QWidget*>(nullptr),
+          static_cast<QWidget*>(test::Control<QPushButton>(*form, "SetPassWordBtn"))}) {
+        test::ModalSteps steps({[](QWidget& widget) {
+            auto* dialog = qobject_cast<TSetPassWordForm*>(&widget);
+            ASSERT_NE(dialog, nullptr);
+            dialog->reject();
+        }});
+        if (opener == nullptr) {
+            form->ActionPassWord->trigger();
+        } else {
+            ASSERT_TRUE(opener->isEnabled());
+            QTest::mouseClick(opener, Qt::LeftButton);
+        }
+    }
+    test::ModalSteps steps({[](QWidget& widget) {
+        auto* about = qobject_cast<TVersionForm*>(&widget);
+        ASSERT_NE(about, nullptr);
+        EXPECT_EQ(about->font().pointSize(), 9);
+        about->accept();
+    }});
+    form->ActionVersion->trigger();
+}
+
+TEST_F(WindowCommandsTest, HelpAndHomePageOpenTheMakersPages) {
+    platform::SettingsStore::WriteString(u"WebHost", u"example.jp");
+    std::vector<std::u16string> opened;
+    platform::SetShellHook([&](const platform::ShellRequest& request) {
+        opened.push_back(request.target);
+        return true;
+    });
+    form->ActionHelp->trigger();
+    form->ActionGoWebSite->trigger();
+    platform::SetShellHook({});
+    platform::SettingsStore::Remove(u"WebHost");
+    form->ActionGoWebSite->trigger(); // no host: nothing opens
+    const std::vector<std::u16string> expected{u"https://example.jp/tallvane/help/index.shtml",
+                                               u"https://example.jp/tallvane/"};
+    EXPECT_EQ(opened, expected);
+}
+
+// ---------------------------------------------------------------- statement import
+
+TEST_F(WindowCommandsTest, ImportCommandsOpenTheDialogInTheirModes) {
+    ASSERT_TRUE(form->ActionImportNetBank->isEnabled());
+    form->ActionImportNetBank->trigger();
+    QTest::mouseClick(form->ImpWebBtn, Qt::LeftButton);
+    QTest::mouseClick(form->BtnEMoney, Qt::LeftButton);
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[0].mode, StatementImportMode::File);
+    EXPECT_EQ(runs[1].mode, StatementImportMode::Institution);
+    EXPECT_EQ(runs[2].mode, StatementImportMode::EMoney);
+    for (const ImportRun& run : runs)
+        EXPECT_TRUE(run.handedPath.empty());
+}
+
+TEST_F(WindowCommandsTest, TheCommandLineStatementIsImportedOnce) {
+    Process().ImportOnStart = 1;
+    Process().CommandLinePath = dir.File(u"明細.csv");
+    form->ActionImportNetBankExecute(form.get());
+    form->ActionImportNetBankExecute(form.get());
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].handedPath, dir.File(u"明細.csv"));
+    EXPECT_TRUE(runs[1].handedPath.empty());
+    EXPECT_EQ(form->ImportOnStart(), 0);
+}
+
+TEST_F(WindowCommandsTest, HandOversWaitTheirTurnWhileTheDialogIsOpen) {
+    whileImportOpen = [] {
+        // Whatever is posted runs while the dialog is up.
+        QApplication::processEvents();
+        QApplication::processEvents();
+    };
+    form->WMCopyData(u"/tmp/a.csv");
+    form->WMCopyData(u"/tmp/b.ofx");
+    EXPECT_TRUE(runs.empty()); // posted, not run inside the hand-over
+    for (int n = 0; n < 4; ++n)
+        QApplication::processEvents();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].handedPath, u"/tmp/a.csv");
+    EXPECT_EQ(runs[1].handedPath, u"/tmp/b.ofx");
+    EXPECT_EQ(runs[0].mode, StatementImportMode::File);
+    EXPECT_EQ(form->ImportOnStart(), 0);
+}
+
+TEST_F(WindowCommandsTest, AHandOverReachesTheOpenDialogAfterTheHandOver) {
+    whileImportOpen = [this] {
+        EXPECT_EQ(form->WMCopyData(u"/tmp/c.csv"), 1);
+        EXPECT_TRUE(runs.back().handedWhileOpen.empty());
+        QApplication::processEvents();
+        // The menu command meanwhile is refused.
+        responder.Expect(MessageAnswer::Ok, u"インポート処理中のため、実行できません。");
+        form->ActionImportNetBankExecute(form->ActionImportNetBank);
+    };
+    form->ActionImportNetBank->trigger();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].handedWhileOpen, std::vector<std::u16string>{u"/tmp/c.csv"});
+    QApplication::processEvents();
+    EXPECT_EQ(runs.size(), 1u); // handed to the dialog, not queued for another run
+}
+
+// ---------------------------------------------------------------- list export
+
+TEST_F(WindowCommandsTest, AccountLedgerExportReadsBackFieldForField) {
+    Add(PackDate(2024, 5, 3), kFood, 1200, u"米, 味噌 \"特売\"");
+    Add(PackDate(2024, 5, 10), kSalary, 300000, u"一行目\n二行目");
+    Add(PackDate(2024, 5, 11), kFood, 80, u"=SUM(A1)");
+    TablesPage& page = ShowTables();
+    auto* grid = test::Control<QTableView>(page, "ListGrid");
+    ASSERT_EQ(grid->model()->rowCount(), 3);
+
+    const std::u16string path = dir.File(u"export.csv");
+    QString proposed;
+    {
+        test::ModalSteps steps({SaveAs(path, &proposed)});
+        form->ActionExportCsv->trigger();
+    }
+    EXPECT_TRUE(proposed.endsWith(QStringLiteral("/現金支払の一覧.csv"))) << proposed.toStdString();
+    const std::string bytes = test::ReadFileBytes(path);
+    ASSERT_TRUE(bytes.starts_with("\xEF\xBB\xBF"
+                                  "番号,日付,費目,品名,入金,出金,残高,お店,メモ\r\n"))
+        << bytes;
+    const std::vector<std::vector<std::u16string>> records = test::ReadCsvRecords(bytes);
+    ASSERT_EQ(records.size(), 4u);
+    for (int row = 0; row < 3; ++row) {
+        ASSERT_EQ(records[row + 1].size(), 9u) << row;
+        for (int column = 0; column < 9; ++column) {
+            QString shown = grid->model()->index(row, column).data().toString();
+            shown.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+            EXPECT_EQ(Q(records[row + 1][column]), shown) << row << "," << column;
+        }
+    }
+    EXPECT_EQ(records[1][8], u"米, 味噌 \"特売\"");
+    EXPECT_EQ(records[2][8], u"一行目\r\n二行目");
+    EXPECT_EQ(records[2][4], u"300,000 ");
+}
+
+TEST_F(WindowCommandsTest, ExportReplacesAFileOnlyWhenTheUserAgrees) {
+    ShowTables();
+    const std::u16string path = dir.File(u"export.csv");
+    ASSERT_TRUE(test::WriteFileBytes(path, "kept"));
+    responder.Expect(MessageAnswer::No, u"「export.csv」は既に存在します。\n上書きしますか？");
+    {
+        test::ModalSteps steps({SaveAs(path)});
+        form->ActionExportCsv->trigger();
+    }
+    EXPECT_EQ(test::ReadFileBytes(path), "kept");
+    responder.Expect(MessageAnswer::Yes, u"上書きしますか？");
+    {
+        test::ModalSteps steps({SaveAs(path)});
+        form->ActionExportCsv->trigger();
+    }
+    EXPECT_EQ(test::ReadFileBytes(path),
+              "\xEF\xBB\xBF番号,日付,費目,品名,入金,出金,残高,お店,メモ\r\n");
+}
+
+TEST_F(WindowCommandsTest, ExportIntoAFolderThatCannotBeWrittenSaysSo) {
+    ShowTables();
+    const std::u16string path = dir.File(u"missing/export.csv");
+    responder.Expect(MessageAnswer::Ok, u"ファイルに書き込めませんでした。");
+    test::ModalSteps steps({SaveAs(path)});
+    form->ActionExportCsv->trigger();
+    EXPECT_FALSE(QFile::exists(Q(path)));
+}
+
+TEST_F(WindowCommandsTest, ExportOfOtherListsAndPagesDoesNothing) {
+    TablesPage& page = ShowTables();
+    QTest::mouseClick(test::Control<QToolButton>(*form, "BtnGroup"), Qt::LeftButton);
+    ASSERT_EQ(page.CurrentMode(), TablesPage::kTagMode);
+    test::ModalSteps none({});
+    form->ActionExportCsv->trigger();
+    form->ActionInput->trigger();
+    form->ActionExportCsv->trigger();
+}
+
+} // namespace
+} // namespace zl

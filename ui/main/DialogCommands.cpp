@@ -1,0 +1,43 @@
+#include "ui/main/DialogCommands.h"
+
+#include "platform/gui/Desktop.h"
+#include "store/dzCargo.h"
+#include "ui/dialogs/dvSetPassWord.h"
+#include "ui/dialogs/dvVersion.h"
+#include "ui/widgets/FormHelpers.h"
+
+namespace zl {
+
+std::u16string HomePageUrl() {
+    const std::u16string host = MakerWebHost();
+    if (host.empty())
+        return {};
+    return u"https://" + host + u"/tallvane/";
+}
+
+void ActionPassWordExecute(QWidget& form) {
+    dzCARGO* book = CurrentBook();
+    if (book == nullptr)
+        return;
+    TSetPassWordForm dialog(*book, &form);
+    dialog.exec();
+}
+
+void ActionVersionExecute(QWidget& form) {
+    TVersionForm about(&form);
+    QFont font = form.font();
+    font.setPointSize(9);
+    about.setFont(font);
+    about.exec();
+}
+
+void ActionHelpExecute() {
+    OpenHelpPage(u"index");
+}
+
+void ActionGoWebSiteExecute() {
+    if (const std::u16string url = HomePageUrl(); !url.empty())
+        platform::OpenUrl(url);
+}
+
+} // namespace zl
