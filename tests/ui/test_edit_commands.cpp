@@ -221,6 +221,28 @@ TEST_F(EditCommandsTest, AnEntryInTheCopyBufferIsNotPastedIntoTheCalendar) {
     EXPECT_EQ(Book().Records().SlotCount() - Book().Records().FreeCount(), used);
 }
 
+TEST_F(EditCommandsTest, ABalanceSettingOffersTheAdjustmentInPlaceOfEditCopyAndMove) {
+    DvData body = ReadEntryBody(Record(b)).value();
+    body.date = PackDate(2024, 5, 15) | 1020;
+    body.itemId = dzCARGO::kBalanceAdjustItemId;
+    body.receiptSerial = 0;
+    M_TAG* setting = Book().ApplyEntryEdit(nullptr, body, nullptr);
+    ASSERT_NE(setting, nullptr);
+    ASSERT_EQ(DateTimeCode(static_cast<PackedDate>(setting->sortKey)), 1020);
+    for (int row = 1; Selected() != setting; ++row) {
+        Select(row);
+        ASSERT_NE(Selected(), nullptr);
+    }
+    EXPECT_TRUE(form.ActionCalcBalance->isVisible());
+    EXPECT_FALSE(form.ActionEdit->isEnabled());
+    EXPECT_FALSE(form.ActionCopy->isEnabled());
+    EXPECT_FALSE(form.ActionMoveUp->isEnabled());
+    EXPECT_TRUE(form.ActionRemove->isEnabled());
+    Select(1);
+    EXPECT_FALSE(form.ActionCalcBalance->isVisible());
+    EXPECT_TRUE(form.ActionEdit->isEnabled());
+}
+
 // The bank's ledger on the tables page with the bank's one entry selected.
 class LedgerEditTest : public EditCommandsTest {
 protected:
