@@ -34,6 +34,15 @@ protected:
     }
     void TearDown() override { book.Close(); }
 
+    // The book saved and closed, then opened again as `reopened`.
+    void SaveAndReopen(dzCARGO& reopened) {
+        ASSERT_TRUE(book.SaveBook(false));
+        book.Close();
+        ASSERT_TRUE(LoadMasterTree(reopened, dir));
+        ASSERT_EQ(reopened.Open(MString(dir.File(u"book.dvb"))), 1);
+        ASSERT_TRUE(reopened.LoadBook());
+    }
+
     // A detached ledger record of the body: kind, value, key3 and sort key
     // from it, the income flag from the item's kind (and for the
     // balance-adjustment item, which a new book does not have yet).

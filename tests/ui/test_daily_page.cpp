@@ -1,21 +1,28 @@
 #include "lib/DateText.h"
 #include "platform/Clock.h"
+#include "store/AccountBody.h"
 #include "store/BodyAccess.h"
 #include "store/dzCargo.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/FindControl.h"
 #include "tools/BookMaker.h"
+#include "ui/dialogs/MCalender.h"
 #include "ui/main/Appearance.h"
 #include "ui/main/Startup.h"
 #include "ui/main/dzMain.h"
+#include "ui/pages/InputPanel.h"
 #include "ui/widgets/Grid.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace zl {
@@ -79,6 +86,24 @@ protected:
         QTest::keyClick(Edit("EditMoney"), Qt::Key_Return);
         QTest::keyClick(Edit("EditValue"), Qt::Key_Return);
     }
+    // Shift and a click on a cell of the day grid.
+    void ShiftClick(int col, int row) {
+        QTest::mouseClick(
+            DayGrid()->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+            DayGrid()->viewport()->mapFrom(DayGrid(), DayGrid()->CellRect(col, row).center()));
+    }
+    void TypeIntoCellEditor(const QString& text) {
+        QLineEdit* editor = DayGrid()->Editor();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        for (const QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(editor, &press);
+        }
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+    bool Undo() { return CurrentBook()->ApplyEditBuffer(nullptr, 0); }
+    QToolButton* Tool(const char* name) { return test::Control<QToolButton>(form, name); }
     int RowOf(const QString& itemText, const QString& amount) {
         Grid* grid = DayGrid();
         for (int r = 1; r <= static_cast<int>(grid->Tag()); ++r)
@@ -191,6 +216,141 @@ TEST_F(DailyPageTest, ArrowKeysStepToTheNextDayWithEntriesAndAMonthOfTheBookIsSh
     const QString path =
         QCoreApplication::applicationDirPath() + QStringLiteral("/daily-entry.png");
     ASSERT_TRUE(form.grab().save(path));
+}
+
+TEST_F(DailyPageTest, TheBooksUndoTakesBackAnAddAnInPlaceEditAndAMove) {
+    OpenBook(300);
+    dzCARGO& book = *CurrentBook();
+    const int before = static_cast<int>(DayGrid()->Tag());
+    AddByKeys(Q(u"お菓"), QStringLiteral("1234"));
+    ASSERT_EQ(static_cast<int>(DayGrid()->Tag()), before + 1);
+    ASSERT_TRUE(Undo());
+    EXPECT_EQ(static_cast<int>(DayGrid()->Tag()), before);
+    EXPECT_EQ(RowOf(Q(u"お菓子"), QStringLiteral("1,234 ")), -1);
+
+    AddByKeys(Q(u"お菓"), QStringLiteral("500"));
+    int row = RowOf(Q(u"お菓子"), QStringLiteral("500 "));
+    ASSERT_GT(row, 0);
+    ShiftClick(3, row);
+    TypeIntoCellEditor(QStringLiteral("750"));
+    ASSERT_GT(RowOf(Q(u"お菓子"), QStringLiteral("750 ")), 0);
+    ASSERT_TRUE(Undo());
+    row = RowOf(Q(u"お菓子"), QStringLiteral("500 "));
+    ASSERT_GT(row, 0);
+
+    ShiftClick(6, row);
+    TypeIntoCellEditor(Q(u"駅前の店"));
+    ASSERT_EQ(DayGrid()->Text(6, row), Q(u"駅前の店"));
+    ASSERT_TRUE(Undo());
+    EXPECT_EQ(DayGrid()->Text(6, row), QString());
+
+    // Moved to another day and back again, its time code kept.
+    M_TAG* entry = book.ShownLedger().Get(row);
+    const PackedDate time = DateTimeCode(static_cast<PackedDate>(entry->sortKey));
+    ShiftClick(0, row);
+    TMDateForm& picker = MDateForm();
+    ASSERT_TRUE(picker.isVisible());
+    picker.CCalendar->setSelectedDate(QDate(2024, 5, 3));
+    responder.Expect(MessageAnswer::Yes, u" に移動します。");
+    picker.BtnSetClick();
+    EXPECT_EQ(RowOf(Q(u"お菓子"), QStringLiteral("500 ")), -1);
+    ASSERT_TRUE(Undo());
+    row = RowOf(Q(u"お菓子"), QStringLiteral("500 "));
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(DateTimeCode(static_cast<PackedDate>(book.ShownLedger().Get(row)->sortKey)), time);
+    EXPECT_EQ(responder.Pending(), 0u);
+}
+
+TEST_F(DailyPageTest, TheReceiptPageTakesLinesThatWaitOutsideTheBookUntilDiscarded) {
+    OpenBook(300);
+    dzCARGO& book = *CurrentBook();
+    QTest::mouseClick(Tool("SpBtnRInput"), Qt::LeftButton);
+    const int dayEntries = static_cast<int>(book.CountRecords(0));
+    TypeInto("EditGoods", Q(u"お菓子"));
+    QTest::keyClick(Edit("EditGoods"), Qt::Key_Return);
+    TypeInto("EditMoney", QStringLiteral("300"));
+    TypeInto("EditValue", QStringLiteral("2"));
+    QTest::mouseClick(test::Control<QPushButton>(form, "InputBtn"), Qt::LeftButton);
+    ASSERT_EQ(book.PendingReceiptLines().Count(), 1);
+    const std::optional<DvData> line = ReadEntryBody(book.PendingReceiptLines().Get(1));
+    ASSERT_TRUE(line.has_value());
+    EXPECT_EQ(line->date, 200u);
+    EXPECT_EQ(line->entryFlags, DvData::kReceiptLine);
+    EXPECT_EQ(line->amount, 300);
+    EXPECT_EQ(line->quantity, 2);
+    EXPECT_EQ(static_cast<int>(book.CountRecords(0)), dayEntries);
+    // The item stays for the next line; the quantity returns to 1.
+    EXPECT_EQ(Edit("EditGoods")->text(), Q(u"お菓子"));
+    EXPECT_EQ(Edit("EditValue")->text(), QStringLiteral("1"));
+
+    // An account's item cannot be a receipt line.
+    const AccountBody account = AccountBody::FromBytes(FullBody(book.Accounts().front()));
+    TNode* accountItem = book.ItemTree().FindById(account.itemId);
+    ASSERT_NE(accountItem, nullptr);
+    form.findChild<InputPanel*>()->SetInputItem(accountItem);
+    TypeInto("EditMoney", QStringLiteral("300"));
+    responder.Expect(MessageAnswer::Ok, u"「貯蓄・投資」グループの品名は選択できません。");
+    QTest::mouseClick(test::Control<QPushButton>(form, "InputBtn"), Qt::LeftButton);
+    EXPECT_EQ(book.PendingReceiptLines().Count(), 1);
+
+    // Closing asks about the unwritten lines: No keeps the book open, Yes lets them go.
+    responder.Expect(MessageAnswer::No, u"レシート入力データが残っています。");
+    responder.Expect(MessageAnswer::Ok, u"処理を中断しました。");
+    EXPECT_FALSE(zl::CloseBook(&form));
+    EXPECT_EQ(book.PendingReceiptLines().Count(), 1);
+    responder.Expect(MessageAnswer::Yes, u"このデータを破棄してよろしいですか？");
+    EXPECT_TRUE(zl::CloseBook(&form));
+    EXPECT_EQ(book.PendingReceiptLines().Count(), 0);
+    EXPECT_EQ(responder.Pending(), 0u);
+}
+
+TEST_F(DailyPageTest, TheDailyAndTheReceiptAccountAreKeptApartAndForgottenWithTheBook) {
+    OpenBook(300);
+    dzCARGO& book = *CurrentBook();
+    auto* account = Tool("BtnAccount");
+    EXPECT_EQ(account->text(), Q(u"口座を選択"));
+    emit account->menu()->aboutToShow();
+    ASSERT_GE(account->menu()->actions().size(), 2);
+    account->menu()->actions()[1]->trigger();
+    const QString chosen = account->text();
+    EXPECT_NE(chosen, Q(u"口座を選択"));
+
+    QTest::mouseClick(Tool("SpBtnRInput"), Qt::LeftButton);
+    EXPECT_EQ(account->text(), Q(u"口座を選択"));
+    EXPECT_EQ(test::Control<QLabel>(form, "AccountName")->text(), Q(u"支払方法："));
+    EXPECT_EQ(test::Control<QLabel>(form, "ShopName")->text(), Q(u"お店：指定しない"));
+    emit account->menu()->aboutToShow();
+    account->menu()->actions()[0]->trigger();
+    EXPECT_EQ(test::Control<QLabel>(form, "AccountName")->text(),
+              Q(u"支払方法：") + account->text());
+
+    QTest::mouseClick(Tool("SpBtnSInput"), Qt::LeftButton);
+    EXPECT_EQ(account->text(), chosen);
+
+    ASSERT_TRUE(book.SaveBook(false));
+    CloseBook();
+    form.ShowNoFileState();
+    OpenBook(0);
+    EXPECT_EQ(account->text(), Q(u"口座を選択"));
+}
+
+TEST_F(DailyPageTest, TheDayStepButtonsWorkWhileTheDayGridHasTheFocus) {
+    OpenBook(20000);
+    dzCARGO& book = *CurrentBook();
+    Edit("EditGoods")->setFocus();
+    EXPECT_FALSE(Tool("tBtnLeft")->isEnabled());
+    DayGrid()->setFocus();
+    ASSERT_TRUE(Tool("tBtnReight")->isEnabled());
+    QTest::mouseClick(Tool("tBtnReight"), Qt::LeftButton);
+    const PackedDate next = book.CurrentDate();
+    EXPECT_TRUE(DateGreater(next, PackDate(2024, 5, 1)));
+    EXPECT_GT(DayGrid()->Tag(), 0);
+    EXPECT_TRUE(DayGrid()->hasFocus());
+    // With Shift, one plain day back.
+    QTest::mouseClick(Tool("tBtnLeft"), Qt::LeftButton, Qt::ShiftModifier);
+    PackedDate dayBefore = next;
+    DatePrevDay(dayBefore);
+    EXPECT_TRUE(DateEqual(book.CurrentDate(), dayBefore));
 }
 
 } // namespace

@@ -87,6 +87,7 @@ int RunZemlark(const std::vector<std::u16string>& parameters) {
     auto endRun = [&window] {
         window.StorePageEdits();
         window.StoreTablesSpanPreference();
+        window.StoreSearchWords();
         CloseBookAtExit();
     };
     // A signal never closes the book from inside the handler: an operation

@@ -8,6 +8,8 @@
 #include "store/FileMoves.h"
 #include "store/dzCargo.h"
 #include "ui/dialogs/dvPassWord.h"
+#include "ui/main/dzMain.h"
+#include "ui/pages/EntryPage.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -38,6 +40,11 @@ constexpr char16_t kUseItemFileNextTime[] =
 constexpr char16_t kNoItemFile[] = u"品名ファイルが選択できませんでした。";
 constexpr char16_t kCloseQuestion[] = u"現在開いているファイルを閉じてよろしいですか？";
 constexpr char16_t kInterrupted[] = u"処理を中断しました。";
+constexpr char16_t kPendingReceiptQuestion[] =
+    u"レシート入力データが残っています。\n\n一枚のレシートを全て入力したら、[レシート書込]ボタンを"
+    u"押してください。\n書込まないとデータとして反映されません。\n\nこのデータを破棄してよろしいで"
+    u"す"
+    u"か？";
 
 constexpr int kStateNormal = 0;
 constexpr int kStateMinimised = 1;
@@ -267,8 +274,25 @@ bool CloseBook(QWidget* form) {
         ShowMessageBox(kInterrupted, nullptr, kMessageInfo);
         return false;
     }
+    if (book->PendingReceiptLines().Count() > 0 && !DiscardPendingReceipt(form, *book)) {
+        ShowMessageBox(kInterrupted, nullptr, kMessageInfo);
+        return false;
+    }
     if (form != nullptr)
         StoreWindowPlacement(*form, *book);
+    return true;
+}
+
+bool DiscardPendingReceipt(QWidget* form, dzCARGO& book) {
+    auto* window = qobject_cast<TWTallvaneForm*>(form);
+    EntryPage* entry = window != nullptr ? window->findChild<EntryPage*>() : nullptr;
+    if (entry != nullptr) {
+        window->ShowPage(entry);
+        entry->ShowReceiptInput();
+    }
+    if (ShowMessageBox(kPendingReceiptQuestion, nullptr, kMessageAskYesNo) != 1)
+        return false;
+    book.DiscardPendingEntries();
     return true;
 }
 
@@ -322,6 +346,8 @@ void CloseBookAtExit() {
     if (book == nullptr)
         return;
     book->GetViewSettings().changed = 1;
+    // Lines of an unwritten receipt are not part of the book; their memos go with them.
+    book->DiscardPendingEntries();
     SaveRegistrySettings(Process().settings, book->BookPath().View());
     book->Close();
     DeleteCurrentBook();

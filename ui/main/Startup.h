@@ -60,6 +60,9 @@ int LoadItemNameFile(QWidget* form, const std::optional<std::u16string>& name,
 // Asks whether the open book may be closed and stores the window's
 // placement in it; true when it may (or none is open).
 bool CloseBook(QWidget* form);
+// Shows the receipt page and asks whether its unwritten lines may go; true
+// when they were discarded.
+bool DiscardPendingReceipt(QWidget* form, dzCARGO& book);
 // Stores the window's placement in the book's view settings; a maximised
 // window stores its corner 8 further in, a minimised one nothing.
 void StoreWindowPlacement(QWidget& form, dzCARGO& book);

@@ -613,7 +613,13 @@ void TWTallvaneForm::StoreTablesSpanPreference() {
     }
 }
 
+void TWTallvaneForm::StoreSearchWords() {
+    tablesPage_->StoreSearchWords(true);
+}
+
 void TWTallvaneForm::ShowNoFileState() {
+    if (CurrentBook() != nullptr)
+        StoreSearchWords(); // while the tables page still has the book
     setWindowTitle(Q(kNoBookCaption));
     for (Page* page : pages_)
         page->SetBook(nullptr);

@@ -71,6 +71,8 @@ public:
     // The tables page's span used more often since the book was opened
     // becomes the book's preference.
     void StoreTablesSpanPreference();
+    // The entry search's phrase history goes into the book before it closes.
+    void StoreSearchWords();
 
     // --- recent files ---
     // The File menu's four recent-file entries from the recent-file list.

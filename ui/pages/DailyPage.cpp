@@ -7,6 +7,7 @@
 #include "store/BodyAccess.h"
 #include "store/RecordKind.h"
 #include "store/dzCargo.h"
+#include "ui/dialogs/MCalender.h"
 #include "ui/pages/InputPanel.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/FittedText.h"
@@ -23,6 +24,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -34,6 +36,7 @@ namespace {
 
 constexpr std::int32_t kIncomeRootId = 40'000'004;
 constexpr std::int32_t kExpenseRootId = 40'000'002;
+constexpr int kDateColumn = 0;
 constexpr int kTagColumn = 6;
 constexpr int kAmountColumn = 3;
 constexpr TColor kEstimateColor = 0xD2A7FA;
@@ -156,6 +159,8 @@ DailyPage::DailyPage(InputPanel& panel, QWidget* parent) : QWidget(parent), pane
         u"す。\n※このポップアップヘルプは、\n[設定]-[家計簿ファイルごとの設定]-[全般の設定]"
         u"で非表示にできます。"));
     dayGrid_->SetRowSelect(true);
+    dateAnchor_ = new QWidget(dayGrid_);
+    dateAnchor_->hide();
     static const char16_t* const kHeaders[] = {u"日付", u"費目", u"品名", u"金額",
                                                u"口座", u"お店", u"メモ"};
     dayGrid_->Model().SetTextSource([this](int col, int r) -> QString {
@@ -165,6 +170,17 @@ DailyPage::DailyPage(InputPanel& panel, QWidget* parent) : QWidget(parent), pane
         return at < rows_.size() ? rows_[at].texts[static_cast<std::size_t>(col)] : QString();
     });
     auto* sums = new QHBoxLayout;
+    previousDayButton_ = MakeNavButton(this, "tBtnLeft", u"◀");
+    previousDayButton_->setToolTip(QText(u"前のデータのある日を表示します。"));
+    nextDayButton_ = MakeNavButton(this, "tBtnReight", u"▶");
+    nextDayButton_->setToolTip(QText(u"次のデータのある日を表示します。"));
+    for (QToolButton* button : {previousDayButton_, nextDayButton_}) {
+        // They act on the day grid and must leave it the focus.
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setEnabled(false);
+        button->installEventFilter(this);
+        sums->addWidget(button);
+    }
     speedPanel_ = Named(new QLabel(this), "PnlSpeed");
     sumButton_ = MakeButton(this, "BtnSum", u"集計", true);
     sumButton_->hide(); // the totals column is always shown
@@ -193,6 +209,8 @@ DailyPage::DailyPage(InputPanel& panel, QWidget* parent) : QWidget(parent), pane
     connect(categoryTotalsGrid_, &Grid::currentCellChanged, this,
             [this](int, int) { categoryGrid_->SetTopRow(categoryTotalsGrid_->TopRow()); });
     connect(sumButton_, &QPushButton::clicked, this, &DailyPage::BtnSumClick);
+    connect(previousDayButton_, &QToolButton::pressed, this, &DailyPage::tBtnLeftMouseDown);
+    connect(nextDayButton_, &QToolButton::pressed, this, &DailyPage::tBtnReightMouseDown);
     dayGrid_->installEventFilter(this);
     dayGrid_->viewport()->installEventFilter(this);
 }
@@ -521,10 +539,19 @@ void DailyPage::sInputGridMouseDown(int col, int row, bool shift) {
         DateTimeCode(static_cast<PackedDate>(entry->sortKey)) == kBalanceSettingTime;
     if (balanceSetting && col != kTagColumn)
         return;
-    if (col == kAmountColumn)
+    if (col == kDateColumn)
+        PickDateToMoveTo(entry, row);
+    else if (col == kAmountColumn)
         EditAmountInPlace(entry, row);
     else if (col == kTagColumn)
         EditMemoInPlace(entry, row);
+}
+
+// The date picker under the cell; the date chosen moves the entry there.
+void DailyPage::PickDateToMoveTo(M_TAG* entry, int row) {
+    dateAnchor_->setGeometry(dayGrid_->CellRect(kDateColumn, row));
+    MDateForm().ShowDatePickerAt(dateAnchor_, static_cast<PackedDate>(entry->sortKey), false,
+                                 [this](PackedDate picked) { MoveEntriesToDate(picked); });
 }
 
 void DailyPage::EditAmountInPlace(M_TAG* entry, int row) {
@@ -544,6 +571,7 @@ void DailyPage::EditAmountInPlace(M_TAG* entry, int row) {
             if (amount == 0 || !changed)
                 return;
             changed->amount = amount;
+            book_->StoreEditBuffer(target, DataBuffer::kChanged);
             RunEdit([&] { book_->UpdateEntry(target, *changed); });
         });
     if (editor != nullptr) {
@@ -563,6 +591,7 @@ void DailyPage::EditMemoInPlace(M_TAG* entry, int row) {
             M_TAG* target = book_->Records().Resolve(ref);
             if (text == memo || target == nullptr)
                 return;
+            book_->StoreEditBuffer(target, DataBuffer::kChanged);
             RunEdit([&] { book_->SetEntryMemo(target, text.toStdU16String()); });
         });
     if (editor != nullptr) {
@@ -576,7 +605,12 @@ void DailyPage::EditMemoInPlace(M_TAG* entry, int row) {
 }
 
 bool DailyPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == dayGrid_->viewport() && event->type() == QEvent::MouseButtonPress)
+    if (watched == dayGrid_ &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        UpdateDayStepButtons();
+    if ((watched == dayGrid_->viewport() || watched == previousDayButton_ ||
+         watched == nextDayButton_) &&
+        event->type() == QEvent::MouseButtonPress)
         shiftPressed_ = (static_cast<QMouseEvent*>(event)->modifiers() & Qt::ShiftModifier) != 0;
     if (watched == dayGrid_ && event->type() == QEvent::KeyPress && book_ != nullptr) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -588,6 +622,24 @@ bool DailyPage::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// The day steps act on the day grid: enabled only while it has the focus.
+void DailyPage::UpdateDayStepButtons() {
+    const bool on = book_ != nullptr && dayGrid_->hasFocus();
+    previousDayButton_->setEnabled(on);
+    nextDayButton_->setEnabled(on);
+}
+
+// Shift held: a plain step of one day.
+void DailyPage::tBtnLeftMouseDown() {
+    if (book_ != nullptr)
+        StepToDayWithData(true, shiftPressed_);
+}
+
+void DailyPage::tBtnReightMouseDown() {
+    if (book_ != nullptr)
+        StepToDayWithData(false, shiftPressed_);
 }
 
 void DailyPage::StepToDayWithData(bool backwards, bool plain) {
@@ -641,6 +693,7 @@ void DailyPage::MoveEntriesToDate(PackedDate date) {
                        nullptr, kMessageAskYesNo) != 1)
         return;
     body->date = (date & ~kDateTimeMask) | static_cast<PackedDate>(DateTimeCode(body->date));
+    book_->StoreEditBuffer(entry, DataBuffer::kChanged);
     RunEdit([&] { book_->UpdateEntry(entry, *body); });
     highlight_ = true;
 }

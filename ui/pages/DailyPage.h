@@ -14,6 +14,7 @@
 class QFont;
 class QLabel;
 class QPushButton;
+class QToolButton;
 
 namespace zl {
 
@@ -88,10 +89,14 @@ private:
     void LayoutDayGrid();
     void ItmGridMouseDown(int row);
     void sInputGridMouseDown(int col, int row, bool shift);
+    void PickDateToMoveTo(M_TAG* entry, int row);
     void EditAmountInPlace(M_TAG* entry, int row);
     void EditMemoInPlace(M_TAG* entry, int row);
     void CommitEntryBody(M_TAG* entry, const std::vector<std::uint8_t>& body, bool totals);
     void StepToDayWithData(bool backwards, bool plain);
+    void tBtnLeftMouseDown();
+    void tBtnReightMouseDown();
+    void UpdateDayStepButtons();
     void InputGridDrawCell(QPainter& painter, const GridCell& cell);
     void TotalGridDrawCell(QPainter& painter, const GridCell& cell);
     void GoodsGridDrawCell(QPainter& painter, const GridCell& cell);
@@ -107,7 +112,10 @@ private:
     Grid* dayGrid_;
     Grid* totalsGrid_;
     QPushButton* sumButton_;
+    QToolButton* previousDayButton_;
+    QToolButton* nextDayButton_;
     QLabel* speedPanel_;
+    QWidget* dateAnchor_;
     std::vector<DayEntryRow> rows_;
     PackedDate totalsPeriod_ = 0;
     int rememberedRow_ = 1;

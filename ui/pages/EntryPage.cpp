@@ -39,6 +39,8 @@ EntryPage::EntryPage(QWidget* parent) : Page(parent) {
     column->addWidget(subPages_, 1);
     column->addWidget(inputPanel_);
     inputPanel_->SetDailyAddHook([this](M_TAG* entry) { dailyPage_->EntryAdded(entry); });
+    inputPanel_->SetReceiptLabelsHook(
+        [this](std::int32_t account, std::int32_t shop) { ShowReceiptAccountShop(account, shop); });
     connect(dailyPage_, &DailyPage::dateRequested, this, &EntryPage::dateRequested);
     connect(dailyButton_, &QToolButton::clicked, this, [this] { ShowSubPage(dailyPage_); });
     connect(receiptButton_, &QToolButton::clicked, this, [this] { ShowSubPage(receiptPage_); });
@@ -120,9 +122,21 @@ void EntryPage::InputPageControlChange() {
     inputPanel_->SetDailyMode(daily);
     if (daily) {
         dailyPage_->Enter();
+        inputPanel_->ShowDailyAccountShop();
     } else if (dzCARGO* book = Book()) {
+        inputPanel_->ShowReceiptAccountShop();
         receiptPage_->SetTaxRateShown((book->GetViewSettings().receiptFlags & 1) != 0);
     }
+}
+
+void EntryPage::ShowReceiptAccountShop(std::int32_t account, std::int32_t shop) {
+    dzCARGO* book = Book();
+    const QString accountName =
+        book != nullptr && account >= 1 ? QText(book->GetAccountName(account)) : QString();
+    const auto shopName =
+        book != nullptr && shop != 0 ? book->GetShopOrTagText(shop, 70) : std::nullopt;
+    receiptPage_->SetAccountShopLabels(account, accountName, shop,
+                                       shopName ? QText(*shopName) : QString());
 }
 
 } // namespace zl

@@ -3,6 +3,8 @@
 #include "lib/PackedDate.h"
 #include "ui/pages/Page.h"
 
+#include <cstdint>
+
 class QStackedWidget;
 class QToolButton;
 
@@ -45,6 +47,7 @@ signals:
 private:
     void InputPageControlChange();
     void ShowSubPage(QWidget* page);
+    void ShowReceiptAccountShop(std::int32_t account, std::int32_t shop);
 
     QToolButton* dailyButton_;
     QToolButton* receiptButton_;

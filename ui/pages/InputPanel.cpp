@@ -148,8 +148,8 @@ void InputPanel::SetBook(dzCARGO* book) {
         return;
     SetValueInputMode(book_->GetViewSettings().inputStyle & 0x0F);
     calcButton_->setChecked((book_->GetViewSettings().inputStyle & kCalculatorOn) != 0);
-    SetAccountShopCaptions(TagOf(accountButton_), 0);
-    ResetInputPanel();
+    // Another book's account and shop ids mean nothing here.
+    SetAccountShopCaptions(-1, 0);
 }
 
 void InputPanel::SetDailyMode(bool daily) {
@@ -237,12 +237,36 @@ void InputPanel::SetAccountShopCaptions(std::int32_t account, std::int32_t shop)
     accountButton_->setText(account >= 1 ? QText(book_->GetAccountName(account))
                                          : QText(u"口座を選択"));
     if (account < 0) {
+        dailyAccount_ = 0;
+        dailyShop_ = 0;
+        SetTagOf(accountButton_, 0);
         ResetInputPanel();
         SetInputTag(0);
-        SetTagOf(accountButton_, 0);
+        SetReceiptAccountShopLabels(0, 0);
         return;
     }
     SetTagOf(accountButton_, account);
+    if (DailyMode()) {
+        dailyAccount_ = account;
+        dailyShop_ = shop;
+    } else {
+        SetReceiptAccountShopLabels(account, shop);
+    }
+}
+
+void InputPanel::SetReceiptAccountShopLabels(std::int32_t account, std::int32_t shop) {
+    receiptAccount_ = account;
+    receiptShop_ = shop;
+    if (onReceiptLabels_)
+        onReceiptLabels_(account, shop);
+}
+
+std::int32_t InputPanel::ChosenAccount() const {
+    return TagOf(accountButton_);
+}
+
+std::int32_t InputPanel::ChosenShop() const {
+    return TagOf(shopButton_);
 }
 
 void InputPanel::SetInputTag(std::int32_t tag) {
@@ -302,7 +326,7 @@ void InputPanel::InputBtnClick() {
     if (DailyMode())
         AddDailyEntry();
     else
-        return; // receipt lines come with the receipt page
+        AddReceiptLine();
     SetValueInputMode(book_->GetViewSettings().inputStyle & 0x0F);
     moneyEdit_->setModified(false);
     valueEdit_->setText(QStringLiteral("1"));
@@ -350,9 +374,32 @@ void InputPanel::AddDailyEntry() {
     std::u16string memo;
     PackInputEntry(body, memo, DvData::kByUser);
     M_TAG* added = book_->AddEntry(inputItem_, body, memo, true);
-    if (added != nullptr && onDailyAdd_)
-        onDailyAdd_(added);
+    if (added != nullptr) {
+        book_->StoreEditBuffer(added, DataBuffer::kCreated); // so that Undo takes it back
+        if (onDailyAdd_)
+            onDailyAdd_(added);
+    }
     ResetInputPanel();
+}
+
+void InputPanel::AddReceiptLine() {
+    if (inputItem_->Kind() == 2) {
+        ShowMessageBox(u"レシート入力では「貯蓄・投資」グループの品名は選択できません。", nullptr,
+                       kMessageInfo);
+        goodsEdit_->setFocus();
+        return;
+    }
+    DvData body;
+    std::u16string memo;
+    PackInputEntry(body, memo, DvData::kReceiptLine);
+    // A line waits outside the record index until the receipt is written;
+    // the item and account stay for the next line.
+    M_TAG* line = book_->AddEntry(inputItem_, body, memo, false);
+    if (line == nullptr)
+        return;
+    book_->PendingReceiptLines().Add(line);
+    if (onReceiptAdd_)
+        onReceiptAdd_(line);
 }
 
 // ---------------------------------------------------------------- quick search

@@ -41,6 +41,12 @@ public:
     bool DailyMode() const;
     // Told the entry a daily add made, to show it.
     void SetDailyAddHook(std::function<void(M_TAG*)> hook) { onDailyAdd_ = std::move(hook); }
+    // Told the pending receipt line an add on the receipt page made.
+    void SetReceiptAddHook(std::function<void(M_TAG*)> hook) { onReceiptAdd_ = std::move(hook); }
+    // Told the receipt page's account and shop (the ids of its header labels).
+    void SetReceiptLabelsHook(std::function<void(std::int32_t, std::int32_t)> hook) {
+        onReceiptLabels_ = std::move(hook);
+    }
     void HidePopups();
     void ApplyAppearance(const ColorScheme& scheme, const QFont& font);
 
@@ -49,7 +55,14 @@ public:
     TNode* InputItem() const { return inputItem_; }
     void SetValueInputMode(int mode);
     int ValueMode() const;
+    // Account below 0: none chosen, and the daily and receipt choices forgotten.
     void SetAccountShopCaptions(std::int32_t account, std::int32_t shop);
+    void SetReceiptAccountShopLabels(std::int32_t account, std::int32_t shop);
+    // The account and shop the daily page books on, shown again when it is entered.
+    void ShowDailyAccountShop() { SetAccountShopCaptions(dailyAccount_, dailyShop_); }
+    void ShowReceiptAccountShop() { SetAccountShopCaptions(receiptAccount_, receiptShop_); }
+    std::int32_t ChosenAccount() const;
+    std::int32_t ChosenShop() const;
     void SetInputTag(std::int32_t tag);
     void FocusAmount();
 
@@ -57,6 +70,7 @@ public:
     void InputBtnClick();
     bool PackInputEntry(DvData& body, std::u16string& memo, std::int32_t flags);
     void AddDailyEntry();
+    void AddReceiptLine();
     void EditMoneySubLabelClick(QPushButton* sender);
     void FillGoodsQuickList(const QString& text);
     void PlaceGoodsListPopup();
@@ -77,6 +91,12 @@ private:
     dzCARGO* book_ = nullptr;
     TNode* inputItem_ = nullptr;
     std::function<void(M_TAG*)> onDailyAdd_;
+    std::function<void(M_TAG*)> onReceiptAdd_;
+    std::function<void(std::int32_t, std::int32_t)> onReceiptLabels_;
+    std::int32_t dailyAccount_ = 0;
+    std::int32_t dailyShop_ = 0;
+    std::int32_t receiptAccount_ = 0;
+    std::int32_t receiptShop_ = 0;
     QWidget* popupHost_;
     QWidget* focusAfterAdd_ = nullptr;
     QFrame* fields_;

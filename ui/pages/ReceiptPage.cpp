@@ -1,6 +1,7 @@
 #include "ui/pages/ReceiptPage.h"
 
 #include "ui/widgets/Controls.h"
+#include "ui/widgets/FormHelpers.h"
 #include "ui/widgets/Grid.h"
 #include "ui/widgets/Styling.h"
 
@@ -18,6 +19,14 @@ ReceiptPage::ReceiptPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TabSheetReceipt"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
+    auto* header = new QHBoxLayout;
+    accountLabel_ = Named(new QLabel(this), "AccountName");
+    shopLabel_ = Named(new QLabel(this), "ShopName");
+    header->addWidget(accountLabel_);
+    header->addWidget(shopLabel_);
+    header->addStretch();
+    column->addLayout(header);
+    SetAccountShopLabels(0, QString(), 0, QString());
     topPanel_ = MakePanel(this, "PnlrTop");
     auto* top = new QHBoxLayout(topPanel_);
     categoryGrid_ = MakeGrid(topPanel_, "ItemGrid", 4, 1, 0, 0);
@@ -59,6 +68,14 @@ ReceiptPage::ReceiptPage(QWidget* parent) : QWidget(parent) {
 
 void ReceiptPage::SetTaxRateShown(bool shown) {
     taxRateCheck_->setChecked(shown);
+}
+
+void ReceiptPage::SetAccountShopLabels(std::int32_t account, const QString& accountName,
+                                       std::int32_t shop, const QString& shopName) {
+    accountLabel_->setText(QText(u"支払方法：") + accountName);
+    shopLabel_->setText(shop != 0 ? QText(u"お店：") + shopName : QText(u"お店：指定しない"));
+    SetTagOf(accountLabel_, account);
+    SetTagOf(shopLabel_, shop);
 }
 
 void ReceiptPage::ApplyAppearance(const ColorScheme& c, const QFont& f) {

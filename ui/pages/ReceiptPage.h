@@ -2,11 +2,14 @@
 
 #include <QWidget>
 
+#include <cstdint>
+
 #include "ui/widgets/ColorSchemes.h"
 
 class QCheckBox;
 class QFont;
 class QFrame;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -23,9 +26,14 @@ public:
 
     Grid* LineGrid() const { return lineGrid_; }
     void SetTaxRateShown(bool shown);
+    // The header's account and shop; the labels' tags keep the ids (shop 0: none).
+    void SetAccountShopLabels(std::int32_t account, const QString& accountName, std::int32_t shop,
+                              const QString& shopName);
     void ApplyAppearance(const ColorScheme& scheme, const QFont& font);
 
 private:
+    QLabel* accountLabel_;
+    QLabel* shopLabel_;
     QFrame* topPanel_;
     Grid* categoryGrid_;
     Grid* itemGrid_;

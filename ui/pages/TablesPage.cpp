@@ -4,6 +4,7 @@
 #include "lib/Tree.h"
 #include "store/AccountBody.h"
 #include "store/RecordKind.h"
+#include "store/SearchWords.h"
 #include "store/dzCargo.h"
 #include "ui/pages/LedgerModel.h"
 #include "ui/widgets/Controls.h"
@@ -151,9 +152,23 @@ void TablesPage::SetBook(dzCARGO* book) {
     ledgerModel_->Clear();
     selectionBox_->clear();
     boxMode_ = -1;
+    searchWords_.clear();
     Page::SetBook(book);
     if (book != nullptr)
         book->AddListener(this);
+}
+
+void TablesPage::StoreSearchWords(bool save) {
+    dzCARGO* book = Book();
+    if (book == nullptr)
+        return;
+    if (!save) {
+        if (searchWords_.empty())
+            searchWords_ = LoadSearchWords(*book);
+        return;
+    }
+    zl::StoreSearchWords(*book, searchWords_);
+    searchWords_.clear();
 }
 
 void TablesPage::ShowSpan(bool month) {
@@ -236,6 +251,7 @@ void TablesPage::FillMonthCombo() {
 
 void TablesPage::FillListSelBox() {
     dzCARGO& book = *Book();
+    StoreSearchWords(false);
     const int kept = boxMode_ == mode_ ? std::max(0, selectionBox_->currentRow()) : 0;
     boxMode_ = mode_;
     selectionBox_->clear();

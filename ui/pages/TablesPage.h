@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -45,6 +47,10 @@ public:
 
     void SetBook(dzCARGO* book) override;
     void BookGone() override { SetBook(nullptr); }
+    // The entry search's phrase history: loaded from the book once while
+    // empty (`save` false), or written into it and emptied (`save` true).
+    void StoreSearchWords(bool save);
+    const std::vector<std::u16string>& SearchWords() const { return searchWords_; }
     int CaptionMode() const override;
     // The yearly or the monthly span down, its use counted from here.
     void ShowSpan(bool month);
@@ -120,6 +126,7 @@ private:
     int viewClosingDay_ = 0;
     // The list sort state of each mode: the column, negative for the reverse order.
     std::array<int, 8> sortStates_{};
+    std::vector<std::u16string> searchWords_;
 };
 
 } // namespace zl
