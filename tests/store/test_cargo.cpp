@@ -9,6 +9,7 @@
 #include "store/RecordBodies.h"
 #include "store/RecordKind.h"
 #include "tests/store/BookFixture.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestSupport.h"
 
 #include <QProcess>
@@ -271,29 +272,13 @@ TEST_F(CargoTest, AWrongPasswordCostsNothing) {
 
 // Runs only as the child of the test below: holds the book open.
 TEST(CargoChild, HoldBook) {
-    const char* path = std::getenv("ZL_HOLD_BOOK");
-    if (path == nullptr)
-        GTEST_SKIP() << "child process only";
-    CARGO cargo;
-    ASSERT_EQ(cargo.Open(MString(test::U16(path))), 1);
-    std::fputs("ready\n", stdout);
-    std::fflush(stdout);
-    std::this_thread::sleep_for(std::chrono::seconds(30));
+    ZL_BOOK_HOLDER_CHILD_BODY();
 }
 
 TEST_F(CargoTest, BookHeldByAnotherProcessIsInUse) {
     MakeBook();
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZL_HOLD_BOOK"), QString::fromStdU16String(book));
-    child.setProcessEnvironment(env);
-    child.start(QStringLiteral(ZL_TEST_BINARY),
-                {QStringLiteral("--gtest_filter=CargoChild.HoldBook")});
-    ASSERT_TRUE(child.waitForStarted());
-    QByteArray said;
-    while (!said.contains("ready\n") && child.waitForReadyRead(10000))
-        said += child.readAll();
-    ASSERT_TRUE(said.contains("ready\n")) << said.toStdString();
+    ASSERT_TRUE(test::StartBookHolder(child, QStringLiteral("CargoChild.HoldBook"), book));
     const std::string book0 = Bytes(book);
     const std::string copy0 = Bytes(safety);
     {

@@ -11,6 +11,7 @@
 #include "store/SafetyCopy.h"
 #include "store/dzCargo.h"
 #include "tests/support/TestSupport.h"
+#include "tests/ui/BookFiles.h"
 #include "tests/ui/FindControl.h"
 #include "ui/main/Appearance.h"
 #include "ui/main/RegistrySettings.h"
@@ -59,18 +60,7 @@ protected:
     // A new book on disk, closed again.
     std::u16string MakeBook(std::u16string_view name,
                             const std::function<void(ViewSettings&)>& setUp = {}) {
-        const std::u16string path = dir.File(name);
-        dzCARGO* book = MakeCurrentBook();
-        EXPECT_NE(book->LoadItemFile(dir.File(kItemFileName)), 0);
-        EXPECT_TRUE(book->CreateBook(MString(path)));
-        book->StoreItemFileIdentity();
-        if (setUp) {
-            setUp(book->GetViewSettings());
-            book->GetViewSettings().changed = 1;
-        }
-        book->Close();
-        DeleteCurrentBook();
-        return path;
+        return test::MakeClosedBook(dir, name, setUp);
     }
 
     // Opens the book as the start-up does and shows the window.

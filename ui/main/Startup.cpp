@@ -26,7 +26,6 @@ namespace zl {
 namespace {
 
 constexpr char16_t kCannotOpen[] = u"家計簿ファイルを開くことができませんでした。";
-constexpr char16_t kInUse[] = u"このファイルは、\n他のユーザーまたはアプリが使用中です。";
 constexpr char16_t kCannotCreate[] = u"家計簿ファイルを作成することができませんでした。";
 constexpr char16_t kPasswordMismatch[] =
     u"パスワードが一致しません。\n\n正しいパスワードを入力してください。";
@@ -229,7 +228,7 @@ int OpenBookFile(QWidget* form, const std::u16string& path) {
     else if (Process().runningInstance)
         r = kBookInUseElsewhere;
     else
-        ShowMessageBox(kInUse, nullptr, kMessageInfo);
+        ShowMessageBox(kBookInUseMessage, nullptr, kMessageInfo);
     GiveUpCurrentBook();
     RemoveFreshItemFileCopy();
     return r;

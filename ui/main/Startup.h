@@ -35,6 +35,8 @@ inline constexpr char16_t kMasterItemFileName[] = u"dv品名ファイル.msr";
 inline constexpr char16_t kItemFileName[] = u"dv品名ファイル.dvf";
 // OpenBookFile's answer when another instance runs and the book is in use.
 inline constexpr int kBookInUseElsewhere = 0x20;
+inline constexpr char16_t kBookInUseMessage[] =
+    u"このファイルは、\n他のユーザーまたはアプリが使用中です。";
 
 // The display font: the first installed of the program's own list, else the
 // best installed Japanese user-interface font; empty when none is known.

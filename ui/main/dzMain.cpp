@@ -10,11 +10,13 @@
 #include "ui/main/Appearance.h"
 #include "ui/main/DialogCommands.h"
 #include "ui/main/EditCommands.h"
+#include "ui/main/FileCommands.h"
 #include "ui/main/ImportCommand.h"
 #include "ui/main/ListExport.h"
 #include "ui/main/PrintCommands.h"
 #include "ui/main/RegistrySettings.h"
 #include "ui/main/Startup.h"
+#include "ui/main/ViewCommands.h"
 #include "ui/pages/BudgetPage.h"
 #include "ui/pages/CalendarPage.h"
 #include "ui/pages/ChartPage.h"
@@ -114,6 +116,7 @@ TWTallvaneForm::TWTallvaneForm(QWidget* parent) : QMainWindow(parent) {
 
     BuildPages();
     ConnectCommands();
+    BuildCommandUnits();
     layout->addWidget(MainPage, 1);
     layout->addWidget(BuildWatchPanel());
     setCentralWidget(central);
@@ -313,6 +316,21 @@ bool TWTallvaneForm::DailyOrSummaryShown() const {
     const Page* page = CurrentPage();
     return (page == entryPage_ && entryPage_->DailyInputShown()) || page == tablesPage_ ||
            page == chartPage_;
+}
+
+void TWTallvaneForm::Carry(QAction* action, std::function<void()> command) {
+    SetBuilt(action);
+    action->setEnabled(true);
+    connect(action, &QAction::triggered, this, std::move(command));
+}
+
+// The commands that live in units of their own.
+void TWTallvaneForm::BuildCommandUnits() {
+    fileCommands_ = std::make_unique<FileCommands>(*this);
+    for (auto& [action, command] : fileCommands_->Commands())
+        Carry(action, std::move(command));
+    Carry(ActionFixedInput, [this] { zl::ActionFixedInputExecute(*this); });
+    Carry(ActionViewMonth, [this] { zl::ActionViewMonthExecute(*this); });
 }
 
 void TWTallvaneForm::BuildMenus() {
@@ -553,7 +571,7 @@ void TWTallvaneForm::EnableFileActions(bool readOnly) {
          {ActionFileSave, ActionPrint, ActionFileSaveAs, ActionFileNew, ActionPrintPreView,
           ActionPrintSettings, ActionImport, ActionImportGoods, ActionImportCreateNew,
           ActionImportEvent, ActionImportDiary, ActionExport, ActionExportGoods, ActionExportEvent,
-          ActionExportDiary, ActionBackupRestore, ActionGoodsCreate})
+          ActionExportDiary, ActionBackupRestore, ActionGoodsCreate, ActionGoodsReNew})
         action->setEnabled(!readOnly && IsBuilt(action));
 }
 
@@ -575,6 +593,7 @@ void TWTallvaneForm::ApplyOpenedBook() {
     const ViewSettings& view = book->GetViewSettings();
     ApplyAppearance(*this, view.colorScheme);
     RestoreWindowPlacement(*this, view);
+    ActionViewMonth->setChecked(view.monthView != 0);
     tablesPage_->ShowSpan(view.tablesSpan != 0);
     {
         const QSignalBlocker quiet(MainPage);
@@ -675,21 +694,7 @@ void TWTallvaneForm::UpdateFileHistory() {
 }
 
 void TWTallvaneForm::ActionFH1Execute(int tag) {
-    if (!CloseBook(this))
-        return;
-    if (CurrentBook() != nullptr) {
-        MainPage->hide();
-        ResetMainPages();
-    }
-    ShowNoFileState();
-    const std::vector<std::u16string>& recent = Process().settings.RecentFiles;
-    if (tag < 0 || static_cast<std::size_t>(tag) >= recent.size())
-        return;
-    const std::u16string path = recent[static_cast<std::size_t>(tag)];
-    if (OpenBookFile(this, path) > 0)
-        ApplyOpenedBook();
-    else
-        UpdateFileHistory();
+    fileCommands_->OpenRecentFile(tag);
 }
 
 // ---------------------------------------------------------------- page switching
@@ -968,14 +973,9 @@ void TWTallvaneForm::ActionViewCenterExecute() {
     if (monitor == nullptr)
         return;
     showNormal();
-    const QRect bounds = monitor->geometry();
-    const int height = static_cast<int>(0.88 * bounds.height());
-    int width = static_cast<int>(1.62 * height);
-    if (width > bounds.width())
-        width = static_cast<int>(0.8 * bounds.width());
-    resize(width, height);
-    move(bounds.left() + (bounds.width() - width) / 2,
-         bounds.top() + (bounds.height() - height) / 2);
+    const QRect placed = CenteredWindowRect(monitor->geometry());
+    resize(placed.size());
+    move(placed.topLeft());
 }
 
 // ---------------------------------------------------------------- requests from outside

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ class CalendarPage;
 class ChartPage;
 class EditCommands;
 class EntryPage;
+class FileCommands;
 class Grid;
 class ItemTreePage;
 class Page;
@@ -236,6 +238,9 @@ private:
     QWidget* BuildWatchPanel();
     QWidget* BuildFontSizePanel();
     void BuildPages();
+    // The action carries out `command` from now on.
+    void Carry(QAction* action, std::function<void()> command);
+    void BuildCommandUnits();
     // The print, dialog, import and export commands.
     void ConnectCommands();
     PrintSource ShownPrintSource() const;
@@ -266,6 +271,7 @@ private:
     SettingsPage* settingsPage_ = nullptr;
     EditCommands* editCommands_ = nullptr;
     std::vector<Page*> pages_;
+    std::unique_ptr<FileCommands> fileCommands_;
     std::unique_ptr<PrintCommands> printCommands_;
     std::unique_ptr<StatementImportCommand> importCommand_;
     std::deque<std::u16string> handOvers_;

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class QWidget;
+
+namespace zl {
+
+// One question for a file name: opening an existing file or naming one to
+// save. `filter` is written as the program has always written it:
+// "description|pattern|description|pattern".
+struct FileDialogRequest {
+    enum class Kind { Open, Save };
+    Kind kind = Kind::Open;
+    std::u16string title;
+    std::u16string folder;
+    std::u16string fileName;
+    std::u16string filter;
+};
+
+// The filter as the file dialog takes it ("description (patterns)" per entry).
+// The system's names are case-sensitive, so a pattern of one case also
+// matches the other ("*.txt" takes "*.TXT" too).
+QStringList DialogNameFilters(std::u16string_view filter);
+
+// Whoever answers: the desktop's file dialog in the program, a script in
+// tests. nullopt when the user cancelled.
+using FileDialogPresenter =
+    std::function<std::optional<std::u16string>(QWidget* owner, const FileDialogRequest&)>;
+// Returns the presenter it replaces; an empty presenter restores the dialog.
+FileDialogPresenter SetFileDialogPresenter(FileDialogPresenter presenter);
+
+// Asks the question; the chosen path, or nullopt when cancelled. A save
+// question asks before a file that exists is replaced.
+std::optional<std::u16string> AskFileName(QWidget* owner, const FileDialogRequest& request);
+
+} // namespace zl

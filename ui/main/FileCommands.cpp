@@ -1,0 +1,313 @@
+#include "ui/main/FileCommands.h"
+
+#include "lib/AppUtils.h"
+#include "lib/FilePaths.h"
+#include "platform/Folders.h"
+#include "store/FileCopies.h"
+#include "store/FileMoves.h"
+#include "store/SafetyCopy.h"
+#include "store/dzCargo.h"
+#include "ui/dialogs/FileDialogs.h"
+#include "ui/main/Startup.h"
+#include "ui/main/dzMain.h"
+
+#include <QTabWidget>
+
+#include <algorithm>
+
+namespace zl {
+namespace {
+
+using Kind = FileDialogRequest::Kind;
+
+constexpr char16_t kBookFilter[] = u"Zemlarkファイル(*.dvb)|*.dvb";
+constexpr char16_t kOpenFilter[] = u"Zemlarkファイル(*.dvb)|*.dvb|全てのファイル(*.*)|*.*";
+constexpr char16_t kBackupFilter[] = u"バックアップファイル(*.bak)|*.bak";
+constexpr char16_t kNewBookName[] = u"ユーザーの通帳";
+constexpr char16_t kBackupFolder[] = u"tvBackup";
+
+constexpr char16_t kSaveAsFailed[] =
+    u"新しいファイルの作成に失敗しました。\n\n作成しようとしているファイルは現在使用されているか、"
+    u"書込が禁止されています。";
+constexpr char16_t kRestoreOverwrite[] =
+    u"復元しようとしているものと同じ名前の家計簿ファイルがあります。\n上書きしてよろしいですか？"
+    u"\n\n上書きしようとしているファイル名：\n";
+constexpr char16_t kRestoreFailed[] =
+    u"復元に失敗しました。\n\n上書きしようとしているファイルの属性が[読み取り専用]"
+    u"になっているか、他のユーザーが使用中です。";
+constexpr char16_t kAborted[] = u"処理を中断しました";
+constexpr char16_t kItemFileExists[] = u"既に品名ファイルがあります。上書きしてよろしいですか？";
+constexpr char16_t kSameItemFile[] =
+    u"処理を中断しました。\nコピー先とコピー元のファイルが同じです。";
+constexpr char16_t kItemFileCopyFailed[] =
+    u"コピーに失敗しました。\n\n上書きしようとしているファイルを使用中か、\nファイル属性が["
+    u"読み取り専用]になっています。";
+constexpr char16_t kItemFileRemade[] = u"品名ファイルを再作成しました。";
+
+constexpr std::size_t kBackupDateDigits = 6;
+
+std::u16string DefaultFolder() {
+    return DataFolder(kDataFolderName);
+}
+
+std::optional<std::u16string> OpenBookPath() {
+    const dzCARGO* book = CurrentBook();
+    if (book == nullptr)
+        return std::nullopt;
+    return book->BookPath().Str();
+}
+
+bool FileExists(const std::u16string& path) {
+    return FileExistsMString(MString(path));
+}
+
+// A book file just replaced by a copy: a safety copy left beside it by a
+// crash belongs to the file that was there, and opening must not take it
+// for the remains of the new one.
+void ForgetSafetyCopyOf(const std::u16string& book) {
+    const std::u16string copy = SafetyCopyPath(book);
+    if (!copy.empty() && FileExists(copy))
+        RemoveFileAt(copy);
+}
+
+std::u16string WithSeparator(std::u16string folder) {
+    if (!folder.empty() && folder.back() != u'/')
+        folder.push_back(u'/');
+    return folder;
+}
+
+bool IsDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
+
+} // namespace
+
+std::optional<std::u16string> BookNameOfBackup(std::u16string_view baseName) {
+    const std::size_t size = baseName.size();
+    if (size < 3 + kBackupDateDigits || baseName.front() != u'~')
+        return std::nullopt;
+    const std::u16string_view digits = baseName.substr(size - kBackupDateDigits);
+    if (!std::all_of(digits.begin(), digits.end(), IsDigit) ||
+        baseName[size - kBackupDateDigits - 1] != u'~')
+        return std::nullopt;
+    return std::u16string(baseName.substr(1, size - kBackupDateDigits - 2));
+}
+
+bool CopyMasterItemFile(int mode, const std::optional<std::u16string>& folder) {
+    std::optional<std::u16string> targetFolder = folder;
+    if (!targetFolder)
+        targetFolder =
+            mode % 10 == 1 ? PublicDocumentsFolder() : DocumentsSubfolder(kDataFolderName, true);
+    if (!targetFolder || targetFolder->empty())
+        return false;
+    const std::u16string target = WithSeparator(*targetFolder) + kItemFileName;
+    if (FileExists(target) && ShowMessageBox(kItemFileExists, nullptr, kMessageStopYesNo) != 1)
+        return false;
+
+    std::u16string source = platform::ResourceFolder() + kMasterItemFileName;
+    if (mode < 10) {
+        const std::optional<std::u16string> data = DocumentsSubfolder(kDataFolderName, false);
+        if (data && FileExists(WithSeparator(*data) + kItemFileName))
+            source = WithSeparator(*data) + kItemFileName;
+    }
+    if (source == target || IsSameFile(source, target)) {
+        ShowMessageBox(kSameItemFile, nullptr, kMessageInfo);
+        return false;
+    }
+    // The open book's tree is written back to its file: a copy under it
+    // would be overwritten, or would overwrite the book's own names.
+    dzCARGO* book = CurrentBook();
+    const bool loadedByBook = book != nullptr && IsSameFile(target, book->ItemTree().Path().Str());
+    if (loadedByBook || CopyFileOver(source, target) != FileCopyResult::Copied) {
+        ShowMessageBox(kItemFileCopyFailed, nullptr, kMessageInfo);
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::pair<QAction*, std::function<void()>>> FileCommands::Commands() {
+    return {
+        {form_.ActionFileOpen, [this] { ActionFileOpenExecute(); }},
+        {form_.ActionFileSaveAs, [this] { ActionFileSaveAsExecute(); }},
+        {form_.ActionFileNew, [this] { ActionFileNewExecute(); }},
+        {form_.ActionBackupRestore, [this] { ActionBackupRestoreExecute(); }},
+        {form_.ActionGoodsCreate, [this] { ActionGoodsCreateExecute(); }},
+        {form_.ActionGoodsCreateMyDocument, [this] { ActionGoodsCreateMyDocumentExecute(); }},
+        {form_.ActionGoodsCreateAllDocument, [this] { ActionGoodsCreateAllDocumentExecute(); }},
+        {form_.ActionGoodsReNew, [this] { ActionGoodsReNewExecute(); }},
+    };
+}
+
+void FileCommands::ReleaseBook() {
+    if (CurrentBook() != nullptr) {
+        form_.MainPage->hide();
+        form_.ResetMainPages();
+    }
+    form_.ShowNoFileState();
+}
+
+bool FileCommands::OpenInWindow(const std::u16string& path,
+                                const std::optional<std::u16string>& fallback) {
+    const int opened = OpenBookFile(&form_, path);
+    if (opened == kBookInUseElsewhere)
+        ShowMessageBox(kBookInUseMessage, nullptr, kMessageInfo);
+    if (opened > 0 && opened != kBookInUseElsewhere && CurrentBook() != nullptr) {
+        form_.ApplyOpenedBook();
+        return true;
+    }
+    if (fallback && *fallback != path)
+        OpenInWindow(*fallback);
+    else
+        form_.UpdateFileHistory();
+    return false;
+}
+
+void FileCommands::ActionFileOpenExecute() {
+    const std::optional<std::u16string> chosen = AskFileName(
+        &form_, {Kind::Open, u"家計簿ファイルを開く", DefaultFolder(), {}, kOpenFilter});
+    if (!chosen || !CloseBook(&form_))
+        return;
+    const std::optional<std::u16string> previous = OpenBookPath();
+    ReleaseBook();
+    OpenInWindow(*chosen, previous);
+}
+
+void FileCommands::OpenRecentFile(int tag) {
+    if (!CloseBook(&form_))
+        return;
+    const std::optional<std::u16string> previous = OpenBookPath();
+    ReleaseBook();
+    const std::vector<std::u16string>& recent = Process().settings.RecentFiles;
+    if (tag < 0 || static_cast<std::size_t>(tag) >= recent.size()) {
+        if (previous)
+            OpenInWindow(*previous);
+        return;
+    }
+    const std::u16string path = recent[static_cast<std::size_t>(tag)];
+    OpenInWindow(path, previous);
+}
+
+void FileCommands::ActionFileSaveAsExecute() {
+    if (CurrentBook() == nullptr || !CloseBook(&form_))
+        return;
+    const std::u16string old = CurrentBook()->BookPath().Str();
+    const std::optional<std::u16string> chosen =
+        AskFileName(&form_, {Kind::Save, u"名前を付けて保存", DefaultFolder(),
+                             PathBaseName(old).value_or(u""), kBookFilter});
+    if (!chosen)
+        return;
+    const std::optional<std::u16string> target = PathChangeExt(*chosen, u"dvb");
+    // Only a book that reached its disk whole is copied; a failed save keeps
+    // it open (the user has been told).
+    if (!target || !CurrentBook()->SaveBook(true))
+        return;
+    ReleaseBook();
+    switch (CopyFileOver(old, *target)) {
+    case FileCopyResult::Copied:
+        ForgetSafetyCopyOf(*target);
+        OpenInWindow(*target, old);
+        break;
+    case FileCopyResult::SameFile:
+        OpenInWindow(old);
+        break;
+    case FileCopyResult::TargetInUse:
+    case FileCopyResult::Failed:
+        ShowMessageBox(kSaveAsFailed, nullptr, kMessageInfo);
+        OpenInWindow(old);
+        break;
+    }
+}
+
+void FileCommands::ActionFileNewExecute() {
+    if (!CloseBook(&form_))
+        return;
+    const std::optional<std::u16string> chosen = AskFileName(
+        &form_, {Kind::Save, u"ファイルを新規作成", DefaultFolder(), kNewBookName, kBookFilter});
+    if (!chosen)
+        return;
+    const std::optional<std::u16string> path = PathChangeExt(*chosen, u"dvb");
+    if (!path)
+        return;
+    const std::optional<std::u16string> previous = OpenBookPath();
+    ReleaseBook();
+    if (CreateNewBook(&form_, *path) != 0 && CurrentBook() != nullptr)
+        form_.ApplyOpenedBook();
+    else if (previous)
+        OpenInWindow(*previous);
+}
+
+void FileCommands::ActionBackupRestoreExecute() {
+    const std::optional<std::u16string> previous = OpenBookPath();
+    const std::u16string folder = previous ? PathDirPart(*previous) : DefaultFolder();
+    const std::optional<std::u16string> chosen =
+        AskFileName(&form_, {Kind::Open,
+                             u"バックアップファイルの復元",
+                             EnsureSubfolder(folder, kBackupFolder).value_or(folder),
+                             {},
+                             kBackupFilter});
+    if (!chosen)
+        return;
+    const std::optional<std::u16string> bookName =
+        BookNameOfBackup(PathBaseName(*chosen).value_or(u""));
+    if (!bookName) {
+        ShowMessageBox(kAborted, nullptr, kMessageInfo);
+        return;
+    }
+    const std::u16string target = folder + *bookName + u".dvb";
+    const bool keepOld = FileExists(target);
+    if (keepOld && ShowMessageBox(kRestoreOverwrite + target, nullptr, kMessageStopYesNo) != 1) {
+        ShowMessageBox(kAborted, nullptr, kMessageInfo);
+        return;
+    }
+    if (!CloseBook(&form_))
+        return;
+    // Closing the book makes today's backup and drops the oldest: the chosen
+    // one may be either, so it is set aside beside the target first.
+    const std::u16string staged = WithFittedSuffix(target, u".~restore");
+    if (!CopyFileAtomically(*chosen, staged)) {
+        RemoveFileAt(staged);
+        ShowMessageBox(kRestoreFailed, nullptr, kMessageInfo);
+        return;
+    }
+    ReleaseBook();
+    // The old file is kept under its name with ".bak" after it; without that
+    // copy nothing is overwritten.
+    bool restored = !keepOld || CopyFileOver(target, target + u".bak") == FileCopyResult::Copied;
+    restored = restored && CopyFileOver(staged, target) == FileCopyResult::Copied;
+    RemoveFileAt(staged);
+    if (restored) {
+        ForgetSafetyCopyOf(target);
+        OpenInWindow(target, previous);
+        return;
+    }
+    ShowMessageBox(kRestoreFailed, nullptr, kMessageInfo);
+    if (previous)
+        OpenInWindow(*previous);
+}
+
+void FileCommands::ActionGoodsCreateExecute() {
+    const std::optional<std::u16string> path = OpenBookPath();
+    if (!path)
+        return;
+    ReleaseBook();
+    if (CopyMasterItemFile(10, PathDirPart(*path)))
+        ShowMessageBox(kItemFileRemade, nullptr, kMessageInfo);
+    OpenInWindow(*path);
+}
+
+void FileCommands::ActionGoodsCreateMyDocumentExecute() {
+    CopyMasterItemFile(10, std::nullopt);
+}
+
+void FileCommands::ActionGoodsCreateAllDocumentExecute() {
+    CopyMasterItemFile(1, std::nullopt);
+}
+
+void FileCommands::ActionGoodsReNewExecute() {
+    if (dzCARGO* book = CurrentBook()) {
+        book->ImportMasterItems();
+        form_.MainPageChange();
+    }
+}
+
+} // namespace zl

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QAction;
+
+namespace zl {
+
+class TWTallvaneForm;
+
+// The book named by a dated backup's base name ("~" + book name + "~" +
+// six digits): the book name; nullopt for any other name.
+std::optional<std::u16string> BookNameOfBackup(std::u16string_view baseName);
+
+// Copies an item-name file "dv品名ファイル.dvf" into `folder` (a separator is
+// added when missing) or, without one, into the shared documents folder
+// (mode % 10 == 1) or the data folder. Below mode 10 the data folder's copy
+// is taken when there is one, else (and always from mode 10) the master file
+// that ships with the program. Asks before replacing a file; refuses to copy
+// a file onto itself or onto the file the open book uses. True when copied.
+bool CopyMasterItemFile(int mode, const std::optional<std::u16string>& folder);
+
+// The main window's commands on book files, backups and item-name files.
+// Each that replaces the open book asks for the file, lets the user refuse
+// the closing, writes and frees the old book, then opens the new one; when
+// that fails the old book is opened again, so a failed command never leaves
+// the user without the book they had.
+class FileCommands {
+public:
+    explicit FileCommands(TWTallvaneForm& form) : form_(form) {}
+
+    // The actions these commands carry out, each with its command.
+    std::vector<std::pair<QAction*, std::function<void()>>> Commands();
+
+    void ActionFileOpenExecute();
+    void ActionFileSaveAsExecute();
+    void ActionFileNewExecute();
+    void ActionBackupRestoreExecute();
+    void ActionGoodsCreateExecute();
+    void ActionGoodsCreateMyDocumentExecute();
+    void ActionGoodsCreateAllDocumentExecute();
+    void ActionGoodsReNewExecute();
+    // Opens the recent file of entry `tag` (1 to 4).
+    void OpenRecentFile(int tag);
+
+private:
+    // Clears the pages and writes and frees the open book.
+    void ReleaseBook();
+    // Opens the book in the window; when it cannot be opened, `fallback`
+    // (the book that was open before) is opened again. True when `path` opened.
+    bool OpenInWindow(const std::u16string& path,
+                      const std::optional<std::u16string>& fallback = std::nullopt);
+
+    TWTallvaneForm& form_;
+};
+
+} // namespace zl

@@ -1,0 +1,74 @@
+#include "ui/main/ViewCommands.h"
+
+#include "lib/AppUtils.h"
+#include "lib/DateText.h"
+#include "store/dzCargo.h"
+#include "ui/main/dzMain.h"
+#include "ui/pages/EntryPage.h"
+#include "ui/widgets/Grid.h"
+
+#include <QAction>
+#include <QTabWidget>
+
+namespace zl {
+namespace {
+
+constexpr int kTablesPageIndex = 1;
+constexpr int kChartPageIndex = 2;
+
+// The daily entry sub-page is shown: its day grid is the active one.
+bool DailyEntryShown(const TWTallvaneForm& form) {
+    const Grid* grid = form.ActiveGrid();
+    return grid != nullptr && grid->objectName() == QStringLiteral("sInputGrid");
+}
+
+} // namespace
+
+QRect CenteredWindowRect(const QRect& bounds) {
+    const int height = static_cast<int>(0.88 * bounds.height());
+    int width = static_cast<int>(1.62 * height);
+    if (width > bounds.width())
+        width = static_cast<int>(0.8 * bounds.width());
+    return {bounds.left() + (bounds.width() - width) / 2,
+            bounds.top() + (bounds.height() - height) / 2, width, height};
+}
+
+std::u16string FixedChargeQuestion(PackedDate date, int closingDay) {
+    PackedDate last = date;
+    const PackedDate first = GetAccountingMonthRange(last, closingDay);
+    MString month;
+    month.AppendInt(AccountingMonthOf(last, closingDay));
+    return month.Str() + u"月分の固定費を記入します。よろしいですか？\n\n記入対象期間：" +
+           FormatDate(first, u"W") + u"～" + FormatDate(last, u"W");
+}
+
+void ActionFixedInputExecute(TWTallvaneForm& form) {
+    dzCARGO* book = CurrentBook();
+    if (book == nullptr)
+        return;
+    const PackedDate date = book->CurrentDate();
+    if (ShowMessageBox(FixedChargeQuestion(date, book->GetViewSettings().closingDay), u"Zemlark",
+                       kMessageAskYesNo) == 1) {
+        book->AutoEnterFixedCosts(date);
+        form.UpdateWatchPanel();
+    }
+    const int page = form.MainPage->currentIndex();
+    if (DailyEntryShown(form) || page == kTablesPageIndex || page == kChartPageIndex)
+        form.MainPageChange();
+}
+
+void ActionViewMonthExecute(TWTallvaneForm& form) {
+    dzCARGO* book = CurrentBook();
+    if (book == nullptr)
+        return;
+    ViewSettings& view = book->GetViewSettings();
+    view.monthView = view.monthView != 0 ? 0 : 1;
+    view.changed = 1;
+    form.ActionViewMonth->setChecked(view.monthView != 0);
+    // The daily page lists its rows afresh from the top.
+    if (DailyEntryShown(form))
+        if (auto* entry = qobject_cast<EntryPage*>(form.MainPage->currentWidget()))
+            entry->ShowDailyInput();
+}
+
+} // namespace zl
