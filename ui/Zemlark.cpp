@@ -2,6 +2,7 @@
 #include "platform/gui/MessageBox.h"
 #include "ui/dialogs/LineInput.h"
 #include "ui/main/AppMain.h"
+#include "ui/main/NetBankImport.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -11,6 +12,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Zemlark"));
     zl::platform::InstallWidgetMessageBox();
     zl::InstallLineInputDialog();
+    zl::InstallNetBankImport();
 
     std::vector<std::u16string> parameters;
     const QStringList arguments = QApplication::arguments();

@@ -1,6 +1,7 @@
 #include "ui/pages/InputPanel.h"
 
 #include "lib/AppUtils.h"
+#include "lib/ItemSearch.h"
 #include "lib/MString.h"
 #include "lib/Tree.h"
 #include "store/BodyAccess.h"
@@ -75,7 +76,6 @@ InputPanel::InputPanel(QWidget* popupHost, QWidget* parent)
     memoEdit_ = Named(new QLineEdit(fields_), "EditMemo");
     accountButton_ = ChooserButton(fields_, "BtnAccount", u"口座を選択");
     shopButton_ = ChooserButton(fields_, "BtnShop", u"お店を選択(任意)");
-    shopButton_->setEnabled(false); // the shop chooser comes with its dialog
     tagButton_ = MakeButton(fields_, "BtnSetGroup", u"タグを選択");
     inputButton_ = MakeButton(fields_, "InputBtn", u"入力");
     grid->addWidget(selectGoodsButton_, 0, 0);
@@ -135,9 +135,9 @@ InputPanel::InputPanel(QWidget* popupHost, QWidget* parent)
             [this] { EditMoneySubLabelClick(valueButton_); });
     connect(memoButton_, &QPushButton::clicked, this, &InputPanel::BtnMemoClick);
     accountButton_->setMenu(new QMenu(accountButton_));
-    connect(accountButton_, &QToolButton::clicked, accountButton_, &QToolButton::showMenu);
     connect(accountButton_->menu(), &QMenu::aboutToShow, this, &InputPanel::BuildAccountMenu);
     connect(calcButton_, &QToolButton::clicked, this, &InputPanel::BtnCalcClick);
+    ConnectPickers();
     SetValueInputMode(0);
 }
 
@@ -410,27 +410,13 @@ void InputPanel::FillGoodsQuickList(const QString& text) {
     if (tree == nullptr)
         return;
     const std::u16string typed = text.toStdU16String();
-    const std::u16string folded = NormalizeForSearch(typed);
-    tree->ClearFound();
-    int found = 0;
-    // Blank words are skipped: an empty word would match every name.
-    if (const auto words = SplitWords(folded))
-        for (const std::u16string& word : *words)
-            found += tree->SearchFolded(word);
-    if (found > 0) {
-        TNode* exact = tree->FindByText(typed);
-        for (TNode* node : tree->CollectFound()) {
-            const bool system = (node->flagsA & NodeFlagA::kProtected) != 0;
-            if (node->depth < 3 || (node->depth == 3 && system))
-                continue;
-            if (node->Kind() == 2 && (node->state & NodeState::kAccountMark) == 0)
-                continue;
-            auto* row = new QListWidgetItem(QText(node->Text().View()), goodsList_);
-            row->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(node)));
-            if (node == exact)
-                goodsList_->setCurrentItem(row);
-        }
-        tree->ClearFound();
+    const ItemSearchResult found = SearchItems(*tree, typed);
+    TNode* exact = found.items.empty() ? nullptr : tree->FindByText(typed);
+    for (TNode* node : found.items) {
+        auto* row = new QListWidgetItem(QText(node->Text().View()), goodsList_);
+        row->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(node)));
+        if (node == exact)
+            goodsList_->setCurrentItem(row);
     }
     PlaceGoodsListPopup();
 }

@@ -78,12 +78,19 @@ public:
     void BtnMemoClick();
     void PickMemo(int row);
     void BtnCalcClick();
+    // The pickers (InputPanelPickers.cpp).
+    void BtnSelectGoodsClick();
+    void InputSearchBtnClick();
+    void BtnAccountClick();
+    void BtnShopClick();
+    void BtnSetGroupClick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildAccountMenu();
+    void ConnectPickers();
     bool HandleGoodsKey(int key);
     void ShowCalculatorFor(QLineEdit* field);
     void CalculatorFieldFocus(QLineEdit* field, const QFocusEvent* event);

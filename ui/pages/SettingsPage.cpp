@@ -1,5 +1,6 @@
 #include "ui/pages/SettingsPage.h"
 
+#include "ui/dialogs/dzSetShop.h"
 #include "ui/widgets/Controls.h"
 
 #include <QAction>
@@ -20,6 +21,11 @@ SettingsPage::SettingsPage(QWidget* parent) : Page(parent) {
          {accountsButton_, shopsButton_, bookSettingsButton_, environmentButton_, passwordButton_})
         column->addWidget(b);
     column->addStretch();
+    shopsButton_->setEnabled(true);
+    connect(shopsButton_, &QPushButton::clicked, this, [this] {
+        if (Book() != nullptr)
+            ShowSetShopDialog(this);
+    });
 }
 
 void SettingsPage::SetPasswordAction(QAction* action) {

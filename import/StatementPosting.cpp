@@ -1,0 +1,195 @@
+// Choosing the statement rows not yet posted, and posting them.
+#include "import/StatementPosting.h"
+
+#include "import/ConversionRules.h"
+#include "lib/Tree.h"
+#include "store/AccountBody.h"
+#include "store/BodyAccess.h"
+#include "store/dzCargo.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+namespace zl {
+namespace {
+
+constexpr std::u16string_view kMemoJoin = u"、";
+
+// The account a posting goes to, with its own item.
+struct Target {
+    std::int32_t accountId = 0;
+    std::int32_t ownItemId = 0;
+};
+
+Target TargetOf(dzCARGO& book, M_TAG* account) {
+    Target target;
+    if (account == nullptr)
+        return target;
+    target.accountId = account->id;
+    if (std::optional<AccountBody> body = book.GetAccountBody(account->id))
+        target.ownItemId = body->itemId;
+    return target;
+}
+
+bool InTarget(const DvData& entry, const Target& target) {
+    return entry.accountId == target.accountId ||
+           (target.ownItemId != 0 && entry.itemId == target.ownItemId);
+}
+
+// Calls `visit(node, body)` for every dated entry up to the last day, in
+// date order; stops early when it returns true.
+template <typename Visit> void WalkEntriesUntil(dzCARGO& book, PackedDate lastDay, Visit visit) {
+    for (M_TAG* node = book.GetTargetMarker()->next;
+         node != nullptr && node != book.GetTailRecord(); node = node->next) {
+        if (!IsDatedEntry(*node))
+            continue;
+        if (DateGreater(static_cast<PackedDate>(node->sortKey), lastDay))
+            return;
+        if (std::optional<DvData> body = ReadEntryBody(node); body && visit(node, *body))
+            return;
+    }
+}
+
+using PostedKey = std::pair<std::uint32_t, std::int32_t>; // date, statement word
+
+bool Postable(const StatementRow& row) {
+    return row.data.State == BankData::kMarked && row.data.Item != nullptr;
+}
+
+std::u16string JoinedMemo(std::u16string memo, std::u16string_view description) {
+    if (!memo.empty())
+        memo += kMemoJoin;
+    memo += description;
+    return memo;
+}
+
+// Turns a scheduled entry of the row's settle item, date and amount into the
+// row's posted entry; false when there is none. An estimate takes the row's
+// amount first.
+bool SettleScheduledEntry(dzCARGO& book, const Target& target, const BankData& row) {
+    std::vector<M_TAG*> candidates;
+    WalkEntriesUntil(book, row.Date, [&](M_TAG* node, const DvData& body) {
+        if (DateEqual(body.date, row.Date) && body.entryFlags == DvData::kBySystem &&
+            body.itemId == static_cast<std::int32_t>(row.ReconcileItemId) && InTarget(body, target))
+            candidates.push_back(node);
+        return false;
+    });
+    for (M_TAG* candidate : candidates) {
+        if (candidate->IsFree())
+            continue;
+        if ((candidate->flags & kTagEstimate) != 0)
+            book.ConfirmEstimate(candidate, row.Amount);
+        std::optional<DvData> body = ReadEntryBody(candidate);
+        if (!body || body->amount != row.Amount)
+            continue;
+        const std::u16string memo = JoinedMemo(
+            body->memoId != 0 ? book.GetString(body->memoId) : u"", row.Description.View());
+        body->entryFlags = DvData::kImported;
+        body->statementWord = row.Balance;
+        if (book.UpdateEntry(candidate, *body) == nullptr)
+            continue;
+        book.SetEntryMemo(candidate, memo);
+        candidate->entryWord = 1;
+        candidate->MarkDirty();
+        return true;
+    }
+    return false;
+}
+
+bool PostNewEntry(dzCARGO& book, const Target& target, const BankData& row) {
+    DvData body;
+    body.date = row.Date;
+    body.itemId = row.Item->id;
+    body.accountId = target.accountId;
+    body.entryFlags = DvData::kImported;
+    body.statementWord = row.Balance;
+    body.quantity = 1;
+    body.amount = row.Amount;
+    TNode* item = row.Item;
+    if (row.Direction == BankData::kDeposit && row.Item->Kind() == 2) {
+        // Money that came from another account of the book: that account
+        // paid it into this one.
+        if (M_TAG* from = book.FindAccountByItem(row.Item->id);
+            from != nullptr && target.ownItemId != 0) {
+            body.accountId = from->id;
+            body.itemId = target.ownItemId;
+            item = nullptr;
+        }
+    }
+    return book.AddEntry(item, body, row.Description.View(), true) != nullptr;
+}
+
+} // namespace
+
+void AutoSelectRows(dzCARGO& book, M_TAG* account, std::vector<StatementRow>& rows) {
+    const Target target = TargetOf(book, account);
+    PackedDate lastDay = 0;
+    for (const StatementRow& row : rows) {
+        if (row.data.State != BankData::kFaulty && DateGreater(row.data.Date, lastDay))
+            lastDay = row.data.Date;
+    }
+    std::map<PostedKey, int> posted;
+    if (lastDay != 0) {
+        WalkEntriesUntil(book, lastDay, [&](M_TAG*, const DvData& body) {
+            if (body.entryFlags == DvData::kImported && InTarget(body, target))
+                ++posted[{DateKey(body.date), body.statementWord}];
+            return false;
+        });
+    }
+    for (StatementRow& row : rows) {
+        if (row.data.State == BankData::kFaulty)
+            continue;
+        row.data.State = BankData::kMarked;
+        const auto found = posted.find({DateKey(row.data.Date), row.data.Balance});
+        if (found != posted.end() && found->second > 0) {
+            --found->second;
+            row.data.State = BankData::kUnmarked;
+        }
+    }
+}
+
+void PrepareStatementRows(dzCARGO& book, M_TAG* account, std::vector<StatementRow>& rows) {
+    SetAsideFaultyRows(rows);
+    ApplyConversionRules(book, rows);
+    AutoSelectRows(book, account, rows);
+}
+
+PostingOutcome PostStatementRows(dzCARGO& book, M_TAG* account, std::vector<StatementRow>& rows,
+                                 bool newestFirst) {
+    PostingOutcome outcome;
+    if (account == nullptr || rows.empty())
+        return outcome;
+    const Target target = TargetOf(book, account);
+    {
+        const dzCARGO::ChangeScope scope(book);
+        auto post = [&](StatementRow& row) {
+            if (!Postable(row))
+                return;
+            const bool done =
+                (row.data.ReconcileItemId != 0 && SettleScheduledEntry(book, target, row.data)) ||
+                PostNewEntry(book, target, row.data);
+            if (done) {
+                row.data.State = BankData::kUnmarked;
+                ++outcome.posted;
+            }
+        };
+        if (newestFirst)
+            std::for_each(rows.rbegin(), rows.rend(), post);
+        else
+            std::for_each(rows.begin(), rows.end(), post);
+    }
+    if (outcome.posted > 0)
+        outcome.saved = book.SaveBook(false);
+    return outcome;
+}
+
+std::u16string PostingQuestion(std::u16string_view sourceName, std::u16string_view accountName) {
+    std::u16string text(sourceName);
+    text += u"形式のデータを\n「";
+    text += accountName;
+    text += u"」口座に取り込みます。\nよろしいですか？";
+    return text;
+}
+
+} // namespace zl

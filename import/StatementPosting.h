@@ -1,0 +1,43 @@
+#pragma once
+
+#include "import/StatementReaders.h"
+
+#include <vector>
+
+namespace zl {
+
+class dzCARGO;
+class M_TAG;
+
+// Marks every sound row for posting, except the rows the account has taken
+// in before: an entry of the row's date, made from a statement (flags 34),
+// with the row's statement word, in the account or on the account's own
+// item. Each such entry accounts for one row only, so two rows that look
+// alike stay marked while only one of them was posted.
+void AutoSelectRows(dzCARGO& book, M_TAG* account, std::vector<StatementRow>& rows);
+
+// A fresh read made ready for review: faulty rows set aside, the items from
+// the conversion rules, the rows not posted before marked.
+void PrepareStatementRows(dzCARGO& book, M_TAG* account, std::vector<StatementRow>& rows);
+
+// What a posting run did.
+struct PostingOutcome {
+    int posted = 0;     // rows posted or settled
+    bool saved = false; // the book reached the disk (nothing saved when none was posted)
+};
+
+// Posts the marked rows that have an item into the account as one change of
+// the book, oldest first (`newestFirst`: the rows run from the bottom), and
+// saves the book once when any was posted. A row with a settle item first
+// settles a scheduled entry of that item, date and amount (an estimate takes
+// the row's amount); otherwise it becomes a new entry. A deposit on another
+// account's own item goes into that account, on this account's own item.
+// Posted rows are unmarked; a row that could not be posted keeps its mark.
+PostingOutcome PostStatementRows(dzCARGO& book, M_TAG* account, std::vector<StatementRow>& rows,
+                                 bool newestFirst);
+
+// The question asked before posting.
+std::u16string PostingQuestion(std::u16string_view sourceName, std::u16string_view accountName);
+constexpr std::u16string_view kPostedMessage = u"データを取り込みました。";
+
+} // namespace zl

@@ -1,0 +1,266 @@
+#include "import/ConversionRules.h"
+#include "lib/Tree.h"
+#include "platform/Clock.h"
+#include "store/BodyAccess.h"
+#include "store/RecordKind.h"
+#include "store/dzCargo.h"
+#include "tests/store/MasterTree.h"
+#include "tests/support/TestSupport.h"
+#include "tests/ui/FindControl.h"
+#include "ui/dialogs/ImportRowsModel.h"
+#include "ui/dialogs/dvNetBank.h"
+#include "ui/dialogs/dzSelectXcngGoods.h"
+#include "ui/dialogs/dzSetConvGoodsList.h"
+#include "ui/widgets/Controls.h"
+#include "ui/widgets/Grid.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace zl {
+namespace {
+
+using platform::MessageAnswer;
+using test::Utf8;
+
+constexpr std::int32_t kFood = 40001201;   // 食料品
+constexpr std::int32_t kSalary = 40001101; // 給与
+
+std::u16string StatementFixture(const char* name) {
+    return test::U16(
+        (std::filesystem::path(ZL_TEST_DATA_DIR).parent_path().parent_path() / "import/data" / name)
+            .string());
+}
+
+// Runs `drive` on the modal dialog of that type once it is shown.
+template <typename Dialog> void WhenShown(std::function<void(Dialog&)> drive) {
+    QTimer::singleShot(0, [drive = std::move(drive)] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        drive(*dialog);
+    });
+}
+
+class NetBankTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    test::Responder responder;
+    platform::FixedClock clock{platform::MakeLocalTime(2024, 2, 10)};
+    dzCARGO* book = nullptr;
+    M_TAG* bank = nullptr;
+    TNode* pickedItem = nullptr;
+    std::u16string chosenFile;
+
+    void SetUp() override {
+        book = MakeCurrentBook();
+        ASSERT_NE(book, nullptr);
+        ASSERT_TRUE(test::LoadMasterTree(*book, dir));
+        ASSERT_TRUE(book->CreateBook(MString(dir.File(u"book.dvb"))));
+        bank = book->Accounts()[1];
+        TNetBankForm::SetFileChooser([this](const QString&, const QString&) {
+            return std::optional(TNetBankForm::ChosenFile{chosenFile, 0});
+        });
+        TXcngGoodsForm::SetItemPicker([this](QWidget*, TNode*) { return pickedItem; });
+    }
+    void TearDown() override {
+        TNetBankForm::SetFileChooser({});
+        TXcngGoodsForm::SetItemPicker({});
+        book->Close();
+        DeleteCurrentBook();
+    }
+
+    static void Choose(QComboBox* combo, const QString& text) {
+        const int index = combo->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+    static void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    static QString Cell(TNetBankForm& form, int row, int col) {
+        return form.Rows().index(row, col).data().toString();
+    }
+    static int Marked(TNetBankForm& form) {
+        int n = 0;
+        for (const StatementRow& row : form.Rows().Rows())
+            n += row.data.State == BankData::kMarked ? 1 : 0;
+        return n;
+    }
+    // The statement entries of the book: item and amount, in book order.
+    std::vector<std::pair<std::int32_t, std::int32_t>> PostedEntries() {
+        std::vector<std::pair<std::int32_t, std::int32_t>> found;
+        for (M_TAG* n = book->GetTargetMarker()->next; n != nullptr && n != book->GetTailRecord();
+             n = n->next) {
+            if (!IsDatedEntry(*n))
+                continue;
+            const DvData body = *ReadEntryBody(n);
+            if (body.entryFlags == DvData::kImported && body.accountId == bank->id)
+                found.emplace_back(body.itemId, body.amount);
+        }
+        return found;
+    }
+    void ReadBankCsv(TNetBankForm& form) {
+        Choose(form.CmbType, QStringLiteral("三菱UFJ銀行(CSV形式)"));
+        chosenFile = StatementFixture("mufg.csv");
+        Click(form.BtnImport);
+    }
+};
+
+TEST_F(NetBankTest, ABankCsvIsReviewedGivenItemsTaughtARuleAndPostedOnce) {
+    TNetBankForm form(*book);
+    form.SetMode(TNetBankForm::kStatementFile);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    // A new book gets the built-in institutions and the default rules, once.
+    EXPECT_EQ(book->GetRecordArray(RecordKind::Institution).size(), 10u);
+    EXPECT_EQ(book->BuildConversionRuleList(), 8);
+    EXPECT_EQ(form.CmbBank->currentText().toStdU16String(), book->GetAccountName(bank->id));
+
+    ReadBankCsv(form);
+    ASSERT_EQ(form.Rows().rowCount(), 2);
+    EXPECT_TRUE(form.ImportBtn0->isEnabled());
+    EXPECT_EQ(form.CloseBtn->text(), QStringLiteral("キャンセル"));
+    EXPECT_EQ(Cell(form, 0, ImportRowsModel::kDate), QStringLiteral("2024/01/05"));
+    EXPECT_EQ(Cell(form, 0, ImportRowsModel::kItem), QStringLiteral("収入"));
+    EXPECT_EQ(Cell(form, 1, ImportRowsModel::kItem), QStringLiteral("その他"));
+    EXPECT_EQ(Cell(form, 1, ImportRowsModel::kDescription), QStringLiteral("ｽｰﾊﾟｰ"));
+    EXPECT_EQ(Marked(form), 2);
+
+    // The purchase teaches a rule.
+    pickedItem = book->ItemTree().FindById(kFood);
+    form.reviewGrid->setCurrentIndex(form.Rows().index(1, 0));
+    WhenShown<TXcngGoodsForm>([](TXcngGoodsForm& editor) {
+        EXPECT_TRUE(editor.CheckRegist->isVisible());
+        EXPECT_EQ(editor.GoodsWord->text(), QStringLiteral("ｽｰﾊﾟｰ"));
+        Click(editor.GoodsBtn);
+        EXPECT_EQ(editor.XcngGoods->text(), QStringLiteral("食料品"));
+        Click(editor.BtnOk);
+    });
+    Click(form.CngGBtn);
+    EXPECT_EQ(Cell(form, 1, ImportRowsModel::kItem), QStringLiteral("食料品"));
+    EXPECT_EQ(book->BuildConversionRuleList(), 9);
+    EXPECT_EQ(ReadConversionRule(book->ConversionRuleList().Get(1))->text, u"ｽｰﾊﾟｰ");
+
+    // The salary gets its item for this row alone.
+    pickedItem = book->ItemTree().FindById(kSalary);
+    form.reviewGrid->setCurrentIndex(form.Rows().index(0, 0));
+    WhenShown<TXcngGoodsForm>([](TXcngGoodsForm& editor) {
+        Click(editor.GoodsBtn);
+        editor.CheckRegist->click();
+        EXPECT_FALSE(editor.GoodsWord->isEnabled());
+        Click(editor.BtnOk);
+    });
+    Click(form.CngGBtn);
+    EXPECT_EQ(Cell(form, 0, ImportRowsModel::kItem), QStringLiteral("給与"));
+    EXPECT_EQ(form.Rows().index(0, 3).data(Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 255));
+    EXPECT_EQ(book->BuildConversionRuleList(), 9);
+
+    QTest::qWait(30);
+    ASSERT_TRUE(
+        form.grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/net_bank.png")));
+
+    responder.Expect(MessageAnswer::Yes, u"三菱UFJ銀行(CSV)形式のデータを")
+        .Expect(MessageAnswer::Ok, u"データを取り込みました。");
+    Click(form.ImportBtn0);
+    EXPECT_EQ(responder.Pending(), 0u);
+    EXPECT_EQ(form.Imported(), 1);
+    EXPECT_EQ(form.CloseBtn->text(), QStringLiteral("閉じる"));
+    const std::vector<std::pair<std::int32_t, std::int32_t>> expected{{kSalary, 250000},
+                                                                      {kFood, 3456}};
+    EXPECT_EQ(PostedEntries(), expected);
+
+    // The same file again: every row is known, nothing is posted.
+    ReadBankCsv(form);
+    EXPECT_EQ(Marked(form), 0);
+    EXPECT_EQ(Cell(form, 1, ImportRowsModel::kItem), QStringLiteral("食料品"));
+    responder.Expect(MessageAnswer::Yes, u"口座に取り込みます");
+    Click(form.ImportBtn0);
+    EXPECT_EQ(PostedEntries(), expected);
+    form.reject();
+}
+
+TEST_F(NetBankTest, AFileHandedOverWhileOpenIsReadAtOnce) {
+    TNetBankForm form(*book);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.WMImportFile(QText(StatementFixture("card.ofx")));
+    ASSERT_EQ(form.Rows().rowCount(), 2);
+    EXPECT_EQ(Cell(form, 0, ImportRowsModel::kDescription), QStringLiteral("書店 & カフェ"));
+    EXPECT_TRUE(form.ImportBtn0->isEnabled());
+    EXPECT_TRUE(
+        std::filesystem::exists(std::filesystem::path(Utf8(dir.File(u"csvFile"))) / "card.OFX"));
+}
+
+TEST_F(NetBankTest, ACsvOfAnUnknownInstitutionAsksForItsType) {
+    TNetBankForm form(*book);
+    form.SetMode(TNetBankForm::kStatementFile);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    responder.Expect(MessageAnswer::Ok, u"金融機関が不明です");
+    form.WMImportFile(QText(StatementFixture("mufg.csv")));
+    EXPECT_TRUE(form.Rows().Empty());
+    form.CmbType->hidePopup();
+    // Choosing the type reads the file.
+    Choose(form.CmbType, QStringLiteral("三菱UFJ銀行(CSV形式)"));
+    EXPECT_EQ(form.Rows().rowCount(), 2);
+}
+
+TEST_F(NetBankTest, TheRuleListShowsFlipsAndReordersTheRules) {
+    ASSERT_EQ(AddDefaultConversionRules(*book, book->Accounts()[0]), 8);
+    TConvGoodsForm list(*book);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    EXPECT_EQ(list.grid->Text(2, 1), QStringLiteral("出金文字"));
+    EXPECT_EQ(list.grid->Text(3, 1), QStringLiteral("電力"));
+    EXPECT_EQ(list.grid->Text(4, 1), QStringLiteral("電気代"));
+    EXPECT_EQ(list.grid->Text(2, 7), QStringLiteral("入出金文字"));
+    M_TAG* power = list.RuleAt(1);
+    QTest::mouseClick(list.grid->viewport(), Qt::LeftButton, {},
+                      list.grid->visualRect(list.grid->model()->index(1, 1)).center());
+    EXPECT_TRUE(ReadConversionRule(power)->settle);
+
+    list.grid->SetCurrentCell(0, 1);
+    Click(list.SortDownBtn);
+    EXPECT_EQ(list.RuleAt(2), power);
+    EXPECT_EQ(list.grid->Text(3, 1), QStringLiteral("ガス"));
+    EXPECT_EQ(list.grid->Row(), 2);
+    Click(list.SortUpBtn);
+    EXPECT_EQ(list.RuleAt(1), power);
+
+    responder.Expect(MessageAnswer::Yes, u"削除します");
+    Click(list.BtnRemove);
+    EXPECT_EQ(book->ConversionRuleList().Count(), 7);
+    EXPECT_EQ(list.grid->Text(3, 1), QStringLiteral("ガス"));
+    list.reject();
+}
+
+TEST_F(NetBankTest, TheRuleEditorRefusesWhatItCannotSave) {
+    TXcngGoodsForm editor(*book);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    responder.Expect(MessageAnswer::Ok, u"検索語句が空白です。");
+    Click(editor.BtnOk);
+    editor.GoodsWord->setText(QStringLiteral("電力"));
+    responder.Expect(MessageAnswer::Ok, u"登録品名が設定されていません。");
+    Click(editor.BtnOk);
+    editor.ModeCombo->setCurrentIndex(1);
+    emit editor.ModeCombo->activated(1);
+    editor.GoodsWord->setText(QStringLiteral("abc"));
+    responder.Expect(MessageAnswer::Ok, u"金額が正しく入力されていません。");
+    Click(editor.BtnOk);
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_EQ(responder.Pending(), 0u);
+}
+
+} // namespace
+} // namespace zl

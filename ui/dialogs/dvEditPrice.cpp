@@ -1,0 +1,117 @@
+#include "ui/dialogs/dvEditPrice.h"
+
+#include "lib/AppUtils.h"
+#include "store/BodyAccess.h"
+#include "store/dzCargo.h"
+#include "ui/widgets/Controls.h"
+#include "ui/widgets/FormHelpers.h"
+
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cstdlib>
+
+namespace zl {
+namespace {
+constexpr std::int64_t kAmountLimit = 2'000'000'000;
+
+QLineEdit* NumberEdit(QWidget* parent, const char* name, std::int32_t value) {
+    auto* edit = Named(new QLineEdit(QString::number(value), parent), name);
+    edit->setInputMethodHints(Qt::ImhPreferNumbers);
+    edit->setAlignment(Qt::AlignRight);
+    return edit;
+}
+} // namespace
+
+PriceSplit PriceSplitOf(const DvData& body) {
+    return {body.amount - body.includedTax, body.includedTax, body.quantity};
+}
+
+std::optional<DvData> WithPriceSplit(const DvData& body, const PriceSplit& split) {
+    const std::int64_t amount = std::int64_t{split.price} + split.tax;
+    if (std::llabs(amount) > kAmountLimit)
+        return std::nullopt;
+    DvData changed = body;
+    changed.amount = static_cast<std::int32_t>(amount);
+    changed.includedTax = split.tax;
+    changed.quantity = split.quantity;
+    return changed;
+}
+
+TEditPriceForm::TEditPriceForm(const DvData& body, QWidget* parent) : QDialog(parent), body_(body) {
+    setObjectName(QStringLiteral("TEditPriceForm"));
+    setWindowTitle(QText(u"価格の編集"));
+    const PriceSplit split = PriceSplitOf(body);
+    auto* column = new QVBoxLayout(this);
+    auto* fields = new QFormLayout;
+    LblPrice = new QLabel(QText(split.tax != 0 ? u"税抜価格" : u"税込価格"), this);
+    EditPrice = NumberEdit(this, "EditPrice", split.price);
+    fields->addRow(LblPrice, EditPrice);
+    column->addLayout(fields);
+    PnlTax = MakePanel(this, "PnlTax");
+    auto* taxRow = new QFormLayout(PnlTax);
+    taxRow->setContentsMargins(0, 0, 0, 0);
+    EditTax = NumberEdit(PnlTax, "EditTax", split.tax);
+    taxRow->addRow(new QLabel(QText(u"消費税額"), PnlTax), EditTax);
+    column->addWidget(PnlTax);
+    PnlTax->setVisible(split.tax != 0);
+    auto* quantity = new QFormLayout;
+    EditValue = NumberEdit(this, "EditValue", split.quantity);
+    quantity->addRow(new QLabel(QText(u"数量"), this), EditValue);
+    column->addLayout(quantity);
+    auto* buttons = new QHBoxLayout;
+    BtnOK = MakeButton(this, "BtnOK", u"Ok", true);
+    BtnOK->setDefault(true);
+    Button2 = MakeButton(this, "Button2", u"Cancel", true);
+    buttons->addStretch();
+    buttons->addWidget(BtnOK);
+    buttons->addWidget(Button2);
+    column->addLayout(buttons);
+    connect(BtnOK, &QPushButton::clicked, this, &TEditPriceForm::BtnOKClick);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TEditPriceForm::BtnOKClick() {
+    PriceSplit split;
+    split.price = ReadNumberEdit(EditPrice, kNumberPositive);
+    if (split.price < 0)
+        return;
+    split.tax = ReadNumberEdit(EditTax, kNumberNotNegative);
+    if (split.tax < 0)
+        return;
+    split.quantity = ReadNumberEdit(EditValue, kNumberPositive);
+    if (split.quantity < 0)
+        return;
+    const std::optional<DvData> changed = WithPriceSplit(body_, split);
+    if (!changed) {
+        ShowMessageBox(u"±20億を超える金額となる数値は入力できません。", nullptr, kMessageInfo);
+        EditPrice->setFocus();
+        return;
+    }
+    body_ = *changed;
+    accept();
+}
+
+bool ShowEditPriceDialog(QWidget* owner, M_TAG* entry) {
+    const std::optional<DvData> body = entry != nullptr ? ReadEntryBody(entry) : std::nullopt;
+    if (!body)
+        return false;
+    TEditPriceForm form(*body, owner);
+    if (owner != nullptr)
+        form.setFont(owner->window()->font());
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    dzCARGO* book = CurrentBook();
+    if (book != nullptr && entry->IsLinked() && !entry->IsDetached())
+        return book->UpdateEntry(entry, form.Body()) != nullptr;
+    WriteEntryBody(*entry, form.Body());
+    entry->MarkDirty();
+    return true;
+}
+
+} // namespace zl

@@ -1,0 +1,509 @@
+#include "ui/dialogs/dvSelectNote.h"
+
+#include "lib/AppUtils.h"
+#include "store/BodyAccess.h"
+#include "store/RecordKind.h"
+#include "store/ShopManagement.h"
+#include "store/ShopRecord.h"
+#include "store/dzCargo.h"
+#include "ui/widgets/ColorSchemes.h"
+#include "ui/widgets/Controls.h"
+#include "ui/widgets/FormHelpers.h"
+#include "ui/widgets/Styling.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cstdlib>
+
+namespace zl {
+namespace {
+constexpr std::u16string_view kNoChoice = u"-- 選択しない --";
+constexpr std::u16string_view kUngrouped = u"** 未分類のお店 **";
+constexpr std::u16string_view kChooseGroup = u"グループを選択";
+constexpr std::u16string_view kIndent = u"　";
+constexpr int kGroupRowsShown = 13;
+constexpr std::int32_t kUngroupedGroup = -1;
+constexpr int kAnswerYes = 1;
+
+M_TAG* ItemRecord(const QListWidgetItem* item) {
+    return item != nullptr ? static_cast<M_TAG*>(item->data(Qt::UserRole).value<void*>()) : nullptr;
+}
+
+bool IsGroup(M_TAG* record) {
+    return IsGroupRecord(FullBody(record));
+}
+std::int32_t GroupOf(M_TAG* record) {
+    return GroupNumberOf(FullBody(record));
+}
+
+void PaintList(QListWidget* list) {
+    const ColorScheme& scheme = CurrentColorScheme();
+    QPalette palette = list->palette();
+    palette.setColor(QPalette::Base, ColorFromTColor(scheme[2]));
+    palette.setColor(QPalette::AlternateBase, ColorFromTColor(scheme[3]));
+    palette.setColor(QPalette::Highlight, ColorFromTColor(scheme[7]));
+    palette.setColor(QPalette::HighlightedText, ColorFromTColor(scheme[8]));
+    list->setPalette(palette);
+    list->setAlternatingRowColors(true);
+}
+} // namespace
+
+TSelectNoteForm::TSelectNoteForm(dzCARGO& book, std::int32_t kind, std::int32_t currentId,
+                                 bool manage, QWidget* parent)
+    : QDialog(parent), book_(book), kind_(kind), currentId_(currentId), manage_(manage) {
+    setObjectName(QStringLiteral("TSelectNoteForm"));
+    setWindowTitle(QStringLiteral("Select"));
+    InitLineInputRequest(request_);
+    auto* column = new QVBoxLayout(this);
+    PnlHeader = MakePanel(this, "PnlHeader");
+    auto* header = new QHBoxLayout(PnlHeader);
+    header->setContentsMargins(0, 0, 0, 0);
+    BtnGroup = MakeButton(PnlHeader, "BtnGroup", kChooseGroup, true);
+    BtnCreate = MakeButton(PnlHeader, "BtnCreate", u"新規", true);
+    BtnShowEdit = MakeButton(PnlHeader, "BtnShowEdit", u"編集", true);
+    BtnShowEdit->setCheckable(true);
+    header->addWidget(BtnGroup, 1);
+    header->addWidget(BtnCreate);
+    header->addWidget(BtnShowEdit);
+    column->addWidget(PnlHeader);
+    PnlEdit = MakePanel(this, "PnlEdit");
+    auto* edit = new QHBoxLayout(PnlEdit);
+    edit->setContentsMargins(0, 0, 0, 0);
+    BtnEdit = MakeButton(PnlEdit, "BtnEdit", u"修正", true);
+    BtnUp = MakeButton(PnlEdit, "BtnUp", u"上へ移動", true);
+    BtnDown = MakeButton(PnlEdit, "BtnDown", u"下へ移動", true);
+    BtnRemove = MakeButton(PnlEdit, "BtnRemove", u"削除", true);
+    BtnCreateGroup = MakeButton(PnlEdit, "BtnCreateGroup", u"グループ", true);
+    for (QPushButton* b : {BtnEdit, BtnUp, BtnDown, BtnRemove, BtnCreateGroup})
+        edit->addWidget(b);
+    column->addWidget(PnlEdit);
+    List = Named(new QListWidget(this), "List");
+    PaintList(List);
+    column->addWidget(List, 1);
+    BtnClose = MakeButton(this, "BtnClose", u"Close", true);
+    BtnClose->setAutoDefault(false);
+    column->addWidget(BtnClose, 0, Qt::AlignRight);
+    ListGroup = Named(new QListWidget(this), "ListGroup");
+    PaintList(ListGroup);
+    ListGroup->hide();
+    resize(360, 480);
+
+    // Enter goes to the lists, never to a button.
+    for (QPushButton* b : findChildren<QPushButton*>())
+        b->setAutoDefault(false);
+    List->installEventFilter(this);
+    ListGroup->installEventFilter(this);
+    connect(List, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        if (!EditMode())
+            ChooseRow(List->row(item));
+    });
+    connect(List, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) {
+        if (EditMode())
+            BtnEditClick();
+    });
+    connect(ListGroup, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { ChooseGroupRow(ListGroup->row(item)); });
+    connect(BtnClose, &QPushButton::clicked, this, &TSelectNoteForm::BtnCloseClick);
+    connect(BtnShowEdit, &QPushButton::clicked, this, &TSelectNoteForm::BtnShowEditClick);
+    connect(BtnCreate, &QPushButton::clicked, this, &TSelectNoteForm::BtnCreateClick);
+    connect(BtnCreateGroup, &QPushButton::clicked, this, &TSelectNoteForm::BtnCreateGroupClick);
+    connect(BtnEdit, &QPushButton::clicked, this, &TSelectNoteForm::BtnEditClick);
+    connect(BtnRemove, &QPushButton::clicked, this, &TSelectNoteForm::BtnRemoveClick);
+    connect(BtnUp, &QPushButton::clicked, this, &TSelectNoteForm::BtnUpClick);
+    connect(BtnDown, &QPushButton::clicked, this, &TSelectNoteForm::BtnDownClick);
+    connect(BtnGroup, &QPushButton::clicked, this, &TSelectNoteForm::BtnGroupClick);
+    FormShow();
+}
+
+void TSelectNoteForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        List->setFocus();
+    }
+}
+
+void TSelectNoteForm::FormShow() {
+    M_TAG* current = nullptr;
+    if (kind_ == kAccounts) {
+        book_.BuildAccountLists();
+        current = book_.FindAccount(currentId_);
+    } else {
+        book_.BuildNamedArray(kind_);
+        current = book_.FindListedRecord(currentId_, kind_);
+    }
+    BtnGroup->setVisible(ForShops());
+    BtnCreateGroup->setVisible(ForShops());
+    if (ForShops()) {
+        currentGroup_ = current != nullptr ? GroupOf(current) : 0;
+        if (current != nullptr && IsGroup(current))
+            currentGroup_ = GroupOf(current);
+        CreateGroupList(currentGroup_);
+    }
+    FillList(current);
+    SetEditMode(manage_);
+}
+
+// ---------------------------------------------------------------- the list
+
+void TSelectNoteForm::FillList(M_TAG* select) {
+    int previous = List->currentRow();
+    List->clear();
+    auto* none = new QListWidgetItem(QText(kNoChoice), List);
+    none->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(nullptr)));
+    if (changed_ && kind_ != kAccounts) {
+        book_.BuildNamedArray(kind_);
+        changed_ = false;
+    }
+    if (kind_ == kAccounts) {
+        setWindowTitle(QText(u"口座の選択"));
+        PnlHeader->hide();
+        for (M_TAG* account : book_.VisibleAccounts())
+            AddRecordRow(account, false);
+    } else if (ForShops()) {
+        setWindowTitle(QText(u"お店の選択"));
+        const std::vector<M_TAG*>& shops = book_.ShopArray();
+        if (currentGroup_ == 0) {
+            for (M_TAG* shop : shops)
+                if (!IsGroup(shop))
+                    AddRecordRow(shop, false);
+        } else {
+            const std::int32_t group = std::max(currentGroup_, 0);
+            for (M_TAG* shop : shops)
+                if (IsGroup(shop) && GroupOf(shop) == currentGroup_)
+                    AddRecordRow(shop, false);
+            for (M_TAG* shop : shops)
+                if (!IsGroup(shop) && GroupOf(shop) == group)
+                    AddRecordRow(shop, true);
+        }
+    } else {
+        setWindowTitle(QText(u"タグの選択"));
+        for (M_TAG* tag : book_.TagArray())
+            AddRecordRow(tag, false);
+    }
+    const int rowHeight = std::abs(FontHeightOf(font())) + 16;
+    for (int i = 0; i < List->count(); ++i)
+        List->item(i)->setSizeHint(QSize(0, rowHeight));
+    const int row = select != nullptr ? RowOfRecord(select) : -1;
+    if (row >= 0) {
+        List->setCurrentRow(row);
+    } else {
+        previous = std::max(previous, 0);
+        List->setCurrentRow(std::min(previous, List->count() - 1));
+    }
+}
+
+void TSelectNoteForm::AddRecordRow(M_TAG* record, bool indent) {
+    const std::u16string name =
+        kind_ == kAccounts ? book_.GetAccountName(record->id) : dzCARGO::GetRecordText(record);
+    QString shown = QText(name);
+    if (indent)
+        shown.prepend(QText(kIndent));
+    auto* item = new QListWidgetItem(shown, List);
+    item->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(record)));
+}
+
+M_TAG* TSelectNoteForm::RowRecord(int row) const {
+    return ItemRecord(List->item(row));
+}
+
+int TSelectNoteForm::RowOfRecord(const M_TAG* record) const {
+    for (int i = 1; i < List->count(); ++i)
+        if (RowRecord(i) == record)
+            return i;
+    return -1;
+}
+
+void TSelectNoteForm::RebuildIfChanged() {
+    if (changed_ && kind_ != kAccounts)
+        book_.BuildNamedArray(kind_);
+    changed_ = false;
+}
+
+void TSelectNoteForm::ChooseRow(int row) {
+    if (row < 0 || row >= List->count())
+        return;
+    M_TAG* record = RowRecord(row);
+    currentId_ = record != nullptr ? record->id : 0;
+    RebuildIfChanged();
+    accept();
+}
+
+void TSelectNoteForm::BtnCloseClick() {
+    RebuildIfChanged();
+    reject();
+}
+
+// ---------------------------------------------------------------- editing
+
+void TSelectNoteForm::SetEditMode(bool on) {
+    manage_ = on;
+    BtnShowEdit->setChecked(on);
+    SetTagOf(BtnShowEdit, on ? 1 : 0);
+    PnlEdit->setVisible(on && kind_ != kAccounts);
+    BtnCreateGroup->setVisible(ForShops());
+}
+
+void TSelectNoteForm::BtnShowEditClick() {
+    SetEditMode(!manage_);
+}
+
+void TSelectNoteForm::BtnCreateClick() {
+    InitLineInputRequest(request_);
+    if (ForShops()) {
+        request_.groupList = &groupNames_;
+        request_.groupIndex = std::max(ListGroup->currentRow(), 0);
+    }
+    M_TAG* record = book_.CreateShopOrTag(kind_, request_);
+    if (record == nullptr) {
+        List->setFocus();
+        return;
+    }
+    if (ForShops()) {
+        const int row = request_.groupIndex;
+        ApplyChosenGroup(record, row);
+        currentGroup_ = ChooseGroup(row);
+        ListGroup->setCurrentRow(row);
+        ShowGroupCaption(row);
+    }
+    changed_ = true;
+    FillList(record);
+    List->setFocus();
+}
+
+void TSelectNoteForm::BtnCreateGroupClick() {
+    InitLineInputRequest(request_);
+    M_TAG* group = book_.CreateShopOrTag(dzCARGO::kShopGroupKind, request_);
+    if (group == nullptr) {
+        List->setFocus();
+        return;
+    }
+    changed_ = true;
+    book_.BuildNamedArray(kind_);
+    changed_ = false;
+    currentGroup_ = GroupOf(group);
+    CreateGroupList(currentGroup_);
+    FillList(group);
+    List->setFocus();
+}
+
+void TSelectNoteForm::BtnEditClick() {
+    const int row = List->currentRow();
+    M_TAG* record = row > 0 ? RowRecord(row) : nullptr;
+    if (record == nullptr) {
+        BtnCreateClick();
+        return;
+    }
+    InitLineInputRequest(request_);
+    const bool isGroup = IsGroup(record);
+    const bool offerGroups = ForShops() && !isGroup;
+    if (offerGroups) {
+        request_.groupList = &groupNames_;
+        request_.groupIndex = GroupRowOf(GroupOf(record) != 0 ? GroupOf(record) : kUngroupedGroup);
+    }
+    const std::u16string before = dzCARGO::GetRecordText(record);
+    book_.EditShopOrTag(record, request_);
+    if (offerGroups) {
+        const int chosen = request_.groupIndex;
+        ApplyChosenGroup(record, chosen);
+        // The list follows the shop into the group it went to.
+        if (GroupOfRow(chosen) == kUngroupedGroup)
+            currentGroup_ = kUngroupedGroup;
+        else if (currentGroup_ != 0)
+            currentGroup_ = GroupOfRow(chosen) > 0 ? GroupOfRow(chosen) : 0;
+        CreateGroupList(currentGroup_);
+    } else if (isGroup && dzCARGO::GetRecordText(record) != before) {
+        CreateGroupList(currentGroup_);
+    }
+    changed_ = true;
+    FillList(record);
+    List->setFocus();
+}
+
+void TSelectNoteForm::BtnRemoveClick() {
+    const int row = List->currentRow();
+    M_TAG* record = row > 0 ? RowRecord(row) : nullptr;
+    if (record == nullptr)
+        return;
+    if (ShopOrTagInUse(book_, *record)) {
+        ShowMessageBox(u"削除できません。\n\n使用している項目です。", nullptr, kMessageInfo);
+        return;
+    }
+    if (ShowMessageBox(u"削除していいですか？", nullptr, kMessageAskYesNo) != kAnswerYes)
+        return;
+    const bool isGroup = IsGroup(record);
+    {
+        const dzCARGO::ChangeScope scope(book_);
+        if (isGroup) {
+            UngroupShops(book_, static_cast<std::int16_t>(GroupOf(record)));
+            currentGroup_ = 0;
+        }
+        book_.DeleteRecord(record);
+    }
+    changed_ = true;
+    FillList(nullptr);
+    if (isGroup)
+        CreateGroupList(currentGroup_);
+}
+
+void TSelectNoteForm::SwapRows(int upper) {
+    QListWidgetItem* lower = List->takeItem(upper + 1);
+    List->insertItem(upper, lower);
+}
+
+void TSelectNoteForm::BtnUpClick() {
+    const int row = List->currentRow();
+    if (row < 2)
+        return;
+    M_TAG* record = RowRecord(row);
+    M_TAG* above = RowRecord(row - 1);
+    if (record == nullptr || above == nullptr || IsGroup(above))
+        return;
+    {
+        const dzCARGO::ChangeScope scope(book_);
+        book_.PlaceRecordBefore(record, above);
+    }
+    SwapRows(row - 1);
+    List->setCurrentRow(row - 1);
+    changed_ = true;
+}
+
+void TSelectNoteForm::BtnDownClick() {
+    const int row = List->currentRow();
+    if (row < 1 || row >= List->count() - 1)
+        return;
+    M_TAG* record = RowRecord(row);
+    M_TAG* below = RowRecord(row + 1);
+    if (record == nullptr || below == nullptr || IsGroup(record))
+        return;
+    {
+        const dzCARGO::ChangeScope scope(book_);
+        book_.PlaceRecordBefore(below, record);
+    }
+    SwapRows(row);
+    List->setCurrentRow(row + 1);
+    changed_ = true;
+}
+
+// ---------------------------------------------------------------- groups
+
+void TSelectNoteForm::CreateGroupList(std::int32_t group) {
+    ListGroup->clear();
+    groupNames_.clear();
+    auto add = [this](std::u16string text, M_TAG* record) {
+        auto* item = new QListWidgetItem(QText(text), ListGroup);
+        item->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(record)));
+        groupNames_.push_back(std::move(text));
+    };
+    add(std::u16string(kNoChoice), nullptr);
+    int chosen = 0;
+    for (M_TAG* shop : book_.ShopArray()) {
+        if (!IsGroup(shop))
+            continue;
+        if (GroupOf(shop) == group)
+            chosen = ListGroup->count();
+        add(dzCARGO::GetRecordText(shop), shop);
+    }
+    if (group == kUngroupedGroup)
+        chosen = ListGroup->count();
+    add(std::u16string(kUngrouped), nullptr);
+    const int rowHeight = std::abs(FontHeightOf(font())) + 16;
+    for (int i = 0; i < ListGroup->count(); ++i)
+        ListGroup->item(i)->setSizeHint(QSize(0, rowHeight));
+    ListGroup->setCurrentRow(chosen);
+    ShowGroupCaption(chosen);
+    const int rows = std::min(ListGroup->count(), kGroupRowsShown);
+    ListGroup->resize(std::max(BtnGroup->width(), 200), rowHeight * rows + 4);
+}
+
+void TSelectNoteForm::ShowGroupCaption(int row) {
+    SetTagOf(BtnGroup, row);
+    QListWidgetItem* item = ListGroup->item(row);
+    BtnGroup->setText(row <= 0 || item == nullptr ? QText(kChooseGroup) : item->text());
+}
+
+std::int32_t TSelectNoteForm::GroupOfRow(int row) const {
+    if (row <= 0)
+        return 0;
+    M_TAG* group = ItemRecord(ListGroup->item(row));
+    return group != nullptr ? GroupOf(group) : kUngroupedGroup;
+}
+
+std::int32_t TSelectNoteForm::ChooseGroup(int row) {
+    currentGroup_ = GroupOfRow(row);
+    return currentGroup_;
+}
+
+int TSelectNoteForm::GroupRowOf(std::int32_t group) const {
+    for (int i = 1; i < ListGroup->count(); ++i)
+        if (GroupOfRow(i) == group)
+            return i;
+    return 0;
+}
+
+void TSelectNoteForm::ApplyChosenGroup(M_TAG* record, int row) {
+    SetShopGroup(book_, record, static_cast<std::int16_t>(std::max(GroupOfRow(row), 0)));
+    changed_ = true;
+}
+
+void TSelectNoteForm::BtnGroupClick() {
+    ListGroup->move(BtnGroup->mapTo(this, QPoint(0, BtnGroup->height())));
+    ListGroup->setCurrentRow(TagOf(BtnGroup));
+    ListGroup->raise();
+    ListGroup->show();
+    ListGroup->setFocus();
+}
+
+void TSelectNoteForm::ChooseGroupRow(int row) {
+    if (row < 0)
+        return;
+    ShowGroupCaption(row);
+    ChooseGroup(row);
+    ListGroup->hide();
+    FillList(nullptr);
+    List->setCurrentRow(List->count() > 1 ? 1 : 0);
+    List->setFocus();
+}
+
+bool TSelectNoteForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ListGroup && event->type() == QEvent::FocusOut) {
+        ListGroup->hide();
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (watched == ListGroup) {
+        if (enter)
+            ChooseGroupRow(ListGroup->currentRow());
+        else if (key == Qt::Key_Escape)
+            List->setFocus();
+        return enter || key == Qt::Key_Escape;
+    }
+    if (watched == List) {
+        if (enter && !EditMode())
+            ChooseRow(List->currentRow());
+        else if (key == Qt::Key_Escape)
+            BtnCloseClick();
+        return enter || key == Qt::Key_Escape;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+std::int32_t ShowSelectNoteDialog(std::int32_t currentId, std::int32_t kind, QWidget* owner,
+                                  bool manage) {
+    dzCARGO* book = CurrentBook();
+    if (book == nullptr)
+        return currentId;
+    TSelectNoteForm form(*book, kind, currentId, manage, owner);
+    if (owner != nullptr)
+        form.setFont(owner->window()->font());
+    return form.exec() == QDialog::Accepted ? form.ChosenId() : currentId;
+}
+
+} // namespace zl

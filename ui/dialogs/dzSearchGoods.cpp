@@ -1,0 +1,354 @@
+#include "ui/dialogs/dzSearchGoods.h"
+
+#include "lib/AppUtils.h"
+#include "lib/ItemSearch.h"
+#include "lib/Tree.h"
+#include "store/dzCargo.h"
+#include "ui/dialogs/dZSelectGoods.h"
+#include "ui/widgets/Controls.h"
+#include "ui/widgets/FittedText.h"
+#include "ui/widgets/Grid.h"
+#include "ui/widgets/GridFit.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace zl {
+namespace {
+constexpr int kQueryLimit = 64;
+constexpr int kAccountItemClass = 2;
+constexpr std::u16string_view kChoosePlace =
+    u"品名を登録する場合は、右のボタンで登録場所を選択してください。";
+const QColor kHiddenText(128, 128, 128);
+} // namespace
+
+TSearchResultForm::TSearchResultForm(dzCARGO& book, const MString& query, TNode* current,
+                                     bool registering, QWidget* parent)
+    : QDialog(parent), book_(book), registering_(registering), current_(current), query_(query) {
+    setObjectName(QStringLiteral("TSearchResultForm"));
+    setWindowTitle(QText(u"品名の検索と登録"));
+    auto* layout = new QGridLayout(this);
+    NewGoods = Named(new QLineEdit(QText(query.View()), this), "NewGoods");
+    NewGoods->setMaxLength(kQueryLimit);
+    NewGoods->setPlaceholderText(QText(u"名称の一部を入力して検索"));
+    NewGoods->setToolTip(QText(u"ここに名称の一部を入力して品名を検索・登録できます。\n"
+                               u"検索語句はスペースで区切って複数指定できます。"));
+    NewGoods->setInputMethodHints(Qt::ImhPreferLatin | Qt::ImhNoPredictiveText);
+    BtnSelectGoods = MakeButton(this, "BtnSelectGoods", u"一覧から選択", true);
+    PosLabel = Named(new QLabel(this), "PosLabel");
+    PosLabel->setTextFormat(Qt::PlainText);
+    PosLabel->setWordWrap(true);
+    BtnCngPos = MakeButton(this, "BtnCngPos", u"登録場所変更", true);
+    LblResult = Named(new QLabel(this), "LblResult");
+    LblResult->setTextFormat(Qt::PlainText);
+    ResultGrid = MakeGrid(this, "Grid", 3, 2, 1, 0);
+    ResultGrid->SetRowSelect(true);
+    BtnSelect = MakeButton(this, "BtnSelect", u"Ok", true);
+    BtnSelect->setDefault(true);
+    Button2 = MakeButton(this, "Button2", u"Cancel", true);
+    BtnAddNew = MakeButton(this, "BtnAddNew", u"品名登録", true);
+    for (QPushButton* b : {BtnSelectGoods, BtnCngPos, Button2, BtnAddNew})
+        b->setAutoDefault(false);
+    layout->addWidget(NewGoods, 0, 0, 1, 3);
+    layout->addWidget(BtnSelectGoods, 0, 3);
+    layout->addWidget(PosLabel, 1, 0, 1, 3);
+    layout->addWidget(BtnCngPos, 1, 3);
+    layout->addWidget(LblResult, 2, 0, 1, 4);
+    layout->addWidget(ResultGrid, 3, 0, 1, 4);
+    layout->addWidget(BtnAddNew, 4, 0);
+    layout->addWidget(BtnSelect, 4, 2);
+    layout->addWidget(Button2, 4, 3);
+    layout->setRowStretch(3, 1);
+    layout->setColumnStretch(1, 1);
+    resize(560, 420);
+
+    int col = 0;
+    for (std::u16string_view header : {u"番号", u"品名", u"品名のある場所"})
+        ResultGrid->SetText(col++, 0, header);
+    const int rowHeight = static_cast<int>(std::floor(FontPixelHeight(ResultGrid) * 1.4));
+    ResultGrid->SetDefaultRowHeight(rowHeight);
+    ResultGrid->SetRowHeight(0, rowHeight + 4);
+    ResultGrid->SetDrawCellHook([this](QPainter& p, const GridCell& cell) {
+        const TNode* node = cell.fixed ? nullptr : RowNode(cell.row);
+        p.setBrush(ResultGrid->CellBackground(cell));
+        QColor text = ResultGrid->Colors().text;
+        if (cell.selected && !cell.fixed)
+            text = ResultGrid->Colors().selectedText;
+        else if (node != nullptr && node->IsHidden())
+            text = kHiddenText;
+        p.setPen(text);
+        const unsigned align = cell.fixed ? kDtCenter : (cell.col == 0 ? kDtRight : kDtLeft);
+        DrawFittedText(p, cell.text.toStdU16String(), cell.rect, align | kDtVCenter | kDtSingleLine,
+                       0);
+    });
+    NewGoods->installEventFilter(this);
+    ResultGrid->horizontalHeader()->installEventFilter(this);
+    connect(NewGoods, &QLineEdit::textEdited, this, [this] { RunSearch(true); });
+    connect(ResultGrid, &Grid::cellClicked, this, [this](int, int row) { GridClick(row); });
+    connect(ResultGrid, &Grid::cellDoubleClicked, this,
+            [this](int, int row) { GridDblClick(row); });
+    connect(BtnSelectGoods, &QPushButton::clicked, this, &TSearchResultForm::BtnSelectGoodsClick);
+    connect(BtnCngPos, &QPushButton::clicked, this, &TSearchResultForm::BtnCngPosClick);
+    connect(BtnSelect, &QPushButton::clicked, this, &TSearchResultForm::BtnSelectClick);
+    connect(BtnAddNew, &QPushButton::clicked, this, &TSearchResultForm::BtnAddNewClick);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    RunSearch(false);
+    NewGoods->setFocus();
+}
+
+void TSearchResultForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FitColumns();
+}
+
+bool TSearchResultForm::Typed() const {
+    return !NewGoods->text().isEmpty();
+}
+
+TNode* TSearchResultForm::RowNode(int row) const {
+    if (row < 1 || row >= ResultGrid->RowCount())
+        return nullptr;
+    return ResultGrid->ObjectPointer<TNode>(0, row);
+}
+
+// ---------------------------------------------------------------- the search
+
+int TSearchResultForm::RunSearch(bool typed) {
+    query_.Assign(NewGoods->text().toStdU16String());
+    QString caption = QText(u" 検索結果");
+    if (!query_.IsEmpty())
+        caption += QStringLiteral("(") + QText(query_.View()) + QStringLiteral(")");
+    LblResult->setText(caption + QText(u" から選択"));
+    Tree& tree = book_.ItemTree();
+    ItemSearchResult found = SearchItems(tree, query_.View());
+    results_ = std::move(found.items);
+    FillResults();
+    TNode* exact = nullptr;
+    if (!query_.IsEmpty())
+        if (TNode* named = tree.FindByText(query_.View()))
+            if (std::find(results_.begin(), results_.end(), named) != results_.end())
+                exact = named;
+    if (exact != nullptr) {
+        const auto at = std::find(results_.begin(), results_.end(), exact) - results_.begin();
+        ResultGrid->SetCurrentCell(1, static_cast<int>(at) + 1);
+    } else {
+        ResultGrid->SetCurrentCell(1, 1);
+        ShowPlace(current_);
+    }
+    UpdateButtons(exact);
+    if (found.marks == 0 && typed)
+        NewGoods->setFocus();
+    return found.marks;
+}
+
+void TSearchResultForm::FillResults() {
+    filled_ = false;
+    if (results_.empty()) {
+        ResultGrid->SetRowCount(2);
+        ResultGrid->SetText(0, 1, QStringLiteral(" "));
+        ResultGrid->SetText(1, 1, QText(u"検索結果無"));
+        ResultGrid->SetText(2, 1, QStringLiteral(" "));
+        ResultGrid->SetObject(0, 1, 0);
+    } else {
+        ResultGrid->SetRowCount(static_cast<int>(results_.size()) + 1);
+        int row = 1;
+        for (TNode* node : results_) {
+            ResultGrid->SetText(0, row, QString::number(row) + QStringLiteral("  "));
+            ResultGrid->SetText(1, row, QText(node->Text().View()));
+            ResultGrid->SetText(2, row, QText(ItemPlace(*node).View()));
+            ResultGrid->SetObjectPointer(0, row, node);
+            ++row;
+        }
+    }
+    FitColumns();
+    filled_ = true;
+}
+
+void TSearchResultForm::FitColumns() {
+    ResultGrid->SetColWidth(0, TextWidthOn(ResultGrid, u" 8888"));
+    ResultGrid->SetColWidth(1, DigitsWidth(ResultGrid, 18));
+    const int rest =
+        ResultGrid->viewport()->width() - ResultGrid->ColWidth(0) - ResultGrid->ColWidth(1);
+    ResultGrid->SetColWidth(2, std::max(rest, DigitsWidth(ResultGrid, 8)));
+}
+
+// ---------------------------------------------------------------- buttons and place
+
+void TSearchResultForm::UpdateButtons(TNode* exact) {
+    if (exact != nullptr) {
+        BtnSelect->setEnabled(true);
+        BtnAddNew->setEnabled(false);
+        BtnCngPos->setEnabled(false);
+        PosLabel->setText(QText(ItemPlace(*exact).View()));
+        current_ = exact;
+        return;
+    }
+    BtnSelect->setEnabled(false);
+    if (!Typed()) {
+        BtnAddNew->setEnabled(false);
+        BtnCngPos->setEnabled(false);
+        return;
+    }
+    BtnCngPos->setEnabled(true);
+    BtnAddNew->setEnabled(place_ != nullptr);
+    if (place_ == nullptr)
+        PosLabel->setText(QText(kChoosePlace));
+}
+
+void TSearchResultForm::ShowPlace(TNode* node) {
+    if (!Typed()) {
+        PosLabel->clear();
+        PosLabel->setToolTip(QString());
+        return;
+    }
+    if (node == nullptr || book_.ItemTree().Contains(node) == nullptr || node->depth < 3)
+        return;
+    QString text = QText(ItemPlace(*node).View());
+    if (node->depth < 4)
+        text += QText(u" に登録します。");
+    else
+        text += QStringLiteral("/") + QText(node->Text().View()) + QText(u" の次に登録します。");
+    PosLabel->setText(text);
+    PosLabel->setToolTip(text);
+    place_ = node;
+    current_ = node;
+}
+
+// ---------------------------------------------------------------- handlers
+
+void TSearchResultForm::TakeRow(int row) {
+    TNode* node = RowNode(row);
+    if (node == nullptr)
+        return;
+    NewGoods->setText(QText(node->Text().View()));
+    UpdateButtons(node);
+}
+
+void TSearchResultForm::GridClick(int row) {
+    if (filled_)
+        TakeRow(row);
+}
+
+void TSearchResultForm::GridDblClick(int row) {
+    TakeRow(row);
+    if (RowNode(row) != nullptr)
+        BtnSelectClick();
+}
+
+void TSearchResultForm::BtnSelectGoodsClick() {
+    const QPoint at = NewGoods->mapToGlobal(QPoint(0, NewGoods->height()));
+    if (TNode* node = ShowSelGoodsDialog(nullptr, current_, at.x(), at.y(), NewGoods, false)) {
+        current_ = node;
+        NewGoods->setText(QText(node->Text().View()));
+        RunSearch(false);
+    }
+    NewGoods->setFocus();
+}
+
+void TSearchResultForm::BtnCngPosClick() {
+    const QString caption = QText(u"登録場所の選択");
+    const QPoint at = PosLabel->mapToGlobal(QPoint(0, PosLabel->height()));
+    TNode* node = ShowSelGoodsDialog(&caption, place_ != nullptr ? place_ : current_, at.x(),
+                                     at.y(), nullptr, false);
+    if (node != nullptr) {
+        if (node->Kind() == kAccountItemClass) {
+            ShowMessageBox(u"指定した箇所には登録できません。", nullptr, kMessageInfo);
+        } else {
+            ShowPlace(node);
+            UpdateButtons(nullptr);
+        }
+    }
+    NewGoods->setFocus();
+}
+
+void TSearchResultForm::BtnSelectClick() {
+    TNode* result = nullptr;
+    if (current_ != nullptr && current_ == book_.BalanceAdjustItem())
+        result = registering_ ? current_ : nullptr;
+    else
+        result = RowNode(ResultGrid->Row());
+    if (result != nullptr && result->IsHidden()) {
+        ShowMessageBox(u"「非表示設定」を解除します。", nullptr, kMessageInfo);
+        const dzCARGO::ChangeScope scope(book_);
+        result->Unhide();
+        book_.SaveItemStates();
+        book_.PendingChange().itemsChanged = true;
+    }
+    result_ = result;
+    accept();
+}
+
+void TSearchResultForm::BtnAddNewClick() {
+    const std::u16string name = NewGoods->text().trimmed().toStdU16String();
+    Tree& tree = book_.ItemTree();
+    if (name.empty() || place_ == nullptr || tree.Contains(place_) == nullptr)
+        return;
+    if (tree.FindByText(name) != nullptr) {
+        RunSearch(false);
+        return;
+    }
+    const dzCARGO::ChangeScope scope(book_);
+    TNode* added =
+        place_->depth < 4 ? tree.AddNewChild(place_, name) : tree.InsertNewAfter(place_, name);
+    if (added == nullptr || book_.StoreItemRecord(added) == nullptr) {
+        if (added != nullptr)
+            tree.DeleteNode(added);
+        ShowMessageBox(u"品名を登録できませんでした。", nullptr, kMessageInfo);
+        return;
+    }
+    book_.PendingChange().itemsChanged = true;
+    result_ = added;
+    accept();
+}
+
+bool TSearchResultForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == static_cast<QObject*>(ResultGrid->horizontalHeader()) &&
+        event->type() == QEvent::MouseButtonRelease) {
+        FitColumns();
+        return false;
+    }
+    if (watched != NewGoods)
+        return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn) {
+        NewGoods->end(false);
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Down) {
+        ResultGrid->setFocus();
+        return true;
+    }
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    if (!results_.empty()) {
+        TakeRow(ResultGrid->Row());
+        NewGoods->end(false);
+        if (results_.size() > 1)
+            ResultGrid->setFocus();
+    }
+    return true;
+}
+
+TNode* ShowSearchResultDialog(const MString& query, TNode* current, bool registering) {
+    dzCARGO* book = CurrentBook();
+    if (book == nullptr)
+        return nullptr;
+    QWidget* owner = QApplication::activeWindow();
+    TSearchResultForm form(*book, query, current, registering, owner);
+    if (owner != nullptr)
+        form.setFont(owner->font());
+    return form.exec() == QDialog::Accepted ? form.Result() : nullptr;
+}
+
+} // namespace zl

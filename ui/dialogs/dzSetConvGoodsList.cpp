@@ -1,0 +1,196 @@
+#include "ui/dialogs/dzSetConvGoodsList.h"
+
+#include "import/ConversionRules.h"
+#include "lib/AppUtils.h"
+#include "lib/Tree.h"
+#include "store/dzCargo.h"
+#include "ui/dialogs/dzSelectXcngGoods.h"
+#include "ui/widgets/Controls.h"
+#include "ui/widgets/Grid.h"
+#include "ui/widgets/ImageCollection.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace zl {
+namespace {
+constexpr int kSettleColumn = 1;
+// clang-format off
+constexpr const char16_t* kHeaders[] = {u"番号", u"結合", u"変換条件", u"一致語句", u"記帳する品名"};
+// clang-format on
+} // namespace
+
+TConvGoodsForm::TConvGoodsForm(dzCARGO& book, QWidget* parent) : QDialog(parent), book_(book) {
+    setObjectName(QStringLiteral("ConvGoodsForm"));
+    setWindowTitle(QStringLiteral("品名変換リストの一覧"));
+    BuildControls();
+    resize(620, 420);
+}
+
+TConvGoodsForm::~TConvGoodsForm() = default;
+
+void TConvGoodsForm::BuildControls() {
+    auto* layout = new QVBoxLayout(this);
+    grid = MakeGrid(this, "Grid", 5, 2, 1, 0);
+    grid->SetRowSelect(true);
+    for (int col = 0; col < 5; ++col)
+        grid->SetText(col, 0, kHeaders[col]);
+    grid->SetDrawCellHook([this](QPainter& painter, const GridCell& cell) {
+        grid->PaintCellDefault(painter, cell);
+        if (cell.col != kSettleColumn || cell.fixed)
+            return;
+        if (const std::optional<ConversionRule> rule = ReadConversionRule(RuleAt(cell.row))) {
+            const QPixmap box = TImageForm::Instance()
+                                    .List(ImageListId::ConvGoodsImgList)
+                                    .Pixmap(rule->settle ? 1 : 0);
+            painter.drawPixmap(cell.rect.center() - QPoint(box.width() / 2, box.height() / 2), box);
+        }
+    });
+    layout->addWidget(grid, 1);
+    layout->addWidget(
+        new QLabel(QStringLiteral("※条件はリストの上から順番に適用されます。"), this));
+
+    auto* buttons = new QHBoxLayout;
+    BtnCreateNew = MakeButton(this, "BtnCreateNew", u"新規作成", true);
+    BtnEdit = MakeButton(this, "BtnEdit", u"選択した条件を編集", true);
+    BtnRemove = MakeButton(this, "BtnRemove", u"選択した条件を削除", true);
+    buttons->addWidget(BtnCreateNew);
+    buttons->addWidget(BtnEdit);
+    buttons->addWidget(BtnRemove);
+    auto* sort = Named(new QGroupBox(QStringLiteral(" 変換リストの並べ替え "), this), "GroupSort");
+    auto* sortLayout = new QHBoxLayout(sort);
+    SortUpBtn = MakeButton(sort, "SortUpBtn", u"選択条件を一つ上へ", true);
+    SortDownBtn = MakeButton(sort, "SortDownBtn", u"選択条件を一つ下へ", true);
+    sortLayout->addWidget(SortUpBtn);
+    sortLayout->addWidget(SortDownBtn);
+    buttons->addWidget(sort);
+    buttons->addStretch();
+    BtnClose = MakeButton(this, "BtnClose", u"Close", true);
+    buttons->addWidget(BtnClose);
+    layout->addLayout(buttons);
+
+    connect(grid, &Grid::cellClicked, this, [this](int col, int row) { GridClick(col, row); });
+    connect(grid, &Grid::cellDoubleClicked, this, [this] { BtnEditClick(); });
+    connect(BtnCreateNew, &QPushButton::clicked, this, [this] { BtnCreateNewClick(); });
+    connect(BtnEdit, &QPushButton::clicked, this, [this] { BtnEditClick(); });
+    connect(BtnRemove, &QPushButton::clicked, this, [this] { BtnRemoveClick(); });
+    connect(SortUpBtn, &QPushButton::clicked, this, [this] { SortUpBtnClick(); });
+    connect(SortDownBtn, &QPushButton::clicked, this, [this] { SortDownBtnClick(); });
+    connect(BtnClose, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TConvGoodsForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    grid->SetColors(GridColors::FromScheme(CurrentColorScheme()));
+    FillList(nullptr);
+    const QFontMetrics metrics(grid->font());
+    const int number = metrics.horizontalAdvance(QStringLiteral("番号")) + 4;
+    grid->SetColWidth(0, number);
+    grid->SetColWidth(1, number);
+    grid->SetColWidth(2, metrics.horizontalAdvance(QStringLiteral("変換条件")) + 16);
+    const int rest = grid->viewport()->width() - 4 - 2 * number - grid->ColWidth(2);
+    grid->SetColWidth(3, rest * 40 / 100);
+    grid->SetColWidth(4, rest * 60 / 100);
+}
+
+// However the list is closed, the import sees the rules as they now are.
+void TConvGoodsForm::done(int) {
+    book_.BuildConversionRuleList();
+    QDialog::done(QDialog::Accepted);
+}
+
+M_TAG* TConvGoodsForm::RuleAt(int row) const {
+    return row >= 1 ? book_.ConversionRuleList().Get(row) : nullptr;
+}
+
+void TConvGoodsForm::FillList(M_TAG* select) {
+    const int count = book_.BuildConversionRuleList();
+    grid->SetRowCount(count + 2);
+    int selected = 1;
+    for (int row = 1; row <= count + 1; ++row) {
+        M_TAG* rule = RuleAt(row);
+        ShowRule(row, rule);
+        if (rule != nullptr && rule == select)
+            selected = row;
+    }
+    grid->SetCurrentCell(0, selected);
+}
+
+void TConvGoodsForm::ShowRule(int row, M_TAG* record) {
+    const std::optional<ConversionRule> rule = ReadConversionRule(record);
+    if (!rule) {
+        for (int col = 0; col < 5; ++col)
+            grid->SetText(col, row, QString());
+        return;
+    }
+    const TNode* item = book_.ItemTree().FindById(rule->itemId);
+    grid->SetText(0, row, QString::number(row));
+    grid->SetText(2, row, RuleConditionText(*rule));
+    grid->SetText(3, row, RuleWordText(*rule));
+    grid->SetText(4, row, item != nullptr ? item->Text().View() : u"(品名不明)");
+}
+
+void TConvGoodsForm::GridClick(int col, int row) {
+    M_TAG* record = RuleAt(row);
+    std::optional<ConversionRule> rule = ReadConversionRule(record);
+    if (col != kSettleColumn || !rule)
+        return;
+    rule->settle = !rule->settle;
+    WriteConversionRule(book_, record, *rule);
+    grid->viewport()->update();
+}
+
+void TConvGoodsForm::BtnCreateNewClick() {
+    if (M_TAG* made = ShowXcngGoodsDialog(this, book_, nullptr, nullptr))
+        FillList(made);
+    grid->setFocus();
+}
+
+void TConvGoodsForm::BtnEditClick() {
+    M_TAG* record = RuleAt(grid->Row());
+    if (record == nullptr)
+        return;
+    if (M_TAG* changed = ShowXcngGoodsDialog(this, book_, record, nullptr))
+        ShowRule(grid->Row(), changed);
+    grid->setFocus();
+}
+
+void TConvGoodsForm::BtnRemoveClick() {
+    M_TAG* record = RuleAt(grid->Row());
+    if (record == nullptr ||
+        ShowMessageBox(u"削除します。よろしいですか？", u"Zemlark", kMessageAskYesNo) != 1)
+        return;
+    const std::optional<ConversionRule> rule = ReadConversionRule(record);
+    TNode* item = rule ? book_.ItemTree().FindById(rule->itemId) : nullptr;
+    book_.DeleteRecord(record);
+    if (item != nullptr)
+        book_.UpdateItemUsage(item, false);
+    FillList(nullptr);
+    grid->setFocus();
+}
+
+void TConvGoodsForm::SortUpBtnClick() {
+    const int row = grid->Row();
+    M_TAG* record = RuleAt(row);
+    if (row < 2 || record == nullptr)
+        return;
+    book_.PlaceRecordBefore(record, RuleAt(row - 1));
+    FillList(record);
+}
+
+void TConvGoodsForm::SortDownBtnClick() {
+    const int row = grid->Row();
+    M_TAG* record = RuleAt(row);
+    M_TAG* below = RuleAt(row + 1);
+    if (record == nullptr || below == nullptr)
+        return;
+    // The rule below moves up past it: the selected rule goes down one place.
+    book_.PlaceRecordBefore(below, record);
+    FillList(record);
+}
+
+} // namespace zl
