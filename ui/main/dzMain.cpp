@@ -9,6 +9,7 @@
 #include "ui/dialogs/MCalender.h"
 #include "ui/main/Appearance.h"
 #include "ui/main/DialogCommands.h"
+#include "ui/main/EditCommands.h"
 #include "ui/main/FileCommands.h"
 #include "ui/main/ImportCommand.h"
 #include "ui/main/ListExport.h"
@@ -538,6 +539,10 @@ void TWTallvaneForm::BuildPages() {
     connect(entryPage_, &EntryPage::dateRequested, this, &TWTallvaneForm::SetCurrentBookDate);
     connect(MainPage, &QTabWidget::currentChanged, this, &TWTallvaneForm::CurrentPageChanged);
     ConnectCalendarPage();
+    editCommands_ = new EditCommands(*this,
+                                     {ActionUndo, ActionCopy, ActionPaste, ActionRemove, ActionEdit,
+                                      ActionCalcBalance, ActionMoveUp, ActionMoveDown, ActionInput},
+                                     {entryPage_, tablesPage_, calendarPage_});
 }
 
 // The calendar's tool bar and pop-up menu carry the window's commands; the
@@ -599,6 +604,7 @@ void TWTallvaneForm::ApplyOpenedBook() {
     }
     for (Page* page : pages_)
         page->SetBook(book);
+    editCommands_->SetBook(book);
     ShowStartPage(view.startPage);
     ApplyAppearance(*this, view.colorScheme);
     UpdateFileHistory();
@@ -638,6 +644,7 @@ void TWTallvaneForm::ShowNoFileState() {
     setWindowTitle(Q(kNoBookCaption));
     for (Page* page : pages_)
         page->SetBook(nullptr);
+    editCommands_->SetBook(nullptr);
     MainPage->hide();
     PnlCalender->hide();
     PnlWatch->hide();

@@ -24,6 +24,7 @@ namespace zl {
 class BudgetPage;
 class CalendarPage;
 class ChartPage;
+class EditCommands;
 class EntryPage;
 class FileCommands;
 class Grid;
@@ -129,6 +130,8 @@ public:
     // The grid the edit, print and date commands work on: the shown page's;
     // null when none or with no book open.
     Grid* ActiveGrid() const;
+    // The edit commands on the shown page's grid.
+    EditCommands& Edits() const { return *editCommands_; }
     // Font-size button marked current.
     QToolButton* MarkedSizeButton = nullptr;
 
@@ -266,6 +269,7 @@ private:
     BudgetPage* budgetPage_ = nullptr;
     ItemTreePage* itemTreePage_ = nullptr;
     SettingsPage* settingsPage_ = nullptr;
+    EditCommands* editCommands_ = nullptr;
     std::vector<Page*> pages_;
     std::unique_ptr<FileCommands> fileCommands_;
     std::unique_ptr<PrintCommands> printCommands_;

@@ -73,6 +73,8 @@ public:
     void MoveEntriesToDate(PackedDate date);
 
     void BookChanged(const BookChange& change) override;
+    // The entry of a day-grid row (1 the first); null for none.
+    M_TAG* EntryOfRow(int row);
 
 signals:
     // The page asks the window to show another date.
@@ -91,7 +93,6 @@ private:
     void EditAmountInPlace(M_TAG* entry, int row);
     void EditMemoInPlace(M_TAG* entry, int row);
     void CommitEntryBody(M_TAG* entry, const std::vector<std::uint8_t>& body, bool totals);
-    M_TAG* EntryOfRow(int row);
     void StepToDayWithData(bool backwards, bool plain);
     void tBtnLeftMouseDown();
     void tBtnReightMouseDown();

@@ -36,6 +36,9 @@ public:
     void ShowReceiptInput();
     // The daily sub-page's caption (the accounting month and period).
     void SetDailyCaption(const QString& caption);
+    // The sub-pages, for the edit commands on their grids.
+    DailyPage* Daily() const { return dailyPage_; }
+    ReceiptPage* Receipt() const { return receiptPage_; }
 
 signals:
     // The page asks the window to show another date.

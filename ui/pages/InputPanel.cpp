@@ -5,7 +5,9 @@
 #include "lib/MString.h"
 #include "lib/Tree.h"
 #include "store/BodyAccess.h"
+#include "store/MemoHistory.h"
 #include "store/dzCargo.h"
+#include "ui/dialogs/MCalc.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/FormHelpers.h"
 #include "ui/widgets/GridFit.h"
@@ -30,7 +32,7 @@ namespace {
 
 constexpr double kAmountLimit = 2'000'000'000.0;
 constexpr int kDailyTag = 10;
-constexpr std::size_t kMemoHistoryLimit = 10;
+constexpr int kCalculatorOn = 16;
 
 QToolButton* ChooserButton(QWidget* parent, const char* name, std::u16string_view text) {
     QToolButton* button = MakeNavButton(parent, name, text);
@@ -69,7 +71,7 @@ InputPanel::InputPanel(QWidget* popupHost, QWidget* parent)
     valueEdit_->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), valueEdit_));
     valueEdit_->setInputMethodHints(Qt::ImhDigitsOnly);
-    calcButton_ = MakeSpeedButton(fields_, "BtnCalc", u"電卓"); // the calculator comes later
+    calcButton_ = MakeSpeedButton(fields_, "BtnCalc", u"電卓", true);
     memoButton_ = MakeButton(fields_, "BtnMemo", u"メモ", true);
     memoEdit_ = Named(new QLineEdit(fields_), "EditMemo");
     accountButton_ = ChooserButton(fields_, "BtnAccount", u"口座を選択");
@@ -134,6 +136,7 @@ InputPanel::InputPanel(QWidget* popupHost, QWidget* parent)
     connect(memoButton_, &QPushButton::clicked, this, &InputPanel::BtnMemoClick);
     accountButton_->setMenu(new QMenu(accountButton_));
     connect(accountButton_->menu(), &QMenu::aboutToShow, this, &InputPanel::BuildAccountMenu);
+    connect(calcButton_, &QToolButton::clicked, this, &InputPanel::BtnCalcClick);
     ConnectPickers();
     SetValueInputMode(0);
 }
@@ -144,6 +147,7 @@ void InputPanel::SetBook(dzCARGO* book) {
     if (book_ == nullptr)
         return;
     SetValueInputMode(book_->GetViewSettings().inputStyle & 0x0F);
+    calcButton_->setChecked((book_->GetViewSettings().inputStyle & kCalculatorOn) != 0);
     // Another book's account and shop ids mean nothing here.
     SetAccountShopCaptions(-1, 0);
 }
@@ -486,22 +490,8 @@ void InputPanel::BtnMemoClick() {
         return;
     memoHistory_->clear();
     memoHistory_->addItem(QText(u"-- 選択しない --"));
-    std::vector<std::u16string> memos;
-    M_TAG* head = book_->Records().Head();
-    for (M_TAG* r = book_->GetTailRecord()->prev; r != nullptr && r != head; r = r->prev) {
-        if (!IsDatedEntry(*r))
-            continue;
-        const std::optional<DvData> body = ReadEntryBody(r);
-        if (!body || body->itemId != inputItem_->id || body->memoId == 0)
-            continue;
-        std::u16string memo = book_->GetString(body->memoId);
-        if (memo.empty() || std::find(memos.begin(), memos.end(), memo) != memos.end())
-            continue;
-        memos.push_back(memo);
+    for (const std::u16string& memo : RecentItemMemos(*book_, inputItem_->id))
         memoHistory_->addItem(QText(memo));
-        if (memos.size() == kMemoHistoryLimit)
-            break;
-    }
     const int rowHeight = std::abs(FontHeightOf(font())) + 16;
     for (int i = 0; i < memoHistory_->count(); ++i)
         memoHistory_->item(i)->setSizeHint(QSize(0, rowHeight));
@@ -527,6 +517,9 @@ void InputPanel::PickMemo(int row) {
 // ---------------------------------------------------------------- keys
 
 bool InputPanel::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == moneyEdit_ || watched == valueEdit_) &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        CalculatorFieldFocus(static_cast<QLineEdit*>(watched), static_cast<QFocusEvent*>(event));
     if (event->type() == QEvent::FocusOut) {
         if (watched == goodsList_ || watched == memoHistory_) {
             static_cast<QWidget*>(watched == goodsList_ ? static_cast<QWidget*>(goodsListPanel_)
@@ -582,6 +575,42 @@ void InputPanel::ApplyAppearance(const ColorScheme& c, const QFont& f) {
         SetControlFont(edit, fields_->font());
     SetControlFont(memoEdit_, f);
     searchButton_->setFixedHeight(goodsEdit_->sizeHint().height() + 2);
+}
+
+// ---------------------------------------------------------------- calculator
+
+void InputPanel::BtnCalcClick() {
+    const bool on = calcButton_->isChecked();
+    if (!on)
+        HideCalculator();
+    else if (moneyEdit_->hasFocus())
+        ShowCalculatorFor(moneyEdit_);
+    if (book_ != nullptr) {
+        ViewSettings& view = book_->GetViewSettings();
+        view.inputStyle =
+            static_cast<std::uint8_t>((view.inputStyle & 0x0F) | (on ? kCalculatorOn : 0));
+        view.changed = 1;
+    }
+}
+
+void InputPanel::ShowCalculatorFor(QLineEdit* field) {
+    const QPoint at = calcButton_->mapToGlobal(QPoint(0, calcButton_->height()));
+    ShowCalculatorAt(field, at, TMCalcForm::kAbove | TMCalcForm::kStartAsResult, [this, field] {
+        // The result is in: on to the next field, as Enter goes.
+        window()->activateWindow();
+        (field == moneyEdit_ ? static_cast<QWidget*>(valueEdit_) : inputButton_)->setFocus();
+    });
+}
+
+void InputPanel::CalculatorFieldFocus(QLineEdit* field, const QFocusEvent* event) {
+    if (!calcButton_->isChecked())
+        return;
+    if (event->gotFocus()) {
+        ShowCalculatorFor(field);
+    } else if (event->reason() != Qt::ActiveWindowFocusReason &&
+               event->reason() != Qt::PopupFocusReason && Calculator().Target() == field) {
+        HideCalculator();
+    }
 }
 
 } // namespace zl

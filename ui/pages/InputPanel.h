@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+class QFocusEvent;
 class QFont;
 class QLabel;
 class QLineEdit;
@@ -76,6 +77,7 @@ public:
     void PickGoodsFromList(int index);
     void BtnMemoClick();
     void PickMemo(int row);
+    void BtnCalcClick();
     // The pickers (InputPanelPickers.cpp).
     void BtnSelectGoodsClick();
     void InputSearchBtnClick();
@@ -90,6 +92,8 @@ private:
     void BuildAccountMenu();
     void ConnectPickers();
     bool HandleGoodsKey(int key);
+    void ShowCalculatorFor(QLineEdit* field);
+    void CalculatorFieldFocus(QLineEdit* field, const QFocusEvent* event);
 
     dzCARGO* book_ = nullptr;
     TNode* inputItem_ = nullptr;

@@ -506,6 +506,13 @@ M_TAG* TablesPage::CurrentEntry() const {
     return ledgerModel_->EntryAt(listGrid_->currentIndex().row());
 }
 
+std::int32_t TablesPage::ShownAccountId() const {
+    if (mode_ != kAccountMode || selectionBox_->currentItem() == nullptr)
+        return 0;
+    const M_TAG* account = BoxObject<M_TAG>(selectionBox_->currentItem());
+    return account != nullptr ? account->id : 0;
+}
+
 void TablesPage::ListGridFixedCellClick(int column) {
     if (mode_ == kAccountMode && column == LedgerModel::kBalanceColumn)
         column = 0;

@@ -71,6 +71,12 @@ public:
 
     int CurrentMode() const { return mode_; }
     PackedDate ViewPeriodDate() const { return viewPeriodDate_; }
+    // The ledger list (shown in the ledger modes) and its current entry.
+    bool IsLedgerMode() const;
+    QTableView* LedgerGrid() const { return listGrid_; }
+    M_TAG* CurrentEntry() const;
+    // The account whose ledger is shown; 0 in the other modes.
+    std::int32_t ShownAccountId() const;
     // The caption of the shown list (PnlListTitle) and the list itself.
     QString ListTitle() const;
     const LedgerModel& Ledger() const { return *ledgerModel_; }
@@ -85,7 +91,6 @@ signals:
     void nodePointed(TNode* node);
 
 private:
-    bool IsLedgerMode() const;
     void BuildToolBar();
     void RefreshViewPage();
     void ShowSummaryTable();
@@ -109,7 +114,6 @@ private:
     void ComboViewMonthClick(int index);
     void StepMonth(int step);
     void SetPeriodFromCombo(int index);
-    M_TAG* CurrentEntry() const;
     std::int32_t CurrentCategoryOfBox();
 
     QListWidget* selectionBox_;
