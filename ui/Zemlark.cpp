@@ -1,5 +1,6 @@
 // The program's entry: the application object, then the life of the program.
 #include "platform/gui/MessageBox.h"
+#include "ui/dialogs/EntryPickers.h"
 #include "ui/dialogs/LineInput.h"
 #include "ui/main/AppMain.h"
 #include "ui/main/NetBankImport.h"
@@ -13,6 +14,7 @@ int main(int argc, char* argv[]) {
     zl::platform::InstallWidgetMessageBox();
     zl::InstallLineInputDialog();
     zl::InstallNetBankImport();
+    zl::InstallEntryPickers();
 
     std::vector<std::u16string> parameters;
     const QStringList arguments = QApplication::arguments();

@@ -9,9 +9,12 @@
 #include "tests/store/MasterTree.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/FindControl.h"
+#include "ui/dialogs/EntryChoosers.h"
+#include "ui/dialogs/EntryPickers.h"
 #include "ui/dialogs/dZSelectGoods.h"
 #include "ui/dialogs/dvEditPrice.h"
 #include "ui/dialogs/dvSelectNote.h"
+#include "ui/dialogs/dzEditGoods.h"
 #include "ui/dialogs/dzSearchGoods.h"
 #include "ui/dialogs/dzSetShop.h"
 #include "ui/pages/InputPanel.h"
@@ -440,6 +443,25 @@ TEST_F(PickersTest, TheAccountPickerHasNoEditControlsAndListsVisibleAccounts) {
     form.List->setCurrentRow(1);
     QTest::keyClick(form.List, Qt::Key_Return);
     EXPECT_EQ(form.ChosenId(), book->VisibleAccounts().front()->id);
+}
+
+TEST_F(PickersTest, TheEntryEditorOpensTheInstalledAccountPicker) {
+    InstallEntryPickers();
+    M_TAG* account = book->VisibleAccounts().front();
+    TEditGoodsForm form(*book);
+    form.SetRecord(nullptr);
+    form.SetMode(TEditGoodsForm::kEntry);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    OnNextDialog([](QWidget* dialog) {
+        auto* picker = qobject_cast<TSelectNoteForm*>(dialog);
+        ASSERT_NE(picker, nullptr);
+        picker->ChooseRow(1);
+    });
+    QTest::mouseClick(test::Control<QPushButton>(form, "BtnAccount"), Qt::LeftButton);
+    EXPECT_EQ(test::Control<QPushButton>(form, "BtnAccount")->text(),
+              QString::fromStdU16String(book->GetAccountName(account->id)));
+    SetEntryChoosers({});
 }
 
 TEST_F(PickersTest, ChoosingNoneGivesNoShop) {

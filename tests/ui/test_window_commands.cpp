@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -410,6 +411,16 @@ TEST_F(WindowCommandsTest, AccountLedgerExportReadsBackFieldForField) {
     EXPECT_EQ(records[1][8], u"米, 味噌 \"特売\"");
     EXPECT_EQ(records[2][8], u"一行目\r\n二行目");
     EXPECT_EQ(records[2][4], u"300,000 ");
+}
+
+TEST_F(WindowCommandsTest, TheListToolBarCarriesTheWindowsListActions) {
+    TablesPage& page = ShowTables();
+    auto* bar = test::Control<QToolBar>(page, "ToolBar2");
+    const QList<QAction*> actions = bar->actions();
+    for (QAction* action : {form->ActionShowHisory, form->ActionEdit, form->ActionRemove,
+                            form->ActionViewValance, form->ActionExportCsv})
+        EXPECT_TRUE(actions.contains(action)) << action->text().toStdString();
+    EXPECT_LT(actions.indexOf(form->ActionShowHisory), actions.indexOf(form->ActionExportCsv));
 }
 
 TEST_F(WindowCommandsTest, ExportReplacesAFileOnlyWhenTheUserAgrees) {

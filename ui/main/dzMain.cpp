@@ -519,6 +519,11 @@ void TWTallvaneForm::BuildPages() {
     tablesPage_ = new TablesPage(MainPage);
     connect(tablesPage_, &TablesPage::dailyEntryRequested, this,
             [this] { ShowDailyInput(ActionInput); });
+    // The list's own tool bar carries the window's history, edit, balance
+    // and CSV actions beside its row buttons.
+    QToolBar* listBar = tablesPage_->ToolBar();
+    listBar->insertAction(listBar->actions().value(1), ActionShowHisory);
+    listBar->addActions({ActionEdit, ActionRemove, ActionViewValance, ActionExportCsv});
     chartPage_ = new ChartPage(MainPage);
     calendarPage_ = new CalendarPage(MainPage);
     shoppingPage_ = new ShoppingPage(MainPage);
