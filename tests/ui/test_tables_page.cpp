@@ -1,8 +1,12 @@
 #include "lib/DateText.h"
 #include "lib/Tree.h"
 #include "platform/Clock.h"
+#include "store/BodyAccess.h"
 #include "store/DvData.h"
 #include "store/ListTbl.h"
+#include "store/RecordKind.h"
+#include "store/ShopManagement.h"
+#include "store/ShopRecord.h"
 #include "store/dzCargo.h"
 #include "tests/store/MasterTree.h"
 #include "tests/support/TestSupport.h"
@@ -16,12 +20,14 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -92,7 +98,7 @@ protected:
     }
 
     void Add(PackedDate date, std::int32_t item, std::int32_t amount, M_TAG* account,
-             std::int32_t quantity = 1) {
+             std::int32_t quantity = 1, const M_TAG* shop = nullptr) {
         DvData body;
         body.date = date;
         body.itemId = item;
@@ -100,6 +106,7 @@ protected:
         body.entryFlags = DvData::kByUser;
         body.quantity = quantity;
         body.amount = amount;
+        body.shopId = shop != nullptr ? shop->id : 0;
         ASSERT_NE(book->AddEntry(nullptr, body, u"", true), nullptr);
     }
 
@@ -349,6 +356,115 @@ TEST_F(TablesPageTest, DailyTableShowsTheDaysAndADoubleClickOpensTheDay) {
 }
 
 // The bank's ledger of a year on a generated book of 20,000 entries.
+// The new book's own shops and groups, and a group 近所 holding the shop
+// 駅前店 and the shop 角の八百屋 in no group, each with one entry in May.
+class TablesPageShopTest : public TablesPageTest {
+protected:
+    M_TAG* station = nullptr;
+    M_TAG* corner = nullptr;
+
+    void SetUp() override {
+        TablesPageTest::SetUp();
+        M_TAG* group = Group(u"近所");
+        station = book->CreateShopOrTag(RecordKind::Shop, u"駅前店");
+        corner = book->CreateShopOrTag(RecordKind::Shop, u"角の八百屋");
+        SetShopGroup(*book, station, GroupNumberOf(FullBody(group)));
+        book->BuildShopArray();
+        Add(PackDate(2024, 5, 5), kFood, 300, cash, 1, station);
+        Add(PackDate(2024, 5, 6), kFood, 400, cash, 1, corner);
+        Click("BtnShopList");
+    }
+    M_TAG* Group(std::u16string_view name) {
+        M_TAG* group = book->CreateShopOrTag(dzCARGO::kShopGroupKind, name);
+        book->BuildShopArray();
+        return group;
+    }
+    QComboBox* Groups() { return test::Control<QComboBox>(*page, "CmbShopGroup"); }
+    QListWidget* Box() { return test::Control<QListWidget>(*page, "ListSelBox"); }
+    // Each box row's text, with "  " before an indented one.
+    std::vector<QString> BoxRows() {
+        std::vector<QString> rows;
+        for (int i = 0; i < Box()->count(); ++i) {
+            const QModelIndex index = Box()->model()->index(i, 0);
+            const bool indented = index.data(Qt::UserRole + 1).toBool();
+            rows.push_back((indented ? "  " : "") + index.data().toString());
+        }
+        return rows;
+    }
+    bool BoxHas(const QString& row) { return std::ranges::count(BoxRows(), row) == 1; }
+    // Steps down the group box with the keys to the row.
+    void ChooseGroup(const QString& name) {
+        Groups()->setFocus();
+        while (Groups()->currentText() != name && Groups()->currentIndex() + 1 < Groups()->count())
+            QTest::keyClick(Groups(), Qt::Key_Down);
+        ASSERT_EQ(Groups()->currentText(), name);
+    }
+};
+
+TEST_F(TablesPageShopTest, TheGroupBoxNarrowsTheShopsToAGroupOrToTheShopsInNoGroup) {
+    ASSERT_TRUE(Groups()->isVisible());
+    EXPECT_EQ(Groups()->itemText(0), "-- すべてのお店 --");
+    EXPECT_EQ(Groups()->itemText(Groups()->count() - 1), "** 未分類のお店 **");
+    EXPECT_EQ(Groups()->currentIndex(), 0);
+    EXPECT_TRUE(BoxHas("駅前店") && BoxHas("角の八百屋"));
+    EXPECT_FALSE(BoxHas("近所"));
+
+    ChooseGroup("近所"); // the group first, its shops indented below
+    EXPECT_EQ(BoxRows(), (std::vector<QString>{"近所", "  駅前店"}));
+    EXPECT_EQ(Box()->currentRow(), 1);
+    ASSERT_EQ(Grid()->model()->rowCount(), 1);
+    EXPECT_EQ(Cell(0, 1), "05/05");
+    EXPECT_EQ(Cell(0, 5), "300 ");
+    ASSERT_TRUE(page->grab().save(QCoreApplication::applicationDirPath() +
+                                  QStringLiteral("/tables-shops.png")));
+
+    ChooseGroup("** 未分類のお店 **");
+    EXPECT_TRUE(BoxHas("角の八百屋"));
+    EXPECT_FALSE(BoxHas("駅前店") || BoxHas("  駅前店"));
+    ChooseBoxRow(Box()->row(Box()->findItems("角の八百屋", Qt::MatchExactly).value(0)));
+    EXPECT_EQ(Cell(0, 5), "400 ");
+
+    Click("BtnList");
+    EXPECT_FALSE(Groups()->isVisible());
+}
+
+TEST_F(TablesPageShopTest, ReturningToTheShopsOpensTheLastShopsGroup) {
+    ChooseGroup("近所");
+    Click("BtnList");
+    Click("BtnShopList");
+    EXPECT_EQ(Groups()->currentText(), "近所");
+    EXPECT_EQ(BoxRows(), (std::vector<QString>{"近所", "  駅前店"}));
+    EXPECT_EQ(Box()->currentRow(), 1);
+}
+
+TEST_F(TablesPageShopTest, AGroupWithoutShopsOffersOnlyItsOwnRow) {
+    Group(u"空の店");
+    Click("BtnList");
+    Click("BtnShopList");
+    ChooseGroup("空の店");
+    EXPECT_EQ(BoxRows(), (std::vector<QString>{"空の店"}));
+    EXPECT_EQ(Cell(0, 3), "該当データなし");
+}
+
+// A right press on an entry makes it current and opens the edit menu there,
+// holding the window's commands in the order given.
+TEST_F(TablesPageTest, ARightPressOnAnEntryOpensTheEditMenu) {
+    QAction edit(QStringLiteral("編集"));
+    QAction remove(QStringLiteral("削除"));
+    page->SetMenuActions({&edit, nullptr, &remove});
+    auto* menu = test::Control<QMenu>(*page, "PopupMenuCal");
+    ASSERT_EQ(menu->actions().size(), 3);
+    EXPECT_EQ(menu->actions()[0], &edit);
+    EXPECT_TRUE(menu->actions()[1]->isSeparator());
+
+    const QPoint at = Grid()->visualRect(Grid()->model()->index(2, 3)).center();
+    QContextMenuEvent press(QContextMenuEvent::Mouse, at, Grid()->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(Grid()->viewport(), &press);
+    EXPECT_EQ(Grid()->currentIndex().row(), 2);
+    EXPECT_TRUE(menu->isVisible());
+    menu->close();
+}
+
 TEST(TablesPageOnAGeneratedBook, ScreenshotOfTheYearLedger) {
     test::TempDir dir;
     test::Responder responder;

@@ -524,6 +524,9 @@ void TWTallvaneForm::BuildPages() {
     QToolBar* listBar = tablesPage_->ToolBar();
     listBar->insertAction(listBar->actions().value(1), ActionShowHisory);
     listBar->addActions({ActionEdit, ActionRemove, ActionViewValance, ActionExportCsv});
+    tablesPage_->SetMenuActions({ActionUndo, nullptr, ActionCopy, ActionPaste, ActionRemove,
+                                 ActionEdit, ActionCalcBalance, nullptr, ActionEventCreate,
+                                 ActionInput, ActionInputToday, nullptr, ActionShowHisory});
     chartPage_ = new ChartPage(MainPage);
     calendarPage_ = new CalendarPage(MainPage);
     shoppingPage_ = new ShoppingPage(MainPage);

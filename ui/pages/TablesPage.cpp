@@ -6,6 +6,7 @@
 #include "store/BodyAccess.h"
 #include "store/RecordKind.h"
 #include "store/SearchWords.h"
+#include "store/ShopRecord.h"
 #include "store/dzCargo.h"
 #include "ui/pages/LedgerModel.h"
 #include "ui/pages/SummaryGrid.h"
@@ -24,7 +25,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -40,6 +44,22 @@ void AddBoxRow(QListWidget* box, const std::u16string& text, const void* object)
     auto* row = new QListWidgetItem(QText(text), box);
     row->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(object)));
 }
+
+// A shop row under its group in the selection box.
+constexpr int kIndentedRole = Qt::UserRole + 1;
+
+// Draws the rows marked indented one glyph to the right.
+class SelectionBoxDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem shifted(option);
+        if (index.data(kIndentedRole).toBool())
+            shifted.rect.setLeft(shifted.rect.left() + CurrentLayoutUnits().glyphSize);
+        QStyledItemDelegate::paint(painter, shifted, index);
+    }
+};
 
 template <typename T> T* BoxObject(const QListWidgetItem* row) {
     return row != nullptr ? reinterpret_cast<T*>(row->data(Qt::UserRole).value<quintptr>())
@@ -98,7 +118,13 @@ TablesPage::TablesPage(QWidget* parent) : Page(parent) {
     findLink_ = Named(new QLabel(this), "LinkFind");
     findColumn->addWidget(findLink_);
     left->addWidget(findBar_);
+    shopGroupBox_ = Named(new QComboBox(this), "CmbShopGroup");
+    shopGroupBox_->hide();
+    connect(shopGroupBox_, &QComboBox::activated, this,
+            [this](int index) { CmbShopGroupClick(index); });
+    left->addWidget(shopGroupBox_);
     selectionBox_ = Named(new QListWidget(this), "ListSelBox");
+    selectionBox_->setItemDelegate(new SelectionBoxDelegate(selectionBox_));
     connect(selectionBox_, &QListWidget::itemClicked, this, [this] { ShowSelectedList(nullptr); });
     left->addWidget(selectionBox_, 1);
     left->addStretch(); // keeps the buttons at the top while the box is hidden
@@ -155,6 +181,11 @@ TablesPage::TablesPage(QWidget* parent) : Page(parent) {
         "見出し行をクリックするとその列の内容で整列します。"));
     connect(listGrid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { ListGridFixedCellClick(column); });
+    listGrid_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(listGrid_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { ListGridMouseDown(at); });
+    popupMenu_ = new QMenu(this);
+    popupMenu_->setObjectName(QStringLiteral("PopupMenuCal"));
     totalPanel_ = Named(new QLabel(this), "PnlTotal");
     right->addWidget(viewGrid_, 1);
     right->addWidget(listGrid_, 1);
@@ -191,6 +222,7 @@ void TablesPage::SetBook(dzCARGO* book) {
     boxMode_ = -1;
     currentCategoryId_ = 0;
     currentAccountId_ = 0;
+    currentShopId_ = 0;
     searchWords_.clear();
     Page::SetBook(book);
     if (book != nullptr)
@@ -344,6 +376,7 @@ void TablesPage::FillListSelBox() {
     int selection = boxMode_ == mode_ ? std::max(0, selectionBox_->currentRow()) : 0;
     boxMode_ = mode_;
     selectionBox_->clear();
+    shopGroupBox_->hide();
     const std::int32_t currentCategory = CurrentCategoryOfBox();
     switch (mode_) {
     case kAccountMode:
@@ -359,10 +392,9 @@ void TablesPage::FillListSelBox() {
             AddBoxRow(selectionBox_, dzCARGO::GetRecordText(tag), tag);
         break;
     case kShopMode:
-        for (M_TAG* shop : book.BuildNamedArray(RecordKind::Shop))
-            AddBoxRow(selectionBox_, dzCARGO::GetRecordText(shop), shop);
-        if (selectionBox_->count() == 0)
-            AddBoxRow(selectionBox_, u"未登録", nullptr);
+        book.BuildNamedArray(RecordKind::Shop);
+        FillShopGroupBox();
+        selection = FillShopSelBox(currentShopId_);
         break;
     case kSearchMode:
         for (std::size_t i = 0; i < book.SearchListCount(); ++i)
@@ -382,6 +414,71 @@ void TablesPage::FillListSelBox() {
     selectionBox_->setCurrentRow(std::min(selection, selectionBox_->count() - 1));
     ShowSelectedList(nullptr);
     viewPeriodDate_ = AccountingMonthLabel(viewPeriodDate_, viewClosingDay_);
+}
+
+void TablesPage::FillShopGroupBox() {
+    dzCARGO& book = *Book();
+    const ListTbl& groups = book.ListShopGroups(currentShopId_);
+    shopGroupBox_->clear();
+    shopGroupBox_->addItem(QStringLiteral("-- すべてのお店 --"), 0);
+    for (int i = 1; i <= groups.Count(); ++i) {
+        M_TAG* group = groups.Get(i);
+        shopGroupBox_->addItem(QText(dzCARGO::GetRecordText(group)),
+                               static_cast<std::int32_t>(group->id));
+    }
+    shopGroupBox_->addItem(QStringLiteral("** 未分類のお店 **"), -1);
+    shopGroupBox_->setCurrentIndex(groups.Current());
+    shopGroupBox_->show();
+}
+
+// Fills the box with the shops of the key's group (0: every shop; -1: the
+// shops in no group), a group's shops indented under it; the row to select:
+// the current shop's, else the first shop's.
+int TablesPage::FillShopSelBox(std::int32_t key) {
+    const ListTbl& shops = Book()->ListShopsInGroup(key);
+    int shopRow = -1;
+    int currentRow = -1;
+    for (int i = 1; i <= shops.Count(); ++i) {
+        M_TAG* shop = shops.Get(i);
+        const bool group = IsGroupRecord(FullBody(shop));
+        AddBoxRow(selectionBox_, dzCARGO::GetRecordText(shop), shop);
+        const bool ofGroup = shops.flag == 1 && !group && GroupNumberOf(FullBody(shop)) != 0;
+        selectionBox_->item(i - 1)->setData(kIndentedRole, ofGroup);
+        if (!group && shopRow < 0)
+            shopRow = i - 1;
+        if (shop->id == currentShopId_)
+            currentRow = i - 1;
+    }
+    if (selectionBox_->count() == 0)
+        AddBoxRow(selectionBox_, u"未登録", nullptr);
+    return currentRow >= 0 ? currentRow : std::max(shopRow, 0);
+}
+
+void TablesPage::CmbShopGroupClick(int index) {
+    if (Book() == nullptr || index < 0)
+        return;
+    selectionBox_->clear();
+    selectionBox_->setCurrentRow(FillShopSelBox(shopGroupBox_->itemData(index).toInt()));
+    ShowSelectedList(nullptr);
+}
+
+void TablesPage::SetMenuActions(const QList<QAction*>& commands) {
+    for (QAction* command : commands) {
+        if (command == nullptr)
+            popupMenu_->addSeparator();
+        else
+            popupMenu_->addAction(command);
+    }
+}
+
+// A right press on an entry makes it current and opens the edit menu there.
+void TablesPage::ListGridMouseDown(const QPoint& at) {
+    const QModelIndex index = listGrid_->indexAt(at);
+    if (!index.isValid())
+        return;
+    listGrid_->setFocus();
+    listGrid_->setCurrentIndex(index);
+    popupMenu_->popup(listGrid_->viewport()->mapToGlobal(at));
 }
 
 bool TablesPage::CurrentChoice(LedgerChoice& choice) {
@@ -443,6 +540,8 @@ void TablesPage::FillSelectedList(M_TAG* select) {
     dzCARGO& book = *Book();
     if (choice.mode == LedgerChoice::kAccount)
         currentAccountId_ = choice.record->id;
+    if (choice.mode == LedgerChoice::kShop)
+        currentShopId_ = choice.record != nullptr ? choice.record->id : 0;
     viewClosingDay_ = ClosingDayFor(choice);
     const int startMonth = book.GetViewSettings().fiscalStartMonth;
     PackedDate last = viewPeriodDate_;

@@ -5,6 +5,8 @@
 #include "store/LedgerRows.h"
 #include "ui/pages/Page.h"
 
+#include <QList>
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -14,6 +16,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
 class QPushButton;
 class QTableView;
 class QToolBar;
@@ -82,6 +85,9 @@ public:
     const LedgerModel& Ledger() const { return *ledgerModel_; }
     // The page's tool bar, where the main window adds its list actions.
     QToolBar* ToolBar() const { return toolBar_; }
+    // Fills the ledger's pop-up menu with the window's commands, in order;
+    // a null entry stands for a separator.
+    void SetMenuActions(const QList<QAction*>& commands);
 
 signals:
     // A day of the daily table was chosen: the book's current date is that
@@ -100,6 +106,10 @@ private:
     void BtnListClick(QToolButton* sender);
     void ShowViewMode();
     void FillMonthCombo();
+    void FillShopGroupBox();
+    int FillShopSelBox(std::int32_t key);
+    void CmbShopGroupClick(int index);
+    void ListGridMouseDown(const QPoint& at);
     void FillListSelBox();
     void ShowSelectedList(M_TAG* select);
     void FillSelectedList(M_TAG* select);
@@ -117,6 +127,8 @@ private:
     std::int32_t CurrentCategoryOfBox();
 
     QListWidget* selectionBox_;
+    QComboBox* shopGroupBox_;
+    QMenu* popupMenu_;
     QToolButton* dailyButton_;
     QToolButton* sixMonthsButton_;
     QToolButton* twelveMonthsButton_;
@@ -159,6 +171,8 @@ private:
     std::int32_t currentCategoryId_ = 0;
     // The account whose ledger was shown last (its record id).
     std::int32_t currentAccountId_ = 0;
+    // The shop whose list was shown last (its record id).
+    std::int32_t currentShopId_ = 0;
     // The list sort state of each mode: the column, negative for the reverse order.
     std::array<int, 8> sortStates_{};
     std::vector<std::u16string> searchWords_;
