@@ -7,6 +7,10 @@
 #include "tests/ui/FindControl.h"
 #include "tools/BookMaker.h"
 #include "ui/dialogs/MCalender.h"
+#include "ui/dialogs/dZSelectGoods.h"
+#include "ui/dialogs/dvEditPrice.h"
+#include "ui/dialogs/dvSelectNote.h"
+#include "ui/dialogs/dzEditGoods.h"
 #include "ui/main/Appearance.h"
 #include "ui/main/Startup.h"
 #include "ui/main/dzMain.h"
@@ -22,6 +26,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -103,6 +108,31 @@ protected:
         QTest::keyClick(editor, Qt::Key_Return);
     }
     bool Undo() { return CurrentBook()->ApplyEditBuffer(nullptr, 0); }
+    // Answers the next modal dialog once it runs.
+    static void OnNextDialog(std::function<void(QWidget*)> step) {
+        QTimer::singleShot(0, [step = std::move(step)] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            step(dialog);
+        });
+    }
+    // The price split answered with a new price and Ok.
+    static void AnswerPriceDialog(const QString& price) {
+        OnNextDialog([price](QWidget* dialog) {
+            auto* prices = qobject_cast<TEditPriceForm*>(dialog);
+            ASSERT_NE(prices, nullptr);
+            prices->EditPrice->setText(price);
+            QTest::mouseClick(prices->BtnOK, Qt::LeftButton);
+        });
+    }
+    int RowOfEntry(const TagRef& ref) {
+        dzCARGO& book = *CurrentBook();
+        M_TAG* entry = book.Records().Resolve(ref);
+        for (int r = 1; r <= static_cast<int>(DayGrid()->Tag()); ++r)
+            if (entry != nullptr && book.ShownLedger().Get(r) == entry)
+                return r;
+        return -1;
+    }
     QToolButton* Tool(const char* name) { return test::Control<QToolButton>(form, name); }
     int RowOf(const QString& itemText, const QString& amount) {
         Grid* grid = DayGrid();
@@ -138,15 +168,9 @@ TEST_F(DailyPageTest, AnEntryTypedInShowsInTheDayAndTheTotalsAndSurvivesAReopen)
     EXPECT_TRUE(Edit("EditGoods")->text().isEmpty());
     EXPECT_FALSE(test::Control<QPushButton>(form, "InputBtn")->isEnabled());
 
-    // Shift and a click on the amount edits it in place.
-    QTest::mouseClick(
-        DayGrid()->viewport(), Qt::LeftButton, Qt::ShiftModifier,
-        DayGrid()->viewport()->mapFrom(DayGrid(), DayGrid()->CellRect(3, row).center()));
-    QLineEdit* editor = DayGrid()->Editor();
-    ASSERT_NE(editor, nullptr);
-    editor->selectAll();
-    QTest::keyClicks(editor, QStringLiteral("980"));
-    QTest::keyClick(editor, Qt::Key_Return);
+    // Shift and a click on the amount opens its price split.
+    AnswerPriceDialog(QStringLiteral("980"));
+    ShiftClick(3, row);
     EXPECT_GT(RowOf(Q(u"お菓子"), QStringLiteral("980 ")), 0);
 
     ASSERT_TRUE(book.SaveBook(false));
@@ -231,8 +255,8 @@ TEST_F(DailyPageTest, TheBooksUndoTakesBackAnAddAnInPlaceEditAndAMove) {
     AddByKeys(Q(u"お菓"), QStringLiteral("500"));
     int row = RowOf(Q(u"お菓子"), QStringLiteral("500 "));
     ASSERT_GT(row, 0);
+    AnswerPriceDialog(QStringLiteral("750"));
     ShiftClick(3, row);
-    TypeIntoCellEditor(QStringLiteral("750"));
     ASSERT_GT(RowOf(Q(u"お菓子"), QStringLiteral("750 ")), 0);
     ASSERT_TRUE(Undo());
     row = RowOf(Q(u"お菓子"), QStringLiteral("500 "));
@@ -351,6 +375,101 @@ TEST_F(DailyPageTest, TheDayStepButtonsWorkWhileTheDayGridHasTheFocus) {
     PackedDate dayBefore = next;
     DatePrevDay(dayBefore);
     EXPECT_TRUE(DateEqual(book.CurrentDate(), dayBefore));
+}
+
+// The picker's first choice other than the current one.
+void ChooseAnother(QWidget* dialog, std::int32_t current) {
+    if (auto* items = qobject_cast<TSelGoodsForm*>(dialog)) {
+        for (int r = 1; r < items->ItemGrid->RowCount(); ++r) {
+            items->GridMouseDown(r);
+            TNode* node = items->Chosen();
+            if (node != nullptr && !node->HasChildren() && node->id != current)
+                break;
+        }
+        items->InputBtnClick();
+        return;
+    }
+    auto* notes = qobject_cast<TSelectNoteForm*>(dialog);
+    ASSERT_NE(notes, nullptr);
+    for (int r = 1; r < notes->List->count(); ++r) {
+        auto* record = static_cast<M_TAG*>(notes->List->item(r)->data(Qt::UserRole).value<void*>());
+        if (record != nullptr && record->id != current) {
+            notes->ChooseRow(r);
+            return;
+        }
+    }
+    notes->BtnCloseClick();
+}
+
+TEST_F(DailyPageTest, ShiftClicksOnTheItemAccountAndShopPickAnotherThatUndoTakesBack) {
+    OpenBook(300);
+    dzCARGO& book = *CurrentBook();
+    AddByKeys(Q(u"お菓"), QStringLiteral("1234"));
+    const int row = RowOf(Q(u"お菓子"), QStringLiteral("1,234 "));
+    ASSERT_GT(row, 0);
+    const TagRef ref = book.Records().RefOf(book.ShownLedger().Get(row));
+    const struct {
+        int col;
+        std::int32_t DvData::*field;
+    } cases[] = {{2, &DvData::itemId}, {4, &DvData::accountId}, {5, &DvData::shopId}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.col);
+        const int at = RowOfEntry(ref);
+        ASSERT_GT(at, 0);
+        const QString text = DayGrid()->Text(c.col, at);
+        const std::int32_t before = (*ReadEntryBody(book.Records().Resolve(ref))).*c.field;
+        OnNextDialog([before](QWidget* dialog) { ChooseAnother(dialog, before); });
+        ShiftClick(c.col, at);
+        const std::int32_t after = (*ReadEntryBody(book.Records().Resolve(ref))).*c.field;
+        EXPECT_NE(after, before);
+        EXPECT_NE(DayGrid()->Text(c.col, RowOfEntry(ref)), text);
+        ASSERT_TRUE(Undo());
+        EXPECT_EQ((*ReadEntryBody(book.Records().Resolve(ref))).*c.field, before);
+        EXPECT_EQ(DayGrid()->Text(c.col, RowOfEntry(ref)), text);
+    }
+    EXPECT_EQ(responder.Pending(), 0u);
+}
+
+TEST_F(DailyPageTest, ACategoryClickBooksAnEntryOfItThroughTheEntryEditor) {
+    OpenBook(300);
+    const int before = static_cast<int>(DayGrid()->Tag());
+    Grid* categories = test::Control<Grid>(form, "ItmGrid");
+    InputPanel* panel = form.findChild<InputPanel*>();
+    QString itemText;
+    OnNextDialog([&](QWidget* dialog) {
+        auto* editor = qobject_cast<TEditGoodsForm*>(dialog);
+        ASSERT_NE(editor, nullptr);
+        ASSERT_NE(panel->InputItem(), nullptr);
+        EXPECT_EQ(editor->Item(), panel->InputItem());
+        itemText = Q(panel->InputItem()->Text().View());
+        auto* money = test::Control<QLineEdit>(*editor, "EditMoney");
+        money->setText(QStringLiteral("777"));
+        money->setModified(true);
+        QTest::mouseClick(test::Control<QPushButton>(*editor, "BtnOk"), Qt::LeftButton);
+    });
+    QTest::mouseClick(
+        categories->viewport(), Qt::LeftButton, Qt::NoModifier,
+        categories->viewport()->mapFrom(categories, categories->CellRect(0, 1).center()));
+    EXPECT_EQ(static_cast<int>(DayGrid()->Tag()), before + 1);
+    // The first category is the income.
+    EXPECT_GT(RowOf(itemText, QStringLiteral("+777 ")), 0);
+}
+
+TEST_F(DailyPageTest, TheDailyButtonOfTheShownPageOpensTheEntryEditorForANewEntry) {
+    OpenBook(300);
+    const int before = static_cast<int>(DayGrid()->Tag());
+    bool opened = false;
+    OnNextDialog([&](QWidget* dialog) {
+        auto* editor = qobject_cast<TEditGoodsForm*>(dialog);
+        ASSERT_NE(editor, nullptr);
+        opened = true;
+        EXPECT_EQ(editor->Record(), nullptr);
+        EXPECT_EQ(editor->Mode(), TEditGoodsForm::kEntry);
+        QTest::mouseClick(test::Control<QPushButton>(*editor, "BtnCancel"), Qt::LeftButton);
+    });
+    QTest::mouseClick(Tool("SpBtnSInput"), Qt::LeftButton);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(static_cast<int>(DayGrid()->Tag()), before);
 }
 
 } // namespace

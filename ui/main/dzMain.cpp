@@ -20,6 +20,7 @@
 #include "ui/pages/BudgetPage.h"
 #include "ui/pages/CalendarPage.h"
 #include "ui/pages/ChartPage.h"
+#include "ui/pages/DailyPage.h"
 #include "ui/pages/EntryPage.h"
 #include "ui/pages/ItemTreePage.h"
 #include "ui/pages/SettingsPage.h"
@@ -545,6 +546,8 @@ void TWTallvaneForm::BuildPages() {
     }
     shownPage_ = entryPage_;
     connect(entryPage_, &EntryPage::dateRequested, this, &TWTallvaneForm::SetCurrentBookDate);
+    connect(entryPage_->Daily(), &DailyPage::watchPanelChanged, this,
+            &TWTallvaneForm::UpdateWatchPanel);
     connect(MainPage, &QTabWidget::currentChanged, this, &TWTallvaneForm::CurrentPageChanged);
     ConnectCalendarPage();
     editCommands_ = new EditCommands(*this,

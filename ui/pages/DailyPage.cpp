@@ -8,6 +8,10 @@
 #include "store/RecordKind.h"
 #include "store/dzCargo.h"
 #include "ui/dialogs/MCalender.h"
+#include "ui/dialogs/dZSelectGoods.h"
+#include "ui/dialogs/dvEditPrice.h"
+#include "ui/dialogs/dvSelectNote.h"
+#include "ui/dialogs/dzEditGoods.h"
 #include "ui/pages/InputPanel.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/FittedText.h"
@@ -38,7 +42,10 @@ constexpr std::int32_t kIncomeRootId = 40'000'004;
 constexpr std::int32_t kExpenseRootId = 40'000'002;
 constexpr int kDateColumn = 0;
 constexpr int kTagColumn = 6;
+constexpr int kItemColumn = 2;
 constexpr int kAmountColumn = 3;
+constexpr int kAccountColumn = 4;
+constexpr int kShopColumn = 5;
 constexpr TColor kEstimateColor = 0xD2A7FA;
 constexpr TColor kTagColor = 0x008000;
 constexpr std::u16string_view kTotalFormat = u"#,##  ;'△'#,##  ;'-'  ";
@@ -508,15 +515,30 @@ void DailyPage::GoodsGridDrawCell(QPainter& p, const GridCell& cell) {
 // ---------------------------------------------------------------- clicks and keys
 
 void DailyPage::ItmGridMouseDown(int row) {
-    if (row < 1)
+    if (row < 1 || book_ == nullptr)
         return;
     auto* node = categoryGrid_->ObjectPointer<TNode>(0, row);
     if (node == nullptr)
         return;
-    // The entry dialog is not built yet: the category becomes the item to
-    // book on and the amount field takes the keys.
     panel_.SetInputItem(node);
-    panel_.FocusAmount();
+    TNode* item = panel_.InputItem();
+    if (item == nullptr)
+        return;
+    const QPoint at = categoryTotalsGrid_->mapToGlobal(QPoint(0, 0));
+    if (ShowEditGoodsDialog(nullptr, item->id, &at) != nullptr) {
+        FillDayEntries();
+        RefreshMonthTotals();
+        emit watchPanelChanged();
+    }
+}
+
+void DailyPage::SpBtnSInputClick() {
+    if (book_ == nullptr)
+        return;
+    if (ShowEditGoodsDialog(nullptr, TEditGoodsForm::kEntry) != nullptr) {
+        FillDayEntries();
+        emit watchPanelChanged();
+    }
 }
 
 M_TAG* DailyPage::EntryOfRow(int row) {
@@ -539,12 +561,29 @@ void DailyPage::sInputGridMouseDown(int col, int row, bool shift) {
         DateTimeCode(static_cast<PackedDate>(entry->sortKey)) == kBalanceSettingTime;
     if (balanceSetting && col != kTagColumn)
         return;
-    if (col == kDateColumn)
+    const QRect cell = dayGrid_->CellRect(col, row);
+    switch (col) {
+    case kDateColumn:
         PickDateToMoveTo(entry, row);
-    else if (col == kAmountColumn)
-        EditAmountInPlace(entry, row);
-    else if (col == kTagColumn)
+        break;
+    case kItemColumn:
+        PickItemOf(entry, dayGrid_->mapToGlobal(cell.bottomLeft()));
+        break;
+    case kAmountColumn:
+        EditPriceOf(entry);
+        break;
+    case kAccountColumn:
+        PickAccountOf(entry);
+        break;
+    case kShopColumn:
+        PickShopOf(entry);
+        break;
+    case kTagColumn:
         EditMemoInPlace(entry, row);
+        break;
+    default:
+        break;
+    }
 }
 
 // The date picker under the cell; the date chosen moves the entry there.
@@ -554,30 +593,77 @@ void DailyPage::PickDateToMoveTo(M_TAG* entry, int row) {
                                  [this](PackedDate picked) { MoveEntriesToDate(picked); });
 }
 
-void DailyPage::EditAmountInPlace(M_TAG* entry, int row) {
+// The pickers are modal: the entry is looked up again after they close.
+void DailyPage::PickItemOf(M_TAG* entry, QPoint at) {
+    const TagRef ref = book_->Records().RefOf(entry);
+    std::optional<DvData> body = ReadEntryBody(entry);
+    if (!body)
+        return;
+    TNode* current = book_->ItemTree().FindById(body->itemId);
+    TNode* chosen = ShowSelGoodsDialog(nullptr, current, at.x(), at.y(), nullptr, false);
+    M_TAG* target = book_->Records().Resolve(ref);
+    if (chosen == nullptr || target == nullptr || chosen->id == body->itemId)
+        return;
+    body->itemId = chosen->id;
+    ChangeEntry(target, *body);
+}
+
+// Imported entries keep the statement's amount. An estimate without its tax
+// split goes to the entry editor, every other entry to the price split.
+void DailyPage::EditPriceOf(M_TAG* entry) {
     const std::optional<DvData> body = ReadEntryBody(entry);
     if (!body || body->entryFlags == DvData::kImported)
         return;
-    const TagRef ref = book_->Records().RefOf(entry);
-    const QString original = QString::number(body->amount);
-    QLineEdit* editor = dayGrid_->ShowEditor(
-        kAmountColumn, row, original, [this, ref, original](int, int, const QString& text) {
-            M_TAG* target = book_->Records().Resolve(ref);
-            if (text == original || target == nullptr)
-                return;
-            QLineEdit field(text); // the standard refusals, told in the message box
-            const int amount = ReadNumberEdit(&field, kNumberAny);
-            std::optional<DvData> changed = ReadEntryBody(target);
-            if (amount == 0 || !changed)
-                return;
-            changed->amount = amount;
-            book_->StoreEditBuffer(target, DataBuffer::kChanged);
-            RunEdit([&] { book_->UpdateEntry(target, *changed); });
-        });
-    if (editor != nullptr) {
-        editor->setObjectName(QStringLiteral("EditText"));
-        SetTagOf(editor, 3);
+    if ((entry->flags & kTagEstimate) != 0 && body->includedTax == 0) {
+        if (ShowEditGoodsDialog(entry, TEditGoodsForm::kEntry) != nullptr) {
+            FillDayEntries();
+            RefreshMonthTotals();
+        }
+        return;
     }
+    const TagRef ref = book_->Records().RefOf(entry);
+    TEditPriceForm form(*body, this);
+    form.setFont(window()->font());
+    if (form.exec() != QDialog::Accepted)
+        return;
+    if (M_TAG* target = book_->Records().Resolve(ref); target != nullptr)
+        ChangeEntry(target, form.Body());
+}
+
+void DailyPage::PickAccountOf(M_TAG* entry) {
+    const std::optional<DvData> body = ReadEntryBody(entry);
+    if (!body || book_->Accounts().empty())
+        return;
+    const TagRef ref = book_->Records().RefOf(entry);
+    const std::int32_t chosen =
+        ShowSelectNoteDialog(body->accountId, TSelectNoteForm::kAccounts, this, false);
+    M_TAG* target = book_->Records().Resolve(ref);
+    std::optional<DvData> changed = target != nullptr ? ReadEntryBody(target) : std::nullopt;
+    if (chosen == 0 || !changed || chosen == changed->accountId)
+        return;
+    changed->accountId = chosen;
+    ChangeEntry(target, *changed);
+    emit watchPanelChanged();
+}
+
+void DailyPage::PickShopOf(M_TAG* entry) {
+    const std::optional<DvData> body = ReadEntryBody(entry);
+    if (!body)
+        return;
+    const TagRef ref = book_->Records().RefOf(entry);
+    const std::int32_t chosen = ShowSelectNoteDialog(body->shopId, RecordKind::Shop, this, false);
+    M_TAG* target = book_->Records().Resolve(ref);
+    std::optional<DvData> changed = target != nullptr ? ReadEntryBody(target) : std::nullopt;
+    if (!changed || chosen == changed->shopId)
+        return;
+    changed->shopId = chosen;
+    ChangeEntry(target, *changed);
+}
+
+void DailyPage::ChangeEntry(M_TAG* entry, const DvData& body) {
+    book_->StoreEditBuffer(entry, DataBuffer::kChanged);
+    RunEdit([&] { book_->UpdateEntry(entry, body); });
+    highlight_ = true;
 }
 
 void DailyPage::EditMemoInPlace(M_TAG* entry, int row) {
@@ -693,9 +779,7 @@ void DailyPage::MoveEntriesToDate(PackedDate date) {
                        nullptr, kMessageAskYesNo) != 1)
         return;
     body->date = (date & ~kDateTimeMask) | static_cast<PackedDate>(DateTimeCode(body->date));
-    book_->StoreEditBuffer(entry, DataBuffer::kChanged);
-    RunEdit([&] { book_->UpdateEntry(entry, *body); });
-    highlight_ = true;
+    ChangeEntry(entry, *body);
 }
 
 void DailyPage::ApplyAppearance(const ColorScheme& c, const QFont& f) {

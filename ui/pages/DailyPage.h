@@ -5,6 +5,7 @@
 #include "store/Tag.h"
 #include "ui/widgets/ColorSchemes.h"
 
+#include <QPoint>
 #include <QString>
 #include <QWidget>
 
@@ -22,6 +23,7 @@ class Grid;
 class InputPanel;
 class TNode;
 class dzCARGO;
+struct DvData;
 struct GridCell;
 
 // One row of the day grid: the entry it shows (a reference, resolved when
@@ -71,6 +73,8 @@ public:
     // the date; the date itself when there is none.
     PackedDate FindDateWithData(PackedDate date, bool backwards);
     void MoveEntriesToDate(PackedDate date);
+    // The entry editor for a new entry of any item.
+    void SpBtnSInputClick();
 
     void BookChanged(const BookChange& change) override;
     // The entry of a day-grid row (1 the first); null for none.
@@ -79,6 +83,8 @@ public:
 signals:
     // The page asks the window to show another date.
     void dateRequested(PackedDate date);
+    // An entry's account changed, or an entry was added: the watch panel.
+    void watchPanelChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -90,9 +96,13 @@ private:
     void ItmGridMouseDown(int row);
     void sInputGridMouseDown(int col, int row, bool shift);
     void PickDateToMoveTo(M_TAG* entry, int row);
-    void EditAmountInPlace(M_TAG* entry, int row);
+    void PickItemOf(M_TAG* entry, QPoint at);
+    void EditPriceOf(M_TAG* entry);
+    void PickAccountOf(M_TAG* entry);
+    void PickShopOf(M_TAG* entry);
     void EditMemoInPlace(M_TAG* entry, int row);
-    void CommitEntryBody(M_TAG* entry, const std::vector<std::uint8_t>& body, bool totals);
+    // The old state kept for undo, then the new body through the book.
+    void ChangeEntry(M_TAG* entry, const DvData& body);
     void StepToDayWithData(bool backwards, bool plain);
     void tBtnLeftMouseDown();
     void tBtnReightMouseDown();

@@ -42,7 +42,13 @@ EntryPage::EntryPage(QWidget* parent) : Page(parent) {
     inputPanel_->SetReceiptLabelsHook(
         [this](std::int32_t account, std::int32_t shop) { ShowReceiptAccountShop(account, shop); });
     connect(dailyPage_, &DailyPage::dateRequested, this, &EntryPage::dateRequested);
-    connect(dailyButton_, &QToolButton::clicked, this, [this] { ShowSubPage(dailyPage_); });
+    // A press on the button of the page already shown books an entry.
+    connect(dailyButton_, &QToolButton::clicked, this, [this] {
+        if (subPages_->currentWidget() == dailyPage_)
+            dailyPage_->SpBtnSInputClick();
+        else
+            ShowSubPage(dailyPage_);
+    });
     connect(receiptButton_, &QToolButton::clicked, this, [this] { ShowSubPage(receiptPage_); });
 }
 
