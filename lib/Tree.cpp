@@ -561,6 +561,16 @@ TNode* Tree::BeginSubtreeOfText(std::u16string_view text) {
     return node != nullptr ? NextInSubtree(node) : nullptr;
 }
 
+TNode* NextBelow(const TNode* node, const TNode* base) {
+    if (node->FirstChild() != nullptr)
+        return node->FirstChild();
+    for (const TNode* n = node; n != nullptr && n != base; n = n->Parent()) {
+        if (n->NextSibling() != nullptr)
+            return n->NextSibling();
+    }
+    return nullptr;
+}
+
 TNode* Tree::NextAfterSubtree(const TNode* node) {
     for (const TNode* n = node; n != nullptr; n = n->Parent()) {
         if (n->NextSibling() != nullptr)

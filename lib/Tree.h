@@ -4,6 +4,7 @@
 #include "lib/MString.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -196,6 +197,46 @@ private:
     TNode* parent_ = nullptr;
     std::unique_ptr<TNode> firstChild_;
     std::unique_ptr<TNode> next_;
+};
+
+// The node after `node` in pre-order among the nodes below `base` (the base
+// excluded); null after the last one. Keeps no state, so walks may nest.
+TNode* NextBelow(const TNode* node, const TNode* base);
+
+// Pre-order over the nodes below a base node, the base excluded:
+// `for (TNode* node : NodesBelow(tree.Root()))` visits the whole tree. Nodes
+// may change during the walk; the node just visited must stay linked.
+class NodesBelow {
+public:
+    class iterator {
+    public:
+        using value_type = TNode*;
+        using difference_type = std::ptrdiff_t;
+        iterator() = default;
+        iterator(TNode* node, const TNode* base) : node_(node), base_(base) {}
+        TNode* operator*() const { return node_; }
+        iterator& operator++() {
+            node_ = NextBelow(node_, base_);
+            return *this;
+        }
+        iterator operator++(int) {
+            iterator before = *this;
+            ++*this;
+            return before;
+        }
+        bool operator==(const iterator& other) const { return node_ == other.node_; }
+
+    private:
+        TNode* node_ = nullptr;
+        const TNode* base_ = nullptr;
+    };
+
+    explicit NodesBelow(const TNode* base) : base_(base) {}
+    iterator begin() const { return {base_ != nullptr ? base_->FirstChild() : nullptr, base_}; }
+    iterator end() const { return {}; }
+
+private:
+    const TNode* base_;
 };
 
 // The item-name tree under one root node, with the file it came from.

@@ -16,15 +16,6 @@ constexpr std::size_t kPrivateNameUnits = 20;
 constexpr std::uint16_t kRunTimeFlags =
     static_cast<std::uint16_t>((NodeFlagB::kRunTime | NodeFlagB::kFound) << 8);
 
-TNode* NextPreOrderIn(const TNode* base, const TNode* node) {
-    if (node->FirstChild() != nullptr)
-        return node->FirstChild();
-    for (const TNode* n = node; n != nullptr && n != base; n = n->Parent())
-        if (n->NextSibling() != nullptr)
-            return n->NextSibling();
-    return nullptr;
-}
-
 // The first private node with the text, anywhere in the tree.
 TNode* FindPrivateByText(Tree& tree, std::u16string_view text) {
     for (TNode* n = tree.FindByText(text); n != nullptr; n = tree.Root()->FindText(text, n))
@@ -67,8 +58,7 @@ bool dzCARGO::ImportMasterItems(const MString& masterPath) {
     }
     const std::int32_t bookRevision = tree.Revision();
     TNode* masterRoot = master.FindByText(kRootName);
-    for (TNode* m = masterRoot != nullptr ? masterRoot->FirstChild() : nullptr; m != nullptr;
-         m = NextPreOrderIn(masterRoot, m)) {
+    for (TNode* m : NodesBelow(masterRoot)) {
         if (m->id <= bookRevision || tree.FindById(m->id) != nullptr)
             continue;
         TNode* parent = m->Parent() != nullptr ? tree.FindById(m->Parent()->id) : nullptr;

@@ -67,18 +67,6 @@ std::vector<std::uint8_t> PrivateItemBody(const TNode& item) {
     return body;
 }
 
-// Pre-order after `node`, over the whole tree.
-TNode* NextPreOrder(const TNode* node) {
-    if (node->FirstChild() != nullptr)
-        return node->FirstChild();
-    return Tree::NextAfterSubtree(node);
-}
-
-template <typename Visit> void ForEachNode(TNode* first, Visit visit) {
-    for (TNode* n = first; n != nullptr; n = NextPreOrder(n))
-        visit(n);
-}
-
 // The first node with the text that is not one of the book's own.
 TNode* FindSharedByText(Tree& tree, std::u16string_view text) {
     for (TNode* n = tree.FindByText(text); n != nullptr; n = tree.Root()->FindText(text, n))
@@ -163,7 +151,7 @@ void dzCARGO::DeletePrivateItem(TNode* item) {
     std::vector<std::int32_t> ids;
     if (item->IsPrivate())
         ids.push_back(item->id);
-    for (TNode* n = item->FirstChild(); n != nullptr && item->Contains(n); n = NextPreOrder(n))
+    for (TNode* n : NodesBelow(item))
         if (n->IsPrivate())
             ids.push_back(n->id);
     TNode* next = item->NextSibling();
@@ -274,10 +262,9 @@ void dzCARGO::SaveItemStates() {
     if (ReferenceMode() || !IsOpen() || !ItemTree().Loaded())
         return;
     std::vector<TNode*> nodes;
-    ForEachNode(ItemTree().FirstTopNode(), [&](TNode* n) {
+    for (TNode* n : NodesBelow(ItemTree().Root()))
         if (n->usage != 0 || n->state != 0 || n->TaxClass() != 0)
             nodes.push_back(n);
-    });
     std::vector<M_TAG*> old = GetRecordArray(RecordKind::ItemStates);
     const std::size_t needed = nodes.size() / kStatesPerRecord + 1;
     for (std::size_t r = 0; r < needed; ++r) {
@@ -330,7 +317,7 @@ void dzCARGO::InitTaxClasses() {
         if (node == nullptr)
             continue;
         node->SetTaxClass(root.taxClass);
-        for (TNode* n = node->FirstChild(); n != nullptr && node->Contains(n); n = NextPreOrder(n))
+        for (TNode* n : NodesBelow(node))
             n->SetTaxClass(root.taxClass);
     }
 }
@@ -353,11 +340,10 @@ TNode* dzCARGO::EnsureBalanceAdjustItem() {
 void dzCARGO::BuildCategoryArray() {
     categories_.clear();
     constexpr int kCategoryDepth = 3;
-    ForEachNode(ItemTree().FirstTopNode(), [&](TNode* n) {
+    for (TNode* n : NodesBelow(ItemTree().Root()))
         if (n->depth == kCategoryDepth && !n->IsHidden() &&
             (n->extra & NodeExtra::kProvisional) == 0)
             categories_.push_back(n);
-    });
 }
 
 } // namespace zl

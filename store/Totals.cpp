@@ -68,19 +68,8 @@ void ForEachDatedEntry(TagList& records, std::int32_t from, std::int32_t to, Vis
     });
 }
 
-// Pre-order inside the base's subtree, the base excluded.
-const TNode* NextWithin(const TNode* node, const TNode* base) {
-    if (node->FirstChild() != nullptr)
-        return node->FirstChild();
-    for (; node != nullptr && node != base; node = node->Parent()) {
-        if (node->NextSibling() != nullptr)
-            return node->NextSibling();
-    }
-    return nullptr;
-}
-
 template <class Visit> void ForEachDescendant(const TNode& base, Visit&& visit) {
-    for (const TNode* node = base.FirstChild(); node != nullptr; node = NextWithin(node, &base))
+    for (const TNode* node : NodesBelow(&base))
         visit(*node);
 }
 

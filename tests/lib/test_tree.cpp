@@ -306,6 +306,30 @@ TEST(Tree, WalksVisitNodesInPreOrder) {
     EXPECT_EQ(t.FindById(Node(t, u"h")->id), Node(t, u"h"));
 }
 
+TEST(Tree, NodesBelowWalkASubtreeWithoutStateAndNest) {
+    Tree t;
+    BuildOutline(t, u"a(b(c d) e(f)) g(h(i))");
+    const auto walk = [](const TNode* base) {
+        std::u16string seen;
+        for (TNode* n : NodesBelow(base))
+            seen += n->Text().Str();
+        return seen;
+    };
+    EXPECT_EQ(walk(t.Root()), u"abcdefghi");
+    // A subtree ends at its base, though the base has later siblings.
+    EXPECT_EQ(walk(Node(t, u"b")), u"cd");
+    EXPECT_EQ(walk(Node(t, u"a")), u"bcdef");
+    EXPECT_EQ(walk(Node(t, u"i")), u"");
+    EXPECT_EQ(walk(nullptr), u"");
+    // Walks nest, and the tree's own cursor walks are left alone.
+    EXPECT_EQ(t.BeginSubtreeOfText(u"a"), Node(t, u"b"));
+    std::u16string pairs;
+    for (TNode* outer : NodesBelow(Node(t, u"g")))
+        pairs += outer->Text().Str() + u":" + walk(outer) + u" ";
+    EXPECT_EQ(pairs, u"h:i i: ");
+    EXPECT_EQ(t.NextInSubtree(), Node(t, u"c"));
+}
+
 TEST(Tree, OpenWalkEntersOnlyOpenNodesAndSkipsHidden) {
     Tree t;
     BuildOutline(t, u"top(a(a1 a2) b(b1) c(c1) d)");
