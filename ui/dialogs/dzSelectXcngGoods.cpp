@@ -6,6 +6,7 @@
 #include "lib/MString.h"
 #include "lib/Tree.h"
 #include "store/dzCargo.h"
+#include "ui/dialogs/dZSelectGoods.h"
 #include "ui/widgets/Controls.h"
 
 #include <QButtonGroup>
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace zl {
@@ -31,42 +31,6 @@ constexpr std::u16string_view kNumberLabel = u"入出金額が以下の金額の
 constexpr std::u16string_view kNoItemPrompt = u"(右のボタンで品名を選択してください)";
 const QColor kPromptColor(192, 192, 192);
 constexpr int kTransferClass = 2;
-
-void AddChildren(QTreeWidgetItem* parent, const TNode* node) {
-    for (const TNode* child = node->FirstChild(); child != nullptr; child = child->NextSibling()) {
-        auto* row = new QTreeWidgetItem(parent, {QText(child->Text().View())});
-        row->setData(0, Qt::UserRole,
-                     QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(child)));
-        AddChildren(row, child);
-    }
-}
-
-// The item tree to choose from, until the program's own item picker takes this place.
-TNode* PickFromTree(QWidget* owner, dzCARGO& book, TNode* current) {
-    QDialog dialog(owner);
-    dialog.setWindowTitle(QStringLiteral("変換する品名を入力"));
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* tree = Named(new QTreeWidget(&dialog), "ItemTree");
-    tree->setHeaderHidden(true);
-    auto* root = tree->invisibleRootItem();
-    AddChildren(root, book.ItemTree().Root());
-    layout->addWidget(tree);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, &dialog, &QDialog::accept);
-    layout->addWidget(buttons);
-    if (current != nullptr) {
-        const auto found =
-            tree->findItems(QText(current->Text().View()), Qt::MatchExactly | Qt::MatchRecursive);
-        if (!found.isEmpty())
-            tree->setCurrentItem(found.first());
-    }
-    dialog.resize(320, 420);
-    if (dialog.exec() != QDialog::Accepted || tree->currentItem() == nullptr)
-        return nullptr;
-    return reinterpret_cast<TNode*>(tree->currentItem()->data(0, Qt::UserRole).value<quintptr>());
-}
 
 TXcngGoodsForm::ItemPicker& Picker() {
     static TXcngGoodsForm::ItemPicker picker;
@@ -195,7 +159,13 @@ void TXcngGoodsForm::CheckRegistClick() {
 }
 
 void TXcngGoodsForm::GoodsBtnClick() {
-    TNode* chosen = Picker() ? Picker()(this, item) : PickFromTree(this, book_, item);
+    TNode* chosen = nullptr;
+    if (Picker()) {
+        chosen = Picker()(this, item);
+    } else {
+        const QPoint at = GoodsBtn->mapToGlobal(QPoint(GoodsBtn->width(), 0));
+        chosen = ShowSelGoodsDialog(nullptr, item, at.x(), at.y(), nullptr, true);
+    }
     if (chosen == nullptr)
         return;
     const int itemClass = chosen->Kind();
