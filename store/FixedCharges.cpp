@@ -212,7 +212,7 @@ void dzCARGO::UpdateCardPayment(std::int32_t accountId, PackedDate date, std::in
     M_TAG* next = payment->next;
     if (IsEstimate(*payment))
         next = SetCardPayment(payment, OwedForClosing(*card, closing, payment));
-    RecalcCardPaymentsFrom(*card, next);
+    RecalcCardPaymentsFrom(*card, next, closing);
 }
 
 void dzCARGO::RecalcCardPayments(std::int32_t accountId, M_TAG* record) {
@@ -222,7 +222,8 @@ void dzCARGO::RecalcCardPayments(std::int32_t accountId, M_TAG* record) {
         RecalcCardPaymentsFrom(*card, record->next);
 }
 
-void dzCARGO::RecalcCardPaymentsFrom(const CardPlan& card, M_TAG* first) {
+void dzCARGO::RecalcCardPaymentsFrom(const CardPlan& card, M_TAG* first,
+                                     std::optional<PackedDate> changedClosing) {
     for (M_TAG* node = first; node != nullptr && node != GetTailRecord();) {
         if (node->IsFree() || node->kind != card.itemId || !IsEstimate(*node)) {
             node = node->next;
@@ -230,7 +231,21 @@ void dzCARGO::RecalcCardPaymentsFrom(const CardPlan& card, M_TAG* first) {
         }
         // An estimate on no payment date of the card is not its payment.
         const auto closing = ClosingOfPayment(card, static_cast<PackedDate>(node->sortKey));
-        node = closing ? SetCardPayment(node, OwedForClosing(card, *closing, node)) : node->next;
+        if (!closing) {
+            node = node->next;
+            continue;
+        }
+        const double owed = OwedForClosing(card, *closing, node);
+        // A later period's payment that the change leaves as it was, and not
+        // held at the limit, has taken up all of the change: each payment
+        // after it sees the change and the payments before it that made up
+        // for it, so it too stays as it is.
+        const bool settled = changedClosing && DateGreater(*closing, *changedClosing) &&
+                             std::fabs(owed) < kOwedLimit && ClampOwed(owed) != 0 &&
+                             ClampOwed(owed) == node->value;
+        node = SetCardPayment(node, owed);
+        if (settled)
+            return;
     }
 }
 

@@ -17,6 +17,11 @@ bool CountsInSums(const M_TAG& node) {
            DateDay(static_cast<PackedDate>(node.sortKey)) != 0;
 }
 
+double Find(const std::unordered_map<std::int32_t, double>& in, std::int32_t id) {
+    const auto at = in.find(id);
+    return at == in.end() ? 0 : at->second;
+}
+
 void AddInto(std::unordered_map<std::int32_t, double>& into,
              const std::unordered_map<std::int32_t, double>& from) {
     for (const auto& [id, amount] : from)
@@ -28,10 +33,16 @@ std::int32_t MonthSums::MonthKeyOf(std::int32_t sortKey) {
     return AsSortKey(static_cast<std::uint32_t>(sortKey) & kMonthBits);
 }
 
+std::size_t MonthSums::PositionOf(std::int32_t key) const {
+    const auto at =
+        std::lower_bound(months_.begin(), months_.end(), key,
+                         [](const Month& month, std::int32_t k) { return month.key < k; });
+    return static_cast<std::size_t>(at - months_.begin());
+}
+
 std::size_t MonthSums::MonthIndex(std::int32_t key, bool make) {
-    auto at = std::lower_bound(months_.begin(), months_.end(), key,
-                               [](const Month& month, std::int32_t k) { return month.key < k; });
-    const auto index = static_cast<std::size_t>(at - months_.begin());
+    const std::size_t index = PositionOf(key);
+    const auto at = months_.begin() + static_cast<std::ptrdiff_t>(index);
     if (make && (at == months_.end() || at->key != key)) {
         months_.insert(at, Month{key, {}, {}});
         validBefore_ = std::min(validBefore_, index);
@@ -132,6 +143,24 @@ LedgerSums MonthSums::BeforeMonth(std::int32_t monthKey) {
         AddInto(all.byAccount, months_.back().own.byAccount);
     }
     return all;
+}
+
+MonthSums::OneSide MonthSums::BeforeMonth(std::int32_t monthKey, std::int32_t itemId,
+                                          std::int32_t accountId) const {
+    const std::size_t index = PositionOf(monthKey);
+    OneSide sums;
+    std::size_t from = 0;
+    if (validBefore_ > 0) {
+        from = std::min(index, validBefore_ - 1);
+        sums = {Find(months_[from].before.byItem, itemId),
+                Find(months_[from].before.byAccount, accountId)};
+    }
+    // Added in month order, as the cumulative sums are, so both agree to the bit.
+    for (std::size_t at = from; at < index; ++at) {
+        sums.item += Find(months_[at].own.byItem, itemId);
+        sums.account += Find(months_[at].own.byAccount, accountId);
+    }
+    return sums;
 }
 
 } // namespace zl

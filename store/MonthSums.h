@@ -26,6 +26,12 @@ public:
     // The sums of every dated entry in the months before the month of the key
     // (a sort key with its day and time cleared).
     LedgerSums BeforeMonth(std::int32_t monthKey);
+    // The same for one item and one account, without copying the sums.
+    struct OneSide {
+        double item = 0;
+        double account = 0;
+    };
+    OneSide BeforeMonth(std::int32_t monthKey, std::int32_t itemId, std::int32_t accountId) const;
 
     // The month a sort key falls in.
     static std::int32_t MonthKeyOf(std::int32_t sortKey);
@@ -49,6 +55,8 @@ private:
     void Count(const M_TAG& node, std::span<const std::uint8_t> body);
     void Uncount(std::int32_t id);
     std::size_t MonthIndex(std::int32_t key, bool make);
+    // Where the month of the key is or would go.
+    std::size_t PositionOf(std::int32_t key) const;
 
     std::vector<Month> months_;
     std::vector<Counted> counted_; // by record id

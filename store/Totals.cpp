@@ -68,6 +68,16 @@ void ForEachDatedEntry(TagList& records, std::int32_t from, std::int32_t to, Vis
     });
 }
 
+// What a dated ledger record adds to its item and to its account.
+template <class OnItem, class OnAccount>
+void AddSides(M_TAG& entry, OnItem&& onItem, OnAccount&& onAccount) {
+    if (DayOfKey(entry.sortKey) == 0)
+        return;
+    onItem(entry.kind, entry.value);
+    if (const std::uint8_t* body = EntryBody(entry))
+        onAccount(GetI32(body + DvData::kAccountAt), AccountSide(entry));
+}
+
 template <class Visit> void ForEachDescendant(const TNode& base, Visit&& visit) {
     for (const TNode* node : NodesBelow(&base))
         visit(*node);
@@ -158,11 +168,9 @@ std::int32_t CalcUnitPrice(std::int32_t amount, std::int32_t quantity) {
 }
 
 void LedgerSums::Add(M_TAG& entry) {
-    if (DayOfKey(entry.sortKey) == 0)
-        return;
-    byItem[entry.kind] += entry.value;
-    if (const std::uint8_t* body = EntryBody(entry))
-        byAccount[GetI32(body + DvData::kAccountAt)] += AccountSide(entry);
+    AddSides(
+        entry, [&](std::int32_t item, double amount) { byItem[item] += amount; },
+        [&](std::int32_t account, double amount) { byAccount[account] += amount; });
 }
 
 double LedgerSums::Item(std::int32_t id) const {
@@ -327,8 +335,24 @@ double dzCARGO::GetAccountBalance(std::int32_t accountItemId, PackedDate before)
     const M_TAG* account = FindAccountByItem(accountItemId);
     if (account == nullptr)
         return 0;
-    const LedgerSums sums = SumsBefore(AsSortKey(before & ~kDateFlagBit));
-    return sums.Account(account->id) + sums.Item(accountItemId);
+    const std::int32_t key = AsSortKey(before & ~kDateFlagBit);
+    const bool current = monthSums_.Refresh(Records());
+    const std::int32_t month = MonthSums::MonthKeyOf(key);
+    MonthSums::OneSide sums =
+        current ? monthSums_.BeforeMonth(month, accountItemId, account->id) : MonthSums::OneSide{};
+    ForEachDatedEntry(Records(), current ? month : kFirstDatedKey, key, [&](M_TAG& entry) {
+        AddSides(
+            entry,
+            [&](std::int32_t item, double amount) {
+                if (item == accountItemId)
+                    sums.item += amount;
+            },
+            [&](std::int32_t id, double amount) {
+                if (id == account->id)
+                    sums.account += amount;
+            });
+    });
+    return sums.account + sums.item;
 }
 
 // ---------------------------------------------------------------- prices

@@ -676,7 +676,11 @@ private:
     // Gives the payment the amount owed, or deletes it when nothing is;
     // the record after it in either case.
     M_TAG* SetCardPayment(M_TAG* payment, double owed);
-    void RecalcCardPaymentsFrom(const CardPlan& card, M_TAG* first);
+    // Works out the card's estimated payments from `first` on. After a change
+    // in the period that closes on `changedClosing`, it stops at the first
+    // later payment that stays as it was; without one, it goes to the end.
+    void RecalcCardPaymentsFrom(const CardPlan& card, M_TAG* first,
+                                std::optional<PackedDate> changedClosing = std::nullopt);
 
     // Adds what the record list recorded to the pending change.
     void CollectRecordChanges();
