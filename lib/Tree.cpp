@@ -13,20 +13,9 @@ namespace zl {
 namespace {
 using namespace tree_file;
 
-// The node after `node` in pre-order without leaving `base`'s subtree.
-TNode* NextPreorder(const TNode* node, const TNode* base) {
-    if (node->FirstChild() != nullptr)
-        return node->FirstChild();
-    for (const TNode* n = node; n != nullptr && n != base; n = n->Parent()) {
-        if (n->NextSibling() != nullptr)
-            return n->NextSibling();
-    }
-    return nullptr;
-}
-
 // Calls f on the node and every node below it, in pre-order.
 template <typename F> void ForSubtree(TNode* base, F&& f) {
-    for (TNode* n = base; n != nullptr; n = NextPreorder(n, base))
+    for (TNode* n = base; n != nullptr; n = NextBelow(n, base))
         f(n);
 }
 
@@ -149,7 +138,7 @@ TNode* TNode::InsertAfter(std::unique_ptr<TNode> node) {
 
 TNode* TNode::FindText(std::u16string_view text, const TNode* start) const {
     const TNode* from = start != nullptr ? start : this;
-    for (TNode* n = NextPreorder(from, this); n != nullptr; n = NextPreorder(n, this)) {
+    for (TNode* n = NextBelow(from, this); n != nullptr; n = NextBelow(n, this)) {
         if (n->text_.Equals(text))
             return n;
     }
@@ -307,7 +296,7 @@ void TNode::OpenAncestors() {
 }
 
 void TNode::CloseBelow() {
-    for (TNode* n = NextPreorder(this, this); n != nullptr; n = NextPreorder(n, this)) {
+    for (TNode* n = NextBelow(this, this); n != nullptr; n = NextBelow(n, this)) {
         if (n->HasChildren())
             n->flagsB &= ~NodeFlagB::kOpen;
     }
@@ -446,7 +435,7 @@ TNode* Tree::FindById(std::int32_t id) const {
 
 TNode* Tree::FindIdBelow(std::int32_t id, const TNode* parent) const {
     const TNode* base = parent != nullptr ? parent : &root_;
-    for (TNode* n = NextPreorder(base, base); n != nullptr; n = NextPreorder(n, base)) {
+    for (TNode* n = NextBelow(base, base); n != nullptr; n = NextBelow(n, base)) {
         if (n->id == id)
             return n;
     }
@@ -458,7 +447,7 @@ TNode* Tree::FindByText(std::u16string_view text) const {
 }
 
 TNode* Tree::Contains(const TNode* node) const {
-    for (TNode* n = FirstTopNode(); n != nullptr; n = NextPreorder(n, &root_)) {
+    for (TNode* n = FirstTopNode(); n != nullptr; n = NextBelow(n, &root_)) {
         if (n == node)
             return n;
     }
@@ -467,7 +456,7 @@ TNode* Tree::Contains(const TNode* node) const {
 
 int Tree::SearchText(std::u16string_view key) {
     int count = 0;
-    for (TNode* n = FirstTopNode(); n != nullptr; n = NextPreorder(n, &root_)) {
+    for (TNode* n = FirstTopNode(); n != nullptr; n = NextBelow(n, &root_)) {
         if (n->Text().Find(key)) {
             n->flagsB |= NodeFlagB::kFound;
             ++count;
@@ -478,7 +467,7 @@ int Tree::SearchText(std::u16string_view key) {
 
 int Tree::SearchFolded(std::u16string_view foldedKey) {
     int count = 0;
-    for (TNode* n = FirstTopNode(); n != nullptr; n = NextPreorder(n, &root_)) {
+    for (TNode* n = FirstTopNode(); n != nullptr; n = NextBelow(n, &root_)) {
         if (NormalizeForSearch(n->Text().View()).find(foldedKey) != std::u16string::npos) {
             n->flagsB |= NodeFlagB::kFound;
             ++count;
@@ -490,7 +479,7 @@ int Tree::SearchFolded(std::u16string_view foldedKey) {
 namespace {
 template <typename Pred> std::vector<TNode*> CollectWhere(const TNode* root, Pred&& pred) {
     std::vector<TNode*> out;
-    for (TNode* n = root->FirstChild(); n != nullptr; n = NextPreorder(n, root)) {
+    for (TNode* n = root->FirstChild(); n != nullptr; n = NextBelow(n, root)) {
         if (pred(n))
             out.push_back(n);
     }
@@ -522,7 +511,7 @@ TNode* Tree::Iterate(bool restart) {
         iterCursor_ = FirstTopNode();
     TNode* n = iterCursor_;
     if (n != nullptr)
-        iterCursor_ = NextPreorder(n, &root_);
+        iterCursor_ = NextBelow(n, &root_);
     return n;
 }
 
@@ -531,7 +520,7 @@ TNode* Tree::IterateAtDepth(int depth, bool restart) {
         TNode* first = FirstTopNode();
         TNode* c = first;
         while (c != nullptr && c->depth != depth)
-            c = NextPreorder(c, &root_);
+            c = NextBelow(c, &root_);
         depthCursor_ = c;
         return first;
     }
@@ -540,7 +529,7 @@ TNode* Tree::IterateAtDepth(int depth, bool restart) {
         return nullptr;
     TNode* c = NextAfterSubtree(n);
     while (c != nullptr && c->depth != depth)
-        c = c->depth < depth ? NextPreorder(c, &root_) : NextAfterSubtree(c);
+        c = c->depth < depth ? NextBelow(c, &root_) : NextAfterSubtree(c);
     depthCursor_ = c;
     return n;
 }
@@ -552,7 +541,7 @@ TNode* Tree::NextInSubtree(TNode* base) {
     }
     TNode* n = subtreeCursor_;
     if (n != nullptr)
-        subtreeCursor_ = NextPreorder(n, subtreeBase_);
+        subtreeCursor_ = NextBelow(n, subtreeBase_);
     return n;
 }
 
@@ -754,7 +743,7 @@ void Tree::ClearListChecks() {
 
 void Tree::NumberNodes() {
     std::uint32_t serial = 0;
-    for (TNode* n = FirstTopNode(); n != nullptr; n = NextPreorder(n, &root_))
+    for (TNode* n = FirstTopNode(); n != nullptr; n = NextBelow(n, &root_))
         n->serial = ++serial;
 }
 
