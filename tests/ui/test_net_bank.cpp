@@ -245,7 +245,7 @@ TEST_F(NetBankTest, TheRuleListShowsFlipsAndReordersTheRules) {
 }
 
 TEST_F(NetBankTest, TheRuleEditorRefusesWhatItCannotSave) {
-    TXcngGoodsForm editor(*book);
+    TXcngGoodsForm editor;
     editor.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
     responder.Expect(MessageAnswer::Ok, u"検索語句が空白です。");

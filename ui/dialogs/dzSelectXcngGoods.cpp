@@ -43,7 +43,7 @@ void TXcngGoodsForm::SetItemPicker(ItemPicker picker) {
     Picker() = std::move(picker);
 }
 
-TXcngGoodsForm::TXcngGoodsForm(dzCARGO& book, QWidget* parent) : QDialog(parent), book_(book) {
+TXcngGoodsForm::TXcngGoodsForm(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("XcngGoodsForm"));
     setWindowTitle(QStringLiteral("品名変換条件の設定"));
     BuildControls();
@@ -214,7 +214,7 @@ void TXcngGoodsForm::BtnOkClick() {
 }
 
 M_TAG* ShowXcngGoodsDialog(QWidget* owner, dzCARGO& book, M_TAG* rule, BankData* row) {
-    TXcngGoodsForm form(book, owner);
+    TXcngGoodsForm form(owner);
     if (owner != nullptr)
         form.setFont(owner->font());
     if (rule != nullptr) {

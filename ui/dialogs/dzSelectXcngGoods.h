@@ -28,11 +28,11 @@ class dzCARGO;
 class TXcngGoodsForm : public QDialog {
     Q_OBJECT
 public:
-    TXcngGoodsForm(dzCARGO& book, QWidget* parent = nullptr);
+    explicit TXcngGoodsForm(QWidget* parent = nullptr);
     ~TXcngGoodsForm() override;
 
     // Chooses an item (the current one given, may be null); null: cancelled.
-    // Tests and the item picker put their own here.
+    // Without one the item picker opens; tests put their own here.
     using ItemPicker = std::function<TNode*(QWidget* owner, TNode* current)>;
     static void SetItemPicker(ItemPicker picker);
 
@@ -70,8 +70,6 @@ private:
     void GoodsBtnClick();
     void BtnOkClick();
     void ShowItem();
-
-    dzCARGO& book_;
 };
 
 // Edits the rule, proposes one from the statement row, or (both null) makes
