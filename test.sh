@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh
 tools/check-format.sh
+tools/check-layers.sh
 tools/build.sh
 tools/check-deps.sh
 export QT_QPA_PLATFORM=offscreen

@@ -3,10 +3,10 @@
 // change, and closing.
 #include "bench/BenchFolder.h"
 #include "lib/ByteOrder.h"
-#include "store/Cargo.h"
-#include "store/DvData.h"
-#include "store/MasterItemFile.h"
-#include "store/SafetyCopy.h"
+#include "store/file/Cargo.h"
+#include "store/file/MasterItemFile.h"
+#include "store/file/SafetyCopy.h"
+#include "store/format/DvData.h"
 #include "tools/BookMaker.h"
 
 #include <benchmark/benchmark.h>

@@ -6,7 +6,7 @@
 #include "lib/Tree.h"
 #include "platform/MessageHook.h"
 #include "platform/Settings.h"
-#include "store/dzCargo.h"
+#include "store/book/dzCargo.h"
 #include "tools/BookMaker.h"
 #include "ui/main/RegistrySettings.h"
 #include "ui/main/Startup.h"

@@ -4,8 +4,8 @@
 // the six-month calendar's 186.
 #include "bench/BenchFolder.h"
 #include "lib/DateText.h"
-#include "store/CalendarLayout.h"
-#include "store/dzCargo.h"
+#include "store/book/CalendarLayout.h"
+#include "store/book/dzCargo.h"
 #include "tools/BookMaker.h"
 
 #include <benchmark/benchmark.h>

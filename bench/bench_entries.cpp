@@ -2,8 +2,8 @@
 // 1,000,000 entries over twenty-five years (tools/BookMaker); the first memo check of a book (which
 // notes the memo of every entry once) on its own; the last entry of an item.
 #include "bench/BenchFolder.h"
-#include "store/DvData.h"
-#include "store/dzCargo.h"
+#include "store/book/dzCargo.h"
+#include "store/format/DvData.h"
 #include "tools/BookMaker.h"
 
 #include <benchmark/benchmark.h>

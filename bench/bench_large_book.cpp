@@ -6,11 +6,11 @@
 #include "bench/BenchFolder.h"
 #include "lib/ByteOrder.h"
 #include "platform/Folders.h"
-#include "store/DvData.h"
-#include "store/LedgerRows.h"
-#include "store/RecordKind.h"
-#include "store/SummaryTable.h"
-#include "store/dzCargo.h"
+#include "store/book/LedgerRows.h"
+#include "store/book/SummaryTable.h"
+#include "store/book/dzCargo.h"
+#include "store/format/DvData.h"
+#include "store/format/RecordKind.h"
 #include "tools/BookMaker.h"
 
 #include <benchmark/benchmark.h>

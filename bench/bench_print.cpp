@@ -7,7 +7,7 @@
 #include "print/MCanvas.h"
 #include "print/PrintJob.h"
 #include "print/PrinterSetup.h"
-#include "store/dzCargo.h"
+#include "store/book/dzCargo.h"
 #include "tools/BookMaker.h"
 
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 // Reading statements: a 100,000-line bank CSV and a 100,000-transaction OFX
 // text, and the largest OFX file the reader takes.
 #include "import/StatementReaders.h"
-#include "store/Institutions.h"
+#include "store/book/Institutions.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 // after an entry changed.
 #include "bench/BenchFolder.h"
 #include "lib/PackedDate.h"
-#include "store/dzCargo.h"
+#include "store/book/dzCargo.h"
 #include "tools/BookMaker.h"
 
 #include <benchmark/benchmark.h>

@@ -5,10 +5,10 @@
 #include "lib/ByteOrder.h"
 #include "lib/MString.h"
 #include "lib/Tree.h"
-#include "store/AccountBody.h"
-#include "store/BodyAccess.h"
-#include "store/RecordKind.h"
-#include "store/dzCargo.h"
+#include "store/book/dzCargo.h"
+#include "store/format/AccountBody.h"
+#include "store/format/RecordKind.h"
+#include "store/records/BodyAccess.h"
 
 #include <array>
 #include <string>

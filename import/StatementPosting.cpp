@@ -3,9 +3,9 @@
 
 #include "import/ConversionRules.h"
 #include "lib/Tree.h"
-#include "store/AccountBody.h"
-#include "store/BodyAccess.h"
-#include "store/dzCargo.h"
+#include "store/book/dzCargo.h"
+#include "store/format/AccountBody.h"
+#include "store/records/BodyAccess.h"
 
 #include <algorithm>
 #include <map>

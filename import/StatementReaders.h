@@ -3,7 +3,7 @@
 #include "import/BankData.h"
 #include "lib/Csv.h"
 #include "lib/MString.h"
-#include "store/InstitutionRecord.h"
+#include "store/format/InstitutionRecord.h"
 
 #include <cstdint>
 #include <optional>

@@ -4,7 +4,7 @@
 #include "lib/NumberFormat.h"
 #include "print/CashBookRows.h"
 #include "print/MCanvas.h"
-#include "store/dzCargo.h"
+#include "store/book/dzCargo.h"
 
 #include <QPainter>
 

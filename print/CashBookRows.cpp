@@ -3,11 +3,11 @@
 #include "lib/ByteOrder.h"
 #include "lib/NumberFormat.h"
 #include "lib/Tree.h"
-#include "store/DvData.h"
-#include "store/LedgerRows.h"
-#include "store/ListTbl.h"
-#include "store/RecordKind.h"
-#include "store/dzCargo.h"
+#include "store/book/LedgerRows.h"
+#include "store/book/ListTbl.h"
+#include "store/book/dzCargo.h"
+#include "store/format/DvData.h"
+#include "store/format/RecordKind.h"
 
 #include <climits>
 #include <cmath>

@@ -2,10 +2,10 @@
 
 #include "lib/PackedDate.h"
 #include "platform/Folders.h"
-#include "store/AccountBody.h"
-#include "store/DvData.h"
-#include "store/FixedChargeRecord.h"
-#include "store/RecordKind.h"
+#include "store/format/AccountBody.h"
+#include "store/format/DvData.h"
+#include "store/format/FixedChargeRecord.h"
+#include "store/format/RecordKind.h"
 
 #include <array>
 #include <cstdint>

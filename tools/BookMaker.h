@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/dzCargo.h"
+#include "store/book/dzCargo.h"
 
 #include <memory>
 #include <string>

@@ -11,4 +11,4 @@ export ZL_CRASH_ROUNDS="${1:-2000}"
 export ZL_CRASH_SECONDS="${2:-600}"
 export ZL_CRASH_SEED="${3:-$RANDOM}"
 echo "crash test: up to $ZL_CRASH_ROUNDS kills in $ZL_CRASH_SECONDS s, seed $ZL_CRASH_SEED"
-exec build/tests/store/tests_store --gtest_filter='CrashRecoveryTest.*'
+exec build/tests/store/file/tests_store_file --gtest_filter='CrashRecoveryTest.*'

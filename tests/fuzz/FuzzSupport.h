@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/MessageHook.h"
-#include "store/FatalStop.h"
+#include "store/records/FatalStop.h"
 
 #include <cstdint>
 #include <cstdio>

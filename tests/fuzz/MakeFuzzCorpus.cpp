@@ -4,10 +4,10 @@
 #include "lib/Tree.h"
 #include "platform/Clock.h"
 #include "platform/MessageHook.h"
-#include "store/Cargo.h"
-#include "store/DvData.h"
-#include "store/RecordBodies.h"
-#include "store/RecordKind.h"
+#include "store/file/Cargo.h"
+#include "store/format/DvData.h"
+#include "store/format/RecordBodies.h"
+#include "store/format/RecordKind.h"
 
 #include <cstdio>
 #include <filesystem>

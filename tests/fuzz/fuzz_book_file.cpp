@@ -1,6 +1,6 @@
 // Opens arbitrary bytes as a book: the header, the password block, the record
 // index and every body, then saves and closes what opened.
-#include "store/Cargo.h"
+#include "store/file/Cargo.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cstddef>

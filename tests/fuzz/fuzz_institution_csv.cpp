@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the institution CSV reader: the first byte picks a
 // built-in layout and the encoding.
 #include "import/StatementReaders.h"
-#include "store/Institutions.h"
+#include "store/book/Institutions.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,12 +2,12 @@
 // record through the book's readers for its kind: named texts, string chains,
 // object chains (the settings objects among them) and ledger entries.
 #include "lib/ByteOrder.h"
-#include "store/BookSettings.h"
-#include "store/Cargo.h"
-#include "store/DvData.h"
-#include "store/RecordBodies.h"
-#include "store/RecordKind.h"
-#include "store/ViewSettings.h"
+#include "store/file/Cargo.h"
+#include "store/format/BookSettings.h"
+#include "store/format/DvData.h"
+#include "store/format/RecordBodies.h"
+#include "store/format/RecordKind.h"
+#include "store/format/ViewSettings.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "import/StatementReaders.h"
-#include "store/Institutions.h"
+#include "store/book/Institutions.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

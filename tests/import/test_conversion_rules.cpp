@@ -1,7 +1,7 @@
 #include "import/ConversionRules.h"
 #include "lib/Tree.h"
-#include "store/RecordKind.h"
-#include "store/dzCargo.h"
+#include "store/book/dzCargo.h"
+#include "store/format/RecordKind.h"
 #include "tests/store/NewBookFixture.h"
 
 #include <gtest/gtest.h>

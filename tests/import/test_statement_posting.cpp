@@ -2,9 +2,9 @@
 #include "import/StatementPosting.h"
 #include "lib/Tree.h"
 #include "platform/NativeFile.h"
-#include "store/BodyAccess.h"
-#include "store/RecordKind.h"
-#include "store/dzCargo.h"
+#include "store/book/dzCargo.h"
+#include "store/format/RecordKind.h"
+#include "store/records/BodyAccess.h"
 #include "tests/import/StatementFixtures.h"
 #include "tests/store/NewBookFixture.h"
 

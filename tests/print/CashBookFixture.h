@@ -1,8 +1,8 @@
 #pragma once
 
 #include "print/CashBookReports.h"
-#include "store/DvData.h"
-#include "store/RecordKind.h"
+#include "store/format/DvData.h"
+#include "store/format/RecordKind.h"
 #include "tests/store/NewBookFixture.h"
 
 #include <string>

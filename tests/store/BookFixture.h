@@ -2,7 +2,7 @@
 
 #include "lib/MFile.h"
 #include "platform/Clock.h"
-#include "store/BookRecords.h"
+#include "store/records/BookRecords.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

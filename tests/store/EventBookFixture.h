@@ -2,8 +2,8 @@
 
 #include "lib/ByteOrder.h"
 #include "platform/Clock.h"
-#include "store/EventBody.h"
-#include "store/dzCargo.h"
+#include "store/book/dzCargo.h"
+#include "store/format/EventBody.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

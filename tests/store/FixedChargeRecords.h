@@ -1,8 +1,8 @@
 #pragma once
 
-#include "store/DvData.h"
-#include "store/RecordKind.h"
-#include "store/TagList.h"
+#include "store/format/DvData.h"
+#include "store/format/RecordKind.h"
+#include "store/records/TagList.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 
 #include "lib/MString.h"
 #include "platform/Folders.h"
-#include "store/Cargo.h"
+#include "store/file/Cargo.h"
 #include "tests/support/TestSupport.h"
 
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/Clock.h"
-#include "store/DvData.h"
-#include "store/dzCargo.h"
+#include "store/book/dzCargo.h"
+#include "store/format/DvData.h"
 #include "tests/store/MasterTree.h"
 #include "tests/support/TestSupport.h"
 

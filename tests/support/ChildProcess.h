@@ -3,7 +3,7 @@
 // A second process of the running test program: it runs one test of its
 // own (a child test that skips itself unless its variable is set) and says
 // "ready" once it holds what the parent test needs.
-#include "store/Cargo.h"
+#include "store/file/Cargo.h"
 #include "tests/support/TestSupport.h"
 
 #include <QProcess>

@@ -1,8 +1,8 @@
 #pragma once
 
 // Books on disk for the window's tests: made, set up and closed again.
-#include "store/ViewSettings.h"
-#include "store/dzCargo.h"
+#include "store/book/dzCargo.h"
+#include "store/format/ViewSettings.h"
 #include "tests/support/TestSupport.h"
 #include "ui/main/Startup.h"
 

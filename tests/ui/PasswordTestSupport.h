@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Clock.h"
-#include "store/Cargo.h"
+#include "store/file/Cargo.h"
 #include "tests/support/TestSupport.h"
 #include "ui/dialogs/dvPassWord.h"
 

@@ -1,7 +1,7 @@
 #include "ui/main/Appearance.h"
 
 #include "platform/Clock.h"
-#include "store/dzCargo.h"
+#include "store/book/dzCargo.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/FindControl.h"
 #include "ui/main/Startup.h"

@@ -4,7 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/Settings.h"
 #include "platform/gui/Desktop.h"
-#include "store/dzCargo.h"
+#include "store/book/dzCargo.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/FindControl.h"
 #include "ui/main/Appearance.h"

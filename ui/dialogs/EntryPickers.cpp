@@ -1,7 +1,7 @@
 #include "ui/dialogs/EntryPickers.h"
 
 #include "lib/MString.h"
-#include "store/dzCargo.h"
+#include "store/book/dzCargo.h"
 #include "ui/dialogs/EntryChoosers.h"
 #include "ui/dialogs/dZSelectGoods.h"
 #include "ui/dialogs/dvSelectNote.h"

@@ -2,7 +2,7 @@
 
 #include "lib/MString.h"
 #include "lib/Tree.h"
-#include "store/dzCargo.h"
+#include "store/book/dzCargo.h"
 #include "ui/dialogs/dzSearchGoods.h"
 #include "ui/widgets/ColorSchemes.h"
 #include "ui/widgets/Controls.h"

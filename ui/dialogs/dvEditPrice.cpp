@@ -1,8 +1,8 @@
 #include "ui/dialogs/dvEditPrice.h"
 
 #include "lib/AppUtils.h"
-#include "store/BodyAccess.h"
-#include "store/dzCargo.h"
+#include "store/book/dzCargo.h"
+#include "store/records/BodyAccess.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/FormHelpers.h"
 

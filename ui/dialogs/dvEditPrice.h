@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/DvData.h"
+#include "store/format/DvData.h"
 
 #include <QDialog>
 

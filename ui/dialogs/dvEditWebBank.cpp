@@ -3,8 +3,8 @@
 #include "import/InstitutionSample.h"
 #include "lib/Csv.h"
 #include "platform/gui/Desktop.h"
-#include "store/Institutions.h"
-#include "store/dzCargo.h"
+#include "store/book/Institutions.h"
+#include "store/book/dzCargo.h"
 #include "ui/widgets/Grid.h"
 
 #include <QComboBox>

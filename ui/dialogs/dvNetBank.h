@@ -1,7 +1,7 @@
 #pragma once
 
 #include "import/StatementReaders.h"
-#include "store/Tag.h"
+#include "store/records/Tag.h"
 
 #include <QDialog>
 #include <QStringList>

@@ -2,8 +2,8 @@
 
 #include "lib/AppUtils.h"
 #include "lib/TextEncoding.h"
-#include "store/Cargo.h"
-#include "store/PasswordBlock.h"
+#include "store/file/Cargo.h"
+#include "store/format/PasswordBlock.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

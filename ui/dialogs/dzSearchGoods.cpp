@@ -3,7 +3,7 @@
 #include "lib/AppUtils.h"
 #include "lib/ItemSearch.h"
 #include "lib/Tree.h"
-#include "store/dzCargo.h"
+#include "store/book/dzCargo.h"
 #include "ui/dialogs/dZSelectGoods.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/FittedText.h"

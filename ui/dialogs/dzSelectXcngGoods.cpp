@@ -5,7 +5,7 @@
 #include "lib/AppUtils.h"
 #include "lib/MString.h"
 #include "lib/Tree.h"
-#include "store/dzCargo.h"
+#include "store/book/dzCargo.h"
 #include "ui/dialogs/dZSelectGoods.h"
 #include "ui/widgets/Controls.h"
 

@@ -3,7 +3,7 @@
 #include "import/ConversionRules.h"
 #include "lib/AppUtils.h"
 #include "lib/Tree.h"
-#include "store/dzCargo.h"
+#include "store/book/dzCargo.h"
 #include "ui/dialogs/dzSelectXcngGoods.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/Grid.h"

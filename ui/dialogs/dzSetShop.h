@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/ShopManagement.h"
+#include "store/book/ShopManagement.h"
 
 #include <QDialog>
 

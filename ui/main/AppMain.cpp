@@ -5,7 +5,7 @@
 #include "platform/MessageHook.h"
 #include "platform/ShutdownSignals.h"
 #include "platform/gui/SingleInstance.h"
-#include "store/dzCargo.h"
+#include "store/book/dzCargo.h"
 #include "ui/main/Startup.h"
 #include "ui/main/dzMain.h"
 

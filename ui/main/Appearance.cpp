@@ -1,7 +1,7 @@
 #include "ui/main/Appearance.h"
 #include "ui/main/Startup.h"
 
-#include "store/dzCargo.h"
+#include "store/book/dzCargo.h"
 #include "ui/dialogs/MCalender.h"
 #include "ui/main/dzMain.h"
 #include "ui/pages/Page.h"

@@ -1,7 +1,7 @@
 #include "ui/main/DialogCommands.h"
 
 #include "platform/gui/Desktop.h"
-#include "store/dzCargo.h"
+#include "store/book/dzCargo.h"
 #include "ui/dialogs/dvSetPassWord.h"
 #include "ui/dialogs/dvVersion.h"
 #include "ui/widgets/FormHelpers.h"

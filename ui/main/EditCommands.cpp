@@ -1,8 +1,8 @@
 #include "ui/main/EditCommands.h"
 
 #include "lib/AppUtils.h"
-#include "store/BodyAccess.h"
-#include "store/dzCargo.h"
+#include "store/book/dzCargo.h"
+#include "store/records/BodyAccess.h"
 #include "ui/dialogs/MCalc.h"
 #include "ui/dialogs/dzEditGoods.h"
 #include "ui/main/dzMain.h"

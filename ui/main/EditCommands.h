@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/BookChanges.h"
+#include "store/records/BookChanges.h"
 
 #include <QObject>
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "lib/AppUtils.h"
 #include "lib/CsvTable.h"
 #include "lib/FilePaths.h"
-#include "store/dzCargo.h"
+#include "store/book/dzCargo.h"
 #include "ui/pages/LedgerModel.h"
 #include "ui/pages/TablesPage.h"
 

@@ -1,7 +1,7 @@
 // The statement import command opens the statement import dialog.
 #include "ui/main/NetBankImport.h"
 
-#include "store/dzCargo.h"
+#include "store/book/dzCargo.h"
 #include "ui/dialogs/dvNetBank.h"
 #include "ui/main/ImportCommand.h"
 #include "ui/widgets/Controls.h"

@@ -3,7 +3,7 @@
 #include "lib/AppUtils.h"
 #include "print/CashBookReports.h"
 #include "print/MCanvas.h"
-#include "store/dzCargo.h"
+#include "store/book/dzCargo.h"
 #include "ui/dialogs/PrintImage.h"
 #include "ui/dialogs/PrintJob.h"
 #include "ui/dialogs/SetPrintFacter.h"

@@ -2,7 +2,7 @@
 
 #include "lib/AppUtils.h"
 #include "lib/DateText.h"
-#include "store/dzCargo.h"
+#include "store/book/dzCargo.h"
 #include "ui/main/dzMain.h"
 #include "ui/pages/EntryPage.h"
 #include "ui/widgets/Grid.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "store/BookChanges.h"
-#include "store/CalendarLayout.h"
+#include "store/book/CalendarLayout.h"
+#include "store/records/BookChanges.h"
 #include "ui/pages/Page.h"
 
 #include <QPoint>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "lib/PackedDate.h"
-#include "store/BookChanges.h"
-#include "store/Tag.h"
+#include "store/records/BookChanges.h"
+#include "store/records/Tag.h"
 #include "ui/widgets/ColorSchemes.h"
 
 #include <QPoint>

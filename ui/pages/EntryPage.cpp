@@ -1,7 +1,7 @@
 #include "ui/pages/EntryPage.h"
 
 #include "lib/AppUtils.h"
-#include "store/dzCargo.h"
+#include "store/book/dzCargo.h"
 #include "ui/pages/DailyPage.h"
 #include "ui/pages/InputPanel.h"
 #include "ui/pages/ReceiptPage.h"

@@ -2,10 +2,10 @@
 
 #include "lib/DateText.h"
 #include "lib/NumberFormat.h"
-#include "store/BodyAccess.h"
-#include "store/LedgerRows.h"
-#include "store/Tag.h"
-#include "store/dzCargo.h"
+#include "store/book/LedgerRows.h"
+#include "store/book/dzCargo.h"
+#include "store/records/BodyAccess.h"
+#include "store/records/Tag.h"
 #include "ui/widgets/Controls.h"
 
 namespace zl {

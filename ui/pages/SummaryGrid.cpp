@@ -1,7 +1,7 @@
 #include "ui/pages/SummaryGrid.h"
 
 #include "lib/Tree.h"
-#include "store/dzCargo.h"
+#include "store/book/dzCargo.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/FittedText.h"
 #include "ui/widgets/GridFit.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/SummaryTable.h"
+#include "store/book/SummaryTable.h"
 #include "ui/widgets/ColorSchemes.h"
 #include "ui/widgets/Grid.h"
 

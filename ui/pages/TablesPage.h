@@ -1,8 +1,8 @@
 #pragma once
 
 #include "lib/PackedDate.h"
-#include "store/BookChanges.h"
-#include "store/LedgerRows.h"
+#include "store/book/LedgerRows.h"
+#include "store/records/BookChanges.h"
 #include "ui/pages/Page.h"
 
 #include <QList>

@@ -2,7 +2,7 @@
 
 #include "lib/DateText.h"
 #include "lib/NumberFormat.h"
-#include "store/dzCargo.h"
+#include "store/book/dzCargo.h"
 
 #include <algorithm>
 #include <cmath>

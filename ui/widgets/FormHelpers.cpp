@@ -5,9 +5,9 @@
 #include "lib/Tree.h"
 #include "platform/Settings.h"
 #include "platform/gui/Desktop.h"
-#include "store/AccountBody.h"
-#include "store/RecordKind.h"
-#include "store/dzCargo.h"
+#include "store/book/dzCargo.h"
+#include "store/format/AccountBody.h"
+#include "store/format/RecordKind.h"
 #include "ui/widgets/Grid.h"
 
 #include <QComboBox>

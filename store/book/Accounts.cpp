@@ -1,0 +1,743 @@
+#include "store/book/dzCargo.h"
+
+#include "lib/AppUtils.h"
+#include "lib/ByteOrder.h"
+#include "platform/MessageHook.h"
+#include "store/format/DvData.h"
+#include "store/format/RecordKind.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <set>
+#include <string>
+
+namespace zl {
+namespace {
+// The time code that puts a balance setting last on its day.
+constexpr std::uint32_t kEndOfDay = 1020;
+
+constexpr std::u16string_view kDefaultCashAccount = u"現金支払";
+constexpr std::u16string_view kUnknownAccount = u"口座不明";
+constexpr int kTransferKind = 2;
+constexpr int kAccountItemMinDepth = 3;
+constexpr int kGroupDepth = 4;
+
+constexpr std::u16string_view kBrokenBook = u"この家計簿ファイルは壊れています。\nこのファイルを開"
+                                            u"いた後にデータをテキスト形式でエクスポートして、\n"
+                                            u"ファイルを作成し直してみてください。";
+constexpr std::u16string_view kReservedAccount =
+    u"この口座は削除できません。\n\nシステムで予約されています。";
+constexpr std::u16string_view kUsedByPlans =
+    u"削除できません。この口座は使用されています。\n\nこの口座からの出金または入金する固定費または"
+    u"予算データがあります。\n"
+    u"※固定費の設定状況は、[予算の設定]ページ-[固定費を編集]で確認できます。";
+constexpr std::u16string_view kUsedByEntries =
+    u"削除できません。この口座は使用されています。\n\nこの口座の出金または入金データがあります。\n"
+    u"※利用履歴は、[一覧]ページ-[口座別一覧]で確認できます。";
+constexpr std::u16string_view kPaysACard = u"削除できません。この口座は使用されています。\n\n※クレ"
+                                           u"ジットまたは、ローンの引落口座に指定されています。";
+constexpr std::u16string_view kDeleteQuestion = u"選択した口座を削除します。\nよろしいですか？";
+constexpr std::u16string_view kMergeQuestion =
+    u"選択した口座の全データを移動先の口座に付け替えます。\n\n";
+constexpr std::u16string_view kSameKind = u"よろしいですか？";
+constexpr std::u16string_view kKindsDiffer = u"口座の種別が異なります。本当に、よろしいですか？";
+constexpr std::u16string_view kAdjustmentTooLarge =
+    u"調整額が限度を超えてしまいます。\n\n一回の口座残高設定で調整可能な金額は20億円までです。\n"
+    u"それ以上の調整は、残高設定を複数回実行してください。";
+constexpr std::u16string_view kNothingToAdjust = u"調整額が0円でした。残高設定の必要はありません。";
+constexpr std::u16string_view kBalanceMemo = u"残高設定額：";
+
+std::span<std::uint8_t> BodyOf(M_TAG* node) {
+    if (node == nullptr)
+        return {};
+    std::uint8_t* body = node->GetBody();
+    return body != nullptr ? std::span<std::uint8_t>(body, node->BodySize())
+                           : std::span<std::uint8_t>{};
+}
+
+bool HasEntryBody(std::span<const std::uint8_t> body) {
+    return body.size() >= DvData::kSize;
+}
+
+bool IsAccountRecord(const M_TAG* node) {
+    return node != nullptr && !node->IsFree() && IsAccountKind(node->kind);
+}
+
+// A ledger record with a day (budgets carry day 0).
+bool IsDatedLedgerRecord(const M_TAG& node) {
+    return IsLedgerKind(node.kind) && DateDay(static_cast<PackedDate>(node.sortKey)) != 0;
+}
+
+bool IsInitialBalanceDate(PackedDate date) {
+    return DateYear(date) <= kNoParticularYear;
+}
+
+void ShowPlainMessage(std::u16string_view text) {
+    platform::MessageRequest request;
+    request.text = std::u16string(text);
+    request.caption = MessageCaption().Str();
+    platform::PresentMessage(request);
+}
+
+std::int32_t ClampToLimit(double amount) {
+    const double limit = dzCARGO::kAdjustmentLimit;
+    return static_cast<std::int32_t>(std::trunc(std::clamp(amount, -limit, limit)));
+}
+} // namespace
+
+// ---- the lists
+
+int dzCARGO::CountAccountOrderRecords() {
+    int count = 0;
+    for (M_TAG* node = Records().Head()->next; node != nullptr && node->sortKey < 0 &&
+                                               (node->sortKey & 0x3FF) <= RecordKind::AccountOrder;
+         node = node->next) {
+        if (node->kind == RecordKind::AccountOrder && !node->IsFree())
+            ++count;
+    }
+    return count;
+}
+
+M_TAG* dzCARGO::AddAccountOrderRecord(M_TAG* account) {
+    const ChangeScope scope(*this);
+    if (account == nullptr)
+        return nullptr;
+    M_TAG* order = NewRecord();
+    if (order == nullptr)
+        return nullptr;
+    order->SetKind(RecordKind::AccountOrder);
+    order->SetSortKey(UndatedKey(RecordKind::AccountOrder));
+    order->SetValue(account->id);
+    const auto body = AccountOrder::Body(account->id);
+    order->AttachBody({body.begin(), body.end()});
+    if (AddRecord(order) == nullptr)
+        return nullptr;
+    account->SetKey3(order->id);
+    account->MarkDirty();
+    return order;
+}
+
+int dzCARGO::BuildAccountLists() {
+    const ChangeScope scope(*this);
+    accounts_.clear();
+    visibleAccounts_.clear();
+    accountItems_.clear();
+    firstOrderRecord_ = {};
+
+    if (CountAccountOrderRecords() == 0) {
+        bool anyAccount = false;
+        for (M_TAG* node = Records().Head()->next; node != nullptr && node->sortKey < 0;
+             node = node->next)
+            anyAccount = anyAccount || IsAccountRecord(node);
+        if (!anyAccount) {
+            ShowPlainMessage(kBrokenBook);
+            EnsureDefaultAccount(); // brings its own order record
+        }
+    }
+
+    std::set<std::int32_t> listed;
+    for (M_TAG* node = Records().Head()->next; node != nullptr && node->sortKey < 0;
+         node = node->next) {
+        if (node->kind != RecordKind::AccountOrder || node->IsFree())
+            continue;
+        if (Records().Resolve(firstOrderRecord_) == nullptr)
+            firstOrderRecord_ = Records().RefOf(node);
+        M_TAG* account = Records().FindById(AccountOrder::AccountId(BodyOf(node)));
+        if (IsAccountRecord(account) && listed.insert(account->id).second)
+            accounts_.push_back(account);
+    }
+    MakeMissingOrderRecords();
+
+    BuildAccountNodeList();
+    for (M_TAG* account : accounts_) {
+        if ((account->flags & kTagHidden) == 0)
+            visibleAccounts_.push_back(account);
+    }
+    return AccountCount();
+}
+
+// Accounts that no order record names (a book with order records for some
+// accounts only) are listed after the others, with order records of their own.
+void dzCARGO::MakeMissingOrderRecords() {
+    std::set<std::int32_t> listed;
+    for (const M_TAG* account : accounts_)
+        listed.insert(account->id);
+    std::vector<M_TAG*> missing;
+    for (M_TAG* node = Records().Head()->next; node != nullptr && node->sortKey < 0;
+         node = node->next) {
+        if (IsAccountRecord(node) && !listed.contains(node->id))
+            missing.push_back(node);
+    }
+    for (M_TAG* account : missing) {
+        M_TAG* order = AddAccountOrderRecord(account);
+        if (order == nullptr)
+            continue;
+        accounts_.push_back(account);
+        if (Records().Resolve(firstOrderRecord_) == nullptr)
+            firstOrderRecord_ = Records().RefOf(order);
+    }
+}
+
+void dzCARGO::BuildAccountNodeList() {
+    accountItems_.clear();
+    for (M_TAG* account : accounts_) {
+        if ((account->flags & kTagHidden) != 0)
+            continue;
+        TNode* item = ItemTree().FindById(account->value);
+        if (item != nullptr && (item->flagsB & NodeFlagB::kAccountNode) != 0)
+            accountItems_.push_back(item);
+    }
+    AddAccountsOfGroup(kSavingsGroupId);
+    AddAccountsOfGroup(kInvestmentGroupId);
+}
+
+void dzCARGO::AddAccountsOfGroup(std::int32_t groupId) {
+    TNode* group = ItemTree().FindById(groupId);
+    if (group == nullptr)
+        return;
+    accountItems_.push_back(group);
+    for (M_TAG* account : accounts_) {
+        if ((account->flags & kTagHidden) != 0)
+            continue;
+        TNode* item = ItemTree().FindById(account->value);
+        if (item != nullptr && item->Ancestor(kGroupDepth) == group)
+            accountItems_.push_back(item);
+    }
+}
+
+// ---- finding
+
+M_TAG* dzCARGO::FindAccount(std::int32_t recordId) {
+    M_TAG* node = recordId != 0 ? Records().FindById(recordId) : nullptr;
+    return IsAccountRecord(node) ? node : nullptr;
+}
+
+std::optional<AccountBody> dzCARGO::GetAccountBody(std::int32_t recordId) {
+    const std::span<std::uint8_t> body = BodyOf(FindAccount(recordId));
+    if (body.size() < AccountBody::kSize)
+        return std::nullopt;
+    return AccountBody::FromBytes(body);
+}
+
+bool dzCARGO::SetAccountBody(M_TAG* account, const AccountBody& body) {
+    const ChangeScope scope(*this);
+    const std::span<std::uint8_t> stored = BodyOf(IsAccountRecord(account) ? account : nullptr);
+    if (stored.size() < AccountBody::kSize)
+        return false;
+    const auto bytes = body.ToBytes();
+    std::copy(bytes.begin(), bytes.end(), stored.begin());
+    account->MarkDirty();
+    return true;
+}
+
+std::u16string dzCARGO::GetAccountName(std::int32_t recordId) {
+    const std::optional<AccountBody> body = GetAccountBody(recordId);
+    return body ? body->name : std::u16string(kUnknownAccount);
+}
+
+M_TAG* dzCARGO::FindAccountByItem(std::int32_t itemId) {
+    // From the first record in use: free slots never hold an account.
+    for (M_TAG* node = Records().FirstAtOrAfter(kFreeSortKey); node != nullptr && node->sortKey < 0;
+         node = node->next) {
+        if (IsAccountRecord(node) && node->value == itemId)
+            return node;
+    }
+    return nullptr;
+}
+
+M_TAG* dzCARGO::FindAccountByName(std::u16string_view name) {
+    const std::u16string wanted = AccountNameOf(name);
+    for (M_TAG* node = Records().Head()->next; node != nullptr && node->sortKey < 0;
+         node = node->next) {
+        if (IsAccountRecord(node) && AccountBody::FromBytes(BodyOf(node)).name == wanted)
+            return node;
+    }
+    return nullptr;
+}
+
+std::int32_t dzCARGO::FindTransferItemId(std::u16string_view name) {
+    const TNode* item = ItemTree().FindByText(AccountNameOf(name));
+    if (item == nullptr)
+        return 0;
+    if (item->Kind() != kTransferKind || item->depth < kAccountItemMinDepth)
+        return -1;
+    return item->id;
+}
+
+// ---- creating, renaming, deleting
+
+M_TAG* dzCARGO::CreateAccount(std::u16string_view name, std::int32_t kind, std::int32_t itemId,
+                              const std::u16string* parentName, M_TAG* debitAccount) {
+    const ChangeScope scope(*this);
+    const std::u16string storedName = AccountNameOf(name);
+    if (storedName.empty())
+        return nullptr;
+    TNode* item = nullptr;
+    TNode* madeItem = nullptr;
+    if (itemId != 0) {
+        item = ItemTree().FindById(itemId);
+        const TNode* group = item != nullptr ? item->Ancestor(kGroupDepth) : nullptr;
+        if (group == nullptr)
+            return nullptr;
+        kind = group->id == kInvestmentGroupId ? RecordKind::InvestmentAccount
+                                               : RecordKind::SavingsAccount;
+    } else {
+        TNode* parent = ItemTree().FindByText(
+            parentName != nullptr ? std::u16string_view(*parentName) : dzCARGO::kAccountsRootName);
+        if (parent == nullptr || parent->Kind() != kTransferKind ||
+            parent->depth < kAccountItemMinDepth)
+            return nullptr;
+        item = madeItem = ItemTree().AddNewChild(parent, storedName);
+        if (item == nullptr)
+            return nullptr;
+        if (parentName == nullptr) {
+            item->flagsA |= NodeFlagA::kProtected;
+            item->flagsB |= NodeFlagB::kAccountNode;
+        }
+    }
+    if (!IsAccountKind(kind)) {
+        if (madeItem != nullptr)
+            ItemTree().DeleteNode(madeItem);
+        return nullptr;
+    }
+    item->SetAccountMark();
+    if (madeItem != nullptr && StoreItemRecord(madeItem) == nullptr) {
+        DropAccountItem(madeItem);
+        return nullptr;
+    }
+
+    AccountBody body;
+    body.kind = kind;
+    body.itemId = item->id;
+    body.name = storedName;
+    body.link = item->Parent() != nullptr ? item->Parent()->id : 0;
+    if (kind == RecordKind::CreditCardAccount) {
+        body.cardTerms = CardTerms{}.Pack();
+        body.link = debitAccount != nullptr ? debitAccount->id : 0;
+    }
+    M_TAG* account = AddAccountRecord(body);
+    if (account == nullptr) {
+        item->ClearAccountMark();
+        if (madeItem != nullptr)
+            DropAccountItem(madeItem);
+    }
+    return account;
+}
+
+// Removes an account's item node from the tree together with its item
+// record; the next sibling's record names its new previous sibling.
+void dzCARGO::DropAccountItem(TNode* item) {
+    UnstoreItemRecord(item);
+    TNode* next = item->NextSibling();
+    if (ItemTree().DeleteNode(item) && next != nullptr && next->IsPrivate())
+        UpdateItemRecord(next);
+}
+
+M_TAG* dzCARGO::AddAccountRecord(const AccountBody& body) {
+    M_TAG* account = NewRecord();
+    if (account == nullptr)
+        return nullptr;
+    account->SetKind(body.kind);
+    account->SetSortKey(UndatedKey(body.kind));
+    account->SetValue(body.itemId);
+    const auto bytes = body.ToBytes();
+    account->AttachBody({bytes.begin(), bytes.end()});
+    if (AddRecord(account) == nullptr)
+        return nullptr;
+    AddAccountOrderRecord(account);
+    return account;
+}
+
+int dzCARGO::EnsureDefaultAccount() {
+    const ChangeScope scope(*this);
+    int count = 0;
+    for (M_TAG* node = Records().Head()->next; node != nullptr && node->sortKey < 0;
+         node = node->next)
+        count += IsAccountRecord(node) ? 1 : 0;
+    if (count != 0)
+        return count;
+    M_TAG* cash = CreateAccount(kDefaultCashAccount, RecordKind::CashAccount, 0, nullptr, nullptr);
+    if (cash == nullptr)
+        return 0;
+    cash->SetFlag2(kTagReservedAccount, true);
+    cash->MarkDirty();
+    return 1;
+}
+
+M_TAG* dzCARGO::RenameAccount(M_TAG* account, std::u16string_view name) {
+    const ChangeScope scope(*this);
+    const std::u16string storedName = AccountNameOf(name);
+    if (storedName.empty() || !IsAccountRecord(account))
+        return account;
+    AccountBody body = AccountBody::FromBytes(BodyOf(account));
+    body.name = storedName;
+    SetAccountBody(account, body);
+    if (TNode* item = ItemTree().FindById(account->value)) {
+        item->SetText(storedName);
+        if (item->IsPrivate())
+            UpdateItemRecord(item);
+    }
+    return account;
+}
+
+bool dzCARGO::IsCardDebitAccount(std::int32_t accountId) {
+    for (M_TAG* node = Records().Head()->next; node != nullptr && node->sortKey < 0;
+         node = node->next) {
+        if (node->kind == RecordKind::CreditCardAccount && !node->IsFree() &&
+            AccountBody::FromBytes(BodyOf(node)).link == accountId)
+            return true;
+    }
+    return false;
+}
+
+// Entries, budgets and fixed charges that name the account. Its one
+// initial-balance entry does not count: it goes with the account.
+bool dzCARGO::AccountInLedgerUse(const M_TAG& account, M_TAG*& initialBalance) {
+    initialBalance = nullptr;
+    for (M_TAG* node = GetTargetMarker()->next; node != nullptr && node != GetTailRecord();
+         node = node->next) {
+        if (node->IsFree())
+            continue;
+        if (node->kind == account.value)
+            return true;
+        if (node->kind == RecordKind::FixedCharge && node->value == account.value)
+            return true;
+        const std::span<std::uint8_t> body = BodyOf(node);
+        if (!HasEntryBody(body) || GetI32(body, DvData::kAccountAt) != account.id)
+            continue;
+        if (node->kind == kBalanceAdjustItemId &&
+            IsInitialBalanceDate(static_cast<PackedDate>(node->sortKey)) &&
+            initialBalance == nullptr) {
+            initialBalance = node;
+            continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool dzCARGO::AccountInOtherUse(const M_TAG& account) {
+    for (M_TAG* goods : RecordsWithKey(RecordKind::UsualGoods)) {
+        const std::span<std::uint8_t> body = BodyOf(goods);
+        if (goods->kind == account.value ||
+            (HasEntryBody(body) && (GetI32(body, DvData::kItemAt) == account.value ||
+                                    GetI32(body, DvData::kAccountAt) == account.id)))
+            return true;
+    }
+    for (M_TAG* rule : GetRecordArray(RecordKind::ConversionRule)) {
+        if (rule->value == account.value)
+            return true;
+    }
+    return false;
+}
+
+bool dzCARGO::DeleteAccount(M_TAG* account) {
+    const ChangeScope scope(*this);
+    if (!IsAccountRecord(account))
+        return false;
+    if ((account->flags2 & kTagReservedAccount) != 0) {
+        ShowMessageBox(kReservedAccount, nullptr, kMessageInfo);
+        return false;
+    }
+    if (IsCardDebitAccount(account->id)) {
+        ShowMessageBox(kPaysACard, nullptr, kMessageInfo);
+        return false;
+    }
+    M_TAG* initialBalance = nullptr;
+    const bool inLedger = AccountInLedgerUse(*account, initialBalance);
+    if (inLedger || AccountInOtherUse(*account)) {
+        // Dated entries point to the per-account list; budgets, fixed
+        // charges, usual goods and rules to the budget page.
+        bool byEntries = false;
+        if (inLedger) {
+            for (M_TAG* node = GetTargetMarker()->next; node != nullptr && node != GetTailRecord();
+                 node = node->next) {
+                if (node == initialBalance || !IsDatedLedgerRecord(*node) ||
+                    IsInitialBalanceDate(static_cast<PackedDate>(node->sortKey)))
+                    continue;
+                const std::span<std::uint8_t> body = BodyOf(node);
+                if (node->kind == account->value ||
+                    (HasEntryBody(body) && GetI32(body, DvData::kAccountAt) == account->id)) {
+                    byEntries = true;
+                    break;
+                }
+            }
+        }
+        ShowMessageBox(byEntries ? kUsedByEntries : kUsedByPlans, nullptr, kMessageInfo);
+        return false;
+    }
+    if (ShowMessageBox(kDeleteQuestion, nullptr, kMessageAskYesNo) != 1)
+        return false;
+
+    if (initialBalance != nullptr)
+        DeleteRecord(initialBalance);
+    if (TNode* item = ItemTree().FindById(account->value)) {
+        item->ClearAccountMark();
+        if ((item->flagsB & NodeFlagB::kAccountNode) != 0 || item->IsPrivate())
+            DropAccountItem(item);
+    }
+    if (M_TAG* order = Records().FindById(account->key3);
+        order != nullptr && order->kind == RecordKind::AccountOrder)
+        DeleteRecord(order);
+    DeleteRecord(account);
+    return true;
+}
+
+void dzCARGO::ResortAccountItemRecords() {
+    const ChangeScope scope(*this);
+    BuildAccountLists();
+    for (M_TAG* account : accounts_) {
+        if (M_TAG* record = Records().FindLastByKindValue(RecordKind::PrivateItem, account->value))
+            ResortRecord(record);
+    }
+}
+
+// ---- moving all data of one account to another
+
+void dzCARGO::DeleteEstimatedPayments(const M_TAG& card) {
+    if (card.kind != RecordKind::CreditCardAccount)
+        return;
+    std::vector<M_TAG*> estimates;
+    for (M_TAG* node = GetTargetMarker()->next; node != nullptr && node != GetTailRecord();
+         node = node->next) {
+        if (!node->IsFree() && node->kind == card.value && (node->flags & kTagEstimate) != 0)
+            estimates.push_back(node);
+    }
+    for (M_TAG* node : estimates) {
+        if (const std::span<std::uint8_t> body = BodyOf(node); HasEntryBody(body))
+            DeleteObjectChain(FindStringRecord(GetI32(body, DvData::kMemoAt)));
+        DeleteRecord(node);
+    }
+}
+
+M_TAG* dzCARGO::FindInitialBalanceEntry(std::int32_t accountId) {
+    for (M_TAG* node = GetTargetMarker()->next;
+         node != nullptr && node != GetTailRecord() &&
+         IsInitialBalanceDate(static_cast<PackedDate>(node->sortKey));
+         node = node->next) {
+        if (node->IsFree() || node->kind != kBalanceAdjustItemId)
+            continue;
+        const std::span<std::uint8_t> body = BodyOf(node);
+        if (HasEntryBody(body) && GetI32(body, DvData::kAccountAt) == accountId)
+            return node;
+    }
+    return nullptr;
+}
+
+// The source's initial balance joins the destination's one entry, so the
+// destination keeps a single initial balance that its body agrees with.
+void dzCARGO::FoldInitialBalance(M_TAG& destination, M_TAG& source) {
+    M_TAG* from = FindInitialBalanceEntry(source.id);
+    if (from == nullptr)
+        return;
+    AccountBody sourceBody = AccountBody::FromBytes(BodyOf(&source));
+    AccountBody destinationBody = AccountBody::FromBytes(BodyOf(&destination));
+    M_TAG* into = FindInitialBalanceEntry(destination.id);
+    const std::int64_t sum = static_cast<std::int64_t>(from->value) + (into ? into->value : 0);
+    if (into != nullptr && std::llabs(sum) > kAdjustmentLimit)
+        return; // beyond one record: both entries stay and count alike
+    if (into != nullptr) {
+        into->SetValue(static_cast<std::int32_t>(sum));
+        PutI32(BodyOf(into), DvData::kAmountAt, into->value);
+        into->MarkDirty();
+        DeleteObjectChain(FindStringRecord(GetI32(BodyOf(from), DvData::kMemoAt)));
+        DeleteRecord(from);
+    } else {
+        PutI32(BodyOf(from), DvData::kAccountAt, destination.id);
+        from->MarkDirty();
+    }
+    destinationBody.initialBalance = static_cast<std::int32_t>(sum);
+    sourceBody.initialBalance = 0;
+    SetAccountBody(&destination, destinationBody);
+    SetAccountBody(&source, sourceBody);
+}
+
+void dzCARGO::MoveAccountEntries(const M_TAG& destination, const M_TAG& source) {
+    TNode* destinationItem = ItemTree().FindById(destination.value);
+    auto move = [&](M_TAG* node) {
+        const std::span<std::uint8_t> body = BodyOf(node);
+        if (!HasEntryBody(body))
+            return;
+        if (GetI32(body, DvData::kAccountAt) == source.id) {
+            PutI32(body, DvData::kAccountAt, destination.id);
+            node->MarkDirty();
+        }
+        if (node->kind == source.value)
+            SetEntryItem(node, destinationItem);
+    };
+    for (M_TAG* node = GetTargetMarker()->next; node != nullptr && node != GetTailRecord();
+         node = node->next) {
+        if (node->IsFree())
+            continue;
+        if (IsDatedLedgerRecord(*node)) {
+            move(node);
+        } else if (node->kind == RecordKind::FixedCharge) {
+            const std::span<std::uint8_t> body = BodyOf(node);
+            if (!HasEntryBody(body))
+                continue;
+            if (GetI32(body, DvData::kAccountAt) == source.id)
+                PutI32(body, DvData::kAccountAt, destination.id);
+            if (node->value == source.value) {
+                node->SetValue(destination.value);
+                PutI32(body, DvData::kItemAt, destination.value);
+            }
+            node->MarkDirty();
+        }
+    }
+    for (M_TAG* goods : RecordsWithKey(RecordKind::UsualGoods))
+        move(goods);
+    // Cards paid from the source are paid from the destination now (a card
+    // would not pay itself: it is left without a debit account).
+    for (M_TAG* node = Records().Head()->next; node != nullptr && node->sortKey < 0;
+         node = node->next) {
+        if (node->kind != RecordKind::CreditCardAccount || node->IsFree())
+            continue;
+        AccountBody card = AccountBody::FromBytes(BodyOf(node));
+        if (card.link != source.id)
+            continue;
+        card.link = node == &destination ? 0 : destination.id;
+        SetAccountBody(node, card);
+    }
+}
+
+bool dzCARGO::MergeAccounts(M_TAG* destination, M_TAG* source, bool confirm) {
+    const ChangeScope scope(*this);
+    if (!IsAccountRecord(destination) || !IsAccountRecord(source) || destination == source)
+        return false;
+    const std::optional<AccountBody> destinationBody = GetAccountBody(destination->id);
+    const std::optional<AccountBody> sourceBody = GetAccountBody(source->id);
+    TNode* sourceItem = ItemTree().FindById(source->value);
+    if (!destinationBody || !sourceBody || sourceItem == nullptr ||
+        ItemTree().FindById(destination->value) == nullptr)
+        return false;
+    if (confirm) {
+        std::u16string question(kMergeQuestion);
+        question += sourceBody->name + u"(移動元)\n" + u" 　　　↓\n " + destinationBody->name +
+                    u"(移動先)\n\n";
+        question += destination->kind == source->kind ? kSameKind : kKindsDiffer;
+        if (ShowMessageBox(question, nullptr, kMessageAskYesNo) != 1)
+            return false;
+    }
+    DeleteEstimatedPayments(*destination);
+    DeleteEstimatedPayments(*source);
+    FoldInitialBalance(*destination, *source);
+    MoveAccountEntries(*destination, *source);
+    // Budgets, conversion rules and whatever else is recorded under the
+    // source's item go to the destination's item.
+    ReassignItem(ItemTree().FindById(destination->value), sourceItem, false);
+    sourceItem->usage = 0;
+    SaveBook(true);
+    return true;
+}
+
+// ---- initial balance and balance settings
+
+void dzCARGO::SetInitialBalance(M_TAG* account, std::int32_t amount) {
+    const ChangeScope scope(*this);
+    if (!IsAccountRecord(account))
+        return;
+    AccountBody body = AccountBody::FromBytes(BodyOf(account));
+    if (body.initialBalance == amount)
+        return;
+    if (M_TAG* entry = FindInitialBalanceEntry(account->id)) {
+        entry->SetValue(amount);
+        PutI32(BodyOf(entry), DvData::kAmountAt, amount);
+        entry->MarkDirty();
+    } else {
+        std::unique_ptr<M_TAG> fresh =
+            PrepareEntry(EnsureBalanceAdjustItem(), amount, 1, PackDate(kNoParticularYear, 1, 1));
+        if (fresh == nullptr)
+            return;
+        PutI32(BodyOf(fresh.get()), DvData::kAccountAt, account->id);
+        if (AddRecord(std::move(fresh)) == nullptr)
+            return;
+    }
+    body.initialBalance = amount;
+    SetAccountBody(account, body);
+}
+
+// The account's balance a balance setting adjusts: every dated entry up to
+// its moment, including earlier settings of the same moment, never itself.
+double dzCARGO::BalanceBeforeSetting(const M_TAG& entry, std::int32_t key, const M_TAG& account) {
+    LedgerSums sameMoment;
+    for (M_TAG* node = Records().FirstWithKey(key); node != nullptr && node->sortKey == key;
+         node = node->next) {
+        if (node == &entry)
+            break;
+        if (!node->IsFree() && IsDatedLedgerRecord(*node))
+            sameMoment.Add(*node);
+    }
+    return GetAccountBalance(account.value, static_cast<PackedDate>(key)) +
+           sameMoment.Account(account.id) + sameMoment.Item(account.value);
+}
+
+M_TAG* dzCARGO::ComputeAdjustment(M_TAG* entry) {
+    const std::span<std::uint8_t> body = BodyOf(entry);
+    if (!HasEntryBody(body))
+        return nullptr;
+    const M_TAG* account = FindAccount(GetI32(body, DvData::kAccountAt));
+    if (account == nullptr)
+        return nullptr;
+    const PackedDate date = (GetU32(body, DvData::kDateAt) & ~kDateTimeMask) | kEndOfDay;
+    const std::int32_t key = AsSortKey(date);
+    const double target = GetI32(body, DvData::kReceiptSerialAt);
+    const double adjustment = target - BalanceBeforeSetting(*entry, key, *account);
+    if (std::fabs(adjustment) > kAdjustmentLimit)
+        ShowMessageBox(kAdjustmentTooLarge, nullptr, kMessageInfo);
+    const std::int32_t amount = ClampToLimit(adjustment);
+    if (amount == 0) {
+        ShowMessageBox(kNothingToAdjust, nullptr, kMessageInfo);
+        return nullptr;
+    }
+    entry->SetFlag2(kTagIncome, true);
+    PutU32(body, DvData::kDateAt, date);
+    PutI32(body, DvData::kAmountAt, amount);
+    entry->SetValue(amount);
+    const bool moved = entry->sortKey != key;
+    entry->SetSortKey(key);
+    if (moved && !entry->IsDetached() && entry->IsLinked())
+        ResortRecord(entry);
+    entry->MarkDirty();
+    return entry;
+}
+
+M_TAG* dzCARGO::CalcBalanceAdjustment(M_TAG* entry) {
+    const ChangeScope scope(*this);
+    const std::span<std::uint8_t> body = BodyOf(entry);
+    if (HasEntryBody(body) && GetI32(body, DvData::kReceiptSerialAt) == 0)
+        return entry; // no balance setting (a target of 0 cannot be told from none)
+    return ComputeAdjustment(entry);
+}
+
+std::unique_ptr<M_TAG> dzCARGO::ApplyBalanceSetting(std::unique_ptr<M_TAG> entry) {
+    const std::span<std::uint8_t> body = BodyOf(entry.get());
+    if (!HasEntryBody(body))
+        return nullptr;
+    const std::int32_t target = entry->value;
+    PutI32(body, DvData::kReceiptSerialAt, target);
+    const std::int32_t memoId = GetI32(body, DvData::kMemoAt);
+    // Computed whatever the target: a wanted balance of 0 is a setting too.
+    if (ComputeAdjustment(entry.get()) == nullptr) {
+        DeleteObjectChain(FindStringRecord(memoId));
+        return nullptr;
+    }
+    std::u16string memo(kBalanceMemo);
+    for (char c : std::to_string(target))
+        memo.push_back(static_cast<char16_t>(c));
+    memo += u"円";
+    if (memoId != 0) {
+        if (const std::u16string previous = GetString(memoId); !previous.empty())
+            memo += u"、" + previous;
+        PutI32(body, DvData::kMemoAt, ReplaceString(memoId, memo));
+    } else {
+        M_TAG* created = CreateString(memo);
+        PutI32(body, DvData::kMemoAt, created != nullptr ? created->id : 0);
+    }
+    entry->MarkDirty();
+    if (TNode* item = ItemTree().FindById(kBalanceAdjustItemId))
+        item->usage = 0;
+    return entry;
+}
+
+} // namespace zl

@@ -1,0 +1,34 @@
+#include "store/book/DataBuffer.h"
+
+#include "store/records/TagList.h"
+
+#include <algorithm>
+
+namespace zl {
+
+void DataBuffer::Store(TagList& records, M_TAG& record, std::int32_t newAction,
+                       std::u16string memoText) {
+    kind = record.kind;
+    action = newAction;
+    date = record.sortKey;
+    node = records.RefOf(&record);
+    body.fill(0);
+    if (const std::uint8_t* bytes = record.GetBody())
+        std::copy_n(bytes, std::min(record.BodySize(), body.size()), body.begin());
+    memo = std::move(memoText);
+}
+
+M_TAG* DataBuffer::Record(TagList& records) const {
+    M_TAG* record = records.Resolve(node);
+    if (record == nullptr || record->IsFree() || !record->IsLinked())
+        return nullptr;
+    return record;
+}
+
+void DataBuffer::Empty() {
+    kind = 0;
+    action = kEmpty;
+    node = {};
+}
+
+} // namespace zl

@@ -1,0 +1,173 @@
+#include "store/book/dzCargo.h"
+
+#include "lib/ByteOrder.h"
+#include "store/format/EventBody.h"
+#include "store/format/RecordKind.h"
+#include "store/records/BodyAccess.h"
+
+namespace zl {
+namespace {
+// Events that can be copied, pasted and undone (holidays, anniversaries,
+// personal holidays, plans); month memos and the diary cannot.
+constexpr std::int32_t kLastBufferedEventKind = RecordKind::Plan;
+constexpr int kModeUndo = 0;
+constexpr int kModePaste = 1;
+constexpr int kModeSpare = 6;
+constexpr std::size_t kEventLastWordAt = 60;
+
+bool IsBufferedEventKind(std::int32_t kind) {
+    return IsEventKind(kind) && kind <= kLastBufferedEventKind;
+}
+
+std::span<const std::uint8_t> BufferBody(const DataBuffer& buffer) {
+    return {buffer.body.data(), buffer.body.size()};
+}
+
+DvData BufferEntryBody(const DataBuffer& buffer) {
+    return DvData::FromBytes(
+        std::span<const std::uint8_t, DvData::kSize>(buffer.body.data(), DvData::kSize));
+}
+
+// The date part of one date with the time code of another.
+PackedDate WithTimeOf(PackedDate date, PackedDate timeSource) {
+    return (date & ~kDateTimeMask) | (timeSource & kDateTimeMask);
+}
+} // namespace
+
+bool dzCARGO::StoreEditBuffer(M_TAG* record, std::int32_t action) {
+    if (record == nullptr || record->IsFree())
+        return false;
+    const std::span<std::uint8_t> body = FullBody(record);
+    if (body.empty())
+        return false;
+    std::int32_t memoId = 0;
+    if (IsLedgerKind(record->kind)) {
+        const TNode* item = ItemTree().FindById(record->kind);
+        if (item != nullptr && item->id == kProvisionalParentId)
+            return false;
+        memoId = GetI32(body, 52);
+    } else if (IsBufferedEventKind(record->kind)) {
+        memoId = EventMemoId(body);
+    } else {
+        return false;
+    }
+    BufferFor(action).Store(Records(), *record, action, memoId != 0 ? GetString(memoId) : u"");
+    return true;
+}
+
+bool dzCARGO::ApplyEditBuffer(M_TAG* target, int mode) {
+    const ChangeScope scope(*this);
+    DataBuffer& buffer = mode == kModePaste   ? CopyBuffer()
+                         : mode == kModeSpare ? SpareBuffer()
+                                              : UndoBuffer();
+    SetLastProducedRecord(nullptr);
+    if (buffer.IsEmpty())
+        return false;
+    const bool paste = mode == kModePaste;
+    if (!paste) {
+        target = nullptr;
+        if (buffer.action == DataBuffer::kChanged || buffer.action == DataBuffer::kCreated) {
+            // The saved record must still be that record: one freed or handed
+            // to another record since cannot be undone.
+            target = buffer.Record(Records());
+            if (target == nullptr) {
+                buffer.Empty();
+                return false;
+            }
+        }
+        if (buffer.action == DataBuffer::kCreated) {
+            const bool deleted = IsLedgerKind(target->kind) ? DeleteEntry(target, false)
+                                                            : DeleteEvent(target, false);
+            buffer.Empty();
+            return deleted;
+        }
+    }
+    const bool applied = IsLedgerKind(buffer.kind) ? ApplyLedgerBuffer(buffer, target, paste)
+                                                   : ApplyEventBuffer(buffer, target, paste);
+    if (!applied) {
+        buffer.Empty();
+        return false;
+    }
+    if (mode == kModeUndo)
+        buffer.Empty();
+    return true;
+}
+
+bool dzCARGO::ApplyLedgerBuffer(DataBuffer& buffer, M_TAG* target, bool paste) {
+    if (target != nullptr && (target->IsFree() || !IsLedgerKind(target->kind)))
+        return false;
+    DvData body = BufferEntryBody(buffer);
+    if (paste) {
+        if (target != nullptr)
+            StoreEditBuffer(target, DataBuffer::kChanged);
+        const PackedDate date =
+            target != nullptr ? static_cast<PackedDate>(target->sortKey) : CurrentDate();
+        if (date != static_cast<PackedDate>(buffer.date))
+            body.receiptSerial = 0;
+        body.date = date;
+        body.entryFlags = DvData::kByUser;
+        body.statementWord = 0;
+    }
+    M_TAG* result = ApplyEntryEdit(target, body, &buffer.memo);
+    if (result == nullptr)
+        return false;
+    SetLastProducedRecord(result);
+    if (paste && target == nullptr)
+        StoreEditBuffer(result, DataBuffer::kCreated);
+    return true;
+}
+
+bool dzCARGO::ApplyEventBuffer(DataBuffer& buffer, M_TAG* target, bool paste) {
+    if (!IsBufferedEventKind(buffer.kind) ||
+        (target != nullptr && !IsBufferedEventKind(target->kind)))
+        return false;
+    const std::span<const std::uint8_t> saved = BufferBody(buffer);
+    const PackedDate savedDate = EventDate(saved);
+    const PackedDate savedEnd = EventSecondWord(saved);
+    const bool hasEnd = HasSecondDate(saved);
+    const std::int64_t length = hasEnd ? DateDiffDays(savedEnd, savedDate) : 0;
+    const std::u16string name = EventName(saved);
+
+    PackedDate date = savedDate;
+    M_TAG* result = target;
+    if (target != nullptr) {
+        if (paste) {
+            StoreEditBuffer(target, DataBuffer::kChanged);
+            date = WithTimeOf(EventDate(FullBody(target)), savedDate);
+        }
+        target->SetKind(buffer.kind);
+        std::span<std::uint8_t> body = FullBody(target);
+        PutU32(body, EventBody::kSecondAt, EventSecondWord(saved));
+        body[EventBody::kCountFlagAt] = saved[EventBody::kCountFlagAt];
+        body[EventBody::kOptionAt] = saved[EventBody::kOptionAt];
+        SetEventDate(target, date, &name);
+        ResortRecord(target); // the kind is part of an event's sort key
+        SetEventText(target, nullptr, &buffer.memo);
+    } else {
+        if (paste)
+            date = WithTimeOf(CurrentDate(), savedDate);
+        result = CreateEvent(date, name, buffer.kind, &buffer.memo);
+        if (result == nullptr)
+            return false;
+        std::span<std::uint8_t> body = FullBody(result);
+        PutU32(body, EventBody::kSecondAt, EventSecondWord(saved));
+        body[EventBody::kCountFlagAt] = saved[EventBody::kCountFlagAt];
+        body[EventBody::kOptionAt] = saved[EventBody::kOptionAt];
+        if (!paste)
+            PutU32(body, kEventLastWordAt, GetU32(saved, kEventLastWordAt));
+        result->MarkDirty();
+    }
+    if (paste && hasEnd) {
+        const PackedDate end = DateAddDays(date, static_cast<double>(length));
+        PutU32(FullBody(result), EventBody::kSecondAt,
+               (end & ~(kDateTimeMask | kDateFlagBit)) |
+                   (savedEnd & (kDateTimeMask | kDateFlagBit)));
+        result->MarkDirty();
+    }
+    SetLastProducedRecord(result);
+    if (paste && target == nullptr)
+        StoreEditBuffer(result, DataBuffer::kCreated);
+    return true;
+}
+
+} // namespace zl

@@ -1,0 +1,309 @@
+// Events: the marker, finds, creation, changes, deletion, display text, the
+// holiday table import and the fiscal-year label.
+#include "store/book/dzCargo.h"
+
+#include "lib/AppUtils.h"
+#include "lib/ByteOrder.h"
+#include "lib/DateText.h"
+#include "lib/HolidayTable.h"
+#include "store/format/EventBody.h"
+#include "store/format/RecordKind.h"
+
+#include <algorithm>
+#include <string>
+
+namespace zl {
+namespace {
+constexpr std::u16string_view kMarkerName = u"ターゲットマーカー";
+constexpr PackedDate kMarkerDate = PackDate(1, 1, 4);
+
+constexpr std::u16string_view kDeleteQuestion = u"削除してよろしいですか？";
+constexpr std::u16string_view kDeleteSeriesQuestion =
+    u"定期的な予定を削除しようとしています。\n同一予定を全て削除する場合は[いいえ]"
+    u"ボタンを押してください。"
+    u"\n\nこの日の予定だけを削除しますか？";
+constexpr std::u16string_view kEditSeriesQuestion =
+    u"定期的な予定を修正しようとしています。\n同一予定を全て修正する場合は[いいえ]"
+    u"ボタンを押してください。"
+    u"\n\nこの日の予定だけを修正しますか？";
+
+constexpr int kAnswerYes = 1;
+constexpr int kAnswerNo = -1;
+// Time codes of a time of day: 100 (00:00) .. 387 (23:55).
+constexpr int kFirstTimeCode = 100;
+constexpr int kLastTimeCode = 100 + 23 * 12 + 11;
+
+std::span<std::uint8_t> BodyOf(M_TAG* node) {
+    std::uint8_t* body = node != nullptr ? node->GetBody() : nullptr;
+    if (body == nullptr || node->BodySize() < sizeof(RecordBody))
+        return {};
+    return {body, node->BodySize()};
+}
+
+bool IsPlanKind(std::int32_t kind) {
+    return kind == RecordKind::PersonalHoliday || kind == RecordKind::Plan;
+}
+
+void SetNodeDate(M_TAG* node, PackedDate date) {
+    node->SetSortKey(EventKey(date, node->kind));
+    node->SetValue(DateYear(date));
+}
+
+std::u16string Ascii(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+std::u16string TwoDigits(int value) {
+    std::string text = std::to_string(value);
+    if (text.size() < 2)
+        text.insert(text.begin(), '0');
+    return Ascii(text);
+}
+
+bool HasTimeOfDay(PackedDate word) {
+    const int code = DateTimeCode(word);
+    return code >= kFirstTimeCode && code <= kLastTimeCode;
+}
+
+std::u16string TimeText(PackedDate word) {
+    const DateFields f = UnpackDate(word);
+    return TwoDigits(f.hour) + u":" + TwoDigits(f.minute);
+}
+
+std::u16string WithoutLineBreaks(std::u16string text) {
+    std::erase_if(text, [](char16_t c) { return c == u'\r' || c == u'\n'; });
+    return text;
+}
+} // namespace
+
+M_TAG* dzCARGO::GetEventMarker() {
+    const ChangeScope scope(*this);
+    if (M_TAG* cached = Records().Resolve(eventMarker_);
+        cached != nullptr && cached->kind == RecordKind::EventMarker && !cached->IsFree())
+        return cached;
+    M_TAG* marker = Records().FirstWithKey(EventKey(kMarkerDate, RecordKind::EventMarker));
+    if (marker == nullptr || marker->kind != RecordKind::EventMarker)
+        marker = CreateEvent(kMarkerDate, kMarkerName, RecordKind::EventMarker);
+    if (marker == nullptr)
+        return Records().Head();
+    eventMarker_ = Records().RefOf(marker);
+    return marker;
+}
+
+M_TAG* dzCARGO::FindEvent(PackedDate date, std::int32_t kind, M_TAG* after) {
+    bool passed = after == nullptr;
+    for (M_TAG* node : EventsDatedOn(date)) {
+        if (passed && node->kind == kind)
+            return node;
+        if (node == after)
+            passed = true;
+    }
+    return nullptr;
+}
+
+M_TAG* dzCARGO::CreateEvent(PackedDate date, std::u16string_view name, std::int32_t kind,
+                            const std::u16string* memo) {
+    const ChangeScope scope(*this);
+    if (name.empty())
+        return nullptr;
+    M_TAG* node = NewRecord();
+    if (node == nullptr)
+        return nullptr;
+    RecordBody body = MakeEventBody(date, kind, name);
+    if (memo != nullptr && !memo->empty()) {
+        M_TAG* memoRecord = CreateString(*memo);
+        if (memoRecord == nullptr) {
+            Records().FreeNode(node);
+            return nullptr;
+        }
+        PutI32(body, EventBody::kMemoAt, memoRecord->id);
+    }
+    node->SetKind(kind);
+    node->SetKey3(0);
+    SetNodeDate(node, date);
+    node->SetBody(std::vector<std::uint8_t>(body.begin(), body.end()));
+    return AddRecord(node);
+}
+
+void dzCARGO::SetEventDate(M_TAG* event, PackedDate date, const std::u16string* name) {
+    const ChangeScope scope(*this);
+    std::span<std::uint8_t> body = BodyOf(event);
+    if (body.empty())
+        return;
+    if (name != nullptr)
+        SetEventName(body, *name);
+    const bool moved = EventDate(body) != date;
+    PutU32(body, EventBody::kDateAt, date);
+    PutI32(body, EventBody::kKindAt, event->kind);
+    SetNodeDate(event, date);
+    if (moved)
+        ResortRecord(event);
+    else
+        event->MarkDirty();
+}
+
+void dzCARGO::SetEventText(M_TAG* event, const std::u16string* name, const std::u16string* memo) {
+    const ChangeScope scope(*this);
+    std::span<std::uint8_t> body = BodyOf(event);
+    if (body.empty())
+        return;
+    if (name != nullptr)
+        SetEventName(body, *name);
+    if (memo != nullptr) {
+        const std::int32_t id = EventMemoId(body);
+        std::int32_t newId = 0;
+        if (id != 0 && FindStringRecord(id) != nullptr) {
+            newId = ReplaceString(id, *memo);
+        } else if (!memo->empty()) {
+            M_TAG* memoRecord = CreateString(*memo);
+            newId = memoRecord != nullptr ? memoRecord->id : id;
+        }
+        PutI32(body, EventBody::kMemoAt, newId);
+    }
+    event->MarkDirty();
+}
+
+std::vector<M_TAG*> dzCARGO::SeriesOf(M_TAG* event) {
+    std::vector<M_TAG*> series;
+    const std::int32_t seriesId = EventSeriesId(BodyOf(event));
+    if (seriesId == 0)
+        return series;
+    M_TAG* marker = GetEventMarker();
+    for (M_TAG* node = marker->next; node != nullptr && node->sortKey < 0; node = node->next) {
+        if (!IsPlanKind(node->kind) || node->IsFree())
+            continue;
+        std::span<std::uint8_t> body = BodyOf(node);
+        if (!body.empty() && EventSeriesId(body) == seriesId)
+            series.push_back(node);
+    }
+    return series;
+}
+
+bool dzCARGO::EditEventSeries(M_TAG* event, const std::u16string* name,
+                              const std::u16string* memo) {
+    const ChangeScope scope(*this);
+    if (event == nullptr || !IsPlanKind(event->kind) || (name == nullptr && memo == nullptr))
+        return false;
+    if (EventSeriesId(BodyOf(event)) == 0) {
+        SetEventText(event, name, memo);
+        return true;
+    }
+    const int answer = ShowMessageBox(kEditSeriesQuestion, nullptr, kMessageAskYesNoCancel);
+    if (answer == kAnswerYes) {
+        SetEventText(event, name, memo);
+        return true;
+    }
+    if (answer != kAnswerNo)
+        return false;
+    for (M_TAG* day : SeriesOf(event))
+        SetEventText(day, name, memo);
+    return true;
+}
+
+bool dzCARGO::DeleteEvent(M_TAG* event, bool confirm) {
+    const ChangeScope scope(*this);
+    if (event == nullptr || event->IsFree() || !IsEventKind(event->kind))
+        return false;
+    switch (event->kind) {
+    case RecordKind::NationalHoliday:
+    case RecordKind::OtherHoliday:
+    case RecordKind::Observance:
+    case RecordKind::SolarTerm:
+        return DeleteRecord(event);
+    case RecordKind::Anniversary:
+    case RecordKind::MonthMemo:
+    case RecordKind::Diary:
+        if (confirm && ShowMessageBox(kDeleteQuestion, nullptr, kMessageAskYesNo) != kAnswerYes)
+            return false;
+        return DeleteRecord(event);
+    case RecordKind::PersonalHoliday:
+    case RecordKind::Plan:
+        break;
+    default:
+        return true; // kinds without records of their own
+    }
+
+    const bool inSeries = EventSeriesId(BodyOf(event)) != 0;
+    bool wholeSeries = inSeries;
+    if (confirm) {
+        const int answer =
+            inSeries ? ShowMessageBox(kDeleteSeriesQuestion, nullptr, kMessageAskYesNoCancel)
+                     : ShowMessageBox(kDeleteQuestion, nullptr, kMessageAskYesNo);
+        if (answer == 0 || (!inSeries && answer != kAnswerYes))
+            return false;
+        wholeSeries = answer == kAnswerNo;
+        UndoBuffer().Store(Records(), *event, DataBuffer::kDeleted,
+                           GetString(EventMemoId(BodyOf(event))));
+    }
+    std::vector<M_TAG*> doomed = wholeSeries ? SeriesOf(event) : std::vector<M_TAG*>{};
+    if (std::find(doomed.begin(), doomed.end(), event) == doomed.end())
+        doomed.push_back(event);
+    for (M_TAG* node : doomed)
+        DeleteRecord(node);
+    return true;
+}
+
+std::u16string dzCARGO::FormatEventText(PackedDate day, std::span<const std::uint8_t> body,
+                                        int flags) {
+    std::u16string text;
+    if (body.size() < sizeof(RecordBody))
+        return text;
+    const PackedDate date = EventDate(body);
+    const PackedDate second = EventSecondWord(body);
+    const std::int32_t kind = GetI32(body, EventBody::kKindAt);
+    if ((flags & kEventStartTime) != 0 && HasTimeOfDay(date))
+        text += u" " + TimeText(date);
+    if ((flags & kEventEndTime) != 0 && HasTimeOfDay(second))
+        text += u"-" + TimeText(second);
+    if ((flags & (kEventStartTime | kEventEndTime)) != 0)
+        text += u" ";
+    text += EventName(body);
+    if ((flags & kEventElapsedYears) != 0 && kind < RecordKind::PersonalHoliday &&
+        body[EventBody::kCountFlagAt] != 0) {
+        const int elapsed = DateYear(day) - DateYear(date);
+        if (elapsed != 0)
+            text += u"(" + Ascii(std::to_string(elapsed)) + u")";
+    }
+    if ((flags & kEventMemo) != 0) {
+        const std::u16string memo = GetString(EventMemoId(body));
+        if (!memo.empty())
+            text += u"(" + WithoutLineBreaks(memo) + u")";
+    }
+    if ((flags & kEventPeriod) != 0 && IsPlanKind(kind) && HasSecondDate(body))
+        text += u" <期間:" + FormatDate(date, u"DJ") + u"～" + FormatDate(second, u"DJ") + u"> ";
+    return text;
+}
+
+void dzCARGO::ImportHolidayTable() {
+    const ChangeScope scope(*this);
+    for (const HolidayTableEntry& row : HolidayTable()) {
+        if (IsHolidayTableEnd(row))
+            break;
+        M_TAG* node = NewRecord();
+        if (node == nullptr)
+            return;
+        const RecordBody body = HolidayRowBody(row);
+        node->SetKind(row.kind);
+        node->SetKey3(0);
+        SetNodeDate(node, EventDate(body));
+        if (row.lastYear != 0)
+            node->SetValue(0);
+        node->SetBody(std::vector<std::uint8_t>(body.begin(), body.end()));
+        AddRecord(node);
+    }
+}
+
+std::u16string dzCARGO::FormatFiscalYear(bool fromYearStart, bool withHalf) const {
+    const ViewSettings& v = GetViewSettings();
+    const int startMonth = fromYearStart ? v.fiscalStartMonth : v.sixMonthFirstMonth;
+    const int closingDay = fromYearStart ? v.closingDay : 0;
+    std::u16string text =
+        Ascii(std::to_string(FiscalYearOf(CurrentDate(), startMonth, closingDay)));
+    text += startMonth < 2 ? u"年" : u"年度";
+    if (withHalf)
+        text +=
+            HalfYearName(FiscalMonthIndex(CurrentDate(), startMonth, closingDay), v.halfYearNames);
+    return text;
+}
+
+} // namespace zl

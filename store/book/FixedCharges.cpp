@@ -1,0 +1,268 @@
+#include "lib/Tree.h"
+#include "store/book/Totals.h"
+#include "store/book/dzCargo.h"
+#include "store/format/FixedChargeRecord.h"
+#include "store/format/RecordKind.h"
+#include "store/records/BodyAccess.h"
+
+#include <cmath>
+#include <string>
+
+namespace zl {
+namespace {
+constexpr std::u16string_view kPaymentMemoSuffix = u"月分返済";
+
+PackedDate DateOnly(PackedDate date) {
+    return PackDate(DateYear(date), DateMonth(date), DateDay(date));
+}
+
+void StoreEntry(M_TAG* node, const DvData& entry) {
+    WriteEntryBody(*node, entry);
+    node->MarkDirty();
+}
+
+bool IsEstimate(const M_TAG& node) {
+    return (node.flags & kTagEstimate) != 0;
+}
+
+// Whole yen within the limit, cut toward zero.
+std::int32_t ClampOwed(double amount) {
+    const double limit = dzCARGO::kOwedLimit;
+    return static_cast<std::int32_t>(std::trunc(std::fmax(-limit, std::fmin(limit, amount))));
+}
+
+std::u16string PaymentMemo(PackedDate closing) {
+    std::u16string memo;
+    for (char c : std::to_string(DateMonth(closing)))
+        memo += static_cast<char16_t>(c);
+    return memo += kPaymentMemoSuffix;
+}
+} // namespace
+
+// ---- fixed charges
+
+int dzCARGO::AutoEnterFixedCosts(PackedDate date) {
+    const ChangeScope scope(*this);
+    const int closingDay = GetViewSettings().closingDay;
+    PackedDate last = DateOnly(date);
+    const PackedDate first = GetAccountingMonthRange(last, closingDay);
+
+    // Collected first: the entries join the list behind the charges.
+    std::vector<DvData> charges;
+    const auto end = AsSortKey(PackDate(kNoParticularYear + 1, 0, 0));
+    for (M_TAG* node = GetTargetMarker()->next;
+         node != nullptr && node != GetTailRecord() && node->sortKey < end; node = node->next) {
+        if (node->kind != RecordKind::FixedCharge || node->IsFree())
+            continue;
+        const std::uint8_t* body = node->GetBody();
+        if (body != nullptr && FixedCharge::EntersAutomatically({body, node->BodySize()}))
+            if (auto charge = ReadEntryBody(node))
+                charges.push_back(*charge);
+    }
+
+    int written = 0;
+    for (const DvData& charge : charges) {
+        auto day = FixedCharge::DateInPeriod(charge.date, first, last, closingDay);
+        TNode* item = ItemTree().FindById(charge.itemId);
+        if (!day || item == nullptr)
+            continue;
+        ShiftToBusinessDay(*day, FixedCharge::HolidayShift(charge));
+        // Adding the entry brings the card's payment up to date.
+        if (AddEntry(item, FixedCharge::EntryBody(charge, *day), {}, true) != nullptr)
+            ++written;
+    }
+    return written;
+}
+
+// ---- card payments
+
+std::optional<dzCARGO::CardPlan> dzCARGO::CardPlanOf(std::int32_t accountId) {
+    const M_TAG* account = FindAccount(accountId);
+    if (account == nullptr || account->kind != RecordKind::CreditCardAccount)
+        return std::nullopt;
+    const std::optional<AccountBody> body = GetAccountBody(accountId);
+    if (!body)
+        return std::nullopt;
+    CardPlan card{accountId, account->value, body->link, CardTerms::Unpack(body->cardTerms)};
+    if (card.terms.paymentMonth == CardTerms::kLoan)
+        return std::nullopt;
+    return card;
+}
+
+PackedDate dzCARGO::CardPaymentDate(const CardPlan& card, PackedDate closing) {
+    PackedDate payment =
+        CardSchedule::PaymentDate(closing, card.terms.paymentMonth, card.terms.paymentDay);
+    ShiftToBusinessDay(payment, card.terms.holidayShift);
+    return payment;
+}
+
+// The closing date whose shifted payment date is the payment's: the shift
+// may have moved it into a neighbouring month (a month-end payment day
+// moved onto the 1st, say), so the neighbours are tried as well.
+std::optional<PackedDate> dzCARGO::ClosingOfPayment(const CardPlan& card, PackedDate payment) {
+    PackedDate month = PackDate(DateYear(payment), DateMonth(payment), 1);
+    DateSubMonths(month, card.terms.paymentMonth);
+    for (int offset : {0, -1, 1}) {
+        PackedDate closing = month;
+        DateAddMonths(closing, offset);
+        DateSetDay(closing, card.terms.closingDay);
+        if (DateEqual(CardPaymentDate(card, closing), payment))
+            return closing;
+    }
+    return std::nullopt;
+}
+
+// Starts at the payment date through the key index: a walk from the first
+// dated record made every card purchase cost a pass over the whole book.
+M_TAG* dzCARGO::FindCardPayment(const CardPlan& card, PackedDate payment) {
+    for (M_TAG* node = Records().FirstAtOrAfter(AsSortKey(DateOnly(payment)));
+         node != nullptr && node != GetTailRecord(); node = node->next) {
+        if (node->IsFree() || node->kind != card.itemId)
+            continue;
+        const auto date = static_cast<PackedDate>(node->sortKey);
+        if (DateEqual(date, payment))
+            return node;
+        if (DateGreater(date, payment))
+            break;
+    }
+    return nullptr;
+}
+
+// What the card owes for the period that closed on `closing`: minus its
+// balance before the next day, less what was paid into the card after the
+// closing and before the payment itself. The payment's own amount is what
+// is being worked out, so it never counts.
+double dzCARGO::OwedForClosing(const CardPlan& card, PackedDate closing, M_TAG* payment) {
+    PackedDate after = closing;
+    DateNextDay(after);
+    const std::int32_t afterKey = AsSortKey(after);
+    double balance = GetAccountBalance(card.itemId, after);
+    if (payment->sortKey < afterKey) {
+        LedgerSums own;
+        own.Add(*payment);
+        balance -= own.Item(card.itemId) + own.Account(card.accountId);
+    } else {
+        balance += PaidIntoCardBefore(card, afterKey, payment);
+    }
+    return -balance;
+}
+
+// The entries on the card's item from the key up to the payment, in list order.
+double dzCARGO::PaidIntoCardBefore(const CardPlan& card, std::int32_t fromKey,
+                                   const M_TAG* payment) {
+    double paid = 0;
+    for (M_TAG* node = Records().FirstAtOrAfter(fromKey);
+         node != nullptr && node != payment && node != GetTailRecord(); node = node->next) {
+        if (IsDatedEntry(*node) && node->kind == card.itemId)
+            paid += node->value;
+    }
+    return paid;
+}
+
+M_TAG* dzCARGO::SetCardPayment(M_TAG* payment, double owed) {
+    M_TAG* next = payment->next;
+    auto entry = ReadEntryBody(payment);
+    const std::int32_t amount = ClampOwed(owed);
+    if (amount == 0 || !entry) {
+        if (entry && entry->memoId != 0)
+            DeleteObjectChain(FindStringRecord(entry->memoId));
+        DeleteRecord(payment);
+        return next;
+    }
+    if (entry->amount != amount || payment->value != amount) {
+        entry->amount = amount;
+        payment->SetValue(amount);
+        StoreEntry(payment, *entry);
+    }
+    return next;
+}
+
+void dzCARGO::UpdateCardPayment(std::int32_t accountId, PackedDate date, std::int32_t delta) {
+    const ChangeScope scope(*this);
+    const std::optional<CardPlan> card = CardPlanOf(accountId);
+    if (!card)
+        return;
+    const PackedDate closing = CardSchedule::ClosingDate(DateOnly(date), card->terms.closingDay);
+    const PackedDate paymentDate = CardPaymentDate(*card, closing);
+
+    M_TAG* payment = FindCardPayment(*card, paymentDate);
+    if (payment == nullptr) {
+        TNode* item = ItemTree().FindById(card->itemId);
+        if (item == nullptr)
+            return;
+        DvData body;
+        body.date = paymentDate;
+        body.accountId = card->debitAccountId;
+        body.entryFlags = DvData::kBySystem;
+        body.quantity = -1;
+        body.amount = delta;
+        payment = AddSystemEntry(item, body, PaymentMemo(closing));
+        if (payment == nullptr)
+            return;
+    } else if (IsEstimate(*payment) && delta != 0) {
+        if (auto entry = ReadEntryBody(payment)) {
+            entry->amount = ClampOwed(double(entry->amount) + delta);
+            payment->SetValue(entry->amount);
+            StoreEntry(payment, *entry);
+        }
+    }
+    if (delta != 0)
+        return; // the receipt page adds its lines one by one, then asks once with 0
+
+    M_TAG* next = payment->next;
+    if (IsEstimate(*payment))
+        next = SetCardPayment(payment, OwedForClosing(*card, closing, payment));
+    RecalcCardPaymentsFrom(*card, next, closing);
+}
+
+void dzCARGO::RecalcCardPayments(std::int32_t accountId, M_TAG* record) {
+    const ChangeScope scope(*this);
+    const std::optional<CardPlan> card = CardPlanOf(accountId);
+    if (card && record != nullptr)
+        RecalcCardPaymentsFrom(*card, record->next);
+}
+
+void dzCARGO::RecalcCardPaymentsFrom(const CardPlan& card, M_TAG* first,
+                                     std::optional<PackedDate> changedClosing) {
+    for (M_TAG* node = first; node != nullptr && node != GetTailRecord();) {
+        if (node->IsFree() || node->kind != card.itemId || !IsEstimate(*node)) {
+            node = node->next;
+            continue;
+        }
+        // An estimate on no payment date of the card is not its payment.
+        const auto closing = ClosingOfPayment(card, static_cast<PackedDate>(node->sortKey));
+        if (!closing) {
+            node = node->next;
+            continue;
+        }
+        const double owed = OwedForClosing(card, *closing, node);
+        // A later period's payment that the change leaves as it was, and not
+        // held at the limit, has taken up all of the change: each payment
+        // after it sees the change and the payments before it that made up
+        // for it, so it too stays as it is.
+        const bool settled = changedClosing && DateGreater(*closing, *changedClosing) &&
+                             std::fabs(owed) < kOwedLimit && ClampOwed(owed) != 0 &&
+                             ClampOwed(owed) == node->value;
+        node = SetCardPayment(node, owed);
+        if (settled)
+            return;
+    }
+}
+
+// ---- business days and tax
+
+bool dzCARGO::IsDayOff(PackedDate date) {
+    const DayInfo info = DayInfoOf(DateOnly(date));
+    return info.holidayCount > 0 || info.dayType == kDayTypeHoliday ||
+           info.dayType == kDayTypePersonalHoliday;
+}
+
+void dzCARGO::ShiftToBusinessDay(PackedDate& date, int mode) {
+    date = zl::ShiftToBusinessDay(date, mode, [this](PackedDate day) { return IsDayOff(day); });
+}
+
+double dzCARGO::GetTaxRate(int taxClass) const {
+    return TaxRateOn(CurrentDate(), taxClass);
+}
+
+} // namespace zl

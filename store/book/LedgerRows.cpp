@@ -1,0 +1,177 @@
+#include "store/book/LedgerRows.h"
+
+#include "lib/NumberFormat.h"
+#include "lib/Tree.h"
+#include "store/book/dzCargo.h"
+#include "store/records/BodyAccess.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+
+namespace zl {
+namespace {
+
+constexpr int kCategoryDepth = 3;
+
+bool OfCategory(const TNode* item, const TNode* category) {
+    return item == category || (item != nullptr && item->Ancestor(kCategoryDepth) == category);
+}
+
+bool Belongs(dzCARGO& book, M_TAG& entry, const DvData& body, const LedgerChoice& choice,
+             std::int32_t accountItemId) {
+    switch (choice.mode) {
+    case LedgerChoice::kAccount:
+        return choice.record != nullptr &&
+               (body.accountId == choice.record->id || entry.kind == accountItemId);
+    case LedgerChoice::kShop:
+        return choice.record != nullptr && body.shopId == choice.record->id;
+    case LedgerChoice::kTag:
+        return body.tagId != 0 && (choice.record == nullptr || body.tagId == choice.record->id);
+    case LedgerChoice::kCategory:
+        return OfCategory(book.GetEntryItem(&entry), choice.category);
+    default:
+        return false;
+    }
+}
+
+std::u16string AmountText(const M_TAG& entry) {
+    return FormatAmountBlank(std::abs(static_cast<double>(entry.value)));
+}
+
+std::u16string ItemWithQuantity(const TNode& item, std::int32_t quantity) {
+    std::u16string text = item.Text().Str();
+    if (std::abs(quantity) > 1)
+        text += u"　×" + FormatFloat(quantity, u"#,###");
+    return text;
+}
+
+} // namespace
+
+void CollectLedger(dzCARGO& book, const LedgerChoice& choice, PackedDate first, PackedDate last,
+                   ListTbl& list) {
+    list.Clear();
+    std::int32_t accountItemId = 0;
+    if (choice.mode == LedgerChoice::kAccount && choice.record != nullptr) {
+        if (const auto account = book.GetAccountBody(choice.record->id))
+            accountItemId = account->itemId;
+        list.accountId = accountItemId;
+    }
+    // The record list is in sort-key order: the walk starts at the period's
+    // first day, not at the start of the book.
+    M_TAG* const tail = book.GetTailRecord();
+    for (M_TAG* node = book.Records().FirstAtOrAfter(AsSortKey(first));
+         node != nullptr && node != tail; node = node->next) {
+        if (!IsDatedEntry(*node))
+            continue;
+        const auto day = static_cast<PackedDate>(node->sortKey);
+        if (DateLess(day, first))
+            continue;
+        if (DateGreater(day, last))
+            break;
+        const std::optional<DvData> body = ReadEntryBody(node);
+        if (!body || !Belongs(book, *node, *body, choice, accountItemId))
+            continue;
+        book.GetEntryItem(node);
+        list.AddClassified(node, choice.mode);
+    }
+}
+
+LedgerRowText DescribeLedgerEntry(dzCARGO& book, M_TAG& entry) {
+    LedgerRowText row;
+    const std::optional<DvData> body = ReadEntryBody(&entry);
+    if (!body)
+        return row;
+    const TNode* item = book.GetEntryItem(&entry);
+    switch (entry.listClass) {
+    case ListTbl::kExpense:
+    case ListTbl::kIncome:
+        row.category = item->AncestorText(kCategoryDepth).Str();
+        row.item = ItemWithQuantity(*item, body->quantity);
+        break;
+    case ListTbl::kTransfer:
+        row.category = u"［出金］";
+        row.item = item->Text().Str() + u"へ";
+        break;
+    case ListTbl::kTransferIn:
+        row.category = u"［入金］";
+        row.item = book.GetAccountName(body->accountId) + u"から";
+        break;
+    default:
+        row.item = book.GetEntryItemName(FullBody(&entry));
+        row.category = book.CreateProvisionalItem(row.item, body->itemId) != nullptr ? u"仮登録品名"
+                                                                                     : u"(未登録)";
+        break;
+    }
+    (entry.listClass % 2 == 1 ? row.income : row.expense) = AmountText(entry);
+    row.account = book.GetAccountName(body->accountId);
+    row.shop = book.GetShopName(body->shopId);
+    row.memo = book.GetShopOrTagText(body->tagId, 73).value_or(std::u16string());
+    const std::u16string memo = book.GetString(body->memoId);
+    if (!memo.empty())
+        row.memo += (row.memo.empty() ? u"" : u" ") + memo;
+    return row;
+}
+
+std::int64_t SignedLedgerAmount(const M_TAG& entry) {
+    const std::int64_t magnitude = std::abs(static_cast<std::int64_t>(entry.value));
+    return entry.listClass % 2 == 1 ? magnitude : -magnitude;
+}
+
+std::vector<std::int64_t> RunningBalances(const std::vector<M_TAG*>& entries,
+                                          std::int64_t opening) {
+    std::vector<std::int64_t> balances;
+    balances.reserve(entries.size());
+    for (const M_TAG* entry : entries) {
+        opening += SignedLedgerAmount(*entry);
+        balances.push_back(opening);
+    }
+    return balances;
+}
+
+void SortLedgerRows(dzCARGO& book, std::vector<M_TAG*>& rows, int state) {
+    const int column = std::abs(state);
+    if (column == 0)
+        return;
+    // Text keys are made once per row, never per comparison.
+    std::vector<std::pair<std::u16string, M_TAG*>> keyed;
+    std::function<bool(const M_TAG*, const M_TAG*)> less;
+    switch (column) {
+    case 1:
+        less = [](const M_TAG* a, const M_TAG* b) { return a->sortKey > b->sortKey; };
+        break;
+    case 2:
+    case 3:
+        less = [&book](const M_TAG* a, const M_TAG* b) {
+            const TNode* x = book.ItemTree().FindById(a->kind);
+            const TNode* y = book.ItemTree().FindById(b->kind);
+            const std::uint32_t sx = x != nullptr ? x->serial : UINT32_MAX;
+            const std::uint32_t sy = y != nullptr ? y->serial : UINT32_MAX;
+            return sx < sy;
+        };
+        break;
+    case 4:
+    case 5:
+        less = [](const M_TAG* a, const M_TAG* b) { return a->value < b->value; };
+        break;
+    default:
+        for (M_TAG* row : rows) {
+            const LedgerRowText text = DescribeLedgerEntry(book, *row);
+            keyed.emplace_back(column == 6   ? text.account
+                               : column == 7 ? text.shop
+                                             : text.memo,
+                               row);
+        }
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            rows[i] = keyed[i].second;
+        break;
+    }
+    if (less)
+        std::stable_sort(rows.begin(), rows.end(), less);
+    if (state < 0)
+        std::reverse(rows.begin(), rows.end());
+}
+
+} // namespace zl

@@ -1,0 +1,58 @@
+#include "store/book/dzCargo.h"
+
+#include "lib/AppUtils.h"
+#include "lib/ByteOrder.h"
+#include "store/format/DvData.h"
+#include "store/records/BodyAccess.h"
+
+#include <string>
+
+namespace zl {
+namespace {
+constexpr std::u16string_view kMismatchBefore = u"明細のうち ";
+constexpr std::u16string_view kMismatchAfter =
+    u" 件で、日付・品名・金額・数量が索引と一致しません。\n"
+    u"ファイルが破損している可能性があります。\n"
+    u"該当する明細を確認するか、バックアップから復元してください。";
+
+// An entry's body names its date, item, quantity and amount; the record
+// index keeps them too, as the sort key, kind, third key and value.
+bool BodyDisagreesWithIndex(const M_TAG& node, std::span<const std::uint8_t> body) {
+    if (!IsDatedEntry(node) || body.size() < DvData::kSize)
+        return false;
+    const std::uint8_t* bytes = body.data();
+    return AsSortKey(GetU32(bytes + DvData::kDateAt)) != node.sortKey ||
+           GetI32(bytes + DvData::kItemAt) != node.kind ||
+           GetI32(bytes + DvData::kAmountAt) != node.value ||
+           GetI32(bytes + DvData::kQuantityAt) != node.key3;
+}
+
+std::u16string Number(std::size_t value) {
+    const std::string digits = std::to_string(value);
+    return {digits.begin(), digits.end()};
+}
+} // namespace
+
+void dzCARGO::ReadBodiesOnce() {
+    bool visited = false;
+    std::size_t disagreeing = 0;
+    memoUsers_.clear();
+    memoIndexBuilt_ = false;
+    monthSums_.Refresh(Records(), [&](const M_TAG& node, std::span<const std::uint8_t> body) {
+        visited = true;
+        if (BodyDisagreesWithIndex(node, body))
+            ++disagreeing;
+        if (!IsDatedEntry(node) || body.size() < DvData::kSize)
+            return;
+        if (const std::int32_t memo = GetI32(body.data() + DvData::kMemoAt); memo != 0)
+            memoUsers_[memo].push_back(Records().RefOf(&node));
+    });
+    memoIndexBuilt_ = visited;
+    // Told, never mended: which of the two is right is for the user to say.
+    if (disagreeing > 0)
+        ShowMessageBox(std::u16string(kMismatchBefore) + Number(disagreeing) +
+                           std::u16string(kMismatchAfter),
+                       nullptr, kMessageInfo);
+}
+
+} // namespace zl

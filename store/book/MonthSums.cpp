@@ -1,0 +1,166 @@
+#include "store/book/MonthSums.h"
+
+#include "lib/ByteOrder.h"
+#include "lib/PackedDate.h"
+#include "store/format/DvData.h"
+#include "store/format/RecordKind.h"
+
+#include <algorithm>
+
+namespace zl {
+namespace {
+// The bits of a date word that name the month (the day and time cleared).
+constexpr std::uint32_t kMonthBits = ~std::uint32_t{0x7FFF};
+
+bool CountsInSums(const M_TAG& node) {
+    return node.IsLinked() && !node.IsFree() && IsLedgerKind(node.kind) &&
+           DateDay(static_cast<PackedDate>(node.sortKey)) != 0;
+}
+
+double Find(const std::unordered_map<std::int32_t, double>& in, std::int32_t id) {
+    const auto at = in.find(id);
+    return at == in.end() ? 0 : at->second;
+}
+
+void AddInto(std::unordered_map<std::int32_t, double>& into,
+             const std::unordered_map<std::int32_t, double>& from) {
+    for (const auto& [id, amount] : from)
+        into[id] += amount;
+}
+} // namespace
+
+std::int32_t MonthSums::MonthKeyOf(std::int32_t sortKey) {
+    return AsSortKey(static_cast<std::uint32_t>(sortKey) & kMonthBits);
+}
+
+std::size_t MonthSums::PositionOf(std::int32_t key) const {
+    const auto at =
+        std::lower_bound(months_.begin(), months_.end(), key,
+                         [](const Month& month, std::int32_t k) { return month.key < k; });
+    return static_cast<std::size_t>(at - months_.begin());
+}
+
+std::size_t MonthSums::MonthIndex(std::int32_t key, bool make) {
+    const std::size_t index = PositionOf(key);
+    const auto at = months_.begin() + static_cast<std::ptrdiff_t>(index);
+    if (make && (at == months_.end() || at->key != key)) {
+        months_.insert(at, Month{key, {}, {}});
+        validBefore_ = std::min(validBefore_, index);
+    }
+    return index;
+}
+
+void MonthSums::Count(const M_TAG& node, std::span<const std::uint8_t> body) {
+    if (!CountsInSums(node) || node.id < 0)
+        return;
+    const auto id = static_cast<std::size_t>(node.id);
+    if (counted_.size() <= id)
+        counted_.resize(id + 1);
+    Counted& c = counted_[id];
+    c.month = MonthKeyOf(node.sortKey);
+    c.item = node.kind;
+    c.amount = node.value;
+    c.account = body.size() >= DvData::kSize ? GetI32(body.data() + DvData::kAccountAt) : 0;
+    c.accountSide = (node.flags2 & kTagIncome) != 0 ? double(node.value) : -double(node.value);
+    c.counted = true;
+    const std::size_t index = MonthIndex(c.month, true);
+    LedgerSums& own = months_[index].own;
+    own.byItem[c.item] += c.amount;
+    if (body.size() >= DvData::kSize)
+        own.byAccount[c.account] += c.accountSide;
+    else
+        c.accountSide = 0;
+    validBefore_ = std::min(validBefore_, index + 1);
+}
+
+void MonthSums::Uncount(std::int32_t id) {
+    if (id < 0 || static_cast<std::size_t>(id) >= counted_.size())
+        return;
+    Counted& c = counted_[static_cast<std::size_t>(id)];
+    if (!c.counted)
+        return;
+    c.counted = false;
+    const std::size_t index = MonthIndex(c.month, false);
+    if (index >= months_.size() || months_[index].key != c.month)
+        return;
+    LedgerSums& own = months_[index].own;
+    own.byItem[c.item] -= c.amount;
+    if (c.accountSide != 0)
+        own.byAccount[c.account] -= c.accountSide;
+    validBefore_ = std::min(validBefore_, index + 1);
+}
+
+void MonthSums::Rebuild(TagList& records, bool& read, const BodyVisitor& alsoVisit) {
+    months_.clear();
+    counted_.assign(static_cast<std::size_t>(std::max(records.SlotCount(), 0)), Counted{});
+    validBefore_ = 0;
+    read = records.ForEachBody([&](const M_TAG& node, std::span<const std::uint8_t> body) {
+        Count(node, body);
+        if (alsoVisit)
+            alsoVisit(node, body);
+    });
+}
+
+bool MonthSums::Refresh(TagList& records, const BodyVisitor& alsoVisit) {
+    bool rebuilt = false;
+    std::vector<M_TAG*> touched = records.TakeTouchedNodes(rebuilt);
+    if (rebuilt || !built_) {
+        bool read = false;
+        Rebuild(records, read, alsoVisit);
+        built_ = read;
+        return read;
+    }
+    for (M_TAG* node : touched) {
+        Uncount(node->id);
+        if (CountsInSums(*node)) {
+            const std::uint8_t* body = node->GetBody();
+            Count(*node, body != nullptr ? std::span<const std::uint8_t>(body, node->BodySize())
+                                         : std::span<const std::uint8_t>());
+        }
+    }
+    return true;
+}
+
+LedgerSums MonthSums::BeforeMonth(std::int32_t monthKey) {
+    const std::size_t index = MonthIndex(monthKey, false);
+    if (!months_.empty() && validBefore_ == 0) {
+        months_[0].before = LedgerSums{};
+        validBefore_ = 1;
+    }
+    for (const std::size_t need = std::min(index + 1, months_.size()); validBefore_ < need;
+         ++validBefore_) {
+        Month& month = months_[validBefore_];
+        const Month& previous = months_[validBefore_ - 1];
+        month.before = previous.before;
+        AddInto(month.before.byItem, previous.own.byItem);
+        AddInto(month.before.byAccount, previous.own.byAccount);
+    }
+    if (index < months_.size())
+        return months_[index].before;
+    LedgerSums all = months_.empty() ? LedgerSums{} : months_.back().before;
+    if (!months_.empty()) {
+        AddInto(all.byItem, months_.back().own.byItem);
+        AddInto(all.byAccount, months_.back().own.byAccount);
+    }
+    return all;
+}
+
+MonthSums::OneSide MonthSums::BeforeMonth(std::int32_t monthKey, std::int32_t itemId,
+                                          std::int32_t accountId) const {
+    const std::size_t index = PositionOf(monthKey);
+    OneSide sums;
+    std::size_t from = 0;
+    if (validBefore_ > 0) {
+        from = std::min(index, validBefore_ - 1);
+        sums = {Find(months_[from].before.byItem, itemId),
+                Find(months_[from].before.byAccount, accountId)};
+    }
+    // Added in month order, as the cumulative sums are, so both agree to the bit.
+    for (std::size_t at = from; at < index; ++at) {
+        sums.item += Find(months_[at].own.byItem, itemId);
+        sums.account += Find(months_[at].own.byAccount, accountId);
+    }
+    return sums;
+}
+
+} // namespace zl

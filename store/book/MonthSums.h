@@ -1,0 +1,67 @@
+#pragma once
+
+#include "store/book/Totals.h"
+#include "store/records/TagList.h"
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+namespace zl {
+
+// The sums of the book's dated entries month by month (by item and by
+// account), kept up to date from the records the list says were touched, so
+// that a balance is the sum of the months before plus a walk of one month.
+// The first refresh after the list was built reads every body once, in file
+// order; later ones look only at the touched records.
+class MonthSums {
+public:
+    // What else looks at every body while the sums are built anew.
+    using BodyVisitor = std::function<void(const M_TAG&, std::span<const std::uint8_t>)>;
+    // False when a body could not be read (the sums are then rebuilt next
+    // time). When the sums are built anew, `alsoVisit` sees every record in
+    // use with its body in the same pass.
+    bool Refresh(TagList& records, const BodyVisitor& alsoVisit = nullptr);
+    // The sums of every dated entry in the months before the month of the key
+    // (a sort key with its day and time cleared).
+    LedgerSums BeforeMonth(std::int32_t monthKey);
+    // The same for one item and one account, without copying the sums.
+    struct OneSide {
+        double item = 0;
+        double account = 0;
+    };
+    OneSide BeforeMonth(std::int32_t monthKey, std::int32_t itemId, std::int32_t accountId) const;
+
+    // The month a sort key falls in.
+    static std::int32_t MonthKeyOf(std::int32_t sortKey);
+
+private:
+    // What one record adds to the sums now.
+    struct Counted {
+        std::int32_t month = 0;
+        std::int32_t item = 0;
+        std::int32_t account = 0;
+        double amount = 0;
+        double accountSide = 0;
+        bool counted = false;
+    };
+    struct Month {
+        std::int32_t key;
+        LedgerSums own;
+        LedgerSums before; // valid for the first `validBefore_` months
+    };
+    void Rebuild(TagList& records, bool& read, const BodyVisitor& alsoVisit);
+    void Count(const M_TAG& node, std::span<const std::uint8_t> body);
+    void Uncount(std::int32_t id);
+    std::size_t MonthIndex(std::int32_t key, bool make);
+    // Where the month of the key is or would go.
+    std::size_t PositionOf(std::int32_t key) const;
+
+    std::vector<Month> months_;
+    std::vector<Counted> counted_; // by record id
+    std::size_t validBefore_ = 0;
+    bool built_ = false;
+};
+
+} // namespace zl

@@ -1,0 +1,710 @@
+#pragma once
+
+#include "lib/LineInput.h"
+#include "lib/PackedDate.h"
+#include "store/book/DataBuffer.h"
+#include "store/book/DayInfo.h"
+#include "store/book/ListTbl.h"
+#include "store/book/MonthSums.h"
+#include "store/book/Totals.h"
+#include "store/file/Cargo.h"
+#include "store/format/AccountBody.h"
+#include "store/format/BookSettings.h"
+#include "store/format/DvData.h"
+#include "store/format/ViewSettings.h"
+#include "store/records/BookChanges.h"
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace zl {
+
+// The open household book: the book file with everything that knows what
+// its records mean. The user interface makes one when a book is opened or
+// created (MakeCurrentBook) and deletes it when the book is closed.
+class dzCARGO : public CARGO {
+public:
+    dzCARGO();
+    ~dzCARGO() override;
+
+    // After Open and, for a protected book, the password: loads the item-name
+    // file (unless a tree is loaded), the records and the settings, finds the
+    // indicator records and makes the anchor when it is missing. False when
+    // the book cannot be used (the user has been told).
+    bool LoadBook();
+    // A new book at the path with its default records, left open; asks
+    // before replacing an existing file. Nothing is saved here.
+    bool CreateBook(const MString& path);
+    // Stores the changed view settings, closes the book file and makes the
+    // dated backup.
+    void Close();
+    // Saves the book (nothing in reference mode); every save also brings the
+    // safety copy up to date, so `refresh` asks for nothing more. False when
+    // the book did not reach the disk whole (the user has been told).
+    bool SaveBook(bool refresh);
+
+    // The named marker of kind 1022, made on first use: scanning on from it
+    // visits the dated records (fixed charges, entries, budgets) in date order.
+    M_TAG* GetTargetMarker();
+    // The sentinel after the last record: scans go newest-first from its
+    // previous link.
+    M_TAG* GetTailRecord() { return Records().Tail(); }
+
+    // --- change notice ---
+    // Listeners are told after each operation that changed the book; the
+    // book does not own them, and a listener removes itself before it goes.
+    void AddListener(BookListener* listener);
+    void RemoveListener(BookListener* listener);
+    // Sends what changed since the last notice to every listener, when
+    // anything did.
+    void PublishChanges();
+    // What has changed and not yet been sent (the record list's part is
+    // added when it is sent).
+    BookChange& PendingChange() { return pendingChange_; }
+
+    // Held by every public operation that may change the book: when the
+    // outermost one ends, what changed is sent. Nothing is sent while an
+    // operation is under way or a notice is being sent.
+    class ChangeScope {
+    public:
+        explicit ChangeScope(dzCARGO& book) : book_(book) { ++book_.operationDepth_; }
+        ~ChangeScope() {
+            if (--book_.operationDepth_ == 0)
+                book_.PublishChanges();
+        }
+        ChangeScope(const ChangeScope&) = delete;
+        ChangeScope& operator=(const ChangeScope&) = delete;
+
+    private:
+        dzCARGO& book_;
+    };
+
+    // --- settings ---
+    // Reads the kind-30 records into the two blocks, publishes them and sets
+    // the year-start date.
+    void LoadSettings();
+    // Stores the view settings in their record when they changed (always
+    // with `force`); nothing in reference mode. The file is written at the
+    // next save.
+    void SaveViewSettings(bool force);
+    // Stores the main window's placement; a minimised window (state 1)
+    // leaves the stored one as it is.
+    void SetWindowPlacement(int height, int width, int top, int left, int state);
+    ViewSettings& GetViewSettings() { return viewSettings_; }
+    const ViewSettings& GetViewSettings() const { return viewSettings_; }
+    BookSettings& GetBookSettings() { return bookSettings_; }
+    // Month: the first month of the accounting year; day: the closing day; year 0.
+    PackedDate YearStartDate() const { return yearStart_; }
+
+    // --- dates ---
+    PackedDate CurrentDate() const { return currentDate_; }
+    PackedDate PreviousDate() const { return previousDate_; }
+    void SetPreviousDate(PackedDate date) { previousDate_ = date; }
+
+    // Whether loading should offer the automatic fixed charges: the last
+    // save lies before the current date in an accounting month of another
+    // number (month numbers only).
+    static bool AccountingMonthChanged(PackedDate lastSave, PackedDate current, int closingDay);
+    // Whether some fixed charge is marked for automatic entry.
+    bool HasAutomaticFixedCharge();
+    // The question shown when the accounting month changed.
+    std::u16string FixedChargeQuestion() const;
+
+    // --- records found at load ---
+    // The household-indicator records 1 and 2; null when absent.
+    M_TAG* IndicatorRecord(int which);
+
+    // --- lists ---
+    ListTbl& PendingReceiptLines() { return pendingReceipt_; }
+    ListTbl& ShownLedger() { return shownLedger_; }
+    ListTbl& GroupShopList() { return groupShops_; }
+    ListTbl& AllGroupsList() { return allGroups_; }
+    ListTbl& UsualGoodsList();
+    // Clears the list and adds the records whose sort key is the key, in
+    // list order; their count.
+    int CollectRecords(ListTbl& list, std::int32_t key);
+    // Fills the usual-goods list with the book's usual-goods records; their count.
+    int BuildUsualGoodsList();
+    ListTbl& ConversionRuleList();
+    // A new result list of the tables page's searches, owned by the book,
+    // under the title the page's selection box shows for it.
+    ListTbl& NewSearchList(std::u16string title = {});
+    std::size_t SearchListCount() const { return searchLists_.size(); }
+    // Null and empty past the last list.
+    ListTbl* SearchList(std::size_t index) const;
+    std::u16string SearchTitle(std::size_t index) const;
+    void ClearSearchLists() {
+        searchLists_.clear();
+        searchTitles_.clear();
+    }
+
+    // --- edit buffers ---
+    DataBuffer& CopyBuffer() { return copyBuffer_; }
+    DataBuffer& UndoBuffer() { return undoBuffer_; }
+    DataBuffer& SpareBuffer() { return spareBuffer_; }
+    // The copy buffer for a copy, the spare buffer for action 6, else the undo buffer.
+    DataBuffer& BufferFor(std::int32_t action);
+    // The record the last undo or paste produced; null when none or gone.
+    M_TAG* LastProducedRecord() { return Records().Resolve(lastProduced_); }
+    void SetLastProducedRecord(M_TAG* record) { lastProduced_ = Records().RefOf(record); }
+
+    // --- accounts ---
+    // The node all account items stand under.
+    static constexpr std::int32_t kAccountsRootItemId = 40'000'032;
+    static constexpr std::u16string_view kAccountsRootName = u"貯蓄・投資";
+    static constexpr std::int32_t kSavingsGroupId = 40'000'064;
+    static constexpr std::int32_t kInvestmentGroupId = 40'000'128;
+    static constexpr std::int32_t kBalanceAdjustItemId = 40'000'512;
+    static constexpr std::int32_t kAdjustmentLimit = 2'000'000'000;
+    // Rebuilds the account lists from the order records, making the order
+    // records that are missing; the account count (0: the book has none).
+    int BuildAccountLists();
+    // Rebuilds the account item list from the account array.
+    void BuildAccountNodeList();
+    // The order record of an account, after the existing ones.
+    M_TAG* AddAccountOrderRecord(M_TAG* account);
+    int CountAccountOrderRecords();
+    int AccountCount() const { return static_cast<int>(accounts_.size()); }
+    // The accounts in account order; the same without the hidden ones.
+    const std::vector<M_TAG*>& Accounts() const { return accounts_; }
+    const std::vector<M_TAG*>& VisibleAccounts() const { return visibleAccounts_; }
+    // Where list fillers start walking the order records; null when none.
+    M_TAG* FirstOrderRecord() { return Records().Resolve(firstOrderRecord_); }
+    // Item nodes of the visible accounts, with the savings and investment
+    // group nodes before their own accounts.
+    const std::vector<TNode*>& AccountItemList() const { return accountItems_; }
+    M_TAG* FindAccount(std::int32_t recordId);
+    std::optional<AccountBody> GetAccountBody(std::int32_t recordId);
+    // Writes the body into the account record and marks it changed.
+    bool SetAccountBody(M_TAG* account, const AccountBody& body);
+    // "口座不明" when there is no such account.
+    std::u16string GetAccountName(std::int32_t recordId);
+    M_TAG* FindAccountByItem(std::int32_t itemId);
+    M_TAG* FindAccountByName(std::u16string_view name);
+    // The id of the transfer item (depth 3 or deeper) of that name; 0 when
+    // no item has the name, -1 when it is of another kind or shallower.
+    std::int32_t FindTransferItemId(std::u16string_view name);
+    // A new account on the item (itemId) or on a new item below the parent
+    // (null: "貯蓄・投資"); null when it cannot be made.
+    M_TAG* CreateAccount(std::u16string_view name, std::int32_t kind, std::int32_t itemId,
+                         const std::u16string* parentName, M_TAG* debitAccount);
+    M_TAG* RenameAccount(M_TAG* account, std::u16string_view name);
+    // Deletes an account nothing uses after the user agrees; the caller
+    // rebuilds the lists.
+    bool DeleteAccount(M_TAG* account);
+    void ResortAccountItemRecords();
+    // Makes the reserved cash account when the book has none; the account count.
+    int EnsureDefaultAccount();
+    // Moves all data of the source account to the destination, then saves.
+    // The source account record stays. False when nothing was moved.
+    bool MergeAccounts(M_TAG* destination, M_TAG* source, bool confirm);
+    void SetInitialBalance(M_TAG* account, std::int32_t amount);
+    // A detached balance-setting entry becomes the adjustment; null (the
+    // entry destroyed) when nothing is to adjust.
+    std::unique_ptr<M_TAG> ApplyBalanceSetting(std::unique_ptr<M_TAG> entry);
+    // Recomputes a balance setting (an entry whose target is 0 is left as it
+    // is); null, told to the user, when nothing is to adjust.
+    M_TAG* CalcBalanceAdjustment(M_TAG* entry);
+
+    // --- totals and balances ---
+    // Every pass frees all blocks of the tree first and leaves its sums on
+    // the item nodes (TotalsBlock). Ranges run from the first day to the end
+    // of the last; an account's side goes to its item node's block.
+    // Accounting months into slots 3..14; with `carry`, what came before the
+    // first day into slot 2 (items below "貯蓄・投資" and accounts).
+    void SumMonthlyTotals(PackedDate first, PackedDate last, bool carry);
+    // Days 1..31 into slots 3..33.
+    void SumDailyTotals(PackedDate first, PackedDate last);
+    // Each budget record sets its calendar month's slot (the later one wins).
+    void SumMonthlyBudget(PackedDate first, PackedDate last);
+    // The period into slots 0 and 1; without `periodOnly` slot 0 is the
+    // running balance (what came before counted for items below
+    // "貯蓄・投資" and accounts).
+    void SumPeriodTotals(PackedDate first, PackedDate last, bool periodOnly);
+    // Adds the subtree's slots 3..months+2 into the row, sets the node's year
+    // total (slot 0) from its own months and adds the row's months to row[0].
+    void RollUpMonthTotals(TNode* node, std::span<double, TotalsBlock::kSlots> row, int months);
+    // The same from slot 2 (the carry-over is not part of the year total);
+    // the descendants only with `withDescendants`.
+    void RollUpTotalsWithCarry(TNode* node, std::span<double, TotalsBlock::kSlots> row, int months,
+                               bool withDescendants);
+    // (slot 0 when `both`, slot 1) of the node, with its subtree when asked.
+    std::array<double, 2> GetTotalPair(const TNode* node, bool withSubtree, bool both);
+    // The item's block, made when missing; empty for an id the tree lacks.
+    TotalsBlock GetNodeTotals(std::int32_t itemId);
+    // The balance of the account on that item from every dated entry whose
+    // sort key (date with time) lies below `before`; 0 when no account has
+    // the item.
+    double GetAccountBalance(std::int32_t accountItemId, PackedDate before);
+    // The lowest unit price of the item's purchases from `first` (0: three
+    // years ago) to `last` (0: today); 0 when none.
+    std::int32_t GetBottomPrice(std::int32_t itemId, PackedDate last, PackedDate first);
+    // The latest purchase of the item (at the shop, 0: any) within five
+    // years: its unit price in mode 1, else its amount; a negative mode is the
+    // book's input style. 0 when none.
+    std::int32_t GetLastPrice(const TNode* item, int mode, std::int32_t shopId);
+
+    // --- shops, shop groups, tags and conversion rules ---
+    // The kind asked for when a shop group is made; it is stored as kind 70
+    // with the group flag.
+    static constexpr std::int32_t kShopGroupKind = 69;
+    static constexpr std::int32_t kNameLimit = 20;
+    // Rebuilds the shop array (kind 70 in list order) and the highest group
+    // number.
+    void BuildShopArray();
+    // Rebuilds the shop array (70) or the tag array (73) and returns it.
+    const std::vector<M_TAG*>& BuildNamedArray(std::int32_t kind);
+    // The arrays as last built; the callers rebuild them after a change.
+    const std::vector<M_TAG*>& ShopArray() const { return shops_; }
+    const std::vector<M_TAG*>& TagArray() const { return tags_; }
+    std::int32_t HighestGroupNumber() const { return highestGroup_; }
+    // A shop group (69), shop (70) or tag (73) under the name the user types
+    // (Cancel or an empty name: null). A name already taken gives that
+    // record; a new shop or tag goes into the group index of the request.
+    M_TAG* CreateShopOrTag(std::int32_t kind, LineInputRequest& request);
+    // The same under a given name (cut to 20 units), in no group.
+    M_TAG* CreateShopOrTag(std::int32_t kind, std::u16string_view name);
+    // Renames a shop, group or tag under a typed name, asking again while
+    // another record of its kind has that name. Null for other kinds.
+    M_TAG* EditShopOrTag(M_TAG* record, LineInputRequest& request);
+    // The first record of the kind named exactly so; null for an empty name.
+    M_TAG* FindNamedRecord(std::u16string_view name, std::int32_t kind);
+    // The shop or group of the shop array with this id.
+    M_TAG* FindShop(std::int32_t id);
+    // Empty for id 0, "お店不明" for an id that names no shop.
+    std::u16string GetShopName(std::int32_t id);
+    // The name of the shop (70) or tag (73); nullopt for id 0 or none.
+    std::optional<std::u16string> GetShopOrTagText(std::int32_t id, std::int32_t kind);
+    // The record with the id in the shop (70) or tag (73) array.
+    M_TAG* FindListedRecord(std::int32_t id, std::int32_t kind);
+    // The group record of the number in the shop (70) or tag (73) array.
+    M_TAG* FindGroup(std::int32_t number, std::int32_t kind);
+    std::u16string GetGroupName(std::int32_t number, std::int32_t kind);
+    // The text at offset 4 of a record; empty for none.
+    static std::u16string GetRecordText(M_TAG* record);
+    // The same when the record has the kind, else empty.
+    static std::u16string GetNamedRecordText(M_TAG* record, std::int32_t kind);
+    // The shops the pickers offer beside a shop: with a group, its group
+    // records and then its shops (the list's flag 1); else every shop.
+    ListTbl& ListShopsInGroup(std::int32_t shopId);
+    // Every shop group, the shop's own group current.
+    ListTbl& ListShopGroups(std::int32_t shopId);
+    // The account of the newest dated entry at the shop, or 0.
+    std::int32_t GetLastAccountAtShop(std::int32_t shopId);
+    // Rebuilds the conversion-rule list (kind 74 in list order); its count.
+    int BuildConversionRuleList();
+    bool ConversionRulesBuilt() const { return conversionRulesBuilt_; }
+    // With a number other than 0 the first number rule of that amount, else
+    // the first text rule of exactly that text; null when none.
+    M_TAG* FindConversionRule(std::u16string_view text, std::int32_t number);
+    // The text held by the first block of the string with this id (at most
+    // 26 units); empty when there is none.
+    std::u16string GetStringText(std::int32_t id);
+    // SetRecordText on the record of the id and kind (0: 130).
+    M_TAG* SetStringById(std::int32_t id, std::u16string_view text, std::int32_t kind,
+                         std::int32_t value);
+    // Sets a named record's text (cut to 25 units) and value; an empty text
+    // deletes the record. Null when there is no record left.
+    M_TAG* SetRecordText(M_TAG* record, std::u16string_view text, std::int32_t value);
+
+    // --- item names ---
+    static constexpr std::int32_t kProvisionalParentId = 40'000'256;
+    static constexpr std::int32_t kFirstUserItemId = 44'000'000;
+    // The entry's item: the cached node, else the tree's node with the id,
+    // else a provisional "品名不明" with that id. Cached in the entry.
+    TNode* GetEntryItem(M_TAG* entry);
+    // Gives the entry the item (kind, body offset 4, income bit); null: nothing.
+    void SetEntryItem(M_TAG* entry, TNode* item);
+    // The name of the item at body offset 4; "*" when the tree lacks it.
+    std::u16string GetEntryItemName(std::span<const std::uint8_t> body);
+    // A record node with no owner and a zeroed 64-byte body.
+    std::unique_ptr<M_TAG> NewDetachedEntry();
+    // A provisional item under "仮登録品名" (made under "支出の部" when
+    // missing); id 0 generates one. Null when there is no place for it.
+    TNode* CreateProvisionalItem(std::u16string_view name, std::int32_t id);
+    // The node with exactly the name; a blank name and the reserved names
+    // give the root category. A protected result is a name that cannot be
+    // used (with `warn` the user is told).
+    TNode* FindItemByName(std::u16string_view name, bool warn);
+    // The node with the name when its id is one of the user's own.
+    TNode* FindUserItemByName(std::u16string_view name);
+    // Recomputes the item's usage bits (with `all` unset the search ends at
+    // the first use); returns whether the item is in use.
+    bool UpdateItemUsage(TNode* item, bool all);
+    void RenameItem(TNode* item, std::u16string_view name);
+    // Moves all data of `from` to `to`; with `ask` the user chooses whether
+    // the old name goes into the memos and whether budgets move. False when
+    // cancelled.
+    bool ReassignItem(TNode* to, TNode* from, bool ask);
+    // --- private items (kind 50) ---
+    M_TAG* StoreItemRecord(TNode* item);
+    void UpdateItemRecord(TNode* item);
+    // UpdateItemRecord, and the record re-placed after its new private
+    // previous sibling or parent.
+    void MoveItemRecord(TNode* item);
+    void UnstoreItemRecord(TNode* item);
+    // Deletes a private item that is not in use, with its subtree and records.
+    void DeletePrivateItem(TNode* item);
+    // Rebuilds the private items from their records; with `merge` the nodes
+    // that meet a tree node of the same name are marked for MergePrivateItems.
+    bool LoadItemRecords(bool merge);
+    // --- item states (kind 51) ---
+    bool LoadItemStates();
+    void SaveItemStates();
+    // --- classes, reserved item, categories ---
+    // Once per book: the consumption-tax classes of the expense items.
+    void InitTaxClasses();
+    TNode* EnsureBalanceAdjustItem();
+    TNode* BalanceAdjustItem() const { return balanceAdjustItem_; }
+    // The visible, non-provisional nodes of depth 3, in pre-order.
+    void BuildCategoryArray();
+    const std::vector<TNode*>& Categories() const { return categories_; }
+    // --- old books and the master file ---
+    // Converts a book whose texts are in the old narrow code page, after
+    // copying it to "<name>(ShiftJIS).<EXT>". False when the copy failed
+    // (nothing converted) or the save did.
+    bool ConvertShiftJisBook();
+    // Adds the item names of the master file that are newer than the tree.
+    bool ImportMasterItems(const MString& masterPath);
+    bool ImportMasterItems();
+    // Folds the private items that met a new tree item into it.
+    void MergePrivateItems();
+
+private:
+    bool ComputeItemUsage(TNode* item, bool all);
+    bool LoadItems();
+    M_TAG* FindItemRecord(std::int32_t itemId);
+    void PlaceItemRecord(M_TAG* record, TNode* item);
+    TNode* ProvisionalParent(bool tellUser);
+    std::int32_t NextConversionSerial();
+    void ConvertRecord(M_TAG* node, std::vector<std::pair<PackedDate, std::int32_t>>& receipts);
+    void AppendOldNameToMemo(M_TAG* entry, std::u16string_view oldName);
+    bool MoveBudget(M_TAG* budget, TNode* to);
+    void SetRecordItem(M_TAG* node, TNode* item, std::size_t itemOffset);
+    TNode* balanceAdjustItem_ = nullptr;
+    std::vector<TNode*> categories_;
+
+private:
+    void SetYearStartDate();
+    // Reconciles book and tree; tells the user of an older tree. The tree's
+    // revision against the book's: 1 newer, 0 the same (or older).
+    int ReconcileItemFile();
+    void FindIndicatorRecords();
+    bool EnsureAnchor();
+    void CreateDefaultRecords();
+    M_TAG* ResolveMarker(TagRef& marker, std::int32_t kind);
+
+    // --- totals and balances ---
+    void ReleaseTotals();
+    TotalsBlock BlockOfNode(TNode& node);
+    LedgerSums SumsBefore(std::int32_t key);
+    // The month sums of the dated entries, kept up to date by every change.
+    MonthSums monthSums_;
+
+    // --- accounts ---
+    void CreateDefaultAccounts();
+    M_TAG* AddAccountRecord(const AccountBody& body);
+    void DropAccountItem(TNode* item);
+    void MakeMissingOrderRecords();
+    void AddAccountsOfGroup(std::int32_t groupId);
+    M_TAG* FindInitialBalanceEntry(std::int32_t accountId);
+    bool AccountInLedgerUse(const M_TAG& account, M_TAG*& initialBalance);
+    bool AccountInOtherUse(const M_TAG& account);
+    bool IsCardDebitAccount(std::int32_t accountId);
+    void DeleteEstimatedPayments(const M_TAG& card);
+    void MoveAccountEntries(const M_TAG& destination, const M_TAG& source);
+    void FoldInitialBalance(M_TAG& destination, M_TAG& source);
+    M_TAG* ComputeAdjustment(M_TAG* entry);
+    double BalanceBeforeSetting(const M_TAG& entry, std::int32_t key, const M_TAG& account);
+    std::vector<M_TAG*> accounts_;
+    std::vector<M_TAG*> visibleAccounts_;
+    std::vector<TNode*> accountItems_;
+    TagRef firstOrderRecord_;
+
+    TagRef targetMarker_;
+    PackedDate currentDate_ = 0;
+    PackedDate previousDate_ = 0;
+    PackedDate yearStart_ = 0;
+    ViewSettings viewSettings_;
+    BookSettings bookSettings_;
+    TagRef indicators_[2];
+    TagRef lastProduced_;
+    std::vector<std::unique_ptr<ListTbl>> searchLists_;
+    std::vector<std::u16string> searchTitles_;
+    ListTbl pendingReceipt_;
+    ListTbl shownLedger_;
+    std::unique_ptr<ListTbl> usualGoods_;
+    std::unique_ptr<ListTbl> conversionRules_;
+    ListTbl groupShops_;
+    ListTbl allGroups_;
+    DataBuffer copyBuffer_;
+    DataBuffer undoBuffer_;
+    DataBuffer spareBuffer_;
+
+    // shops, shop groups, tags and conversion rules
+    std::vector<M_TAG*> NamedRecordsOfKind(std::int32_t kind);
+    M_TAG* FindShopOrTagOfRole(std::u16string_view name, std::int32_t kind, bool group);
+    M_TAG* MakeShopOrTag(std::int32_t kind, std::u16string_view name, std::int32_t group);
+    std::vector<M_TAG*>* ArrayOfKind(std::int32_t kind);
+    std::vector<M_TAG*> shops_;
+    std::vector<M_TAG*> tags_;
+    std::int32_t highestGroup_ = 0;
+    TagRef shopCache_;
+    bool conversionRulesBuilt_ = false;
+
+    // --- events, day information and holidays (store/Events.cpp, store/DayInfo.cpp) ---
+public:
+    static constexpr int kDayInfoSlots = 186;
+
+    // The kind-0 marker that precedes every event, made when missing; the
+    // head of the records when it cannot be made.
+    M_TAG* GetEventMarker();
+    // The next event of the kind on the date's calendar day after `after`
+    // (null: from the first), or null.
+    M_TAG* FindEvent(PackedDate date, std::int32_t kind, M_TAG* after = nullptr);
+    // A new event; its name is cut to 20 units and a memo string is made
+    // for a memo that is not empty. Null for an empty name or a full book.
+    M_TAG* CreateEvent(PackedDate date, std::u16string_view name, std::int32_t kind,
+                       const std::u16string* memo = nullptr);
+    // Moves the event to the date (re-sorting it) and renames it when a name is given.
+    void SetEventDate(M_TAG* event, PackedDate date, const std::u16string* name = nullptr);
+    // Renames the event and replaces its memo (an empty memo deletes it),
+    // each only when given.
+    void SetEventText(M_TAG* event, const std::u16string* name, const std::u16string* memo);
+    // For a day of a periodic plan or personal holiday asks whether to change
+    // this day (Yes) or the whole series (No); false when nothing changed.
+    bool EditEventSeries(M_TAG* event, const std::u16string* name, const std::u16string* memo);
+    // Deletes the event with its memo after the question of its kind.
+    // Without `confirm` nothing is asked, and a day of a periodic plan goes
+    // with its whole series. True when done.
+    bool DeleteEvent(M_TAG* event, bool confirm);
+    // Display flags of FormatEventText.
+    enum EventTextFlags : int {
+        kEventStartTime = 1,
+        kEventEndTime = 2,
+        kEventPeriod = 4,
+        kEventMemo = 8,
+        kEventElapsedYears = 16,
+    };
+    // The text of an event as shown on `day`.
+    std::u16string FormatEventText(PackedDate day, std::span<const std::uint8_t> body, int flags);
+    // Fills the slot (0..185) with the day's information and returns it; a
+    // negative slot ends a run and returns null. Days may be built in any order.
+    DayInfo* BuildDayInfo(PackedDate date, int slot);
+    // The same into a DayInfo of the caller's, leaving the slots alone.
+    DayInfo DayInfoOf(PackedDate date);
+    DayInfo& DayInfoSlot(int slot) { return dayInfo_.at(static_cast<std::size_t>(slot)); }
+    // Event records of every row of the built-in holiday table.
+    void ImportHolidayTable();
+    // The accounting year of the current date: "2024年度" (or "年" for a
+    // year from January), with the half-year name when `withHalf`. `fromYearStart`
+    // takes the year-start month and closing day, else the six-month
+    // calendar's first month.
+    std::u16string FormatFiscalYear(bool fromYearStart, bool withHalf) const;
+
+private:
+    struct EventCache {
+        std::uint64_t revision = ~std::uint64_t{0};
+        std::vector<M_TAG*> recurring; // events that may fall on other days than their date
+        std::vector<M_TAG*> recurringNational;
+    };
+    const EventCache& RecurringEvents();
+    std::vector<M_TAG*> EventsDatedOn(PackedDate day);
+    std::vector<M_TAG*> CandidateEvents(PackedDate day);
+    bool IsNationalHoliday(PackedDate day);
+    bool IsSubstituteHoliday(PackedDate day);
+    bool IsCitizensHoliday(PackedDate day);
+    void FillDayInfo(DayInfo& info, PackedDate day);
+    std::vector<M_TAG*> SeriesOf(M_TAG* event);
+
+    TagRef eventMarker_;
+    EventCache eventCache_;
+    std::array<DayInfo, kDayInfoSlots> dayInfo_{};
+
+    // --- entries, memos, receipts and undo (store/Entries.cpp, store/EditBuffers.cpp) ---
+public:
+    static constexpr std::size_t kEntryMemoLimit = 50;
+    static constexpr std::int32_t kReceiptSerialLimit = 2'000'000'000;
+    // Entry flags from this value on mark records that are no payment
+    // (budgets, usual goods, fixed charges, receipt lines).
+    static constexpr std::int32_t kNoPaymentFlags = 35;
+
+    // A card payment an entry change asks for: the account's payment of the
+    // closing period that holds the date is to be worked out again.
+    struct CardPaymentUpdate {
+        std::int32_t accountId = 0;
+        PackedDate date = 0;
+        friend bool operator==(const CardPaymentUpdate&, const CardPaymentUpdate&) = default;
+    };
+    // What an entry was and is, for the card payments of a change.
+    struct EntryMoney {
+        std::int32_t accountId = 0;
+        PackedDate date = 0;
+        std::int32_t amount = 0;
+    };
+    // The payments to update after an entry changed from `before` to
+    // `after`, the earlier date first; none when nothing that counts changed.
+    static std::vector<CardPaymentUpdate> CardPaymentUpdatesFor(const EntryMoney& before,
+                                                                const EntryMoney& after);
+    // The payments the last add, change or delete updated, in order.
+    const std::vector<CardPaymentUpdate>& DueCardPayments() const { return dueCardPayments_; }
+
+    // The day the user works on, without the flag bit and the time.
+    void SetCurrentDate(PackedDate date);
+    // Fills an entry for the item: amount (kept when the body locks it),
+    // quantity (negative: an estimate) and date (0: keep the entry's).
+    M_TAG* PrepareEntry(TNode* item, std::int32_t amount, std::int32_t quantity, M_TAG* entry,
+                        PackedDate date);
+    // A new detached entry filled as above, dated the current date (or `date`).
+    std::unique_ptr<M_TAG> PrepareEntry(TNode* item, std::int32_t amount, std::int32_t quantity,
+                                        PackedDate date);
+    // A new entry from a complete body and its memo (item null: the body's).
+    // With `insert` it joins the book; without, it waits, owned by the book,
+    // as a pending receipt line (the caller lists it). Null when refused.
+    M_TAG* AddEntry(TNode* item, const DvData& body, std::u16string_view memo, bool insert);
+    // Creates (entry null) or updates an entry from a complete body. A null
+    // memo leaves the memo as it is; an empty one clears it. Null when the
+    // body names an item or an account the book does not have.
+    M_TAG* ApplyEntryEdit(M_TAG* entry, const DvData& body, const std::u16string* memo);
+    M_TAG* UpdateEntry(M_TAG* entry, const DvData& body) {
+        return ApplyEntryEdit(entry, body, nullptr);
+    }
+    // Deletes the entry with its memo (a memo another entry shares stays);
+    // with `confirm` the user is asked first. True when deleted.
+    bool DeleteEntry(M_TAG* entry, bool confirm);
+    // Stores the entry's memo (cut to 50 units); an empty text clears it. A
+    // memo the entry shares with another is split off first. The memo
+    // record, or null when there is none.
+    M_TAG* SetEntryMemo(M_TAG* entry, std::u16string_view memo);
+    // The entry's tag and memo as the lists show them, "tag,memo": the memo's
+    // first 25 units with "..." after a longer one, either text alone when
+    // the other is missing, a single space when neither.
+    std::u16string GetTagMemoShort(M_TAG* entry);
+    // The same with the whole memo, at most 507 units; empty when neither.
+    std::u16string GetTagMemo(M_TAG* entry);
+    // An estimated entry becomes a confirmed one with the amount (not 0).
+    bool ConfirmEstimate(M_TAG* entry, std::int32_t amount);
+    // The next receipt serial; 0 once the counter stands at the limit.
+    std::int32_t NextReceiptSerial();
+    // Gives every entry of the receipt the body's date, account and shop;
+    // the count of entries changed.
+    int ApplyToReceipt(std::int32_t receiptSerial, const DvData& body);
+    // Frees the pending receipt lines with their memos.
+    void DiscardPendingEntries();
+    // Takes a pending receipt line into the book; null when it is not one.
+    M_TAG* InsertPendingEntry(M_TAG* line);
+    // Makes sure a savings or investment item has an account, asking the
+    // user; the item to book on, or null.
+    TNode* EnsureTransferAccount(TNode* item);
+    // Copies an event or a ledger record into the buffer of the action.
+    bool StoreEditBuffer(M_TAG* record, std::int32_t action);
+    // Mode 0 undoes from the undo buffer, 1 pastes from the copy buffer
+    // (onto `target`, or as a new record), 6 applies the spare buffer.
+    bool ApplyEditBuffer(M_TAG* target, int mode);
+
+private:
+    M_TAG* CreateEntryFromBody(TNode* item, const DvData& body, const std::u16string* memo);
+    M_TAG* InsertEntry(std::unique_ptr<M_TAG> entry);
+    // A detached entry of the item from a complete body and its memo.
+    std::unique_ptr<M_TAG> MakeEntry(TNode* item, const DvData& body, std::u16string_view memo);
+    // Counts the entry's use of the item and links it into the book.
+    M_TAG* InsertNewEntry(TNode* item, std::unique_ptr<M_TAG> entry);
+    // An entry the system writes (a card's estimated payment): joins the book
+    // like AddEntry, but asks for no card payments of its own.
+    M_TAG* AddSystemEntry(TNode* item, const DvData& body, std::u16string_view memo);
+    bool AskAboutReceipt();
+    void NoteCardPayments(std::vector<CardPaymentUpdate> updates);
+    bool MemoUsedByAnother(std::int32_t memoId, const M_TAG* entry);
+    void NoteMemoUser(M_TAG* entry);
+    void BuildMemoIndex();
+    // The load's one pass over the bodies: the month sums, the memo index and
+    // the entries whose body disagrees with their index record (told once).
+    void ReadBodiesOnce();
+    void DeleteEntryMemo(M_TAG& entry);
+    bool ApplyEventBuffer(DataBuffer& buffer, M_TAG* target, bool paste);
+    bool ApplyLedgerBuffer(DataBuffer& buffer, M_TAG* target, bool paste);
+    std::unique_ptr<M_TAG> TakePendingEntry(M_TAG* line);
+    std::vector<std::unique_ptr<M_TAG>> pendingEntries_;
+    std::vector<CardPaymentUpdate> dueCardPayments_;
+    // Which entries name which memo, so that a shared memo is found without
+    // a walk over the book; made on first use, checked on every use.
+    std::unordered_map<std::int32_t, std::vector<TagRef>> memoUsers_;
+    bool memoIndexBuilt_ = false;
+
+    // --- fixed charges, card payments, consumption tax and business days (store/FixedCharges.cpp)
+    // ---
+public:
+    static constexpr std::int32_t kOwedLimit = 2'000'000'000;
+    // Writes the entries of the automatic fixed charges that fall into the
+    // accounting month holding the date; the number written. Each run
+    // writes them again.
+    int AutoEnterFixedCosts(PackedDate date);
+    // Creates, grows or recomputes (delta 0) the estimated payment of a card
+    // for the closing period holding the date, then recomputes the card's
+    // later payments; nothing for other accounts and loans.
+    void UpdateCardPayment(std::int32_t accountId, PackedDate date, std::int32_t delta);
+    // Recomputes the card's estimated payments that follow the record.
+    void RecalcCardPayments(std::int32_t accountId, M_TAG* record);
+    // Mode 0 keeps the date, 1 moves it to the next business day, 2 to the
+    // previous one.
+    void ShiftToBusinessDay(PackedDate& date, int mode);
+    // Any holiday of the day information, personal holidays included.
+    bool IsDayOff(PackedDate date);
+    // The rate of the tax class on the current date.
+    double GetTaxRate(int taxClass) const;
+
+private:
+    struct CardPlan {
+        std::int32_t accountId = 0;
+        std::int32_t itemId = 0;
+        std::int32_t debitAccountId = 0;
+        CardTerms terms;
+    };
+    std::optional<CardPlan> CardPlanOf(std::int32_t accountId);
+    PackedDate CardPaymentDate(const CardPlan& card, PackedDate closing);
+    std::optional<PackedDate> ClosingOfPayment(const CardPlan& card, PackedDate payment);
+    M_TAG* FindCardPayment(const CardPlan& card, PackedDate payment);
+    double OwedForClosing(const CardPlan& card, PackedDate closing, M_TAG* payment);
+    double PaidIntoCardBefore(const CardPlan& card, std::int32_t fromKey, const M_TAG* payment);
+    // Gives the payment the amount owed, or deletes it when nothing is;
+    // the record after it in either case.
+    M_TAG* SetCardPayment(M_TAG* payment, double owed);
+    // Works out the card's estimated payments from `first` on. After a change
+    // in the period that closes on `changedClosing`, it stops at the first
+    // later payment that stays as it was; without one, it goes to the end.
+    void RecalcCardPaymentsFrom(const CardPlan& card, M_TAG* first,
+                                std::optional<PackedDate> changedClosing = std::nullopt);
+
+    // Adds what the record list recorded to the pending change.
+    void CollectRecordChanges();
+    // Usage bits for the item; the item tree counts as changed when its
+    // marks did.
+    void AddItemUsage(TNode* item, std::uint32_t bits);
+    std::vector<BookListener*> listeners_;
+    BookChange pendingChange_;
+    int operationDepth_ = 0;
+    bool publishing_ = false;
+};
+
+// The open book: null while none is open; at most one exists.
+dzCARGO* CurrentBook();
+// Makes the book object for a book about to be opened or created; null when
+// one exists already (it must be deleted first).
+dzCARGO* MakeCurrentBook();
+// Deletes the book object (the book must have been closed, or never opened).
+void DeleteCurrentBook();
+
+// The item-name tree and the settings blocks of the open book, published
+// when it loads its settings; null while no book has.
+Tree* CurrentTree();
+ViewSettings* CurrentViewSettings();
+BookSettings* CurrentBookSettings();
+
+} // namespace zl

@@ -1,0 +1,71 @@
+#include "store/file/Backups.h"
+
+#include "lib/FilePaths.h"
+#include "platform/Clock.h"
+#include "store/file/FileMoves.h"
+#include "store/file/SafetyCopy.h"
+
+#include <algorithm>
+
+namespace zl {
+namespace {
+constexpr std::u16string_view kBackupFolder = u"tvBackup";
+constexpr std::u16string_view kBackupExt = u".bak";
+constexpr std::size_t kDateDigits = 6;
+
+std::u16string TwoDigits(int value) {
+    value %= 100;
+    return {static_cast<char16_t>(u'0' + value / 10), static_cast<char16_t>(u'0' + value % 10)};
+}
+
+// "~" + the base name + "~", the name cut so that the whole backup name fits
+// the file system; the same for every date, so the listing finds them all.
+std::u16string BackupPrefix(std::u16string_view bookPath) {
+    std::u16string stem(1, u'~');
+    stem.append(PathBaseName(bookPath).value_or(std::u16string()));
+    std::u16string prefix = FittedStem(stem, 1 + kDateDigits + kBackupExt.size());
+    prefix.push_back(u'~');
+    return prefix;
+}
+
+bool IsBackupOf(std::u16string_view name, std::u16string_view prefix) {
+    if (name.size() != prefix.size() + kDateDigits + kBackupExt.size() ||
+        !name.starts_with(prefix) || !name.ends_with(kBackupExt))
+        return false;
+    const std::u16string_view digits = name.substr(prefix.size(), kDateDigits);
+    return std::all_of(digits.begin(), digits.end(),
+                       [](char16_t c) { return c >= u'0' && c <= u'9'; });
+}
+} // namespace
+
+std::u16string DatedBackupName(std::u16string_view bookPath, int year, int month, int day) {
+    return BackupPrefix(bookPath) + TwoDigits(year) + TwoDigits(month) + TwoDigits(day) +
+           std::u16string(kBackupExt);
+}
+
+std::vector<std::u16string> ListDatedBackups(const std::u16string& folder,
+                                             std::u16string_view bookPath) {
+    const std::u16string prefix = BackupPrefix(bookPath);
+    std::vector<std::u16string> names =
+        ListFileNames(folder, FileNameMatch{prefix, std::u16string(kBackupExt), kDateDigits});
+    std::erase_if(names, [&](const std::u16string& name) { return !IsBackupOf(name, prefix); });
+    return names;
+}
+
+bool MakeDatedBackupOf(const std::u16string& bookPath) {
+    const std::optional<std::u16string> folder =
+        EnsureSubfolder(PathDirPart(bookPath), kBackupFolder);
+    if (!folder)
+        return false;
+    const platform::LocalTime today = platform::Now();
+    const std::u16string target =
+        *folder + DatedBackupName(bookPath, today.year, today.month, today.day);
+    if (!CopyFileAtomically(bookPath, target))
+        return false;
+    const std::vector<std::u16string> backups = ListDatedBackups(*folder, bookPath);
+    for (std::size_t i = 0; i + kBackupsKept < backups.size(); ++i)
+        RemoveFileAt(*folder + backups[i]);
+    return true;
+}
+
+} // namespace zl

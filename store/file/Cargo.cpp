@@ -1,0 +1,403 @@
+#include "store/file/Cargo.h"
+
+#include "lib/AppUtils.h"
+#include "lib/ByteOrder.h"
+#include "lib/FilePaths.h"
+#include "lib/TextEncoding.h"
+#include "platform/Codec.h"
+#include "platform/Crypto.h"
+#include "store/file/Backups.h"
+#include "store/file/FileMoves.h"
+
+#include <algorithm>
+#include <array>
+#include <span>
+
+namespace zl {
+namespace {
+
+constexpr std::u16string_view kImproperEndMessage =
+    u"前回使用時、正しく終了していません。\n前回入力したデータの一部が消失している可能性があります"
+    u"。"
+    u"\n\n(原因)"
+    u"\n・Windowsを終了せずにパソコンの電源を切ってしまった。\n・Zemlarkを強制終了させた。";
+constexpr std::u16string_view kReferenceModeHead =
+    u"参照モードでオープンします。\n参照モードでは、既存データの閲覧のみ可能です。\n"
+    u"データの追加・編集を行ってもファイルに反映されません。\n\n";
+constexpr std::u16string_view kReadOnlyFileReason =
+    u"このファイルは書込不可能なメディア上にあるか、[読み取り専用]属性がセットされています。";
+constexpr std::u16string_view kNoCopyAtOpenTail =
+    u"\n安全のためのコピーなしに書き込むと、書込中の異常終了で家計簿ファイルが使用できなくなる"
+    u"おそれがあります。\n\nfile:";
+constexpr std::u16string_view kNoRoomForCopy =
+    u"ディスクの空き容量が不足しているため、安全のためのコピーを作成できません。";
+constexpr std::u16string_view kFolderNotWritable =
+    u"このファイルのあるフォルダーに書き込めないため、安全のためのコピーを作成できません。";
+constexpr std::u16string_view kCopyNotMade = u"安全のためのコピーを作成できません。";
+constexpr std::u16string_view kCreateFailedMessage =
+    u"ファイルの作成に失敗しました。\n\n(原因)"
+    u"\n・書込禁止メディアにファイルを作成しようとしている。\n"
+    u"・同一名のファイルがあり、別のアプリケーションまたはユーザーがそのファイルを使用している。\n"
+    u"・同一名のファイルがあり、読み取り専用属性がセットされている。";
+constexpr std::u16string_view kRestoreFailedMessage =
+    u"前回使用時の安全のためのコピーから家計簿ファイルを復元できませんでした。\n"
+    u"コピーはそのまま残してあります。\n\nfile:";
+constexpr std::u16string_view kSaveRefusedHead = u"家計簿ファイルの保存に失敗しました。\n\n";
+constexpr std::u16string_view kSaveRefusedTail =
+    u"\n家計簿ファイルには書き込んでいません。前回保存した内容のまま残してあります。\n"
+    u"入力した内容はまだ保存されていません。空き容量を確保してから、もう一度保存してください。"
+    u"\n\nfile:";
+constexpr std::u16string_view kNoRoomForBook =
+    u"ディスクの空き容量が不足しているため、家計簿ファイルを保存できません。";
+constexpr std::u16string_view kCopyBehindMessage =
+    u"家計簿ファイルを保存しましたが、安全のためのコピーを更新できませんでした。\n\n"
+    u"ディスクの空き容量を確保してください。コピーを更新できないままでは、次の保存はできません。"
+    u"\n\nfile:";
+constexpr std::u16string_view kSaveFailedMessage =
+    u"家計簿ファイルの保存に失敗しました。\n\n"
+    u"前回保存した内容は安全のためのコピーに残してあり、次回のオープン時に復元されます。\n\n"
+    u"(原因)"
+    u"\n・ディスクの空き容量が不足している。\n・メディアが取り外された、または書込禁止になった。\n"
+    u"\nfile:";
+
+void Tell(std::u16string_view text) {
+    ShowMessageBox(text, nullptr, kMessageInfo);
+}
+
+std::u16string WithPath(std::u16string_view text, const MString& path) {
+    std::u16string message(text);
+    message.append(path.View());
+    return message;
+}
+
+// Why a safety copy could not be made, from the error of the failed copy.
+std::u16string_view NoCopyReason(std::uint32_t error) {
+    switch (error) {
+    case platform::FileError::DiskFull:
+        return kNoRoomForCopy;
+    case platform::FileError::AccessDenied:
+        return kFolderNotWritable;
+    default:
+        return kCopyNotMade;
+    }
+}
+} // namespace
+
+CARGO::CARGO() = default;
+
+CARGO::~CARGO() {
+    file_.CloseHandle();
+}
+
+int CARGO::Open(const MString& path) {
+    safetyCopyPath_ = SafetyCopyPath(path.View());
+    noCopyError_.reset();
+    bool improperEnd = false;
+    Attempt attempt = OpenForWriting(path, improperEnd);
+    if (attempt == Attempt::Restored)
+        attempt = OpenForWriting(path, improperEnd);
+    if (attempt == Attempt::Restored) // a copy cannot reappear; never loop
+        attempt = Attempt::Failed;
+    if (attempt == Attempt::Failed)
+        return 0;
+    if (!file_.IsOpen())
+        return OpenForReading(path, file_.LastError(), improperEnd);
+    if (improperEnd)
+        Tell(kImproperEndMessage);
+    return OpenResult();
+}
+
+// Opens the book for writing, denying others to write. A safety copy left by
+// a run that did not end replaces the book only when the book is not whole;
+// a whole book is at least as new as any copy made of it.
+CARGO::Attempt CARGO::OpenForWriting(const MString& path, bool& improperEnd) {
+    if (!file_.Open(path, MFILE::kReadWrite | MFILE::kShareDenyWrite))
+        return Attempt::Opened; // not open: the caller falls back to reading
+    if (FileExistsMString(MString(safetyCopyPath_))) {
+        improperEnd = true;
+        if (!IsWholeBook(file_) && IsWholeBookAt(safetyCopyPath_)) {
+            file_.CloseHandle();
+            if (!RenameFileOver(safetyCopyPath_, path.Str())) {
+                Tell(WithPath(kRestoreFailedMessage, path));
+                return Attempt::Failed;
+            }
+            return Attempt::Restored;
+        }
+    }
+    if (!ReadHeader()) {
+        file_.CloseHandle();
+        return Attempt::Failed;
+    }
+    if (!IsWholeBook(file_)) {
+        Tell(BookHeaderFaultMessage(BookHeader::Fault::Broken, path.View()));
+        file_.CloseHandle();
+        return Attempt::Failed;
+    }
+    // Never written without a whole copy beside it: without one the book is
+    // only read.
+    std::uint32_t copyError = 0;
+    if (!CopyFileAtomically(file_, safetyCopyPath_, &copyError)) {
+        file_.CloseHandle();
+        noCopyError_ = copyError;
+        return Attempt::Opened;
+    }
+    safetyCopyBehind_ = false;
+    return Attempt::Opened;
+}
+
+int CARGO::OpenForReading(const MString& path, std::uint32_t writeError, bool improperEnd) {
+    if (!file_.Open(path, MFILE::kRead | MFILE::kShareDenyNone))
+        return 0;
+    if (!ReadHeader()) {
+        file_.CloseHandle();
+        return 0;
+    }
+    referenceMode_ = true;
+    if (!noCopyError_ && writeError == platform::FileError::SharingViolation) {
+        inUse_ = true;
+        file_.CloseHandle();
+        return 0;
+    }
+    if (improperEnd)
+        Tell(kImproperEndMessage);
+    std::u16string message(kReferenceModeHead);
+    if (noCopyError_) {
+        message.append(NoCopyReason(*noCopyError_));
+        message.append(kNoCopyAtOpenTail);
+        message.append(safetyCopyPath_);
+    } else {
+        message.append(kReadOnlyFileReason);
+    }
+    Tell(message);
+    return OpenResult();
+}
+
+int CARGO::OpenResult() {
+    return HasPassword() != 0 ? -1 : 1;
+}
+
+bool CARGO::ReadHeader() {
+    std::optional<BookHeader> read = ReadBookHeader(file_);
+    if (!read)
+        return false;
+    const BookHeader::Fault fault = read->Check();
+    if (fault != BookHeader::Fault::None) {
+        Tell(BookHeaderFaultMessage(fault, file_.Path().View()));
+        return false;
+    }
+    header_ = *read;
+    oldFormat_ = header_.OldFormat();
+    itemPathNarrow_ = oldFormat_;
+    Records().SetLayout(header_.RecordBase(), header_.RecordCount(), header_.RecordSize());
+    return true;
+}
+
+bool CARGO::LoadRecords() {
+    recordsLoaded_ = file_.IsOpen() && BookRecords::LoadRecords(file_);
+    return recordsLoaded_;
+}
+
+bool CARGO::Create(const MString& path, int recordSize) {
+    safetyCopyPath_ = SafetyCopyPath(path.View());
+    if (!file_.Create(path)) {
+        Tell(kCreateFailedMessage);
+        return false;
+    }
+    header_ = BookHeader();
+    header_.SetRecordCount(0);
+    header_.SetRecordSize(recordSize);
+    header_.StampForSave(0, GetNow(true));
+    if (!WriteHeader() || !InitPasswordBlock(file_) ||
+        !StartIndex(file_, header_.RecordBase(), recordSize) || !file_.Flush()) {
+        file_.CloseHandle();
+        RemoveFileAt(path.Str());
+        Tell(kCreateFailedMessage);
+        return false;
+    }
+    // A new book has no safety copy until it is opened.
+    referenceMode_ = false;
+    safetyCopyBehind_ = true;
+    recordsLoaded_ = true;
+    return true;
+}
+
+std::optional<std::u16string> CARGO::GetItemFilePath() const {
+    const std::string bytes = header_.ItemPathBytes();
+    if (bytes.empty())
+        return std::nullopt;
+    if (itemPathNarrow_)
+        return platform::DecodeCp932(bytes);
+    return FromUtf8(bytes);
+}
+
+bool CARGO::SetItemFilePath(std::u16string_view path) {
+    if (!header_.SetItemPathBytes(ToUtf8(path)))
+        return false;
+    itemPathNarrow_ = false;
+    return true;
+}
+
+// The changed bodies, then the whole index; `written` gets what reached the file.
+bool CARGO::WriteRecords(std::vector<ByteRange>& written) {
+    TagList& records = Records();
+    const std::int64_t size = records.RecordSize();
+    std::vector<std::int32_t> ids;
+    const bool bodies = records.WriteDirtyBodies(&ids);
+    for (std::int32_t id : ids)
+        written.push_back({records.Base() + id * size, size});
+    return bodies && records.WriteIndex(&file_, &written);
+}
+
+bool CARGO::WriteHeader() {
+    const auto bytes = header_.Bytes();
+    return file_.Seek(0) == 0 && file_.WriteAll(bytes.data(), bytes.size());
+}
+
+bool CARGO::WriteSaveState(bool inProgress) {
+    header_.SetSaveInProgress(inProgress);
+    std::array<std::uint8_t, 4> word{};
+    PutU32(word, 0, inProgress ? 1 : 0);
+    const auto at = static_cast<std::int64_t>(BookHeader::kSaveStateOffset);
+    return file_.Seek(at) == at && file_.WriteAll(word.data(), word.size()) && file_.Flush();
+}
+
+bool CARGO::Save() {
+    if (referenceMode_ || !file_.IsOpen() || !recordsLoaded_)
+        return true;
+    SaveItemFile();
+    if (blockTorn_) { // the copy brings the whole book back at the next open
+        TellSaveRefused(kCopyNotMade);
+        return false;
+    }
+    if (!BringSafetyCopyLevel()) {
+        TellSaveRefused(NoCopyReason(copyError_));
+        return false;
+    }
+    if (!file_.Reserve(SavedBookSize())) {
+        TellSaveRefused(kNoRoomForBook);
+        return false;
+    }
+    std::vector<ByteRange> written;
+    bool ok = WriteSaveState(true) && WriteRecords(written);
+    if (ok) {
+        if (tree_.Loaded() && tree_.Modified())
+            header_.SetItemTreeNextId(static_cast<std::uint32_t>(tree_.NextId()));
+        header_.StampForSave(Records().SlotCount(), GetNow(true));
+        header_.SetSaveInProgress(false);
+        ok = WriteHeader() && file_.Flush();
+    }
+    lastSaveWhole_ = ok;
+    if (!ok) {
+        ReportSaveFailure();
+        return false;
+    }
+    RefreshSafetyCopy(written);
+    return true;
+}
+
+// The size of the book once the save has written every record and the index.
+std::int64_t CARGO::SavedBookSize() {
+    const TagList& records = Records();
+    const std::int64_t slots = records.SlotCount();
+    const std::int64_t size = std::int64_t{records.Base()} + slots * records.RecordSize() +
+                              static_cast<std::int64_t>(TagList::kIndexHeadSize) +
+                              slots * static_cast<std::int64_t>(TagList::kNodeRecordSize);
+    return std::max(size, file_.Size());
+}
+
+// A write into the book needs a whole copy of the book as it is: one that a
+// refresh could not bring along (or a new book's first) is copied whole now.
+// After a failed save the book is torn and the copy holds the last whole
+// book, so it stays. False when no whole copy of the book exists and none
+// can be made: then nothing may be written into the book.
+bool CARGO::BringSafetyCopyLevel() {
+    if (!safetyCopyBehind_ || !lastSaveWhole_)
+        return true;
+    std::uint32_t error = 0;
+    safetyCopyBehind_ = !CopyFileAtomically(file_, safetyCopyPath_, &error);
+    copyError_ = error;
+    return !safetyCopyBehind_;
+}
+
+void CARGO::TellSaveRefused(std::u16string_view reason) {
+    std::u16string message(kSaveRefusedHead);
+    message.append(reason);
+    message.append(kSaveRefusedTail);
+    Tell(WithPath(message, file_.Path()));
+}
+
+void CARGO::ReportSaveFailure() {
+    safetyCopyBehind_ = true;
+    Tell(WithPath(kSaveFailedMessage, file_.Path()));
+}
+
+// After a completed save, or a password change, written into the book.
+void CARGO::RefreshSafetyCopy(const std::vector<ByteRange>& written) {
+    if (!safetyCopyBehind_ && UpdateSafetyCopy(file_, safetyCopyPath_, written))
+        return;
+    const bool wasBehind = safetyCopyBehind_;
+    std::uint32_t error = 0;
+    safetyCopyBehind_ = !CopyFileAtomically(file_, safetyCopyPath_, &error);
+    copyError_ = error;
+    if (safetyCopyBehind_ && !wasBehind)
+        Tell(WithPath(kCopyBehindMessage, MString(safetyCopyPath_)));
+}
+
+bool CARGO::SetPassword(std::string& password) {
+    return ChangePasswordBlock([&] { return BookRecords::SetPassword(file_, password); }, password);
+}
+
+bool CARGO::ClearPassword() {
+    std::string none;
+    return ChangePasswordBlock([&] { return BookRecords::ClearPassword(file_); }, none);
+}
+
+// A password change is written as a save is: a whole copy level beside the
+// book first, the book marked while its block is written, and the copy
+// brought level at once, so that a crash at any later moment finds the book
+// with the password of the last completed change. Refused (nothing written)
+// when the book is read only, torn by a failed save, or no copy can be made.
+bool CARGO::ChangePasswordBlock(const std::function<bool()>& change, std::string& password) {
+    std::array<std::uint8_t, PasswordBlock::kSize> before{};
+    const bool ready = !referenceMode_ && file_.IsOpen() && lastSaveWhole_ &&
+                       BringSafetyCopyLevel() &&
+                       file_.Seek(PasswordBlock::kFileOffset) == PasswordBlock::kFileOffset &&
+                       file_.ReadExact(before.data(), before.size());
+    if (!ready) {
+        WipeBytes(std::span<char>(password));
+        return false;
+    }
+    const bool changed = WriteSaveState(true) && change() && WriteSaveState(false);
+    if (!changed) {
+        // The block as it was, so that the book is whole again; else it stays
+        // marked and the copy brings the old block back at the next open.
+        lastSaveWhole_ = file_.Seek(PasswordBlock::kFileOffset) == PasswordBlock::kFileOffset &&
+                         file_.WriteAll(before.data(), before.size()) && WriteSaveState(false);
+        blockTorn_ = !lastSaveWhole_;
+        WipeBytes(std::span<std::uint8_t>(before));
+        return false;
+    }
+    WipeBytes(std::span<std::uint8_t>(before));
+    const std::vector<ByteRange> written{
+        {PasswordBlock::kFileOffset, static_cast<std::int64_t>(PasswordBlock::kSize)}};
+    RefreshSafetyCopy(written);
+    return true;
+}
+
+void CARGO::Close() {
+    if (!file_.IsOpen())
+        return;
+    const bool whole = Save() && lastSaveWhole_;
+    tree_.CloseFile();
+    file_.CloseHandle();
+    if (!referenceMode_ && whole)
+        RemoveFileAt(safetyCopyPath_);
+}
+
+bool CARGO::MakeDatedBackup() const {
+    if (referenceMode_ || file_.Path().View().empty())
+        return false;
+    return MakeDatedBackupOf(file_.Path().Str());
+}
+
+} // namespace zl

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "lib/MFile.h"
+#include "lib/MString.h"
+#include "lib/PackedDate.h"
+#include "lib/Tree.h"
+#include "store/file/SafetyCopy.h"
+#include "store/format/BookHeader.h"
+#include "store/records/BookRecords.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zl {
+
+// The book file: its header, the safety copy beside it while it is open for
+// writing, and the dated backups. Held for writing by one open at a time (in
+// this process or another); every other open falls back to reading. The
+// record index and the password block come with BookRecords.
+class CARGO : public BookRecords {
+public:
+    CARGO();
+    virtual ~CARGO();
+    CARGO(const CARGO&) = delete;
+    CARGO& operator=(const CARGO&) = delete;
+
+    // Opens an existing book: 1 when open, -1 when open and a password is
+    // needed, 0 on failure (told to the user, except when another program
+    // holds the book: then InUse()).
+    int Open(const MString& path);
+    // A new empty book (count 0, the given record size), left open with its
+    // records ready.
+    bool Create(const MString& path, int recordSize);
+    // After opening and, for a protected book, a matching CheckPassword:
+    // the key stream and the record index. A refusal is told to the user.
+    bool LoadRecords();
+    std::uint32_t HasPassword() { return BookRecords::HasPassword(file_); }
+    bool CheckPassword(std::string& password) {
+        return BookRecords::CheckPassword(file_, password);
+    }
+    // Set or clear the password in the book and in its safety copy at once;
+    // refused (nothing written) where a save would be.
+    bool SetPassword(std::string& password);
+    bool ClearPassword();
+    // Writes the changed bodies, the record index and the header (nothing
+    // before the records are loaded); a failure is told to the user and
+    // leaves the safety copy as it was. Refused, with the book untouched and
+    // the changes kept for a later save, when no whole copy of the book
+    // exists and none can be made, or the disk has no room for the save.
+    // True when the book is whole on disk.
+    bool Save();
+    // Saves, closes the item-name file and the book and, when the book was
+    // written whole, deletes the safety copy.
+    void Close();
+    // The dated backup of the closed book in "tvBackup" beside it.
+    bool MakeDatedBackup() const;
+
+    bool IsOpen() const { return file_.IsOpen(); }
+    bool ReferenceMode() const { return referenceMode_; }
+    bool InUse() const { return inUse_; }
+    bool OldFormat() const { return oldFormat_; }
+    bool RecordsLoaded() const { return recordsLoaded_; }
+
+    // --- the item-name file ---
+    Tree& ItemTree() { return tree_; }
+    // Finds and loads the book's item-name file, keeping it open: 1 the
+    // stored path (or the default name when it names a folder), 2 the book's
+    // folder, 3 the data folder, 4 the shared documents folder; 0 when none
+    // loads. A stored path written on Windows is looked for by its file name.
+    // A `defaultName` with a folder is a file chosen by the caller: it is
+    // tried first, in place of the stored path.
+    int LoadItemFile(std::u16string_view defaultName);
+    // Records in the header which tree file the book now uses.
+    void StoreItemFileIdentity();
+    // After the records are read: 1 when the tree's revision is newer than
+    // the book last saw, -1 when older, 0 when the same. A tree other than the
+    // book's last never hands out ids the book already uses.
+    int CheckItemFileRevision();
+    // Writes the loaded tree to its held file while the book is open.
+    bool SaveItemFile();
+    // The folder the start-up made, third place an item-name file is looked
+    // for (empty: the Documents folder).
+    static void SetDataFolderPath(std::u16string folder);
+    static const std::u16string& DataFolderPath();
+
+    // The item-name file path stored in the header (nullopt when empty).
+    std::optional<std::u16string> GetItemFilePath() const;
+    // Stores the path as UTF-8; false (the old path kept) when it is too long.
+    bool SetItemFilePath(std::u16string_view path);
+    PackedDate GetLastSaveDate() const { return header_.LastSave(); }
+    const BookHeader& Header() const { return header_; }
+    const MString& BookPath() const { return file_.Path(); }
+    const std::u16string& GetSafetyCopyPath() const { return safetyCopyPath_; }
+
+protected:
+    MFILE& BookFile() { return file_; }
+    BookHeader& MutableHeader() { return header_; }
+
+private:
+    enum class Attempt { Opened, Restored, Failed };
+    Attempt OpenForWriting(const MString& path, bool& improperEnd);
+    int OpenForReading(const MString& path, std::uint32_t writeError, bool improperEnd);
+    bool ReadHeader();
+    bool WriteSaveState(bool inProgress);
+    bool WriteHeader();
+    bool WriteRecords(std::vector<ByteRange>& written);
+    bool BringSafetyCopyLevel();
+    void RefreshSafetyCopy(const std::vector<ByteRange>& written);
+    std::int64_t SavedBookSize();
+    void TellSaveRefused(std::u16string_view reason);
+    void ReportSaveFailure();
+    bool ChangePasswordBlock(const std::function<bool()>& change, std::string& password);
+    int OpenResult();
+
+    bool TryItemFile(const std::u16string& path);
+
+    BookHeader header_;
+    MFILE file_;
+    Tree tree_;
+    std::u16string safetyCopyPath_;
+    bool oldFormat_ = false;
+    // The stored item path is in the system code page (an old book not yet rewritten).
+    bool itemPathNarrow_ = false;
+    bool referenceMode_ = false;
+    bool inUse_ = false;
+    // The safety copy lacks an earlier save and must be copied whole.
+    bool safetyCopyBehind_ = false;
+    // Why the last whole copy failed (a platform::FileError number).
+    std::uint32_t copyError_ = 0;
+    // Set when the open found that no safety copy can be made.
+    std::optional<std::uint32_t> noCopyError_;
+    bool lastSaveWhole_ = true;
+    // A password block write failed and could not be undone.
+    bool blockTorn_ = false;
+    bool recordsLoaded_ = false;
+};
+
+} // namespace zl

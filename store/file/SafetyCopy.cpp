@@ -1,0 +1,152 @@
+#include "store/file/SafetyCopy.h"
+
+#include "lib/ByteOrder.h"
+#include "lib/FilePaths.h"
+#include "store/file/FileMoves.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace zl {
+namespace {
+constexpr std::size_t kChunk = 1 << 20;
+constexpr std::size_t kIndexHead = 20;
+constexpr std::int64_t kIndexRecord = 24;
+
+// Inside the system where it can (no copy through memory; shared blocks on
+// file systems that clone), else through the buffer.
+bool CopyRange(MFILE& from, MFILE& to, std::int64_t offset, std::int64_t length,
+               std::vector<std::uint8_t>& buffer) {
+    const std::int64_t copied = to.CopyRangeFrom(from, offset, length);
+    if (copied < 0)
+        return false;
+    offset += copied;
+    length -= copied;
+    if (length == 0)
+        return true;
+    if (buffer.empty())
+        buffer.resize(kChunk);
+    if (from.Seek(offset) != offset || to.Seek(offset) != offset)
+        return false;
+    while (length > 0) {
+        const std::size_t take = static_cast<std::size_t>(std::min<std::int64_t>(length, kChunk));
+        if (!from.ReadExact(buffer.data(), take) || !to.WriteAll(buffer.data(), take))
+            return false;
+        length -= static_cast<std::int64_t>(take);
+    }
+    return true;
+}
+
+// Writes the whole source into an already created file.
+bool CopyAll(MFILE& source, MFILE& target) {
+    const std::int64_t size = source.Size();
+    if (size < 0)
+        return false;
+    std::vector<std::uint8_t> buffer;
+    return CopyRange(source, target, 0, size, buffer) && target.Flush();
+}
+
+bool MarkCutShort(MFILE& file, bool cutShort) {
+    std::array<std::uint8_t, 4> word{};
+    PutU32(word, 0, cutShort ? 1 : 0);
+    return file.Seek(BookHeader::kSaveStateOffset) == BookHeader::kSaveStateOffset &&
+           file.WriteAll(word.data(), word.size()) && file.Flush();
+}
+} // namespace
+
+std::u16string SafetyCopyPath(std::u16string_view bookPath) {
+    const std::u16string stem = PathBaseName(bookPath).value_or(std::u16string());
+    std::u16string path = PathDirPart(bookPath) + FittedFileName(stem, u".$$$");
+    return path.size() <= kMaxPathUnits ? path : std::u16string();
+}
+
+bool CopyFileAtomically(MFILE& source, const std::u16string& target, std::uint32_t* error) {
+    auto fail = [&](std::uint32_t why) {
+        if (error != nullptr)
+            *error = why;
+        return false;
+    };
+    if (target.empty())
+        return fail(platform::FileError::Other);
+    const std::u16string temporary = WithFittedSuffix(target, u".~tmp");
+    MFILE out;
+    if (!out.Create(MString(temporary)))
+        return fail(out.LastError());
+    const std::int64_t size = source.Size();
+    const bool copied = out.Reserve(size) && CopyAll(source, out);
+    const std::uint32_t why = out.LastError() != 0 ? out.LastError() : platform::FileError::Other;
+    out.CloseHandle();
+    if (!copied || !RenameFileOver(temporary, target)) {
+        RemoveFileAt(temporary);
+        return fail(why);
+    }
+    return true;
+}
+
+bool CopyFileAtomically(const std::u16string& source, const std::u16string& target) {
+    MFILE in;
+    if (!in.Open(MString(source), MFILE::kRead | MFILE::kShareDenyNone))
+        return false;
+    const bool copied = CopyFileAtomically(in, target);
+    in.CloseHandle();
+    return copied;
+}
+
+std::optional<BookHeader> ReadBookHeader(MFILE& file) {
+    BookHeader header;
+    auto part = header.CheckedPart();
+    if (file.Seek(BookHeader::kCheckedOffset) != BookHeader::kCheckedOffset ||
+        !file.ReadExact(part.data(), part.size()))
+        return std::nullopt;
+    return header;
+}
+
+bool IsWholeBook(MFILE& file) {
+    const std::optional<BookHeader> header = ReadBookHeader(file);
+    if (!header || header->Check() != BookHeader::Fault::None || header->SaveInProgress())
+        return false;
+    const std::int64_t count = header->RecordCount();
+    const std::int64_t indexAt =
+        header->RecordBase() + count * static_cast<std::int64_t>(header->RecordSize());
+    if (file.Size() < indexAt + static_cast<std::int64_t>(kIndexHead) + count * kIndexRecord)
+        return false;
+    std::array<std::uint8_t, kIndexHead> head{};
+    if (file.Seek(indexAt) != indexAt || !file.ReadExact(head.data(), head.size()))
+        return false;
+    return GetU32(head, 4) == 0xFFFFFFFFu && GetI32(head, 8) == header->RecordCount();
+}
+
+bool IsWholeBookAt(const std::u16string& path) {
+    MFILE file;
+    if (!file.Open(MString(path), MFILE::kRead | MFILE::kShareDenyNone))
+        return false;
+    const bool whole = IsWholeBook(file);
+    file.CloseHandle();
+    return whole;
+}
+
+bool UpdateSafetyCopy(MFILE& book, const std::u16string& copyPath,
+                      std::span<const ByteRange> written) {
+    MFILE copy;
+    if (!copy.Open(MString(copyPath), MFILE::kReadWrite | MFILE::kShareExclusive))
+        return false;
+    std::vector<std::uint8_t> buffer;
+    const std::int64_t bookSize = book.Size();
+    bool ok = bookSize >= static_cast<std::int64_t>(BookHeader::kSize) && IsWholeBook(copy) &&
+              copy.Reserve(bookSize) && MarkCutShort(copy, true);
+    for (const ByteRange& range : written) {
+        if (!ok)
+            break;
+        const std::int64_t from = std::max<std::int64_t>(range.offset, BookHeader::kSize);
+        const std::int64_t to = std::min(range.offset + range.length, bookSize);
+        if (to > from)
+            ok = CopyRange(book, copy, from, to - from, buffer);
+    }
+    ok = ok && copy.Truncate(bookSize) && CopyRange(book, copy, 0, BookHeader::kSize, buffer) &&
+         copy.Flush();
+    copy.CloseHandle();
+    return ok;
+}
+
+} // namespace zl

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "lib/MFile.h"
+#include "store/format/BookHeader.h"
+#include "store/format/ByteRange.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace zl {
+
+// The safety copy beside a book: its path with the extension "$$$" (a name
+// too long for the file system cut as FittedStem does); empty when the path
+// would be too long.
+std::u16string SafetyCopyPath(std::u16string_view bookPath);
+
+// Copies every byte of `source` to `target` through a temporary file beside
+// the target ("NAME.~tmp", cut to fit), with room for it reserved first,
+// flushed and renamed over it: the target is either the old file or the
+// whole copy, never a part. On failure `error` (when given) gets why, as a
+// platform::FileError number.
+bool CopyFileAtomically(MFILE& source, const std::u16string& target,
+                        std::uint32_t* error = nullptr);
+bool CopyFileAtomically(const std::u16string& source, const std::u16string& target);
+
+// The checked header of an open book file; nullopt when it cannot be read whole.
+std::optional<BookHeader> ReadBookHeader(MFILE& file);
+
+// True for a book image that can be used: its header passes, no save into it
+// was cut short, and its record index head is where the header says.
+bool IsWholeBook(MFILE& file);
+bool IsWholeBookAt(const std::u16string& path);
+
+// Brings a whole safety copy level with the book after a save by copying the
+// ranges the save wrote (the header last). While it runs the copy is marked
+// as cut short, so a crash in between leaves it refused, never half-trusted;
+// the room for the book's size is reserved before the mark, so a full disk
+// leaves the copy whole as it was. False when the copy is missing, not
+// whole, there is no room, or a write fails.
+bool UpdateSafetyCopy(MFILE& book, const std::u16string& copyPath,
+                      std::span<const ByteRange> written);
+
+} // namespace zl

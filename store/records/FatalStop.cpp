@@ -1,0 +1,26 @@
+#include "store/records/FatalStop.h"
+
+#include "lib/AppUtils.h"
+
+#include <cstdlib>
+
+namespace zl {
+namespace {
+std::function<void()>& Handler() {
+    static std::function<void()> handler;
+    return handler;
+}
+} // namespace
+
+void FatalStop(std::u16string_view message) {
+    ShowMessageBox(message, nullptr, kMessageInfo);
+    if (Handler())
+        Handler()();
+    std::exit(1);
+}
+
+void SetFatalStopHandler(std::function<void()> handler) {
+    Handler() = std::move(handler);
+}
+
+} // namespace zl

@@ -1,0 +1,899 @@
+#include "store/records/TagList.h"
+
+#include "lib/ByteOrder.h"
+#include "lib/MFile.h"
+#include "lib/PackedDate.h"
+#include "store/format/RecordKind.h"
+#include "store/records/FatalStop.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace zl {
+namespace {
+constexpr std::int64_t kFormatLimit = std::int64_t{1} << 31;
+constexpr std::int32_t kMaxSlots = 2000000000;
+
+void ScrambleWith(const std::vector<std::uint8_t>& keyStream, std::int32_t id,
+                  std::span<std::uint8_t> body) {
+    if (keyStream.size() < 256 + body.size())
+        return;
+    const std::size_t offset = keyStream[static_cast<std::uint32_t>(id) % 256];
+    for (std::size_t j = 0; j < body.size(); ++j)
+        body[j] ^= keyStream[offset + j];
+}
+
+// Where the index ends for a layout, computed wide enough not to wrap.
+std::int64_t IndexEnd(std::int64_t base, std::int64_t count, std::int64_t size) {
+    return base + count * size + static_cast<std::int64_t>(TagList::kIndexHeadSize) +
+           count * static_cast<std::int64_t>(TagList::kNodeRecordSize);
+}
+
+// Entries with a day and events: the records a sort-key range speaks of.
+bool IsDatedRecord(std::int32_t kind, std::int32_t key) {
+    return (IsLedgerKind(kind) && DateDay(static_cast<PackedDate>(key)) != 0) || IsEventKind(kind);
+}
+
+void WidenKeyRange(BookChange& changes, std::int32_t key) {
+    if (changes.firstKey == 0 && changes.lastKey == 0) {
+        changes.firstKey = changes.lastKey = key;
+        return;
+    }
+    changes.firstKey = std::min(changes.firstKey, key);
+    changes.lastKey = std::max(changes.lastKey, key);
+}
+
+bool ListsBefore(const M_TAG* a, const M_TAG* b) {
+    if (a->IsFree() != b->IsFree())
+        return a->IsFree();
+    return !a->IsFree() && a->sortKey < b->sortKey;
+}
+} // namespace
+
+std::vector<std::uint8_t> MakeKeyStream(std::span<const std::uint8_t> table,
+                                        std::int32_t recordSize) {
+    std::vector<std::uint8_t> ks(static_cast<std::size_t>(std::max(recordSize, 0)) + 256, 0);
+    if (table.size() != TagList::kTableSize)
+        return ks;
+    for (std::size_t i = 0; i < ks.size(); ++i)
+        ks[i] = static_cast<std::uint8_t>(table[383 - (i % 384)] ^ (i % 256));
+    return ks;
+}
+
+TagList::TagList() : head_(this), tail_(this) {
+    scanCursor_ = &head_;
+}
+
+TagList::~TagList() {
+    Clear();
+}
+
+void TagList::Clear() {
+    NoteChange();
+    touched_.clear();
+    orderChanged_ = false;
+    replaced_ = true;
+    touchedNodes_.clear();
+    touchedRebuilt_ = true;
+    dirty_.clear();
+    ForgetStoredIndex();
+    slots_.clear();
+    keys_.clear();
+    kindCounts_.clear();
+    changedRecords_.clear();
+    unlinked_.clear();
+    orderMoved_ = true;
+    lastUnlinked_ = nullptr;
+    head_.next = nullptr;
+    tail_.prev = nullptr;
+    firstInUse_ = nullptr;
+    scanCursor_ = &head_;
+}
+
+void TagList::SetLayout(std::int32_t base, std::int32_t slotCount, std::int32_t recordSize) {
+    base_ = base;
+    slotCount_ = slotCount;
+    recordSize_ = recordSize;
+    keyStream_.assign(static_cast<std::size_t>(std::clamp(recordSize, 0, kMaxRecordSize)) + 256, 0);
+    scratchBody_.assign(static_cast<std::size_t>(std::clamp(recordSize, 0, kMaxRecordSize)), 0);
+    lastFault_ = IndexFault::None;
+}
+
+M_TAG* TagList::SearchStart() {
+    if (firstInUse_ != nullptr && firstInUse_->kind == kAnchorKind)
+        return firstInUse_;
+    return &head_;
+}
+
+std::unique_ptr<M_TAG> TagList::MakeDetached() {
+    try {
+        return std::make_unique<M_TAG>(nullptr);
+    } catch (const std::bad_alloc&) {
+        FatalStop(u"Abort");
+    }
+}
+
+bool TagList::CanGrow() const {
+    return slotCount_ >= 0 && slotCount_ < kMaxSlots && recordSize_ > 0 &&
+           IndexEnd(base_, std::int64_t{slotCount_} + 1, recordSize_) < kFormatLimit;
+}
+
+M_TAG* TagList::Adopt(std::unique_ptr<M_TAG> node) {
+    if (!node || !CanGrow() || static_cast<std::size_t>(slotCount_) != slots_.size())
+        return nullptr;
+    node->owner = this;
+    node->id = slotCount_;
+    ++slotCount_;
+    try {
+        slots_.push_back(std::move(node));
+        unlinked_.push_back(slots_.back().get());
+    } catch (const std::bad_alloc&) {
+        FatalStop(u"Abort");
+    }
+    return slots_.back().get();
+}
+
+M_TAG* TagList::NewNode() {
+    if (freeCount_ != 0) {
+        if (M_TAG* reused = TakeFreeNode())
+            return reused;
+    }
+    return Adopt(MakeDetached());
+}
+
+M_TAG* TagList::TakeFreeNode() {
+    M_TAG* node = head_.next;
+    if (node == nullptr || !node->linkedFree_) {
+        freeCount_ = 0;
+        return nullptr;
+    }
+    // Id 0 means "none" in every field that names a record (a memo, the next
+    // block of a chain): slot 0, once free, is never handed out again.
+    if (node->id == 0) {
+        node = node->next;
+        if (node == nullptr || !node->linkedFree_)
+            return nullptr;
+    }
+    Unlink(node);
+    node->sortKey = 0;
+    node->flags = 0;
+    node->flags2 = 0;
+    node->reserved = 0;
+    node->DropBody();
+    ++node->serial_;
+    --freeCount_;
+    return node;
+}
+
+void TagList::FreeNode(M_TAG* node) {
+    if (node == nullptr || node->owner != this || (node->linked_ && node->linkedFree_))
+        return;
+    Unlink(node);
+    PushFreeNode(node);
+}
+
+void TagList::PushFreeNode(M_TAG* node) {
+    Touch(*node);
+    node->MarkFree();
+    ++node->serial_;
+    LinkAfter(node, &head_);
+    ++freeCount_;
+}
+
+M_TAG* TagList::LastFreeOrHead() {
+    if (firstInUse_ != nullptr)
+        return firstInUse_->prev;
+    return LastNode() != nullptr ? LastNode() : &head_;
+}
+
+void TagList::LinkAfter(M_TAG* node, M_TAG* prev) {
+    NoteChange();
+    Touch(*node);
+    NoteLinked(*node, prev);
+    node->prev = prev;
+    node->next = prev->next;
+    if (prev->next != nullptr)
+        prev->next->prev = node;
+    else
+        tail_.prev = node;
+    prev->next = node;
+    node->linked_ = true;
+    node->linkedFree_ = node->IsFree();
+    if (node->linkedFree_)
+        return;
+    node->linkedKey_ = node->sortKey;
+    CountKind(*node, 1);
+    auto it = keys_.find(node->linkedKey_);
+    if (it == keys_.end()) {
+        keys_.emplace(node->linkedKey_, KeyRange{node, node});
+    } else {
+        if (it->second.last == prev)
+            it->second.last = node;
+        if (it->second.first == node->next)
+            it->second.first = node;
+    }
+    if (prev == &head_ || prev->linkedFree_)
+        firstInUse_ = node;
+    // Back in use under the same key: it moved among its equals.
+    if (!replaced_) {
+        auto was = touched_.find(node);
+        if (was != touched_.end() && was->second.inUse && was->second.serial == node->serial_ &&
+            was->second.key == node->linkedKey_)
+            orderChanged_ = true;
+    }
+}
+
+void TagList::Unlink(M_TAG* node) {
+    if (node == nullptr || !node->linked_ || node->owner != this)
+        return;
+    NoteChange();
+    Touch(*node);
+    NoteUnlinked(*node);
+    if (!node->linkedFree_) {
+        CountKind(*node, -1);
+        auto it = keys_.find(node->linkedKey_);
+        if (it != keys_.end()) {
+            KeyRange& range = it->second;
+            if (range.first == node && range.last == node)
+                keys_.erase(it);
+            else if (range.first == node)
+                range.first = node->next;
+            else if (range.last == node)
+                range.last = node->prev;
+        }
+        if (firstInUse_ == node)
+            firstInUse_ = node->next;
+    }
+    if (scanCursor_ == node)
+        scanCursor_ = node->next;
+    node->prev->next = node->next;
+    if (node->next != nullptr)
+        node->next->prev = node->prev;
+    else
+        tail_.prev = node->prev == &head_ ? nullptr : node->prev;
+    node->next = nullptr;
+    node->prev = nullptr;
+    node->linked_ = false;
+}
+
+bool TagList::InsertSorted(M_TAG* node) {
+    if (node == nullptr || node->owner != this || node->linked_ || node->IsFree())
+        return false;
+    auto after = keys_.upper_bound(node->sortKey);
+    M_TAG* prev = after == keys_.begin() ? LastFreeOrHead() : std::prev(after)->second.last;
+    LinkAfter(node, prev);
+    return true;
+}
+
+bool TagList::InsertSortedFrom(M_TAG* node, M_TAG* hint, bool before) {
+    if (node == nullptr || node->owner != this || node->linked_ || node->IsFree())
+        return false;
+    const std::int32_t key = node->sortKey;
+    const bool hintUsable = hint != nullptr && hint->owner == this && hint->linked_ &&
+                            !hint->linkedFree_ && hint->linkedKey_ == key;
+    if (hintUsable) {
+        LinkAfter(node, before ? hint : keys_.at(key).last);
+        return true;
+    }
+    auto next = before ? keys_.lower_bound(key) : keys_.upper_bound(key);
+    if (next == keys_.end()) {
+        M_TAG* last = LastNode();
+        LinkAfter(node, last != nullptr ? last : &head_);
+    } else {
+        LinkAfter(node, next->second.first->prev);
+    }
+    return true;
+}
+
+bool TagList::MoveBeside(M_TAG* node, M_TAG* other, bool before) {
+    if (node == nullptr || other == nullptr || node == other || node->owner != this ||
+        other->owner != this || !node->linked_ || !other->linked_ || node->linkedFree_ ||
+        other->linkedFree_ || node->sortKey != other->sortKey ||
+        node->linkedKey_ != other->linkedKey_)
+        return false;
+    orderChanged_ = true;
+    Unlink(node);
+    LinkAfter(node, before ? other->prev : other);
+    return true;
+}
+
+M_TAG* TagList::SlotNode(std::int32_t id) {
+    if (id < 0 || static_cast<std::size_t>(id) >= slots_.size())
+        return nullptr;
+    return slots_[static_cast<std::size_t>(id)].get();
+}
+
+M_TAG* TagList::FindById(std::int32_t id) {
+    M_TAG* node = SlotNode(id);
+    if (node == nullptr || !node->linked_ || node->linkedFree_ || node == SearchStart())
+        return nullptr;
+    return node;
+}
+
+M_TAG* TagList::FindByIdFrom(std::int32_t id, M_TAG* /*start*/) {
+    // Ids are unique: searching from the start and then once more from the
+    // search start finds what a find by id finds.
+    return id == 0 ? nullptr : FindById(id);
+}
+
+M_TAG* TagList::FindFirstOfKind(std::int32_t kind) {
+    return FindNextOfKind(kind, nullptr);
+}
+
+M_TAG* TagList::FindNextOfKind(std::int32_t kind, M_TAG* start) {
+    M_TAG* search = SearchStart();
+    M_TAG* node = start != nullptr ? start->next : (search == &head_ ? firstInUse_ : search->next);
+    for (; node != nullptr; node = node->next) {
+        if (node->kind == kind && !node->linkedFree_)
+            return node;
+    }
+    return nullptr;
+}
+
+M_TAG* TagList::FindLastByKindValue(std::int32_t kind, std::int32_t value) {
+    M_TAG* stop = SearchStart();
+    for (M_TAG* node = LastNode();
+         node != nullptr && node != stop && node != &head_ && !node->linkedFree_;
+         node = node->prev) {
+        if (node->kind == kind && node->value == value)
+            return node;
+    }
+    return nullptr;
+}
+
+M_TAG* TagList::FirstWithKey(std::int32_t key) {
+    auto it = keys_.find(key);
+    return it == keys_.end() ? nullptr : it->second.first;
+}
+
+M_TAG* TagList::LastBefore(std::int32_t key) {
+    auto it = keys_.lower_bound(key);
+    return it == keys_.begin() ? nullptr : std::prev(it)->second.last;
+}
+
+M_TAG* TagList::LastWithKey(std::int32_t key) {
+    auto it = keys_.find(key);
+    return it == keys_.end() ? nullptr : it->second.last;
+}
+
+M_TAG* TagList::FirstAtOrAfter(std::int32_t key) {
+    auto it = keys_.lower_bound(key);
+    return it == keys_.end() ? nullptr : it->second.first;
+}
+
+void TagList::NoteUnlinked(M_TAG& node) {
+    if (lastUnlinked_ != nullptr)
+        orderMoved_ = true;
+    lastUnlinked_ = &node;
+    lastUnlinkedPrev_ = node.prev;
+    lastUnlinkedNext_ = node.next;
+    try {
+        unlinked_.push_back(&node);
+    } catch (const std::bad_alloc&) {
+        FatalStop(u"Abort");
+    }
+}
+
+void TagList::NoteLinked(const M_TAG& node, const M_TAG* prev) {
+    const bool backInPlace =
+        &node == lastUnlinked_ && prev == lastUnlinkedPrev_ && prev->next == lastUnlinkedNext_;
+    if (!backInPlace)
+        orderMoved_ = true;
+    lastUnlinked_ = nullptr;
+}
+
+void TagList::QueueRecord(M_TAG& node) {
+    if (node.recordQueued_ || node.owner != this)
+        return;
+    try {
+        changedRecords_.push_back(&node);
+    } catch (const std::bad_alloc&) {
+        FatalStop(u"Abort");
+    }
+    node.recordQueued_ = true;
+}
+
+void TagList::IndexWritten() {
+    for (M_TAG* node : changedRecords_)
+        node->recordQueued_ = false;
+    changedRecords_.clear();
+    orderMoved_ = false;
+    lastUnlinked_ = nullptr;
+}
+
+void TagList::CountKind(const M_TAG& node, std::int32_t by) {
+    if (!IsLedgerKind(node.kind))
+        return;
+    KindCount& count = kindCounts_[node.kind];
+    (DateDay(static_cast<PackedDate>(node.linkedKey_)) != 0 ? count.dated : count.undated) += by;
+    if (count.dated == 0 && count.undated == 0)
+        kindCounts_.erase(node.kind);
+}
+
+TagList::KindCount TagList::CountOfKind(std::int32_t kind) const {
+    const auto found = kindCounts_.find(kind);
+    return found == kindCounts_.end() ? KindCount{} : found->second;
+}
+
+void TagList::Touch(M_TAG& node) {
+    if (node.owner != this)
+        return;
+    if (!touchedRebuilt_ && !node.touchQueued_) {
+        node.touchQueued_ = true;
+        touchedNodes_.push_back(&node);
+    }
+    if (replaced_)
+        return;
+    const bool inUse = node.linked_ && !node.linkedFree_;
+    touched_.try_emplace(&node, NodeBaseline{inUse, inUse ? node.linkedKey_ : node.sortKey,
+                                             node.kind, node.serial_});
+}
+
+RecordChanges TagList::TakeChanges() {
+    RecordChanges result;
+    BookChange& changes = result.change;
+    changes.everything = replaced_;
+    changes.orderChanged = orderChanged_;
+    for (const auto& [node, was] : touched_) {
+        const bool inUse = node->linked_ && !node->linkedFree_;
+        if (was.inUse) {
+            result.kinds.push_back(was.kind);
+            if (IsDatedRecord(was.kind, was.key))
+                WidenKeyRange(changes, was.key);
+        }
+        if (inUse) {
+            result.kinds.push_back(node->kind);
+            if (IsDatedRecord(node->kind, node->linkedKey_))
+                WidenKeyRange(changes, node->linkedKey_);
+        }
+        if (was.inUse && inUse && was.serial == node->serial_) {
+            changes.changed.push_back(node->id);
+            continue;
+        }
+        if (was.inUse)
+            changes.removed.push_back(node->id);
+        if (inUse)
+            changes.added.push_back(node->id);
+    }
+    std::sort(changes.added.begin(), changes.added.end());
+    std::sort(changes.changed.begin(), changes.changed.end());
+    std::sort(changes.removed.begin(), changes.removed.end());
+    touched_.clear();
+    orderChanged_ = false;
+    replaced_ = false;
+    return result;
+}
+
+std::vector<M_TAG*> TagList::TakeTouchedNodes(bool& rebuilt) {
+    rebuilt = touchedRebuilt_;
+    touchedRebuilt_ = false;
+    std::vector<M_TAG*> nodes;
+    nodes.swap(touchedNodes_);
+    for (M_TAG* node : nodes)
+        node->touchQueued_ = false;
+    return nodes;
+}
+
+bool TagList::ReadBodyRun(std::int32_t first, std::int32_t count, std::vector<std::uint8_t>& out) {
+    if (file_ == nullptr || recordSize_ <= 0 || first < 0 || first + count > slotCount_)
+        return false;
+    const auto size = static_cast<std::size_t>(recordSize_);
+    out.resize(static_cast<std::size_t>(count) * size);
+    if (file_->Seek(std::int64_t{base_} + std::int64_t{first} * recordSize_) < 0 ||
+        !file_->ReadExact(out.data(), out.size()))
+        return false;
+    for (std::int32_t i = 0; i < count; ++i)
+        ScrambleWith(
+            keyStream_, first + i,
+            std::span<std::uint8_t>(out).subspan(static_cast<std::size_t>(i) * size, size));
+    return true;
+}
+
+TagRef TagList::RefOf(const M_TAG* node) const {
+    if (node == nullptr || node->owner != this)
+        return {};
+    return {node->id, node->serial_};
+}
+
+M_TAG* TagList::Resolve(const TagRef& ref) {
+    M_TAG* node = SlotNode(ref.id);
+    return node != nullptr && node->serial_ == ref.serial ? node : nullptr;
+}
+
+M_TAG* TagList::BeginScan(M_TAG* start) {
+    scanCursor_ = start != nullptr ? start : head_.next;
+    return scanCursor_;
+}
+
+M_TAG* TagList::NextScan() {
+    M_TAG* current = scanCursor_;
+    if (scanCursor_ != nullptr) {
+        do
+            scanCursor_ = scanCursor_->next;
+        while (scanCursor_ != nullptr && scanCursor_->IsFree());
+    }
+    return current;
+}
+
+std::int64_t TagList::IndexOffset() const {
+    return std::int64_t{base_} + std::int64_t{slotCount_} * recordSize_;
+}
+
+bool TagList::Refuse(IndexFault fault) {
+    lastFault_ = fault;
+    return false;
+}
+
+bool TagList::ReadStoredIndex(MFILE& file, std::vector<StoredNode>& out, std::uint32_t& freeCount,
+                              std::uint32_t& reserved, StoredImage* image) {
+    if (base_ < 0 || slotCount_ < 0 || slotCount_ > kMaxSlots || recordSize_ <= 0 ||
+        recordSize_ > kMaxRecordSize)
+        return Refuse(IndexFault::BadLayout);
+    const std::int64_t end = IndexEnd(base_, slotCount_, recordSize_);
+    if (end >= kFormatLimit)
+        return Refuse(IndexFault::BeyondFormat);
+    if (file.Size() < end)
+        return Refuse(IndexFault::Truncated);
+    std::uint8_t head[kIndexHeadSize];
+    if (file.Seek(IndexOffset()) < 0 || !file.ReadExact(head, sizeof head))
+        return Refuse(IndexFault::Truncated);
+    const std::uint32_t stamp = GetU32(head);
+    if (GetU32(head + 4) != kIndexMarker)
+        return Refuse(IndexFault::BadMarker);
+    if (GetI32(head + 8) != slotCount_)
+        return Refuse(IndexFault::CountMismatch);
+    freeCount = GetU32(head + 12);
+    reserved = GetU32(head + 16);
+
+    const auto count = static_cast<std::size_t>(slotCount_);
+    out.clear();
+    out.reserve(count);
+    if (image != nullptr) {
+        image->stamp = stamp;
+        image->records.clear();
+        image->records.reserve(count * kNodeRecordSize);
+    }
+    std::vector<bool> seen(count, false);
+    std::size_t freeSeen = 0;
+    std::vector<std::uint8_t> chunk;
+    const std::size_t perChunk = kIndexChunk / kNodeRecordSize + 1;
+    for (std::size_t done = 0; done < count;) {
+        const std::size_t n = std::min(perChunk, count - done);
+        chunk.resize(n * kNodeRecordSize);
+        if (!file.ReadExact(chunk.data(), chunk.size()))
+            return Refuse(IndexFault::Truncated);
+        if (image != nullptr)
+            image->records.insert(image->records.end(), chunk.begin(), chunk.end());
+        for (std::size_t r = 0; r < n; ++r) {
+            std::uint8_t* p = chunk.data() + r * kNodeRecordSize;
+            for (std::size_t j = 0; j < 20; ++j)
+                p[4 + j] ^= static_cast<std::uint8_t>(stamp >> (8 * (j % 4)));
+            StoredNode s{GetI32(p),     p[4],           p[5],           GetU16(p + 6),
+                         GetI32(p + 8), GetI32(p + 12), GetI32(p + 16), GetI32(p + 20)};
+            if (s.id < 0 || static_cast<std::size_t>(s.id) >= count || seen[s.id])
+                return Refuse(IndexFault::BadRecordId);
+            seen[s.id] = true;
+            if (s.flags & kTagFree)
+                ++freeSeen;
+            out.push_back(s);
+        }
+        done += n;
+    }
+    if (freeSeen != freeCount)
+        return Refuse(IndexFault::FreeCountMismatch);
+    return true;
+}
+
+bool TagList::ReadIndex(MFILE& file) {
+    Clear();
+    file_ = nullptr;
+    ForgetStoredIndex();
+    lastFault_ = IndexFault::None;
+    std::vector<StoredNode> stored;
+    std::uint32_t freeCount = 0;
+    std::uint32_t reserved = 0;
+    StoredImage image;
+    if (!ReadStoredIndex(file, stored, freeCount, reserved, &image))
+        return false;
+
+    slots_.resize(stored.size());
+    std::vector<M_TAG*> order;
+    order.reserve(stored.size());
+    for (const StoredNode& s : stored) {
+        auto node = std::make_unique<M_TAG>(this);
+        node->sortKey = s.sortKey;
+        node->flags = static_cast<std::uint8_t>(s.flags & ~kTagLoaded);
+        node->flags2 = s.flags2;
+        node->reserved = s.reserved;
+        node->id = s.id;
+        node->kind = s.kind;
+        node->value = s.value;
+        node->key3 = s.key3;
+        order.push_back(node.get());
+        slots_[static_cast<std::size_t>(s.id)] = std::move(node);
+    }
+    // A list out of order (free slots first, then ascending keys) is put in
+    // order, keeping equals as they were, so that insertion stays sound.
+    if (!std::is_sorted(order.begin(), order.end(), ListsBefore))
+        std::stable_sort(order.begin(), order.end(), ListsBefore);
+    M_TAG* prev = &head_;
+    std::int32_t position = 0;
+    for (M_TAG* node : order) {
+        LinkAfter(node, prev);
+        node->position_ = position++;
+        prev = node;
+    }
+    IndexWritten();
+    freeCount_ = static_cast<std::int32_t>(freeCount);
+    reservedWord_ = reserved;
+    file_ = &file;
+    stored_ = std::move(image);
+    storedFile_ = &file;
+    return true;
+}
+
+// Sort key plain; the other 20 bytes, word by word, XOR the stamp.
+void TagList::PutNodeRecord(std::uint8_t* p, const M_TAG& node, std::uint32_t stamp) {
+    const std::uint32_t flagWord =
+        static_cast<std::uint32_t>(node.flags & ~kTagLoaded) | // in memory only
+        static_cast<std::uint32_t>(node.flags2) << 8 |
+        static_cast<std::uint32_t>(node.reserved) << 16;
+    PutI32(p, node.sortKey);
+    PutU32(p + 4, flagWord ^ stamp);
+    PutU32(p + 8, static_cast<std::uint32_t>(node.id) ^ stamp);
+    PutU32(p + 12, static_cast<std::uint32_t>(node.kind) ^ stamp);
+    PutU32(p + 16, static_cast<std::uint32_t>(node.value) ^ stamp);
+    PutU32(p + 20, static_cast<std::uint32_t>(node.key3) ^ stamp);
+}
+
+bool TagList::WriteIndex(MFILE* file, std::vector<ByteRange>* written) {
+    if (lastFault_ != IndexFault::None)
+        return false;
+    MFILE* target = file != nullptr ? file : file_;
+    if (target == nullptr || recordSize_ <= 0 || slotCount_ < 0 ||
+        IndexEnd(base_, slotCount_, recordSize_) >= kFormatLimit)
+        return false;
+    file_ = target;
+    // A slot handed out but never added becomes free, so that the index
+    // names every slot once.
+    std::vector<M_TAG*> unlinked;
+    unlinked.swap(unlinked_);
+    std::sort(unlinked.begin(), unlinked.end(),
+              [](const M_TAG* a, const M_TAG* b) { return a->id < b->id; });
+    unlinked.erase(std::unique(unlinked.begin(), unlinked.end()), unlinked.end());
+    for (M_TAG* node : unlinked) {
+        if (!node->linked_)
+            PushFreeNode(node);
+    }
+    const bool known =
+        storedFile_ == target &&
+        stored_.records.size() == static_cast<std::size_t>(slotCount_) * kNodeRecordSize;
+    bool ok = false;
+    if (known && !orderMoved_)
+        ok = WriteChangedRecords(*target, written);
+    else
+        ok = known ? WriteChangedIndex(*target, written) : WriteWholeIndex(*target, written);
+    if (!ok)
+        ForgetStoredIndex(); // the disk may hold anything now: next time all of it
+    return ok;
+}
+
+bool TagList::WriteIndexHead(MFILE& target, std::uint32_t stamp) {
+    std::uint8_t head[kIndexHeadSize];
+    PutU32(head, stamp);
+    PutU32(head + 4, kIndexMarker);
+    PutI32(head + 8, slotCount_);
+    PutI32(head + 12, freeCount_);
+    PutU32(head + 16, reservedWord_);
+    return target.Seek(IndexOffset()) == IndexOffset() && target.WriteAll(head, sizeof head);
+}
+
+bool TagList::WriteWholeIndex(MFILE& target, std::vector<ByteRange>* written) {
+    ForgetStoredIndex();
+    StoredImage image;
+    image.stamp = GetNow(true);
+    image.records.resize(static_cast<std::size_t>(slotCount_) * kNodeRecordSize);
+    std::size_t at = 0;
+    for (M_TAG* node = head_.next; node != nullptr && at < image.records.size();
+         node = node->next) {
+        PutNodeRecord(image.records.data() + at, *node, image.stamp);
+        node->position_ = static_cast<std::int32_t>(at / kNodeRecordSize);
+        at += kNodeRecordSize;
+    }
+    if (!WriteIndexHead(target, image.stamp))
+        return false;
+    // In chunks of at least kIndexChunk bytes.
+    constexpr std::size_t chunk = (kIndexChunk / kNodeRecordSize + 1) * kNodeRecordSize;
+    for (std::size_t from = 0; from < at; from += chunk) {
+        if (!target.WriteAll(image.records.data() + from, std::min(chunk, at - from)))
+            return false;
+    }
+    if (written != nullptr)
+        written->push_back({IndexOffset(), static_cast<std::int64_t>(kIndexHeadSize + at)});
+    stored_ = std::move(image);
+    storedFile_ = &target;
+    IndexWritten();
+    return true;
+}
+
+// Records that differ from the disk are written in runs; runs closer than
+// this are joined.
+constexpr std::size_t kJoinGap = 16 * TagList::kNodeRecordSize;
+
+void TagList::NoteRecord(RecordRuns& runs, std::size_t at, const M_TAG& node) {
+    std::uint8_t record[kNodeRecordSize];
+    PutNodeRecord(record, node, stored_.stamp);
+    std::uint8_t* onDisk = stored_.records.data() + at;
+    if (std::memcmp(record, onDisk, kNodeRecordSize) == 0)
+        return;
+    std::memcpy(onDisk, record, kNodeRecordSize);
+    if (!runs.empty() && at - runs.back().second <= kJoinGap)
+        runs.back().second = at + kNodeRecordSize;
+    else
+        runs.emplace_back(at, at + kNodeRecordSize);
+}
+
+bool TagList::WriteRecordRuns(MFILE& target, const RecordRuns& runs,
+                              std::vector<ByteRange>* written) {
+    if (!WriteIndexHead(target, stored_.stamp))
+        return false;
+    if (written != nullptr)
+        written->push_back({IndexOffset(), static_cast<std::int64_t>(kIndexHeadSize)});
+    const std::int64_t recordsAt = IndexOffset() + static_cast<std::int64_t>(kIndexHeadSize);
+    for (const auto& [from, to] : runs) {
+        const std::int64_t offset = recordsAt + static_cast<std::int64_t>(from);
+        if (target.Seek(offset) != offset ||
+            !target.WriteAll(stored_.records.data() + from, to - from))
+            return false;
+        if (written != nullptr)
+            written->push_back({offset, static_cast<std::int64_t>(to - from)});
+    }
+    return true;
+}
+
+// The order changed: every record compared with the disk.
+bool TagList::WriteChangedIndex(MFILE& target, std::vector<ByteRange>* written) {
+    RecordRuns runs;
+    std::size_t at = 0;
+    for (M_TAG* node = head_.next; node != nullptr && at < stored_.records.size();
+         node = node->next) {
+        NoteRecord(runs, at, *node);
+        node->position_ = static_cast<std::int32_t>(at / kNodeRecordSize);
+        at += kNodeRecordSize;
+    }
+    if (!WriteRecordRuns(target, runs, written))
+        return false;
+    IndexWritten();
+    return true;
+}
+
+// Every node where the disk has it: only the changed ones compared.
+bool TagList::WriteChangedRecords(MFILE& target, std::vector<ByteRange>* written) {
+    std::sort(changedRecords_.begin(), changedRecords_.end(),
+              [](const M_TAG* a, const M_TAG* b) { return a->position_ < b->position_; });
+    RecordRuns runs;
+    for (const M_TAG* node : changedRecords_) {
+        const auto at = static_cast<std::size_t>(node->position_) * kNodeRecordSize;
+        if (node->linked_ && at < stored_.records.size())
+            NoteRecord(runs, at, *node);
+    }
+    if (!WriteRecordRuns(target, runs, written))
+        return false;
+    IndexWritten();
+    return true;
+}
+
+void TagList::QueueDirty(M_TAG& node) {
+    if (node.dirtyQueued_ || node.owner != this)
+        return;
+    node.dirtyQueued_ = true;
+    dirty_.push_back(&node);
+}
+
+bool TagList::WriteDirtyBodies(std::vector<std::int32_t>* writtenIds) {
+    if (file_ == nullptr || lastFault_ != IndexFault::None)
+        return false;
+    std::vector<M_TAG*> pending;
+    pending.swap(dirty_);
+    // Front to back through the file.
+    std::sort(pending.begin(), pending.end(),
+              [](const M_TAG* a, const M_TAG* b) { return a->id < b->id; });
+    for (M_TAG* node : pending)
+        node->dirtyQueued_ = false;
+    bool allWritten = true;
+    for (M_TAG* node : pending) {
+        if (!(node->flags & kTagDirty) || !node->IsBodyLoaded())
+            continue;
+        if (WriteBody(*node)) {
+            if (writtenIds != nullptr)
+                writtenIds->push_back(node->id);
+        } else {
+            allWritten = false;
+            QueueDirty(*node);
+        }
+    }
+    return allWritten;
+}
+
+bool TagList::ReadBodyInto(MFILE& file, std::int32_t id, std::vector<std::uint8_t>& out,
+                           const std::vector<std::uint8_t>& keyStream) const {
+    if (id < 0 || id >= slotCount_ || recordSize_ <= 0)
+        return false;
+    out.assign(static_cast<std::size_t>(recordSize_), 0);
+    if (file.Seek(std::int64_t{base_} + std::int64_t{id} * recordSize_) < 0 ||
+        !file.ReadExact(out.data(), out.size()))
+        return false;
+    ScrambleWith(keyStream, id, out);
+    return true;
+}
+
+bool TagList::ReadBody(M_TAG& node) {
+    if (file_ == nullptr)
+        return false;
+    std::vector<std::uint8_t> body;
+    if (!ReadBodyInto(*file_, node.id, body, keyStream_))
+        return false;
+    node.AttachBody(std::move(body));
+    return true;
+}
+
+void TagList::LoadBody(M_TAG& node) {
+    if (file_ != nullptr && !ReadBody(node))
+        FatalStop(u"メディアからの読込に失敗しました。\n強制終了します。");
+}
+
+bool TagList::WriteBody(M_TAG& node) {
+    if (file_ == nullptr || !node.IsBodyLoaded() || node.body_.empty() || node.id < 0 ||
+        node.id >= slotCount_)
+        return false;
+    std::fill(scratchBody_.begin(), scratchBody_.end(), 0);
+    std::copy_n(node.body_.begin(), std::min(node.body_.size(), scratchBody_.size()),
+                scratchBody_.begin());
+    ScrambleBody(node.id, scratchBody_);
+    if (file_->Seek(std::int64_t{base_} + std::int64_t{node.id} * recordSize_) < 0 ||
+        !file_->WriteAll(scratchBody_.data(), scratchBody_.size()))
+        return false;
+    node.SetFlag(kTagDirty, false);
+    return true;
+}
+
+void TagList::BuildKeyStream(std::span<const std::uint8_t> table) {
+    keyStream_ = MakeKeyStream(table, std::clamp(recordSize_, 0, kMaxRecordSize));
+}
+
+void TagList::ScrambleBody(std::int32_t id, std::span<std::uint8_t> body) const {
+    ScrambleWith(keyStream_, id, body);
+}
+
+bool TagList::TableDecodesRecords(MFILE& file, std::span<const std::uint8_t> table, int samples) {
+    std::vector<StoredNode> stored;
+    std::uint32_t freeCount = 0;
+    std::uint32_t reserved = 0;
+    const IndexFault before = lastFault_;
+    if (!ReadStoredIndex(file, stored, freeCount, reserved)) {
+        // A damaged index is reported when the records are loaded.
+        lastFault_ = before;
+        return true;
+    }
+    const std::vector<std::uint8_t> keyStream = MakeKeyStream(table, recordSize_);
+    int tried = 0;
+    int decoded = 0;
+    std::vector<std::uint8_t> body;
+    for (const StoredNode& s : stored) {
+        if (tried >= samples)
+            break;
+        const bool namesKind = (s.flags & kTagFree) == 0 && s.kind > 0 && s.kind < 1024 &&
+                               (s.sortKey == s.kind || s.sortKey == kFreeSortKey + s.kind);
+        if (!namesKind || !ReadBodyInto(file, s.id, body, keyStream))
+            continue;
+        ++tried;
+        if (static_cast<std::int32_t>(GetU32(body.data()) & 0x3FF) == s.kind)
+            ++decoded;
+    }
+    // Under a wrong table a first word names its kind about once in a
+    // thousand; under the right one nearly always.
+    return tried == 0 || decoded * 2 >= tried;
+}
+
+} // namespace zl

@@ -1,0 +1,326 @@
+#pragma once
+
+#include "store/format/ByteRange.h"
+#include "store/records/BookChanges.h"
+#include "store/records/Tag.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+namespace zl {
+
+class MFILE;
+
+// Why a stored record index was refused.
+enum class IndexFault {
+    None,
+    NoFile,
+    BadLayout,    // base, count or record size unusable
+    BeyondFormat, // the bodies and the index would end at or beyond 2 GB
+    Truncated,    // the file ends before the index does
+    BadMarker,
+    CountMismatch, // the index's count differs from the header's
+    BadRecordId,   // an id out of range or given twice
+    FreeCountMismatch,
+};
+
+// What changed in the record list since it was last asked: records that
+// came into use, changed or went out of use (by id, ascending), the sort
+// keys of the dated records touched (before and after the change), whether
+// records moved among their equals, and whether the whole list was replaced.
+struct RecordChanges {
+    BookChange change;
+    // The kinds of the records touched, so that the book can tell which of
+    // its wider parts (settings, item records) changed.
+    std::vector<std::int32_t> kinds;
+};
+
+// The record index of a book: every record node in one doubly linked list in
+// ascending signed sort-key order, free slots first. It hands out record ids
+// (slots), reuses freed slots, loads bodies from the book file on first use,
+// writes the changed ones and stores itself after the record area.
+//
+// Beside the list it keeps, for speed on large books, the node of every slot
+// (finds by id in constant time) and the first and last node of every sort
+// key in use (sorted insertion in logarithmic time).
+class TagList {
+public:
+    static constexpr std::size_t kIndexHeadSize = 20;
+    static constexpr std::size_t kNodeRecordSize = 24;
+    static constexpr std::uint32_t kIndexMarker = 0xFFFFFFFFu;
+    static constexpr std::size_t kIndexChunk = 102400;
+    static constexpr std::int32_t kMaxRecordSize = 512;
+    static constexpr std::size_t kTableSize = 384;
+    static constexpr std::int32_t kAnchorKind = 4;
+
+    TagList();
+    ~TagList();
+    TagList(const TagList&) = delete;
+    TagList& operator=(const TagList&) = delete;
+
+    // Deletes every node; the counts stay.
+    void Clear();
+    void SetLayout(std::int32_t base, std::int32_t slotCount, std::int32_t recordSize);
+
+    std::int32_t SlotCount() const { return slotCount_; }
+    std::int32_t FreeCount() const { return freeCount_; }
+    std::uint32_t ReservedWord() const { return reservedWord_; }
+    std::int32_t RecordSize() const { return recordSize_; }
+    std::int32_t Base() const { return base_; }
+    M_TAG* Head() { return &head_; }
+    M_TAG* Tail() { return &tail_; }
+    // The node the finds begin after: the anchor once it leads the records
+    // in use, else the head.
+    M_TAG* SearchStart();
+
+    // A node owned by nobody, for editing; AddRecord gives it a slot.
+    static std::unique_ptr<M_TAG> MakeDetached();
+    // Owns the node and gives it the next fresh slot.
+    M_TAG* Adopt(std::unique_ptr<M_TAG> node);
+    // A free slot when there is one, else a fresh slot; not linked. Null when
+    // the book would outgrow its format.
+    M_TAG* NewNode();
+    M_TAG* TakeFreeNode();
+    void FreeNode(M_TAG* node);
+    void PushFreeNode(M_TAG* node);
+    void Unlink(M_TAG* node);
+    // Links an owned, unlinked node after every node of lower or equal key.
+    bool InsertSorted(M_TAG* node);
+    // Links from the hint: before its equals with `before`, else after them.
+    bool InsertSortedFrom(M_TAG* node, M_TAG* hint, bool before);
+    // Moves the node directly before (`before`) or after the other; the two
+    // must be linked records in use with equal keys.
+    bool MoveBeside(M_TAG* node, M_TAG* other, bool before);
+
+    M_TAG* FindById(std::int32_t id);
+    M_TAG* FindByIdFrom(std::int32_t id, M_TAG* start);
+    M_TAG* FindFirstOfKind(std::int32_t kind);
+    M_TAG* FindNextOfKind(std::int32_t kind, M_TAG* start);
+    M_TAG* FindLastByKindValue(std::int32_t kind, std::int32_t value);
+    // The first and last record in use with exactly this sort key, or null.
+    M_TAG* FirstWithKey(std::int32_t key);
+    M_TAG* LastWithKey(std::int32_t key);
+    // How many ledger records in use carry this kind (an item id), with a
+    // day and without one (budgets), kept by every link, unlink and change.
+    struct KindCount {
+        std::int32_t dated = 0;
+        std::int32_t undated = 0;
+    };
+    KindCount CountOfKind(std::int32_t kind) const;
+    // The first record in use whose sort key is the key or above, or null.
+    M_TAG* FirstAtOrAfter(std::int32_t key);
+    // The last record in use whose sort key is below the key, or null.
+    M_TAG* LastBefore(std::int32_t key);
+    // Changes whenever a record is linked, unlinked or marked changed, so
+    // that what was worked out from the records can tell it is out of date.
+    std::uint64_t Revision() const { return revision_; }
+    void NoteChange() { ++revision_; }
+    // The one writer of an owned node's stored fields (M_TAG's setters call
+    // it): keeps what the node was, recounts it and queues its record.
+    template <class T> void ChangeField(M_TAG& node, StoredField<T>& field, T value);
+    // Called for an owned node before its stored fields or its body change;
+    // the list keeps what the node was until the changes are taken.
+    void NoteNodeChange(M_TAG& node) { Touch(node); }
+    // What changed since the last call (or since the list was built).
+    RecordChanges TakeChanges();
+    // The nodes touched since the last call, for what keeps sums over the
+    // records; `rebuilt` is set when the whole list was built anew since
+    // (the nodes are then not listed).
+    std::vector<M_TAG*> TakeTouchedNodes(bool& rebuilt);
+    // Visits every record in use in slot order with its body: the body in
+    // memory when loaded, else the bytes read from the book file in large
+    // sequential reads (not kept). False when the file could not be read.
+    template <class Visit> bool ForEachBody(Visit&& visit);
+    // The node of a slot, free or in use, linked or not; null out of range.
+    M_TAG* SlotNode(std::int32_t id);
+    TagRef RefOf(const M_TAG* node) const;
+    // The node the reference names, or null when its slot changed since.
+    M_TAG* Resolve(const TagRef& ref);
+
+    M_TAG* BeginScan(M_TAG* start);
+    M_TAG* NextScan();
+
+    // Builds the list from the stored index after the layout is set. On a
+    // refusal the list is empty and no file is kept, so nothing is written.
+    bool ReadIndex(MFILE& file);
+    IndexFault LastFault() const { return lastFault_; }
+    // False when nothing or not all of it was written. Once the index on
+    // disk is known (read or written whole), only the records that differ
+    // from it are written, under its stamp; `written` gets what was written.
+    bool WriteIndex(MFILE* file = nullptr, std::vector<ByteRange>* written = nullptr);
+    // Writes every changed body that is loaded; `writtenIds` gets the
+    // records written. Bodies that could not be written stay changed.
+    bool WriteDirtyBodies(std::vector<std::int32_t>* writtenIds = nullptr);
+    // Keeps a node whose body changed for the next WriteDirtyBodies (MarkDirty's part).
+    void QueueDirty(M_TAG& node);
+    bool ReadBody(M_TAG& node);
+    bool WriteBody(M_TAG& node);
+    // GetBody's path: a body that cannot be read ends the program.
+    void LoadBody(M_TAG& node);
+
+    void BuildKeyStream(std::span<const std::uint8_t> table);
+    void ScrambleBody(std::int32_t id, std::span<std::uint8_t> body) const;
+    void UnscrambleBody(std::int32_t id, std::span<std::uint8_t> body) const {
+        ScrambleBody(id, body);
+    }
+    // Whether the table decodes the bodies that name their own kind in their
+    // first word (up to `samples` of them): the guard after a password match.
+    bool TableDecodesRecords(MFILE& file, std::span<const std::uint8_t> table, int samples = 16);
+
+private:
+    struct StoredNode {
+        std::int32_t sortKey;
+        std::uint8_t flags, flags2;
+        std::uint16_t reserved;
+        std::int32_t id, kind, value, key3;
+    };
+    // An index as it is on disk: the node records and their stamp.
+    struct StoredImage {
+        std::vector<std::uint8_t> records;
+        std::uint32_t stamp = 0;
+    };
+    struct KeyRange {
+        M_TAG* first;
+        M_TAG* last;
+    };
+    // A touched node as it was when the changes were last taken.
+    struct NodeBaseline {
+        bool inUse;
+        std::int32_t key;
+        std::int32_t kind;
+        std::uint32_t serial;
+    };
+    void Touch(M_TAG& node);
+    // Counts a linked node in use under its kind and linked key (`by` 1 or -1).
+    void CountKind(const M_TAG& node, std::int32_t by);
+
+    M_TAG* FirstInUse() { return firstInUse_; }
+    void LinkAfter(M_TAG* node, M_TAG* prev);
+    M_TAG* LastNode() { return tail_.prev; }
+    M_TAG* LastFreeOrHead();
+    bool CanGrow() const;
+    std::int64_t IndexOffset() const;
+    bool ReadStoredIndex(MFILE& file, std::vector<StoredNode>& out, std::uint32_t& freeCount,
+                         std::uint32_t& reserved, StoredImage* image = nullptr);
+    bool WriteWholeIndex(MFILE& target, std::vector<ByteRange>* written);
+    bool WriteChangedIndex(MFILE& target, std::vector<ByteRange>* written);
+    bool WriteChangedRecords(MFILE& target, std::vector<ByteRange>* written);
+    // Byte ranges of the stored records to write; `NoteRecord` brings the
+    // stored image of one record level and widens the ranges when it differed.
+    using RecordRuns = std::vector<std::pair<std::size_t, std::size_t>>;
+    void NoteRecord(RecordRuns& runs, std::size_t at, const M_TAG& node);
+    bool WriteRecordRuns(MFILE& target, const RecordRuns& runs, std::vector<ByteRange>* written);
+    // After the whole index was compared or written: every record is where
+    // the list has it and nothing is pending.
+    void IndexWritten();
+    void QueueRecord(M_TAG& node);
+    // Whether the nodes since the last save stayed where the index on disk
+    // has them: a node unlinked and linked back in its place did.
+    void NoteUnlinked(M_TAG& node);
+    void NoteLinked(const M_TAG& node, const M_TAG* prev);
+    bool WriteIndexHead(MFILE& target, std::uint32_t stamp);
+    void ForgetStoredIndex() { storedFile_ = nullptr; }
+    bool Refuse(IndexFault fault);
+    static void PutNodeRecord(std::uint8_t* out, const M_TAG& node, std::uint32_t stamp);
+    bool ReadBodyInto(MFILE& file, std::int32_t id, std::vector<std::uint8_t>& out,
+                      const std::vector<std::uint8_t>& keyStream) const;
+
+    std::int32_t slotCount_ = 0;
+    std::int32_t freeCount_ = 0;
+    std::uint32_t reservedWord_ = 0;
+    M_TAG head_;
+    M_TAG tail_;
+    M_TAG* firstInUse_ = nullptr;
+    M_TAG* scanCursor_ = nullptr;
+    std::int32_t base_ = 0;
+    std::int32_t recordSize_ = 0;
+    MFILE* file_ = nullptr;
+    std::vector<std::uint8_t> keyStream_;
+    std::vector<std::uint8_t> scratchBody_;
+    std::vector<std::unique_ptr<M_TAG>> slots_;
+    // The nodes marked changed since the last write, so that a save need
+    // not walk every record.
+    std::vector<M_TAG*> dirty_;
+    // The node records as they are on disk in `storedFile_`, and their stamp.
+    StoredImage stored_;
+    const MFILE* storedFile_ = nullptr;
+    std::map<std::int32_t, KeyRange> keys_;
+    std::unordered_map<std::int32_t, KindCount> kindCounts_;
+    // Nodes whose stored fields changed since the index was last written.
+    std::vector<M_TAG*> changedRecords_;
+    // Nodes unlinked or handed out since, which a save frees when still unlinked.
+    std::vector<M_TAG*> unlinked_;
+    bool orderMoved_ = true;
+    M_TAG* lastUnlinked_ = nullptr;
+    const M_TAG* lastUnlinkedPrev_ = nullptr;
+    const M_TAG* lastUnlinkedNext_ = nullptr;
+    IndexFault lastFault_ = IndexFault::None;
+    std::uint64_t revision_ = 0;
+    // The nodes touched since the changes were last taken, as they were.
+    std::unordered_map<M_TAG*, NodeBaseline> touched_;
+    bool orderChanged_ = false;
+    bool replaced_ = false;
+    std::vector<M_TAG*> touchedNodes_;
+    bool touchedRebuilt_ = true;
+    bool ReadBodyRun(std::int32_t first, std::int32_t count, std::vector<std::uint8_t>& out);
+};
+
+template <class T> void TagList::ChangeField(M_TAG& node, StoredField<T>& field, T value) {
+    Touch(node);
+    const bool loadedOnly =
+        static_cast<const void*>(&field) == &node.flags && ((field ^ value) & ~kTagLoaded) == 0;
+    const bool recount =
+        static_cast<const void*>(&field) == &node.kind && node.linked_ && !node.linkedFree_;
+    if (recount)
+        CountKind(node, -1);
+    field = value;
+    if (recount)
+        CountKind(node, 1);
+    if (!loadedOnly)
+        QueueRecord(node);
+}
+
+template <class Visit> bool TagList::ForEachBody(Visit&& visit) {
+    constexpr std::int32_t kSlotsPerRead = 8192;
+    std::vector<std::uint8_t> run;
+    for (std::int32_t first = 0; first < static_cast<std::int32_t>(slots_.size());
+         first += kSlotsPerRead) {
+        const std::int32_t count =
+            std::min(kSlotsPerRead, static_cast<std::int32_t>(slots_.size()) - first);
+        // Read up to the last body not in memory: slots handed out since the
+        // last save lie beyond the file's records.
+        std::int32_t lastUnloaded = -1;
+        for (std::int32_t id = first; id < first + count; ++id) {
+            const M_TAG& node = *slots_[static_cast<std::size_t>(id)];
+            if (node.linked_ && !node.linkedFree_ && !node.IsBodyLoaded())
+                lastUnloaded = id;
+        }
+        if (lastUnloaded >= 0 && !ReadBodyRun(first, lastUnloaded - first + 1, run))
+            return false;
+        for (std::int32_t id = first; id < first + count; ++id) {
+            M_TAG& node = *slots_[static_cast<std::size_t>(id)];
+            if (!node.linked_ || node.linkedFree_)
+                continue;
+            if (node.IsBodyLoaded())
+                visit(node, std::span<const std::uint8_t>(node.body_));
+            else
+                visit(node, std::span<const std::uint8_t>(run).subspan(
+                                static_cast<std::size_t>(id - first) * recordSize_,
+                                static_cast<std::size_t>(recordSize_)));
+        }
+    }
+    return true;
+}
+
+// The key stream of a table: record size + 256 bytes,
+// KS[i] = T[383 - i mod 384] XOR (i mod 256).
+std::vector<std::uint8_t> MakeKeyStream(std::span<const std::uint8_t> table,
+                                        std::int32_t recordSize);
+
+} // namespace zl

@@ -1,0 +1,290 @@
+#include "platform/Clock.h"
+#include "store/book/dzCargo.h"
+#include "store/format/AccountBody.h"
+#include "store/format/DvData.h"
+#include "store/format/FixedChargeRecord.h"
+#include "store/format/RecordKind.h"
+#include "tests/store/FixedChargeRecords.h"
+#include "tests/store/MasterTree.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace zl {
+namespace {
+
+using platform::MessageAnswer;
+
+constexpr std::int32_t kFood = 40001201; // 食料品, an expense item
+constexpr PackedDate D(int y, int m, int d) {
+    return PackDate(y, m, d);
+}
+
+DvData BodyOf(M_TAG* node) {
+    return DvData::FromBytes(
+        std::span<const std::uint8_t, DvData::kSize>(node->GetBody(), DvData::kSize));
+}
+
+// A new book on the master item tree with its holidays and the three
+// accounts 現金支払, メインの金融機関 and クレジットカード (paid from the bank).
+class FixedChargesTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    test::Responder responder;
+    platform::FixedClock clock{platform::MakeLocalTime(2024, 5, 1)};
+    std::u16string path = dir.File(u"book.dvb");
+    std::unique_ptr<dzCARGO> book = std::make_unique<dzCARGO>();
+    M_TAG* bank = nullptr;
+    M_TAG* card = nullptr;
+
+    void SetUp() override {
+        ASSERT_TRUE(test::LoadMasterTree(*book, dir));
+        ASSERT_TRUE(book->CreateBook(MString(path)));
+        bank = book->Accounts()[1];
+        card = book->Accounts()[2];
+    }
+    void TearDown() override {
+        if (book)
+            book->Close();
+    }
+
+    void SetCardTerms(int closingDay, int paymentMonth, int paymentDay, int shift = 1) {
+        AccountBody body = *book->GetAccountBody(card->id);
+        CardTerms terms = CardTerms::Unpack(body.cardTerms);
+        terms.closingDay = closingDay;
+        terms.paymentMonth = paymentMonth;
+        terms.paymentDay = paymentDay;
+        terms.holidayShift = shift;
+        body.cardTerms = terms.Pack();
+        ASSERT_TRUE(book->SetAccountBody(card, body));
+    }
+    // A purchase on the card, followed by its payment as an entry edit does.
+    M_TAG* Buy(PackedDate date, std::int32_t amount) {
+        M_TAG* entry = AddEntry(date, kFood, card->id, amount);
+        book->UpdateCardPayment(card->id, date, 0);
+        return entry;
+    }
+    M_TAG* AddEntry(PackedDate date, std::int32_t item, std::int32_t account, std::int32_t amount) {
+        auto node = book->NewDetachedEntry();
+        DvData data;
+        data.date = date;
+        data.itemId = item;
+        data.accountId = account;
+        data.quantity = 1;
+        data.amount = amount;
+        const auto bytes = data.ToBytes();
+        node->SetBody({bytes.begin(), bytes.end()});
+        book->SetEntryItem(node.get(), book->ItemTree().FindById(item));
+        node->SetSortKey(AsSortKey(date));
+        node->SetValue(amount);
+        return book->AddRecord(std::move(node));
+    }
+    // The card's payment entries in date order: date and amount.
+    std::vector<std::pair<PackedDate, std::int32_t>> Payments() {
+        std::vector<std::pair<PackedDate, std::int32_t>> found;
+        for (M_TAG* n = book->GetTargetMarker()->next; n != nullptr && n != book->GetTailRecord();
+             n = n->next)
+            if (n->kind == card->value)
+                found.emplace_back(static_cast<PackedDate>(n->sortKey), n->value);
+        return found;
+    }
+    M_TAG* PaymentOn(PackedDate date) {
+        for (M_TAG* n = book->GetTargetMarker()->next; n != nullptr && n != book->GetTailRecord();
+             n = n->next)
+            if (n->kind == card->value && DateEqual(static_cast<PackedDate>(n->sortKey), date))
+                return n;
+        return nullptr;
+    }
+    M_TAG* AddFixedCharge(PackedDate cycle, std::int32_t account, std::int32_t amount,
+                          std::uint8_t active = 1, std::uint8_t shift = 0) {
+        return book->AddRecord(test::MakeFixedCharge(cycle, kFood, account, amount, active, shift));
+    }
+    // The dated entries of the item: date and amount.
+    std::vector<std::pair<PackedDate, std::int32_t>> EntriesOf(std::int32_t item) {
+        std::vector<std::pair<PackedDate, std::int32_t>> found;
+        for (M_TAG* n = book->GetTargetMarker()->next; n != nullptr && n != book->GetTailRecord();
+             n = n->next)
+            if (n->kind == item)
+                found.emplace_back(static_cast<PackedDate>(n->sortKey), n->value);
+        return found;
+    }
+    using Dated = std::vector<std::pair<PackedDate, std::int32_t>>;
+};
+
+TEST_F(FixedChargesTest, CardPaymentFollowsThePurchasesOfItsPeriod) {
+    SetCardTerms(15, 1, 10);
+    Buy(D(2026, 3, 20), 3000);
+    // Closing 15 April, paid on 10 May 2026, a Sunday: the next business day.
+    M_TAG* payment = PaymentOn(D(2026, 5, 11));
+    ASSERT_NE(payment, nullptr);
+    const DvData body = BodyOf(payment);
+    EXPECT_EQ(body.amount, 3000);
+    EXPECT_EQ(body.quantity, -1);
+    EXPECT_EQ(body.entryFlags, DvData::kBySystem);
+    EXPECT_EQ(body.accountId, bank->id);
+    EXPECT_EQ(body.itemId, card->value);
+    EXPECT_NE(payment->flags & kTagEstimate, 0);
+    EXPECT_EQ(book->GetString(body.memoId), u"4月分返済");
+
+    Buy(D(2026, 4, 15), 1000);
+    M_TAG* later = Buy(D(2026, 4, 16), 500);
+    EXPECT_EQ(Payments(), (Dated{{D(2026, 5, 11), 4000}, {D(2026, 6, 10), 500}}));
+    EXPECT_EQ(book->GetString(BodyOf(PaymentOn(D(2026, 6, 10))).memoId), u"5月分返済");
+
+    // Paid into the card after the closing: owed less.
+    AddEntry(D(2026, 4, 20), card->value, bank->id, 1500);
+    book->UpdateCardPayment(card->id, D(2026, 4, 1), 0);
+    EXPECT_EQ(PaymentOn(D(2026, 5, 11))->value, 2500);
+
+    // The only purchase of a period gone: its payment goes too.
+    book->DeleteRecord(later);
+    book->UpdateCardPayment(card->id, D(2026, 4, 16), 0);
+    EXPECT_EQ(PaymentOn(D(2026, 6, 10)), nullptr);
+    EXPECT_NE(PaymentOn(D(2026, 5, 11)), nullptr);
+}
+
+TEST_F(FixedChargesTest, DefaultCardAcrossAYearEndAndAShiftedMonthEnd) {
+    // Month end closing, paid at the next month's end (28 February 2026 is
+    // a Saturday, 31 January 2026 too).
+    Buy(D(2025, 12, 20), 800);
+    Buy(D(2026, 1, 15), 2000);
+    Buy(D(2026, 2, 10), 700);
+    EXPECT_EQ(Payments(),
+              (Dated{{D(2026, 2, 2), 800}, {D(2026, 3, 2), 2000}, {D(2026, 3, 31), 700}}));
+    // A late December purchase recomputes the later payments, each for its own period.
+    Buy(D(2025, 12, 31), 100);
+    EXPECT_EQ(Payments(),
+              (Dated{{D(2026, 2, 2), 900}, {D(2026, 3, 2), 2000}, {D(2026, 3, 31), 700}}));
+}
+
+TEST_F(FixedChargesTest, ConfirmedPaymentKeepsItsAmount) {
+    SetCardTerms(20, 1, 10);
+    Buy(D(2025, 12, 25), 1200); // closing 20 January 2026, paid 10 February
+    M_TAG* payment = PaymentOn(D(2026, 2, 10));
+    ASSERT_NE(payment, nullptr);
+    payment->SetFlag(kTagEstimate, false);
+    Buy(D(2026, 1, 5), 300);
+    book->UpdateCardPayment(card->id, D(2026, 1, 5), 450);
+    EXPECT_EQ(Payments(), (Dated{{D(2026, 2, 10), 1200}}));
+}
+
+TEST_F(FixedChargesTest, DeltaGrowsTheEstimateAndOwedIsLimited) {
+    book->UpdateCardPayment(card->id, D(2024, 6, 3), 1'500'000'000);
+    book->UpdateCardPayment(card->id, D(2024, 6, 4), 1'500'000'000);
+    EXPECT_EQ(Payments(), (Dated{{D(2024, 7, 31), 2'000'000'000}}));
+    AddEntry(D(2024, 6, 3), kFood, card->id, 1'500'000'000);
+    AddEntry(D(2024, 6, 4), kFood, card->id, 1'500'000'000);
+    AddEntry(D(2024, 6, 5), kFood, card->id, -1'000);
+    book->UpdateCardPayment(card->id, D(2024, 6, 5), 0);
+    EXPECT_EQ(Payments(), (Dated{{D(2024, 7, 31), 2'000'000'000}}));
+}
+
+TEST_F(FixedChargesTest, NoPaymentsForLoansAndOtherAccounts) {
+    AddEntry(D(2024, 6, 3), kFood, bank->id, 500);
+    book->UpdateCardPayment(bank->id, D(2024, 6, 3), 0);
+    SetCardTerms(0, CardTerms::kLoan, 0);
+    Buy(D(2024, 6, 3), 500);
+    EXPECT_TRUE(Payments().empty());
+}
+
+TEST_F(FixedChargesTest, RecalcLeavesOtherEstimatesOfTheCardItem) {
+    Buy(D(2024, 6, 3), 500); // paid 31 July
+    // An estimated transfer into the card on no payment date of its terms.
+    M_TAG* other = AddEntry(D(2024, 9, 20), card->value, bank->id, 900);
+    other->SetFlag(kTagEstimate, true);
+    book->RecalcCardPayments(card->id, book->GetTargetMarker());
+    EXPECT_EQ(Payments(), (Dated{{D(2024, 7, 31), 500}, {D(2024, 9, 20), 900}}));
+}
+
+TEST_F(FixedChargesTest, BusinessDaysOnTheBooksHolidays) {
+    PackedDate date = D(2026, 5, 2);
+    book->ShiftToBusinessDay(date, 1);
+    EXPECT_EQ(date, D(2026, 5, 7)); // 3-5 May, and 6 May the substitute holiday
+    date = D(2026, 5, 6);
+    book->ShiftToBusinessDay(date, 2);
+    EXPECT_EQ(date, D(2026, 5, 1));
+    date = D(2026, 5, 3);
+    book->ShiftToBusinessDay(date, 0);
+    EXPECT_EQ(date, D(2026, 5, 3));
+    // A personal holiday counts as well.
+    ASSERT_NE(book->CreateEvent(D(2026, 5, 7), u"休み", RecordKind::PersonalHoliday), nullptr);
+    date = D(2026, 5, 2);
+    book->ShiftToBusinessDay(date, 1);
+    EXPECT_EQ(date, D(2026, 5, 8));
+}
+
+TEST_F(FixedChargesTest, AutomaticEntryOfTheAccountingMonth) {
+    AddFixedCharge(D(44, 0, 31), bank->id, 5000);     // every month on the 31st
+    AddFixedCharge(D(44, 2, 14), bank->id, 700);      // yearly, 14 February
+    AddFixedCharge(D(44, 0, 10), bank->id, 900, 0);   // switched off
+    AddFixedCharge(D(44, 0, 1), bank->id, 300, 1, 1); // 1 February 2026 a Sunday
+    EXPECT_EQ(book->AutoEnterFixedCosts(D(2026, 2, 20)), 3);
+    EXPECT_EQ(EntriesOf(kFood),
+              (Dated{{D(2026, 2, 2), 300}, {D(2026, 2, 14), 700}, {D(2026, 2, 28), 5000}}));
+    for (M_TAG* n = book->GetTargetMarker()->next; n != nullptr && n != book->GetTailRecord();
+         n = n->next) {
+        if (n->kind != kFood)
+            continue;
+        const DvData body = BodyOf(n);
+        EXPECT_EQ(body.entryFlags, DvData::kBySystem);
+        EXPECT_EQ(body.quantity, -1);
+        EXPECT_EQ(body.accountId, bank->id);
+        EXPECT_EQ(body.memoId, 0);
+        EXPECT_NE(n->flags & kTagEstimate, 0);
+    }
+    // Each run writes again; March has no yearly charge.
+    EXPECT_EQ(book->AutoEnterFixedCosts(D(2026, 3, 5)), 2);
+}
+
+TEST_F(FixedChargesTest, YearlyChargeAcrossAYearEndAndPaidByCard) {
+    book->GetViewSettings().closingDay = 25;
+    AddFixedCharge(D(44, 12, 28), card->id, 1200);
+    EXPECT_EQ(book->AutoEnterFixedCosts(D(2024, 12, 10)), 0);
+    EXPECT_EQ(book->AutoEnterFixedCosts(D(2025, 1, 10)), 1);
+    EXPECT_EQ(EntriesOf(kFood), (Dated{{D(2024, 12, 28), 1200}}));
+    // Its card payment follows: closing 31 December, paid 31 January 2025.
+    EXPECT_EQ(Payments(), (Dated{{D(2025, 1, 31), 1200}}));
+}
+
+TEST_F(FixedChargesTest, LoadingOffersTheChargesOfANewAccountingMonth) {
+    AddFixedCharge(D(44, 0, 5), bank->id, 4000);
+    book->Close();
+    for (MessageAnswer answer : {MessageAnswer::No, MessageAnswer::Yes}) {
+        clock.Set(platform::MakeLocalTime(2024, 6, 2));
+        book = std::make_unique<dzCARGO>();
+        ASSERT_EQ(book->Open(MString(path)), 1);
+        responder.Expect(answer, u"今月分の固定費を自動記入しますか？\n記入対象期間：");
+        ASSERT_TRUE(book->LoadBook());
+        EXPECT_EQ(responder.Pending(), 0u);
+        const Dated expected =
+            answer == MessageAnswer::Yes ? Dated{{D(2024, 6, 5), 4000}} : Dated{};
+        EXPECT_EQ(EntriesOf(kFood), expected);
+        if (answer == MessageAnswer::No) {
+            // Closed without a save date moving into June: back to May.
+            book->Close();
+            clock.Set(platform::MakeLocalTime(2024, 5, 20));
+            book = std::make_unique<dzCARGO>();
+            ASSERT_EQ(book->Open(MString(path)), 1);
+            ASSERT_TRUE(book->LoadBook());
+            book->SaveBook(true);
+            book->Close();
+        }
+    }
+}
+
+TEST(FixedChargesTax, RateOfTheCurrentDate) {
+    {
+        platform::FixedClock clock{platform::MakeLocalTime(2019, 9, 30)};
+        dzCARGO book;
+        EXPECT_DOUBLE_EQ(book.GetTaxRate(1), 0.08);
+        EXPECT_DOUBLE_EQ(book.GetTaxRate(2), 0.08);
+    }
+    platform::FixedClock clock{platform::MakeLocalTime(2019, 10, 1)};
+    dzCARGO book;
+    EXPECT_DOUBLE_EQ(book.GetTaxRate(1), 0.10);
+    EXPECT_DOUBLE_EQ(book.GetTaxRate(2), 0.08);
+    EXPECT_DOUBLE_EQ(book.GetTaxRate(0), 0);
+}
+
+} // namespace
+} // namespace zl

@@ -1,0 +1,438 @@
+#include "lib/ByteOrder.h"
+#include "lib/PackedDate.h"
+#include "platform/Clock.h"
+#include "store/records/FatalStop.h"
+#include "tests/store/BookFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+namespace zl {
+namespace {
+using test::BodyOf;
+using test::BookFile;
+using test::kBase;
+using test::kRecordSize;
+
+constexpr std::int32_t kAnchorKey = INT32_MIN + 4;
+
+std::vector<std::int32_t> ListIds(TagList& list) {
+    std::vector<std::int32_t> ids;
+    for (M_TAG* n = list.Head()->next; n != nullptr; n = n->next)
+        ids.push_back(n->id);
+    return ids;
+}
+
+M_TAG* AddNew(BookRecords& book, std::int32_t key, std::int32_t kind) {
+    M_TAG* node = book.NewRecord();
+    node->SetSortKey(key);
+    node->SetKind(kind);
+    node->SetBody(BodyOf(kind));
+    return book.AddRecord(node);
+}
+
+// The list as a plain sequence: free slots (most recent first), then the
+// records in use.
+struct ReferenceList {
+    std::vector<std::int32_t> freeSlots;
+    std::vector<std::pair<std::int32_t, std::int32_t>> inUse; // id, key
+    std::int32_t slots = 0;
+
+    std::int32_t Take() {
+        if (freeSlots.empty())
+            return slots++;
+        const std::int32_t id = freeSlots.front();
+        freeSlots.erase(freeSlots.begin());
+        return id;
+    }
+    void InsertAfterEquals(std::int32_t id, std::int32_t key) {
+        auto at = std::find_if(inUse.begin(), inUse.end(), [&](auto& e) { return e.second > key; });
+        inUse.insert(at, {id, key});
+    }
+    void InsertBeforeEquals(std::int32_t id, std::int32_t key) {
+        auto at =
+            std::find_if(inUse.begin(), inUse.end(), [&](auto& e) { return e.second >= key; });
+        inUse.insert(at, {id, key});
+    }
+    std::int32_t Remove(std::size_t pos) {
+        const std::int32_t id = inUse[pos].first;
+        inUse.erase(inUse.begin() + static_cast<std::ptrdiff_t>(pos));
+        return id;
+    }
+    std::vector<std::int32_t> Ids() const {
+        std::vector<std::int32_t> ids = freeSlots;
+        for (auto& e : inUse)
+            ids.push_back(e.first);
+        return ids;
+    }
+};
+
+TEST(TagList, RandomEditsMatchReferenceAndSurviveReopen) {
+    platform::FixedClock clock(platform::MakeLocalTime(2024, 5, 1));
+    BookFile bf;
+    BookRecords book;
+    ASSERT_TRUE(book.StartIndex(bf.file, kBase, kRecordSize));
+    TagList& list = book.Records();
+    ReferenceList ref;
+    AddNew(book, kAnchorKey, 4);
+    ref.inUse.push_back({ref.Take(), kAnchorKey});
+
+    std::mt19937 rng(20240501);
+    auto pick = [&](std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+    };
+    const std::int32_t keys[] = {INT32_MIN + 40, INT32_MIN + 41, 72, 130, 130, 5000, 5001, 5002};
+    for (int step = 0; step < 4000; ++step) {
+        const std::size_t op = pick(10);
+        const std::int32_t key = keys[pick(std::size(keys))];
+        const std::size_t n = ref.inUse.size();
+        // Position 0 is the anchor; it stays.
+        const std::size_t pos = n > 1 ? 1 + pick(n - 1) : 0;
+        M_TAG* node = pos ? list.SlotNode(ref.inUse[pos].first) : nullptr;
+        if (op < 3 || pos == 0) {
+            M_TAG* added = AddNew(book, key, 30);
+            ref.InsertAfterEquals(ref.Take(), key);
+            ASSERT_EQ(added->id,
+                      ref.inUse[std::find_if(ref.inUse.begin(), ref.inUse.end(),
+                                             [&](auto& e) { return e.first == added->id; }) -
+                                ref.inUse.begin()]
+                          .first);
+        } else if (op == 3) {
+            auto detached = TagList::MakeDetached();
+            detached->SetSortKey(key);
+            detached->SetBody(BodyOf(31));
+            book.AddRecord(std::move(detached));
+            ref.InsertAfterEquals(ref.slots++, key);
+        } else if (op == 4) {
+            node->SetSortKey(key);
+            book.ResortRecord(node);
+            ref.InsertAfterEquals(ref.Remove(pos), key);
+        } else if (op == 5) {
+            book.ResortRecordFirst(node);
+            const std::int32_t k = ref.inUse[pos].second;
+            ref.InsertBeforeEquals(ref.Remove(pos), k);
+        } else if (op == 6) {
+            const std::size_t other = 1 + pick(n - 1);
+            const bool equal = ref.inUse[other].second == ref.inUse[pos].second && other != pos;
+            EXPECT_EQ(book.PlaceRecordBefore(node, list.SlotNode(ref.inUse[other].first)), equal);
+            if (equal) {
+                const auto moved = ref.inUse[pos];
+                ref.Remove(pos);
+                auto at = std::find_if(ref.inUse.begin(), ref.inUse.end(), [&](auto& e) {
+                    return e.first == ref.inUse[other > pos ? other - 1 : other].first;
+                });
+                ref.inUse.insert(at, moved);
+            }
+        } else {
+            const TagRef held = list.RefOf(node);
+            list.FreeNode(node);
+            EXPECT_EQ(list.Resolve(held), nullptr);
+            ref.freeSlots.insert(ref.freeSlots.begin(), ref.Remove(pos));
+        }
+        ASSERT_EQ(ListIds(list), ref.Ids()) << "step " << step;
+        ASSERT_EQ(list.FreeCount(), static_cast<std::int32_t>(ref.freeSlots.size()));
+        ASSERT_EQ(list.SlotCount(), ref.slots);
+        ASSERT_EQ(list.SearchStart()->kind, 4);
+    }
+    for (const auto& [id, key] : ref.inUse)
+        EXPECT_EQ(list.FindById(id), id == ref.inUse[0].first ? nullptr : list.SlotNode(id));
+    for (std::int32_t id : ref.freeSlots)
+        EXPECT_EQ(list.FindById(id), nullptr);
+
+    ASSERT_TRUE(list.WriteDirtyBodies());
+    ASSERT_TRUE(list.WriteIndex());
+    BookRecords reopened;
+    reopened.Records().SetLayout(kBase, list.SlotCount(), kRecordSize);
+    ASSERT_TRUE(reopened.LoadRecords(bf.file));
+    EXPECT_EQ(ListIds(reopened.Records()), ref.Ids());
+    for (const auto& [id, key] : ref.inUse) {
+        M_TAG* n = reopened.Records().SlotNode(id);
+        EXPECT_FALSE(n->IsBodyLoaded());
+        EXPECT_EQ(n->sortKey, key);
+        EXPECT_EQ(GetI32(n->GetBody()), n->kind == 0 ? 31 : n->kind) << id;
+    }
+    // The next new record reuses the most recently freed slot.
+    if (!ref.freeSlots.empty()) {
+        EXPECT_EQ(reopened.NewRecord()->id, ref.freeSlots.front());
+    }
+}
+
+// After random edits and a save, the file holds exactly what a whole rewrite
+// of the same records writes; a save after changing only fields writes only
+// the changed records.
+TEST(TagList, SaveAfterRandomEditsEqualsAWholeRewrite) {
+    platform::FixedClock clock(platform::MakeLocalTime(2024, 5, 1));
+    test::TempDir dir;
+    const std::u16string paths[2] = {dir.File(u"a.dvb"), dir.File(u"b.dvb")};
+    MFILE files[2];
+    ASSERT_TRUE(test::WriteFileBytes(paths[0], std::string(kBase, '\0')));
+    ASSERT_TRUE(files[0].Open(MString(paths[0]), MFILE::kReadWrite | MFILE::kShareDenyNone));
+    BookRecords book;
+    ASSERT_TRUE(book.StartIndex(files[0], kBase, kRecordSize));
+    TagList& list = book.Records();
+    AddNew(book, kAnchorKey, 4);
+    std::mt19937 rng(20241215);
+    auto pick = [&](std::int32_t n) {
+        return std::uniform_int_distribution<std::int32_t>(0, n - 1)(rng);
+    };
+    const std::int32_t keys[] = {72, 130, 5000, 5001, 5002, 6000};
+    for (int i = 0; i < 300; ++i)
+        AddNew(book, keys[pick(6)], 40'000'000 + pick(5));
+    auto save = [&](MFILE& file, std::vector<ByteRange>* written) {
+        return list.WriteDirtyBodies() && list.WriteIndex(&file, written);
+    };
+    ASSERT_TRUE(save(files[0], nullptr));
+
+    int current = 0;
+    for (int round = 0; round < 60; ++round) {
+        // Every third round moves records; the others change fields and bodies only.
+        const bool moves = round % 3 == 2;
+        const int edits = round % 3 == 0 ? 1 : 1 + pick(20);
+        for (int e = 0; e < edits; ++e) {
+            M_TAG* node = list.SlotNode(1 + pick(list.SlotCount() - 1));
+            const bool inUse = node != nullptr && node->IsLinked() && !node->IsFree();
+            if (moves) {
+                if (pick(2) == 0 || !inUse) {
+                    AddNew(book, keys[pick(6)], 40'000'000 + pick(5));
+                } else if (pick(2) == 0) {
+                    node->SetSortKey(keys[pick(6)]);
+                    book.ResortRecord(node);
+                } else {
+                    list.FreeNode(node);
+                }
+                continue;
+            }
+            if (!inUse)
+                continue;
+            switch (pick(6)) {
+            case 0:
+                node->SetValue(pick(100000));
+                break;
+            case 1:
+                node->SetKey3(pick(3) - 1);
+                break;
+            case 2:
+                node->SetFlag(kTagEstimate, pick(2) == 0);
+                break;
+            case 3:
+                node->SetFlag2(kTagIncome, pick(2) == 0);
+                break;
+            case 4:
+                node->SetKind(40'000'000 + pick(5));
+                break;
+            default:
+                node->SetBody(BodyOf(node->kind, static_cast<std::uint8_t>(pick(256))));
+                node->MarkDirty();
+                break;
+            }
+        }
+        std::vector<ByteRange> written;
+        ASSERT_TRUE(save(files[current], &written));
+        const std::string saved = test::ReadFileBytes(paths[current]);
+        if (edits == 1 && !moves) { // the index head and at most one record
+            EXPECT_LE(written.size(), 2u) << "round " << round;
+        }
+
+        // The same records written whole over a copy of the file.
+        const int other = 1 - current;
+        files[other].Close(true);
+        ASSERT_TRUE(test::WriteFileBytes(paths[other], saved));
+        ASSERT_TRUE(
+            files[other].Open(MString(paths[other]), MFILE::kReadWrite | MFILE::kShareDenyNone));
+        ASSERT_TRUE(list.WriteIndex(&files[other]));
+        ASSERT_EQ(test::ReadFileBytes(paths[other]), saved) << "round " << round;
+        current = other;
+    }
+}
+
+TEST(TagList, IndexBytesAndRoundTrip) {
+    BookFile bf;
+    BookRecords book;
+    ASSERT_TRUE(book.StartIndex(bf.file, kBase, kRecordSize));
+    M_TAG* anchor = AddNew(book, kAnchorKey, 4);
+    M_TAG* entry = AddNew(book, 0x0FD09800, 40000001);
+    entry->SetValue(-1500);
+    entry->SetKey3(2);
+    entry->SetFlag(kTagSearchHit | kTagEstimate, true);
+    entry->SetFlags2(kTagIncome);
+    book.Records().FreeNode(anchor);
+    ASSERT_TRUE(book.Records().WriteDirtyBodies());
+    platform::FixedClock clock(platform::MakeLocalTime(2024, 5, 1, 10, 30));
+    ASSERT_TRUE(book.Records().WriteIndex());
+
+    const std::string bytes = bf.Bytes();
+    ASSERT_EQ(bytes.size(), static_cast<std::size_t>(kBase + 2 * kRecordSize + 20 + 2 * 24));
+    auto at = [&](std::size_t off) {
+        return reinterpret_cast<const std::uint8_t*>(bytes.data()) + off;
+    };
+    const std::size_t index = kBase + 2 * kRecordSize;
+    const std::uint32_t stamp = PackDate(2024, 5, 1) | (100 + 10 * 12 + 30 / 5);
+    EXPECT_EQ(GetU32(at(index)), stamp);
+    EXPECT_EQ(GetU32(at(index + 4)), 0xFFFFFFFFu);
+    EXPECT_EQ(GetU32(at(index + 8)), 2u);
+    EXPECT_EQ(GetU32(at(index + 12)), 1u);
+    EXPECT_EQ(GetU32(at(index + 16)), 0u);
+    // The freed anchor first: key plain, then flags (free, hidden) and the id, kind, value, third
+    // key, each XOR the stamp.
+    const std::uint8_t* freed = at(index + 20);
+    EXPECT_EQ(GetI32(freed), INT32_MIN);
+    EXPECT_EQ(GetU32(freed + 4) ^ stamp, 0x06u);
+    EXPECT_EQ(GetU32(freed + 8) ^ stamp, 0u);
+    EXPECT_EQ(GetU32(freed + 12) ^ stamp, 0u);
+    const std::uint8_t* rec = at(index + 44);
+    EXPECT_EQ(GetI32(rec), 0x0FD09800);
+    EXPECT_EQ(GetU32(rec + 4) ^ stamp, 0x00000188u);
+    EXPECT_EQ(GetU32(rec + 8) ^ stamp, 1u);
+    EXPECT_EQ(GetI32(rec + 12) ^ static_cast<std::int32_t>(stamp), 40000001);
+    EXPECT_EQ(GetI32(rec + 16) ^ static_cast<std::int32_t>(stamp), -1500);
+    EXPECT_EQ(GetI32(rec + 20) ^ static_cast<std::int32_t>(stamp), 2);
+
+    BookRecords reopened;
+    reopened.Records().SetLayout(kBase, 2, kRecordSize);
+    ASSERT_TRUE(reopened.LoadRecords(bf.file));
+    M_TAG* back = reopened.Records().SlotNode(1);
+    EXPECT_EQ(back->flags, kTagSearchHit | kTagEstimate);
+    EXPECT_EQ(back->flags2, kTagIncome);
+    EXPECT_EQ(back->value, -1500);
+    EXPECT_EQ(reopened.Records().SearchStart(), reopened.Records().Head());
+    ASSERT_TRUE(reopened.Records().WriteIndex());
+    EXPECT_EQ(bf.Bytes(), bytes);
+}
+
+TEST(TagList, IndexWrittenInChunks) {
+    BookFile bf;
+    BookRecords book;
+    ASSERT_TRUE(book.StartIndex(bf.file, kBase, kRecordSize));
+    for (int i = 0; i < 5000; ++i)
+        AddNew(book, 1000 + i % 7, 30)->SetFlag(kTagDirty, false);
+    // Writes: the 20-byte head, 4,267 records, then the rest.
+    platform::SetWriteFaultPlan({3, false, false});
+    EXPECT_FALSE(book.Records().WriteIndex());
+    platform::ClearWriteFaultPlan();
+    ASSERT_TRUE(book.Records().WriteIndex());
+    EXPECT_EQ(bf.Bytes().size(),
+              static_cast<std::size_t>(kBase + 5000 * kRecordSize + 20 + 5000 * 24));
+    BookRecords reopened;
+    reopened.Records().SetLayout(kBase, 5000, kRecordSize);
+    ASSERT_TRUE(reopened.LoadRecords(bf.file));
+    EXPECT_EQ(ListIds(reopened.Records()), ListIds(book.Records()));
+}
+
+TEST(TagList, FailedBodyWriteStaysChanged) {
+    BookFile bf;
+    BookRecords book;
+    ASSERT_TRUE(book.StartIndex(bf.file, kBase, kRecordSize));
+    M_TAG* node = AddNew(book, 72, 72);
+    platform::SetWriteFaultPlan({1, true, false});
+    EXPECT_FALSE(book.Records().WriteDirtyBodies());
+    platform::ClearWriteFaultPlan();
+    EXPECT_TRUE(node->flags & kTagDirty);
+    EXPECT_TRUE(book.Records().WriteDirtyBodies());
+    EXPECT_FALSE(node->flags & kTagDirty);
+}
+
+TEST(TagList, UnreadableBodyStopsWithMessage) {
+    BookFile bf;
+    BookRecords book;
+    ASSERT_TRUE(book.StartIndex(bf.file, kBase, kRecordSize));
+    AddNew(book, 72, 72);
+    ASSERT_TRUE(book.Records().WriteIndex()); // index only: slot 0's body lies short of 64 bytes
+    bf.file.Truncate(kBase + 10);
+    SetFatalStopHandler([] { throw std::runtime_error("stopped"); });
+    test::Responder r;
+    r.Expect(platform::MessageAnswer::Ok, u"メディアからの読込に失敗しました。");
+    // A read that comes short is a failure, not a half-filled body.
+    book.Records().SlotNode(0)->DropBody();
+    EXPECT_THROW(book.Records().SlotNode(0)->GetBody(), std::runtime_error);
+    SetFatalStopHandler(nullptr);
+}
+
+// A stored index with one thing wrong in it.
+struct Damage {
+    const char* what;
+    std::int32_t headerCount;
+    std::function<void(std::string&)> edit;
+    IndexFault fault;
+};
+
+TEST(TagList, DamagedIndexesAreRefusedAndNothingWritten) {
+    const std::size_t index = kBase + 3 * kRecordSize;
+    auto xorWord = [](std::string& b, std::size_t off, std::uint32_t v) {
+        auto* p = reinterpret_cast<std::uint8_t*>(b.data()) + off;
+        PutU32(p, GetU32(p) ^ v);
+    };
+    const Damage cases[] = {
+        {"marker", 3, [&](std::string& b) { b[index + 4] = 0; }, IndexFault::BadMarker},
+        {"count unlike the header's", 4, [](std::string&) {}, IndexFault::Truncated},
+        {"stored count", 3, [&](std::string& b) { b[index + 8] = 2; }, IndexFault::CountMismatch},
+        {"truncated", 3, [&](std::string& b) { b.resize(b.size() - 1); }, IndexFault::Truncated},
+        {"id out of range", 3, [&](std::string& b) { xorWord(b, index + 20 + 8, 2 ^ 7); },
+         IndexFault::BadRecordId},
+        {"id twice", 3, [&](std::string& b) { xorWord(b, index + 20 + 24 + 8, 1 ^ 0); },
+         IndexFault::BadRecordId},
+        {"negative id", 3, [&](std::string& b) { xorWord(b, index + 20 + 8, 0x80000000u); },
+         IndexFault::BadRecordId},
+        {"free count", 3, [&](std::string& b) { b[index + 12] = 2; },
+         IndexFault::FreeCountMismatch},
+        {"beyond 2 GB", 40000000, [](std::string&) {}, IndexFault::BeyondFormat},
+        {"record size", 3, nullptr, IndexFault::BadLayout},
+    };
+    for (const Damage& c : cases) {
+        SCOPED_TRACE(c.what);
+        BookFile bf;
+        {
+            BookRecords book;
+            ASSERT_TRUE(book.StartIndex(bf.file, kBase, kRecordSize));
+            AddNew(book, kAnchorKey, 4);
+            AddNew(book, 130, 130);
+            book.Records().FreeNode(AddNew(book, 72, 72));
+            ASSERT_TRUE(book.Records().WriteDirtyBodies());
+            ASSERT_TRUE(book.Records().WriteIndex());
+        }
+        std::string bytes = bf.Bytes();
+        if (c.edit)
+            c.edit(bytes);
+        ASSERT_TRUE(test::WriteFileBytes(bf.path, bytes));
+        BookRecords book;
+        book.Records().SetLayout(kBase, c.headerCount, c.edit ? kRecordSize : 513);
+        test::Responder r;
+        r.Expect(platform::MessageAnswer::Ok, u"ファイルが破損しています。");
+        EXPECT_FALSE(book.LoadRecords(bf.file));
+        EXPECT_EQ(book.Records().LastFault(), c.fault);
+        EXPECT_EQ(book.Records().Head()->next, nullptr);
+        EXPECT_EQ(book.NewRecord(), nullptr);
+        EXPECT_FALSE(book.Records().WriteDirtyBodies());
+        EXPECT_FALSE(book.Records().WriteIndex());
+        EXPECT_FALSE(book.Records().WriteIndex(&bf.file));
+        EXPECT_EQ(bf.Bytes(), bytes);
+    }
+}
+
+TEST(TagList, OrderOfEqualsAndSearchStart) {
+    BookFile bf;
+    BookRecords book;
+    ASSERT_TRUE(book.StartIndex(bf.file, kBase, kRecordSize));
+    M_TAG* a = AddNew(book, 42, 42);
+    M_TAG* b = AddNew(book, 42, 42);
+    // Before the anchor exists nothing is hidden from the finds.
+    EXPECT_EQ(book.Records().FindFirstOfKind(42), a);
+    M_TAG* anchor = AddNew(book, kAnchorKey, 4);
+    EXPECT_EQ(book.Records().SearchStart(), anchor);
+    EXPECT_EQ(book.Records().FindById(anchor->id), nullptr);
+    M_TAG* c = AddNew(book, 42, 42);
+    book.ResortRecordFirst(c);
+    EXPECT_EQ(ListIds(book.Records()), (std::vector<std::int32_t>{2, 3, 0, 1}));
+    EXPECT_EQ(book.Records().FindNextOfKind(42, c), a);
+    b->SetValue(9);
+    EXPECT_EQ(book.Records().FindLastByKindValue(42, 9), b);
+    EXPECT_EQ(book.Records().FirstWithKey(42), c);
+    EXPECT_EQ(book.Records().LastWithKey(42), b);
+    book.ResortRecordFrom(b, c);
+    EXPECT_EQ(ListIds(book.Records()), (std::vector<std::int32_t>{2, 3, 1, 0}));
+    EXPECT_EQ(book.Records().FindByIdFrom(0, nullptr), nullptr);
+}
+
+} // namespace
+} // namespace zl
