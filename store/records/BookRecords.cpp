@@ -122,8 +122,7 @@ bool BookRecords::LoadRecords(MFILE& file) {
     }
     password_.Wipe();
     if (!loaded)
-        ShowMessageBox(u"ファイルが破損しています。\n\nこの家計簿ファイルは使用できません。",
-                       nullptr, kMessageInfo);
+        GetPrompts().Tell(u"ファイルが破損しています。\n\nこの家計簿ファイルは使用できません。");
     return loaded;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lib/Prompts.h"
 #include "store/format/PasswordBlock.h"
 #include "store/format/RecordBodies.h"
 #include "store/format/RecordKind.h"
@@ -23,6 +24,12 @@ class MFILE;
 class BookRecords {
 public:
     TagList& Records() { return records_; }
+
+    // Who answers the book's questions and reads its notices: the message
+    // box unless the book is given others (tests, batch work). The book does
+    // not own them; they outlive it or are given back before they go.
+    void SetPrompts(Prompts& prompts) { prompts_ = &prompts; }
+    Prompts& GetPrompts() const { return *prompts_; }
 
     // A free slot first, else a fresh one; not linked. Null when the book is full.
     M_TAG* NewRecord();
@@ -133,6 +140,7 @@ public:
     bool LoadRecords(MFILE& file);
 
 private:
+    Prompts* prompts_ = &MessageBoxPromptsInstance();
     // The blocks of a chain in order, from the first block; a block counts
     // only while it is a linked continuation block of the chain's kind.
     std::vector<M_TAG*> ChainBlocks(M_TAG* first, std::int32_t continuationKind);
