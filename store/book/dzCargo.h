@@ -2,6 +2,14 @@
 
 #include "lib/LineInput.h"
 #include "lib/PackedDate.h"
+#include "store/book/BookAccounts.h"
+#include "store/book/BookCalendar.h"
+#include "store/book/BookEditBuffers.h"
+#include "store/book/BookFixedCharges.h"
+#include "store/book/BookItemNames.h"
+#include "store/book/BookLedger.h"
+#include "store/book/BookShops.h"
+#include "store/book/BookTotals.h"
 #include "store/book/DataBuffer.h"
 #include "store/book/DayInfo.h"
 #include "store/book/ListTbl.h"
@@ -30,6 +38,17 @@ namespace zl {
 // its records mean. The user interface makes one when a book is opened or
 // created (MakeCurrentBook) and deletes it when the book is closed.
 class dzCARGO : public CARGO {
+    // The book's parts; each keeps its own state and reaches the others
+    // through the book.
+    friend class BookAccounts;
+    friend class BookCalendar;
+    friend class BookEditBuffers;
+    friend class BookFixedCharges;
+    friend class BookItemNames;
+    friend class BookLedger;
+    friend class BookShops;
+    friend class BookTotals;
+
 public:
     dzCARGO();
     ~dzCARGO() override;
