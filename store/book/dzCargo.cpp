@@ -359,21 +359,6 @@ void dzCARGO::CreateDefaultRecords() {
     BuildNamedArray(RecordKind::Tag);
 }
 
-// The two reserved accounts and a card paid from the bank account.
-void dzCARGO::CreateDefaultAccounts() {
-    M_TAG* cash = CreateAccount(u"現金支払", RecordKind::CashAccount, 0, nullptr, nullptr);
-    M_TAG* bank = CreateAccount(u"メインの金融機関", RecordKind::BankAccount, 0, nullptr, nullptr);
-    for (M_TAG* reserved : {cash, bank}) {
-        if (reserved != nullptr) {
-            reserved->SetFlag2(kTagReservedAccount, true);
-            reserved->MarkDirty();
-        }
-    }
-    CreateAccount(u"クレジットカード", RecordKind::CreditCardAccount, 0, nullptr, bank);
-    if (cash != nullptr) // without an item tree a new book gets no account
-        BuildAccountLists();
-}
-
 void dzCARGO::Close() {
     const ChangeScope scope(*this);
     if (!IsOpen())

@@ -184,53 +184,74 @@ public:
     static constexpr std::int32_t kAdjustmentLimit = 2'000'000'000;
     // Rebuilds the account lists from the order records, making the order
     // records that are missing; the account count (0: the book has none).
-    int BuildAccountLists();
+    int BuildAccountLists() { return accounts_.BuildAccountLists(); }
     // Rebuilds the account item list from the account array.
-    void BuildAccountNodeList();
+    void BuildAccountNodeList() { accounts_.BuildAccountNodeList(); }
     // The order record of an account, after the existing ones.
-    M_TAG* AddAccountOrderRecord(M_TAG* account);
-    int CountAccountOrderRecords();
-    int AccountCount() const { return static_cast<int>(accounts_.size()); }
+    M_TAG* AddAccountOrderRecord(M_TAG* account) {
+        return accounts_.AddAccountOrderRecord(account);
+    }
+    int CountAccountOrderRecords() { return accounts_.CountAccountOrderRecords(); }
+    int AccountCount() const { return accounts_.AccountCount(); }
     // The accounts in account order; the same without the hidden ones.
-    const std::vector<M_TAG*>& Accounts() const { return accounts_; }
-    const std::vector<M_TAG*>& VisibleAccounts() const { return visibleAccounts_; }
+    const std::vector<M_TAG*>& Accounts() const { return accounts_.Accounts(); }
+    const std::vector<M_TAG*>& VisibleAccounts() const { return accounts_.VisibleAccounts(); }
     // Where list fillers start walking the order records; null when none.
-    M_TAG* FirstOrderRecord() { return Records().Resolve(firstOrderRecord_); }
+    M_TAG* FirstOrderRecord() { return accounts_.FirstOrderRecord(); }
     // Item nodes of the visible accounts, with the savings and investment
     // group nodes before their own accounts.
-    const std::vector<TNode*>& AccountItemList() const { return accountItems_; }
-    M_TAG* FindAccount(std::int32_t recordId);
-    std::optional<AccountBody> GetAccountBody(std::int32_t recordId);
+    const std::vector<TNode*>& AccountItemList() const { return accounts_.AccountItemList(); }
+    M_TAG* FindAccount(std::int32_t recordId) { return accounts_.FindAccount(recordId); }
+    std::optional<AccountBody> GetAccountBody(std::int32_t recordId) {
+        return accounts_.GetAccountBody(recordId);
+    }
     // Writes the body into the account record and marks it changed.
-    bool SetAccountBody(M_TAG* account, const AccountBody& body);
+    bool SetAccountBody(M_TAG* account, const AccountBody& body) {
+        return accounts_.SetAccountBody(account, body);
+    }
     // "口座不明" when there is no such account.
-    std::u16string GetAccountName(std::int32_t recordId);
-    M_TAG* FindAccountByItem(std::int32_t itemId);
-    M_TAG* FindAccountByName(std::u16string_view name);
+    std::u16string GetAccountName(std::int32_t recordId) {
+        return accounts_.GetAccountName(recordId);
+    }
+    M_TAG* FindAccountByItem(std::int32_t itemId) { return accounts_.FindAccountByItem(itemId); }
+    M_TAG* FindAccountByName(std::u16string_view name) { return accounts_.FindAccountByName(name); }
     // The id of the transfer item (depth 3 or deeper) of that name; 0 when
     // no item has the name, -1 when it is of another kind or shallower.
-    std::int32_t FindTransferItemId(std::u16string_view name);
+    std::int32_t FindTransferItemId(std::u16string_view name) {
+        return accounts_.FindTransferItemId(name);
+    }
     // A new account on the item (itemId) or on a new item below the parent
     // (null: "貯蓄・投資"); null when it cannot be made.
     M_TAG* CreateAccount(std::u16string_view name, std::int32_t kind, std::int32_t itemId,
-                         const std::u16string* parentName, M_TAG* debitAccount);
-    M_TAG* RenameAccount(M_TAG* account, std::u16string_view name);
+                         const std::u16string* parentName, M_TAG* debitAccount) {
+        return accounts_.CreateAccount(name, kind, itemId, parentName, debitAccount);
+    }
+    M_TAG* RenameAccount(M_TAG* account, std::u16string_view name) {
+        return accounts_.RenameAccount(account, name);
+    }
     // Deletes an account nothing uses after the user agrees; the caller
     // rebuilds the lists.
-    bool DeleteAccount(M_TAG* account);
-    void ResortAccountItemRecords();
+    bool DeleteAccount(M_TAG* account) { return accounts_.DeleteAccount(account); }
+    void ResortAccountItemRecords() { accounts_.ResortAccountItemRecords(); }
     // Makes the reserved cash account when the book has none; the account count.
-    int EnsureDefaultAccount();
+    int EnsureDefaultAccount() { return accounts_.EnsureDefaultAccount(); }
     // Moves all data of the source account to the destination, then saves.
     // The source account record stays. False when nothing was moved.
-    bool MergeAccounts(M_TAG* destination, M_TAG* source, bool confirm);
-    void SetInitialBalance(M_TAG* account, std::int32_t amount);
+    bool MergeAccounts(M_TAG* destination, M_TAG* source, bool confirm) {
+        return accounts_.MergeAccounts(destination, source, confirm);
+    }
+    void SetInitialBalance(M_TAG* account, std::int32_t amount) {
+        accounts_.SetInitialBalance(account, amount);
+    }
     // A detached balance-setting entry becomes the adjustment; null (the
     // entry destroyed) when nothing is to adjust.
-    std::unique_ptr<M_TAG> ApplyBalanceSetting(std::unique_ptr<M_TAG> entry);
+    std::unique_ptr<M_TAG> ApplyBalanceSetting(std::unique_ptr<M_TAG> entry) {
+        return accounts_.ApplyBalanceSetting(std::move(entry));
+    }
     // Recomputes a balance setting (an entry whose target is 0 is left as it
     // is); null, told to the user, when nothing is to adjust.
-    M_TAG* CalcBalanceAdjustment(M_TAG* entry);
+    M_TAG* CalcBalanceAdjustment(M_TAG* entry) { return accounts_.CalcBalanceAdjustment(entry); }
+    BookAccounts& AccountsPart() { return accounts_; }
 
     // --- totals and balances ---
     // Every pass frees all blocks of the tree first and leaves its sums on
@@ -428,24 +449,8 @@ private:
     MonthSums monthSums_;
 
     // --- accounts ---
-    void CreateDefaultAccounts();
-    M_TAG* AddAccountRecord(const AccountBody& body);
-    void DropAccountItem(TNode* item);
-    void MakeMissingOrderRecords();
-    void AddAccountsOfGroup(std::int32_t groupId);
-    M_TAG* FindInitialBalanceEntry(std::int32_t accountId);
-    bool AccountInLedgerUse(const M_TAG& account, M_TAG*& initialBalance);
-    bool AccountInOtherUse(const M_TAG& account);
-    bool IsCardDebitAccount(std::int32_t accountId);
-    void DeleteEstimatedPayments(const M_TAG& card);
-    void MoveAccountEntries(const M_TAG& destination, const M_TAG& source);
-    void FoldInitialBalance(M_TAG& destination, M_TAG& source);
-    M_TAG* ComputeAdjustment(M_TAG* entry);
-    double BalanceBeforeSetting(const M_TAG& entry, std::int32_t key, const M_TAG& account);
-    std::vector<M_TAG*> accounts_;
-    std::vector<M_TAG*> visibleAccounts_;
-    std::vector<TNode*> accountItems_;
-    TagRef firstOrderRecord_;
+    void CreateDefaultAccounts() { accounts_.CreateDefaultAccounts(); }
+    BookAccounts accounts_{*this};
 
     TagRef targetMarker_;
     PackedDate currentDate_ = 0;
