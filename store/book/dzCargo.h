@@ -141,38 +141,40 @@ public:
     M_TAG* IndicatorRecord(int which);
 
     // --- lists ---
-    ListTbl& PendingReceiptLines() { return pendingReceipt_; }
-    ListTbl& ShownLedger() { return shownLedger_; }
+    ListTbl& PendingReceiptLines() { return ledger_.PendingReceiptLines(); }
+    ListTbl& ShownLedger() { return ledger_.ShownLedger(); }
     ListTbl& GroupShopList() { return groupShops_; }
     ListTbl& AllGroupsList() { return allGroups_; }
     ListTbl& UsualGoodsList();
     // Clears the list and adds the records whose sort key is the key, in
     // list order; their count.
-    int CollectRecords(ListTbl& list, std::int32_t key);
+    int CollectRecords(ListTbl& list, std::int32_t key) {
+        return ledger_.CollectRecords(list, key);
+    }
     // Fills the usual-goods list with the book's usual-goods records; their count.
     int BuildUsualGoodsList();
     ListTbl& ConversionRuleList();
     // A new result list of the tables page's searches, owned by the book,
     // under the title the page's selection box shows for it.
-    ListTbl& NewSearchList(std::u16string title = {});
-    std::size_t SearchListCount() const { return searchLists_.size(); }
-    // Null and empty past the last list.
-    ListTbl* SearchList(std::size_t index) const;
-    std::u16string SearchTitle(std::size_t index) const;
-    void ClearSearchLists() {
-        searchLists_.clear();
-        searchTitles_.clear();
+    ListTbl& NewSearchList(std::u16string title = {}) {
+        return ledger_.NewSearchList(std::move(title));
     }
+    std::size_t SearchListCount() const { return ledger_.SearchListCount(); }
+    // Null and empty past the last list.
+    ListTbl* SearchList(std::size_t index) const { return ledger_.SearchList(index); }
+    std::u16string SearchTitle(std::size_t index) const { return ledger_.SearchTitle(index); }
+    void ClearSearchLists() { ledger_.ClearSearchLists(); }
 
     // --- edit buffers ---
-    DataBuffer& CopyBuffer() { return copyBuffer_; }
-    DataBuffer& UndoBuffer() { return undoBuffer_; }
-    DataBuffer& SpareBuffer() { return spareBuffer_; }
+    BookEditBuffers& EditBuffersPart() { return editBuffers_; }
+    DataBuffer& CopyBuffer() { return editBuffers_.CopyBuffer(); }
+    DataBuffer& UndoBuffer() { return editBuffers_.UndoBuffer(); }
+    DataBuffer& SpareBuffer() { return editBuffers_.SpareBuffer(); }
     // The copy buffer for a copy, the spare buffer for action 6, else the undo buffer.
-    DataBuffer& BufferFor(std::int32_t action);
+    DataBuffer& BufferFor(std::int32_t action) { return editBuffers_.BufferFor(action); }
     // The record the last undo or paste produced; null when none or gone.
-    M_TAG* LastProducedRecord() { return Records().Resolve(lastProduced_); }
-    void SetLastProducedRecord(M_TAG* record) { lastProduced_ = Records().RefOf(record); }
+    M_TAG* LastProducedRecord() { return editBuffers_.LastProducedRecord(); }
+    void SetLastProducedRecord(M_TAG* record) { editBuffers_.SetLastProducedRecord(record); }
 
     // --- accounts ---
     // The node all account items stand under.
@@ -459,18 +461,10 @@ private:
     ViewSettings viewSettings_;
     BookSettings bookSettings_;
     TagRef indicators_[2];
-    TagRef lastProduced_;
-    std::vector<std::unique_ptr<ListTbl>> searchLists_;
-    std::vector<std::u16string> searchTitles_;
-    ListTbl pendingReceipt_;
-    ListTbl shownLedger_;
     std::unique_ptr<ListTbl> usualGoods_;
     std::unique_ptr<ListTbl> conversionRules_;
     ListTbl groupShops_;
     ListTbl allGroups_;
-    DataBuffer copyBuffer_;
-    DataBuffer undoBuffer_;
-    DataBuffer spareBuffer_;
 
     // shops, shop groups, tags and conversion rules
     std::vector<M_TAG*> NamedRecordsOfKind(std::int32_t kind);
@@ -552,7 +546,7 @@ private:
     EventCache eventCache_;
     std::array<DayInfo, kDayInfoSlots> dayInfo_{};
 
-    // --- entries, memos, receipts and undo (store/Entries.cpp, store/EditBuffers.cpp) ---
+    // --- entries, memos, receipts and undo (BookLedger, BookEditBuffers) ---
 public:
     static constexpr std::size_t kEntryMemoLimit = 50;
     static constexpr std::int32_t kReceiptSerialLimit = 2'000'000'000;
@@ -560,107 +554,106 @@ public:
     // (budgets, usual goods, fixed charges, receipt lines).
     static constexpr std::int32_t kNoPaymentFlags = 35;
 
+    BookLedger& LedgerPart() { return ledger_; }
+
     // A card payment an entry change asks for: the account's payment of the
     // closing period that holds the date is to be worked out again.
-    struct CardPaymentUpdate {
-        std::int32_t accountId = 0;
-        PackedDate date = 0;
-        friend bool operator==(const CardPaymentUpdate&, const CardPaymentUpdate&) = default;
-    };
+    using CardPaymentUpdate = BookLedger::CardPaymentUpdate;
     // What an entry was and is, for the card payments of a change.
-    struct EntryMoney {
-        std::int32_t accountId = 0;
-        PackedDate date = 0;
-        std::int32_t amount = 0;
-    };
+    using EntryMoney = BookLedger::EntryMoney;
     // The payments to update after an entry changed from `before` to
     // `after`, the earlier date first; none when nothing that counts changed.
     static std::vector<CardPaymentUpdate> CardPaymentUpdatesFor(const EntryMoney& before,
-                                                                const EntryMoney& after);
+                                                                const EntryMoney& after) {
+        return BookLedger::CardPaymentUpdatesFor(before, after);
+    }
     // The payments the last add, change or delete updated, in order.
-    const std::vector<CardPaymentUpdate>& DueCardPayments() const { return dueCardPayments_; }
+    const std::vector<CardPaymentUpdate>& DueCardPayments() const {
+        return ledger_.DueCardPayments();
+    }
 
     // The day the user works on, without the flag bit and the time.
     void SetCurrentDate(PackedDate date);
     // Fills an entry for the item: amount (kept when the body locks it),
     // quantity (negative: an estimate) and date (0: keep the entry's).
     M_TAG* PrepareEntry(TNode* item, std::int32_t amount, std::int32_t quantity, M_TAG* entry,
-                        PackedDate date);
+                        PackedDate date) {
+        return ledger_.PrepareEntry(item, amount, quantity, entry, date);
+    }
     // A new detached entry filled as above, dated the current date (or `date`).
     std::unique_ptr<M_TAG> PrepareEntry(TNode* item, std::int32_t amount, std::int32_t quantity,
-                                        PackedDate date);
+                                        PackedDate date) {
+        return ledger_.PrepareEntry(item, amount, quantity, date);
+    }
     // A new entry from a complete body and its memo (item null: the body's).
     // With `insert` it joins the book; without, it waits, owned by the book,
     // as a pending receipt line (the caller lists it). Null when refused.
-    M_TAG* AddEntry(TNode* item, const DvData& body, std::u16string_view memo, bool insert);
+    M_TAG* AddEntry(TNode* item, const DvData& body, std::u16string_view memo, bool insert) {
+        return ledger_.AddEntry(item, body, memo, insert);
+    }
     // Creates (entry null) or updates an entry from a complete body. A null
     // memo leaves the memo as it is; an empty one clears it. Null when the
     // body names an item or an account the book does not have.
-    M_TAG* ApplyEntryEdit(M_TAG* entry, const DvData& body, const std::u16string* memo);
+    M_TAG* ApplyEntryEdit(M_TAG* entry, const DvData& body, const std::u16string* memo) {
+        return ledger_.ApplyEntryEdit(entry, body, memo);
+    }
     M_TAG* UpdateEntry(M_TAG* entry, const DvData& body) {
         return ApplyEntryEdit(entry, body, nullptr);
     }
     // Deletes the entry with its memo (a memo another entry shares stays);
     // with `confirm` the user is asked first. True when deleted.
-    bool DeleteEntry(M_TAG* entry, bool confirm);
+    bool DeleteEntry(M_TAG* entry, bool confirm) { return ledger_.DeleteEntry(entry, confirm); }
     // Stores the entry's memo (cut to 50 units); an empty text clears it. A
     // memo the entry shares with another is split off first. The memo
     // record, or null when there is none.
-    M_TAG* SetEntryMemo(M_TAG* entry, std::u16string_view memo);
+    M_TAG* SetEntryMemo(M_TAG* entry, std::u16string_view memo) {
+        return ledger_.SetEntryMemo(entry, memo);
+    }
     // The entry's tag and memo as the lists show them, "tag,memo": the memo's
     // first 25 units with "..." after a longer one, either text alone when
     // the other is missing, a single space when neither.
-    std::u16string GetTagMemoShort(M_TAG* entry);
+    std::u16string GetTagMemoShort(M_TAG* entry) { return ledger_.GetTagMemoShort(entry); }
     // The same with the whole memo, at most 507 units; empty when neither.
-    std::u16string GetTagMemo(M_TAG* entry);
+    std::u16string GetTagMemo(M_TAG* entry) { return ledger_.GetTagMemo(entry); }
     // An estimated entry becomes a confirmed one with the amount (not 0).
-    bool ConfirmEstimate(M_TAG* entry, std::int32_t amount);
+    bool ConfirmEstimate(M_TAG* entry, std::int32_t amount) {
+        return ledger_.ConfirmEstimate(entry, amount);
+    }
     // The next receipt serial; 0 once the counter stands at the limit.
-    std::int32_t NextReceiptSerial();
+    std::int32_t NextReceiptSerial() { return ledger_.NextReceiptSerial(); }
     // Gives every entry of the receipt the body's date, account and shop;
     // the count of entries changed.
-    int ApplyToReceipt(std::int32_t receiptSerial, const DvData& body);
+    int ApplyToReceipt(std::int32_t receiptSerial, const DvData& body) {
+        return ledger_.ApplyToReceipt(receiptSerial, body);
+    }
     // Frees the pending receipt lines with their memos.
-    void DiscardPendingEntries();
+    void DiscardPendingEntries() { ledger_.DiscardPendingEntries(); }
     // Takes a pending receipt line into the book; null when it is not one.
-    M_TAG* InsertPendingEntry(M_TAG* line);
+    M_TAG* InsertPendingEntry(M_TAG* line) { return ledger_.InsertPendingEntry(line); }
     // Makes sure a savings or investment item has an account, asking the
     // user; the item to book on, or null.
-    TNode* EnsureTransferAccount(TNode* item);
+    TNode* EnsureTransferAccount(TNode* item) { return ledger_.EnsureTransferAccount(item); }
     // Copies an event or a ledger record into the buffer of the action.
-    bool StoreEditBuffer(M_TAG* record, std::int32_t action);
+    bool StoreEditBuffer(M_TAG* record, std::int32_t action) {
+        return editBuffers_.StoreEditBuffer(record, action);
+    }
     // Mode 0 undoes from the undo buffer, 1 pastes from the copy buffer
     // (onto `target`, or as a new record), 6 applies the spare buffer.
-    bool ApplyEditBuffer(M_TAG* target, int mode);
+    bool ApplyEditBuffer(M_TAG* target, int mode) {
+        return editBuffers_.ApplyEditBuffer(target, mode);
+    }
 
 private:
-    M_TAG* CreateEntryFromBody(TNode* item, const DvData& body, const std::u16string* memo);
-    M_TAG* InsertEntry(std::unique_ptr<M_TAG> entry);
-    // A detached entry of the item from a complete body and its memo.
-    std::unique_ptr<M_TAG> MakeEntry(TNode* item, const DvData& body, std::u16string_view memo);
-    // Counts the entry's use of the item and links it into the book.
-    M_TAG* InsertNewEntry(TNode* item, std::unique_ptr<M_TAG> entry);
     // An entry the system writes (a card's estimated payment): joins the book
     // like AddEntry, but asks for no card payments of its own.
-    M_TAG* AddSystemEntry(TNode* item, const DvData& body, std::u16string_view memo);
-    bool AskAboutReceipt();
-    void NoteCardPayments(std::vector<CardPaymentUpdate> updates);
-    bool MemoUsedByAnother(std::int32_t memoId, const M_TAG* entry);
-    void NoteMemoUser(M_TAG* entry);
-    void BuildMemoIndex();
+    M_TAG* AddSystemEntry(TNode* item, const DvData& body, std::u16string_view memo) {
+        return ledger_.AddSystemEntry(item, body, memo);
+    }
     // The load's one pass over the bodies: the month sums, the memo index and
     // the entries whose body disagrees with their index record (told once).
-    void ReadBodiesOnce();
-    void DeleteEntryMemo(M_TAG& entry);
-    bool ApplyEventBuffer(DataBuffer& buffer, M_TAG* target, bool paste);
-    bool ApplyLedgerBuffer(DataBuffer& buffer, M_TAG* target, bool paste);
-    std::unique_ptr<M_TAG> TakePendingEntry(M_TAG* line);
-    std::vector<std::unique_ptr<M_TAG>> pendingEntries_;
-    std::vector<CardPaymentUpdate> dueCardPayments_;
-    // Which entries name which memo, so that a shared memo is found without
-    // a walk over the book; made on first use, checked on every use.
-    std::unordered_map<std::int32_t, std::vector<TagRef>> memoUsers_;
-    bool memoIndexBuilt_ = false;
+    void ReadBodiesOnce() { ledger_.ReadBodiesOnce(); }
+    BookLedger ledger_{*this};
+    BookEditBuffers editBuffers_{*this};
 
     // --- fixed charges, card payments, consumption tax and business days (store/FixedCharges.cpp)
     // ---
