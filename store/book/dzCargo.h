@@ -356,82 +356,85 @@ public:
     // deletes the record. Null when there is no record left.
     M_TAG* SetRecordText(M_TAG* record, std::u16string_view text, std::int32_t value);
 
-    // --- item names ---
+    // --- item names (store/book/BookItemNames.*) ---
     static constexpr std::int32_t kProvisionalParentId = 40'000'256;
     static constexpr std::int32_t kFirstUserItemId = 44'000'000;
+    BookItemNames& ItemNamesPart() { return itemNames_; }
     // The entry's item: the cached node, else the tree's node with the id,
     // else a provisional "品名不明" with that id. Cached in the entry.
-    TNode* GetEntryItem(M_TAG* entry);
+    TNode* GetEntryItem(M_TAG* entry) { return itemNames_.GetEntryItem(entry); }
     // Gives the entry the item (kind, body offset 4, income bit); null: nothing.
-    void SetEntryItem(M_TAG* entry, TNode* item);
+    void SetEntryItem(M_TAG* entry, TNode* item) { itemNames_.SetEntryItem(entry, item); }
     // The name of the item at body offset 4; "*" when the tree lacks it.
-    std::u16string GetEntryItemName(std::span<const std::uint8_t> body);
+    std::u16string GetEntryItemName(std::span<const std::uint8_t> body) {
+        return itemNames_.GetEntryItemName(body);
+    }
     // A record node with no owner and a zeroed 64-byte body.
-    std::unique_ptr<M_TAG> NewDetachedEntry();
+    std::unique_ptr<M_TAG> NewDetachedEntry() { return itemNames_.NewDetachedEntry(); }
     // A provisional item under "仮登録品名" (made under "支出の部" when
     // missing); id 0 generates one. Null when there is no place for it.
-    TNode* CreateProvisionalItem(std::u16string_view name, std::int32_t id);
+    TNode* CreateProvisionalItem(std::u16string_view name, std::int32_t id) {
+        return itemNames_.CreateProvisionalItem(name, id);
+    }
     // The node with exactly the name; a blank name and the reserved names
     // give the root category. A protected result is a name that cannot be
     // used (with `warn` the user is told).
-    TNode* FindItemByName(std::u16string_view name, bool warn);
+    TNode* FindItemByName(std::u16string_view name, bool warn) {
+        return itemNames_.FindItemByName(name, warn);
+    }
     // The node with the name when its id is one of the user's own.
-    TNode* FindUserItemByName(std::u16string_view name);
+    TNode* FindUserItemByName(std::u16string_view name) {
+        return itemNames_.FindUserItemByName(name);
+    }
     // Recomputes the item's usage bits (with `all` unset the search ends at
     // the first use); returns whether the item is in use.
-    bool UpdateItemUsage(TNode* item, bool all);
-    void RenameItem(TNode* item, std::u16string_view name);
+    bool UpdateItemUsage(TNode* item, bool all) { return itemNames_.UpdateItemUsage(item, all); }
+    void RenameItem(TNode* item, std::u16string_view name) { itemNames_.RenameItem(item, name); }
     // Moves all data of `from` to `to`; with `ask` the user chooses whether
     // the old name goes into the memos and whether budgets move. False when
     // cancelled.
-    bool ReassignItem(TNode* to, TNode* from, bool ask);
+    bool ReassignItem(TNode* to, TNode* from, bool ask) {
+        return itemNames_.ReassignItem(to, from, ask);
+    }
     // --- private items (kind 50) ---
-    M_TAG* StoreItemRecord(TNode* item);
-    void UpdateItemRecord(TNode* item);
+    M_TAG* StoreItemRecord(TNode* item) { return itemNames_.StoreItemRecord(item); }
+    void UpdateItemRecord(TNode* item) { itemNames_.UpdateItemRecord(item); }
     // UpdateItemRecord, and the record re-placed after its new private
     // previous sibling or parent.
-    void MoveItemRecord(TNode* item);
-    void UnstoreItemRecord(TNode* item);
+    void MoveItemRecord(TNode* item) { itemNames_.MoveItemRecord(item); }
+    void UnstoreItemRecord(TNode* item) { itemNames_.UnstoreItemRecord(item); }
     // Deletes a private item that is not in use, with its subtree and records.
-    void DeletePrivateItem(TNode* item);
+    void DeletePrivateItem(TNode* item) { itemNames_.DeletePrivateItem(item); }
     // Rebuilds the private items from their records; with `merge` the nodes
     // that meet a tree node of the same name are marked for MergePrivateItems.
-    bool LoadItemRecords(bool merge);
+    bool LoadItemRecords(bool merge) { return itemNames_.LoadItemRecords(merge); }
     // --- item states (kind 51) ---
-    bool LoadItemStates();
-    void SaveItemStates();
+    bool LoadItemStates() { return itemNames_.LoadItemStates(); }
+    void SaveItemStates() { itemNames_.SaveItemStates(); }
     // --- classes, reserved item, categories ---
     // Once per book: the consumption-tax classes of the expense items.
-    void InitTaxClasses();
-    TNode* EnsureBalanceAdjustItem();
-    TNode* BalanceAdjustItem() const { return balanceAdjustItem_; }
+    void InitTaxClasses() { itemNames_.InitTaxClasses(); }
+    TNode* EnsureBalanceAdjustItem() { return itemNames_.EnsureBalanceAdjustItem(); }
+    TNode* BalanceAdjustItem() const { return itemNames_.BalanceAdjustItem(); }
     // The visible, non-provisional nodes of depth 3, in pre-order.
-    void BuildCategoryArray();
-    const std::vector<TNode*>& Categories() const { return categories_; }
+    void BuildCategoryArray() { itemNames_.BuildCategoryArray(); }
+    const std::vector<TNode*>& Categories() const { return itemNames_.Categories(); }
     // --- old books and the master file ---
     // Converts a book whose texts are in the old narrow code page, after
     // copying it to "<name>(ShiftJIS).<EXT>". False when the copy failed
     // (nothing converted) or the save did.
-    bool ConvertShiftJisBook();
+    bool ConvertShiftJisBook() { return itemNames_.ConvertShiftJisBook(); }
     // Adds the item names of the master file that are newer than the tree.
-    bool ImportMasterItems(const MString& masterPath);
-    bool ImportMasterItems();
+    bool ImportMasterItems(const MString& masterPath) {
+        return itemNames_.ImportMasterItems(masterPath);
+    }
+    bool ImportMasterItems() { return itemNames_.ImportMasterItems(); }
     // Folds the private items that met a new tree item into it.
-    void MergePrivateItems();
+    void MergePrivateItems() { itemNames_.MergePrivateItems(); }
 
 private:
-    bool ComputeItemUsage(TNode* item, bool all);
     bool LoadItems();
-    M_TAG* FindItemRecord(std::int32_t itemId);
-    void PlaceItemRecord(M_TAG* record, TNode* item);
-    TNode* ProvisionalParent(bool tellUser);
-    std::int32_t NextConversionSerial();
-    void ConvertRecord(M_TAG* node, std::vector<std::pair<PackedDate, std::int32_t>>& receipts);
-    void AppendOldNameToMemo(M_TAG* entry, std::u16string_view oldName);
-    bool MoveBudget(M_TAG* budget, TNode* to);
-    void SetRecordItem(M_TAG* node, TNode* item, std::size_t itemOffset);
-    TNode* balanceAdjustItem_ = nullptr;
-    std::vector<TNode*> categories_;
+    BookItemNames itemNames_{*this};
 
 private:
     void SetYearStartDate();
