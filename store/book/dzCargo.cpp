@@ -75,27 +75,11 @@ dzCARGO::~dzCARGO() {
 
 // ---- lists and buffers
 
-ListTbl& dzCARGO::UsualGoodsList() {
-    if (!usualGoods_)
-        usualGoods_ = std::make_unique<ListTbl>();
-    return *usualGoods_;
-}
-
 int dzCARGO::CollectRecords(ListTbl& list, std::int32_t key) {
     list.Clear();
     for (M_TAG* record : RecordsWithKey(key))
         list.Add(record);
     return list.Count();
-}
-
-int dzCARGO::BuildUsualGoodsList() {
-    return CollectRecords(UsualGoodsList(), RecordKind::UsualGoods);
-}
-
-ListTbl& dzCARGO::ConversionRuleList() {
-    if (!conversionRules_)
-        conversionRules_ = std::make_unique<ListTbl>();
-    return *conversionRules_;
 }
 
 ListTbl& dzCARGO::NewSearchList(std::u16string title) {
