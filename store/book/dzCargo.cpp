@@ -73,24 +73,6 @@ dzCARGO::~dzCARGO() {
         g_bookSettings = nullptr;
 }
 
-// ---- lists and buffers
-
-ListTbl& dzCARGO::UsualGoodsList() {
-    if (!usualGoods_)
-        usualGoods_ = std::make_unique<ListTbl>();
-    return *usualGoods_;
-}
-
-int dzCARGO::BuildUsualGoodsList() {
-    return CollectRecords(UsualGoodsList(), RecordKind::UsualGoods);
-}
-
-ListTbl& dzCARGO::ConversionRuleList() {
-    if (!conversionRules_)
-        conversionRules_ = std::make_unique<ListTbl>();
-    return *conversionRules_;
-}
-
 // ---- settings
 
 void dzCARGO::SetYearStartDate() {

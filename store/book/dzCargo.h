@@ -143,17 +143,17 @@ public:
     // --- lists ---
     ListTbl& PendingReceiptLines() { return ledger_.PendingReceiptLines(); }
     ListTbl& ShownLedger() { return ledger_.ShownLedger(); }
-    ListTbl& GroupShopList() { return groupShops_; }
-    ListTbl& AllGroupsList() { return allGroups_; }
-    ListTbl& UsualGoodsList();
+    ListTbl& GroupShopList() { return shops_.GroupShopList(); }
+    ListTbl& AllGroupsList() { return shops_.AllGroupsList(); }
+    ListTbl& UsualGoodsList() { return shops_.UsualGoodsList(); }
     // Clears the list and adds the records whose sort key is the key, in
     // list order; their count.
     int CollectRecords(ListTbl& list, std::int32_t key) {
         return ledger_.CollectRecords(list, key);
     }
     // Fills the usual-goods list with the book's usual-goods records; their count.
-    int BuildUsualGoodsList();
-    ListTbl& ConversionRuleList();
+    int BuildUsualGoodsList() { return shops_.BuildUsualGoodsList(); }
+    ListTbl& ConversionRuleList() { return shops_.ConversionRuleList(); }
     // A new result list of the tables page's searches, owned by the book,
     // under the title the page's selection box shows for it.
     ListTbl& NewSearchList(std::u16string title = {}) {
@@ -298,63 +298,92 @@ public:
     // with the group flag.
     static constexpr std::int32_t kShopGroupKind = 69;
     static constexpr std::int32_t kNameLimit = 20;
+    BookShops& ShopsPart() { return shops_; }
     // Rebuilds the shop array (kind 70 in list order) and the highest group
     // number.
-    void BuildShopArray();
+    void BuildShopArray() { shops_.BuildShopArray(); }
     // Rebuilds the shop array (70) or the tag array (73) and returns it.
-    const std::vector<M_TAG*>& BuildNamedArray(std::int32_t kind);
+    const std::vector<M_TAG*>& BuildNamedArray(std::int32_t kind) {
+        return shops_.BuildNamedArray(kind);
+    }
     // The arrays as last built; the callers rebuild them after a change.
-    const std::vector<M_TAG*>& ShopArray() const { return shops_; }
-    const std::vector<M_TAG*>& TagArray() const { return tags_; }
-    std::int32_t HighestGroupNumber() const { return highestGroup_; }
+    const std::vector<M_TAG*>& ShopArray() const { return shops_.ShopArray(); }
+    const std::vector<M_TAG*>& TagArray() const { return shops_.TagArray(); }
+    std::int32_t HighestGroupNumber() const { return shops_.HighestGroupNumber(); }
     // A shop group (69), shop (70) or tag (73) under the name the user types
     // (Cancel or an empty name: null). A name already taken gives that
     // record; a new shop or tag goes into the group index of the request.
-    M_TAG* CreateShopOrTag(std::int32_t kind, LineInputRequest& request);
+    M_TAG* CreateShopOrTag(std::int32_t kind, LineInputRequest& request) {
+        return shops_.CreateShopOrTag(kind, request);
+    }
     // The same under a given name (cut to 20 units), in no group.
-    M_TAG* CreateShopOrTag(std::int32_t kind, std::u16string_view name);
+    M_TAG* CreateShopOrTag(std::int32_t kind, std::u16string_view name) {
+        return shops_.CreateShopOrTag(kind, name);
+    }
     // Renames a shop, group or tag under a typed name, asking again while
     // another record of its kind has that name. Null for other kinds.
-    M_TAG* EditShopOrTag(M_TAG* record, LineInputRequest& request);
+    M_TAG* EditShopOrTag(M_TAG* record, LineInputRequest& request) {
+        return shops_.EditShopOrTag(record, request);
+    }
     // The first record of the kind named exactly so; null for an empty name.
-    M_TAG* FindNamedRecord(std::u16string_view name, std::int32_t kind);
+    M_TAG* FindNamedRecord(std::u16string_view name, std::int32_t kind) {
+        return shops_.FindNamedRecord(name, kind);
+    }
     // The shop or group of the shop array with this id.
-    M_TAG* FindShop(std::int32_t id);
+    M_TAG* FindShop(std::int32_t id) { return shops_.FindShop(id); }
     // Empty for id 0, "お店不明" for an id that names no shop.
-    std::u16string GetShopName(std::int32_t id);
+    std::u16string GetShopName(std::int32_t id) { return shops_.GetShopName(id); }
     // The name of the shop (70) or tag (73); nullopt for id 0 or none.
-    std::optional<std::u16string> GetShopOrTagText(std::int32_t id, std::int32_t kind);
+    std::optional<std::u16string> GetShopOrTagText(std::int32_t id, std::int32_t kind) {
+        return shops_.GetShopOrTagText(id, kind);
+    }
     // The record with the id in the shop (70) or tag (73) array.
-    M_TAG* FindListedRecord(std::int32_t id, std::int32_t kind);
+    M_TAG* FindListedRecord(std::int32_t id, std::int32_t kind) {
+        return shops_.FindListedRecord(id, kind);
+    }
     // The group record of the number in the shop (70) or tag (73) array.
-    M_TAG* FindGroup(std::int32_t number, std::int32_t kind);
-    std::u16string GetGroupName(std::int32_t number, std::int32_t kind);
+    M_TAG* FindGroup(std::int32_t number, std::int32_t kind) {
+        return shops_.FindGroup(number, kind);
+    }
+    std::u16string GetGroupName(std::int32_t number, std::int32_t kind) {
+        return shops_.GetGroupName(number, kind);
+    }
     // The text at offset 4 of a record; empty for none.
-    static std::u16string GetRecordText(M_TAG* record);
+    static std::u16string GetRecordText(M_TAG* record) { return BookShops::GetRecordText(record); }
     // The same when the record has the kind, else empty.
-    static std::u16string GetNamedRecordText(M_TAG* record, std::int32_t kind);
+    static std::u16string GetNamedRecordText(M_TAG* record, std::int32_t kind) {
+        return BookShops::GetNamedRecordText(record, kind);
+    }
     // The shops the pickers offer beside a shop: with a group, its group
     // records and then its shops (the list's flag 1); else every shop.
-    ListTbl& ListShopsInGroup(std::int32_t shopId);
+    ListTbl& ListShopsInGroup(std::int32_t shopId) { return shops_.ListShopsInGroup(shopId); }
     // Every shop group, the shop's own group current.
-    ListTbl& ListShopGroups(std::int32_t shopId);
+    ListTbl& ListShopGroups(std::int32_t shopId) { return shops_.ListShopGroups(shopId); }
     // The account of the newest dated entry at the shop, or 0.
-    std::int32_t GetLastAccountAtShop(std::int32_t shopId);
+    std::int32_t GetLastAccountAtShop(std::int32_t shopId) {
+        return shops_.GetLastAccountAtShop(shopId);
+    }
     // Rebuilds the conversion-rule list (kind 74 in list order); its count.
-    int BuildConversionRuleList();
-    bool ConversionRulesBuilt() const { return conversionRulesBuilt_; }
+    int BuildConversionRuleList() { return shops_.BuildConversionRuleList(); }
+    bool ConversionRulesBuilt() const { return shops_.ConversionRulesBuilt(); }
     // With a number other than 0 the first number rule of that amount, else
     // the first text rule of exactly that text; null when none.
-    M_TAG* FindConversionRule(std::u16string_view text, std::int32_t number);
+    M_TAG* FindConversionRule(std::u16string_view text, std::int32_t number) {
+        return shops_.FindConversionRule(text, number);
+    }
     // The text held by the first block of the string with this id (at most
     // 26 units); empty when there is none.
-    std::u16string GetStringText(std::int32_t id);
+    std::u16string GetStringText(std::int32_t id) { return shops_.GetStringText(id); }
     // SetRecordText on the record of the id and kind (0: 130).
     M_TAG* SetStringById(std::int32_t id, std::u16string_view text, std::int32_t kind,
-                         std::int32_t value);
+                         std::int32_t value) {
+        return shops_.SetStringById(id, text, kind, value);
+    }
     // Sets a named record's text (cut to 25 units) and value; an empty text
     // deletes the record. Null when there is no record left.
-    M_TAG* SetRecordText(M_TAG* record, std::u16string_view text, std::int32_t value);
+    M_TAG* SetRecordText(M_TAG* record, std::u16string_view text, std::int32_t value) {
+        return shops_.SetRecordText(record, text, value);
+    }
 
     // --- item names (store/book/BookItemNames.*) ---
     static constexpr std::int32_t kProvisionalParentId = 40'000'256;
@@ -464,48 +493,46 @@ private:
     ViewSettings viewSettings_;
     BookSettings bookSettings_;
     TagRef indicators_[2];
-    std::unique_ptr<ListTbl> usualGoods_;
-    std::unique_ptr<ListTbl> conversionRules_;
-    ListTbl groupShops_;
-    ListTbl allGroups_;
 
-    // shops, shop groups, tags and conversion rules
-    std::vector<M_TAG*> NamedRecordsOfKind(std::int32_t kind);
-    M_TAG* FindShopOrTagOfRole(std::u16string_view name, std::int32_t kind, bool group);
-    M_TAG* MakeShopOrTag(std::int32_t kind, std::u16string_view name, std::int32_t group);
-    std::vector<M_TAG*>* ArrayOfKind(std::int32_t kind);
-    std::vector<M_TAG*> shops_;
-    std::vector<M_TAG*> tags_;
-    std::int32_t highestGroup_ = 0;
-    TagRef shopCache_;
-    bool conversionRulesBuilt_ = false;
+    BookShops shops_{*this};
 
-    // --- events, day information and holidays (store/Events.cpp, store/DayInfo.cpp) ---
+    // --- events, day information and holidays ---
 public:
-    static constexpr int kDayInfoSlots = 186;
+    static constexpr int kDayInfoSlots = BookCalendar::kDayInfoSlots;
+    BookCalendar& CalendarPart() { return calendar_; }
 
     // The kind-0 marker that precedes every event, made when missing; the
     // head of the records when it cannot be made.
-    M_TAG* GetEventMarker();
+    M_TAG* GetEventMarker() { return calendar_.GetEventMarker(); }
     // The next event of the kind on the date's calendar day after `after`
     // (null: from the first), or null.
-    M_TAG* FindEvent(PackedDate date, std::int32_t kind, M_TAG* after = nullptr);
+    M_TAG* FindEvent(PackedDate date, std::int32_t kind, M_TAG* after = nullptr) {
+        return calendar_.FindEvent(date, kind, after);
+    }
     // A new event; its name is cut to 20 units and a memo string is made
     // for a memo that is not empty. Null for an empty name or a full book.
     M_TAG* CreateEvent(PackedDate date, std::u16string_view name, std::int32_t kind,
-                       const std::u16string* memo = nullptr);
+                       const std::u16string* memo = nullptr) {
+        return calendar_.CreateEvent(date, name, kind, memo);
+    }
     // Moves the event to the date (re-sorting it) and renames it when a name is given.
-    void SetEventDate(M_TAG* event, PackedDate date, const std::u16string* name = nullptr);
+    void SetEventDate(M_TAG* event, PackedDate date, const std::u16string* name = nullptr) {
+        calendar_.SetEventDate(event, date, name);
+    }
     // Renames the event and replaces its memo (an empty memo deletes it),
     // each only when given.
-    void SetEventText(M_TAG* event, const std::u16string* name, const std::u16string* memo);
+    void SetEventText(M_TAG* event, const std::u16string* name, const std::u16string* memo) {
+        calendar_.SetEventText(event, name, memo);
+    }
     // For a day of a periodic plan or personal holiday asks whether to change
     // this day (Yes) or the whole series (No); false when nothing changed.
-    bool EditEventSeries(M_TAG* event, const std::u16string* name, const std::u16string* memo);
+    bool EditEventSeries(M_TAG* event, const std::u16string* name, const std::u16string* memo) {
+        return calendar_.EditEventSeries(event, name, memo);
+    }
     // Deletes the event with its memo after the question of its kind.
     // Without `confirm` nothing is asked, and a day of a periodic plan goes
     // with its whole series. True when done.
-    bool DeleteEvent(M_TAG* event, bool confirm);
+    bool DeleteEvent(M_TAG* event, bool confirm) { return calendar_.DeleteEvent(event, confirm); }
     // Display flags of FormatEventText.
     enum EventTextFlags : int {
         kEventStartTime = 1,
@@ -515,39 +542,27 @@ public:
         kEventElapsedYears = 16,
     };
     // The text of an event as shown on `day`.
-    std::u16string FormatEventText(PackedDate day, std::span<const std::uint8_t> body, int flags);
+    std::u16string FormatEventText(PackedDate day, std::span<const std::uint8_t> body, int flags) {
+        return calendar_.FormatEventText(day, body, flags);
+    }
     // Fills the slot (0..185) with the day's information and returns it; a
     // negative slot ends a run and returns null. Days may be built in any order.
-    DayInfo* BuildDayInfo(PackedDate date, int slot);
+    DayInfo* BuildDayInfo(PackedDate date, int slot) { return calendar_.BuildDayInfo(date, slot); }
     // The same into a DayInfo of the caller's, leaving the slots alone.
-    DayInfo DayInfoOf(PackedDate date);
-    DayInfo& DayInfoSlot(int slot) { return dayInfo_.at(static_cast<std::size_t>(slot)); }
+    DayInfo DayInfoOf(PackedDate date) { return calendar_.DayInfoOf(date); }
+    DayInfo& DayInfoSlot(int slot) { return calendar_.DayInfoSlot(slot); }
     // Event records of every row of the built-in holiday table.
-    void ImportHolidayTable();
+    void ImportHolidayTable() { calendar_.ImportHolidayTable(); }
     // The accounting year of the current date: "2024年度" (or "年" for a
     // year from January), with the half-year name when `withHalf`. `fromYearStart`
     // takes the year-start month and closing day, else the six-month
     // calendar's first month.
-    std::u16string FormatFiscalYear(bool fromYearStart, bool withHalf) const;
+    std::u16string FormatFiscalYear(bool fromYearStart, bool withHalf) const {
+        return calendar_.FormatFiscalYear(fromYearStart, withHalf);
+    }
 
 private:
-    struct EventCache {
-        std::uint64_t revision = ~std::uint64_t{0};
-        std::vector<M_TAG*> recurring; // events that may fall on other days than their date
-        std::vector<M_TAG*> recurringNational;
-    };
-    const EventCache& RecurringEvents();
-    std::vector<M_TAG*> EventsDatedOn(PackedDate day);
-    std::vector<M_TAG*> CandidateEvents(PackedDate day);
-    bool IsNationalHoliday(PackedDate day);
-    bool IsSubstituteHoliday(PackedDate day);
-    bool IsCitizensHoliday(PackedDate day);
-    void FillDayInfo(DayInfo& info, PackedDate day);
-    std::vector<M_TAG*> SeriesOf(M_TAG* event);
-
-    TagRef eventMarker_;
-    EventCache eventCache_;
-    std::array<DayInfo, kDayInfoSlots> dayInfo_{};
+    BookCalendar calendar_{*this};
 
     // --- entries, memos, receipts and undo (BookLedger, BookEditBuffers) ---
 public:

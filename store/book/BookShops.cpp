@@ -1,5 +1,8 @@
 // Shops, shop groups and tags of a book (kinds 70 and 73), their arrays and
-// group lists, the conversion-rule list and the texts of named records.
+// group lists, the usual-goods and conversion-rule lists and the texts of
+// named records.
+#include "store/book/BookShops.h"
+
 #include "store/book/dzCargo.h"
 
 #include "lib/AppUtils.h"
@@ -62,12 +65,14 @@ bool IsNumberRule(std::span<const std::uint8_t> body) {
 }
 } // namespace
 
+BookShops::BookShops(dzCARGO& book) : book_(book), records_(book.Records()) {}
+
 // ---- arrays
 
-std::vector<M_TAG*> dzCARGO::NamedRecordsOfKind(std::int32_t kind) {
+std::vector<M_TAG*> BookShops::NamedRecordsOfKind(std::int32_t kind) {
     // Named kinds sort under their own kind, so their records sit together.
     std::vector<M_TAG*> found;
-    for (M_TAG* node : RecordsWithKey(kind)) {
+    for (M_TAG* node : book_.RecordsWithKey(kind)) {
         if (IsLive(node, kind))
             found.push_back(node);
     }
@@ -75,7 +80,7 @@ std::vector<M_TAG*> dzCARGO::NamedRecordsOfKind(std::int32_t kind) {
 }
 
 // The visible accounts (kind 38) are listed by the account store.
-std::vector<M_TAG*>* dzCARGO::ArrayOfKind(std::int32_t kind) {
+std::vector<M_TAG*>* BookShops::ArrayOfKind(std::int32_t kind) {
     if (kind == RecordKind::Shop)
         return &shops_;
     if (kind == RecordKind::Tag)
@@ -83,8 +88,8 @@ std::vector<M_TAG*>* dzCARGO::ArrayOfKind(std::int32_t kind) {
     return nullptr;
 }
 
-void dzCARGO::BuildShopArray() {
-    const ChangeScope scope(*this);
+void BookShops::BuildShopArray() {
+    const dzCARGO::ChangeScope scope(book_);
     shops_ = NamedRecordsOfKind(RecordKind::Shop);
     highestGroup_ = 0;
     for (M_TAG* node : shops_) {
@@ -93,8 +98,8 @@ void dzCARGO::BuildShopArray() {
     }
 }
 
-const std::vector<M_TAG*>& dzCARGO::BuildNamedArray(std::int32_t kind) {
-    const ChangeScope scope(*this);
+const std::vector<M_TAG*>& BookShops::BuildNamedArray(std::int32_t kind) {
+    const dzCARGO::ChangeScope scope(book_);
     if (kind == RecordKind::Tag) {
         tags_ = NamedRecordsOfKind(RecordKind::Tag);
         return tags_;
@@ -105,23 +110,23 @@ const std::vector<M_TAG*>& dzCARGO::BuildNamedArray(std::int32_t kind) {
 
 // ---- creating and renaming
 
-M_TAG* dzCARGO::CreateShopOrTag(std::int32_t kind, LineInputRequest& request) {
-    const ChangeScope scope(*this);
+M_TAG* BookShops::CreateShopOrTag(std::int32_t kind, LineInputRequest& request) {
+    const dzCARGO::ChangeScope scope(book_);
     PrepareNameRequest(request, CreatePrompt(kind));
     MString name;
-    if (!ShowLineInputRequest(name, request))
+    if (!book_.GetPrompts().AskLine(name, request))
         return nullptr;
     return MakeShopOrTag(kind, name.View(), request.groupIndex);
 }
 
-M_TAG* dzCARGO::CreateShopOrTag(std::int32_t kind, std::u16string_view name) {
-    const ChangeScope scope(*this);
+M_TAG* BookShops::CreateShopOrTag(std::int32_t kind, std::u16string_view name) {
+    const dzCARGO::ChangeScope scope(book_);
     return MakeShopOrTag(kind, name, 0);
 }
 
 // A group is looked up among groups and a shop among shops, so that a shop
 // never stands in for a group of the same name, nor a group for a shop.
-M_TAG* dzCARGO::FindShopOrTagOfRole(std::u16string_view name, std::int32_t kind, bool group) {
+M_TAG* BookShops::FindShopOrTagOfRole(std::u16string_view name, std::int32_t kind, bool group) {
     for (M_TAG* node : NamedRecordsOfKind(kind)) {
         if (IsGroup(node) == group && GetRecordText(node) == name)
             return node;
@@ -129,16 +134,16 @@ M_TAG* dzCARGO::FindShopOrTagOfRole(std::u16string_view name, std::int32_t kind,
     return nullptr;
 }
 
-M_TAG* dzCARGO::MakeShopOrTag(std::int32_t kind, std::u16string_view name, std::int32_t group) {
-    const bool isGroup = kind == kShopGroupKind;
+M_TAG* BookShops::MakeShopOrTag(std::int32_t kind, std::u16string_view name, std::int32_t group) {
+    const bool isGroup = kind == dzCARGO::kShopGroupKind;
     const std::int32_t storedKind = isGroup ? RecordKind::Shop : kind;
     // The name as it will be stored, so that a long name finds its record.
-    const std::u16string_view stored = WideCopyLimited(name, kNameLimit);
+    const std::u16string_view stored = WideCopyLimited(name, dzCARGO::kNameLimit);
     if (stored.empty())
         return nullptr;
     if (M_TAG* existing = FindShopOrTagOfRole(stored, storedKind, isGroup))
         return existing;
-    M_TAG* node = NewRecord();
+    M_TAG* node = book_.NewRecord();
     if (node == nullptr)
         return nullptr;
     // A group number is given out only once its record is made.
@@ -152,14 +157,14 @@ M_TAG* dzCARGO::MakeShopOrTag(std::int32_t kind, std::u16string_view name, std::
     node->SetSortKey(storedKind);
     node->SetValue(0);
     node->SetBody(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-    M_TAG* added = AddRecord(node);
+    M_TAG* added = book_.AddRecord(node);
     if (added != nullptr && isGroup)
         highestGroup_ = body.group;
     return added;
 }
 
-M_TAG* dzCARGO::EditShopOrTag(M_TAG* record, LineInputRequest& request) {
-    const ChangeScope scope(*this);
+M_TAG* BookShops::EditShopOrTag(M_TAG* record, LineInputRequest& request) {
+    const dzCARGO::ChangeScope scope(book_);
     if (record == nullptr)
         return nullptr;
     if (record->kind == RecordKind::Shop)
@@ -173,15 +178,15 @@ M_TAG* dzCARGO::EditShopOrTag(M_TAG* record, LineInputRequest& request) {
         return record;
     MString name(GetRecordText(record));
     for (;;) {
-        if (!ShowLineInputRequest(name, request) || name.IsEmpty())
+        if (!book_.GetPrompts().AskLine(name, request) || name.IsEmpty())
             return record;
-        const std::u16string_view stored = WideCopyLimited(name.View(), kNameLimit);
+        const std::u16string_view stored = WideCopyLimited(name.View(), dzCARGO::kNameLimit);
         bool taken = false;
         for (M_TAG* other : NamedRecordsOfKind(record->kind))
             taken = taken || (other != record && GetRecordText(other) == stored);
         if (!taken)
             break;
-        ShowMessageBox(kSameNameMessage, nullptr, kMessageInfo);
+        book_.GetPrompts().Tell(kSameNameMessage);
     }
     SetShopRecordName(body, name.View());
     record->MarkDirty();
@@ -190,7 +195,7 @@ M_TAG* dzCARGO::EditShopOrTag(M_TAG* record, LineInputRequest& request) {
 
 // ---- finds
 
-M_TAG* dzCARGO::FindNamedRecord(std::u16string_view name, std::int32_t kind) {
+M_TAG* BookShops::FindNamedRecord(std::u16string_view name, std::int32_t kind) {
     if (name.empty())
         return nullptr;
     for (M_TAG* node : NamedRecordsOfKind(kind)) {
@@ -200,7 +205,7 @@ M_TAG* dzCARGO::FindNamedRecord(std::u16string_view name, std::int32_t kind) {
     return nullptr;
 }
 
-M_TAG* dzCARGO::FindListedRecord(std::int32_t id, std::int32_t kind) {
+M_TAG* BookShops::FindListedRecord(std::int32_t id, std::int32_t kind) {
     const std::vector<M_TAG*>* array = ArrayOfKind(kind);
     if (array == nullptr)
         return nullptr;
@@ -211,24 +216,24 @@ M_TAG* dzCARGO::FindListedRecord(std::int32_t id, std::int32_t kind) {
     return nullptr;
 }
 
-M_TAG* dzCARGO::FindShop(std::int32_t id) {
-    if (M_TAG* cached = Records().Resolve(shopCache_);
+M_TAG* BookShops::FindShop(std::int32_t id) {
+    if (M_TAG* cached = records_.Resolve(shopCache_);
         cached != nullptr && cached->id == id && IsLive(cached, RecordKind::Shop))
         return cached;
     M_TAG* found = FindListedRecord(id, RecordKind::Shop);
     if (found != nullptr)
-        shopCache_ = Records().RefOf(found);
+        shopCache_ = records_.RefOf(found);
     return found;
 }
 
-std::u16string dzCARGO::GetShopName(std::int32_t id) {
+std::u16string BookShops::GetShopName(std::int32_t id) {
     if (id == 0)
         return {};
     M_TAG* shop = FindShop(id);
     return shop != nullptr ? GetRecordText(shop) : std::u16string(kUnknownShop);
 }
 
-std::optional<std::u16string> dzCARGO::GetShopOrTagText(std::int32_t id, std::int32_t kind) {
+std::optional<std::u16string> BookShops::GetShopOrTagText(std::int32_t id, std::int32_t kind) {
     if (id == 0)
         return std::nullopt;
     M_TAG* node = FindListedRecord(id, kind);
@@ -237,7 +242,7 @@ std::optional<std::u16string> dzCARGO::GetShopOrTagText(std::int32_t id, std::in
     return GetRecordText(node);
 }
 
-M_TAG* dzCARGO::FindGroup(std::int32_t number, std::int32_t kind) {
+M_TAG* BookShops::FindGroup(std::int32_t number, std::int32_t kind) {
     const std::vector<M_TAG*>* array = ArrayOfKind(kind);
     if (array == nullptr)
         return nullptr;
@@ -248,22 +253,22 @@ M_TAG* dzCARGO::FindGroup(std::int32_t number, std::int32_t kind) {
     return nullptr;
 }
 
-std::u16string dzCARGO::GetGroupName(std::int32_t number, std::int32_t kind) {
+std::u16string BookShops::GetGroupName(std::int32_t number, std::int32_t kind) {
     return GetRecordText(FindGroup(number, kind));
 }
 
-std::u16string dzCARGO::GetRecordText(M_TAG* record) {
+std::u16string BookShops::GetRecordText(M_TAG* record) {
     const std::span<std::uint8_t> body = BodyOf(record);
     return body.empty() ? std::u16string() : NamedRecordText(body);
 }
 
-std::u16string dzCARGO::GetNamedRecordText(M_TAG* record, std::int32_t kind) {
+std::u16string BookShops::GetNamedRecordText(M_TAG* record, std::int32_t kind) {
     return record != nullptr && record->kind == kind ? GetRecordText(record) : std::u16string();
 }
 
 // ---- group lists
 
-ListTbl& dzCARGO::ListShopsInGroup(std::int32_t shopId) {
+ListTbl& BookShops::ListShopsInGroup(std::int32_t shopId) {
     ListTbl& list = groupShops_;
     list.Clear();
     std::int32_t group = 0;
@@ -294,7 +299,7 @@ ListTbl& dzCARGO::ListShopsInGroup(std::int32_t shopId) {
     return list;
 }
 
-ListTbl& dzCARGO::ListShopGroups(std::int32_t shopId) {
+ListTbl& BookShops::ListShopGroups(std::int32_t shopId) {
     ListTbl& list = allGroups_;
     list.Clear();
     for (M_TAG* node : shops_) {
@@ -306,9 +311,9 @@ ListTbl& dzCARGO::ListShopGroups(std::int32_t shopId) {
     return list;
 }
 
-std::int32_t dzCARGO::GetLastAccountAtShop(std::int32_t shopId) {
+std::int32_t BookShops::GetLastAccountAtShop(std::int32_t shopId) {
     // Ledger records sort last, so the walk ends at the first record before them.
-    for (M_TAG* node = GetTailRecord()->prev; node != nullptr && IsLedgerKind(node->kind);
+    for (M_TAG* node = book_.GetTailRecord()->prev; node != nullptr && IsLedgerKind(node->kind);
          node = node->prev) {
         const std::span<std::uint8_t> body = BodyOf(node);
         if (body.empty())
@@ -320,10 +325,26 @@ std::int32_t dzCARGO::GetLastAccountAtShop(std::int32_t shopId) {
     return 0;
 }
 
-// ---- conversion rules and named-record texts
+// ---- usual goods, conversion rules and named-record texts
 
-int dzCARGO::BuildConversionRuleList() {
-    const ChangeScope scope(*this);
+ListTbl& BookShops::UsualGoodsList() {
+    if (!usualGoods_)
+        usualGoods_ = std::make_unique<ListTbl>();
+    return *usualGoods_;
+}
+
+int BookShops::BuildUsualGoodsList() {
+    return book_.CollectRecords(UsualGoodsList(), RecordKind::UsualGoods);
+}
+
+ListTbl& BookShops::ConversionRuleList() {
+    if (!conversionRules_)
+        conversionRules_ = std::make_unique<ListTbl>();
+    return *conversionRules_;
+}
+
+int BookShops::BuildConversionRuleList() {
+    const dzCARGO::ChangeScope scope(book_);
     ListTbl& list = ConversionRuleList();
     list.Clear();
     for (M_TAG* rule : NamedRecordsOfKind(RecordKind::ConversionRule))
@@ -334,7 +355,7 @@ int dzCARGO::BuildConversionRuleList() {
 
 // Searches the book's rules themselves, so that a rule made since the list
 // was last built is found too.
-M_TAG* dzCARGO::FindConversionRule(std::u16string_view text, std::int32_t number) {
+M_TAG* BookShops::FindConversionRule(std::u16string_view text, std::int32_t number) {
     if (number == 0 && text.empty())
         return nullptr;
     for (M_TAG* rule : NamedRecordsOfKind(RecordKind::ConversionRule)) {
@@ -349,27 +370,27 @@ M_TAG* dzCARGO::FindConversionRule(std::u16string_view text, std::int32_t number
     return nullptr;
 }
 
-std::u16string dzCARGO::GetStringText(std::int32_t id) {
-    return GetRecordText(FindStringRecord(id, RecordKind::String));
+std::u16string BookShops::GetStringText(std::int32_t id) {
+    return GetRecordText(book_.FindStringRecord(id, RecordKind::String));
 }
 
-M_TAG* dzCARGO::SetStringById(std::int32_t id, std::u16string_view text, std::int32_t kind,
-                              std::int32_t value) {
-    const ChangeScope scope(*this);
+M_TAG* BookShops::SetStringById(std::int32_t id, std::u16string_view text, std::int32_t kind,
+                                std::int32_t value) {
+    const dzCARGO::ChangeScope scope(book_);
     if (kind == 0)
         kind = RecordKind::String;
-    return SetRecordText(FindRecordById(id, kind), text, value);
+    return SetRecordText(book_.FindRecordById(id, kind), text, value);
 }
 
-M_TAG* dzCARGO::SetRecordText(M_TAG* record, std::u16string_view text, std::int32_t value) {
-    const ChangeScope scope(*this);
+M_TAG* BookShops::SetRecordText(M_TAG* record, std::u16string_view text, std::int32_t value) {
+    const dzCARGO::ChangeScope scope(book_);
     if (record == nullptr || record->IsFree())
         return nullptr;
     const std::span<std::uint8_t> body = BodyOf(record);
     if (body.empty())
         return nullptr;
     if (text.empty()) {
-        DeleteRecord(record);
+        book_.DeleteRecord(record);
         return nullptr;
     }
     SetNamedRecordText(body, text, value);

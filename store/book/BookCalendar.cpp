@@ -1,5 +1,7 @@
 // Events: the marker, finds, creation, changes, deletion, display text, the
 // holiday table import and the fiscal-year label.
+#include "store/book/BookCalendar.h"
+
 #include "store/book/dzCargo.h"
 
 #include "lib/AppUtils.h"
@@ -27,8 +29,6 @@ constexpr std::u16string_view kEditSeriesQuestion =
     u"ボタンを押してください。"
     u"\n\nこの日の予定だけを修正しますか？";
 
-constexpr int kAnswerYes = 1;
-constexpr int kAnswerNo = -1;
 // Time codes of a time of day: 100 (00:00) .. 387 (23:55).
 constexpr int kFirstTimeCode = 100;
 constexpr int kLastTimeCode = 100 + 23 * 12 + 11;
@@ -76,21 +76,23 @@ std::u16string WithoutLineBreaks(std::u16string text) {
 }
 } // namespace
 
-M_TAG* dzCARGO::GetEventMarker() {
-    const ChangeScope scope(*this);
-    if (M_TAG* cached = Records().Resolve(eventMarker_);
+BookCalendar::BookCalendar(dzCARGO& book) : book_(book), records_(book.Records()) {}
+
+M_TAG* BookCalendar::GetEventMarker() {
+    const dzCARGO::ChangeScope scope(book_);
+    if (M_TAG* cached = records_.Resolve(eventMarker_);
         cached != nullptr && cached->kind == RecordKind::EventMarker && !cached->IsFree())
         return cached;
-    M_TAG* marker = Records().FirstWithKey(EventKey(kMarkerDate, RecordKind::EventMarker));
+    M_TAG* marker = records_.FirstWithKey(EventKey(kMarkerDate, RecordKind::EventMarker));
     if (marker == nullptr || marker->kind != RecordKind::EventMarker)
-        marker = CreateEvent(kMarkerDate, kMarkerName, RecordKind::EventMarker);
+        marker = CreateEvent(kMarkerDate, kMarkerName, RecordKind::EventMarker, nullptr);
     if (marker == nullptr)
-        return Records().Head();
-    eventMarker_ = Records().RefOf(marker);
+        return records_.Head();
+    eventMarker_ = records_.RefOf(marker);
     return marker;
 }
 
-M_TAG* dzCARGO::FindEvent(PackedDate date, std::int32_t kind, M_TAG* after) {
+M_TAG* BookCalendar::FindEvent(PackedDate date, std::int32_t kind, M_TAG* after) {
     bool passed = after == nullptr;
     for (M_TAG* node : EventsDatedOn(date)) {
         if (passed && node->kind == kind)
@@ -101,19 +103,19 @@ M_TAG* dzCARGO::FindEvent(PackedDate date, std::int32_t kind, M_TAG* after) {
     return nullptr;
 }
 
-M_TAG* dzCARGO::CreateEvent(PackedDate date, std::u16string_view name, std::int32_t kind,
-                            const std::u16string* memo) {
-    const ChangeScope scope(*this);
+M_TAG* BookCalendar::CreateEvent(PackedDate date, std::u16string_view name, std::int32_t kind,
+                                 const std::u16string* memo) {
+    const dzCARGO::ChangeScope scope(book_);
     if (name.empty())
         return nullptr;
-    M_TAG* node = NewRecord();
+    M_TAG* node = book_.NewRecord();
     if (node == nullptr)
         return nullptr;
     RecordBody body = MakeEventBody(date, kind, name);
     if (memo != nullptr && !memo->empty()) {
-        M_TAG* memoRecord = CreateString(*memo);
+        M_TAG* memoRecord = book_.CreateString(*memo);
         if (memoRecord == nullptr) {
-            Records().FreeNode(node);
+            records_.FreeNode(node);
             return nullptr;
         }
         PutI32(body, EventBody::kMemoAt, memoRecord->id);
@@ -122,11 +124,11 @@ M_TAG* dzCARGO::CreateEvent(PackedDate date, std::u16string_view name, std::int3
     node->SetKey3(0);
     SetNodeDate(node, date);
     node->SetBody(std::vector<std::uint8_t>(body.begin(), body.end()));
-    return AddRecord(node);
+    return book_.AddRecord(node);
 }
 
-void dzCARGO::SetEventDate(M_TAG* event, PackedDate date, const std::u16string* name) {
-    const ChangeScope scope(*this);
+void BookCalendar::SetEventDate(M_TAG* event, PackedDate date, const std::u16string* name) {
+    const dzCARGO::ChangeScope scope(book_);
     std::span<std::uint8_t> body = BodyOf(event);
     if (body.empty())
         return;
@@ -137,13 +139,14 @@ void dzCARGO::SetEventDate(M_TAG* event, PackedDate date, const std::u16string* 
     PutI32(body, EventBody::kKindAt, event->kind);
     SetNodeDate(event, date);
     if (moved)
-        ResortRecord(event);
+        book_.ResortRecord(event);
     else
         event->MarkDirty();
 }
 
-void dzCARGO::SetEventText(M_TAG* event, const std::u16string* name, const std::u16string* memo) {
-    const ChangeScope scope(*this);
+void BookCalendar::SetEventText(M_TAG* event, const std::u16string* name,
+                                const std::u16string* memo) {
+    const dzCARGO::ChangeScope scope(book_);
     std::span<std::uint8_t> body = BodyOf(event);
     if (body.empty())
         return;
@@ -152,10 +155,10 @@ void dzCARGO::SetEventText(M_TAG* event, const std::u16string* name, const std::
     if (memo != nullptr) {
         const std::int32_t id = EventMemoId(body);
         std::int32_t newId = 0;
-        if (id != 0 && FindStringRecord(id) != nullptr) {
-            newId = ReplaceString(id, *memo);
+        if (id != 0 && book_.FindStringRecord(id) != nullptr) {
+            newId = book_.ReplaceString(id, *memo);
         } else if (!memo->empty()) {
-            M_TAG* memoRecord = CreateString(*memo);
+            M_TAG* memoRecord = book_.CreateString(*memo);
             newId = memoRecord != nullptr ? memoRecord->id : id;
         }
         PutI32(body, EventBody::kMemoAt, newId);
@@ -163,7 +166,7 @@ void dzCARGO::SetEventText(M_TAG* event, const std::u16string* name, const std::
     event->MarkDirty();
 }
 
-std::vector<M_TAG*> dzCARGO::SeriesOf(M_TAG* event) {
+std::vector<M_TAG*> BookCalendar::SeriesOf(M_TAG* event) {
     std::vector<M_TAG*> series;
     const std::int32_t seriesId = EventSeriesId(BodyOf(event));
     if (seriesId == 0)
@@ -179,29 +182,29 @@ std::vector<M_TAG*> dzCARGO::SeriesOf(M_TAG* event) {
     return series;
 }
 
-bool dzCARGO::EditEventSeries(M_TAG* event, const std::u16string* name,
-                              const std::u16string* memo) {
-    const ChangeScope scope(*this);
+bool BookCalendar::EditEventSeries(M_TAG* event, const std::u16string* name,
+                                   const std::u16string* memo) {
+    const dzCARGO::ChangeScope scope(book_);
     if (event == nullptr || !IsPlanKind(event->kind) || (name == nullptr && memo == nullptr))
         return false;
     if (EventSeriesId(BodyOf(event)) == 0) {
         SetEventText(event, name, memo);
         return true;
     }
-    const int answer = ShowMessageBox(kEditSeriesQuestion, nullptr, kMessageAskYesNoCancel);
-    if (answer == kAnswerYes) {
+    const Choice answer = book_.GetPrompts().Choose(kEditSeriesQuestion);
+    if (answer == Choice::Yes) {
         SetEventText(event, name, memo);
         return true;
     }
-    if (answer != kAnswerNo)
+    if (answer != Choice::No)
         return false;
     for (M_TAG* day : SeriesOf(event))
         SetEventText(day, name, memo);
     return true;
 }
 
-bool dzCARGO::DeleteEvent(M_TAG* event, bool confirm) {
-    const ChangeScope scope(*this);
+bool BookCalendar::DeleteEvent(M_TAG* event, bool confirm) {
+    const dzCARGO::ChangeScope scope(book_);
     if (event == nullptr || event->IsFree() || !IsEventKind(event->kind))
         return false;
     switch (event->kind) {
@@ -209,13 +212,13 @@ bool dzCARGO::DeleteEvent(M_TAG* event, bool confirm) {
     case RecordKind::OtherHoliday:
     case RecordKind::Observance:
     case RecordKind::SolarTerm:
-        return DeleteRecord(event);
+        return book_.DeleteRecord(event);
     case RecordKind::Anniversary:
     case RecordKind::MonthMemo:
     case RecordKind::Diary:
-        if (confirm && ShowMessageBox(kDeleteQuestion, nullptr, kMessageAskYesNo) != kAnswerYes)
+        if (confirm && !book_.GetPrompts().Ask(kDeleteQuestion, kMessageAskYesNo))
             return false;
-        return DeleteRecord(event);
+        return book_.DeleteRecord(event);
     case RecordKind::PersonalHoliday:
     case RecordKind::Plan:
         break;
@@ -226,60 +229,62 @@ bool dzCARGO::DeleteEvent(M_TAG* event, bool confirm) {
     const bool inSeries = EventSeriesId(BodyOf(event)) != 0;
     bool wholeSeries = inSeries;
     if (confirm) {
-        const int answer =
-            inSeries ? ShowMessageBox(kDeleteSeriesQuestion, nullptr, kMessageAskYesNoCancel)
-                     : ShowMessageBox(kDeleteQuestion, nullptr, kMessageAskYesNo);
-        if (answer == 0 || (!inSeries && answer != kAnswerYes))
+        if (inSeries) {
+            const Choice answer = book_.GetPrompts().Choose(kDeleteSeriesQuestion);
+            if (answer == Choice::Cancel)
+                return false;
+            wholeSeries = answer == Choice::No;
+        } else if (!book_.GetPrompts().Ask(kDeleteQuestion, kMessageAskYesNo)) {
             return false;
-        wholeSeries = answer == kAnswerNo;
-        UndoBuffer().Store(Records(), *event, DataBuffer::kDeleted,
-                           GetString(EventMemoId(BodyOf(event))));
+        }
+        book_.UndoBuffer().Store(records_, *event, DataBuffer::kDeleted,
+                                 book_.GetString(EventMemoId(BodyOf(event))));
     }
     std::vector<M_TAG*> doomed = wholeSeries ? SeriesOf(event) : std::vector<M_TAG*>{};
     if (std::find(doomed.begin(), doomed.end(), event) == doomed.end())
         doomed.push_back(event);
     for (M_TAG* node : doomed)
-        DeleteRecord(node);
+        book_.DeleteRecord(node);
     return true;
 }
 
-std::u16string dzCARGO::FormatEventText(PackedDate day, std::span<const std::uint8_t> body,
-                                        int flags) {
+std::u16string BookCalendar::FormatEventText(PackedDate day, std::span<const std::uint8_t> body,
+                                             int flags) {
     std::u16string text;
     if (body.size() < sizeof(RecordBody))
         return text;
     const PackedDate date = EventDate(body);
     const PackedDate second = EventSecondWord(body);
     const std::int32_t kind = GetI32(body, EventBody::kKindAt);
-    if ((flags & kEventStartTime) != 0 && HasTimeOfDay(date))
+    if ((flags & dzCARGO::kEventStartTime) != 0 && HasTimeOfDay(date))
         text += u" " + TimeText(date);
-    if ((flags & kEventEndTime) != 0 && HasTimeOfDay(second))
+    if ((flags & dzCARGO::kEventEndTime) != 0 && HasTimeOfDay(second))
         text += u"-" + TimeText(second);
-    if ((flags & (kEventStartTime | kEventEndTime)) != 0)
+    if ((flags & (dzCARGO::kEventStartTime | dzCARGO::kEventEndTime)) != 0)
         text += u" ";
     text += EventName(body);
-    if ((flags & kEventElapsedYears) != 0 && kind < RecordKind::PersonalHoliday &&
+    if ((flags & dzCARGO::kEventElapsedYears) != 0 && kind < RecordKind::PersonalHoliday &&
         body[EventBody::kCountFlagAt] != 0) {
         const int elapsed = DateYear(day) - DateYear(date);
         if (elapsed != 0)
             text += u"(" + Ascii(std::to_string(elapsed)) + u")";
     }
-    if ((flags & kEventMemo) != 0) {
-        const std::u16string memo = GetString(EventMemoId(body));
+    if ((flags & dzCARGO::kEventMemo) != 0) {
+        const std::u16string memo = book_.GetString(EventMemoId(body));
         if (!memo.empty())
             text += u"(" + WithoutLineBreaks(memo) + u")";
     }
-    if ((flags & kEventPeriod) != 0 && IsPlanKind(kind) && HasSecondDate(body))
+    if ((flags & dzCARGO::kEventPeriod) != 0 && IsPlanKind(kind) && HasSecondDate(body))
         text += u" <期間:" + FormatDate(date, u"DJ") + u"～" + FormatDate(second, u"DJ") + u"> ";
     return text;
 }
 
-void dzCARGO::ImportHolidayTable() {
-    const ChangeScope scope(*this);
+void BookCalendar::ImportHolidayTable() {
+    const dzCARGO::ChangeScope scope(book_);
     for (const HolidayTableEntry& row : HolidayTable()) {
         if (IsHolidayTableEnd(row))
             break;
-        M_TAG* node = NewRecord();
+        M_TAG* node = book_.NewRecord();
         if (node == nullptr)
             return;
         const RecordBody body = HolidayRowBody(row);
@@ -289,20 +294,20 @@ void dzCARGO::ImportHolidayTable() {
         if (row.lastYear != 0)
             node->SetValue(0);
         node->SetBody(std::vector<std::uint8_t>(body.begin(), body.end()));
-        AddRecord(node);
+        book_.AddRecord(node);
     }
 }
 
-std::u16string dzCARGO::FormatFiscalYear(bool fromYearStart, bool withHalf) const {
-    const ViewSettings& v = GetViewSettings();
+std::u16string BookCalendar::FormatFiscalYear(bool fromYearStart, bool withHalf) const {
+    const ViewSettings& v = book_.GetViewSettings();
     const int startMonth = fromYearStart ? v.fiscalStartMonth : v.sixMonthFirstMonth;
     const int closingDay = fromYearStart ? v.closingDay : 0;
     std::u16string text =
-        Ascii(std::to_string(FiscalYearOf(CurrentDate(), startMonth, closingDay)));
+        Ascii(std::to_string(FiscalYearOf(book_.CurrentDate(), startMonth, closingDay)));
     text += startMonth < 2 ? u"年" : u"年度";
     if (withHalf)
-        text +=
-            HalfYearName(FiscalMonthIndex(CurrentDate(), startMonth, closingDay), v.halfYearNames);
+        text += HalfYearName(FiscalMonthIndex(book_.CurrentDate(), startMonth, closingDay),
+                             v.halfYearNames);
     return text;
 }
 
