@@ -229,9 +229,59 @@ void BookFixedCharges::RecalcCardPayments(std::int32_t accountId, M_TAG* record)
         RecalcCardPaymentsFrom(*card, record->next);
 }
 
+// The first of the card's payment dates on or after the day, when it lies
+// within two months of it (without one, nothing is skipped). The closings
+// tried cover every closing whose payment ClosingOfPayment accepts on the
+// days up to it.
+std::optional<PackedDate> BookFixedCharges::NextPaymentDate(const CardPlan& card, PackedDate day) {
+    PackedDate month = PackDate(DateYear(day), DateMonth(day), 1);
+    DateSubMonths(month, card.terms.paymentMonth);
+    std::optional<PackedDate> next;
+    for (int offset = -1; offset <= 3; ++offset) {
+        PackedDate closing = month;
+        DateAddMonths(closing, offset);
+        DateSetDay(closing, card.terms.closingDay);
+        const PackedDate payment = CardPaymentDate(card, closing);
+        if (!DateLess(payment, day) && (!next || DateLess(payment, *next)))
+            next = payment;
+    }
+    const auto monthCount = [](PackedDate date) { return DateYear(date) * 12 + DateMonth(date); };
+    if (!next || monthCount(*next) - monthCount(day) > 2)
+        return std::nullopt;
+    return next;
+}
+
+// The record to go on from: the node itself on a day that may hold one of
+// the card's payments, else the first record of the next payment date,
+// found through the key index (the tail when no record is that late).
+M_TAG* BookFixedCharges::SkipToPaymentDay(const CardPlan& card, M_TAG* node) {
+    if (node->sortKey < 0)
+        return node;
+    const PackedDate day = DateOnly(static_cast<PackedDate>(node->sortKey));
+    if (DateYear(day) < kFirstYear || DateYear(day) >= kLastYear)
+        return node;
+    const std::optional<PackedDate> next = NextPaymentDate(card, day);
+    if (!next || DateEqual(*next, day))
+        return node;
+    M_TAG* found = records_.FirstAtOrAfter(AsSortKey(*next));
+    return found != nullptr ? found : records_.Tail();
+}
+
 void BookFixedCharges::RecalcCardPaymentsFrom(const CardPlan& card, M_TAG* first,
                                               std::optional<PackedDate> changedClosing) {
+    // The day whose records are walked one by one; the days between two
+    // payment dates are jumped over.
+    std::optional<PackedDate> walkedDay;
     for (M_TAG* node = first; node != nullptr && node != records_.Tail();) {
+        const PackedDate day = DateOnly(static_cast<PackedDate>(node->sortKey));
+        if (!walkedDay || !DateEqual(day, *walkedDay)) {
+            M_TAG* landed = SkipToPaymentDay(card, node);
+            if (landed != node) {
+                node = landed;
+                continue;
+            }
+            walkedDay = day;
+        }
         if (node->IsFree() || node->kind != card.itemId || !IsEstimate(*node)) {
             node = node->next;
             continue;

@@ -39,6 +39,8 @@ private:
     M_TAG* FindCardPayment(const CardPlan& card, PackedDate payment);
     double OwedForClosing(const CardPlan& card, PackedDate closing, M_TAG* payment);
     double PaidIntoCardBefore(const CardPlan& card, std::int32_t fromKey, const M_TAG* payment);
+    std::optional<PackedDate> NextPaymentDate(const CardPlan& card, PackedDate day);
+    M_TAG* SkipToPaymentDay(const CardPlan& card, M_TAG* node);
     // Gives the payment the amount owed, or deletes it when nothing is;
     // the record after it in either case.
     M_TAG* SetCardPayment(M_TAG* payment, double owed);
