@@ -1,16 +1,112 @@
 #pragma once
 
+#include "lib/PackedDate.h"
+#include "store/book/ListTbl.h"
+#include "store/format/DvData.h"
+#include "store/records/Tag.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
 namespace zl {
 
 class dzCARGO;
+class TagList;
+class TNode;
+class Tree;
 
-// A part of the open book, given the book it belongs to.
+// The book's entries with their memos and receipts: adding, changing and
+// deleting entries, the memo index, the receipt lines that wait outside the
+// book, the lists of entries the pages show and the load's one pass over
+// the bodies.
 class BookLedger {
 public:
-    explicit BookLedger(dzCARGO& book) : book_(book) {}
+    // A card payment an entry change asks for: the account's payment of the
+    // closing period that holds the date is to be worked out again.
+    struct CardPaymentUpdate {
+        std::int32_t accountId = 0;
+        PackedDate date = 0;
+        friend bool operator==(const CardPaymentUpdate&, const CardPaymentUpdate&) = default;
+    };
+    // What an entry was and is, for the card payments of a change.
+    struct EntryMoney {
+        std::int32_t accountId = 0;
+        PackedDate date = 0;
+        std::int32_t amount = 0;
+    };
+
+    explicit BookLedger(dzCARGO& book);
+
+    static std::vector<CardPaymentUpdate> CardPaymentUpdatesFor(const EntryMoney& before,
+                                                                const EntryMoney& after);
+    const std::vector<CardPaymentUpdate>& DueCardPayments() const { return dueCardPayments_; }
+
+    M_TAG* PrepareEntry(TNode* item, std::int32_t amount, std::int32_t quantity, M_TAG* entry,
+                        PackedDate date);
+    std::unique_ptr<M_TAG> PrepareEntry(TNode* item, std::int32_t amount, std::int32_t quantity,
+                                        PackedDate date);
+    M_TAG* AddEntry(TNode* item, const DvData& body, std::u16string_view memo, bool insert);
+    // An entry the system writes (a card's estimated payment): joins the book
+    // like AddEntry, but asks for no card payments of its own.
+    M_TAG* AddSystemEntry(TNode* item, const DvData& body, std::u16string_view memo);
+    M_TAG* ApplyEntryEdit(M_TAG* entry, const DvData& body, const std::u16string* memo);
+    bool DeleteEntry(M_TAG* entry, bool confirm);
+    M_TAG* SetEntryMemo(M_TAG* entry, std::u16string_view memo);
+    std::u16string GetTagMemoShort(M_TAG* entry);
+    std::u16string GetTagMemo(M_TAG* entry);
+    bool ConfirmEstimate(M_TAG* entry, std::int32_t amount);
+    std::int32_t NextReceiptSerial();
+    int ApplyToReceipt(std::int32_t receiptSerial, const DvData& body);
+    void DiscardPendingEntries();
+    M_TAG* InsertPendingEntry(M_TAG* line);
+    TNode* EnsureTransferAccount(TNode* item);
+
+    // The load's one pass over the bodies: the month sums, the memo index and
+    // the entries whose body disagrees with their index record (told once).
+    void ReadBodiesOnce();
+
+    ListTbl& PendingReceiptLines() { return pendingReceipt_; }
+    ListTbl& ShownLedger() { return shownLedger_; }
+    int CollectRecords(ListTbl& list, std::int32_t key);
+    ListTbl& NewSearchList(std::u16string title);
+    std::size_t SearchListCount() const { return searchLists_.size(); }
+    ListTbl* SearchList(std::size_t index) const;
+    std::u16string SearchTitle(std::size_t index) const;
+    void ClearSearchLists();
 
 private:
-    [[maybe_unused]] dzCARGO& book_;
+    M_TAG* CreateEntryFromBody(TNode* item, const DvData& body, const std::u16string* memo);
+    M_TAG* InsertEntry(std::unique_ptr<M_TAG> entry);
+    // A detached entry of the item from a complete body and its memo.
+    std::unique_ptr<M_TAG> MakeEntry(TNode* item, const DvData& body, std::u16string_view memo);
+    // Counts the entry's use of the item and links it into the book.
+    M_TAG* InsertNewEntry(TNode* item, std::unique_ptr<M_TAG> entry);
+    bool AskAboutReceipt();
+    void NoteCardPayments(std::vector<CardPaymentUpdate> updates);
+    bool MemoUsedByAnother(std::int32_t memoId, const M_TAG* entry);
+    void NoteMemoUser(M_TAG* entry);
+    void BuildMemoIndex();
+    void DeleteEntryMemo(M_TAG& entry);
+    std::unique_ptr<M_TAG> TakePendingEntry(M_TAG* line);
+
+    dzCARGO& book_;
+    TagList& records_;
+    Tree& tree_;
+    std::vector<std::unique_ptr<M_TAG>> pendingEntries_;
+    std::vector<CardPaymentUpdate> dueCardPayments_;
+    // Which entries name which memo, so that a shared memo is found without
+    // a walk over the book; made on first use, checked on every use.
+    std::unordered_map<std::int32_t, std::vector<TagRef>> memoUsers_;
+    bool memoIndexBuilt_ = false;
+    ListTbl pendingReceipt_;
+    ListTbl shownLedger_;
+    std::vector<std::unique_ptr<ListTbl>> searchLists_;
+    std::vector<std::u16string> searchTitles_;
 };
 
 } // namespace zl

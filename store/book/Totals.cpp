@@ -208,7 +208,7 @@ void dzCARGO::SumMonthlyTotals(PackedDate first, PackedDate last, bool carry) {
     ReleaseTotals();
     BlockFinder items(ItemTree(), nullptr, true);
     BlockFinder savings(ItemTree(), ItemTree().FindByText(dzCARGO::kAccountsRootName), false);
-    AccountBlocks accounts(accounts_, savings);
+    AccountBlocks accounts(Accounts(), savings);
     const int closingDay = viewSettings_.closingDay;
     ForEachDatedEntry(Records(), DayKey(first), DayAfterKey(last), [&](M_TAG& entry) {
         const int slot = AccountingMonthOf(static_cast<PackedDate>(entry.sortKey), closingDay) + 2;
@@ -222,7 +222,7 @@ void dzCARGO::SumMonthlyTotals(PackedDate first, PackedDate last, bool carry) {
 void dzCARGO::SumDailyTotals(PackedDate first, PackedDate last) {
     ReleaseTotals();
     BlockFinder blocks(ItemTree(), nullptr, true);
-    AccountBlocks accounts(accounts_, blocks);
+    AccountBlocks accounts(Accounts(), blocks);
     ForEachDatedEntry(Records(), DayKey(first), DayAfterKey(last), [&](M_TAG& entry) {
         const int slot = DayOfKey(entry.sortKey) + 2;
         blocks.Of(entry.kind).Add(slot, entry.value);
@@ -248,7 +248,7 @@ void dzCARGO::SumPeriodTotals(PackedDate first, PackedDate last, bool periodOnly
     ReleaseTotals();
     BlockFinder items(ItemTree(), nullptr, true);
     BlockFinder savings(ItemTree(), ItemTree().FindByText(dzCARGO::kAccountsRootName), false);
-    AccountBlocks accounts(accounts_, savings);
+    AccountBlocks accounts(Accounts(), savings);
     ForEachDatedEntry(Records(), DayKey(first), DayAfterKey(last), [&](M_TAG& entry) {
         TotalsBlock item = items.Of(entry.kind);
         item.Add(TotalsBlock::kBalanceSlot, entry.value);

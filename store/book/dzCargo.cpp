@@ -81,13 +81,6 @@ ListTbl& dzCARGO::UsualGoodsList() {
     return *usualGoods_;
 }
 
-int dzCARGO::CollectRecords(ListTbl& list, std::int32_t key) {
-    list.Clear();
-    for (M_TAG* record : RecordsWithKey(key))
-        list.Add(record);
-    return list.Count();
-}
-
 int dzCARGO::BuildUsualGoodsList() {
     return CollectRecords(UsualGoodsList(), RecordKind::UsualGoods);
 }
@@ -96,27 +89,6 @@ ListTbl& dzCARGO::ConversionRuleList() {
     if (!conversionRules_)
         conversionRules_ = std::make_unique<ListTbl>();
     return *conversionRules_;
-}
-
-ListTbl& dzCARGO::NewSearchList(std::u16string title) {
-    searchTitles_.push_back(std::move(title));
-    return *searchLists_.emplace_back(std::make_unique<ListTbl>());
-}
-
-ListTbl* dzCARGO::SearchList(std::size_t index) const {
-    return index < searchLists_.size() ? searchLists_[index].get() : nullptr;
-}
-
-std::u16string dzCARGO::SearchTitle(std::size_t index) const {
-    return index < searchTitles_.size() ? searchTitles_[index] : std::u16string();
-}
-
-DataBuffer& dzCARGO::BufferFor(std::int32_t action) {
-    if (action == DataBuffer::kCopied)
-        return copyBuffer_;
-    if (action == DataBuffer::kSpare)
-        return spareBuffer_;
-    return undoBuffer_;
 }
 
 // ---- settings
@@ -198,6 +170,12 @@ void dzCARGO::SetWindowPlacement(int height, int width, int top, int left, int s
         changed = true;
     }
     SaveViewSettings(changed);
+}
+
+// ---- dates
+
+void dzCARGO::SetCurrentDate(PackedDate date) {
+    currentDate_ = date & ~(kDateFlagBit | kDateTimeMask);
 }
 
 // ---- markers and records found at load
@@ -357,21 +335,6 @@ void dzCARGO::CreateDefaultRecords() {
         CreateShopOrTag(kShopGroupKind, group);
     BuildShopArray();
     BuildNamedArray(RecordKind::Tag);
-}
-
-// The two reserved accounts and a card paid from the bank account.
-void dzCARGO::CreateDefaultAccounts() {
-    M_TAG* cash = CreateAccount(u"現金支払", RecordKind::CashAccount, 0, nullptr, nullptr);
-    M_TAG* bank = CreateAccount(u"メインの金融機関", RecordKind::BankAccount, 0, nullptr, nullptr);
-    for (M_TAG* reserved : {cash, bank}) {
-        if (reserved != nullptr) {
-            reserved->SetFlag2(kTagReservedAccount, true);
-            reserved->MarkDirty();
-        }
-    }
-    CreateAccount(u"クレジットカード", RecordKind::CreditCardAccount, 0, nullptr, bank);
-    if (cash != nullptr) // without an item tree a new book gets no account
-        BuildAccountLists();
 }
 
 void dzCARGO::Close() {

@@ -141,38 +141,40 @@ public:
     M_TAG* IndicatorRecord(int which);
 
     // --- lists ---
-    ListTbl& PendingReceiptLines() { return pendingReceipt_; }
-    ListTbl& ShownLedger() { return shownLedger_; }
+    ListTbl& PendingReceiptLines() { return ledger_.PendingReceiptLines(); }
+    ListTbl& ShownLedger() { return ledger_.ShownLedger(); }
     ListTbl& GroupShopList() { return groupShops_; }
     ListTbl& AllGroupsList() { return allGroups_; }
     ListTbl& UsualGoodsList();
     // Clears the list and adds the records whose sort key is the key, in
     // list order; their count.
-    int CollectRecords(ListTbl& list, std::int32_t key);
+    int CollectRecords(ListTbl& list, std::int32_t key) {
+        return ledger_.CollectRecords(list, key);
+    }
     // Fills the usual-goods list with the book's usual-goods records; their count.
     int BuildUsualGoodsList();
     ListTbl& ConversionRuleList();
     // A new result list of the tables page's searches, owned by the book,
     // under the title the page's selection box shows for it.
-    ListTbl& NewSearchList(std::u16string title = {});
-    std::size_t SearchListCount() const { return searchLists_.size(); }
-    // Null and empty past the last list.
-    ListTbl* SearchList(std::size_t index) const;
-    std::u16string SearchTitle(std::size_t index) const;
-    void ClearSearchLists() {
-        searchLists_.clear();
-        searchTitles_.clear();
+    ListTbl& NewSearchList(std::u16string title = {}) {
+        return ledger_.NewSearchList(std::move(title));
     }
+    std::size_t SearchListCount() const { return ledger_.SearchListCount(); }
+    // Null and empty past the last list.
+    ListTbl* SearchList(std::size_t index) const { return ledger_.SearchList(index); }
+    std::u16string SearchTitle(std::size_t index) const { return ledger_.SearchTitle(index); }
+    void ClearSearchLists() { ledger_.ClearSearchLists(); }
 
     // --- edit buffers ---
-    DataBuffer& CopyBuffer() { return copyBuffer_; }
-    DataBuffer& UndoBuffer() { return undoBuffer_; }
-    DataBuffer& SpareBuffer() { return spareBuffer_; }
+    BookEditBuffers& EditBuffersPart() { return editBuffers_; }
+    DataBuffer& CopyBuffer() { return editBuffers_.CopyBuffer(); }
+    DataBuffer& UndoBuffer() { return editBuffers_.UndoBuffer(); }
+    DataBuffer& SpareBuffer() { return editBuffers_.SpareBuffer(); }
     // The copy buffer for a copy, the spare buffer for action 6, else the undo buffer.
-    DataBuffer& BufferFor(std::int32_t action);
+    DataBuffer& BufferFor(std::int32_t action) { return editBuffers_.BufferFor(action); }
     // The record the last undo or paste produced; null when none or gone.
-    M_TAG* LastProducedRecord() { return Records().Resolve(lastProduced_); }
-    void SetLastProducedRecord(M_TAG* record) { lastProduced_ = Records().RefOf(record); }
+    M_TAG* LastProducedRecord() { return editBuffers_.LastProducedRecord(); }
+    void SetLastProducedRecord(M_TAG* record) { editBuffers_.SetLastProducedRecord(record); }
 
     // --- accounts ---
     // The node all account items stand under.
@@ -184,53 +186,74 @@ public:
     static constexpr std::int32_t kAdjustmentLimit = 2'000'000'000;
     // Rebuilds the account lists from the order records, making the order
     // records that are missing; the account count (0: the book has none).
-    int BuildAccountLists();
+    int BuildAccountLists() { return accounts_.BuildAccountLists(); }
     // Rebuilds the account item list from the account array.
-    void BuildAccountNodeList();
+    void BuildAccountNodeList() { accounts_.BuildAccountNodeList(); }
     // The order record of an account, after the existing ones.
-    M_TAG* AddAccountOrderRecord(M_TAG* account);
-    int CountAccountOrderRecords();
-    int AccountCount() const { return static_cast<int>(accounts_.size()); }
+    M_TAG* AddAccountOrderRecord(M_TAG* account) {
+        return accounts_.AddAccountOrderRecord(account);
+    }
+    int CountAccountOrderRecords() { return accounts_.CountAccountOrderRecords(); }
+    int AccountCount() const { return accounts_.AccountCount(); }
     // The accounts in account order; the same without the hidden ones.
-    const std::vector<M_TAG*>& Accounts() const { return accounts_; }
-    const std::vector<M_TAG*>& VisibleAccounts() const { return visibleAccounts_; }
+    const std::vector<M_TAG*>& Accounts() const { return accounts_.Accounts(); }
+    const std::vector<M_TAG*>& VisibleAccounts() const { return accounts_.VisibleAccounts(); }
     // Where list fillers start walking the order records; null when none.
-    M_TAG* FirstOrderRecord() { return Records().Resolve(firstOrderRecord_); }
+    M_TAG* FirstOrderRecord() { return accounts_.FirstOrderRecord(); }
     // Item nodes of the visible accounts, with the savings and investment
     // group nodes before their own accounts.
-    const std::vector<TNode*>& AccountItemList() const { return accountItems_; }
-    M_TAG* FindAccount(std::int32_t recordId);
-    std::optional<AccountBody> GetAccountBody(std::int32_t recordId);
+    const std::vector<TNode*>& AccountItemList() const { return accounts_.AccountItemList(); }
+    M_TAG* FindAccount(std::int32_t recordId) { return accounts_.FindAccount(recordId); }
+    std::optional<AccountBody> GetAccountBody(std::int32_t recordId) {
+        return accounts_.GetAccountBody(recordId);
+    }
     // Writes the body into the account record and marks it changed.
-    bool SetAccountBody(M_TAG* account, const AccountBody& body);
+    bool SetAccountBody(M_TAG* account, const AccountBody& body) {
+        return accounts_.SetAccountBody(account, body);
+    }
     // "口座不明" when there is no such account.
-    std::u16string GetAccountName(std::int32_t recordId);
-    M_TAG* FindAccountByItem(std::int32_t itemId);
-    M_TAG* FindAccountByName(std::u16string_view name);
+    std::u16string GetAccountName(std::int32_t recordId) {
+        return accounts_.GetAccountName(recordId);
+    }
+    M_TAG* FindAccountByItem(std::int32_t itemId) { return accounts_.FindAccountByItem(itemId); }
+    M_TAG* FindAccountByName(std::u16string_view name) { return accounts_.FindAccountByName(name); }
     // The id of the transfer item (depth 3 or deeper) of that name; 0 when
     // no item has the name, -1 when it is of another kind or shallower.
-    std::int32_t FindTransferItemId(std::u16string_view name);
+    std::int32_t FindTransferItemId(std::u16string_view name) {
+        return accounts_.FindTransferItemId(name);
+    }
     // A new account on the item (itemId) or on a new item below the parent
     // (null: "貯蓄・投資"); null when it cannot be made.
     M_TAG* CreateAccount(std::u16string_view name, std::int32_t kind, std::int32_t itemId,
-                         const std::u16string* parentName, M_TAG* debitAccount);
-    M_TAG* RenameAccount(M_TAG* account, std::u16string_view name);
+                         const std::u16string* parentName, M_TAG* debitAccount) {
+        return accounts_.CreateAccount(name, kind, itemId, parentName, debitAccount);
+    }
+    M_TAG* RenameAccount(M_TAG* account, std::u16string_view name) {
+        return accounts_.RenameAccount(account, name);
+    }
     // Deletes an account nothing uses after the user agrees; the caller
     // rebuilds the lists.
-    bool DeleteAccount(M_TAG* account);
-    void ResortAccountItemRecords();
+    bool DeleteAccount(M_TAG* account) { return accounts_.DeleteAccount(account); }
+    void ResortAccountItemRecords() { accounts_.ResortAccountItemRecords(); }
     // Makes the reserved cash account when the book has none; the account count.
-    int EnsureDefaultAccount();
+    int EnsureDefaultAccount() { return accounts_.EnsureDefaultAccount(); }
     // Moves all data of the source account to the destination, then saves.
     // The source account record stays. False when nothing was moved.
-    bool MergeAccounts(M_TAG* destination, M_TAG* source, bool confirm);
-    void SetInitialBalance(M_TAG* account, std::int32_t amount);
+    bool MergeAccounts(M_TAG* destination, M_TAG* source, bool confirm) {
+        return accounts_.MergeAccounts(destination, source, confirm);
+    }
+    void SetInitialBalance(M_TAG* account, std::int32_t amount) {
+        accounts_.SetInitialBalance(account, amount);
+    }
     // A detached balance-setting entry becomes the adjustment; null (the
     // entry destroyed) when nothing is to adjust.
-    std::unique_ptr<M_TAG> ApplyBalanceSetting(std::unique_ptr<M_TAG> entry);
+    std::unique_ptr<M_TAG> ApplyBalanceSetting(std::unique_ptr<M_TAG> entry) {
+        return accounts_.ApplyBalanceSetting(std::move(entry));
+    }
     // Recomputes a balance setting (an entry whose target is 0 is left as it
     // is); null, told to the user, when nothing is to adjust.
-    M_TAG* CalcBalanceAdjustment(M_TAG* entry);
+    M_TAG* CalcBalanceAdjustment(M_TAG* entry) { return accounts_.CalcBalanceAdjustment(entry); }
+    BookAccounts& AccountsPart() { return accounts_; }
 
     // --- totals and balances ---
     // Every pass frees all blocks of the tree first and leaves its sums on
@@ -333,82 +356,85 @@ public:
     // deletes the record. Null when there is no record left.
     M_TAG* SetRecordText(M_TAG* record, std::u16string_view text, std::int32_t value);
 
-    // --- item names ---
+    // --- item names (store/book/BookItemNames.*) ---
     static constexpr std::int32_t kProvisionalParentId = 40'000'256;
     static constexpr std::int32_t kFirstUserItemId = 44'000'000;
+    BookItemNames& ItemNamesPart() { return itemNames_; }
     // The entry's item: the cached node, else the tree's node with the id,
     // else a provisional "品名不明" with that id. Cached in the entry.
-    TNode* GetEntryItem(M_TAG* entry);
+    TNode* GetEntryItem(M_TAG* entry) { return itemNames_.GetEntryItem(entry); }
     // Gives the entry the item (kind, body offset 4, income bit); null: nothing.
-    void SetEntryItem(M_TAG* entry, TNode* item);
+    void SetEntryItem(M_TAG* entry, TNode* item) { itemNames_.SetEntryItem(entry, item); }
     // The name of the item at body offset 4; "*" when the tree lacks it.
-    std::u16string GetEntryItemName(std::span<const std::uint8_t> body);
+    std::u16string GetEntryItemName(std::span<const std::uint8_t> body) {
+        return itemNames_.GetEntryItemName(body);
+    }
     // A record node with no owner and a zeroed 64-byte body.
-    std::unique_ptr<M_TAG> NewDetachedEntry();
+    std::unique_ptr<M_TAG> NewDetachedEntry() { return itemNames_.NewDetachedEntry(); }
     // A provisional item under "仮登録品名" (made under "支出の部" when
     // missing); id 0 generates one. Null when there is no place for it.
-    TNode* CreateProvisionalItem(std::u16string_view name, std::int32_t id);
+    TNode* CreateProvisionalItem(std::u16string_view name, std::int32_t id) {
+        return itemNames_.CreateProvisionalItem(name, id);
+    }
     // The node with exactly the name; a blank name and the reserved names
     // give the root category. A protected result is a name that cannot be
     // used (with `warn` the user is told).
-    TNode* FindItemByName(std::u16string_view name, bool warn);
+    TNode* FindItemByName(std::u16string_view name, bool warn) {
+        return itemNames_.FindItemByName(name, warn);
+    }
     // The node with the name when its id is one of the user's own.
-    TNode* FindUserItemByName(std::u16string_view name);
+    TNode* FindUserItemByName(std::u16string_view name) {
+        return itemNames_.FindUserItemByName(name);
+    }
     // Recomputes the item's usage bits (with `all` unset the search ends at
     // the first use); returns whether the item is in use.
-    bool UpdateItemUsage(TNode* item, bool all);
-    void RenameItem(TNode* item, std::u16string_view name);
+    bool UpdateItemUsage(TNode* item, bool all) { return itemNames_.UpdateItemUsage(item, all); }
+    void RenameItem(TNode* item, std::u16string_view name) { itemNames_.RenameItem(item, name); }
     // Moves all data of `from` to `to`; with `ask` the user chooses whether
     // the old name goes into the memos and whether budgets move. False when
     // cancelled.
-    bool ReassignItem(TNode* to, TNode* from, bool ask);
+    bool ReassignItem(TNode* to, TNode* from, bool ask) {
+        return itemNames_.ReassignItem(to, from, ask);
+    }
     // --- private items (kind 50) ---
-    M_TAG* StoreItemRecord(TNode* item);
-    void UpdateItemRecord(TNode* item);
+    M_TAG* StoreItemRecord(TNode* item) { return itemNames_.StoreItemRecord(item); }
+    void UpdateItemRecord(TNode* item) { itemNames_.UpdateItemRecord(item); }
     // UpdateItemRecord, and the record re-placed after its new private
     // previous sibling or parent.
-    void MoveItemRecord(TNode* item);
-    void UnstoreItemRecord(TNode* item);
+    void MoveItemRecord(TNode* item) { itemNames_.MoveItemRecord(item); }
+    void UnstoreItemRecord(TNode* item) { itemNames_.UnstoreItemRecord(item); }
     // Deletes a private item that is not in use, with its subtree and records.
-    void DeletePrivateItem(TNode* item);
+    void DeletePrivateItem(TNode* item) { itemNames_.DeletePrivateItem(item); }
     // Rebuilds the private items from their records; with `merge` the nodes
     // that meet a tree node of the same name are marked for MergePrivateItems.
-    bool LoadItemRecords(bool merge);
+    bool LoadItemRecords(bool merge) { return itemNames_.LoadItemRecords(merge); }
     // --- item states (kind 51) ---
-    bool LoadItemStates();
-    void SaveItemStates();
+    bool LoadItemStates() { return itemNames_.LoadItemStates(); }
+    void SaveItemStates() { itemNames_.SaveItemStates(); }
     // --- classes, reserved item, categories ---
     // Once per book: the consumption-tax classes of the expense items.
-    void InitTaxClasses();
-    TNode* EnsureBalanceAdjustItem();
-    TNode* BalanceAdjustItem() const { return balanceAdjustItem_; }
+    void InitTaxClasses() { itemNames_.InitTaxClasses(); }
+    TNode* EnsureBalanceAdjustItem() { return itemNames_.EnsureBalanceAdjustItem(); }
+    TNode* BalanceAdjustItem() const { return itemNames_.BalanceAdjustItem(); }
     // The visible, non-provisional nodes of depth 3, in pre-order.
-    void BuildCategoryArray();
-    const std::vector<TNode*>& Categories() const { return categories_; }
+    void BuildCategoryArray() { itemNames_.BuildCategoryArray(); }
+    const std::vector<TNode*>& Categories() const { return itemNames_.Categories(); }
     // --- old books and the master file ---
     // Converts a book whose texts are in the old narrow code page, after
     // copying it to "<name>(ShiftJIS).<EXT>". False when the copy failed
     // (nothing converted) or the save did.
-    bool ConvertShiftJisBook();
+    bool ConvertShiftJisBook() { return itemNames_.ConvertShiftJisBook(); }
     // Adds the item names of the master file that are newer than the tree.
-    bool ImportMasterItems(const MString& masterPath);
-    bool ImportMasterItems();
+    bool ImportMasterItems(const MString& masterPath) {
+        return itemNames_.ImportMasterItems(masterPath);
+    }
+    bool ImportMasterItems() { return itemNames_.ImportMasterItems(); }
     // Folds the private items that met a new tree item into it.
-    void MergePrivateItems();
+    void MergePrivateItems() { itemNames_.MergePrivateItems(); }
 
 private:
-    bool ComputeItemUsage(TNode* item, bool all);
     bool LoadItems();
-    M_TAG* FindItemRecord(std::int32_t itemId);
-    void PlaceItemRecord(M_TAG* record, TNode* item);
-    TNode* ProvisionalParent(bool tellUser);
-    std::int32_t NextConversionSerial();
-    void ConvertRecord(M_TAG* node, std::vector<std::pair<PackedDate, std::int32_t>>& receipts);
-    void AppendOldNameToMemo(M_TAG* entry, std::u16string_view oldName);
-    bool MoveBudget(M_TAG* budget, TNode* to);
-    void SetRecordItem(M_TAG* node, TNode* item, std::size_t itemOffset);
-    TNode* balanceAdjustItem_ = nullptr;
-    std::vector<TNode*> categories_;
+    BookItemNames itemNames_{*this};
 
 private:
     void SetYearStartDate();
@@ -428,24 +454,8 @@ private:
     MonthSums monthSums_;
 
     // --- accounts ---
-    void CreateDefaultAccounts();
-    M_TAG* AddAccountRecord(const AccountBody& body);
-    void DropAccountItem(TNode* item);
-    void MakeMissingOrderRecords();
-    void AddAccountsOfGroup(std::int32_t groupId);
-    M_TAG* FindInitialBalanceEntry(std::int32_t accountId);
-    bool AccountInLedgerUse(const M_TAG& account, M_TAG*& initialBalance);
-    bool AccountInOtherUse(const M_TAG& account);
-    bool IsCardDebitAccount(std::int32_t accountId);
-    void DeleteEstimatedPayments(const M_TAG& card);
-    void MoveAccountEntries(const M_TAG& destination, const M_TAG& source);
-    void FoldInitialBalance(M_TAG& destination, M_TAG& source);
-    M_TAG* ComputeAdjustment(M_TAG* entry);
-    double BalanceBeforeSetting(const M_TAG& entry, std::int32_t key, const M_TAG& account);
-    std::vector<M_TAG*> accounts_;
-    std::vector<M_TAG*> visibleAccounts_;
-    std::vector<TNode*> accountItems_;
-    TagRef firstOrderRecord_;
+    void CreateDefaultAccounts() { accounts_.CreateDefaultAccounts(); }
+    BookAccounts accounts_{*this};
 
     TagRef targetMarker_;
     PackedDate currentDate_ = 0;
@@ -454,18 +464,10 @@ private:
     ViewSettings viewSettings_;
     BookSettings bookSettings_;
     TagRef indicators_[2];
-    TagRef lastProduced_;
-    std::vector<std::unique_ptr<ListTbl>> searchLists_;
-    std::vector<std::u16string> searchTitles_;
-    ListTbl pendingReceipt_;
-    ListTbl shownLedger_;
     std::unique_ptr<ListTbl> usualGoods_;
     std::unique_ptr<ListTbl> conversionRules_;
     ListTbl groupShops_;
     ListTbl allGroups_;
-    DataBuffer copyBuffer_;
-    DataBuffer undoBuffer_;
-    DataBuffer spareBuffer_;
 
     // shops, shop groups, tags and conversion rules
     std::vector<M_TAG*> NamedRecordsOfKind(std::int32_t kind);
@@ -547,7 +549,7 @@ private:
     EventCache eventCache_;
     std::array<DayInfo, kDayInfoSlots> dayInfo_{};
 
-    // --- entries, memos, receipts and undo (store/Entries.cpp, store/EditBuffers.cpp) ---
+    // --- entries, memos, receipts and undo (BookLedger, BookEditBuffers) ---
 public:
     static constexpr std::size_t kEntryMemoLimit = 50;
     static constexpr std::int32_t kReceiptSerialLimit = 2'000'000'000;
@@ -555,107 +557,106 @@ public:
     // (budgets, usual goods, fixed charges, receipt lines).
     static constexpr std::int32_t kNoPaymentFlags = 35;
 
+    BookLedger& LedgerPart() { return ledger_; }
+
     // A card payment an entry change asks for: the account's payment of the
     // closing period that holds the date is to be worked out again.
-    struct CardPaymentUpdate {
-        std::int32_t accountId = 0;
-        PackedDate date = 0;
-        friend bool operator==(const CardPaymentUpdate&, const CardPaymentUpdate&) = default;
-    };
+    using CardPaymentUpdate = BookLedger::CardPaymentUpdate;
     // What an entry was and is, for the card payments of a change.
-    struct EntryMoney {
-        std::int32_t accountId = 0;
-        PackedDate date = 0;
-        std::int32_t amount = 0;
-    };
+    using EntryMoney = BookLedger::EntryMoney;
     // The payments to update after an entry changed from `before` to
     // `after`, the earlier date first; none when nothing that counts changed.
     static std::vector<CardPaymentUpdate> CardPaymentUpdatesFor(const EntryMoney& before,
-                                                                const EntryMoney& after);
+                                                                const EntryMoney& after) {
+        return BookLedger::CardPaymentUpdatesFor(before, after);
+    }
     // The payments the last add, change or delete updated, in order.
-    const std::vector<CardPaymentUpdate>& DueCardPayments() const { return dueCardPayments_; }
+    const std::vector<CardPaymentUpdate>& DueCardPayments() const {
+        return ledger_.DueCardPayments();
+    }
 
     // The day the user works on, without the flag bit and the time.
     void SetCurrentDate(PackedDate date);
     // Fills an entry for the item: amount (kept when the body locks it),
     // quantity (negative: an estimate) and date (0: keep the entry's).
     M_TAG* PrepareEntry(TNode* item, std::int32_t amount, std::int32_t quantity, M_TAG* entry,
-                        PackedDate date);
+                        PackedDate date) {
+        return ledger_.PrepareEntry(item, amount, quantity, entry, date);
+    }
     // A new detached entry filled as above, dated the current date (or `date`).
     std::unique_ptr<M_TAG> PrepareEntry(TNode* item, std::int32_t amount, std::int32_t quantity,
-                                        PackedDate date);
+                                        PackedDate date) {
+        return ledger_.PrepareEntry(item, amount, quantity, date);
+    }
     // A new entry from a complete body and its memo (item null: the body's).
     // With `insert` it joins the book; without, it waits, owned by the book,
     // as a pending receipt line (the caller lists it). Null when refused.
-    M_TAG* AddEntry(TNode* item, const DvData& body, std::u16string_view memo, bool insert);
+    M_TAG* AddEntry(TNode* item, const DvData& body, std::u16string_view memo, bool insert) {
+        return ledger_.AddEntry(item, body, memo, insert);
+    }
     // Creates (entry null) or updates an entry from a complete body. A null
     // memo leaves the memo as it is; an empty one clears it. Null when the
     // body names an item or an account the book does not have.
-    M_TAG* ApplyEntryEdit(M_TAG* entry, const DvData& body, const std::u16string* memo);
+    M_TAG* ApplyEntryEdit(M_TAG* entry, const DvData& body, const std::u16string* memo) {
+        return ledger_.ApplyEntryEdit(entry, body, memo);
+    }
     M_TAG* UpdateEntry(M_TAG* entry, const DvData& body) {
         return ApplyEntryEdit(entry, body, nullptr);
     }
     // Deletes the entry with its memo (a memo another entry shares stays);
     // with `confirm` the user is asked first. True when deleted.
-    bool DeleteEntry(M_TAG* entry, bool confirm);
+    bool DeleteEntry(M_TAG* entry, bool confirm) { return ledger_.DeleteEntry(entry, confirm); }
     // Stores the entry's memo (cut to 50 units); an empty text clears it. A
     // memo the entry shares with another is split off first. The memo
     // record, or null when there is none.
-    M_TAG* SetEntryMemo(M_TAG* entry, std::u16string_view memo);
+    M_TAG* SetEntryMemo(M_TAG* entry, std::u16string_view memo) {
+        return ledger_.SetEntryMemo(entry, memo);
+    }
     // The entry's tag and memo as the lists show them, "tag,memo": the memo's
     // first 25 units with "..." after a longer one, either text alone when
     // the other is missing, a single space when neither.
-    std::u16string GetTagMemoShort(M_TAG* entry);
+    std::u16string GetTagMemoShort(M_TAG* entry) { return ledger_.GetTagMemoShort(entry); }
     // The same with the whole memo, at most 507 units; empty when neither.
-    std::u16string GetTagMemo(M_TAG* entry);
+    std::u16string GetTagMemo(M_TAG* entry) { return ledger_.GetTagMemo(entry); }
     // An estimated entry becomes a confirmed one with the amount (not 0).
-    bool ConfirmEstimate(M_TAG* entry, std::int32_t amount);
+    bool ConfirmEstimate(M_TAG* entry, std::int32_t amount) {
+        return ledger_.ConfirmEstimate(entry, amount);
+    }
     // The next receipt serial; 0 once the counter stands at the limit.
-    std::int32_t NextReceiptSerial();
+    std::int32_t NextReceiptSerial() { return ledger_.NextReceiptSerial(); }
     // Gives every entry of the receipt the body's date, account and shop;
     // the count of entries changed.
-    int ApplyToReceipt(std::int32_t receiptSerial, const DvData& body);
+    int ApplyToReceipt(std::int32_t receiptSerial, const DvData& body) {
+        return ledger_.ApplyToReceipt(receiptSerial, body);
+    }
     // Frees the pending receipt lines with their memos.
-    void DiscardPendingEntries();
+    void DiscardPendingEntries() { ledger_.DiscardPendingEntries(); }
     // Takes a pending receipt line into the book; null when it is not one.
-    M_TAG* InsertPendingEntry(M_TAG* line);
+    M_TAG* InsertPendingEntry(M_TAG* line) { return ledger_.InsertPendingEntry(line); }
     // Makes sure a savings or investment item has an account, asking the
     // user; the item to book on, or null.
-    TNode* EnsureTransferAccount(TNode* item);
+    TNode* EnsureTransferAccount(TNode* item) { return ledger_.EnsureTransferAccount(item); }
     // Copies an event or a ledger record into the buffer of the action.
-    bool StoreEditBuffer(M_TAG* record, std::int32_t action);
+    bool StoreEditBuffer(M_TAG* record, std::int32_t action) {
+        return editBuffers_.StoreEditBuffer(record, action);
+    }
     // Mode 0 undoes from the undo buffer, 1 pastes from the copy buffer
     // (onto `target`, or as a new record), 6 applies the spare buffer.
-    bool ApplyEditBuffer(M_TAG* target, int mode);
+    bool ApplyEditBuffer(M_TAG* target, int mode) {
+        return editBuffers_.ApplyEditBuffer(target, mode);
+    }
 
 private:
-    M_TAG* CreateEntryFromBody(TNode* item, const DvData& body, const std::u16string* memo);
-    M_TAG* InsertEntry(std::unique_ptr<M_TAG> entry);
-    // A detached entry of the item from a complete body and its memo.
-    std::unique_ptr<M_TAG> MakeEntry(TNode* item, const DvData& body, std::u16string_view memo);
-    // Counts the entry's use of the item and links it into the book.
-    M_TAG* InsertNewEntry(TNode* item, std::unique_ptr<M_TAG> entry);
     // An entry the system writes (a card's estimated payment): joins the book
     // like AddEntry, but asks for no card payments of its own.
-    M_TAG* AddSystemEntry(TNode* item, const DvData& body, std::u16string_view memo);
-    bool AskAboutReceipt();
-    void NoteCardPayments(std::vector<CardPaymentUpdate> updates);
-    bool MemoUsedByAnother(std::int32_t memoId, const M_TAG* entry);
-    void NoteMemoUser(M_TAG* entry);
-    void BuildMemoIndex();
+    M_TAG* AddSystemEntry(TNode* item, const DvData& body, std::u16string_view memo) {
+        return ledger_.AddSystemEntry(item, body, memo);
+    }
     // The load's one pass over the bodies: the month sums, the memo index and
     // the entries whose body disagrees with their index record (told once).
-    void ReadBodiesOnce();
-    void DeleteEntryMemo(M_TAG& entry);
-    bool ApplyEventBuffer(DataBuffer& buffer, M_TAG* target, bool paste);
-    bool ApplyLedgerBuffer(DataBuffer& buffer, M_TAG* target, bool paste);
-    std::unique_ptr<M_TAG> TakePendingEntry(M_TAG* line);
-    std::vector<std::unique_ptr<M_TAG>> pendingEntries_;
-    std::vector<CardPaymentUpdate> dueCardPayments_;
-    // Which entries name which memo, so that a shared memo is found without
-    // a walk over the book; made on first use, checked on every use.
-    std::unordered_map<std::int32_t, std::vector<TagRef>> memoUsers_;
-    bool memoIndexBuilt_ = false;
+    void ReadBodiesOnce() { ledger_.ReadBodiesOnce(); }
+    BookLedger ledger_{*this};
+    BookEditBuffers editBuffers_{*this};
 
     // --- fixed charges, card payments, consumption tax and business days
     // (store/book/BookFixedCharges.cpp) ---

@@ -1,3 +1,5 @@
+#include "store/book/BookItemNames.h"
+
 #include "store/book/dzCargo.h"
 
 #include "lib/AppUtils.h"
@@ -34,39 +36,37 @@ bool HasSharedChild(const TNode* parent, std::u16string_view text) {
 }
 } // namespace
 
-bool dzCARGO::ImportMasterItems() {
-    const ChangeScope scope(*this);
-    pendingChange_.itemsChanged = true;
+bool BookItemNames::ImportMasterItems() {
+    const dzCARGO::ChangeScope scope(book_);
+    book_.PendingChange().itemsChanged = true;
     return ImportMasterItems(MString(MasterItemFilePath()));
 }
 
-bool dzCARGO::ImportMasterItems(const MString& masterPath) {
-    const ChangeScope scope(*this);
-    pendingChange_.itemsChanged = true;
-    Tree& tree = ItemTree();
-    tree.ClearFound();
-    tree.ClearNodeValues();
+bool BookItemNames::ImportMasterItems(const MString& masterPath) {
+    const dzCARGO::ChangeScope scope(book_);
+    book_.PendingChange().itemsChanged = true;
+    tree_.ClearFound();
+    tree_.ClearNodeValues();
     Tree master;
     if (!master.Load(masterPath, false)) {
-        ShowMessageBox(std::u16string(kMasterUnreadableMessage) + masterPath.Str(), nullptr,
-                       kMessageInfo);
+        book_.GetPrompts().Tell(std::u16string(kMasterUnreadableMessage) + masterPath.Str());
         return false;
     }
-    if (master.Revision() <= tree.Revision()) {
-        ShowMessageBox(kNothingNewMessage, nullptr, kMessageInfo);
+    if (master.Revision() <= tree_.Revision()) {
+        book_.GetPrompts().Tell(kNothingNewMessage);
         return true;
     }
-    const std::int32_t bookRevision = tree.Revision();
+    const std::int32_t bookRevision = tree_.Revision();
     TNode* masterRoot = master.FindByText(kRootName);
     for (TNode* m : NodesBelow(masterRoot)) {
-        if (m->id <= bookRevision || tree.FindById(m->id) != nullptr)
+        if (m->id <= bookRevision || tree_.FindById(m->id) != nullptr)
             continue;
-        TNode* parent = m->Parent() != nullptr ? tree.FindById(m->Parent()->id) : nullptr;
+        TNode* parent = m->Parent() != nullptr ? tree_.FindById(m->Parent()->id) : nullptr;
         // Only a shared item of the same name in the same place makes the new
         // one a repeat; the same name elsewhere is another item.
         if (HasSharedChild(parent, m->Text().View()))
             continue;
-        TNode* twin = FindPrivateByText(tree, m->Text().View());
+        TNode* twin = FindPrivateByText(tree_, m->Text().View());
         if (twin != nullptr) {
             twin->flagsB |= NodeFlagB::kFound;
             if (twin->Kind() != m->Kind())
@@ -74,7 +74,7 @@ bool dzCARGO::ImportMasterItems(const MString& masterPath) {
         }
         if (parent == nullptr)
             continue;
-        std::unique_ptr<TNode> node = tree.NewNode(m->Text().View(), m->id);
+        std::unique_ptr<TNode> node = tree_.NewNode(m->Text().View(), m->id);
         node->SetFlags(static_cast<std::uint16_t>(m->Flags() & ~kRunTimeFlags));
         TNode* added = nullptr;
         if (twin != nullptr && twin->Parent() != nullptr && !twin->Parent()->IsPrivate()) {
@@ -89,22 +89,21 @@ bool dzCARGO::ImportMasterItems(const MString& masterPath) {
             twin->userValue = static_cast<std::uint32_t>(added->id);
     }
     MergePrivateItems();
-    tree.SetRevision(master.Revision());
-    tree.SetModified(true);
-    StoreItemFileIdentity();
-    SaveBook(true);
+    tree_.SetRevision(master.Revision());
+    tree_.SetModified(true);
+    book_.StoreItemFileIdentity();
+    book_.SaveBook(true);
     return true;
 }
 
-void dzCARGO::MergePrivateItems() {
-    const ChangeScope scope(*this);
-    pendingChange_.itemsChanged = true;
-    Tree& tree = ItemTree();
+void BookItemNames::MergePrivateItems() {
+    const dzCARGO::ChangeScope scope(book_);
+    book_.PendingChange().itemsChanged = true;
     auto twinOf = [&](const TNode* node) -> TNode* {
-        return node->userValue != 0 ? tree.FindById(static_cast<std::int32_t>(node->userValue))
+        return node->userValue != 0 ? tree_.FindById(static_cast<std::int32_t>(node->userValue))
                                     : nullptr;
     };
-    const std::vector<TNode*> found = tree.CollectFound();
+    const std::vector<TNode*> found = tree_.CollectFound();
     for (TNode* p : found) {
         if (!p->IsPrivate())
             continue;
@@ -126,12 +125,12 @@ void dzCARGO::MergePrivateItems() {
         if (twin == nullptr)
             continue;
         for (TNode* child : Tree::ChildArray(p))
-            if (tree.MoveUnder(twin, child) && child->IsPrivate())
+            if (tree_.MoveUnder(twin, child) && child->IsPrivate())
                 MoveItemRecord(child);
     }
     std::vector<std::int32_t> replaced;
     for (TNode* p : found) {
-        if (tree.Contains(p) == nullptr)
+        if (tree_.Contains(p) == nullptr)
             continue; // went with a deleted subtree
         if ((p->extra & NodeExtra::kProvisional) != 0)
             DeletePrivateItem(p);
@@ -139,7 +138,7 @@ void dzCARGO::MergePrivateItems() {
             replaced.push_back(p->id);
     }
     for (std::int32_t id : replaced) {
-        TNode* node = tree.FindById(id);
+        TNode* node = tree_.FindById(id);
         if (node != nullptr && node->IsPrivate())
             DeletePrivateItem(node);
     }

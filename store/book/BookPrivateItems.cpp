@@ -1,3 +1,5 @@
+#include "store/book/BookItemNames.h"
+
 #include "store/book/dzCargo.h"
 
 #include "store/records/BodyAccess.h"
@@ -78,24 +80,24 @@ TNode* FindSharedByText(Tree& tree, std::u16string_view text) {
 
 // ---- private item records
 
-M_TAG* dzCARGO::FindItemRecord(std::int32_t itemId) {
-    return FindRecordByValue(RecordKind::PrivateItem, itemId);
+M_TAG* BookItemNames::FindItemRecord(std::int32_t itemId) {
+    return book_.FindRecordByValue(RecordKind::PrivateItem, itemId);
 }
 
 // After the record of the private previous sibling or, for a first child, of
 // the private parent; else after every other private record.
-void dzCARGO::PlaceItemRecord(M_TAG* record, TNode* item) {
+void BookItemNames::PlaceItemRecord(M_TAG* record, TNode* item) {
     const TNode* prev = item->PrevSibling();
     const TNode* leader = prev != nullptr ? prev : item->Parent();
     if (leader == nullptr || !leader->IsPrivate())
         return;
     M_TAG* hint = FindItemRecord(leader->id);
     if (hint != nullptr && hint != record)
-        Records().MoveBeside(record, hint, false);
+        records_.MoveBeside(record, hint, false);
 }
 
-M_TAG* dzCARGO::StoreItemRecord(TNode* item) {
-    const ChangeScope scope(*this);
+M_TAG* BookItemNames::StoreItemRecord(TNode* item) {
+    const dzCARGO::ChangeScope scope(book_);
     if (item == nullptr)
         return nullptr;
     item->state |= NodeState::kPrivate;
@@ -105,21 +107,21 @@ M_TAG* dzCARGO::StoreItemRecord(TNode* item) {
         UpdateItemRecord(item);
         return existing;
     }
-    M_TAG* record = NewRecord();
+    M_TAG* record = book_.NewRecord();
     if (record == nullptr)
         return nullptr;
     record->SetKind(RecordKind::PrivateItem);
     record->SetSortKey(RecordKind::PrivateItem);
     record->SetValue(item->id);
     record->SetBody(PrivateItemBody(*item));
-    if (AddRecord(record) == nullptr)
+    if (book_.AddRecord(record) == nullptr)
         return nullptr;
     PlaceItemRecord(record, item);
     return record;
 }
 
-void dzCARGO::UpdateItemRecord(TNode* item) {
-    const ChangeScope scope(*this);
+void BookItemNames::UpdateItemRecord(TNode* item) {
+    const dzCARGO::ChangeScope scope(book_);
     M_TAG* record = item != nullptr ? FindItemRecord(item->id) : nullptr;
     if (record == nullptr)
         return;
@@ -127,26 +129,25 @@ void dzCARGO::UpdateItemRecord(TNode* item) {
     record->MarkDirty();
 }
 
-void dzCARGO::MoveItemRecord(TNode* item) {
-    const ChangeScope scope(*this);
+void BookItemNames::MoveItemRecord(TNode* item) {
+    const dzCARGO::ChangeScope scope(book_);
     UpdateItemRecord(item);
     if (M_TAG* record = item != nullptr ? FindItemRecord(item->id) : nullptr; record != nullptr)
         PlaceItemRecord(record, item);
 }
 
-void dzCARGO::UnstoreItemRecord(TNode* item) {
-    const ChangeScope scope(*this);
+void BookItemNames::UnstoreItemRecord(TNode* item) {
+    const dzCARGO::ChangeScope scope(book_);
     if (item == nullptr)
         return;
     item->state &= static_cast<std::uint8_t>(~NodeState::kPrivate);
     if (M_TAG* record = FindItemRecord(item->id); record != nullptr)
-        DeleteRecord(record);
+        book_.DeleteRecord(record);
 }
 
-void dzCARGO::DeletePrivateItem(TNode* item) {
-    const ChangeScope scope(*this);
-    Tree& tree = ItemTree();
-    if (item == nullptr || tree.Contains(item) == nullptr || item->IsInUse())
+void BookItemNames::DeletePrivateItem(TNode* item) {
+    const dzCARGO::ChangeScope scope(book_);
+    if (item == nullptr || tree_.Contains(item) == nullptr || item->IsInUse())
         return;
     std::vector<std::int32_t> ids;
     if (item->IsPrivate())
@@ -155,25 +156,24 @@ void dzCARGO::DeletePrivateItem(TNode* item) {
         if (n->IsPrivate())
             ids.push_back(n->id);
     TNode* next = item->NextSibling();
-    if (!tree.DeleteNode(item))
+    if (!tree_.DeleteNode(item))
         return;
     for (std::int32_t id : ids)
         if (M_TAG* record = FindItemRecord(id); record != nullptr)
-            DeleteRecord(record);
+            book_.DeleteRecord(record);
     if (next != nullptr && next->IsPrivate())
         UpdateItemRecord(next);
 }
 
-bool dzCARGO::LoadItemRecords(bool merge) {
-    const ChangeScope scope(*this);
-    Tree& tree = ItemTree();
+bool BookItemNames::LoadItemRecords(bool merge) {
+    const dzCARGO::ChangeScope scope(book_);
     if (merge) {
-        tree.ClearFound();
-        tree.ClearNodeValues();
+        tree_.ClearFound();
+        tree_.ClearNodeValues();
     }
     TNode* provisionalParent = nullptr;
     std::vector<M_TAG*> records;
-    for (M_TAG* n = Records().Head()->next; n != nullptr && n->sortKey <= RecordKind::PrivateItem;
+    for (M_TAG* n = records_.Head()->next; n != nullptr && n->sortKey <= RecordKind::PrivateItem;
          n = n->next)
         if (n->kind == RecordKind::PrivateItem && !n->IsFree())
             records.push_back(n);
@@ -182,29 +182,29 @@ bool dzCARGO::LoadItemRecords(bool merge) {
         if (body.empty())
             continue;
         std::unique_ptr<TNode> node =
-            tree.NewNode(BodyText(body, kNameAt, kNameUnits), GetI32(body, kIdAt));
+            tree_.NewNode(BodyText(body, kNameAt, kNameUnits), GetI32(body, kIdAt));
         node->state = body[kStateAt];
         node->extra = body[kExtraAt];
         node->SetFlags(GetU16(body, kFlagsAt));
         const int kind = node->Kind();
         if (merge) {
-            if (TNode* same = FindSharedByText(tree, node->Text().View()); same != nullptr) {
+            if (TNode* same = FindSharedByText(tree_, node->Text().View()); same != nullptr) {
                 node->flagsB |= NodeFlagB::kFound;
                 if (same->Kind() == kind)
                     node->userValue = static_cast<std::uint32_t>(same->id);
             }
         }
-        TNode* parent = tree.FindById(GetI32(body, kParentAt));
+        TNode* parent = tree_.FindById(GetI32(body, kParentAt));
         if (parent == nullptr) {
             if (kind == kIncomeKind)
-                parent = tree.FindByText(kIncomeName);
+                parent = tree_.FindByText(kIncomeName);
             else if (kind == kTransferKind)
-                parent = tree.FindByText(dzCARGO::kAccountsRootName);
-            else if (parent = tree.FindByText(kOtherName); parent == nullptr)
-                parent = tree.FindByText(kExpenseName);
+                parent = tree_.FindByText(dzCARGO::kAccountsRootName);
+            else if (parent = tree_.FindByText(kOtherName); parent == nullptr)
+                parent = tree_.FindByText(kExpenseName);
         }
         if (parent == nullptr) {
-            ShowMessageBox(kUnplacedMessage, nullptr, kMessageInfo);
+            book_.GetPrompts().Tell(kUnplacedMessage);
             return false;
         }
         const std::int32_t prevId = GetI32(body, kPrevSiblingAt);
@@ -215,33 +215,32 @@ bool dzCARGO::LoadItemRecords(bool merge) {
             placed = prev->InsertAfter(std::move(node));
         else
             placed = parent->AppendChild(std::move(node));
-        if (placed->id == kProvisionalParentId)
+        if (placed->id == dzCARGO::kProvisionalParentId)
             provisionalParent = placed;
     }
     if (provisionalParent != nullptr && !provisionalParent->HasChildren()) {
         provisionalParent->state &= static_cast<std::uint8_t>(~NodeState::kInUse);
         const std::int32_t id = provisionalParent->id;
-        if (tree.DeleteNode(provisionalParent))
+        if (tree_.DeleteNode(provisionalParent))
             if (M_TAG* record = FindItemRecord(id); record != nullptr)
-                DeleteRecord(record);
+                book_.DeleteRecord(record);
     }
     return true;
 }
 
 // ---- item states
 
-bool dzCARGO::LoadItemStates() {
-    const ChangeScope scope(*this);
-    Tree& tree = ItemTree();
-    for (M_TAG* n = Records().FindFirstOfKind(RecordKind::ItemStates); n != nullptr;
-         n = Records().FindNextOfKind(RecordKind::ItemStates, n)) {
+bool BookItemNames::LoadItemStates() {
+    const dzCARGO::ChangeScope scope(book_);
+    for (M_TAG* n = records_.FindFirstOfKind(RecordKind::ItemStates); n != nullptr;
+         n = records_.FindNextOfKind(RecordKind::ItemStates, n)) {
         const std::span<std::uint8_t> body = FullBody(n);
         for (std::size_t i = 0; i < kStatesPerRecord && !body.empty(); ++i) {
             const std::size_t at = kStateEntriesAt + i * kStateEntrySize;
             const std::int32_t id = GetI32(body, at);
             if (id == 0)
                 break;
-            TNode* node = tree.FindById(id);
+            TNode* node = tree_.FindById(id);
             if (node == nullptr)
                 continue;
             node->usage = GetU32(body, at + 4);
@@ -252,20 +251,20 @@ bool dzCARGO::LoadItemStates() {
                                                     (body[at + 9] & NodeExtra::kTaxClassMask));
         }
     }
-    tree.RecomputeUsage();
+    tree_.RecomputeUsage();
     return true;
 }
 
-void dzCARGO::SaveItemStates() {
-    const ChangeScope scope(*this);
-    // Without a tree the stored states are all the book has of them.
-    if (ReferenceMode() || !IsOpen() || !ItemTree().Loaded())
+void BookItemNames::SaveItemStates() {
+    const dzCARGO::ChangeScope scope(book_);
+    // Without a tree_ the stored states are all the book has of them.
+    if (book_.ReferenceMode() || !book_.IsOpen() || !tree_.Loaded())
         return;
     std::vector<TNode*> nodes;
-    for (TNode* n : NodesBelow(ItemTree().Root()))
+    for (TNode* n : NodesBelow(tree_.Root()))
         if (n->usage != 0 || n->state != 0 || n->TaxClass() != 0)
             nodes.push_back(n);
-    std::vector<M_TAG*> old = GetRecordArray(RecordKind::ItemStates);
+    std::vector<M_TAG*> old = book_.GetRecordArray(RecordKind::ItemStates);
     const std::size_t needed = nodes.size() / kStatesPerRecord + 1;
     for (std::size_t r = 0; r < needed; ++r) {
         std::vector<std::uint8_t> body(64, 0);
@@ -281,7 +280,7 @@ void dzCARGO::SaveItemStates() {
             body[at + 8] = node->state;
             body[at + 9] = node->extra;
         }
-        M_TAG* record = r < old.size() ? old[r] : NewRecord();
+        M_TAG* record = r < old.size() ? old[r] : book_.NewRecord();
         if (record == nullptr)
             return;
         if (r >= old.size()) {
@@ -289,7 +288,7 @@ void dzCARGO::SaveItemStates() {
             record->SetSortKey(RecordKind::ItemStates);
             record->SetValue(0);
             record->SetBody(std::move(body));
-            AddRecord(record);
+            book_.AddRecord(record);
             continue;
         }
         const std::span<std::uint8_t> current = FullBody(record);
@@ -299,21 +298,20 @@ void dzCARGO::SaveItemStates() {
         record->MarkDirty();
     }
     for (std::size_t r = needed; r < old.size(); ++r)
-        DeleteRecord(old[r]);
+        book_.DeleteRecord(old[r]);
 }
 
 // ---- tax classes, the reserved item, categories
 
-void dzCARGO::InitTaxClasses() {
-    const ChangeScope scope(*this);
-    ViewSettings& view = GetViewSettings();
+void BookItemNames::InitTaxClasses() {
+    const dzCARGO::ChangeScope scope(book_);
+    ViewSettings& view = book_.GetViewSettings();
     if ((view.receiptFlags & kTaxClassesSet) != 0)
         return;
     view.receiptFlags |= kTaxClassesSet;
     view.changed = 1; // the mark must reach the book, or the classes are set again
-    Tree& tree = ItemTree();
     for (const TaxClassRoot& root : kTaxClassRoots) {
-        TNode* node = tree.FindByText(root.name);
+        TNode* node = tree_.FindByText(root.name);
         if (node == nullptr)
             continue;
         node->SetTaxClass(root.taxClass);
@@ -322,25 +320,24 @@ void dzCARGO::InitTaxClasses() {
     }
 }
 
-TNode* dzCARGO::EnsureBalanceAdjustItem() {
-    const ChangeScope scope(*this);
-    Tree& tree = ItemTree();
-    if (TNode* existing = tree.FindById(kBalanceAdjustItemId); existing != nullptr)
+TNode* BookItemNames::EnsureBalanceAdjustItem() {
+    const dzCARGO::ChangeScope scope(book_);
+    if (TNode* existing = tree_.FindById(dzCARGO::kBalanceAdjustItemId); existing != nullptr)
         return balanceAdjustItem_ = existing;
-    TNode* root = tree.FindByText(u"家計簿の分類");
+    TNode* root = tree_.FindByText(u"家計簿の分類");
     if (root == nullptr)
         return nullptr;
-    TNode* item = root->AppendChild(tree.NewNode(u"残高調整", kBalanceAdjustItemId));
+    TNode* item = root->AppendChild(tree_.NewNode(u"残高調整", dzCARGO::kBalanceAdjustItemId));
     item->flagsA = static_cast<std::uint8_t>((item->flagsA & ~NodeFlagA::kKindMask) |
                                              NodeFlagA::kProtected | kIncomeKind);
     item->flagsB |= NodeFlagB::kRunTime;
     return balanceAdjustItem_ = item;
 }
 
-void dzCARGO::BuildCategoryArray() {
+void BookItemNames::BuildCategoryArray() {
     categories_.clear();
     constexpr int kCategoryDepth = 3;
-    for (TNode* n : NodesBelow(ItemTree().Root()))
+    for (TNode* n : NodesBelow(tree_.Root()))
         if (n->depth == kCategoryDepth && !n->IsHidden() &&
             (n->extra & NodeExtra::kProvisional) == 0)
             categories_.push_back(n);

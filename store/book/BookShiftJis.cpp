@@ -1,3 +1,5 @@
+#include "store/book/BookItemNames.h"
+
 #include "store/book/dzCargo.h"
 
 #include "store/records/BodyAccess.h"
@@ -76,8 +78,8 @@ std::u16string NarrowBytesText(const std::vector<std::uint8_t>& bytes) {
 
 } // namespace
 
-std::int32_t dzCARGO::NextConversionSerial() {
-    ViewSettings& view = GetViewSettings();
+std::int32_t BookItemNames::NextConversionSerial() {
+    ViewSettings& view = book_.GetViewSettings();
     if (view.receiptSerial >= kSerialLimit)
         return 0;
     ++view.receiptSerial;
@@ -85,21 +87,21 @@ std::int32_t dzCARGO::NextConversionSerial() {
     return view.receiptSerial;
 }
 
-bool dzCARGO::ConvertShiftJisBook() {
-    const ChangeScope scope(*this);
-    const std::u16string book = BookPath().Str();
+bool BookItemNames::ConvertShiftJisBook() {
+    const dzCARGO::ChangeScope scope(book_);
+    const std::u16string book = book_.BookPath().Str();
     std::u16string copy = PathDirPart(book) + PathBaseName(book).value_or(u"") +
                           std::u16string(kCopyMark) + PathExtUpper(book).value_or(u"");
     const std::optional<std::u16string> target = UniqueFileName(MString(copy));
-    if (!target || !BookFile().Flush() || !CopyFileAtomically(BookFile(), *target)) {
-        ShowMessageBox(std::u16string(kCopyFailedMessage) + book, nullptr, kMessageInfo);
+    if (!target || !book_.BookFile().Flush() || !CopyFileAtomically(book_.BookFile(), *target)) {
+        book_.GetPrompts().Tell(std::u16string(kCopyFailedMessage) + book);
         return false;
     }
-    GetViewSettings().receiptSerial = 0;
-    GetViewSettings().changed = 1;
+    book_.GetViewSettings().receiptSerial = 0;
+    book_.GetViewSettings().changed = 1;
 
     std::vector<M_TAG*> nodes;
-    for (M_TAG* n = Records().Head()->next; n != nullptr; n = n->next)
+    for (M_TAG* n = records_.Head()->next; n != nullptr; n = n->next)
         if (!n->IsFree())
             nodes.push_back(n);
     std::vector<std::pair<PackedDate, std::int32_t>> receipts;
@@ -109,7 +111,7 @@ bool dzCARGO::ConvertShiftJisBook() {
         if (node->IsFree())
             continue;
         const auto key = static_cast<std::uint32_t>(node->sortKey);
-        const bool balance = node->kind == kBalanceAdjustItemId;
+        const bool balance = node->kind == dzCARGO::kBalanceAdjustItemId;
         const bool timed = IsLedgerKind(node->kind) && (key & kTimeCodeMask) != 0;
         if (!balance && !timed)
             continue;
@@ -117,14 +119,14 @@ bool dzCARGO::ConvertShiftJisBook() {
         node->SetSortKey(static_cast<std::int32_t>(date));
         if (std::span<std::uint8_t> body = FullBody(node); !body.empty())
             PutU32(body, 0, date);
-        ResortRecord(node);
+        book_.ResortRecord(node);
     }
-    SaveViewSettings(false);
-    return SaveBook(true);
+    book_.SaveViewSettings(false);
+    return book_.SaveBook(true);
 }
 
-void dzCARGO::ConvertRecord(M_TAG* node,
-                            std::vector<std::pair<PackedDate, std::int32_t>>& receipts) {
+void BookItemNames::ConvertRecord(M_TAG* node,
+                                  std::vector<std::pair<PackedDate, std::int32_t>>& receipts) {
     const std::span<std::uint8_t> body = FullBody(node);
     if (body.empty())
         return;
@@ -133,12 +135,12 @@ void dzCARGO::ConvertRecord(M_TAG* node,
         const std::int32_t id = GetI32(body, offset);
         if (id == 0)
             return;
-        const std::optional<std::vector<std::uint8_t>> bytes = GetObjectStrings(id);
+        const std::optional<std::vector<std::uint8_t>> bytes = book_.GetObjectStrings(id);
         std::int32_t newId = 0;
         if (bytes) {
-            M_TAG* string = CreateString(NarrowBytesText(*bytes));
+            M_TAG* string = book_.CreateString(NarrowBytesText(*bytes));
             newId = string != nullptr ? string->id : 0;
-            DeleteObjectById(id);
+            book_.DeleteObjectById(id);
         }
         PutI32(body, offset, newId);
     };
@@ -172,7 +174,7 @@ void dzCARGO::ConvertRecord(M_TAG* node,
         const std::int32_t kept28 = GetI32(body, kKeptAt28);
         bool keepStatement = false;
         if (oldFlags == -1) {
-            DeleteObjectById(GetI32(body, kOldObjectAt));
+            book_.DeleteObjectById(GetI32(body, kOldObjectAt));
             flags = DvData::kPlain;
             if (GetI32(body, kOldImportMarkAt) == 1) {
                 flags = DvData::kImported;
@@ -190,7 +192,8 @@ void dzCARGO::ConvertRecord(M_TAG* node,
         }
         const auto timeCode = static_cast<std::int32_t>(date & kTimeCodeMask);
         std::int32_t serial = 0;
-        if (timeCode >= 1 && timeCode <= kLastReceiptTimeCode && kind != kBalanceAdjustItemId) {
+        if (timeCode >= 1 && timeCode <= kLastReceiptTimeCode &&
+            kind != dzCARGO::kBalanceAdjustItemId) {
             const auto found = std::find_if(receipts.begin(), receipts.end(),
                                             [&](const auto& r) { return r.first == date; });
             if (found != receipts.end()) {
@@ -202,12 +205,12 @@ void dzCARGO::ConvertRecord(M_TAG* node,
         }
         PutI32(body, DvData::kReceiptSerialAt, serial);
         if (const std::int32_t memoId = GetI32(body, kMemoAt); memoId != 0) {
-            if (M_TAG* memo = FindStringRecord(memoId); memo != nullptr) {
+            if (M_TAG* memo = book_.FindStringRecord(memoId); memo != nullptr) {
                 const std::span<std::uint8_t> memoBody = FullBody(memo);
                 const std::u16string text = memoBody.empty()
                                                 ? std::u16string()
                                                 : NarrowField(memoBody, 4, kStringBlockUnits - 1);
-                PutI32(body, kMemoAt, ReplaceString(memoId, text));
+                PutI32(body, kMemoAt, book_.ReplaceString(memoId, text));
             }
         }
     } else {

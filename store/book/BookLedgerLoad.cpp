@@ -1,7 +1,7 @@
 #include "store/book/dzCargo.h"
 
-#include "lib/AppUtils.h"
 #include "lib/ByteOrder.h"
+#include "lib/Prompts.h"
 #include "store/format/DvData.h"
 #include "store/records/BodyAccess.h"
 
@@ -33,26 +33,25 @@ std::u16string Number(std::size_t value) {
 }
 } // namespace
 
-void dzCARGO::ReadBodiesOnce() {
+void BookLedger::ReadBodiesOnce() {
     bool visited = false;
     std::size_t disagreeing = 0;
     memoUsers_.clear();
     memoIndexBuilt_ = false;
-    monthSums_.Refresh(Records(), [&](const M_TAG& node, std::span<const std::uint8_t> body) {
+    book_.monthSums_.Refresh(records_, [&](const M_TAG& node, std::span<const std::uint8_t> body) {
         visited = true;
         if (BodyDisagreesWithIndex(node, body))
             ++disagreeing;
         if (!IsDatedEntry(node) || body.size() < DvData::kSize)
             return;
         if (const std::int32_t memo = GetI32(body.data() + DvData::kMemoAt); memo != 0)
-            memoUsers_[memo].push_back(Records().RefOf(&node));
+            memoUsers_[memo].push_back(records_.RefOf(&node));
     });
     memoIndexBuilt_ = visited;
     // Told, never mended: which of the two is right is for the user to say.
     if (disagreeing > 0)
-        ShowMessageBox(std::u16string(kMismatchBefore) + Number(disagreeing) +
-                           std::u16string(kMismatchAfter),
-                       nullptr, kMessageInfo);
+        book_.GetPrompts().Tell(std::u16string(kMismatchBefore) + Number(disagreeing) +
+                                std::u16string(kMismatchAfter));
 }
 
 } // namespace zl

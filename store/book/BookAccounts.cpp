@@ -1,8 +1,8 @@
-#include "store/book/dzCargo.h"
+#include "store/book/BookAccounts.h"
 
-#include "lib/AppUtils.h"
 #include "lib/ByteOrder.h"
-#include "platform/MessageHook.h"
+#include "lib/Prompts.h"
+#include "store/book/dzCargo.h"
 #include "store/format/DvData.h"
 #include "store/format/RecordKind.h"
 
@@ -73,25 +73,21 @@ bool IsInitialBalanceDate(PackedDate date) {
     return DateYear(date) <= kNoParticularYear;
 }
 
-void ShowPlainMessage(std::u16string_view text) {
-    platform::MessageRequest request;
-    request.text = std::u16string(text);
-    request.caption = MessageCaption().Str();
-    platform::PresentMessage(request);
-}
-
 std::int32_t ClampToLimit(double amount) {
     const double limit = dzCARGO::kAdjustmentLimit;
     return static_cast<std::int32_t>(std::trunc(std::clamp(amount, -limit, limit)));
 }
 } // namespace
 
+BookAccounts::BookAccounts(dzCARGO& book)
+    : book_(book), records_(book.Records()), tree_(book.ItemTree()) {}
+
 // ---- the lists
 
-int dzCARGO::CountAccountOrderRecords() {
+int BookAccounts::CountAccountOrderRecords() {
     int count = 0;
-    for (M_TAG* node = Records().Head()->next; node != nullptr && node->sortKey < 0 &&
-                                               (node->sortKey & 0x3FF) <= RecordKind::AccountOrder;
+    for (M_TAG* node = records_.Head()->next; node != nullptr && node->sortKey < 0 &&
+                                              (node->sortKey & 0x3FF) <= RecordKind::AccountOrder;
          node = node->next) {
         if (node->kind == RecordKind::AccountOrder && !node->IsFree())
             ++count;
@@ -99,11 +95,11 @@ int dzCARGO::CountAccountOrderRecords() {
     return count;
 }
 
-M_TAG* dzCARGO::AddAccountOrderRecord(M_TAG* account) {
-    const ChangeScope scope(*this);
+M_TAG* BookAccounts::AddAccountOrderRecord(M_TAG* account) {
+    const dzCARGO::ChangeScope scope(book_);
     if (account == nullptr)
         return nullptr;
-    M_TAG* order = NewRecord();
+    M_TAG* order = book_.NewRecord();
     if (order == nullptr)
         return nullptr;
     order->SetKind(RecordKind::AccountOrder);
@@ -111,15 +107,15 @@ M_TAG* dzCARGO::AddAccountOrderRecord(M_TAG* account) {
     order->SetValue(account->id);
     const auto body = AccountOrder::Body(account->id);
     order->AttachBody({body.begin(), body.end()});
-    if (AddRecord(order) == nullptr)
+    if (book_.AddRecord(order) == nullptr)
         return nullptr;
     account->SetKey3(order->id);
     account->MarkDirty();
     return order;
 }
 
-int dzCARGO::BuildAccountLists() {
-    const ChangeScope scope(*this);
+int BookAccounts::BuildAccountLists() {
+    const dzCARGO::ChangeScope scope(book_);
     accounts_.clear();
     visibleAccounts_.clear();
     accountItems_.clear();
@@ -127,23 +123,23 @@ int dzCARGO::BuildAccountLists() {
 
     if (CountAccountOrderRecords() == 0) {
         bool anyAccount = false;
-        for (M_TAG* node = Records().Head()->next; node != nullptr && node->sortKey < 0;
+        for (M_TAG* node = records_.Head()->next; node != nullptr && node->sortKey < 0;
              node = node->next)
             anyAccount = anyAccount || IsAccountRecord(node);
         if (!anyAccount) {
-            ShowPlainMessage(kBrokenBook);
+            book_.GetPrompts().Tell(kBrokenBook);
             EnsureDefaultAccount(); // brings its own order record
         }
     }
 
     std::set<std::int32_t> listed;
-    for (M_TAG* node = Records().Head()->next; node != nullptr && node->sortKey < 0;
+    for (M_TAG* node = records_.Head()->next; node != nullptr && node->sortKey < 0;
          node = node->next) {
         if (node->kind != RecordKind::AccountOrder || node->IsFree())
             continue;
-        if (Records().Resolve(firstOrderRecord_) == nullptr)
-            firstOrderRecord_ = Records().RefOf(node);
-        M_TAG* account = Records().FindById(AccountOrder::AccountId(BodyOf(node)));
+        if (records_.Resolve(firstOrderRecord_) == nullptr)
+            firstOrderRecord_ = records_.RefOf(node);
+        M_TAG* account = records_.FindById(AccountOrder::AccountId(BodyOf(node)));
         if (IsAccountRecord(account) && listed.insert(account->id).second)
             accounts_.push_back(account);
     }
@@ -159,12 +155,12 @@ int dzCARGO::BuildAccountLists() {
 
 // Accounts that no order record names (a book with order records for some
 // accounts only) are listed after the others, with order records of their own.
-void dzCARGO::MakeMissingOrderRecords() {
+void BookAccounts::MakeMissingOrderRecords() {
     std::set<std::int32_t> listed;
     for (const M_TAG* account : accounts_)
         listed.insert(account->id);
     std::vector<M_TAG*> missing;
-    for (M_TAG* node = Records().Head()->next; node != nullptr && node->sortKey < 0;
+    for (M_TAG* node = records_.Head()->next; node != nullptr && node->sortKey < 0;
          node = node->next) {
         if (IsAccountRecord(node) && !listed.contains(node->id))
             missing.push_back(node);
@@ -174,33 +170,33 @@ void dzCARGO::MakeMissingOrderRecords() {
         if (order == nullptr)
             continue;
         accounts_.push_back(account);
-        if (Records().Resolve(firstOrderRecord_) == nullptr)
-            firstOrderRecord_ = Records().RefOf(order);
+        if (records_.Resolve(firstOrderRecord_) == nullptr)
+            firstOrderRecord_ = records_.RefOf(order);
     }
 }
 
-void dzCARGO::BuildAccountNodeList() {
+void BookAccounts::BuildAccountNodeList() {
     accountItems_.clear();
     for (M_TAG* account : accounts_) {
         if ((account->flags & kTagHidden) != 0)
             continue;
-        TNode* item = ItemTree().FindById(account->value);
+        TNode* item = tree_.FindById(account->value);
         if (item != nullptr && (item->flagsB & NodeFlagB::kAccountNode) != 0)
             accountItems_.push_back(item);
     }
-    AddAccountsOfGroup(kSavingsGroupId);
-    AddAccountsOfGroup(kInvestmentGroupId);
+    AddAccountsOfGroup(dzCARGO::kSavingsGroupId);
+    AddAccountsOfGroup(dzCARGO::kInvestmentGroupId);
 }
 
-void dzCARGO::AddAccountsOfGroup(std::int32_t groupId) {
-    TNode* group = ItemTree().FindById(groupId);
+void BookAccounts::AddAccountsOfGroup(std::int32_t groupId) {
+    TNode* group = tree_.FindById(groupId);
     if (group == nullptr)
         return;
     accountItems_.push_back(group);
     for (M_TAG* account : accounts_) {
         if ((account->flags & kTagHidden) != 0)
             continue;
-        TNode* item = ItemTree().FindById(account->value);
+        TNode* item = tree_.FindById(account->value);
         if (item != nullptr && item->Ancestor(kGroupDepth) == group)
             accountItems_.push_back(item);
     }
@@ -208,20 +204,24 @@ void dzCARGO::AddAccountsOfGroup(std::int32_t groupId) {
 
 // ---- finding
 
-M_TAG* dzCARGO::FindAccount(std::int32_t recordId) {
-    M_TAG* node = recordId != 0 ? Records().FindById(recordId) : nullptr;
+M_TAG* BookAccounts::FirstOrderRecord() {
+    return records_.Resolve(firstOrderRecord_);
+}
+
+M_TAG* BookAccounts::FindAccount(std::int32_t recordId) {
+    M_TAG* node = recordId != 0 ? records_.FindById(recordId) : nullptr;
     return IsAccountRecord(node) ? node : nullptr;
 }
 
-std::optional<AccountBody> dzCARGO::GetAccountBody(std::int32_t recordId) {
+std::optional<AccountBody> BookAccounts::GetAccountBody(std::int32_t recordId) {
     const std::span<std::uint8_t> body = BodyOf(FindAccount(recordId));
     if (body.size() < AccountBody::kSize)
         return std::nullopt;
     return AccountBody::FromBytes(body);
 }
 
-bool dzCARGO::SetAccountBody(M_TAG* account, const AccountBody& body) {
-    const ChangeScope scope(*this);
+bool BookAccounts::SetAccountBody(M_TAG* account, const AccountBody& body) {
+    const dzCARGO::ChangeScope scope(book_);
     const std::span<std::uint8_t> stored = BodyOf(IsAccountRecord(account) ? account : nullptr);
     if (stored.size() < AccountBody::kSize)
         return false;
@@ -231,14 +231,14 @@ bool dzCARGO::SetAccountBody(M_TAG* account, const AccountBody& body) {
     return true;
 }
 
-std::u16string dzCARGO::GetAccountName(std::int32_t recordId) {
+std::u16string BookAccounts::GetAccountName(std::int32_t recordId) {
     const std::optional<AccountBody> body = GetAccountBody(recordId);
     return body ? body->name : std::u16string(kUnknownAccount);
 }
 
-M_TAG* dzCARGO::FindAccountByItem(std::int32_t itemId) {
+M_TAG* BookAccounts::FindAccountByItem(std::int32_t itemId) {
     // From the first record in use: free slots never hold an account.
-    for (M_TAG* node = Records().FirstAtOrAfter(kFreeSortKey); node != nullptr && node->sortKey < 0;
+    for (M_TAG* node = records_.FirstAtOrAfter(kFreeSortKey); node != nullptr && node->sortKey < 0;
          node = node->next) {
         if (IsAccountRecord(node) && node->value == itemId)
             return node;
@@ -246,9 +246,9 @@ M_TAG* dzCARGO::FindAccountByItem(std::int32_t itemId) {
     return nullptr;
 }
 
-M_TAG* dzCARGO::FindAccountByName(std::u16string_view name) {
+M_TAG* BookAccounts::FindAccountByName(std::u16string_view name) {
     const std::u16string wanted = AccountNameOf(name);
-    for (M_TAG* node = Records().Head()->next; node != nullptr && node->sortKey < 0;
+    for (M_TAG* node = records_.Head()->next; node != nullptr && node->sortKey < 0;
          node = node->next) {
         if (IsAccountRecord(node) && AccountBody::FromBytes(BodyOf(node)).name == wanted)
             return node;
@@ -256,8 +256,8 @@ M_TAG* dzCARGO::FindAccountByName(std::u16string_view name) {
     return nullptr;
 }
 
-std::int32_t dzCARGO::FindTransferItemId(std::u16string_view name) {
-    const TNode* item = ItemTree().FindByText(AccountNameOf(name));
+std::int32_t BookAccounts::FindTransferItemId(std::u16string_view name) {
+    const TNode* item = tree_.FindByText(AccountNameOf(name));
     if (item == nullptr)
         return 0;
     if (item->Kind() != kTransferKind || item->depth < kAccountItemMinDepth)
@@ -267,28 +267,28 @@ std::int32_t dzCARGO::FindTransferItemId(std::u16string_view name) {
 
 // ---- creating, renaming, deleting
 
-M_TAG* dzCARGO::CreateAccount(std::u16string_view name, std::int32_t kind, std::int32_t itemId,
-                              const std::u16string* parentName, M_TAG* debitAccount) {
-    const ChangeScope scope(*this);
+M_TAG* BookAccounts::CreateAccount(std::u16string_view name, std::int32_t kind, std::int32_t itemId,
+                                   const std::u16string* parentName, M_TAG* debitAccount) {
+    const dzCARGO::ChangeScope scope(book_);
     const std::u16string storedName = AccountNameOf(name);
     if (storedName.empty())
         return nullptr;
     TNode* item = nullptr;
     TNode* madeItem = nullptr;
     if (itemId != 0) {
-        item = ItemTree().FindById(itemId);
+        item = tree_.FindById(itemId);
         const TNode* group = item != nullptr ? item->Ancestor(kGroupDepth) : nullptr;
         if (group == nullptr)
             return nullptr;
-        kind = group->id == kInvestmentGroupId ? RecordKind::InvestmentAccount
-                                               : RecordKind::SavingsAccount;
+        kind = group->id == dzCARGO::kInvestmentGroupId ? RecordKind::InvestmentAccount
+                                                        : RecordKind::SavingsAccount;
     } else {
-        TNode* parent = ItemTree().FindByText(
-            parentName != nullptr ? std::u16string_view(*parentName) : dzCARGO::kAccountsRootName);
+        TNode* parent = tree_.FindByText(parentName != nullptr ? std::u16string_view(*parentName)
+                                                               : dzCARGO::kAccountsRootName);
         if (parent == nullptr || parent->Kind() != kTransferKind ||
             parent->depth < kAccountItemMinDepth)
             return nullptr;
-        item = madeItem = ItemTree().AddNewChild(parent, storedName);
+        item = madeItem = tree_.AddNewChild(parent, storedName);
         if (item == nullptr)
             return nullptr;
         if (parentName == nullptr) {
@@ -298,11 +298,11 @@ M_TAG* dzCARGO::CreateAccount(std::u16string_view name, std::int32_t kind, std::
     }
     if (!IsAccountKind(kind)) {
         if (madeItem != nullptr)
-            ItemTree().DeleteNode(madeItem);
+            tree_.DeleteNode(madeItem);
         return nullptr;
     }
     item->SetAccountMark();
-    if (madeItem != nullptr && StoreItemRecord(madeItem) == nullptr) {
+    if (madeItem != nullptr && book_.StoreItemRecord(madeItem) == nullptr) {
         DropAccountItem(madeItem);
         return nullptr;
     }
@@ -327,15 +327,15 @@ M_TAG* dzCARGO::CreateAccount(std::u16string_view name, std::int32_t kind, std::
 
 // Removes an account's item node from the tree together with its item
 // record; the next sibling's record names its new previous sibling.
-void dzCARGO::DropAccountItem(TNode* item) {
-    UnstoreItemRecord(item);
+void BookAccounts::DropAccountItem(TNode* item) {
+    book_.UnstoreItemRecord(item);
     TNode* next = item->NextSibling();
-    if (ItemTree().DeleteNode(item) && next != nullptr && next->IsPrivate())
-        UpdateItemRecord(next);
+    if (tree_.DeleteNode(item) && next != nullptr && next->IsPrivate())
+        book_.UpdateItemRecord(next);
 }
 
-M_TAG* dzCARGO::AddAccountRecord(const AccountBody& body) {
-    M_TAG* account = NewRecord();
+M_TAG* BookAccounts::AddAccountRecord(const AccountBody& body) {
+    M_TAG* account = book_.NewRecord();
     if (account == nullptr)
         return nullptr;
     account->SetKind(body.kind);
@@ -343,16 +343,30 @@ M_TAG* dzCARGO::AddAccountRecord(const AccountBody& body) {
     account->SetValue(body.itemId);
     const auto bytes = body.ToBytes();
     account->AttachBody({bytes.begin(), bytes.end()});
-    if (AddRecord(account) == nullptr)
+    if (book_.AddRecord(account) == nullptr)
         return nullptr;
     AddAccountOrderRecord(account);
     return account;
 }
 
-int dzCARGO::EnsureDefaultAccount() {
-    const ChangeScope scope(*this);
+void BookAccounts::CreateDefaultAccounts() {
+    M_TAG* cash = CreateAccount(u"現金支払", RecordKind::CashAccount, 0, nullptr, nullptr);
+    M_TAG* bank = CreateAccount(u"メインの金融機関", RecordKind::BankAccount, 0, nullptr, nullptr);
+    for (M_TAG* reserved : {cash, bank}) {
+        if (reserved != nullptr) {
+            reserved->SetFlag2(kTagReservedAccount, true);
+            reserved->MarkDirty();
+        }
+    }
+    CreateAccount(u"クレジットカード", RecordKind::CreditCardAccount, 0, nullptr, bank);
+    if (cash != nullptr) // without an item tree a new book gets no account
+        BuildAccountLists();
+}
+
+int BookAccounts::EnsureDefaultAccount() {
+    const dzCARGO::ChangeScope scope(book_);
     int count = 0;
-    for (M_TAG* node = Records().Head()->next; node != nullptr && node->sortKey < 0;
+    for (M_TAG* node = records_.Head()->next; node != nullptr && node->sortKey < 0;
          node = node->next)
         count += IsAccountRecord(node) ? 1 : 0;
     if (count != 0)
@@ -365,24 +379,24 @@ int dzCARGO::EnsureDefaultAccount() {
     return 1;
 }
 
-M_TAG* dzCARGO::RenameAccount(M_TAG* account, std::u16string_view name) {
-    const ChangeScope scope(*this);
+M_TAG* BookAccounts::RenameAccount(M_TAG* account, std::u16string_view name) {
+    const dzCARGO::ChangeScope scope(book_);
     const std::u16string storedName = AccountNameOf(name);
     if (storedName.empty() || !IsAccountRecord(account))
         return account;
     AccountBody body = AccountBody::FromBytes(BodyOf(account));
     body.name = storedName;
     SetAccountBody(account, body);
-    if (TNode* item = ItemTree().FindById(account->value)) {
+    if (TNode* item = tree_.FindById(account->value)) {
         item->SetText(storedName);
         if (item->IsPrivate())
-            UpdateItemRecord(item);
+            book_.UpdateItemRecord(item);
     }
     return account;
 }
 
-bool dzCARGO::IsCardDebitAccount(std::int32_t accountId) {
-    for (M_TAG* node = Records().Head()->next; node != nullptr && node->sortKey < 0;
+bool BookAccounts::IsCardDebitAccount(std::int32_t accountId) {
+    for (M_TAG* node = records_.Head()->next; node != nullptr && node->sortKey < 0;
          node = node->next) {
         if (node->kind == RecordKind::CreditCardAccount && !node->IsFree() &&
             AccountBody::FromBytes(BodyOf(node)).link == accountId)
@@ -393,10 +407,10 @@ bool dzCARGO::IsCardDebitAccount(std::int32_t accountId) {
 
 // Entries, budgets and fixed charges that name the account. Its one
 // initial-balance entry does not count: it goes with the account.
-bool dzCARGO::AccountInLedgerUse(const M_TAG& account, M_TAG*& initialBalance) {
+bool BookAccounts::AccountInLedgerUse(const M_TAG& account, M_TAG*& initialBalance) {
     initialBalance = nullptr;
-    for (M_TAG* node = GetTargetMarker()->next; node != nullptr && node != GetTailRecord();
-         node = node->next) {
+    for (M_TAG* node = book_.GetTargetMarker()->next;
+         node != nullptr && node != book_.GetTailRecord(); node = node->next) {
         if (node->IsFree())
             continue;
         if (node->kind == account.value)
@@ -406,7 +420,7 @@ bool dzCARGO::AccountInLedgerUse(const M_TAG& account, M_TAG*& initialBalance) {
         const std::span<std::uint8_t> body = BodyOf(node);
         if (!HasEntryBody(body) || GetI32(body, DvData::kAccountAt) != account.id)
             continue;
-        if (node->kind == kBalanceAdjustItemId &&
+        if (node->kind == dzCARGO::kBalanceAdjustItemId &&
             IsInitialBalanceDate(static_cast<PackedDate>(node->sortKey)) &&
             initialBalance == nullptr) {
             initialBalance = node;
@@ -417,31 +431,31 @@ bool dzCARGO::AccountInLedgerUse(const M_TAG& account, M_TAG*& initialBalance) {
     return false;
 }
 
-bool dzCARGO::AccountInOtherUse(const M_TAG& account) {
-    for (M_TAG* goods : RecordsWithKey(RecordKind::UsualGoods)) {
+bool BookAccounts::AccountInOtherUse(const M_TAG& account) {
+    for (M_TAG* goods : book_.RecordsWithKey(RecordKind::UsualGoods)) {
         const std::span<std::uint8_t> body = BodyOf(goods);
         if (goods->kind == account.value ||
             (HasEntryBody(body) && (GetI32(body, DvData::kItemAt) == account.value ||
                                     GetI32(body, DvData::kAccountAt) == account.id)))
             return true;
     }
-    for (M_TAG* rule : GetRecordArray(RecordKind::ConversionRule)) {
+    for (M_TAG* rule : book_.GetRecordArray(RecordKind::ConversionRule)) {
         if (rule->value == account.value)
             return true;
     }
     return false;
 }
 
-bool dzCARGO::DeleteAccount(M_TAG* account) {
-    const ChangeScope scope(*this);
+bool BookAccounts::DeleteAccount(M_TAG* account) {
+    const dzCARGO::ChangeScope scope(book_);
     if (!IsAccountRecord(account))
         return false;
     if ((account->flags2 & kTagReservedAccount) != 0) {
-        ShowMessageBox(kReservedAccount, nullptr, kMessageInfo);
+        book_.GetPrompts().Tell(kReservedAccount);
         return false;
     }
     if (IsCardDebitAccount(account->id)) {
-        ShowMessageBox(kPaysACard, nullptr, kMessageInfo);
+        book_.GetPrompts().Tell(kPaysACard);
         return false;
     }
     M_TAG* initialBalance = nullptr;
@@ -451,8 +465,8 @@ bool dzCARGO::DeleteAccount(M_TAG* account) {
         // charges, usual goods and rules to the budget page.
         bool byEntries = false;
         if (inLedger) {
-            for (M_TAG* node = GetTargetMarker()->next; node != nullptr && node != GetTailRecord();
-                 node = node->next) {
+            for (M_TAG* node = book_.GetTargetMarker()->next;
+                 node != nullptr && node != book_.GetTailRecord(); node = node->next) {
                 if (node == initialBalance || !IsDatedLedgerRecord(*node) ||
                     IsInitialBalanceDate(static_cast<PackedDate>(node->sortKey)))
                     continue;
@@ -464,59 +478,59 @@ bool dzCARGO::DeleteAccount(M_TAG* account) {
                 }
             }
         }
-        ShowMessageBox(byEntries ? kUsedByEntries : kUsedByPlans, nullptr, kMessageInfo);
+        book_.GetPrompts().Tell(byEntries ? kUsedByEntries : kUsedByPlans);
         return false;
     }
-    if (ShowMessageBox(kDeleteQuestion, nullptr, kMessageAskYesNo) != 1)
+    if (!book_.GetPrompts().Ask(kDeleteQuestion))
         return false;
 
     if (initialBalance != nullptr)
-        DeleteRecord(initialBalance);
-    if (TNode* item = ItemTree().FindById(account->value)) {
+        book_.DeleteRecord(initialBalance);
+    if (TNode* item = tree_.FindById(account->value)) {
         item->ClearAccountMark();
         if ((item->flagsB & NodeFlagB::kAccountNode) != 0 || item->IsPrivate())
             DropAccountItem(item);
     }
-    if (M_TAG* order = Records().FindById(account->key3);
+    if (M_TAG* order = records_.FindById(account->key3);
         order != nullptr && order->kind == RecordKind::AccountOrder)
-        DeleteRecord(order);
-    DeleteRecord(account);
+        book_.DeleteRecord(order);
+    book_.DeleteRecord(account);
     return true;
 }
 
-void dzCARGO::ResortAccountItemRecords() {
-    const ChangeScope scope(*this);
+void BookAccounts::ResortAccountItemRecords() {
+    const dzCARGO::ChangeScope scope(book_);
     BuildAccountLists();
     for (M_TAG* account : accounts_) {
-        if (M_TAG* record = Records().FindLastByKindValue(RecordKind::PrivateItem, account->value))
-            ResortRecord(record);
+        if (M_TAG* record = records_.FindLastByKindValue(RecordKind::PrivateItem, account->value))
+            book_.ResortRecord(record);
     }
 }
 
 // ---- moving all data of one account to another
 
-void dzCARGO::DeleteEstimatedPayments(const M_TAG& card) {
+void BookAccounts::DeleteEstimatedPayments(const M_TAG& card) {
     if (card.kind != RecordKind::CreditCardAccount)
         return;
     std::vector<M_TAG*> estimates;
-    for (M_TAG* node = GetTargetMarker()->next; node != nullptr && node != GetTailRecord();
-         node = node->next) {
+    for (M_TAG* node = book_.GetTargetMarker()->next;
+         node != nullptr && node != book_.GetTailRecord(); node = node->next) {
         if (!node->IsFree() && node->kind == card.value && (node->flags & kTagEstimate) != 0)
             estimates.push_back(node);
     }
     for (M_TAG* node : estimates) {
         if (const std::span<std::uint8_t> body = BodyOf(node); HasEntryBody(body))
-            DeleteObjectChain(FindStringRecord(GetI32(body, DvData::kMemoAt)));
-        DeleteRecord(node);
+            book_.DeleteObjectChain(book_.FindStringRecord(GetI32(body, DvData::kMemoAt)));
+        book_.DeleteRecord(node);
     }
 }
 
-M_TAG* dzCARGO::FindInitialBalanceEntry(std::int32_t accountId) {
-    for (M_TAG* node = GetTargetMarker()->next;
-         node != nullptr && node != GetTailRecord() &&
+M_TAG* BookAccounts::FindInitialBalanceEntry(std::int32_t accountId) {
+    for (M_TAG* node = book_.GetTargetMarker()->next;
+         node != nullptr && node != book_.GetTailRecord() &&
          IsInitialBalanceDate(static_cast<PackedDate>(node->sortKey));
          node = node->next) {
-        if (node->IsFree() || node->kind != kBalanceAdjustItemId)
+        if (node->IsFree() || node->kind != dzCARGO::kBalanceAdjustItemId)
             continue;
         const std::span<std::uint8_t> body = BodyOf(node);
         if (HasEntryBody(body) && GetI32(body, DvData::kAccountAt) == accountId)
@@ -527,7 +541,7 @@ M_TAG* dzCARGO::FindInitialBalanceEntry(std::int32_t accountId) {
 
 // The source's initial balance joins the destination's one entry, so the
 // destination keeps a single initial balance that its body agrees with.
-void dzCARGO::FoldInitialBalance(M_TAG& destination, M_TAG& source) {
+void BookAccounts::FoldInitialBalance(M_TAG& destination, M_TAG& source) {
     M_TAG* from = FindInitialBalanceEntry(source.id);
     if (from == nullptr)
         return;
@@ -535,14 +549,14 @@ void dzCARGO::FoldInitialBalance(M_TAG& destination, M_TAG& source) {
     AccountBody destinationBody = AccountBody::FromBytes(BodyOf(&destination));
     M_TAG* into = FindInitialBalanceEntry(destination.id);
     const std::int64_t sum = static_cast<std::int64_t>(from->value) + (into ? into->value : 0);
-    if (into != nullptr && std::llabs(sum) > kAdjustmentLimit)
+    if (into != nullptr && std::llabs(sum) > dzCARGO::kAdjustmentLimit)
         return; // beyond one record: both entries stay and count alike
     if (into != nullptr) {
         into->SetValue(static_cast<std::int32_t>(sum));
         PutI32(BodyOf(into), DvData::kAmountAt, into->value);
         into->MarkDirty();
-        DeleteObjectChain(FindStringRecord(GetI32(BodyOf(from), DvData::kMemoAt)));
-        DeleteRecord(from);
+        book_.DeleteObjectChain(book_.FindStringRecord(GetI32(BodyOf(from), DvData::kMemoAt)));
+        book_.DeleteRecord(from);
     } else {
         PutI32(BodyOf(from), DvData::kAccountAt, destination.id);
         from->MarkDirty();
@@ -553,8 +567,8 @@ void dzCARGO::FoldInitialBalance(M_TAG& destination, M_TAG& source) {
     SetAccountBody(&source, sourceBody);
 }
 
-void dzCARGO::MoveAccountEntries(const M_TAG& destination, const M_TAG& source) {
-    TNode* destinationItem = ItemTree().FindById(destination.value);
+void BookAccounts::MoveAccountEntries(const M_TAG& destination, const M_TAG& source) {
+    TNode* destinationItem = tree_.FindById(destination.value);
     auto move = [&](M_TAG* node) {
         const std::span<std::uint8_t> body = BodyOf(node);
         if (!HasEntryBody(body))
@@ -564,10 +578,10 @@ void dzCARGO::MoveAccountEntries(const M_TAG& destination, const M_TAG& source) 
             node->MarkDirty();
         }
         if (node->kind == source.value)
-            SetEntryItem(node, destinationItem);
+            book_.SetEntryItem(node, destinationItem);
     };
-    for (M_TAG* node = GetTargetMarker()->next; node != nullptr && node != GetTailRecord();
-         node = node->next) {
+    for (M_TAG* node = book_.GetTargetMarker()->next;
+         node != nullptr && node != book_.GetTailRecord(); node = node->next) {
         if (node->IsFree())
             continue;
         if (IsDatedLedgerRecord(*node)) {
@@ -585,11 +599,11 @@ void dzCARGO::MoveAccountEntries(const M_TAG& destination, const M_TAG& source) 
             node->MarkDirty();
         }
     }
-    for (M_TAG* goods : RecordsWithKey(RecordKind::UsualGoods))
+    for (M_TAG* goods : book_.RecordsWithKey(RecordKind::UsualGoods))
         move(goods);
     // Cards paid from the source are paid from the destination now (a card
     // would not pay itself: it is left without a debit account).
-    for (M_TAG* node = Records().Head()->next; node != nullptr && node->sortKey < 0;
+    for (M_TAG* node = records_.Head()->next; node != nullptr && node->sortKey < 0;
          node = node->next) {
         if (node->kind != RecordKind::CreditCardAccount || node->IsFree())
             continue;
@@ -601,22 +615,22 @@ void dzCARGO::MoveAccountEntries(const M_TAG& destination, const M_TAG& source) 
     }
 }
 
-bool dzCARGO::MergeAccounts(M_TAG* destination, M_TAG* source, bool confirm) {
-    const ChangeScope scope(*this);
+bool BookAccounts::MergeAccounts(M_TAG* destination, M_TAG* source, bool confirm) {
+    const dzCARGO::ChangeScope scope(book_);
     if (!IsAccountRecord(destination) || !IsAccountRecord(source) || destination == source)
         return false;
     const std::optional<AccountBody> destinationBody = GetAccountBody(destination->id);
     const std::optional<AccountBody> sourceBody = GetAccountBody(source->id);
-    TNode* sourceItem = ItemTree().FindById(source->value);
+    TNode* sourceItem = tree_.FindById(source->value);
     if (!destinationBody || !sourceBody || sourceItem == nullptr ||
-        ItemTree().FindById(destination->value) == nullptr)
+        tree_.FindById(destination->value) == nullptr)
         return false;
     if (confirm) {
         std::u16string question(kMergeQuestion);
         question += sourceBody->name + u"(移動元)\n" + u" 　　　↓\n " + destinationBody->name +
                     u"(移動先)\n\n";
         question += destination->kind == source->kind ? kSameKind : kKindsDiffer;
-        if (ShowMessageBox(question, nullptr, kMessageAskYesNo) != 1)
+        if (!book_.GetPrompts().Ask(question))
             return false;
     }
     DeleteEstimatedPayments(*destination);
@@ -625,16 +639,16 @@ bool dzCARGO::MergeAccounts(M_TAG* destination, M_TAG* source, bool confirm) {
     MoveAccountEntries(*destination, *source);
     // Budgets, conversion rules and whatever else is recorded under the
     // source's item go to the destination's item.
-    ReassignItem(ItemTree().FindById(destination->value), sourceItem, false);
+    book_.ReassignItem(tree_.FindById(destination->value), sourceItem, false);
     sourceItem->usage = 0;
-    SaveBook(true);
+    book_.SaveBook(true);
     return true;
 }
 
 // ---- initial balance and balance settings
 
-void dzCARGO::SetInitialBalance(M_TAG* account, std::int32_t amount) {
-    const ChangeScope scope(*this);
+void BookAccounts::SetInitialBalance(M_TAG* account, std::int32_t amount) {
+    const dzCARGO::ChangeScope scope(book_);
     if (!IsAccountRecord(account))
         return;
     AccountBody body = AccountBody::FromBytes(BodyOf(account));
@@ -645,12 +659,12 @@ void dzCARGO::SetInitialBalance(M_TAG* account, std::int32_t amount) {
         PutI32(BodyOf(entry), DvData::kAmountAt, amount);
         entry->MarkDirty();
     } else {
-        std::unique_ptr<M_TAG> fresh =
-            PrepareEntry(EnsureBalanceAdjustItem(), amount, 1, PackDate(kNoParticularYear, 1, 1));
+        std::unique_ptr<M_TAG> fresh = book_.PrepareEntry(book_.EnsureBalanceAdjustItem(), amount,
+                                                          1, PackDate(kNoParticularYear, 1, 1));
         if (fresh == nullptr)
             return;
         PutI32(BodyOf(fresh.get()), DvData::kAccountAt, account->id);
-        if (AddRecord(std::move(fresh)) == nullptr)
+        if (book_.AddRecord(std::move(fresh)) == nullptr)
             return;
     }
     body.initialBalance = amount;
@@ -659,20 +673,21 @@ void dzCARGO::SetInitialBalance(M_TAG* account, std::int32_t amount) {
 
 // The account's balance a balance setting adjusts: every dated entry up to
 // its moment, including earlier settings of the same moment, never itself.
-double dzCARGO::BalanceBeforeSetting(const M_TAG& entry, std::int32_t key, const M_TAG& account) {
+double BookAccounts::BalanceBeforeSetting(const M_TAG& entry, std::int32_t key,
+                                          const M_TAG& account) {
     LedgerSums sameMoment;
-    for (M_TAG* node = Records().FirstWithKey(key); node != nullptr && node->sortKey == key;
+    for (M_TAG* node = records_.FirstWithKey(key); node != nullptr && node->sortKey == key;
          node = node->next) {
         if (node == &entry)
             break;
         if (!node->IsFree() && IsDatedLedgerRecord(*node))
             sameMoment.Add(*node);
     }
-    return GetAccountBalance(account.value, static_cast<PackedDate>(key)) +
+    return book_.GetAccountBalance(account.value, static_cast<PackedDate>(key)) +
            sameMoment.Account(account.id) + sameMoment.Item(account.value);
 }
 
-M_TAG* dzCARGO::ComputeAdjustment(M_TAG* entry) {
+M_TAG* BookAccounts::ComputeAdjustment(M_TAG* entry) {
     const std::span<std::uint8_t> body = BodyOf(entry);
     if (!HasEntryBody(body))
         return nullptr;
@@ -683,11 +698,11 @@ M_TAG* dzCARGO::ComputeAdjustment(M_TAG* entry) {
     const std::int32_t key = AsSortKey(date);
     const double target = GetI32(body, DvData::kReceiptSerialAt);
     const double adjustment = target - BalanceBeforeSetting(*entry, key, *account);
-    if (std::fabs(adjustment) > kAdjustmentLimit)
-        ShowMessageBox(kAdjustmentTooLarge, nullptr, kMessageInfo);
+    if (std::fabs(adjustment) > dzCARGO::kAdjustmentLimit)
+        book_.GetPrompts().Tell(kAdjustmentTooLarge);
     const std::int32_t amount = ClampToLimit(adjustment);
     if (amount == 0) {
-        ShowMessageBox(kNothingToAdjust, nullptr, kMessageInfo);
+        book_.GetPrompts().Tell(kNothingToAdjust);
         return nullptr;
     }
     entry->SetFlag2(kTagIncome, true);
@@ -697,20 +712,20 @@ M_TAG* dzCARGO::ComputeAdjustment(M_TAG* entry) {
     const bool moved = entry->sortKey != key;
     entry->SetSortKey(key);
     if (moved && !entry->IsDetached() && entry->IsLinked())
-        ResortRecord(entry);
+        book_.ResortRecord(entry);
     entry->MarkDirty();
     return entry;
 }
 
-M_TAG* dzCARGO::CalcBalanceAdjustment(M_TAG* entry) {
-    const ChangeScope scope(*this);
+M_TAG* BookAccounts::CalcBalanceAdjustment(M_TAG* entry) {
+    const dzCARGO::ChangeScope scope(book_);
     const std::span<std::uint8_t> body = BodyOf(entry);
     if (HasEntryBody(body) && GetI32(body, DvData::kReceiptSerialAt) == 0)
         return entry; // no balance setting (a target of 0 cannot be told from none)
     return ComputeAdjustment(entry);
 }
 
-std::unique_ptr<M_TAG> dzCARGO::ApplyBalanceSetting(std::unique_ptr<M_TAG> entry) {
+std::unique_ptr<M_TAG> BookAccounts::ApplyBalanceSetting(std::unique_ptr<M_TAG> entry) {
     const std::span<std::uint8_t> body = BodyOf(entry.get());
     if (!HasEntryBody(body))
         return nullptr;
@@ -719,7 +734,7 @@ std::unique_ptr<M_TAG> dzCARGO::ApplyBalanceSetting(std::unique_ptr<M_TAG> entry
     const std::int32_t memoId = GetI32(body, DvData::kMemoAt);
     // Computed whatever the target: a wanted balance of 0 is a setting too.
     if (ComputeAdjustment(entry.get()) == nullptr) {
-        DeleteObjectChain(FindStringRecord(memoId));
+        book_.DeleteObjectChain(book_.FindStringRecord(memoId));
         return nullptr;
     }
     std::u16string memo(kBalanceMemo);
@@ -727,15 +742,15 @@ std::unique_ptr<M_TAG> dzCARGO::ApplyBalanceSetting(std::unique_ptr<M_TAG> entry
         memo.push_back(static_cast<char16_t>(c));
     memo += u"円";
     if (memoId != 0) {
-        if (const std::u16string previous = GetString(memoId); !previous.empty())
+        if (const std::u16string previous = book_.GetString(memoId); !previous.empty())
             memo += u"、" + previous;
-        PutI32(body, DvData::kMemoAt, ReplaceString(memoId, memo));
+        PutI32(body, DvData::kMemoAt, book_.ReplaceString(memoId, memo));
     } else {
-        M_TAG* created = CreateString(memo);
+        M_TAG* created = book_.CreateString(memo);
         PutI32(body, DvData::kMemoAt, created != nullptr ? created->id : 0);
     }
     entry->MarkDirty();
-    if (TNode* item = ItemTree().FindById(kBalanceAdjustItemId))
+    if (TNode* item = tree_.FindById(dzCARGO::kBalanceAdjustItemId))
         item->usage = 0;
     return entry;
 }

@@ -34,7 +34,26 @@ PackedDate WithTimeOf(PackedDate date, PackedDate timeSource) {
 }
 } // namespace
 
-bool dzCARGO::StoreEditBuffer(M_TAG* record, std::int32_t action) {
+BookEditBuffers::BookEditBuffers(dzCARGO& book)
+    : book_(book), records_(book.Records()), tree_(book.ItemTree()) {}
+
+DataBuffer& BookEditBuffers::BufferFor(std::int32_t action) {
+    if (action == DataBuffer::kCopied)
+        return copyBuffer_;
+    if (action == DataBuffer::kSpare)
+        return spareBuffer_;
+    return undoBuffer_;
+}
+
+M_TAG* BookEditBuffers::LastProducedRecord() {
+    return records_.Resolve(lastProduced_);
+}
+
+void BookEditBuffers::SetLastProducedRecord(M_TAG* record) {
+    lastProduced_ = records_.RefOf(record);
+}
+
+bool BookEditBuffers::StoreEditBuffer(M_TAG* record, std::int32_t action) {
     if (record == nullptr || record->IsFree())
         return false;
     const std::span<std::uint8_t> body = FullBody(record);
@@ -42,8 +61,8 @@ bool dzCARGO::StoreEditBuffer(M_TAG* record, std::int32_t action) {
         return false;
     std::int32_t memoId = 0;
     if (IsLedgerKind(record->kind)) {
-        const TNode* item = ItemTree().FindById(record->kind);
-        if (item != nullptr && item->id == kProvisionalParentId)
+        const TNode* item = tree_.FindById(record->kind);
+        if (item != nullptr && item->id == dzCARGO::kProvisionalParentId)
             return false;
         memoId = GetI32(body, 52);
     } else if (IsBufferedEventKind(record->kind)) {
@@ -51,12 +70,12 @@ bool dzCARGO::StoreEditBuffer(M_TAG* record, std::int32_t action) {
     } else {
         return false;
     }
-    BufferFor(action).Store(Records(), *record, action, memoId != 0 ? GetString(memoId) : u"");
+    BufferFor(action).Store(records_, *record, action, memoId != 0 ? book_.GetString(memoId) : u"");
     return true;
 }
 
-bool dzCARGO::ApplyEditBuffer(M_TAG* target, int mode) {
-    const ChangeScope scope(*this);
+bool BookEditBuffers::ApplyEditBuffer(M_TAG* target, int mode) {
+    const dzCARGO::ChangeScope scope(book_);
     DataBuffer& buffer = mode == kModePaste   ? CopyBuffer()
                          : mode == kModeSpare ? SpareBuffer()
                                               : UndoBuffer();
@@ -69,15 +88,15 @@ bool dzCARGO::ApplyEditBuffer(M_TAG* target, int mode) {
         if (buffer.action == DataBuffer::kChanged || buffer.action == DataBuffer::kCreated) {
             // The saved record must still be that record: one freed or handed
             // to another record since cannot be undone.
-            target = buffer.Record(Records());
+            target = buffer.Record(records_);
             if (target == nullptr) {
                 buffer.Empty();
                 return false;
             }
         }
         if (buffer.action == DataBuffer::kCreated) {
-            const bool deleted = IsLedgerKind(target->kind) ? DeleteEntry(target, false)
-                                                            : DeleteEvent(target, false);
+            const bool deleted = IsLedgerKind(target->kind) ? book_.DeleteEntry(target, false)
+                                                            : book_.DeleteEvent(target, false);
             buffer.Empty();
             return deleted;
         }
@@ -93,7 +112,7 @@ bool dzCARGO::ApplyEditBuffer(M_TAG* target, int mode) {
     return true;
 }
 
-bool dzCARGO::ApplyLedgerBuffer(DataBuffer& buffer, M_TAG* target, bool paste) {
+bool BookEditBuffers::ApplyLedgerBuffer(DataBuffer& buffer, M_TAG* target, bool paste) {
     if (target != nullptr && (target->IsFree() || !IsLedgerKind(target->kind)))
         return false;
     DvData body = BufferEntryBody(buffer);
@@ -101,14 +120,14 @@ bool dzCARGO::ApplyLedgerBuffer(DataBuffer& buffer, M_TAG* target, bool paste) {
         if (target != nullptr)
             StoreEditBuffer(target, DataBuffer::kChanged);
         const PackedDate date =
-            target != nullptr ? static_cast<PackedDate>(target->sortKey) : CurrentDate();
+            target != nullptr ? static_cast<PackedDate>(target->sortKey) : book_.CurrentDate();
         if (date != static_cast<PackedDate>(buffer.date))
             body.receiptSerial = 0;
         body.date = date;
         body.entryFlags = DvData::kByUser;
         body.statementWord = 0;
     }
-    M_TAG* result = ApplyEntryEdit(target, body, &buffer.memo);
+    M_TAG* result = book_.ApplyEntryEdit(target, body, &buffer.memo);
     if (result == nullptr)
         return false;
     SetLastProducedRecord(result);
@@ -117,7 +136,7 @@ bool dzCARGO::ApplyLedgerBuffer(DataBuffer& buffer, M_TAG* target, bool paste) {
     return true;
 }
 
-bool dzCARGO::ApplyEventBuffer(DataBuffer& buffer, M_TAG* target, bool paste) {
+bool BookEditBuffers::ApplyEventBuffer(DataBuffer& buffer, M_TAG* target, bool paste) {
     if (!IsBufferedEventKind(buffer.kind) ||
         (target != nullptr && !IsBufferedEventKind(target->kind)))
         return false;
@@ -140,13 +159,13 @@ bool dzCARGO::ApplyEventBuffer(DataBuffer& buffer, M_TAG* target, bool paste) {
         PutU32(body, EventBody::kSecondAt, EventSecondWord(saved));
         body[EventBody::kCountFlagAt] = saved[EventBody::kCountFlagAt];
         body[EventBody::kOptionAt] = saved[EventBody::kOptionAt];
-        SetEventDate(target, date, &name);
-        ResortRecord(target); // the kind is part of an event's sort key
-        SetEventText(target, nullptr, &buffer.memo);
+        book_.SetEventDate(target, date, &name);
+        book_.ResortRecord(target); // the kind is part of an event's sort key
+        book_.SetEventText(target, nullptr, &buffer.memo);
     } else {
         if (paste)
-            date = WithTimeOf(CurrentDate(), savedDate);
-        result = CreateEvent(date, name, buffer.kind, &buffer.memo);
+            date = WithTimeOf(book_.CurrentDate(), savedDate);
+        result = book_.CreateEvent(date, name, buffer.kind, &buffer.memo);
         if (result == nullptr)
             return false;
         std::span<std::uint8_t> body = FullBody(result);

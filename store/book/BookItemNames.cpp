@@ -1,3 +1,5 @@
+#include "store/book/BookItemNames.h"
+
 #include "store/book/dzCargo.h"
 
 #include "store/records/BodyAccess.h"
@@ -63,10 +65,6 @@ constexpr std::int64_t kAmountLimit = 2'000'000'000;
 // Fixed charges carry the year 44; their scan ends after this date.
 constexpr PackedDate kLastFixedChargeDate = PackDate(100, 1, 1);
 
-void Tell(std::u16string_view text) {
-    ShowMessageBox(text, nullptr, kMessageInfo);
-}
-
 bool IsBlank(std::u16string_view name) {
     return std::all_of(name.begin(), name.end(),
                        [](char16_t c) { return c == u' ' || c == u'\u3000' || c == u'\t'; });
@@ -91,24 +89,27 @@ std::vector<M_TAG*> RecordsAfter(M_TAG* start) {
 }
 } // namespace
 
+BookItemNames::BookItemNames(dzCARGO& book)
+    : book_(book), records_(book.Records()), tree_(book.ItemTree()) {}
+
 // ---- entries and their items
 
-TNode* dzCARGO::GetEntryItem(M_TAG* entry) {
+TNode* BookItemNames::GetEntryItem(M_TAG* entry) {
     if (entry == nullptr)
         return nullptr;
-    if (entry->item != nullptr && ItemTree().Contains(entry->item) != nullptr)
+    if (entry->item != nullptr && tree_.Contains(entry->item) != nullptr)
         return entry->item;
     const std::span<std::uint8_t> body = FullBody(entry);
     const std::int32_t id = HasBody(body) ? GetI32(body, kItemAt) : entry->kind;
-    TNode* item = ItemTree().FindById(id);
+    TNode* item = tree_.FindById(id);
     if (item == nullptr)
         item = CreateProvisionalItem(kUnknownItemName, id);
     entry->item = item;
     return item;
 }
 
-void dzCARGO::SetEntryItem(M_TAG* entry, TNode* item) {
-    const ChangeScope scope(*this);
+void BookItemNames::SetEntryItem(M_TAG* entry, TNode* item) {
+    const dzCARGO::ChangeScope scope(book_);
     if (entry == nullptr || item == nullptr)
         return;
     entry->item = item;
@@ -122,14 +123,14 @@ void dzCARGO::SetEntryItem(M_TAG* entry, TNode* item) {
     entry->MarkDirty();
 }
 
-std::u16string dzCARGO::GetEntryItemName(std::span<const std::uint8_t> body) {
+std::u16string BookItemNames::GetEntryItemName(std::span<const std::uint8_t> body) {
     if (!HasBody(body))
         return u"*";
-    const TNode* item = ItemTree().FindById(GetI32(body, kItemAt));
+    const TNode* item = tree_.FindById(GetI32(body, kItemAt));
     return item != nullptr ? item->Text().Str() : u"*";
 }
 
-std::unique_ptr<M_TAG> dzCARGO::NewDetachedEntry() {
+std::unique_ptr<M_TAG> BookItemNames::NewDetachedEntry() {
     std::unique_ptr<M_TAG> entry = TagList::MakeDetached();
     entry->SetBody(std::vector<std::uint8_t>(DvData::kSize, 0));
     return entry;
@@ -137,74 +138,71 @@ std::unique_ptr<M_TAG> dzCARGO::NewDetachedEntry() {
 
 // ---- provisional items
 
-TNode* dzCARGO::ProvisionalParent(bool tellUser) {
-    Tree& tree = ItemTree();
-    if (TNode* parent = tree.FindById(kProvisionalParentId); parent != nullptr)
+TNode* BookItemNames::ProvisionalParent(bool tellUser) {
+    if (TNode* parent = tree_.FindById(dzCARGO::kProvisionalParentId); parent != nullptr)
         return parent;
-    TNode* expense = tree.FindByText(kExpenseName);
+    TNode* expense = tree_.FindByText(kExpenseName);
     if (expense == nullptr)
         return nullptr;
     if (tellUser)
-        Tell(kUnknownItemMessage);
+        book_.GetPrompts().Tell(kUnknownItemMessage);
     TNode* parent =
-        expense->AppendChild(tree.NewNode(kProvisionalParentName, kProvisionalParentId));
+        expense->AppendChild(tree_.NewNode(kProvisionalParentName, dzCARGO::kProvisionalParentId));
     parent->flagsA |= NodeFlagA::kProtected;
     parent->extra |= NodeExtra::kProvisional;
     StoreItemRecord(parent);
     return parent;
 }
 
-TNode* dzCARGO::CreateProvisionalItem(std::u16string_view name, std::int32_t id) {
-    const ChangeScope scope(*this);
+TNode* BookItemNames::CreateProvisionalItem(std::u16string_view name, std::int32_t id) {
+    const dzCARGO::ChangeScope scope(book_);
     TNode* parent = ProvisionalParent(id != 0);
     if (parent == nullptr) {
-        Tell(kNoProvisionalParentMessage);
+        book_.GetPrompts().Tell(kNoProvisionalParentMessage);
         return nullptr;
     }
-    Tree& tree = ItemTree();
     TNode* item =
-        id != 0 ? parent->AppendChild(tree.NewNode(name, id)) : tree.AddNewChild(parent, name);
+        id != 0 ? parent->AppendChild(tree_.NewNode(name, id)) : tree_.AddNewChild(parent, name);
     item->extra |= NodeExtra::kProvisional;
-    AddItemUsage(item, 0);
+    book_.AddItemUsage(item, 0);
     StoreItemRecord(item);
     return item;
 }
 
 // ---- finding by name
 
-TNode* dzCARGO::FindItemByName(std::u16string_view name, bool warn) {
-    Tree& tree = ItemTree();
+TNode* BookItemNames::FindItemByName(std::u16string_view name, bool warn) {
     if (IsBlank(name))
-        return tree.FindByText(kRootName);
-    TNode* node = tree.FindByText(name);
+        return tree_.FindByText(kRootName);
+    TNode* node = tree_.FindByText(name);
     if (node == nullptr &&
         std::find(kReservedNames.begin(), kReservedNames.end(), name) != kReservedNames.end())
-        node = tree.FindByText(kRootName);
+        node = tree_.FindByText(kRootName);
     if (node != nullptr && (node->flagsA & NodeFlagA::kProtected) != 0 && warn)
-        Tell(kReservedNameMessage);
+        book_.GetPrompts().Tell(kReservedNameMessage);
     return node;
 }
 
-TNode* dzCARGO::FindUserItemByName(std::u16string_view name) {
-    TNode* node = ItemTree().FindByText(name);
-    return node != nullptr && node->id >= kFirstUserItemId ? node : nullptr;
+TNode* BookItemNames::FindUserItemByName(std::u16string_view name) {
+    TNode* node = tree_.FindByText(name);
+    return node != nullptr && node->id >= dzCARGO::kFirstUserItemId ? node : nullptr;
 }
 
 // ---- usage
 
-bool dzCARGO::UpdateItemUsage(TNode* item, bool all) {
-    const ChangeScope scope(*this);
+bool BookItemNames::UpdateItemUsage(TNode* item, bool all) {
+    const dzCARGO::ChangeScope scope(book_);
     if (item == nullptr)
         return false;
     const std::uint32_t usage = item->usage;
     const bool inUse = item->IsInUse();
     const bool used = ComputeItemUsage(item, all);
     if (item->usage != usage || item->IsInUse() != inUse)
-        pendingChange_.itemsChanged = true;
+        book_.PendingChange().itemsChanged = true;
     return used;
 }
 
-bool dzCARGO::ComputeItemUsage(TNode* item, bool all) {
+bool BookItemNames::ComputeItemUsage(TNode* item, bool all) {
     std::uint32_t bits = 0;
     bool used = false;
     auto note = [&](std::uint32_t use) {
@@ -212,11 +210,11 @@ bool dzCARGO::ComputeItemUsage(TNode* item, bool all) {
         used = true;
         return !all;
     };
-    M_TAG* marker = GetTargetMarker();
+    M_TAG* marker = book_.GetTargetMarker();
     bool done = false;
     // The record index counts the item's entries and budgets; only an item
     // with both, asked for its first use alone, looks for which comes first.
-    const TagList::KindCount ledger = Records().CountOfKind(item->id);
+    const TagList::KindCount ledger = records_.CountOfKind(item->id);
     if (ledger.dated > 0 && ledger.undated > 0 && !all) {
         for (M_TAG* n = marker->next; n != nullptr && !done; n = n->next) {
             if (n->kind == item->id && !n->IsFree())
@@ -235,21 +233,22 @@ bool dzCARGO::ComputeItemUsage(TNode* item, bool all) {
          n = n->next)
         if (n->kind == RecordKind::FixedCharge && !n->IsFree() && n->value == item->id)
             done = note(kUsedByFixedCharge);
-    for (M_TAG* n : RecordsWithKey(RecordKind::UsualGoods)) {
+    for (M_TAG* n : book_.RecordsWithKey(RecordKind::UsualGoods)) {
         if (done)
             break;
         const std::span<std::uint8_t> body = FullBody(n);
         if (HasBody(body) && GetI32(body, kItemAt) == item->id)
             done = note(kUsedByUsualGoods);
     }
-    for (M_TAG* n : RecordsWithKey(RecordKind::ConversionRule)) {
+    for (M_TAG* n : book_.RecordsWithKey(RecordKind::ConversionRule)) {
         if (done)
             break;
         if (n->value == item->id)
             done = note(kUsedByRule);
     }
-    for (int i = 1; !done && i <= PendingReceiptLines().Count(); ++i)
-        if (M_TAG* line = PendingReceiptLines().Get(i); line != nullptr && line->kind == item->id)
+    for (int i = 1; !done && i <= book_.PendingReceiptLines().Count(); ++i)
+        if (M_TAG* line = book_.PendingReceiptLines().Get(i);
+            line != nullptr && line->kind == item->id)
             done = note(0);
     item->usage = bits;
     if (!used) {
@@ -262,9 +261,9 @@ bool dzCARGO::ComputeItemUsage(TNode* item, bool all) {
 
 // ---- renaming and moving data
 
-void dzCARGO::RenameItem(TNode* item, std::u16string_view name) {
-    const ChangeScope scope(*this);
-    pendingChange_.itemsChanged = true;
+void BookItemNames::RenameItem(TNode* item, std::u16string_view name) {
+    const dzCARGO::ChangeScope scope(book_);
+    book_.PendingChange().itemsChanged = true;
     if (item == nullptr || name.empty())
         return;
     item->SetText(WideCopyLimited(name, kTreeMaxTextUnits));
@@ -274,7 +273,7 @@ void dzCARGO::RenameItem(TNode* item, std::u16string_view name) {
         return;
     for (std::int32_t kind = RecordKind::CashAccount; kind <= RecordKind::InvestmentAccount;
          ++kind) {
-        M_TAG* account = FindRecordByValue(kind, item->id);
+        M_TAG* account = book_.FindRecordByValue(kind, item->id);
         if (std::span<std::uint8_t> body = FullBody(account); HasBody(body)) {
             PutBodyText(body, kAccountNameAt, item->Text().View(), kAccountNameUnits);
             account->MarkDirty();
@@ -282,42 +281,42 @@ void dzCARGO::RenameItem(TNode* item, std::u16string_view name) {
     }
 }
 
-void dzCARGO::SetRecordItem(M_TAG* node, TNode* item, std::size_t itemOffset) {
+void BookItemNames::SetRecordItem(M_TAG* node, TNode* item, std::size_t itemOffset) {
     if (std::span<std::uint8_t> body = FullBody(node); HasBody(body))
         PutI32(body, itemOffset, item->id);
     node->SetValue(item->id);
     node->MarkDirty();
 }
 
-void dzCARGO::AppendOldNameToMemo(M_TAG* entry, std::u16string_view oldName) {
+void BookItemNames::AppendOldNameToMemo(M_TAG* entry, std::u16string_view oldName) {
     const std::span<std::uint8_t> body = FullBody(entry);
     if (!HasBody(body))
         return;
     const std::int32_t memoId = GetI32(body, kMemoAt);
-    std::u16string memo = memoId != 0 ? GetString(memoId) : std::u16string();
+    std::u16string memo = memoId != 0 ? book_.GetString(memoId) : std::u16string();
     std::int32_t newId = 0;
     if (memo.empty()) {
-        M_TAG* string = CreateString(oldName, kMemoUnits);
+        M_TAG* string = book_.CreateString(oldName, kMemoUnits);
         newId = string != nullptr ? string->id : 0;
     } else {
         memo += u"、";
         memo += oldName;
-        newId = ReplaceString(memoId, memo, kMemoUnits);
+        newId = book_.ReplaceString(memoId, memo, kMemoUnits);
     }
     PutI32(body, kMemoAt, newId);
     entry->string = nullptr;
     entry->MarkDirty();
 }
 
-bool dzCARGO::MoveBudget(M_TAG* budget, TNode* to) {
+bool BookItemNames::MoveBudget(M_TAG* budget, TNode* to) {
     const std::span<std::uint8_t> body = FullBody(budget);
     std::int64_t amount = budget->value;
-    for (M_TAG* other = Records().FirstWithKey(budget->sortKey);
+    for (M_TAG* other = records_.FirstWithKey(budget->sortKey);
          other != nullptr && other->sortKey == budget->sortKey; other = other->next) {
         if (other == budget || other->IsFree() || other->kind != to->id)
             continue;
         amount = std::clamp<std::int64_t>(amount + other->value, -kAmountLimit, kAmountLimit);
-        DeleteRecord(other);
+        book_.DeleteRecord(other);
         break;
     }
     SetEntryItem(budget, to);
@@ -327,9 +326,9 @@ bool dzCARGO::MoveBudget(M_TAG* budget, TNode* to) {
     return true;
 }
 
-bool dzCARGO::ReassignItem(TNode* to, TNode* from, bool ask) {
-    const ChangeScope scope(*this);
-    pendingChange_.itemsChanged = true;
+bool BookItemNames::ReassignItem(TNode* to, TNode* from, bool ask) {
+    const dzCARGO::ChangeScope scope(book_);
+    book_.PendingChange().itemsChanged = true;
     if (to == nullptr || from == nullptr || to == from)
         return false;
     const std::u16string oldName = from->Text().Str();
@@ -338,10 +337,10 @@ bool dzCARGO::ReassignItem(TNode* to, TNode* from, bool ask) {
         std::u16string question = u"[" + oldName + u"] として記帳したデータを全て [" +
                                   to->Text().Str() + u"] に付け替えます。\n\n";
         question += kReassignQuestionTail;
-        const int answer = ShowMessageBox(question, nullptr, kMessageAskYesNoCancel);
-        if (answer == 0)
+        const Choice answer = book_.GetPrompts().Choose(question);
+        if (answer == Choice::Cancel)
             return false;
-        recordOldName = answer == 1;
+        recordOldName = answer == Choice::Yes;
     }
     if ((from->state & NodeState::kOnList) != 0)
         to->state |= NodeState::kOnList;
@@ -350,7 +349,7 @@ bool dzCARGO::ReassignItem(TNode* to, TNode* from, bool ask) {
     bool moved = false;
     bool budgetsAsked = false;
     bool moveBudgets = true;
-    for (M_TAG* n : RecordsAfter(GetTargetMarker())) {
+    for (M_TAG* n : RecordsAfter(book_.GetTargetMarker())) {
         if (n->IsFree())
             continue; // deleted while merging budgets
         if (n->kind == RecordKind::FixedCharge && n->value == from->id) {
@@ -370,14 +369,14 @@ bool dzCARGO::ReassignItem(TNode* to, TNode* from, bool ask) {
             }
             if (ask && !budgetsAsked) {
                 budgetsAsked = true;
-                moveBudgets = ShowMessageBox(oldName + std::u16string(kBudgetQuestionTail), nullptr,
-                                             kMessageAskYesNo) == 1;
+                moveBudgets = book_.GetPrompts().Ask(oldName + std::u16string(kBudgetQuestionTail),
+                                                     kMessageAskYesNo);
             }
             if (moveBudgets)
                 moved = MoveBudget(n, to) || moved;
         }
     }
-    for (M_TAG* rule : GetRecordArray(RecordKind::ConversionRule)) {
+    for (M_TAG* rule : book_.GetRecordArray(RecordKind::ConversionRule)) {
         if (rule->value != from->id)
             continue;
         SetRecordItem(rule, to, kBodyLengthOffset);

@@ -3,6 +3,7 @@
 #include "lib/AppUtils.h"
 #include "lib/LineInput.h"
 #include "lib/MString.h"
+#include "lib/Prompts.h"
 #include "store/format/RecordKind.h"
 #include "store/records/BodyAccess.h"
 
@@ -14,8 +15,6 @@ namespace zl {
 namespace {
 constexpr int kIncomeKind = 1;
 constexpr int kTransferKind = 2;
-constexpr int kAnswerYes = 1;
-constexpr int kAnswerNo = -1;
 // Transfer items this shallow are categories, not places to keep money.
 constexpr int kDeepestRefusedTransferDepth = 4;
 constexpr int kAccountNameLimit = 20;
@@ -50,19 +49,18 @@ bool IsBookEntry(const M_TAG* node) {
     return node != nullptr && node->IsLinked() && IsDatedEntry(*node);
 }
 
-dzCARGO::EntryMoney MoneyOf(const DvData& body) {
+BookLedger::EntryMoney MoneyOf(const DvData& body) {
     return {body.accountId, body.date, body.amount};
 }
 } // namespace
 
-// ---- dates and card payments
+BookLedger::BookLedger(dzCARGO& book)
+    : book_(book), records_(book.Records()), tree_(book.ItemTree()) {}
 
-void dzCARGO::SetCurrentDate(PackedDate date) {
-    currentDate_ = date & ~(kDateFlagBit | kDateTimeMask);
-}
+// ---- card payments
 
-std::vector<dzCARGO::CardPaymentUpdate> dzCARGO::CardPaymentUpdatesFor(const EntryMoney& before,
-                                                                       const EntryMoney& after) {
+std::vector<BookLedger::CardPaymentUpdate>
+BookLedger::CardPaymentUpdatesFor(const EntryMoney& before, const EntryMoney& after) {
     std::vector<CardPaymentUpdate> updates;
     auto add = [&](std::int32_t account, PackedDate date) {
         if (HasDay(date))
@@ -85,23 +83,23 @@ std::vector<dzCARGO::CardPaymentUpdate> dzCARGO::CardPaymentUpdatesFor(const Ent
     return updates;
 }
 
-void dzCARGO::NoteCardPayments(std::vector<CardPaymentUpdate> updates) {
+void BookLedger::NoteCardPayments(std::vector<CardPaymentUpdate> updates) {
     dueCardPayments_ = std::move(updates);
     for (const CardPaymentUpdate& update : dueCardPayments_)
-        UpdateCardPayment(update.accountId, update.date, 0);
+        book_.UpdateCardPayment(update.accountId, update.date, 0);
 }
 
 // ---- preparing and adding
 
-M_TAG* dzCARGO::PrepareEntry(TNode* item, std::int32_t amount, std::int32_t quantity, M_TAG* entry,
-                             PackedDate date) {
-    const ChangeScope scope(*this);
+M_TAG* BookLedger::PrepareEntry(TNode* item, std::int32_t amount, std::int32_t quantity,
+                                M_TAG* entry, PackedDate date) {
+    const dzCARGO::ChangeScope scope(book_);
     if (item == nullptr || entry == nullptr)
         return nullptr;
     DvData body = ReadEntryBody(entry).value_or(DvData{});
     TNode* oldItem = nullptr;
     if (body.itemId != 0 && body.itemId != item->id)
-        oldItem = ItemTree().FindById(body.itemId);
+        oldItem = tree_.FindById(body.itemId);
     PackedDate when = static_cast<PackedDate>(entry->sortKey);
     if (date != 0)
         when = date;
@@ -128,31 +126,31 @@ M_TAG* dzCARGO::PrepareEntry(TNode* item, std::int32_t amount, std::int32_t quan
         entry->SetFlag2(kTagIncome, false);
     entry->MarkDirty();
 
-    AddItemUsage(item, 0);
+    book_.AddItemUsage(item, 0);
     if (oldItem != nullptr)
-        UpdateItemUsage(oldItem, false);
+        book_.UpdateItemUsage(oldItem, false);
     return entry;
 }
 
-std::unique_ptr<M_TAG> dzCARGO::PrepareEntry(TNode* item, std::int32_t amount,
-                                             std::int32_t quantity, PackedDate date) {
-    const ChangeScope scope(*this);
+std::unique_ptr<M_TAG> BookLedger::PrepareEntry(TNode* item, std::int32_t amount,
+                                                std::int32_t quantity, PackedDate date) {
+    const dzCARGO::ChangeScope scope(book_);
     if (item == nullptr)
         return nullptr;
-    std::unique_ptr<M_TAG> entry = NewDetachedEntry();
-    entry->SetSortKey(AsSortKey(currentDate_));
+    std::unique_ptr<M_TAG> entry = book_.NewDetachedEntry();
+    entry->SetSortKey(AsSortKey(book_.CurrentDate()));
     PrepareEntry(item, amount, quantity, entry.get(), date);
     return entry;
 }
 
-M_TAG* dzCARGO::InsertEntry(std::unique_ptr<M_TAG> entry) {
-    M_TAG* added = AddRecord(std::move(entry));
+M_TAG* BookLedger::InsertEntry(std::unique_ptr<M_TAG> entry) {
+    M_TAG* added = book_.AddRecord(std::move(entry));
     NoteMemoUser(added);
     return added;
 }
 
-std::unique_ptr<M_TAG> dzCARGO::MakeEntry(TNode* item, const DvData& source,
-                                          std::u16string_view memo) {
+std::unique_ptr<M_TAG> BookLedger::MakeEntry(TNode* item, const DvData& source,
+                                             std::u16string_view memo) {
     std::unique_ptr<M_TAG> entry = PrepareEntry(item, source.amount, source.quantity, 0);
     DvData body = source;
     body.itemId = item->id;
@@ -163,21 +161,22 @@ std::unique_ptr<M_TAG> dzCARGO::MakeEntry(TNode* item, const DvData& source,
     return entry;
 }
 
-M_TAG* dzCARGO::InsertNewEntry(TNode* item, std::unique_ptr<M_TAG> entry) {
+M_TAG* BookLedger::InsertNewEntry(TNode* item, std::unique_ptr<M_TAG> entry) {
     if (const auto body = ReadEntryBody(entry.get()))
-        AddItemUsage(item, static_cast<std::uint32_t>(body->entryFlags));
+        book_.AddItemUsage(item, static_cast<std::uint32_t>(body->entryFlags));
     return InsertEntry(std::move(entry));
 }
 
-M_TAG* dzCARGO::AddEntry(TNode* item, const DvData& source, std::u16string_view memo, bool insert) {
-    const ChangeScope scope(*this);
+M_TAG* BookLedger::AddEntry(TNode* item, const DvData& source, std::u16string_view memo,
+                            bool insert) {
+    const dzCARGO::ChangeScope scope(book_);
     if (item == nullptr)
-        item = ItemTree().FindById(source.itemId);
+        item = tree_.FindById(source.itemId);
     if (item == nullptr)
         return nullptr;
     std::unique_ptr<M_TAG> entry = MakeEntry(item, source, memo);
-    if (item->id == kBalanceAdjustItemId) {
-        entry = ApplyBalanceSetting(std::move(entry));
+    if (item->id == dzCARGO::kBalanceAdjustItemId) {
+        entry = book_.ApplyBalanceSetting(std::move(entry));
         if (entry == nullptr)
             return nullptr;
     }
@@ -191,7 +190,7 @@ M_TAG* dzCARGO::AddEntry(TNode* item, const DvData& source, std::u16string_view 
     return added;
 }
 
-M_TAG* dzCARGO::AddSystemEntry(TNode* item, const DvData& body, std::u16string_view memo) {
+M_TAG* BookLedger::AddSystemEntry(TNode* item, const DvData& body, std::u16string_view memo) {
     if (item == nullptr)
         return nullptr;
     return InsertNewEntry(item, MakeEntry(item, body, memo));
@@ -199,21 +198,22 @@ M_TAG* dzCARGO::AddSystemEntry(TNode* item, const DvData& body, std::u16string_v
 
 // ---- creating and updating
 
-bool dzCARGO::AskAboutReceipt() {
-    return ShowMessageBox(kReceiptQuestion, nullptr, kMessageAskYesNo) == kAnswerYes;
+bool BookLedger::AskAboutReceipt() {
+    return book_.GetPrompts().Ask(kReceiptQuestion, kMessageAskYesNo);
 }
 
-M_TAG* dzCARGO::CreateEntryFromBody(TNode* item, const DvData& source, const std::u16string* memo) {
+M_TAG* BookLedger::CreateEntryFromBody(TNode* item, const DvData& source,
+                                       const std::u16string* memo) {
     std::unique_ptr<M_TAG> entry = PrepareEntry(item, source.amount, source.quantity, 0);
     DvData body = source;
     body.memoId = 0; // a new entry never shares the memo it was copied with
     WriteEntryBody(*entry, body);
     if (memo != nullptr)
         SetEntryMemo(entry.get(), *memo);
-    AddItemUsage(item, static_cast<std::uint32_t>(body.entryFlags));
+    book_.AddItemUsage(item, static_cast<std::uint32_t>(body.entryFlags));
     entry->SetSortKey(AsSortKey(body.date));
-    if (item->id == kBalanceAdjustItemId) {
-        entry = ApplyBalanceSetting(std::move(entry));
+    if (item->id == dzCARGO::kBalanceAdjustItemId) {
+        entry = book_.ApplyBalanceSetting(std::move(entry));
         if (entry == nullptr)
             return nullptr;
     }
@@ -223,10 +223,10 @@ M_TAG* dzCARGO::CreateEntryFromBody(TNode* item, const DvData& source, const std
     return added;
 }
 
-M_TAG* dzCARGO::ApplyEntryEdit(M_TAG* entry, const DvData& source, const std::u16string* memo) {
-    const ChangeScope scope(*this);
-    TNode* item = ItemTree().FindById(source.itemId);
-    if (item == nullptr || FindAccount(source.accountId) == nullptr)
+M_TAG* BookLedger::ApplyEntryEdit(M_TAG* entry, const DvData& source, const std::u16string* memo) {
+    const dzCARGO::ChangeScope scope(book_);
+    TNode* item = tree_.FindById(source.itemId);
+    if (item == nullptr || book_.FindAccount(source.accountId) == nullptr)
         return nullptr;
     if (entry == nullptr)
         return CreateEntryFromBody(item, source, memo);
@@ -242,13 +242,13 @@ M_TAG* dzCARGO::ApplyEntryEdit(M_TAG* entry, const DvData& source, const std::u1
     WriteEntryBody(*entry, body);
     if (memo != nullptr)
         SetEntryMemo(entry, *memo);
-    AddItemUsage(item, static_cast<std::uint32_t>(body.entryFlags));
+    book_.AddItemUsage(item, static_cast<std::uint32_t>(body.entryFlags));
     entry->SetSortKey(AsSortKey(body.date));
     const bool dateChanged = entry->sortKey != oldKey;
 
     if (IsNoPayment(body.entryFlags)) {
         if (dateChanged)
-            ResortRecord(entry);
+            book_.ResortRecord(entry);
         else
             entry->MarkDirty();
         return entry;
@@ -268,7 +268,7 @@ M_TAG* dzCARGO::ApplyEntryEdit(M_TAG* entry, const DvData& source, const std::u1
     }
     if (!resorted) {
         if (dateChanged)
-            ResortRecord(entry);
+            book_.ResortRecord(entry);
         else
             entry->MarkDirty();
     }
@@ -279,58 +279,58 @@ M_TAG* dzCARGO::ApplyEntryEdit(M_TAG* entry, const DvData& source, const std::u1
 
 // ---- deleting
 
-bool dzCARGO::DeleteEntry(M_TAG* entry, bool confirm) {
-    const ChangeScope scope(*this);
+bool BookLedger::DeleteEntry(M_TAG* entry, bool confirm) {
+    const dzCARGO::ChangeScope scope(book_);
     const std::optional<DvData> body = ReadEntryBody(entry);
     if (!body || entry->IsFree() || !IsLedgerKind(entry->kind))
         return false;
     if (confirm) {
         const std::u16string question =
-            std::u16string(kDeleteQuestion) + GetEntryItemName(FullBody(entry));
-        if (ShowMessageBox(question, nullptr, kMessageAskYesNo) != kAnswerYes)
+            std::u16string(kDeleteQuestion) + book_.GetEntryItemName(FullBody(entry));
+        if (!book_.GetPrompts().Ask(question, kMessageAskYesNo))
             return false;
     }
     const PackedDate date = static_cast<PackedDate>(entry->sortKey);
-    TNode* item = ItemTree().FindById(body->itemId);
+    TNode* item = tree_.FindById(body->itemId);
     DeleteEntryMemo(*entry);
     if (entry->IsDetached()) {
         TakePendingEntry(entry).reset();
     } else {
-        DeleteRecord(entry);
+        book_.DeleteRecord(entry);
         NoteCardPayments(CardPaymentUpdatesFor({body->accountId, date, body->amount}, {}));
     }
     if (item != nullptr)
-        UpdateItemUsage(item, false);
+        book_.UpdateItemUsage(item, false);
     return true;
 }
 
 // ---- memos
 
-void dzCARGO::BuildMemoIndex() {
+void BookLedger::BuildMemoIndex() {
     memoUsers_.clear();
-    for (M_TAG* node = GetTargetMarker()->next; node != nullptr; node = node->next) {
+    for (M_TAG* node = book_.GetTargetMarker()->next; node != nullptr; node = node->next) {
         if (!IsBookEntry(node))
             continue;
         if (const std::optional<DvData> body = ReadEntryBody(node); body && body->memoId != 0)
-            memoUsers_[body->memoId].push_back(Records().RefOf(node));
+            memoUsers_[body->memoId].push_back(records_.RefOf(node));
     }
     memoIndexBuilt_ = true;
 }
 
-void dzCARGO::NoteMemoUser(M_TAG* entry) {
+void BookLedger::NoteMemoUser(M_TAG* entry) {
     if (!memoIndexBuilt_ || !IsBookEntry(entry))
         return;
     const std::optional<DvData> body = ReadEntryBody(entry);
     if (!body || body->memoId == 0)
         return;
     std::vector<TagRef>& users = memoUsers_[body->memoId];
-    const TagRef ref = Records().RefOf(entry);
+    const TagRef ref = records_.RefOf(entry);
     if (std::none_of(users.begin(), users.end(),
                      [&](const TagRef& r) { return r.id == ref.id && r.serial == ref.serial; }))
         users.push_back(ref);
 }
 
-bool dzCARGO::MemoUsedByAnother(std::int32_t memoId, const M_TAG* entry) {
+bool BookLedger::MemoUsedByAnother(std::int32_t memoId, const M_TAG* entry) {
     if (memoId == 0)
         return false;
     if (!memoIndexBuilt_)
@@ -341,53 +341,53 @@ bool dzCARGO::MemoUsedByAnother(std::int32_t memoId, const M_TAG* entry) {
     // Entries whose memo changed since they were noted drop out here.
     std::vector<TagRef>& users = found->second;
     std::erase_if(users, [&](const TagRef& ref) {
-        M_TAG* user = Records().Resolve(ref);
+        M_TAG* user = records_.Resolve(ref);
         if (!IsBookEntry(user))
             return true;
         const std::optional<DvData> body = ReadEntryBody(user);
         return !body || body->memoId != memoId;
     });
     const bool shared = std::any_of(users.begin(), users.end(), [&](const TagRef& ref) {
-        return Records().Resolve(ref) != entry;
+        return records_.Resolve(ref) != entry;
     });
     if (users.empty())
         memoUsers_.erase(found);
     return shared;
 }
 
-void dzCARGO::DeleteEntryMemo(M_TAG& entry) {
+void BookLedger::DeleteEntryMemo(M_TAG& entry) {
     std::optional<DvData> body = ReadEntryBody(&entry);
     if (!body || body->memoId == 0)
         return;
     // A line waiting outside the book never shares its memo.
     if (entry.IsDetached() || !MemoUsedByAnother(body->memoId, &entry))
-        DeleteObjectChain(FindStringRecord(body->memoId));
+        book_.DeleteObjectChain(book_.FindStringRecord(body->memoId));
     body->memoId = 0;
     WriteEntryBody(entry, *body);
     entry.string = nullptr;
     entry.MarkDirty();
 }
 
-M_TAG* dzCARGO::SetEntryMemo(M_TAG* entry, std::u16string_view memo) {
-    const ChangeScope scope(*this);
+M_TAG* BookLedger::SetEntryMemo(M_TAG* entry, std::u16string_view memo) {
+    const dzCARGO::ChangeScope scope(book_);
     std::optional<DvData> body = ReadEntryBody(entry);
     if (!body)
         return nullptr;
     std::int32_t id = body->memoId;
     if (id != 0 && MemoUsedByAnother(id, entry))
         id = 0; // the shared memo stays with the others
-    if (id != 0 && FindStringRecord(id) == nullptr)
+    if (id != 0 && book_.FindStringRecord(id) == nullptr)
         id = 0;
     M_TAG* record = nullptr;
     if (memo.empty()) {
         if (id != 0)
-            ReplaceString(id, u"");
+            book_.ReplaceString(id, u"");
         id = 0;
     } else if (id != 0) {
-        id = ReplaceString(id, memo, kEntryMemoLimit);
-        record = FindStringRecord(id);
+        id = book_.ReplaceString(id, memo, dzCARGO::kEntryMemoLimit);
+        record = book_.FindStringRecord(id);
     } else {
-        record = CreateString(memo, kEntryMemoLimit);
+        record = book_.CreateString(memo, dzCARGO::kEntryMemoLimit);
         id = record != nullptr ? record->id : 0;
     }
     body->memoId = record != nullptr ? id : 0;
@@ -428,11 +428,11 @@ std::u16string JoinTagAndMemo(std::u16string_view tag, std::u16string_view memo)
 }
 } // namespace
 
-std::u16string dzCARGO::GetTagMemoShort(M_TAG* entry) {
+std::u16string BookLedger::GetTagMemoShort(M_TAG* entry) {
     const std::optional<DvData> body = ReadEntryBody(entry);
     if (!body)
         return u" ";
-    const TagAndMemo texts = ReadTagAndMemo(*this, *body);
+    const TagAndMemo texts = ReadTagAndMemo(book_, *body);
     std::u16string memo(WideCopyLimited(texts.memo, kShortMemoUnits));
     if (texts.memo.size() > kShortMemoUnits)
         memo += u"...";
@@ -440,18 +440,18 @@ std::u16string dzCARGO::GetTagMemoShort(M_TAG* entry) {
     return text.empty() ? u" " : text;
 }
 
-std::u16string dzCARGO::GetTagMemo(M_TAG* entry) {
+std::u16string BookLedger::GetTagMemo(M_TAG* entry) {
     const std::optional<DvData> body = ReadEntryBody(entry);
     if (!body)
         return {};
-    const TagAndMemo texts = ReadTagAndMemo(*this, *body);
+    const TagAndMemo texts = ReadTagAndMemo(book_, *body);
     return std::u16string(WideCopyLimited(JoinTagAndMemo(texts.tag, texts.memo), kTagMemoUnits));
 }
 
 // ---- estimates
 
-bool dzCARGO::ConfirmEstimate(M_TAG* entry, std::int32_t amount) {
-    const ChangeScope scope(*this);
+bool BookLedger::ConfirmEstimate(M_TAG* entry, std::int32_t amount) {
+    const dzCARGO::ChangeScope scope(book_);
     if (amount == 0 || entry == nullptr || (entry->flags & kTagEstimate) == 0)
         return false;
     std::optional<DvData> body = ReadEntryBody(entry);
@@ -460,27 +460,27 @@ bool dzCARGO::ConfirmEstimate(M_TAG* entry, std::int32_t amount) {
     entry->SetFlag(kTagEstimate, false);
     body->amount = amount;
     body->quantity = entry->key3 == INT32_MIN ? INT32_MAX : std::abs(entry->key3);
-    return UpdateEntry(entry, *body) != nullptr;
+    return ApplyEntryEdit(entry, *body, nullptr) != nullptr;
 }
 
 // ---- receipts
 
-std::int32_t dzCARGO::NextReceiptSerial() {
-    const ChangeScope scope(*this);
-    ViewSettings& settings = GetViewSettings();
-    if (settings.receiptSerial >= kReceiptSerialLimit)
+std::int32_t BookLedger::NextReceiptSerial() {
+    const dzCARGO::ChangeScope scope(book_);
+    ViewSettings& settings = book_.GetViewSettings();
+    if (settings.receiptSerial >= dzCARGO::kReceiptSerialLimit)
         return 0;
     ++settings.receiptSerial;
     settings.changed = 1;
     return settings.receiptSerial;
 }
 
-int dzCARGO::ApplyToReceipt(std::int32_t receiptSerial, const DvData& source) {
-    const ChangeScope scope(*this);
+int BookLedger::ApplyToReceipt(std::int32_t receiptSerial, const DvData& source) {
+    const dzCARGO::ChangeScope scope(book_);
     if (receiptSerial == 0)
         return 0;
     std::vector<M_TAG*> lines;
-    for (M_TAG* node = GetTargetMarker()->next; node != nullptr; node = node->next) {
+    for (M_TAG* node = book_.GetTargetMarker()->next; node != nullptr; node = node->next) {
         if (!IsBookEntry(node))
             continue;
         if (const std::optional<DvData> body = ReadEntryBody(node);
@@ -496,14 +496,14 @@ int dzCARGO::ApplyToReceipt(std::int32_t receiptSerial, const DvData& source) {
         const bool moved = line->sortKey != AsSortKey(source.date);
         line->SetSortKey(AsSortKey(source.date));
         if (moved)
-            ResortRecord(line);
+            book_.ResortRecord(line);
         else
             line->MarkDirty();
     }
     return static_cast<int>(lines.size());
 }
 
-std::unique_ptr<M_TAG> dzCARGO::TakePendingEntry(M_TAG* line) {
+std::unique_ptr<M_TAG> BookLedger::TakePendingEntry(M_TAG* line) {
     const auto found =
         std::find_if(pendingEntries_.begin(), pendingEntries_.end(),
                      [&](const std::unique_ptr<M_TAG>& p) { return p.get() == line; });
@@ -518,19 +518,19 @@ std::unique_ptr<M_TAG> dzCARGO::TakePendingEntry(M_TAG* line) {
     return taken;
 }
 
-M_TAG* dzCARGO::InsertPendingEntry(M_TAG* line) {
-    const ChangeScope scope(*this);
+M_TAG* BookLedger::InsertPendingEntry(M_TAG* line) {
+    const dzCARGO::ChangeScope scope(book_);
     std::unique_ptr<M_TAG> entry = TakePendingEntry(line);
     return entry != nullptr ? InsertEntry(std::move(entry)) : nullptr;
 }
 
-void dzCARGO::DiscardPendingEntries() {
-    const ChangeScope scope(*this);
+void BookLedger::DiscardPendingEntries() {
+    const dzCARGO::ChangeScope scope(book_);
     std::vector<TNode*> items;
     for (const std::unique_ptr<M_TAG>& line : pendingEntries_) {
         if (const std::optional<DvData> body = ReadEntryBody(line.get()); body && body->memoId != 0)
-            DeleteObjectChain(FindStringRecord(body->memoId));
-        if (TNode* item = ItemTree().FindById(line->kind))
+            book_.DeleteObjectChain(book_.FindStringRecord(body->memoId));
+        if (TNode* item = tree_.FindById(line->kind))
             items.push_back(item);
     }
     PendingReceiptLines().Clear();
@@ -538,55 +538,88 @@ void dzCARGO::DiscardPendingEntries() {
     std::sort(items.begin(), items.end());
     items.erase(std::unique(items.begin(), items.end()), items.end());
     for (TNode* item : items)
-        UpdateItemUsage(item, false);
+        book_.UpdateItemUsage(item, false);
 }
 
 // ---- money to savings and investments
 
-TNode* dzCARGO::EnsureTransferAccount(TNode* item) {
-    const ChangeScope scope(*this);
-    if (item == nullptr || item->Kind() != kTransferKind || FindAccountByItem(item->id) != nullptr)
+TNode* BookLedger::EnsureTransferAccount(TNode* item) {
+    const dzCARGO::ChangeScope scope(book_);
+    if (item == nullptr || item->Kind() != kTransferKind ||
+        book_.FindAccountByItem(item->id) != nullptr)
         return item;
+    Prompts& prompts = book_.GetPrompts();
     if (item->depth <= kDeepestRefusedTransferDepth) {
-        ShowMessageBox(kItemRefused, nullptr, kMessageInfo);
+        prompts.Tell(kItemRefused);
         return nullptr;
     }
     const std::u16string name = item->Text().Str();
     const bool reserved = (item->flagsA & NodeFlagA::kProtected) != 0;
-    const int answer = reserved ? ShowMessageBox(name + std::u16string(kNewAccountQuestion),
-                                                 nullptr, kMessageAskYesNo)
-                                : ShowMessageBox(name + std::u16string(kNewAccountQuestion) +
-                                                     std::u16string(kNewAccountEditHint),
-                                                 nullptr, kMessageAskYesNoCancel);
-    if ((reserved && answer != kAnswerYes) || (!reserved && answer == 0)) {
-        ShowMessageBox(kTransferExplained, nullptr, kMessageInfo);
+    const std::u16string question = name + std::u16string(kNewAccountQuestion);
+    // A reserved name cannot be edited: its question has no No to rename.
+    const Choice answer =
+        reserved ? (prompts.Ask(question, kMessageAskYesNo) ? Choice::Yes : Choice::Cancel)
+                 : prompts.Choose(question + std::u16string(kNewAccountEditHint));
+    if (answer == Choice::Cancel) {
+        prompts.Tell(kTransferExplained);
         return nullptr;
     }
     TNode* target = item;
-    if (answer == kAnswerNo) {
+    if (answer == Choice::No) {
         MString typed(name);
+        LineInputRequest request;
+        request.prompt = std::u16string(kAccountNamePrompt);
+        request.maxLength = kAccountNameLimit;
+        request.ime = 1;
         for (;;) {
-            if (!ShowLineInputDialog(kAccountNamePrompt, typed, u"", kAccountNameLimit, true))
+            if (!prompts.AskLine(typed, request))
                 return nullptr;
-            if (ItemTree().FindByText(typed.View()) == nullptr)
+            if (tree_.FindByText(typed.View()) == nullptr)
                 break;
-            ShowMessageBox(kAccountNameTaken, nullptr, kMessageInfo);
+            prompts.Tell(kAccountNameTaken);
         }
-        target = ItemTree().AddNewChild(item, typed.View());
+        target = tree_.AddNewChild(item, typed.View());
         if (target == nullptr)
             return nullptr;
-        StoreItemRecord(target);
+        book_.StoreItemRecord(target);
     }
-    if (CreateAccount(target->Text().View(), RecordKind::SavingsAccount, target->id, nullptr,
-                      nullptr) == nullptr) {
+    if (book_.CreateAccount(target->Text().View(), RecordKind::SavingsAccount, target->id, nullptr,
+                            nullptr) == nullptr) {
         if (target != item) {
-            UnstoreItemRecord(target);
-            ItemTree().DeleteNode(target);
+            book_.UnstoreItemRecord(target);
+            tree_.DeleteNode(target);
         }
         return nullptr;
     }
-    BuildAccountLists();
+    book_.BuildAccountLists();
     return target;
+}
+
+// ---- lists of entries
+
+int BookLedger::CollectRecords(ListTbl& list, std::int32_t key) {
+    list.Clear();
+    for (M_TAG* record : book_.RecordsWithKey(key))
+        list.Add(record);
+    return list.Count();
+}
+
+ListTbl& BookLedger::NewSearchList(std::u16string title) {
+    searchTitles_.push_back(std::move(title));
+    return *searchLists_.emplace_back(std::make_unique<ListTbl>());
+}
+
+ListTbl* BookLedger::SearchList(std::size_t index) const {
+    return index < searchLists_.size() ? searchLists_[index].get() : nullptr;
+}
+
+std::u16string BookLedger::SearchTitle(std::size_t index) const {
+    return index < searchTitles_.size() ? searchTitles_[index] : std::u16string();
+}
+
+void BookLedger::ClearSearchLists() {
+    searchLists_.clear();
+    searchTitles_.clear();
 }
 
 } // namespace zl
