@@ -1,16 +1,58 @@
 #pragma once
 
+#include "lib/PackedDate.h"
+#include "store/format/AccountBody.h"
+
+#include <cstdint>
+#include <optional>
+
 namespace zl {
 
+class M_TAG;
+class TagList;
+class Tree;
 class dzCARGO;
 
-// A part of the open book, given the book it belongs to.
+// The book's fixed charges, the estimated payments of its cards, the
+// consumption tax and the business days.
 class BookFixedCharges {
 public:
-    explicit BookFixedCharges(dzCARGO& book) : book_(book) {}
+    explicit BookFixedCharges(dzCARGO& book);
+
+    int AutoEnterFixedCosts(PackedDate date);
+    void UpdateCardPayment(std::int32_t accountId, PackedDate date, std::int32_t delta);
+    void RecalcCardPayments(std::int32_t accountId, M_TAG* record);
+    void ShiftToBusinessDay(PackedDate& date, int mode);
+    bool IsDayOff(PackedDate date);
+    double GetTaxRate(int taxClass) const;
 
 private:
-    [[maybe_unused]] dzCARGO& book_;
+    struct CardPlan {
+        std::int32_t accountId = 0;
+        std::int32_t itemId = 0;
+        std::int32_t debitAccountId = 0;
+        CardTerms terms;
+    };
+    std::optional<CardPlan> CardPlanOf(std::int32_t accountId);
+    PackedDate CardPaymentDate(const CardPlan& card, PackedDate closing);
+    std::optional<PackedDate> ClosingOfPayment(const CardPlan& card, PackedDate payment);
+    M_TAG* FindCardPayment(const CardPlan& card, PackedDate payment);
+    double OwedForClosing(const CardPlan& card, PackedDate closing, M_TAG* payment);
+    double PaidIntoCardBefore(const CardPlan& card, std::int32_t fromKey, const M_TAG* payment);
+    std::optional<PackedDate> NextPaymentDate(const CardPlan& card, PackedDate day);
+    M_TAG* SkipToPaymentDay(const CardPlan& card, M_TAG* node);
+    // Gives the payment the amount owed, or deletes it when nothing is;
+    // the record after it in either case.
+    M_TAG* SetCardPayment(M_TAG* payment, double owed);
+    // Works out the card's estimated payments from `first` on. After a change
+    // in the period that closes on `changedClosing`, it stops at the first
+    // later payment that stays as it was; without one, it goes to the end.
+    void RecalcCardPaymentsFrom(const CardPlan& card, M_TAG* first,
+                                std::optional<PackedDate> changedClosing = std::nullopt);
+
+    dzCARGO& book_;
+    TagList& records_;
+    Tree& tree_;
 };
 
 } // namespace zl

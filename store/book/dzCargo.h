@@ -673,49 +673,37 @@ private:
     BookLedger ledger_{*this};
     BookEditBuffers editBuffers_{*this};
 
-    // --- fixed charges, card payments, consumption tax and business days (store/FixedCharges.cpp)
-    // ---
+    // --- fixed charges, card payments, consumption tax and business days
+    // (store/book/BookFixedCharges.cpp) ---
 public:
     static constexpr std::int32_t kOwedLimit = 2'000'000'000;
+    BookFixedCharges& FixedChargesPart() { return fixedCharges_; }
     // Writes the entries of the automatic fixed charges that fall into the
     // accounting month holding the date; the number written. Each run
     // writes them again.
-    int AutoEnterFixedCosts(PackedDate date);
+    int AutoEnterFixedCosts(PackedDate date) { return fixedCharges_.AutoEnterFixedCosts(date); }
     // Creates, grows or recomputes (delta 0) the estimated payment of a card
     // for the closing period holding the date, then recomputes the card's
     // later payments; nothing for other accounts and loans.
-    void UpdateCardPayment(std::int32_t accountId, PackedDate date, std::int32_t delta);
+    void UpdateCardPayment(std::int32_t accountId, PackedDate date, std::int32_t delta) {
+        fixedCharges_.UpdateCardPayment(accountId, date, delta);
+    }
     // Recomputes the card's estimated payments that follow the record.
-    void RecalcCardPayments(std::int32_t accountId, M_TAG* record);
+    void RecalcCardPayments(std::int32_t accountId, M_TAG* record) {
+        fixedCharges_.RecalcCardPayments(accountId, record);
+    }
     // Mode 0 keeps the date, 1 moves it to the next business day, 2 to the
     // previous one.
-    void ShiftToBusinessDay(PackedDate& date, int mode);
+    void ShiftToBusinessDay(PackedDate& date, int mode) {
+        fixedCharges_.ShiftToBusinessDay(date, mode);
+    }
     // Any holiday of the day information, personal holidays included.
-    bool IsDayOff(PackedDate date);
+    bool IsDayOff(PackedDate date) { return fixedCharges_.IsDayOff(date); }
     // The rate of the tax class on the current date.
-    double GetTaxRate(int taxClass) const;
+    double GetTaxRate(int taxClass) const { return fixedCharges_.GetTaxRate(taxClass); }
 
 private:
-    struct CardPlan {
-        std::int32_t accountId = 0;
-        std::int32_t itemId = 0;
-        std::int32_t debitAccountId = 0;
-        CardTerms terms;
-    };
-    std::optional<CardPlan> CardPlanOf(std::int32_t accountId);
-    PackedDate CardPaymentDate(const CardPlan& card, PackedDate closing);
-    std::optional<PackedDate> ClosingOfPayment(const CardPlan& card, PackedDate payment);
-    M_TAG* FindCardPayment(const CardPlan& card, PackedDate payment);
-    double OwedForClosing(const CardPlan& card, PackedDate closing, M_TAG* payment);
-    double PaidIntoCardBefore(const CardPlan& card, std::int32_t fromKey, const M_TAG* payment);
-    // Gives the payment the amount owed, or deletes it when nothing is;
-    // the record after it in either case.
-    M_TAG* SetCardPayment(M_TAG* payment, double owed);
-    // Works out the card's estimated payments from `first` on. After a change
-    // in the period that closes on `changedClosing`, it stops at the first
-    // later payment that stays as it was; without one, it goes to the end.
-    void RecalcCardPaymentsFrom(const CardPlan& card, M_TAG* first,
-                                std::optional<PackedDate> changedClosing = std::nullopt);
+    BookFixedCharges fixedCharges_{*this};
 
     // Adds what the record list recorded to the pending change.
     void CollectRecordChanges();

@@ -179,6 +179,25 @@ TEST_F(FixedChargesTest, DeltaGrowsTheEstimateAndOwedIsLimited) {
     EXPECT_EQ(Payments(), (Dated{{D(2024, 7, 31), 2'000'000'000}}));
 }
 
+TEST_F(FixedChargesTest, PaymentHeldAtTheLimitPassesAChangeOn) {
+    // June's payment (31 July) and July's (31 August, a Saturday: 2
+    // September) are both held at the limit; what they cannot take falls
+    // to August's payment (30 September).
+    Buy(D(2024, 6, 3), 1'500'000'000);
+    Buy(D(2024, 6, 4), 1'500'000'000);
+    Buy(D(2024, 7, 5), 1'500'000'000);
+    Buy(D(2024, 8, 6), 100);
+    EXPECT_EQ(Payments(), (Dated{{D(2024, 7, 31), dzCARGO::kOwedLimit},
+                                 {D(2024, 9, 2), dzCARGO::kOwedLimit},
+                                 {D(2024, 9, 30), 500'000'100}}));
+    // A June purchase leaves both held payments as they were; the change
+    // still reaches August's.
+    Buy(D(2024, 6, 10), 500);
+    EXPECT_EQ(Payments(), (Dated{{D(2024, 7, 31), dzCARGO::kOwedLimit},
+                                 {D(2024, 9, 2), dzCARGO::kOwedLimit},
+                                 {D(2024, 9, 30), 500'000'600}}));
+}
+
 TEST_F(FixedChargesTest, NoPaymentsForLoansAndOtherAccounts) {
     AddEntry(D(2024, 6, 3), kFood, bank->id, 500);
     book->UpdateCardPayment(bank->id, D(2024, 6, 3), 0);

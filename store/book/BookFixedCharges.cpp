@@ -1,3 +1,5 @@
+#include "store/book/BookFixedCharges.h"
+
 #include "lib/Tree.h"
 #include "store/book/Totals.h"
 #include "store/book/dzCargo.h"
@@ -39,19 +41,22 @@ std::u16string PaymentMemo(PackedDate closing) {
 }
 } // namespace
 
+BookFixedCharges::BookFixedCharges(dzCARGO& book)
+    : book_(book), records_(book.Records()), tree_(book.ItemTree()) {}
+
 // ---- fixed charges
 
-int dzCARGO::AutoEnterFixedCosts(PackedDate date) {
-    const ChangeScope scope(*this);
-    const int closingDay = GetViewSettings().closingDay;
+int BookFixedCharges::AutoEnterFixedCosts(PackedDate date) {
+    const dzCARGO::ChangeScope scope(book_);
+    const int closingDay = book_.GetViewSettings().closingDay;
     PackedDate last = DateOnly(date);
     const PackedDate first = GetAccountingMonthRange(last, closingDay);
 
     // Collected first: the entries join the list behind the charges.
     std::vector<DvData> charges;
     const auto end = AsSortKey(PackDate(kNoParticularYear + 1, 0, 0));
-    for (M_TAG* node = GetTargetMarker()->next;
-         node != nullptr && node != GetTailRecord() && node->sortKey < end; node = node->next) {
+    for (M_TAG* node = book_.GetTargetMarker()->next;
+         node != nullptr && node != records_.Tail() && node->sortKey < end; node = node->next) {
         if (node->kind != RecordKind::FixedCharge || node->IsFree())
             continue;
         const std::uint8_t* body = node->GetBody();
@@ -63,12 +68,12 @@ int dzCARGO::AutoEnterFixedCosts(PackedDate date) {
     int written = 0;
     for (const DvData& charge : charges) {
         auto day = FixedCharge::DateInPeriod(charge.date, first, last, closingDay);
-        TNode* item = ItemTree().FindById(charge.itemId);
+        TNode* item = tree_.FindById(charge.itemId);
         if (!day || item == nullptr)
             continue;
         ShiftToBusinessDay(*day, FixedCharge::HolidayShift(charge));
         // Adding the entry brings the card's payment up to date.
-        if (AddEntry(item, FixedCharge::EntryBody(charge, *day), {}, true) != nullptr)
+        if (book_.AddEntry(item, FixedCharge::EntryBody(charge, *day), {}, true) != nullptr)
             ++written;
     }
     return written;
@@ -76,11 +81,11 @@ int dzCARGO::AutoEnterFixedCosts(PackedDate date) {
 
 // ---- card payments
 
-std::optional<dzCARGO::CardPlan> dzCARGO::CardPlanOf(std::int32_t accountId) {
-    const M_TAG* account = FindAccount(accountId);
+std::optional<BookFixedCharges::CardPlan> BookFixedCharges::CardPlanOf(std::int32_t accountId) {
+    const M_TAG* account = book_.FindAccount(accountId);
     if (account == nullptr || account->kind != RecordKind::CreditCardAccount)
         return std::nullopt;
-    const std::optional<AccountBody> body = GetAccountBody(accountId);
+    const std::optional<AccountBody> body = book_.GetAccountBody(accountId);
     if (!body)
         return std::nullopt;
     CardPlan card{accountId, account->value, body->link, CardTerms::Unpack(body->cardTerms)};
@@ -89,7 +94,7 @@ std::optional<dzCARGO::CardPlan> dzCARGO::CardPlanOf(std::int32_t accountId) {
     return card;
 }
 
-PackedDate dzCARGO::CardPaymentDate(const CardPlan& card, PackedDate closing) {
+PackedDate BookFixedCharges::CardPaymentDate(const CardPlan& card, PackedDate closing) {
     PackedDate payment =
         CardSchedule::PaymentDate(closing, card.terms.paymentMonth, card.terms.paymentDay);
     ShiftToBusinessDay(payment, card.terms.holidayShift);
@@ -99,7 +104,8 @@ PackedDate dzCARGO::CardPaymentDate(const CardPlan& card, PackedDate closing) {
 // The closing date whose shifted payment date is the payment's: the shift
 // may have moved it into a neighbouring month (a month-end payment day
 // moved onto the 1st, say), so the neighbours are tried as well.
-std::optional<PackedDate> dzCARGO::ClosingOfPayment(const CardPlan& card, PackedDate payment) {
+std::optional<PackedDate> BookFixedCharges::ClosingOfPayment(const CardPlan& card,
+                                                             PackedDate payment) {
     PackedDate month = PackDate(DateYear(payment), DateMonth(payment), 1);
     DateSubMonths(month, card.terms.paymentMonth);
     for (int offset : {0, -1, 1}) {
@@ -114,9 +120,9 @@ std::optional<PackedDate> dzCARGO::ClosingOfPayment(const CardPlan& card, Packed
 
 // Starts at the payment date through the key index: a walk from the first
 // dated record made every card purchase cost a pass over the whole book.
-M_TAG* dzCARGO::FindCardPayment(const CardPlan& card, PackedDate payment) {
-    for (M_TAG* node = Records().FirstAtOrAfter(AsSortKey(DateOnly(payment)));
-         node != nullptr && node != GetTailRecord(); node = node->next) {
+M_TAG* BookFixedCharges::FindCardPayment(const CardPlan& card, PackedDate payment) {
+    for (M_TAG* node = records_.FirstAtOrAfter(AsSortKey(DateOnly(payment)));
+         node != nullptr && node != records_.Tail(); node = node->next) {
         if (node->IsFree() || node->kind != card.itemId)
             continue;
         const auto date = static_cast<PackedDate>(node->sortKey);
@@ -132,11 +138,11 @@ M_TAG* dzCARGO::FindCardPayment(const CardPlan& card, PackedDate payment) {
 // balance before the next day, less what was paid into the card after the
 // closing and before the payment itself. The payment's own amount is what
 // is being worked out, so it never counts.
-double dzCARGO::OwedForClosing(const CardPlan& card, PackedDate closing, M_TAG* payment) {
+double BookFixedCharges::OwedForClosing(const CardPlan& card, PackedDate closing, M_TAG* payment) {
     PackedDate after = closing;
     DateNextDay(after);
     const std::int32_t afterKey = AsSortKey(after);
-    double balance = GetAccountBalance(card.itemId, after);
+    double balance = book_.GetAccountBalance(card.itemId, after);
     if (payment->sortKey < afterKey) {
         LedgerSums own;
         own.Add(*payment);
@@ -148,25 +154,25 @@ double dzCARGO::OwedForClosing(const CardPlan& card, PackedDate closing, M_TAG* 
 }
 
 // The entries on the card's item from the key up to the payment, in list order.
-double dzCARGO::PaidIntoCardBefore(const CardPlan& card, std::int32_t fromKey,
-                                   const M_TAG* payment) {
+double BookFixedCharges::PaidIntoCardBefore(const CardPlan& card, std::int32_t fromKey,
+                                            const M_TAG* payment) {
     double paid = 0;
-    for (M_TAG* node = Records().FirstAtOrAfter(fromKey);
-         node != nullptr && node != payment && node != GetTailRecord(); node = node->next) {
+    for (M_TAG* node = records_.FirstAtOrAfter(fromKey);
+         node != nullptr && node != payment && node != records_.Tail(); node = node->next) {
         if (IsDatedEntry(*node) && node->kind == card.itemId)
             paid += node->value;
     }
     return paid;
 }
 
-M_TAG* dzCARGO::SetCardPayment(M_TAG* payment, double owed) {
+M_TAG* BookFixedCharges::SetCardPayment(M_TAG* payment, double owed) {
     M_TAG* next = payment->next;
     auto entry = ReadEntryBody(payment);
     const std::int32_t amount = ClampOwed(owed);
     if (amount == 0 || !entry) {
         if (entry && entry->memoId != 0)
-            DeleteObjectChain(FindStringRecord(entry->memoId));
-        DeleteRecord(payment);
+            book_.DeleteObjectChain(book_.FindStringRecord(entry->memoId));
+        book_.DeleteRecord(payment);
         return next;
     }
     if (entry->amount != amount || payment->value != amount) {
@@ -177,8 +183,9 @@ M_TAG* dzCARGO::SetCardPayment(M_TAG* payment, double owed) {
     return next;
 }
 
-void dzCARGO::UpdateCardPayment(std::int32_t accountId, PackedDate date, std::int32_t delta) {
-    const ChangeScope scope(*this);
+void BookFixedCharges::UpdateCardPayment(std::int32_t accountId, PackedDate date,
+                                         std::int32_t delta) {
+    const dzCARGO::ChangeScope scope(book_);
     const std::optional<CardPlan> card = CardPlanOf(accountId);
     if (!card)
         return;
@@ -187,7 +194,7 @@ void dzCARGO::UpdateCardPayment(std::int32_t accountId, PackedDate date, std::in
 
     M_TAG* payment = FindCardPayment(*card, paymentDate);
     if (payment == nullptr) {
-        TNode* item = ItemTree().FindById(card->itemId);
+        TNode* item = tree_.FindById(card->itemId);
         if (item == nullptr)
             return;
         DvData body;
@@ -196,7 +203,7 @@ void dzCARGO::UpdateCardPayment(std::int32_t accountId, PackedDate date, std::in
         body.entryFlags = DvData::kBySystem;
         body.quantity = -1;
         body.amount = delta;
-        payment = AddSystemEntry(item, body, PaymentMemo(closing));
+        payment = book_.AddSystemEntry(item, body, PaymentMemo(closing));
         if (payment == nullptr)
             return;
     } else if (IsEstimate(*payment) && delta != 0) {
@@ -215,16 +222,66 @@ void dzCARGO::UpdateCardPayment(std::int32_t accountId, PackedDate date, std::in
     RecalcCardPaymentsFrom(*card, next, closing);
 }
 
-void dzCARGO::RecalcCardPayments(std::int32_t accountId, M_TAG* record) {
-    const ChangeScope scope(*this);
+void BookFixedCharges::RecalcCardPayments(std::int32_t accountId, M_TAG* record) {
+    const dzCARGO::ChangeScope scope(book_);
     const std::optional<CardPlan> card = CardPlanOf(accountId);
     if (card && record != nullptr)
         RecalcCardPaymentsFrom(*card, record->next);
 }
 
-void dzCARGO::RecalcCardPaymentsFrom(const CardPlan& card, M_TAG* first,
-                                     std::optional<PackedDate> changedClosing) {
-    for (M_TAG* node = first; node != nullptr && node != GetTailRecord();) {
+// The first of the card's payment dates on or after the day, when it lies
+// within two months of it (without one, nothing is skipped). The closings
+// tried cover every closing whose payment ClosingOfPayment accepts on the
+// days up to it.
+std::optional<PackedDate> BookFixedCharges::NextPaymentDate(const CardPlan& card, PackedDate day) {
+    PackedDate month = PackDate(DateYear(day), DateMonth(day), 1);
+    DateSubMonths(month, card.terms.paymentMonth);
+    std::optional<PackedDate> next;
+    for (int offset = -1; offset <= 3; ++offset) {
+        PackedDate closing = month;
+        DateAddMonths(closing, offset);
+        DateSetDay(closing, card.terms.closingDay);
+        const PackedDate payment = CardPaymentDate(card, closing);
+        if (!DateLess(payment, day) && (!next || DateLess(payment, *next)))
+            next = payment;
+    }
+    const auto monthCount = [](PackedDate date) { return DateYear(date) * 12 + DateMonth(date); };
+    if (!next || monthCount(*next) - monthCount(day) > 2)
+        return std::nullopt;
+    return next;
+}
+
+// The record to go on from: the node itself on a day that may hold one of
+// the card's payments, else the first record of the next payment date,
+// found through the key index (the tail when no record is that late).
+M_TAG* BookFixedCharges::SkipToPaymentDay(const CardPlan& card, M_TAG* node) {
+    if (node->sortKey < 0)
+        return node;
+    const PackedDate day = DateOnly(static_cast<PackedDate>(node->sortKey));
+    if (DateYear(day) < kFirstYear || DateYear(day) >= kLastYear)
+        return node;
+    const std::optional<PackedDate> next = NextPaymentDate(card, day);
+    if (!next || DateEqual(*next, day))
+        return node;
+    M_TAG* found = records_.FirstAtOrAfter(AsSortKey(*next));
+    return found != nullptr ? found : records_.Tail();
+}
+
+void BookFixedCharges::RecalcCardPaymentsFrom(const CardPlan& card, M_TAG* first,
+                                              std::optional<PackedDate> changedClosing) {
+    // The day whose records are walked one by one; the days between two
+    // payment dates are jumped over.
+    std::optional<PackedDate> walkedDay;
+    for (M_TAG* node = first; node != nullptr && node != records_.Tail();) {
+        const PackedDate day = DateOnly(static_cast<PackedDate>(node->sortKey));
+        if (!walkedDay || !DateEqual(day, *walkedDay)) {
+            M_TAG* landed = SkipToPaymentDay(card, node);
+            if (landed != node) {
+                node = landed;
+                continue;
+            }
+            walkedDay = day;
+        }
         if (node->IsFree() || node->kind != card.itemId || !IsEstimate(*node)) {
             node = node->next;
             continue;
@@ -241,7 +298,7 @@ void dzCARGO::RecalcCardPaymentsFrom(const CardPlan& card, M_TAG* first,
         // after it sees the change and the payments before it that made up
         // for it, so it too stays as it is.
         const bool settled = changedClosing && DateGreater(*closing, *changedClosing) &&
-                             std::fabs(owed) < kOwedLimit && ClampOwed(owed) != 0 &&
+                             std::fabs(owed) < dzCARGO::kOwedLimit && ClampOwed(owed) != 0 &&
                              ClampOwed(owed) == node->value;
         node = SetCardPayment(node, owed);
         if (settled)
@@ -251,18 +308,18 @@ void dzCARGO::RecalcCardPaymentsFrom(const CardPlan& card, M_TAG* first,
 
 // ---- business days and tax
 
-bool dzCARGO::IsDayOff(PackedDate date) {
-    const DayInfo info = DayInfoOf(DateOnly(date));
+bool BookFixedCharges::IsDayOff(PackedDate date) {
+    const DayInfo info = book_.DayInfoOf(DateOnly(date));
     return info.holidayCount > 0 || info.dayType == kDayTypeHoliday ||
            info.dayType == kDayTypePersonalHoliday;
 }
 
-void dzCARGO::ShiftToBusinessDay(PackedDate& date, int mode) {
+void BookFixedCharges::ShiftToBusinessDay(PackedDate& date, int mode) {
     date = zl::ShiftToBusinessDay(date, mode, [this](PackedDate day) { return IsDayOff(day); });
 }
 
-double dzCARGO::GetTaxRate(int taxClass) const {
-    return TaxRateOn(CurrentDate(), taxClass);
+double BookFixedCharges::GetTaxRate(int taxClass) const {
+    return TaxRateOn(book_.CurrentDate(), taxClass);
 }
 
 } // namespace zl
