@@ -261,37 +261,56 @@ public:
     // of the last; an account's side goes to its item node's block.
     // Accounting months into slots 3..14; with `carry`, what came before the
     // first day into slot 2 (items below "貯蓄・投資" and accounts).
-    void SumMonthlyTotals(PackedDate first, PackedDate last, bool carry);
+    void SumMonthlyTotals(PackedDate first, PackedDate last, bool carry) {
+        totals_.SumMonthlyTotals(first, last, carry);
+    }
     // Days 1..31 into slots 3..33.
-    void SumDailyTotals(PackedDate first, PackedDate last);
+    void SumDailyTotals(PackedDate first, PackedDate last) { totals_.SumDailyTotals(first, last); }
     // Each budget record sets its calendar month's slot (the later one wins).
-    void SumMonthlyBudget(PackedDate first, PackedDate last);
+    void SumMonthlyBudget(PackedDate first, PackedDate last) {
+        totals_.SumMonthlyBudget(first, last);
+    }
     // The period into slots 0 and 1; without `periodOnly` slot 0 is the
     // running balance (what came before counted for items below
     // "貯蓄・投資" and accounts).
-    void SumPeriodTotals(PackedDate first, PackedDate last, bool periodOnly);
+    void SumPeriodTotals(PackedDate first, PackedDate last, bool periodOnly) {
+        totals_.SumPeriodTotals(first, last, periodOnly);
+    }
     // Adds the subtree's slots 3..months+2 into the row, sets the node's year
     // total (slot 0) from its own months and adds the row's months to row[0].
-    void RollUpMonthTotals(TNode* node, std::span<double, TotalsBlock::kSlots> row, int months);
+    void RollUpMonthTotals(TNode* node, std::span<double, TotalsBlock::kSlots> row, int months) {
+        totals_.RollUpMonthTotals(node, row, months);
+    }
     // The same from slot 2 (the carry-over is not part of the year total);
     // the descendants only with `withDescendants`.
     void RollUpTotalsWithCarry(TNode* node, std::span<double, TotalsBlock::kSlots> row, int months,
-                               bool withDescendants);
+                               bool withDescendants) {
+        totals_.RollUpTotalsWithCarry(node, row, months, withDescendants);
+    }
     // (slot 0 when `both`, slot 1) of the node, with its subtree when asked.
-    std::array<double, 2> GetTotalPair(const TNode* node, bool withSubtree, bool both);
+    std::array<double, 2> GetTotalPair(const TNode* node, bool withSubtree, bool both) {
+        return totals_.GetTotalPair(node, withSubtree, both);
+    }
     // The item's block, made when missing; empty for an id the tree lacks.
-    TotalsBlock GetNodeTotals(std::int32_t itemId);
+    TotalsBlock GetNodeTotals(std::int32_t itemId) { return totals_.GetNodeTotals(itemId); }
     // The balance of the account on that item from every dated entry whose
     // sort key (date with time) lies below `before`; 0 when no account has
     // the item.
-    double GetAccountBalance(std::int32_t accountItemId, PackedDate before);
+    double GetAccountBalance(std::int32_t accountItemId, PackedDate before) {
+        return totals_.GetAccountBalance(accountItemId, before);
+    }
     // The lowest unit price of the item's purchases from `first` (0: three
     // years ago) to `last` (0: today); 0 when none.
-    std::int32_t GetBottomPrice(std::int32_t itemId, PackedDate last, PackedDate first);
+    std::int32_t GetBottomPrice(std::int32_t itemId, PackedDate last, PackedDate first) {
+        return totals_.GetBottomPrice(itemId, last, first);
+    }
     // The latest purchase of the item (at the shop, 0: any) within five
     // years: its unit price in mode 1, else its amount; a negative mode is the
     // book's input style. 0 when none.
-    std::int32_t GetLastPrice(const TNode* item, int mode, std::int32_t shopId);
+    std::int32_t GetLastPrice(const TNode* item, int mode, std::int32_t shopId) {
+        return totals_.GetLastPrice(item, mode, shopId);
+    }
+    BookTotals& TotalsPart() { return totals_; }
 
     // --- shops, shop groups, tags and conversion rules ---
     // The kind asked for when a shop group is made; it is stored as kind 70
@@ -476,11 +495,10 @@ private:
     M_TAG* ResolveMarker(TagRef& marker, std::int32_t kind);
 
     // --- totals and balances ---
-    void ReleaseTotals();
-    TotalsBlock BlockOfNode(TNode& node);
-    LedgerSums SumsBefore(std::int32_t key);
-    // The month sums of the dated entries, kept up to date by every change.
-    MonthSums monthSums_;
+    BookTotals totals_{*this};
+    // The month sums of the dated entries, kept up to date by every change;
+    // the load's body pass builds them through this name.
+    MonthSums& monthSums_ = totals_.Sums();
 
     // --- accounts ---
     void CreateDefaultAccounts() { accounts_.CreateDefaultAccounts(); }

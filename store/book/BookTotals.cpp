@@ -1,4 +1,4 @@
-#include "store/book/Totals.h"
+#include "store/book/BookTotals.h"
 
 #include "lib/ByteOrder.h"
 #include "lib/PackedDate.h"
@@ -148,7 +148,7 @@ int ClampMonths(int months) {
 
 } // namespace
 
-// ---------------------------------------------------------------- blocks
+// ---------------------------------------------------------------- values
 
 double TotalsBlock::SlotOf(const TNode& node, int slot) {
     if (!HasBlock(node))
@@ -183,34 +183,39 @@ double LedgerSums::Account(std::int32_t id) const {
     return it == byAccount.end() ? 0 : it->second;
 }
 
-void dzCARGO::ReleaseTotals() {
-    ItemTree().SetNodeBufferSize(TotalsBlock::kBytes);
+// ---------------------------------------------------------------- the part
+
+BookTotals::BookTotals(dzCARGO& book)
+    : book_(book), records_(book.Records()), tree_(book.ItemTree()) {}
+
+void BookTotals::ReleaseTotals() {
+    tree_.SetNodeBufferSize(TotalsBlock::kBytes);
 }
 
-TotalsBlock dzCARGO::BlockOfNode(TNode& node) {
-    std::span<std::uint8_t> bytes = ItemTree().NodeBuffer(node.id, &node);
+TotalsBlock BookTotals::BlockOfNode(TNode& node) {
+    std::span<std::uint8_t> bytes = tree_.NodeBuffer(node.id, &node);
     if (bytes.empty()) {
         // No pass ran yet: the tree has no work buffers to free.
-        ItemTree().SetNodeBufferSize(TotalsBlock::kBytes);
-        bytes = ItemTree().NodeBuffer(node.id, &node);
+        tree_.SetNodeBufferSize(TotalsBlock::kBytes);
+        bytes = tree_.NodeBuffer(node.id, &node);
     }
     return TotalsBlock(bytes);
 }
 
-TotalsBlock dzCARGO::GetNodeTotals(std::int32_t itemId) {
-    TNode* node = ItemTree().FindById(itemId);
+TotalsBlock BookTotals::GetNodeTotals(std::int32_t itemId) {
+    TNode* node = tree_.FindById(itemId);
     return node != nullptr ? BlockOfNode(*node) : TotalsBlock();
 }
 
 // ---------------------------------------------------------------- passes
 
-void dzCARGO::SumMonthlyTotals(PackedDate first, PackedDate last, bool carry) {
+void BookTotals::SumMonthlyTotals(PackedDate first, PackedDate last, bool carry) {
     ReleaseTotals();
-    BlockFinder items(ItemTree(), nullptr, true);
-    BlockFinder savings(ItemTree(), ItemTree().FindByText(dzCARGO::kAccountsRootName), false);
-    AccountBlocks accounts(Accounts(), savings);
-    const int closingDay = viewSettings_.closingDay;
-    ForEachDatedEntry(Records(), DayKey(first), DayAfterKey(last), [&](M_TAG& entry) {
+    BlockFinder items(tree_, nullptr, true);
+    BlockFinder savings(tree_, tree_.FindByText(dzCARGO::kAccountsRootName), false);
+    AccountBlocks accounts(book_.Accounts(), savings);
+    const int closingDay = book_.GetViewSettings().closingDay;
+    ForEachDatedEntry(records_, DayKey(first), DayAfterKey(last), [&](M_TAG& entry) {
         const int slot = AccountingMonthOf(static_cast<PackedDate>(entry.sortKey), closingDay) + 2;
         items.Of(entry.kind).Add(slot, entry.value);
         accounts.OfEntry(entry).Add(slot, AccountSide(entry));
@@ -219,37 +224,37 @@ void dzCARGO::SumMonthlyTotals(PackedDate first, PackedDate last, bool carry) {
         AddCarryOver(SumsBefore(DayKey(first)), savings, accounts, TotalsBlock::kCarrySlot);
 }
 
-void dzCARGO::SumDailyTotals(PackedDate first, PackedDate last) {
+void BookTotals::SumDailyTotals(PackedDate first, PackedDate last) {
     ReleaseTotals();
-    BlockFinder blocks(ItemTree(), nullptr, true);
-    AccountBlocks accounts(Accounts(), blocks);
-    ForEachDatedEntry(Records(), DayKey(first), DayAfterKey(last), [&](M_TAG& entry) {
+    BlockFinder blocks(tree_, nullptr, true);
+    AccountBlocks accounts(book_.Accounts(), blocks);
+    ForEachDatedEntry(records_, DayKey(first), DayAfterKey(last), [&](M_TAG& entry) {
         const int slot = DayOfKey(entry.sortKey) + 2;
         blocks.Of(entry.kind).Add(slot, entry.value);
         accounts.OfEntry(entry).Add(slot, AccountSide(entry));
     });
 }
 
-void dzCARGO::SumMonthlyBudget(PackedDate first, PackedDate last) {
+void BookTotals::SumMonthlyBudget(PackedDate first, PackedDate last) {
     ReleaseTotals();
-    BlockFinder items(ItemTree(), nullptr, true);
+    BlockFinder items(tree_, nullptr, true);
     // From the first of a month, that month's budget (day 0) counts.
     PackedDate start = first & ~(kDateTimeMask | kDateFlagBit);
     if (DateDay(start) == 1)
         start = PackDate(DateYear(start), DateMonth(start), 0);
-    ForEachLedgerRecord(Records(), AsSortKey(start), DayKey(last), [&](M_TAG& record) {
+    ForEachLedgerRecord(records_, AsSortKey(start), DayKey(last), [&](M_TAG& record) {
         if (DayOfKey(record.sortKey) == 0)
             items.Of(record.kind)
                 .Set(DateMonth(static_cast<PackedDate>(record.sortKey)) + 2, record.value);
     });
 }
 
-void dzCARGO::SumPeriodTotals(PackedDate first, PackedDate last, bool periodOnly) {
+void BookTotals::SumPeriodTotals(PackedDate first, PackedDate last, bool periodOnly) {
     ReleaseTotals();
-    BlockFinder items(ItemTree(), nullptr, true);
-    BlockFinder savings(ItemTree(), ItemTree().FindByText(dzCARGO::kAccountsRootName), false);
-    AccountBlocks accounts(Accounts(), savings);
-    ForEachDatedEntry(Records(), DayKey(first), DayAfterKey(last), [&](M_TAG& entry) {
+    BlockFinder items(tree_, nullptr, true);
+    BlockFinder savings(tree_, tree_.FindByText(dzCARGO::kAccountsRootName), false);
+    AccountBlocks accounts(book_.Accounts(), savings);
+    ForEachDatedEntry(records_, DayKey(first), DayAfterKey(last), [&](M_TAG& entry) {
         TotalsBlock item = items.Of(entry.kind);
         item.Add(TotalsBlock::kBalanceSlot, entry.value);
         item.Add(TotalsBlock::kPeriodSlot, entry.value);
@@ -293,19 +298,19 @@ void RollUp(const TNode& node, TotalsBlock own, std::span<double, TotalsBlock::k
 
 } // namespace
 
-void dzCARGO::RollUpMonthTotals(TNode* node, std::span<double, TotalsBlock::kSlots> row,
-                                int months) {
+void BookTotals::RollUpMonthTotals(TNode* node, std::span<double, TotalsBlock::kSlots> row,
+                                   int months) {
     if (node != nullptr)
         RollUp(*node, BlockOfNode(*node), row, months, TotalsBlock::kFirstMonthSlot, true);
 }
 
-void dzCARGO::RollUpTotalsWithCarry(TNode* node, std::span<double, TotalsBlock::kSlots> row,
-                                    int months, bool withDescendants) {
+void BookTotals::RollUpTotalsWithCarry(TNode* node, std::span<double, TotalsBlock::kSlots> row,
+                                       int months, bool withDescendants) {
     if (node != nullptr)
         RollUp(*node, BlockOfNode(*node), row, months, TotalsBlock::kCarrySlot, withDescendants);
 }
 
-std::array<double, 2> dzCARGO::GetTotalPair(const TNode* node, bool withSubtree, bool both) {
+std::array<double, 2> BookTotals::GetTotalPair(const TNode* node, bool withSubtree, bool both) {
     std::array<double, 2> pair{0, 0};
     if (node == nullptr)
         return pair;
@@ -322,25 +327,25 @@ std::array<double, 2> dzCARGO::GetTotalPair(const TNode* node, bool withSubtree,
 
 // ---------------------------------------------------------------- balances
 
-LedgerSums dzCARGO::SumsBefore(std::int32_t key) {
-    const bool current = monthSums_.Refresh(Records());
+LedgerSums BookTotals::SumsBefore(std::int32_t key) {
+    const bool current = monthSums_.Refresh(records_);
     const std::int32_t month = MonthSums::MonthKeyOf(key);
     LedgerSums sums = current ? monthSums_.BeforeMonth(month) : LedgerSums{};
-    ForEachDatedEntry(Records(), current ? month : kFirstDatedKey, key,
+    ForEachDatedEntry(records_, current ? month : kFirstDatedKey, key,
                       [&](M_TAG& entry) { sums.Add(entry); });
     return sums;
 }
 
-double dzCARGO::GetAccountBalance(std::int32_t accountItemId, PackedDate before) {
-    const M_TAG* account = FindAccountByItem(accountItemId);
+double BookTotals::GetAccountBalance(std::int32_t accountItemId, PackedDate before) {
+    const M_TAG* account = book_.FindAccountByItem(accountItemId);
     if (account == nullptr)
         return 0;
     const std::int32_t key = AsSortKey(before & ~kDateFlagBit);
-    const bool current = monthSums_.Refresh(Records());
+    const bool current = monthSums_.Refresh(records_);
     const std::int32_t month = MonthSums::MonthKeyOf(key);
     MonthSums::OneSide sums =
         current ? monthSums_.BeforeMonth(month, accountItemId, account->id) : MonthSums::OneSide{};
-    ForEachDatedEntry(Records(), current ? month : kFirstDatedKey, key, [&](M_TAG& entry) {
+    ForEachDatedEntry(records_, current ? month : kFirstDatedKey, key, [&](M_TAG& entry) {
         AddSides(
             entry,
             [&](std::int32_t item, double amount) {
@@ -357,7 +362,7 @@ double dzCARGO::GetAccountBalance(std::int32_t accountItemId, PackedDate before)
 
 // ---------------------------------------------------------------- prices
 
-std::int32_t dzCARGO::GetBottomPrice(std::int32_t itemId, PackedDate last, PackedDate first) {
+std::int32_t BookTotals::GetBottomPrice(std::int32_t itemId, PackedDate last, PackedDate first) {
     const PackedDate today = Today();
     if (last == 0)
         last = today;
@@ -368,8 +373,8 @@ std::int32_t dzCARGO::GetBottomPrice(std::int32_t itemId, PackedDate last, Packe
     const std::int32_t firstKey = DayKey(first);
     std::int32_t lowest = 0;
     bool found = false;
-    for (M_TAG* node = Records().LastBefore(DayAfterKey(last));
-         node != nullptr && node != Records().Head() && node->sortKey >= firstKey;
+    for (M_TAG* node = records_.LastBefore(DayAfterKey(last));
+         node != nullptr && node != records_.Head() && node->sortKey >= firstKey;
          node = node->prev) {
         if (node->IsFree() || node->kind != itemId || DayOfKey(node->sortKey) == 0 ||
             node->value < 0)
@@ -384,16 +389,16 @@ std::int32_t dzCARGO::GetBottomPrice(std::int32_t itemId, PackedDate last, Packe
     return lowest;
 }
 
-std::int32_t dzCARGO::GetLastPrice(const TNode* item, int mode, std::int32_t shopId) {
+std::int32_t BookTotals::GetLastPrice(const TNode* item, int mode, std::int32_t shopId) {
     if (item == nullptr)
         return 0;
     if (mode < 0)
-        mode = viewSettings_.inputStyle & 0x0F;
+        mode = book_.GetViewSettings().inputStyle & 0x0F;
     PackedDate oldest = Today();
     DateSubYears(oldest, kLastPriceYears);
     const std::int32_t oldestKey = DayKey(oldest);
-    for (M_TAG* node = Records().Tail()->prev;
-         node != nullptr && node != Records().Head() && node->sortKey >= oldestKey;
+    for (M_TAG* node = records_.Tail()->prev;
+         node != nullptr && node != records_.Head() && node->sortKey >= oldestKey;
          node = node->prev) {
         if (node->IsFree() || node->kind != item->id || DayOfKey(node->sortKey) == 0)
             continue;
