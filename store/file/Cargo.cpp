@@ -134,14 +134,17 @@ CARGO::Attempt CARGO::OpenForWriting(const MString& path, bool& improperEnd) {
         return Attempt::Failed;
     }
     // Never written without a whole copy beside it: without one the book is
-    // only read.
+    // only read. The book is whole on disk and nothing is written into it
+    // before the next save, which flushes the copy first: the open does not
+    // wait for the copy to reach the disk.
     std::uint32_t copyError = 0;
-    if (!CopyFileAtomically(file_, safetyCopyPath_, &copyError)) {
+    if (!CopyFileAtomically(file_, safetyCopyPath_, &copyError, CopyFlush::Later)) {
         file_.CloseHandle();
         noCopyError_ = copyError;
         return Attempt::Opened;
     }
     safetyCopyBehind_ = false;
+    copyFlushPending_ = true;
     return Attempt::Opened;
 }
 
@@ -311,6 +314,10 @@ std::int64_t CARGO::SavedBookSize() {
 // book, so it stays. False when no whole copy of the book exists and none
 // can be made: then nothing may be written into the book.
 bool CARGO::BringSafetyCopyLevel() {
+    if (copyFlushPending_ && lastSaveWhole_) {
+        copyFlushPending_ = false;
+        safetyCopyBehind_ = safetyCopyBehind_ || !FlushSafetyCopy(safetyCopyPath_);
+    }
     if (!safetyCopyBehind_ || !lastSaveWhole_)
         return true;
     std::uint32_t error = 0;
@@ -333,8 +340,10 @@ void CARGO::ReportSaveFailure() {
 
 // After a completed save, or a password change, written into the book.
 void CARGO::RefreshSafetyCopy(const std::vector<ByteRange>& written) {
-    if (!safetyCopyBehind_ && UpdateSafetyCopy(file_, safetyCopyPath_, written))
+    if (!safetyCopyBehind_ && UpdateSafetyCopy(file_, safetyCopyPath_, written)) {
+        copyFlushPending_ = true;
         return;
+    }
     const bool wasBehind = safetyCopyBehind_;
     std::uint32_t error = 0;
     safetyCopyBehind_ = !CopyFileAtomically(file_, safetyCopyPath_, &error);

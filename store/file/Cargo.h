@@ -127,6 +127,9 @@ private:
     bool inUse_ = false;
     // The safety copy lacks an earlier save and must be copied whole.
     bool safetyCopyBehind_ = false;
+    // The copy was made or brought level without a flush; the next write
+    // into the book flushes it first.
+    bool copyFlushPending_ = false;
     // Why the last whole copy failed (a platform::FileError number).
     std::uint32_t copyError_ = 0;
     // Set when the open found that no safety copy can be made.

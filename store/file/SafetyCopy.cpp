@@ -39,19 +39,23 @@ bool CopyRange(MFILE& from, MFILE& to, std::int64_t offset, std::int64_t length,
 }
 
 // Writes the whole source into an already created file.
-bool CopyAll(MFILE& source, MFILE& target) {
+bool CopyAll(MFILE& source, MFILE& target, bool flush) {
     const std::int64_t size = source.Size();
     if (size < 0)
         return false;
     std::vector<std::uint8_t> buffer;
-    return CopyRange(source, target, 0, size, buffer) && target.Flush();
+    return CopyRange(source, target, 0, size, buffer) && (!flush || target.Flush());
 }
 
-bool MarkCutShort(MFILE& file, bool cutShort) {
+bool MarkCutShort(MFILE& file) {
     std::array<std::uint8_t, 4> word{};
-    PutU32(word, 0, cutShort ? 1 : 0);
+    PutU32(word, 0, 1);
     return file.Seek(BookHeader::kSaveStateOffset) == BookHeader::kSaveStateOffset &&
-           file.WriteAll(word.data(), word.size()) && file.Flush();
+           file.WriteAll(word.data(), word.size());
+}
+
+bool OpenCopy(MFILE& copy, const std::u16string& copyPath) {
+    return copy.Open(MString(copyPath), MFILE::kReadWrite | MFILE::kShareExclusive);
 }
 } // namespace
 
@@ -61,7 +65,8 @@ std::u16string SafetyCopyPath(std::u16string_view bookPath) {
     return path.size() <= kMaxPathUnits ? path : std::u16string();
 }
 
-bool CopyFileAtomically(MFILE& source, const std::u16string& target, std::uint32_t* error) {
+bool CopyFileAtomically(MFILE& source, const std::u16string& target, std::uint32_t* error,
+                        CopyFlush flush) {
     auto fail = [&](std::uint32_t why) {
         if (error != nullptr)
             *error = why;
@@ -74,7 +79,7 @@ bool CopyFileAtomically(MFILE& source, const std::u16string& target, std::uint32
     if (!out.Create(MString(temporary)))
         return fail(out.LastError());
     const std::int64_t size = source.Size();
-    const bool copied = out.Reserve(size) && CopyAll(source, out);
+    const bool copied = out.Reserve(size) && CopyAll(source, out, flush == CopyFlush::Now);
     const std::uint32_t why = out.LastError() != 0 ? out.LastError() : platform::FileError::Other;
     out.CloseHandle();
     if (!copied || !RenameFileOver(temporary, target)) {
@@ -91,6 +96,13 @@ bool CopyFileAtomically(const std::u16string& source, const std::u16string& targ
     const bool copied = CopyFileAtomically(in, target);
     in.CloseHandle();
     return copied;
+}
+
+bool FlushSafetyCopy(const std::u16string& copyPath) {
+    MFILE copy;
+    const bool flushed = OpenCopy(copy, copyPath) && copy.Flush();
+    copy.CloseHandle();
+    return flushed;
 }
 
 std::optional<BookHeader> ReadBookHeader(MFILE& file) {
@@ -129,12 +141,12 @@ bool IsWholeBookAt(const std::u16string& path) {
 bool UpdateSafetyCopy(MFILE& book, const std::u16string& copyPath,
                       std::span<const ByteRange> written) {
     MFILE copy;
-    if (!copy.Open(MString(copyPath), MFILE::kReadWrite | MFILE::kShareExclusive))
+    if (!OpenCopy(copy, copyPath))
         return false;
     std::vector<std::uint8_t> buffer;
     const std::int64_t bookSize = book.Size();
     bool ok = bookSize >= static_cast<std::int64_t>(BookHeader::kSize) && IsWholeBook(copy) &&
-              copy.Reserve(bookSize) && MarkCutShort(copy, true);
+              copy.Reserve(bookSize) && MarkCutShort(copy);
     for (const ByteRange& range : written) {
         if (!ok)
             break;
@@ -143,8 +155,7 @@ bool UpdateSafetyCopy(MFILE& book, const std::u16string& copyPath,
         if (to > from)
             ok = CopyRange(book, copy, from, to - from, buffer);
     }
-    ok = ok && copy.Truncate(bookSize) && CopyRange(book, copy, 0, BookHeader::kSize, buffer) &&
-         copy.Flush();
+    ok = ok && copy.Truncate(bookSize) && CopyRange(book, copy, 0, BookHeader::kSize, buffer);
     copy.CloseHandle();
     return ok;
 }

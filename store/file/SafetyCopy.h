@@ -20,10 +20,16 @@ std::u16string SafetyCopyPath(std::u16string_view bookPath);
 // the target ("NAME.~tmp", cut to fit), with room for it reserved first,
 // flushed and renamed over it: the target is either the old file or the
 // whole copy, never a part. On failure `error` (when given) gets why, as a
-// platform::FileError number.
-bool CopyFileAtomically(MFILE& source, const std::u16string& target,
-                        std::uint32_t* error = nullptr);
+// platform::FileError number. `CopyFlush::Later` leaves the flush to the
+// caller (FlushSafetyCopy): for a copy of a book that is whole on disk and
+// is not written before the copy is flushed.
+enum class CopyFlush { Now, Later };
+bool CopyFileAtomically(MFILE& source, const std::u16string& target, std::uint32_t* error = nullptr,
+                        CopyFlush flush = CopyFlush::Now);
 bool CopyFileAtomically(const std::u16string& source, const std::u16string& target);
+
+// Flushes a safety copy made or brought level without its own flush.
+bool FlushSafetyCopy(const std::u16string& copyPath);
 
 // The checked header of an open book file; nullopt when it cannot be read whole.
 std::optional<BookHeader> ReadBookHeader(MFILE& file);
@@ -37,8 +43,10 @@ bool IsWholeBookAt(const std::u16string& path);
 // ranges the save wrote (the header last). While it runs the copy is marked
 // as cut short, so a crash in between leaves it refused, never half-trusted;
 // the room for the book's size is reserved before the mark, so a full disk
-// leaves the copy whole as it was. False when the copy is missing, not
-// whole, there is no room, or a write fails.
+// leaves the copy whole as it was. The copy is not flushed: the book is whole
+// on disk while it runs, so only the order of the writes matters until the
+// next write into the book, which flushes it first (FlushSafetyCopy). False
+// when the copy is missing, not whole, there is no room, or a write fails.
 bool UpdateSafetyCopy(MFILE& book, const std::u16string& copyPath,
                       std::span<const ByteRange> written);
 
