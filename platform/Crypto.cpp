@@ -1,5 +1,8 @@
 #include "platform/Crypto.h"
 
+#include <optional>
+#include <random>
+
 #include <QCryptographicHash>
 #include <cerrno>
 #include <sys/random.h>
@@ -17,7 +20,32 @@ Sha1Value Sha1(std::span<const std::uint8_t> bytes) {
     return value;
 }
 
+namespace {
+std::optional<std::minstd_rand>& Repeatable() {
+    static std::optional<std::minstd_rand> generator;
+    return generator;
+}
+} // namespace
+
+void SetRepeatableRandom(std::optional<std::uint32_t> seed) {
+    if (seed)
+        Repeatable().emplace(*seed);
+    else
+        Repeatable().reset();
+}
+
+std::uint32_t RandomSeed() {
+    if (Repeatable())
+        return static_cast<std::uint32_t>((*Repeatable())());
+    return std::random_device{}();
+}
+
 bool RandomBytes(std::span<std::uint8_t> out) {
+    if (Repeatable()) {
+        for (std::uint8_t& b : out)
+            b = static_cast<std::uint8_t>((*Repeatable())());
+        return true;
+    }
     std::size_t done = 0;
     while (done < out.size()) {
         const ssize_t got = getrandom(out.data() + done, out.size() - done, 0);

@@ -1,5 +1,7 @@
 #include "store/format/BookHeader.h"
 
+#include "platform/Crypto.h"
+
 #include "lib/ByteOrder.h"
 
 #include <algorithm>
@@ -21,7 +23,7 @@ constexpr std::int64_t kIndexRecord = 24;
 constexpr std::int64_t kFileLimit = std::int64_t{1} << 31;
 
 std::uint8_t FillerByte(int modulus) {
-    static std::minstd_rand generator{std::random_device{}()};
+    static std::minstd_rand generator{platform::RandomSeed()};
     return static_cast<std::uint8_t>(generator() % static_cast<unsigned>(modulus));
 }
 

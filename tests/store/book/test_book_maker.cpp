@@ -101,10 +101,26 @@ TEST(MakeBook, WritesWhatTheProgramWouldAfterOpeningAndSaving) {
     EXPECT_EQ(RecordKinds(book), made);
 }
 
+// With the day given, two runs write the same bytes: what makes the books of
+// two builds comparable.
+TEST(MakeBook, WritesTheSameBytesOnTheSameDay) {
+    test::TempDir dir;
+    std::string books[2];
+    for (int run = 0; run < 2; ++run) {
+        const std::filesystem::path book =
+            std::filesystem::path(dir.File(run == 0 ? u"first/book.dvb" : u"second/book.dvb"));
+        ASSERT_EQ(RunMakeBook("--entries 500 --at 20240601 --out '" + book.string() + "'"), 0);
+        books[run] = test::ReadFileBytes(book.u16string());
+    }
+    ASSERT_FALSE(books[0].empty());
+    EXPECT_TRUE(books[0] == books[1]);
+}
+
 TEST(MakeBook, RefusesBadArguments) {
     for (const char* arguments :
          {"", "--entries", "--entries x --out b.dvb", "--entries 10", "--out b.dvb",
-          "--entries -5 --out b.dvb", "--size 10 --out b.dvb"})
+          "--entries -5 --out b.dvb", "--size 10 --out b.dvb",
+          "--entries 10 --at 20241301 --out b.dvb", "--entries 10 --at 2024061 --out b.dvb"})
         EXPECT_NE(RunMakeBook(arguments), 0) << arguments;
 }
 
