@@ -1,6 +1,6 @@
 #include "import/StatementSupport.h"
 #include "lib/DateText.h"
-#include "lib/Tree.h"
+#include "lib/ElementReader.h"
 
 #include <string>
 
@@ -14,46 +14,46 @@ class ElementLookup {
 public:
     explicit ElementLookup(std::u16string& place) : place_(place) {}
 
-    TNode* Find(const TNode* below, std::u16string_view name) {
+    const Element* Find(const Element* below, std::u16string_view name) {
         place_ = name;
-        return below != nullptr ? below->FindText(name) : nullptr;
+        return below != nullptr ? below->Find(name) : nullptr;
     }
 
 private:
     std::u16string& place_;
 };
 
-const TNode* Child(const TNode* below, std::u16string_view name) {
-    return below->FindText(name);
+const Element* Child(const Element* below, std::u16string_view name) {
+    return below->Find(name);
 }
 
-std::u16string ValueOf(const TNode* element) {
-    return FromUtf8(element->ByteText());
+std::u16string ValueOf(const Element* element) {
+    return FromUtf8(element->text);
 }
 
 // The header: institution, account and currency; the transaction list, or
 // null with the read's result set.
-const TNode* ReadHeader(const TNode* ofx, StatementRead& read) {
+const Element* ReadHeader(const Element* ofx, StatementRead& read) {
     ElementLookup lookup(read.errorPlace);
-    const TNode* signOn = lookup.Find(ofx, u"SONRS");
+    const Element* signOn = lookup.Find(ofx, u"SONRS");
     if (signOn == nullptr) {
         read.result = kNotOfx;
         return nullptr;
     }
     std::u16string info;
-    if (const TNode* org = lookup.Find(signOn, u"ORG"))
+    if (const Element* org = lookup.Find(signOn, u"ORG"))
         info = u"  金融機関名:" + ValueOf(org);
-    const TNode* statement = lookup.Find(ofx, u"STMTTRNRS");
+    const Element* statement = lookup.Find(ofx, u"STMTTRNRS");
     read.accountType = u"[通帳明細]";
     if (statement == nullptr) {
         statement = lookup.Find(ofx, u"CCSTMTTRNRS");
         read.accountType = statement != nullptr ? u"[クレジット明細]" : u"[不明]";
     }
-    if (const TNode* account = lookup.Find(statement, u"ACCTID"))
+    if (const Element* account = lookup.Find(statement, u"ACCTID"))
         info += u"   口座番号：" + ValueOf(account);
     info += u"   種別:" + read.accountType;
     read.info = info;
-    const TNode* currency = lookup.Find(statement, u"CURDEF");
+    const Element* currency = lookup.Find(statement, u"CURDEF");
     if (currency == nullptr) {
         read.result = kNotOfx;
         return nullptr;
@@ -62,7 +62,7 @@ const TNode* ReadHeader(const TNode* ofx, StatementRead& read) {
         read.result = kNotYen;
         return nullptr;
     }
-    const TNode* list = lookup.Find(statement, u"BANKTRANLIST");
+    const Element* list = lookup.Find(statement, u"BANKTRANLIST");
     if (list == nullptr) {
         read.result = kNotOfx;
         return nullptr;
@@ -94,11 +94,11 @@ std::int32_t TransactionNumber(std::u16string_view id) {
     return number;
 }
 
-void ReadAmount(const TNode* transaction, StatementRow& row) {
+void ReadAmount(const Element* transaction, StatementRow& row) {
     BankData& data = row.data;
     std::int32_t amount = 0;
     bool outOfRange = false;
-    if (const TNode* amountTag = Child(transaction, u"TRNAMT")) {
+    if (const Element* amountTag = Child(transaction, u"TRNAMT")) {
         const std::u16string text = ValueOf(amountTag);
         const std::optional<std::int32_t> read = ParseStatementAmount(text);
         amount = read.value_or(0);
@@ -108,13 +108,13 @@ void ReadAmount(const TNode* transaction, StatementRow& row) {
     }
     if (amount > 0) {
         data.Direction = BankData::kDeposit;
-        if (const TNode* type = Child(transaction, u"TRNTYPE");
+        if (const Element* type = Child(transaction, u"TRNTYPE");
             type != nullptr && ValueOf(type).find(u"PAYMENT") != std::u16string::npos)
             data.Direction = BankData::kWithdrawal;
     } else if (amount < 0) {
         data.Direction = BankData::kWithdrawal;
     } else if (!outOfRange) {
-        if (const TNode* memo = Child(transaction, u"MEMO")) {
+        if (const Element* memo = Child(transaction, u"MEMO")) {
             if (const std::int32_t inMemo = AmountInMemo(ValueOf(memo)); inMemo != 0) {
                 amount = inMemo;
                 data.Direction = BankData::kWithdrawal;
@@ -130,10 +130,10 @@ void ReadAmount(const TNode* transaction, StatementRow& row) {
         AddRowFault(row, RowFault::kAmount, u"金額がありません");
 }
 
-void ReadDescription(const TNode* transaction, StatementRow& row) {
-    if (const TNode* name = Child(transaction, u"NAME")) {
+void ReadDescription(const Element* transaction, StatementRow& row) {
+    if (const Element* name = Child(transaction, u"NAME")) {
         row.data.Description = MString(ValueOf(name));
-    } else if (const TNode* memo = Child(transaction, u"MEMO")) {
+    } else if (const Element* memo = Child(transaction, u"MEMO")) {
         row.data.Description = MString(ValueOf(memo));
     } else {
         row.data.Description = MString(row.data.Direction == BankData::kWithdrawal ? u"出金"
@@ -143,8 +143,8 @@ void ReadDescription(const TNode* transaction, StatementRow& row) {
 }
 
 // One transaction into a row; false when it has no date element.
-bool ReadTransaction(const TNode* transaction, StatementRow& row, StatementRead& read) {
-    const TNode* posted = Child(transaction, u"DTPOSTED");
+bool ReadTransaction(const Element* transaction, StatementRow& row, StatementRead& read) {
+    const Element* posted = Child(transaction, u"DTPOSTED");
     if (posted == nullptr) {
         read.result = kNoDateTag;
         read.errorPlace = u"DTPOSTED (" + RowPlace(read, row.line) + u")";
@@ -157,7 +157,7 @@ bool ReadTransaction(const TNode* transaction, StatementRow& row, StatementRead&
     ReadAmount(transaction, row);
     ReadDescription(transaction, row);
     row.balanceText = u"--  ";
-    const TNode* id = Child(transaction, u"FITID");
+    const Element* id = Child(transaction, u"FITID");
     const std::int32_t number = id != nullptr ? TransactionNumber(ValueOf(id)) : 0;
     row.data.Balance = number != 0 ? number : row.data.Amount;
     if (row.faults == 0)
@@ -173,24 +173,22 @@ StatementRead ReadOfxText(std::string_view bytes) {
         read.result = kEmptyOrTooLarge;
         return read;
     }
-    Tree elements;
-    elements.SetElementSource(bytes);
-    const TNode* ofx = elements.ParseTagText("OFX");
-    if (ofx == nullptr) {
+    ElementReader reader(bytes);
+    const std::optional<Element> ofx = reader.Read("OFX");
+    if (!ofx) {
         read.result = kNotOfx;
         read.errorPlace = u"OFX";
         return read;
     }
-    if (elements.ElementError() != 0) {
+    if (reader.Broken()) {
         read.result = kNotOfx;
         read.errorPlace = u"OFX (ファイルが途中で切れているか、終了タグが合いません)";
         return read;
     }
-    const TNode* list = ReadHeader(ofx, read);
+    const Element* list = ReadHeader(&*ofx, read);
     if (list == nullptr)
         return read;
-    for (const TNode* transaction = list->FindText(u"STMTTRN"); transaction != nullptr;
-         transaction = list->FindText(u"STMTTRN", transaction)) {
+    for (const Element* transaction : list->FindAll(u"STMTTRN")) {
         if (read.rows.size() == kMaxStatementRows) {
             read.result = kTooManyRows;
             read.errorPlace = RowPlace(read, static_cast<int>(read.rows.size()) + 1);

@@ -6,6 +6,7 @@
 #include "store/book/dzCargo.h"
 #include "store/format/AccountBody.h"
 #include "store/records/BodyAccess.h"
+#include "store/records/PromptsScope.h"
 
 #include <algorithm>
 #include <map>
@@ -163,6 +164,10 @@ PostingOutcome PostStatementRows(dzCARGO& book, M_TAG* account, std::vector<Stat
     const Target target = TargetOf(book, account);
     {
         const dzCARGO::ChangeScope scope(book);
+        // Posting asks nothing; should a question come, it must not stop
+        // the batch halfway. The save after it tells its faults as always.
+        QuietPrompts quiet;
+        const PromptsScope quietPosting(book, quiet);
         auto post = [&](StatementRow& row) {
             if (!Postable(row))
                 return;

@@ -1,7 +1,6 @@
-// The element reader: OFX 1.x (SGML, value tags without end tags) and OFX 2.x
-// (XML) text into an element tree. Positions are offsets into the source, so
-// nothing is read outside it; the reading builds the tree without recursion.
-#include "lib/Tree.h"
+#include "lib/ElementReader.h"
+
+#include "lib/MString.h"
 
 #include <algorithm>
 #include <optional>
@@ -22,7 +21,7 @@ bool IsControl(char c) {
 }
 
 void AppendLimited(std::string& text, char c) {
-    if (text.size() < Tree::kLongestElementText)
+    if (text.size() < ElementReader::kLongestElementText)
         text += c;
 }
 
@@ -121,30 +120,74 @@ std::u16string ElementName(std::string_view narrow) {
 }
 
 // An element whose end tag has not been read yet: the following elements
-// become its children, appended after the last one.
+// become its children. Its parent gets no other child while it is open, so
+// the pointer stays valid.
 struct OpenElement {
-    TNode* node = nullptr;
+    Element* element = nullptr;
     std::string name;
-    TNode* lastChild = nullptr;
 };
 
-TNode* AppendElement(OpenElement& open, std::unique_ptr<TNode> node) {
-    open.lastChild = open.lastChild != nullptr ? open.lastChild->InsertAfter(std::move(node))
-                                               : open.node->AppendChild(std::move(node));
-    return open.lastChild;
+Element* AppendElement(OpenElement& open, Element element) {
+    return &open.element->children.emplace_back(std::move(element));
 }
 
 } // namespace
 
-void Tree::SetElementSource(std::string_view bytes) {
-    elementSource_.assign(bytes.substr(0, bytes.find('\0')));
+Element::~Element() {
+    std::vector<Element> pending = std::move(children);
+    while (!pending.empty()) {
+        Element last = std::move(pending.back());
+        pending.pop_back();
+        for (Element& child : last.children)
+            pending.push_back(std::move(child));
+        last.children.clear();
+    }
 }
 
-std::optional<std::size_t> Tree::FindTag(std::string_view name) const {
+namespace {
+
+// Visits the elements inside `top` in document order, without recursion,
+// until the visit returns true; the element it stopped at, or null.
+template <typename Visit> const Element* WalkBelow(const Element& top, Visit visit) {
+    std::vector<const Element*> ahead;
+    auto pushChildren = [&](const Element& element) {
+        for (auto it = element.children.rbegin(); it != element.children.rend(); ++it)
+            ahead.push_back(&*it);
+    };
+    pushChildren(top);
+    while (!ahead.empty()) {
+        const Element* element = ahead.back();
+        ahead.pop_back();
+        if (visit(*element))
+            return element;
+        pushChildren(*element);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+const Element* Element::Find(std::u16string_view elementName) const {
+    return WalkBelow(*this, [&](const Element& element) { return element.name == elementName; });
+}
+
+std::vector<const Element*> Element::FindAll(std::u16string_view elementName) const {
+    std::vector<const Element*> found;
+    WalkBelow(*this, [&](const Element& element) {
+        if (element.name == elementName)
+            found.push_back(&element);
+        return false;
+    });
+    return found;
+}
+
+ElementReader::ElementReader(std::string_view bytes) : source_(bytes.substr(0, bytes.find('\0'))) {}
+
+std::optional<std::size_t> ElementReader::FindTag(std::string_view name) const {
     std::string tag(1, '<');
     tag.append(name.substr(0, kLongestStartName));
     tag += '>';
-    const std::size_t at = elementSource_.find(tag);
+    const std::size_t at = source_.find(tag);
     if (at == std::string::npos)
         return std::nullopt;
     return at;
@@ -152,8 +195,8 @@ std::optional<std::size_t> Tree::FindTag(std::string_view name) const {
 
 // At "<!--" with "-->" before the next '<': moves to the last '>' of the
 // comment and returns true; otherwise moves nothing.
-bool Tree::SkipComment(std::size_t& position) const {
-    const std::string_view text = elementSource_;
+bool ElementReader::SkipComment(std::size_t& position) const {
+    const std::string_view text = source_;
     if (text.compare(position, 4, "<!--") != 0)
         return false;
     const std::optional<std::size_t> close = FindBytesUntil(text.substr(position + 4), "-->", '<');
@@ -164,11 +207,11 @@ bool Tree::SkipComment(std::size_t& position) const {
 }
 
 // Moves to the next '<' that does not begin a comment; false at the end.
-bool Tree::NextTagStart(std::size_t& position) const {
+bool ElementReader::NextTagStart(std::size_t& position) const {
     while (true) {
-        position = elementSource_.find('<', position);
+        position = source_.find('<', position);
         if (position == std::string::npos) {
-            position = elementSource_.size();
+            position = source_.size();
             return false;
         }
         if (!SkipComment(position))
@@ -179,10 +222,10 @@ bool Tree::NextTagStart(std::size_t& position) const {
 
 // Moves to the '>' that ends the tag (or the end of the text); true when
 // the tag ends with "/>".
-bool Tree::SkipToTagEnd(std::size_t& position) const {
+bool ElementReader::SkipToTagEnd(std::size_t& position) const {
     bool closing = false;
-    while (position < elementSource_.size() && elementSource_[position] != '>') {
-        closing = elementSource_[position] == '/';
+    while (position < source_.size() && source_[position] != '>') {
+        closing = source_[position] == '/';
         ++position;
     }
     return closing;
@@ -191,13 +234,13 @@ bool Tree::SkipToTagEnd(std::size_t& position) const {
 // Reads the next tag and its name (without control characters, cut at the
 // first space). After an end tag the position moves on to the next tag.
 // The end of the text inside or before a tag gives no name.
-int Tree::ReadTag(std::size_t& position, std::string& name) const {
+ElementReader::TagKind ElementReader::ReadTag(std::size_t& position, std::string& name) const {
     name.clear();
     if (!NextTagStart(position))
         return kTagEndOfText;
-    const std::string_view text = elementSource_;
+    const std::string_view text = source_;
     ++position;
-    int kind = kTagStart;
+    TagKind kind = kTagStart;
     if (position < text.size() && text[position] == '/') {
         kind = kTagEnd;
         ++position;
@@ -231,8 +274,8 @@ int Tree::ReadTag(std::size_t& position, std::string& name) const {
 
 // The value after a start tag: up to a line feed (consumed) or a tag (not
 // consumed), without control characters and comments.
-std::string Tree::ReadValue(std::size_t& position) const {
-    const std::string_view text = elementSource_;
+std::string ElementReader::ReadValue(std::size_t& position) const {
+    const std::string_view text = source_;
     std::string value;
     while (position < text.size()) {
         const char c = text[position];
@@ -255,12 +298,12 @@ std::string Tree::ReadValue(std::size_t& position) const {
 // node is null and `name` holds the end tag's name for the caller. An
 // element followed by a start tag is a container unless it has a value; one
 // followed by anything else is a leaf, and its own end tag is read with it.
-Tree::ElementRead Tree::ReadTagElement(std::size_t& position, std::string& name,
-                                       const IdSet& taken) {
-    const int kind = ReadTag(position, name);
+ElementReader::ElementRead ElementReader::ReadTagElement(std::size_t& position,
+                                                         std::string& name) const {
+    const TagKind kind = ReadTag(position, name);
     if (kind != kTagStart && kind != kTagEmpty)
         return {};
-    ElementRead element{NewGeneratedNode(ElementName(name), taken)};
+    ElementRead element{Element(ElementName(name))};
     if (kind == kTagEmpty) {
         element.leaf = true;
         return element;
@@ -268,12 +311,12 @@ Tree::ElementRead Tree::ReadTagElement(std::size_t& position, std::string& name,
     const std::string value = ReadValue(position);
     // Spaces between two tags are layout, not a value.
     if (!IsBlank(value)) {
-        element.node->SetByteText(DecodeEntities(value));
+        element.element->text = DecodeEntities(value);
         element.leaf = true;
     }
     std::size_t ahead = position;
     std::string next;
-    const int following = ReadTag(ahead, next);
+    const TagKind following = ReadTag(ahead, next);
     // An empty-element tag is the first child of a container, as a start tag is.
     if (following == kTagStart || following == kTagEmpty)
         return element;
@@ -286,32 +329,31 @@ Tree::ElementRead Tree::ReadTagElement(std::size_t& position, std::string& name,
     return element;
 }
 
-TNode* Tree::ParseTagText(std::string_view startName) {
+std::optional<Element> ElementReader::Read(std::string_view startName) {
     const std::optional<std::size_t> found = FindTag(startName);
     if (!found)
-        return nullptr;
+        return std::nullopt;
     std::size_t position = *found;
-    elementError_ = 0;
-    const IdSet taken = TakenIds();
+    broken_ = false;
     std::string name;
-    ElementRead first = ReadTagElement(position, name, taken);
-    if (!first.node)
-        return nullptr;
-    TNode* start = root_.AppendChild(std::move(first.node));
+    ElementRead first = ReadTagElement(position, name);
+    if (!first.element)
+        return std::nullopt;
+    Element start = std::move(*first.element);
     if (first.closed)
         return start;
 
-    std::vector<OpenElement> open{{start, name}};
+    std::vector<OpenElement> open{{&start, name}};
     while (true) {
-        ElementRead element = ReadTagElement(position, name, taken);
-        if (element.node) {
-            TNode* node = AppendElement(open.back(), std::move(element.node));
-            if (!element.leaf)
-                open.push_back({node, name});
+        ElementRead read = ReadTagElement(position, name);
+        if (read.element) {
+            Element* element = AppendElement(open.back(), std::move(*read.element));
+            if (!read.leaf)
+                open.push_back({element, name});
             continue;
         }
         if (name != open.back().name) {
-            elementError_ = -1;
+            broken_ = true;
             break;
         }
         if (open.size() == 1)

@@ -29,6 +29,11 @@ void QuietPrompts::Tell(std::u16string_view text) {
     told_.emplace_back(text);
 }
 
+void QuietPrompts::TellFatal(std::u16string_view text) {
+    told_.emplace_back(text);
+    MessageBoxPromptsInstance().Tell(text);
+}
+
 bool QuietPrompts::Ask(std::u16string_view text, MessageKind) {
     told_.emplace_back(text);
     return false;

@@ -23,6 +23,9 @@ public:
 
     // A notice with only OK.
     virtual void Tell(std::u16string_view text) = 0;
+    // The last notice before the program ends: nothing runs after it that
+    // could show it later, so it must reach the user.
+    virtual void TellFatal(std::u16string_view text) { Tell(text); }
     // A Yes/No question of the kind (kMessageWarnYesNo, kMessageStopYesNo,
     // kMessageAskYesNo): true for Yes.
     virtual bool Ask(std::u16string_view text, MessageKind kind = kMessageAskYesNo) = 0;
@@ -45,10 +48,12 @@ public:
 };
 
 // Never asks: every question is answered No (Cancel for a choice, no line),
-// and the notices are kept for the batch to show or drop when it ends.
+// and the notices are kept for the batch to show or drop when it ends. Only
+// the notice the program ends after still goes to the message box.
 class QuietPrompts final : public Prompts {
 public:
     void Tell(std::u16string_view text) override;
+    void TellFatal(std::u16string_view text) override;
     bool Ask(std::u16string_view text, MessageKind kind) override;
     Choice Choose(std::u16string_view text) override;
     bool AskLine(MString& text, LineInputRequest& request) override;

@@ -770,4 +770,48 @@ void Tree::FreeNodeBuffers() {
     ForSubtree(&root_, [](TNode* n) { n->FreeBytes(); });
 }
 
+void Tree::SetElementSource(std::string_view bytes) {
+    elementSource_.assign(bytes.substr(0, bytes.find('\0')));
+}
+
+// The elements as nodes below the root, made in document order.
+TNode* Tree::ParseTagText(std::string_view startName) {
+    ElementReader reader(elementSource_);
+    const std::optional<Element> read = reader.Read(startName);
+    if (!read)
+        return nullptr;
+    elementError_ = reader.Broken() ? -1 : 0;
+    const IdSet taken = TakenIds();
+    auto makeNode = [&](const Element& element) {
+        std::unique_ptr<TNode> node = NewGeneratedNode(element.name, taken);
+        if (!element.text.empty())
+            node->SetByteText(element.text);
+        return node;
+    };
+    // An element whose children are being made, and the last one made.
+    struct Frame {
+        const Element* element;
+        TNode* node;
+        std::size_t next = 0;
+        TNode* lastChild = nullptr;
+    };
+    TNode* start = root_.AppendChild(makeNode(*read));
+    std::vector<Frame> frames{{&*read, start}};
+    while (!frames.empty()) {
+        Frame& frame = frames.back();
+        if (frame.next == frame.element->children.size()) {
+            frames.pop_back();
+            continue;
+        }
+        const Element& child = frame.element->children[frame.next++];
+        std::unique_ptr<TNode> node = makeNode(child);
+        frame.lastChild = frame.lastChild != nullptr ? frame.lastChild->InsertAfter(std::move(node))
+                                                     : frame.node->AppendChild(std::move(node));
+        TNode* made = frame.lastChild;
+        if (!child.children.empty())
+            frames.push_back({&child, made});
+    }
+    return start;
+}
+
 } // namespace zl

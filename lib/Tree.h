@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lib/ElementReader.h"
 #include "lib/MFile.h"
 #include "lib/MString.h"
 
@@ -356,7 +357,7 @@ public:
 
     // --- elements of OFX and SGML text ---
     // Names and values keep at most this many bytes; the rest is cut.
-    static constexpr std::size_t kLongestElementText = 2047;
+    static constexpr std::size_t kLongestElementText = ElementReader::kLongestElementText;
     // The narrow text to read elements from (the file's bytes as they are);
     // it ends at its first zero byte.
     void SetElementSource(std::string_view bytes);
@@ -370,26 +371,6 @@ public:
 
 private:
     using IdSet = std::unordered_set<std::int32_t>;
-    // What ReadTag finds.
-    static constexpr int kTagStart = 0;
-    static constexpr int kTagEnd = 1;
-    static constexpr int kTagEmpty = 4;
-    static constexpr int kTagEndOfText = -1;
-    // One element read from the source: its node, and whether it holds a
-    // value (a leaf) or the elements that follow it (a container).
-    struct ElementRead {
-        std::unique_ptr<TNode> node;
-        bool leaf = false;
-        bool closed = false; // its own end tag was read with it
-    };
-    std::optional<std::size_t> FindTag(std::string_view name) const;
-    bool SkipComment(std::size_t& position) const;
-    bool NextTagStart(std::size_t& position) const;
-    bool SkipToTagEnd(std::size_t& position) const;
-    int ReadTag(std::size_t& position, std::string& name) const;
-    std::string ReadValue(std::size_t& position) const;
-    ElementRead ReadTagElement(std::size_t& position, std::string& name, const IdSet& taken);
-
     bool Refuses(const TNode* newParent, const TNode* node, int newDepth) const;
     void Relink(TNode* node, TNode* newParent, TNode* after);
     std::unique_ptr<TNode> NewGeneratedNode(std::u16string_view text, const IdSet& taken);

@@ -259,8 +259,7 @@ bool dzCARGO::LoadBook() {
     BuildShopArray();
     BuildNamedArray(RecordKind::Tag);
     if (AccountingMonthChanged(GetLastSaveDate(), currentDate_, viewSettings_.closingDay) &&
-        HasAutomaticFixedCharge() &&
-        ShowMessageBox(FixedChargeQuestion(), nullptr, kMessageAskYesNo) == 1)
+        HasAutomaticFixedCharge() && GetPrompts().Ask(FixedChargeQuestion(), kMessageAskYesNo))
         AutoEnterFixedCosts(currentDate_);
     FindIndicatorRecords();
     return EnsureAnchor();
@@ -285,7 +284,7 @@ int dzCARGO::ReconcileItemFile() {
     const int revision = CheckItemFileRevision();
     if (revision >= 0)
         return revision;
-    ShowMessageBox(kOlderItemFileMessage, nullptr, kMessageInfo);
+    GetPrompts().Tell(kOlderItemFileMessage);
     return 0;
 }
 
@@ -295,7 +294,7 @@ bool dzCARGO::CreateBook(const MString& path) {
     if (FileExistsMString(path)) {
         std::u16string question(kOverwriteQuestion);
         question += path.View();
-        if (ShowMessageBox(question, nullptr, kMessageStopYesNo) != 1)
+        if (!GetPrompts().Ask(question, kMessageStopYesNo))
             return false;
     }
     if (!Create(path, kBookRecordSize))

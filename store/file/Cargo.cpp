@@ -60,10 +60,6 @@ constexpr std::u16string_view kSaveFailedMessage =
     u"\n・ディスクの空き容量が不足している。\n・メディアが取り外された、または書込禁止になった。\n"
     u"\nfile:";
 
-void Tell(std::u16string_view text) {
-    ShowMessageBox(text, nullptr, kMessageInfo);
-}
-
 std::u16string WithPath(std::u16string_view text, const MString& path) {
     std::u16string message(text);
     message.append(path.View());
@@ -99,11 +95,11 @@ int CARGO::Open(const MString& path) {
     if (attempt == Attempt::Restored) // a copy cannot reappear; never loop
         attempt = Attempt::Failed;
     if (attempt == Attempt::Failed)
-        return 0;
+        return kOpenFailed;
     if (!file_.IsOpen())
         return OpenForReading(path, file_.LastError(), improperEnd);
     if (improperEnd)
-        Tell(kImproperEndMessage);
+        TellUser(kImproperEndMessage);
     return OpenResult();
 }
 
@@ -118,7 +114,7 @@ CARGO::Attempt CARGO::OpenForWriting(const MString& path, bool& improperEnd) {
         if (!IsWholeBook(file_) && IsWholeBookAt(safetyCopyPath_)) {
             file_.CloseHandle();
             if (!RenameFileOver(safetyCopyPath_, path.Str())) {
-                Tell(WithPath(kRestoreFailedMessage, path));
+                TellUser(WithPath(kRestoreFailedMessage, path));
                 return Attempt::Failed;
             }
             return Attempt::Restored;
@@ -129,7 +125,7 @@ CARGO::Attempt CARGO::OpenForWriting(const MString& path, bool& improperEnd) {
         return Attempt::Failed;
     }
     if (!IsWholeBook(file_)) {
-        Tell(BookHeaderFaultMessage(BookHeader::Fault::Broken, path.View()));
+        TellUser(BookHeaderFaultMessage(BookHeader::Fault::Broken, path.View()));
         file_.CloseHandle();
         return Attempt::Failed;
     }
@@ -150,19 +146,19 @@ CARGO::Attempt CARGO::OpenForWriting(const MString& path, bool& improperEnd) {
 
 int CARGO::OpenForReading(const MString& path, std::uint32_t writeError, bool improperEnd) {
     if (!file_.Open(path, MFILE::kRead | MFILE::kShareDenyNone))
-        return 0;
+        return kOpenFailed;
     if (!ReadHeader()) {
         file_.CloseHandle();
-        return 0;
+        return kOpenFailed;
     }
     referenceMode_ = true;
     if (!noCopyError_ && writeError == platform::FileError::SharingViolation) {
         inUse_ = true;
         file_.CloseHandle();
-        return 0;
+        return kOpenFailed;
     }
     if (improperEnd)
-        Tell(kImproperEndMessage);
+        TellUser(kImproperEndMessage);
     std::u16string message(kReferenceModeHead);
     if (noCopyError_) {
         message.append(NoCopyReason(*noCopyError_));
@@ -171,12 +167,12 @@ int CARGO::OpenForReading(const MString& path, std::uint32_t writeError, bool im
     } else {
         message.append(kReadOnlyFileReason);
     }
-    Tell(message);
+    TellUser(message);
     return OpenResult();
 }
 
 int CARGO::OpenResult() {
-    return HasPassword() != 0 ? -1 : 1;
+    return HasPassword() != 0 ? kOpenedPasswordNeeded : kOpened;
 }
 
 bool CARGO::ReadHeader() {
@@ -185,7 +181,7 @@ bool CARGO::ReadHeader() {
         return false;
     const BookHeader::Fault fault = read->Check();
     if (fault != BookHeader::Fault::None) {
-        Tell(BookHeaderFaultMessage(fault, file_.Path().View()));
+        TellUser(BookHeaderFaultMessage(fault, file_.Path().View()));
         return false;
     }
     header_ = *read;
@@ -203,7 +199,7 @@ bool CARGO::LoadRecords() {
 bool CARGO::Create(const MString& path, int recordSize) {
     safetyCopyPath_ = SafetyCopyPath(path.View());
     if (!file_.Create(path)) {
-        Tell(kCreateFailedMessage);
+        TellUser(kCreateFailedMessage);
         return false;
     }
     header_ = BookHeader();
@@ -214,7 +210,7 @@ bool CARGO::Create(const MString& path, int recordSize) {
         !StartIndex(file_, header_.RecordBase(), recordSize) || !file_.Flush()) {
         file_.CloseHandle();
         RemoveFileAt(path.Str());
-        Tell(kCreateFailedMessage);
+        TellUser(kCreateFailedMessage);
         return false;
     }
     // A new book has no safety copy until it is opened.
@@ -330,12 +326,12 @@ void CARGO::TellSaveRefused(std::u16string_view reason) {
     std::u16string message(kSaveRefusedHead);
     message.append(reason);
     message.append(kSaveRefusedTail);
-    Tell(WithPath(message, file_.Path()));
+    TellUser(WithPath(message, file_.Path()));
 }
 
 void CARGO::ReportSaveFailure() {
     safetyCopyBehind_ = true;
-    Tell(WithPath(kSaveFailedMessage, file_.Path()));
+    TellUser(WithPath(kSaveFailedMessage, file_.Path()));
 }
 
 // After a completed save, or a password change, written into the book.
@@ -349,7 +345,7 @@ void CARGO::RefreshSafetyCopy(const std::vector<ByteRange>& written) {
     safetyCopyBehind_ = !CopyFileAtomically(file_, safetyCopyPath_, &error);
     copyError_ = error;
     if (safetyCopyBehind_ && !wasBehind)
-        Tell(WithPath(kCopyBehindMessage, MString(safetyCopyPath_)));
+        TellUser(WithPath(kCopyBehindMessage, MString(safetyCopyPath_)));
 }
 
 bool CARGO::SetPassword(std::string& password) {

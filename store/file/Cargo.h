@@ -26,9 +26,15 @@ public:
     CARGO(const CARGO&) = delete;
     CARGO& operator=(const CARGO&) = delete;
 
-    // Opens an existing book: 1 when open, -1 when open and a password is
-    // needed, 0 on failure (told to the user, except when another program
-    // holds the book: then InUse()).
+    // What Open returns.
+    enum OpenOutcome : int {
+        kOpenFailed = 0,
+        kOpened = 1,
+        kOpenedPasswordNeeded = -1,
+    };
+    // Opens an existing book: kOpened, kOpenedPasswordNeeded (open, and a
+    // password is needed), kOpenFailed (told to the user, except when
+    // another program holds the book: then InUse()).
     int Open(const MString& path);
     // A new empty book (count 0, the given record size), left open with its
     // records ready.
@@ -65,12 +71,18 @@ public:
 
     // --- the item-name file ---
     Tree& ItemTree() { return tree_; }
-    // Finds and loads the book's item-name file, keeping it open: 1 the
-    // stored path (or the default name when it names a folder), 2 the book's
-    // folder, 3 the data folder, 4 the shared documents folder; 0 when none
-    // loads. A stored path written on Windows is looked for by its file name.
-    // A `defaultName` with a folder is a file chosen by the caller: it is
-    // tried first, in place of the stored path.
+    // Where LoadItemFile found the item-name file.
+    enum ItemFilePlace : int {
+        kNoItemFileLoaded = 0,
+        kItemFileAtStoredPath = 1, // or the default name when it names a folder
+        kItemFileInBookFolder = 2,
+        kItemFileInDataFolder = 3,
+        kItemFileInSharedDocuments = 4,
+    };
+    // Finds and loads the book's item-name file, keeping it open: the
+    // ItemFilePlace it came from, kNoItemFileLoaded when none loads. A stored path written on
+    // Windows is looked for by its file name. A `defaultName` with a folder is a file chosen by the
+    // caller: it is tried first, in place of the stored path.
     int LoadItemFile(std::u16string_view defaultName);
     // Records in the header which tree file the book now uses.
     void StoreItemFileIdentity();
@@ -109,6 +121,8 @@ private:
     bool BringSafetyCopyLevel();
     void RefreshSafetyCopy(const std::vector<ByteRange>& written);
     std::int64_t SavedBookSize();
+    // A notice of the book file, to the book's prompts.
+    void TellUser(std::u16string_view text) { GetPrompts().Tell(text); }
     void TellSaveRefused(std::u16string_view reason);
     void ReportSaveFailure();
     bool ChangePasswordBlock(const std::function<bool()>& change, std::string& password);

@@ -80,7 +80,7 @@ int CARGO::LoadItemFile(std::u16string_view defaultName) {
     }
     const std::u16string name = PathFileName(path);
     if (name.empty())
-        return 0;
+        return kNoItemFileLoaded;
     std::vector<std::u16string> tried;
     // A file is read once, however many of the places name it (a broken
     // file is reported once).
@@ -103,7 +103,7 @@ int CARGO::LoadItemFile(std::u16string_view defaultName) {
         if (!folder.empty() && tryOnce(folder + name))
             return attempt;
     }
-    return 0;
+    return kNoItemFileLoaded;
 }
 
 void CARGO::StoreItemFileIdentity() {

@@ -28,8 +28,8 @@ public:
     // Who answers the book's questions and reads its notices: the message
     // box unless the book is given others (tests, batch work). The book does
     // not own them; they outlive it or are given back before they go.
-    void SetPrompts(Prompts& prompts) { prompts_ = &prompts; }
-    Prompts& GetPrompts() const { return *prompts_; }
+    void SetPrompts(Prompts& prompts) { records_.SetPrompts(prompts); }
+    Prompts& GetPrompts() const { return records_.GetPrompts(); }
 
     // A free slot first, else a fresh one; not linked. Null when the book is full.
     M_TAG* NewRecord();
@@ -140,7 +140,6 @@ public:
     bool LoadRecords(MFILE& file);
 
 private:
-    Prompts* prompts_ = &MessageBoxPromptsInstance();
     // The blocks of a chain in order, from the first block; a block counts
     // only while it is a linked continuation block of the chain's kind.
     std::vector<M_TAG*> ChainBlocks(M_TAG* first, std::int32_t continuationKind);

@@ -1,7 +1,5 @@
 #include "store/records/FatalStop.h"
 
-#include "lib/AppUtils.h"
-
 #include <cstdlib>
 
 namespace zl {
@@ -12,8 +10,8 @@ std::function<void()>& Handler() {
 }
 } // namespace
 
-void FatalStop(std::u16string_view message) {
-    ShowMessageBox(message, nullptr, kMessageInfo);
+void FatalStop(Prompts& prompts, std::u16string_view message) {
+    prompts.TellFatal(message);
     if (Handler())
         Handler()();
     std::exit(1);

@@ -110,7 +110,8 @@ std::unique_ptr<M_TAG> TagList::MakeDetached() {
     try {
         return std::make_unique<M_TAG>(nullptr);
     } catch (const std::bad_alloc&) {
-        FatalStop(u"Abort");
+        // A detached node belongs to no book yet: the program's own box.
+        FatalStop(MessageBoxPromptsInstance(), u"Abort");
     }
 }
 
@@ -129,7 +130,7 @@ M_TAG* TagList::Adopt(std::unique_ptr<M_TAG> node) {
         slots_.push_back(std::move(node));
         unlinked_.push_back(slots_.back().get());
     } catch (const std::bad_alloc&) {
-        FatalStop(u"Abort");
+        FatalStop(*prompts_, u"Abort");
     }
     return slots_.back().get();
 }
@@ -371,7 +372,7 @@ void TagList::NoteUnlinked(M_TAG& node) {
     try {
         unlinked_.push_back(&node);
     } catch (const std::bad_alloc&) {
-        FatalStop(u"Abort");
+        FatalStop(*prompts_, u"Abort");
     }
 }
 
@@ -389,7 +390,7 @@ void TagList::QueueRecord(M_TAG& node) {
     try {
         changedRecords_.push_back(&node);
     } catch (const std::bad_alloc&) {
-        FatalStop(u"Abort");
+        FatalStop(*prompts_, u"Abort");
     }
     node.recordQueued_ = true;
 }
@@ -840,7 +841,7 @@ bool TagList::ReadBody(M_TAG& node) {
 
 void TagList::LoadBody(M_TAG& node) {
     if (file_ != nullptr && !ReadBody(node))
-        FatalStop(u"メディアからの読込に失敗しました。\n強制終了します。");
+        FatalStop(*prompts_, u"メディアからの読込に失敗しました。\n強制終了します。");
 }
 
 bool TagList::WriteBody(M_TAG& node) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lib/Prompts.h"
 #include "store/format/ByteRange.h"
 #include "store/records/BookChanges.h"
 #include "store/records/Tag.h"
@@ -63,6 +64,11 @@ public:
     ~TagList();
     TagList(const TagList&) = delete;
     TagList& operator=(const TagList&) = delete;
+
+    // Who is told when the index cannot go on (a body that cannot be read,
+    // no memory for a node): the message box unless the book sets others.
+    void SetPrompts(Prompts& prompts) { prompts_ = &prompts; }
+    Prompts& GetPrompts() const { return *prompts_; }
 
     // Deletes every node; the counts stay.
     void Clear();
@@ -174,6 +180,7 @@ public:
     bool TableDecodesRecords(MFILE& file, std::span<const std::uint8_t> table, int samples = 16);
 
 private:
+    Prompts* prompts_ = &MessageBoxPromptsInstance();
     struct StoredNode {
         std::int32_t sortKey;
         std::uint8_t flags, flags2;

@@ -1,3 +1,4 @@
+#include "lib/ElementReader.h"
 #include "lib/Tree.h"
 #include "tests/support/TestSupport.h"
 
@@ -320,6 +321,40 @@ TEST(ElementReader, ManyElementsGetDistinctIds) {
     }
     EXPECT_EQ(amounts, kCount);
     EXPECT_EQ(ids.size(), static_cast<std::size_t>(2 * kCount + 2));
+}
+
+} // namespace
+} // namespace zl
+
+namespace zl {
+namespace {
+
+// The reader's own tree: names, decoded values, children in order, and a
+// broken end kept with what was read before it.
+TEST(ElementReaderTree, GivesNamesValuesAndChildren) {
+    const std::string text = "<OFX><A>x &amp; y\n<B><C>1</C><C/></B></OFX>";
+    ElementReader reader(text);
+    const std::optional<Element> ofx = reader.Read("OFX");
+    ASSERT_TRUE(ofx);
+    EXPECT_FALSE(reader.Broken());
+    ASSERT_EQ(ofx->children.size(), 2u);
+    EXPECT_EQ(ofx->children[0].name, u"A");
+    EXPECT_EQ(ofx->children[0].text, "x & y");
+    const Element* b = ofx->Find(u"B");
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(b->text.empty());
+    const std::vector<const Element*> cs = ofx->FindAll(u"C");
+    ASSERT_EQ(cs.size(), 2u);
+    EXPECT_EQ(cs[0]->text, "1");
+    EXPECT_EQ(cs[1], &b->children[1]);
+
+    const std::string cut = "<OFX><B><C>1</C></X>";
+    ElementReader broken(cut);
+    const std::optional<Element> partial = broken.Read("OFX");
+    ASSERT_TRUE(partial);
+    EXPECT_TRUE(broken.Broken());
+    EXPECT_NE(partial->Find(u"C"), nullptr);
+    EXPECT_FALSE(ElementReader(cut).Read("STMTTRN"));
 }
 
 } // namespace

@@ -166,7 +166,7 @@ int LoadItemNameFile(QWidget* form, const std::optional<std::u16string>& name,
     if (book == nullptr)
         return 0;
     int r = book->LoadItemFile(name.value_or(kItemFileName));
-    if (r != 0)
+    if (r != CARGO::kNoItemFileLoaded)
         return r;
     std::u16string question = kItemFileMissing;
     if (const std::optional<std::u16string> needed = book->GetItemFilePath()) {
@@ -190,7 +190,7 @@ int LoadItemNameFile(QWidget* form, const std::optional<std::u16string>& name,
     if (freshCopy)
         FreshItemFileCopy() = file;
     r = book->LoadItemFile(*file);
-    if (r == 0)
+    if (r == CARGO::kNoItemFileLoaded)
         return 0;
     if (freshCopy) {
         // A copy made for this book is its file from now on: asking would
@@ -211,11 +211,11 @@ int OpenBookFile(QWidget* form, const std::u16string& path) {
         return 0;
     FreshItemFileCopy().reset();
     int r = book->Open(MString(path));
-    if (r < 0)
-        r = AskBookPassword(*book, form, kPasswordMismatch) ? 1 : 0;
-    if (r != 0) {
+    if (r == CARGO::kOpenedPasswordNeeded)
+        r = AskBookPassword(*book, form, kPasswordMismatch) ? CARGO::kOpened : CARGO::kOpenFailed;
+    if (r != CARGO::kOpenFailed) {
         r = LoadItemNameFile(form, std::nullopt, PathDirPart(path));
-        if (r != 0 && !book->LoadBook())
+        if (r != CARGO::kNoItemFileLoaded && !book->LoadBook())
             r = 0;
     }
     if (r != 0) {
@@ -243,8 +243,9 @@ int CreateNewBook(QWidget* form, const std::optional<std::u16string>& path) {
     const std::u16string bookPath = path.value_or(DefaultBookPath());
     PendingItemFileCopy().reset();
     FreshItemFileCopy().reset();
-    const bool created = LoadItemNameFile(form, std::nullopt, PathDirPart(bookPath)) != 0 &&
-                         book->CreateBook(MString(bookPath));
+    const bool created =
+        LoadItemNameFile(form, std::nullopt, PathDirPart(bookPath)) != CARGO::kNoItemFileLoaded &&
+        book->CreateBook(MString(bookPath));
     if (!created) {
         PendingItemFileCopy().reset();
         DeleteCurrentBook();

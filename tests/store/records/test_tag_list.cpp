@@ -349,6 +349,27 @@ TEST(TagList, UnreadableBodyStopsWithMessage) {
     SetFatalStopHandler(nullptr);
 }
 
+// A batch's quiet prompts keep its questions to themselves, but the stop
+// ends the run: its message must still reach the user.
+TEST(TagList, StopIsToldThroughQuietPrompts) {
+    BookFile bf;
+    BookRecords book;
+    QuietPrompts quiet;
+    book.SetPrompts(quiet);
+    ASSERT_TRUE(book.StartIndex(bf.file, kBase, kRecordSize));
+    AddNew(book, 72, 72);
+    ASSERT_TRUE(book.Records().WriteIndex());
+    bf.file.Truncate(kBase + 10);
+    SetFatalStopHandler([] { throw std::runtime_error("stopped"); });
+    test::Responder r;
+    r.Expect(platform::MessageAnswer::Ok, u"メディアからの読込に失敗しました。");
+    book.Records().SlotNode(0)->DropBody();
+    EXPECT_THROW(book.Records().SlotNode(0)->GetBody(), std::runtime_error);
+    SetFatalStopHandler(nullptr);
+    EXPECT_EQ(r.Asked().size(), 1u);
+    EXPECT_EQ(quiet.Told().size(), 1u);
+}
+
 // A stored index with one thing wrong in it.
 struct Damage {
     const char* what;
