@@ -38,15 +38,16 @@ void BookLedger::ReadBodiesOnce() {
     std::size_t disagreeing = 0;
     memoUsers_.clear();
     memoIndexBuilt_ = false;
-    book_.monthSums_.Refresh(records_, [&](const M_TAG& node, std::span<const std::uint8_t> body) {
-        visited = true;
-        if (BodyDisagreesWithIndex(node, body))
-            ++disagreeing;
-        if (!IsDatedEntry(node) || body.size() < DvData::kSize)
-            return;
-        if (const std::int32_t memo = GetI32(body.data() + DvData::kMemoAt); memo != 0)
-            memoUsers_[memo].push_back(records_.RefOf(&node));
-    });
+    book_.TotalsPart().Sums().Refresh(
+        records_, [&](const M_TAG& node, std::span<const std::uint8_t> body) {
+            visited = true;
+            if (BodyDisagreesWithIndex(node, body))
+                ++disagreeing;
+            if (!IsDatedEntry(node) || body.size() < DvData::kSize)
+                return;
+            if (const std::int32_t memo = GetI32(body.data() + DvData::kMemoAt); memo != 0)
+                memoUsers_[memo].push_back(records_.RefOf(&node));
+        });
     memoIndexBuilt_ = visited;
     // Told, never mended: which of the two is right is for the user to say.
     if (disagreeing > 0)

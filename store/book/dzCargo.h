@@ -496,9 +496,6 @@ private:
 
     // --- totals and balances ---
     BookTotals totals_{*this};
-    // The month sums of the dated entries, kept up to date by every change;
-    // the load's body pass builds them through this name.
-    MonthSums& monthSums_ = totals_.Sums();
 
     // --- accounts ---
     void CreateDefaultAccounts() { accounts_.CreateDefaultAccounts(); }
