@@ -17,14 +17,22 @@ declare -A above=(
   [print]="import ui"
 )
 
+# The tracked sources of a folder, or without git every source in it.
+sources_of() {
+  if command -v git >/dev/null && git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -- "$1/*.cpp" "$1/*.h"
+  else
+    find "$1" -type f \( -name '*.cpp' -o -name '*.h' \) | sort
+  fi
+}
+
 bad=0
 for folder in "${!above[@]}"; do
   pattern=$(printf '"%s/|' ${above[$folder]})
   while IFS= read -r hit; do
-
     echo "  $hit"
     bad=1
-  done < <(git ls-files -- "$folder/*.cpp" "$folder/*.h" |
+  done < <(sources_of "$folder" |
     xargs -r grep -nE "^#include (${pattern%|})" || true)
 done
 
