@@ -128,6 +128,11 @@ void DateAddMonths(PackedDate& d, int n);
 void DateSubMonths(PackedDate& d, int n);
 void DateAddYears(PackedDate& d, int n);
 void DateSubYears(PackedDate& d, int n);
+// The month counted from year 0 (year × 12 + month): two dates' difference
+// in it is the number of calendar months between them.
+constexpr int MonthOrdinal(PackedDate d) {
+    return DateYear(d) * 12 + DateMonth(d);
+}
 
 // ---- Accounting months (closing day c, 0 = the calendar month) and fiscal
 // years (start month s, 1 = the calendar year; named by the year they start).

@@ -245,8 +245,7 @@ std::optional<PackedDate> BookFixedCharges::NextPaymentDate(const CardPlan& card
         if (!DateLess(payment, day) && (!next || DateLess(payment, *next)))
             next = payment;
     }
-    const auto monthCount = [](PackedDate date) { return DateYear(date) * 12 + DateMonth(date); };
-    if (!next || monthCount(*next) - monthCount(day) > 2)
+    if (!next || MonthOrdinal(*next) - MonthOrdinal(day) > 2)
         return std::nullopt;
     return next;
 }

@@ -15,10 +15,6 @@ std::u16string Ascii(const std::string& text) {
     return std::u16string(text.begin(), text.end());
 }
 
-int MonthOrdinal(PackedDate d) {
-    return DateYear(d) * 12 + DateMonth(d);
-}
-
 PackedDate WithYearMonthOf(PackedDate date, PackedDate source) {
     PackedDate moved = PackDate(DateYear(source), DateMonth(source), 1);
     DateSetDay(moved, DateDay(date));
