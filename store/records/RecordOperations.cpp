@@ -367,16 +367,23 @@ std::vector<M_TAG*> BookRecords::RecordsWithKey(std::int32_t key) {
 }
 
 std::int32_t BookRecords::CountRecords(std::int32_t kind) {
-    std::int32_t count = 0;
-    for (M_TAG* node = records_.Head()->next; node != nullptr; node = node->next) {
-        if (!node->IsFree() && node->kind == kind)
-            ++count;
-    }
-    return count;
+    return records_.CountOfKind(kind).Total();
 }
 
 std::vector<M_TAG*> BookRecords::GetRecordArray(std::int32_t kind) {
+    const std::size_t total = static_cast<std::size_t>(CountRecords(kind));
+    if (total == 0)
+        return {};
+    // Records of most kinds lie together under their kind as the sort key:
+    // when that run holds every record of the kind, it is the list in order.
     std::vector<M_TAG*> found;
+    found.reserve(total);
+    for (M_TAG* node : RecordsWithKey(kind))
+        if (!node->IsFree() && node->kind == kind)
+            found.push_back(node);
+    if (found.size() == total)
+        return found;
+    found.clear();
     for (M_TAG* node = records_.Head()->next; node != nullptr; node = node->next) {
         if (!node->IsFree() && node->kind == kind)
             found.push_back(node);

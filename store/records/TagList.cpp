@@ -404,10 +404,10 @@ void TagList::IndexWritten() {
 }
 
 void TagList::CountKind(const M_TAG& node, std::int32_t by) {
-    if (!IsLedgerKind(node.kind))
-        return;
     KindCount& count = kindCounts_[node.kind];
-    (DateDay(static_cast<PackedDate>(node.linkedKey_)) != 0 ? count.dated : count.undated) += by;
+    const bool dated =
+        IsLedgerKind(node.kind) && DateDay(static_cast<PackedDate>(node.linkedKey_)) != 0;
+    (dated ? count.dated : count.undated) += by;
     if (count.dated == 0 && count.undated == 0)
         kindCounts_.erase(node.kind);
 }

@@ -112,11 +112,13 @@ public:
     // The first and last record in use with exactly this sort key, or null.
     M_TAG* FirstWithKey(std::int32_t key);
     M_TAG* LastWithKey(std::int32_t key);
-    // How many ledger records in use carry this kind (an item id), with a
-    // day and without one (budgets), kept by every link, unlink and change.
+    // How many records in use carry this kind, kept by every link, unlink
+    // and change: ledger records (the kind an item id) with a day and
+    // without one (budgets); records of every other kind count as undated.
     struct KindCount {
         std::int32_t dated = 0;
         std::int32_t undated = 0;
+        std::int32_t Total() const { return dated + undated; }
     };
     KindCount CountOfKind(std::int32_t kind) const;
     // The first record in use whose sort key is the key or above, or null.

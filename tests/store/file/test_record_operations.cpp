@@ -343,5 +343,32 @@ TEST_F(RecordOperationsTest, FindsAndLists) {
     EXPECT_EQ(book->GetStringMarker()->id, markerId) << "found again after a reopen";
 }
 
+// The lists by kind follow every record of the kind, also one filed under
+// another sort key than its kind, and a record that changes kind or goes.
+TEST_F(RecordOperationsTest, ListsByKindFollowEveryRecordOfTheKind) {
+    M_TAG* bank1 = book->CreateUndatedRecord(RecordKind::BankAccount, {});
+    M_TAG* bank2 = book->CreateUndatedRecord(RecordKind::BankAccount, {});
+    M_TAG* elsewhere = book->CreateUndatedRecord(RecordKind::CashAccount, {});
+    book->Records().Unlink(elsewhere);
+    elsewhere->SetKind(RecordKind::BankAccount);
+    elsewhere->SetSortKey(20240501);
+    book->Records().InsertSorted(elsewhere);
+    const std::vector<M_TAG*> all{bank1, bank2, elsewhere};
+    EXPECT_EQ(book->CountRecords(RecordKind::BankAccount), 3);
+    EXPECT_EQ(book->GetRecordArray(RecordKind::BankAccount), all);
+    EXPECT_EQ(book->CountRecords(RecordKind::CashAccount), 0);
+
+    bank2->SetKind(RecordKind::CashAccount);
+    EXPECT_EQ(book->GetRecordArray(RecordKind::BankAccount),
+              (std::vector<M_TAG*>{bank1, elsewhere}));
+    EXPECT_EQ(book->GetRecordArray(RecordKind::CashAccount), (std::vector<M_TAG*>{bank2}));
+    ASSERT_TRUE(book->DropRecord(bank1));
+    EXPECT_EQ(book->GetRecordArray(RecordKind::BankAccount), (std::vector<M_TAG*>{elsewhere}));
+    EXPECT_EQ(book->CountRecords(RecordKind::BankAccount), 1);
+    Reopen();
+    EXPECT_EQ(book->CountRecords(RecordKind::BankAccount), 1);
+    EXPECT_EQ(book->CountRecords(RecordKind::CashAccount), 1);
+}
+
 } // namespace
 } // namespace zl
