@@ -113,6 +113,17 @@ void ReadAndUnscramble(const BenchBook& book) {
     benchmark::DoNotOptimize(bytes.data());
 }
 
+// The best of five reads of the book file with every body unscrambled.
+double FloorSeconds(const BenchBook& book) {
+    double best = 1e9;
+    for (int i = 0; i < 5; ++i) {
+        const auto t0 = Clock::now();
+        ReadAndUnscramble(book);
+        best = std::min(best, Seconds(Clock::now() - t0));
+    }
+    return best;
+}
+
 BenchBook* BookOf(int entries) {
     static std::map<int, std::unique_ptr<BenchBook>> made;
     if (auto it = made.find(entries); it != made.end())
@@ -137,13 +148,7 @@ BenchBook* BookOf(int entries) {
     if (!OpenBook(*book->open, work / "book.dvb"))
         return nullptr;
     book->open->SetCurrentDate(PackDate(zl::BookMaker::kLastYear, 12, 31));
-    double best = 1e9;
-    for (int i = 0; i < 5; ++i) {
-        const auto t0 = Clock::now();
-        ReadAndUnscramble(*book);
-        best = std::min(best, Seconds(Clock::now() - t0));
-    }
-    book->floorSeconds = best;
+    book->floorSeconds = FloorSeconds(*book);
     return made.emplace(entries, std::move(book)).first->second.get();
 }
 
@@ -171,10 +176,74 @@ void Measure(benchmark::State& state, const BenchBook& book, Measured measured) 
     Measure(state, book, measured, nullptr);
 }
 
+// The book of the size after as many entries were added and deleted again
+// and the book saved: every deleted entry's slot stays behind as a free
+// slot, so the file holds twice the slots it uses.
+BenchBook* FreeSlotBookOf(int entries) {
+    static std::map<int, std::unique_ptr<BenchBook>> made;
+    if (auto it = made.find(entries); it != made.end())
+        return it->second.get();
+    const BenchBook* plain = BookOf(entries);
+    if (plain == nullptr)
+        return nullptr;
+    const fs::path folder = BenchFolder() / (std::to_string(entries) + "-free");
+    const fs::path work = folder / "work";
+    fs::create_directories(work);
+    const fs::path itemFile = plain->file.parent_path() / u"dv品名ファイル.dvf";
+    fs::copy_file(plain->file, work / "book.dvb");
+    fs::copy_file(itemFile, work / u"dv品名ファイル.dvf");
+    auto book = std::make_unique<BenchBook>();
+    book->open = std::make_unique<dzCARGO>();
+    dzCARGO& open = *book->open;
+    if (!OpenBook(open, work / "book.dvb"))
+        return nullptr;
+    zl::DvData body;
+    body.date = PackDate(2018, 6, 1);
+    body.itemId = kFood;
+    body.accountId = open.Accounts().at(0)->id;
+    body.entryFlags = zl::DvData::kByUser;
+    body.quantity = 1;
+    body.amount = 480;
+    for (int i = 0; i < entries; ++i) {
+        M_TAG* entry = open.AddEntry(nullptr, body, u"", true);
+        if (entry == nullptr || !open.DeleteEntry(entry, false))
+            return nullptr;
+    }
+    if (!open.SaveBook(false))
+        return nullptr;
+    open.Close();
+    book->file = folder / "book.dvb";
+    fs::copy_file(work / "book.dvb", book->file);
+    fs::copy_file(itemFile, folder / u"dv品名ファイル.dvf");
+    book->fileSize = fs::file_size(book->file);
+    book->open = std::make_unique<dzCARGO>();
+    if (!OpenBook(*book->open, work / "book.dvb"))
+        return nullptr;
+    book->open->SetCurrentDate(PackDate(zl::BookMaker::kLastYear, 12, 31));
+    std::fprintf(stderr, "the book of %d entries has %d free slots of %d, %.1f MB\n", entries,
+                 book->open->Records().FreeCount(), book->open->Records().SlotCount(),
+                 double(book->fileSize) / 1e6);
+    book->floorSeconds = FloorSeconds(*book);
+    return made.emplace(entries, std::move(book)).first->second.get();
+}
+
 #define ZL_BOOK_OR_SKIP(book)                                                                      \
     BenchBook* book = BookOf(static_cast<int>(state.range(0)));                                    \
     if (book == nullptr)                                                                           \
     return state.SkipWithError("the book could not be made or opened")
+
+// A benchmark on the plain book and its twin on the book with many free slots.
+#define ZL_ON_BOTH_BOOKS(name)                                                                     \
+    void BM_##name(benchmark::State& state) {                                                      \
+        if (BenchBook* book = BookOf(static_cast<int>(state.range(0))))                            \
+            return name(state, *book);                                                             \
+        state.SkipWithError("the book could not be made or opened");                               \
+    }                                                                                              \
+    void BM_##name##WithManyFreeSlots(benchmark::State& state) {                                   \
+        if (BenchBook* book = FreeSlotBookOf(static_cast<int>(state.range(0))))                    \
+            return name(state, *book);                                                             \
+        state.SkipWithError("the book could not be made or opened");                               \
+    }
 
 void BM_Floor(benchmark::State& state) {
     ZL_BOOK_OR_SKIP(book);
@@ -232,18 +301,17 @@ struct EditedEntry {
     }
 };
 
-void BM_SaveAfterOneChange(benchmark::State& state) {
-    ZL_BOOK_OR_SKIP(book);
-    dzCARGO& open = *book->open;
+void SaveAfterOneChange(benchmark::State& state, BenchBook& book) {
+    dzCARGO& open = *book.open;
     EditedEntry edited(open);
     if (edited.entry == nullptr)
         return state.SkipWithError("no entry");
     bool failed = false;
-    Measure(state, *book,
-            [&] { failed = failed || !edited.Change(open) || !open.SaveBook(false); });
+    Measure(state, book, [&] { failed = failed || !edited.Change(open) || !open.SaveBook(false); });
     if (failed)
         state.SkipWithError("the save failed");
 }
+ZL_ON_BOTH_BOOKS(SaveAfterOneChange)
 
 void BM_SaveAfterChangingEveryBody(benchmark::State& state) {
     ZL_BOOK_OR_SKIP(book);
@@ -393,12 +461,11 @@ zl::DvData NewEntry(const M_TAG* account) {
     return body;
 }
 
-void AddAndDelete(benchmark::State& state, int account) {
-    ZL_BOOK_OR_SKIP(book);
-    dzCARGO& open = *book->open;
+void AddAndDelete(benchmark::State& state, BenchBook& book, int account) {
+    dzCARGO& open = *book.open;
     const zl::DvData body = NewEntry(open.Accounts().at(static_cast<std::size_t>(account)));
     bool failed = false;
-    Measure(state, *book, [&] {
+    Measure(state, book, [&] {
         M_TAG* entry = open.AddEntry(nullptr, body, u"牛乳とパン", true);
         failed = failed || entry == nullptr || !open.DeleteEntry(entry, false);
     });
@@ -407,12 +474,14 @@ void AddAndDelete(benchmark::State& state, int account) {
 }
 
 void BM_AddAndDeleteEntry(benchmark::State& state) {
-    AddAndDelete(state, 0);
+    ZL_BOOK_OR_SKIP(book);
+    AddAndDelete(state, *book, 0);
 }
 // The same on a card: the add works out the card's payment again.
-void BM_AddAndDeleteCardPurchase(benchmark::State& state) {
-    AddAndDelete(state, 2);
+void AddAndDeleteCardPurchase(benchmark::State& state, BenchBook& book) {
+    AddAndDelete(state, book, 2);
 }
+ZL_ON_BOTH_BOOKS(AddAndDeleteCardPurchase)
 
 // The month totals of the shown month and every account's balance.
 void FirstTotals(dzCARGO& open) {
@@ -422,15 +491,14 @@ void FirstTotals(dzCARGO& open) {
 }
 
 // From nothing to a loaded book showing the month's totals and balances.
-void BM_OpenToFirstTotals(benchmark::State& state) {
-    ZL_BOOK_OR_SKIP(book);
+void OpenToFirstTotals(benchmark::State& state, BenchBook& book) {
     std::unique_ptr<dzCARGO> opened;
     bool failed = false;
     Measure(
-        state, *book,
+        state, book,
         [&] {
             opened = std::make_unique<dzCARGO>();
-            failed = failed || !OpenBook(*opened, book->file);
+            failed = failed || !OpenBook(*opened, book.file);
             opened->SetCurrentDate(PackDate(2024, 12, 31));
             FirstTotals(*opened);
         },
@@ -441,16 +509,148 @@ void BM_OpenToFirstTotals(benchmark::State& state) {
     if (failed)
         state.SkipWithError("the book did not open");
 }
+ZL_ON_BOTH_BOOKS(OpenToFirstTotals)
 
 // An entry of the middle of the book changed, then the first totals.
-void BM_FirstTotalsAfterAnEdit(benchmark::State& state) {
-    ZL_BOOK_OR_SKIP(book);
-    dzCARGO& open = *book->open;
+void FirstTotalsAfterAnEdit(benchmark::State& state, BenchBook& book) {
+    dzCARGO& open = *book.open;
     EditedEntry edited(open);
     if (edited.entry == nullptr)
         return state.SkipWithError("no entry");
     Measure(
-        state, *book, [&] { FirstTotals(open); }, [&] { edited.Change(open); });
+        state, book, [&] { FirstTotals(open); }, [&] { edited.Change(open); });
+}
+ZL_ON_BOTH_BOOKS(FirstTotalsAfterAnEdit)
+
+// An item of the master tree that no record of the book uses.
+zl::TNode* UnusedItem(dzCARGO& open) {
+    for (zl::TNode* node : zl::NodesBelow(open.ItemTree().Root()))
+        if (!node->HasChildren() && !node->IsInUse() && node->usage == 0 &&
+            open.Records().CountOfKind(node->id).Total() == 0)
+            return node;
+    return nullptr;
+}
+
+// An entry of an item that has no other entry, added (not measured) and
+// deleted (measured): the item goes out of use and back every time.
+void BM_DeleteLastEntryOfItem(benchmark::State& state) {
+    ZL_BOOK_OR_SKIP(book);
+    dzCARGO& open = *book->open;
+    zl::TNode* item = UnusedItem(open);
+    if (item == nullptr)
+        return state.SkipWithError("every item is in use");
+    zl::DvData body = NewEntry(open.Accounts().at(0));
+    body.itemId = item->id;
+    M_TAG* entry = open.AddEntry(item, body, u"", true);
+    bool followed = entry != nullptr && item->usage != 0 && item->IsInUse();
+    Measure(
+        state, *book,
+        [&] {
+            followed =
+                followed && open.DeleteEntry(entry, false) && item->usage == 0 && !item->IsInUse();
+        },
+        [&] {
+            entry = open.AddEntry(item, body, u"", true);
+            followed = followed && entry != nullptr && item->usage != 0 && item->IsInUse();
+        });
+    if (entry != nullptr)
+        open.DeleteEntry(entry, false);
+    if (!followed)
+        state.SkipWithError("the item's usage did not follow its one entry");
+}
+
+// A fresh copy of the book file and its item names, for an open that edits.
+fs::path FreshCopy(const BenchBook& book) {
+    const fs::path folder = book.file.parent_path() / "fresh";
+    fs::create_directories(folder);
+    const auto overwrite = fs::copy_options::overwrite_existing;
+    fs::copy_file(book.file, folder / "book.dvb", overwrite);
+    fs::copy_file(book.file.parent_path() / u"dv品名ファイル.dvf", folder / u"dv品名ファイル.dvf",
+                  overwrite);
+    return folder / "book.dvb";
+}
+
+// The steps of a first edit, each timed on its own (ms a run).
+class EditSteps {
+public:
+    explicit EditSteps(benchmark::State& state) : state_(state) {}
+    template <class Step> void Time(const char* name, Step&& step) {
+        const auto t0 = Clock::now();
+        step();
+        spent_[name] += Seconds(Clock::now() - t0);
+    }
+    ~EditSteps() {
+        for (const auto& [name, seconds] : spent_)
+            state_.counters[name] =
+                seconds * 1e3 / double(std::max<std::int64_t>(state_.iterations(), 1));
+    }
+
+private:
+    benchmark::State& state_;
+    std::map<std::string, double> spent_;
+};
+
+// The first totals, an entry added, the totals, the entry deleted and the
+// totals again, each step timed.
+bool FirstEdit(dzCARGO& open, EditSteps& steps) {
+    const zl::DvData body = NewEntry(open.Accounts().at(2));
+    M_TAG* entry = nullptr;
+    bool deleted = false;
+    steps.Time("1_totals_ms", [&] { FirstTotals(open); });
+    steps.Time("2_add_ms", [&] { entry = open.AddEntry(nullptr, body, u"牛乳とパン", true); });
+    steps.Time("3_totals_ms", [&] { FirstTotals(open); });
+    steps.Time("4_delete_ms",
+               [&] { deleted = entry != nullptr && open.DeleteEntry(entry, false); });
+    steps.Time("5_totals_ms", [&] { FirstTotals(open); });
+    return deleted;
+}
+
+// From nothing to the first card purchase added and deleted, with the totals
+// after each: a fresh copy opened, then the first edit's steps.
+void BM_OpenToFirstEdit(benchmark::State& state) {
+    ZL_BOOK_OR_SKIP(book);
+    std::unique_ptr<dzCARGO> opened;
+    bool failed = false;
+    fs::path copy = FreshCopy(*book);
+    EditSteps steps(state);
+    Measure(
+        state, *book,
+        [&] {
+            opened = std::make_unique<dzCARGO>();
+            steps.Time("0_open_ms", [&] { failed = failed || !OpenBook(*opened, copy); });
+            opened->SetCurrentDate(PackDate(2024, 12, 31));
+            failed = failed || !FirstEdit(*opened, steps);
+        },
+        [&] {
+            opened->Close();
+            opened.reset();
+            copy = FreshCopy(*book);
+        });
+    if (failed)
+        state.SkipWithError("the book did not open, or the entry was not added and deleted");
+}
+
+// The first edit after a batch that changed every entry (not measured),
+// as an import or an item merge does.
+void BM_FirstEditAfterABatch(benchmark::State& state) {
+    ZL_BOOK_OR_SKIP(book);
+    dzCARGO& open = *book->open;
+    auto changeEveryEntry = [&] {
+        const dzCARGO::ChangeScope scope(open);
+        for (M_TAG* node = open.GetTargetMarker()->next;
+             node != nullptr && node != open.GetTailRecord(); node = node->next) {
+            if (!node->IsFree() && zl::IsLedgerKind(node->kind) && node->GetBody() != nullptr &&
+                node->BodySize() >= 64)
+                node->MarkDirty();
+        }
+    };
+    bool failed = false;
+    EditSteps steps(state);
+    changeEveryEntry();
+    Measure(
+        state, *book, [&] { failed = failed || !FirstEdit(open, steps); }, changeEveryEntry);
+    if (failed)
+        state.SkipWithError("the entry was not added and deleted");
 }
 
 std::vector<int> Sizes() {
@@ -492,5 +692,17 @@ int main(int argc, char** argv) {
     Register("AddAndDeleteCardPurchase", BM_AddAndDeleteCardPurchase, benchmark::kMillisecond);
     Register("FirstTotalsAfterAnEdit", BM_FirstTotalsAfterAnEdit, benchmark::kMillisecond);
     Register("OpenToFirstTotals", BM_OpenToFirstTotals, benchmark::kMillisecond);
+    Register("DeleteLastEntryOfItem", BM_DeleteLastEntryOfItem, benchmark::kMillisecond);
+    Register("OpenToFirstEdit", BM_OpenToFirstEdit, benchmark::kMillisecond);
+    Register("FirstEditAfterABatch", BM_FirstEditAfterABatch, benchmark::kMillisecond);
+    // On the book after as many adds and deletes as it has entries, and a save.
+    Register("AddAndDeleteCardPurchaseWithManyFreeSlots",
+             BM_AddAndDeleteCardPurchaseWithManyFreeSlots, benchmark::kMillisecond);
+    Register("SaveAfterOneChangeWithManyFreeSlots", BM_SaveAfterOneChangeWithManyFreeSlots,
+             benchmark::kMillisecond);
+    Register("FirstTotalsAfterAnEditWithManyFreeSlots", BM_FirstTotalsAfterAnEditWithManyFreeSlots,
+             benchmark::kMillisecond);
+    Register("OpenToFirstTotalsWithManyFreeSlots", BM_OpenToFirstTotalsWithManyFreeSlots,
+             benchmark::kMillisecond);
     return zl::bench::RunBenchmarks(argc, argv, BenchFolder());
 }

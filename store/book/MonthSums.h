@@ -4,6 +4,7 @@
 #include "store/records/TagList.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <span>
 #include <vector>
@@ -59,7 +60,8 @@ private:
     std::size_t PositionOf(std::int32_t key) const;
 
     std::vector<Month> months_;
-    std::vector<Counted> counted_; // by record id
+    // By record id; a deque, so that a fresh slot never copies the others.
+    std::deque<Counted> counted_;
     std::size_t validBefore_ = 0;
     bool built_ = false;
 };

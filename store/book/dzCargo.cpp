@@ -167,7 +167,7 @@ M_TAG* dzCARGO::GetTargetMarker() {
     if (M_TAG* cached = Records().Resolve(targetMarker_);
         cached != nullptr && cached->kind == RecordKind::TargetMarker)
         return cached;
-    M_TAG* marker = Records().FindFirstOfKind(RecordKind::TargetMarker);
+    M_TAG* marker = FirstRecordOfKind(RecordKind::TargetMarker);
     if (marker == nullptr)
         marker = CreateNamedRecord(kMarkerText, RecordKind::TargetMarker, 0);
     if (marker == nullptr)
@@ -201,7 +201,7 @@ bool dzCARGO::EnsureAnchor() {
     TagList& records = Records();
     if (records.SearchStart() != records.Head()) // the anchor leads the records
         return true;
-    if (records.FindFirstOfKind(RecordKind::Anchor) != nullptr)
+    if (CountRecords(RecordKind::Anchor) > 0)
         return true;
     return CreateUndatedRecord(RecordKind::Anchor, {}) != nullptr;
 }

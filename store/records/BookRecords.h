@@ -97,6 +97,9 @@ public:
     // The records whose sort key is the key, in list order.
     std::vector<M_TAG*> RecordsWithKey(std::int32_t key);
     std::int32_t CountRecords(std::int32_t kind);
+    // The first record in use of the kind in list order, or null: from the
+    // kind's run under its own key when that run holds all of them.
+    M_TAG* FirstRecordOfKind(std::int32_t kind);
     // The records of the kind in list order.
     std::vector<M_TAG*> GetRecordArray(std::int32_t kind);
     // For kinds stored as undated records: their consecutive run among the

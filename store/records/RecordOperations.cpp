@@ -346,7 +346,7 @@ M_TAG* BookRecords::GetStringMarker() {
     if (M_TAG* cached = records_.Resolve(stringMarker_);
         InUse(cached) && cached->kind == RecordKind::StringMarker)
         return cached;
-    M_TAG* marker = records_.FindFirstOfKind(RecordKind::StringMarker);
+    M_TAG* marker = FirstRecordOfKind(RecordKind::StringMarker);
     if (marker == nullptr)
         marker = CreateNamedRecord(kStringMarkerText, RecordKind::StringMarker, 0);
     if (marker == nullptr)
@@ -368,6 +368,22 @@ std::vector<M_TAG*> BookRecords::RecordsWithKey(std::int32_t key) {
 
 std::int32_t BookRecords::CountRecords(std::int32_t kind) {
     return records_.CountOfKind(kind).Total();
+}
+
+M_TAG* BookRecords::FirstRecordOfKind(std::int32_t kind) {
+    const std::int32_t total = CountRecords(kind);
+    if (total == 0)
+        return nullptr;
+    M_TAG* first = nullptr;
+    std::int32_t inRun = 0;
+    for (M_TAG* node : RecordsWithKey(kind)) {
+        if (node->IsFree() || node->kind != kind)
+            continue;
+        if (first == nullptr)
+            first = node;
+        ++inRun;
+    }
+    return inRun == total ? first : records_.FindFirstOfKind(kind);
 }
 
 std::vector<M_TAG*> BookRecords::GetRecordArray(std::int32_t kind) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <span>
@@ -252,7 +253,9 @@ private:
     MFILE* file_ = nullptr;
     std::vector<std::uint8_t> keyStream_;
     std::vector<std::uint8_t> scratchBody_;
-    std::vector<std::unique_ptr<M_TAG>> slots_;
+    // A deque, so that a fresh slot never moves the others: growing past a
+    // large book's slots costs what one slot costs.
+    std::deque<std::unique_ptr<M_TAG>> slots_;
     // The nodes marked changed since the last write, so that a save need
     // not walk every record.
     std::vector<M_TAG*> dirty_;

@@ -370,5 +370,23 @@ TEST_F(RecordOperationsTest, ListsByKindFollowEveryRecordOfTheKind) {
     EXPECT_EQ(book->CountRecords(RecordKind::CashAccount), 1);
 }
 
+// The first record of a kind in list order: from the kind's own run, or
+// one filed before that run under a lower key.
+TEST_F(RecordOperationsTest, FirstRecordOfAKindIsTheFirstInListOrder) {
+    EXPECT_EQ(book->FirstRecordOfKind(RecordKind::ShoppingLine), nullptr);
+    M_TAG* milk = book->CreateNamedRecord(u"milk", RecordKind::ShoppingLine, 5);
+    book->CreateNamedRecord(u"eggs", RecordKind::ShoppingLine, 6);
+    EXPECT_EQ(book->FirstRecordOfKind(RecordKind::ShoppingLine), milk);
+
+    M_TAG* before = book->CreateNamedRecord(u"bread", RecordKind::MailTitle, 7);
+    book->Records().Unlink(before);
+    before->SetKind(RecordKind::ShoppingLine);
+    before->SetSortKey(RecordKind::ShoppingLine - 1);
+    book->Records().InsertSorted(before);
+    EXPECT_EQ(book->FirstRecordOfKind(RecordKind::ShoppingLine), before);
+    ASSERT_TRUE(book->DropRecord(before));
+    EXPECT_EQ(book->FirstRecordOfKind(RecordKind::ShoppingLine), milk);
+}
+
 } // namespace
 } // namespace zl
