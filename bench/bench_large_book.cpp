@@ -25,6 +25,7 @@
 #include <malloc.h>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <sstream>
 #include <string>
@@ -635,20 +636,25 @@ void BM_OpenToFirstEdit(benchmark::State& state) {
 void BM_FirstEditAfterABatch(benchmark::State& state) {
     ZL_BOOK_OR_SKIP(book);
     dzCARGO& open = *book->open;
-    auto changeEveryEntry = [&] {
-        const dzCARGO::ChangeScope scope(open);
+    EditSteps steps(state);
+    // The batch's own change notice, at the end of its scope, is timed too
+    // ("0_batch_notice_ms"); the changes themselves are not.
+    auto changeEveryEntry = [&](bool timed) {
+        std::optional<dzCARGO::ChangeScope> scope(std::in_place, open);
         for (M_TAG* node = open.GetTargetMarker()->next;
              node != nullptr && node != open.GetTailRecord(); node = node->next) {
             if (!node->IsFree() && zl::IsLedgerKind(node->kind) && node->GetBody() != nullptr &&
                 node->BodySize() >= 64)
                 node->MarkDirty();
         }
+        if (timed)
+            steps.Time("0_batch_notice_ms", [&] { scope.reset(); });
     };
     bool failed = false;
-    EditSteps steps(state);
-    changeEveryEntry();
+    changeEveryEntry(false);
     Measure(
-        state, *book, [&] { failed = failed || !FirstEdit(open, steps); }, changeEveryEntry);
+        state, *book, [&] { failed = failed || !FirstEdit(open, steps); },
+        [&] { changeEveryEntry(true); });
     if (failed)
         state.SkipWithError("the entry was not added and deleted");
 }

@@ -50,6 +50,20 @@ std::size_t MonthSums::MonthIndex(std::int32_t key, bool make) {
     return index;
 }
 
+MonthSums::Counted MonthSums::WhatCounts(const M_TAG& node, std::span<const std::uint8_t> body) {
+    Counted c;
+    c.month = MonthKeyOf(node.sortKey);
+    c.item = node.kind;
+    c.amount = node.value;
+    const bool hasAccount = body.size() >= DvData::kSize;
+    c.account = hasAccount ? GetI32(body.data() + DvData::kAccountAt) : 0;
+    c.accountSide = !hasAccount                       ? 0
+                    : (node.flags2 & kTagIncome) != 0 ? double(node.value)
+                                                      : -double(node.value);
+    c.counted = true;
+    return c;
+}
+
 void MonthSums::Count(const M_TAG& node, std::span<const std::uint8_t> body) {
     if (!CountsInSums(node) || node.id < 0)
         return;
@@ -57,19 +71,12 @@ void MonthSums::Count(const M_TAG& node, std::span<const std::uint8_t> body) {
     if (counted_.size() <= id)
         counted_.resize(id + 1);
     Counted& c = counted_[id];
-    c.month = MonthKeyOf(node.sortKey);
-    c.item = node.kind;
-    c.amount = node.value;
-    c.account = body.size() >= DvData::kSize ? GetI32(body.data() + DvData::kAccountAt) : 0;
-    c.accountSide = (node.flags2 & kTagIncome) != 0 ? double(node.value) : -double(node.value);
-    c.counted = true;
+    c = WhatCounts(node, body);
     const std::size_t index = MonthIndex(c.month, true);
     LedgerSums& own = months_[index].own;
     own.byItem[c.item] += c.amount;
     if (body.size() >= DvData::kSize)
         own.byAccount[c.account] += c.accountSide;
-    else
-        c.accountSide = 0;
     validBefore_ = std::min(validBefore_, index + 1);
 }
 
@@ -88,6 +95,15 @@ void MonthSums::Uncount(std::int32_t id) {
     if (c.accountSide != 0)
         own.byAccount[c.account] -= c.accountSide;
     validBefore_ = std::min(validBefore_, index + 1);
+}
+
+bool MonthSums::CountsAsBefore(std::int32_t id, const Counted& now) const {
+    if (id < 0 || static_cast<std::size_t>(id) >= counted_.size())
+        return false;
+    const Counted& was = counted_[static_cast<std::size_t>(id)];
+    return was.counted && was.month == now.month && was.item == now.item &&
+           was.account == now.account && was.amount == now.amount &&
+           was.accountSide == now.accountSide;
 }
 
 void MonthSums::Rebuild(TagList& records, bool& read, const BodyVisitor& alsoVisit) {
@@ -111,12 +127,19 @@ bool MonthSums::Refresh(TagList& records, const BodyVisitor& alsoVisit) {
         return read;
     }
     for (M_TAG* node : touched) {
-        Uncount(node->id);
-        if (CountsInSums(*node)) {
-            const std::uint8_t* body = node->GetBody();
-            Count(*node, body != nullptr ? std::span<const std::uint8_t>(body, node->BodySize())
-                                         : std::span<const std::uint8_t>());
+        if (!CountsInSums(*node)) {
+            Uncount(node->id);
+            continue;
         }
+        const std::uint8_t* body = node->GetBody();
+        const auto bytes = body != nullptr ? std::span<const std::uint8_t>(body, node->BodySize())
+                                           : std::span<const std::uint8_t>();
+        // A record touched but counting as before (a batch that marks
+        // every entry changed) leaves the sums and their carry alone.
+        if (CountsAsBefore(node->id, WhatCounts(*node, bytes)))
+            continue;
+        Uncount(node->id);
+        Count(*node, bytes);
     }
     return true;
 }

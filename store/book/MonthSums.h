@@ -53,6 +53,8 @@ private:
         LedgerSums before; // valid for the first `validBefore_` months
     };
     void Rebuild(TagList& records, bool& read, const BodyVisitor& alsoVisit);
+    static Counted WhatCounts(const M_TAG& node, std::span<const std::uint8_t> body);
+    bool CountsAsBefore(std::int32_t id, const Counted& now) const;
     void Count(const M_TAG& node, std::span<const std::uint8_t> body);
     void Uncount(std::int32_t id);
     std::size_t MonthIndex(std::int32_t key, bool make);

@@ -115,11 +115,12 @@ private:
     std::uint32_t serial_ = 0;
     bool linked_ = false;
     bool linkedFree_ = false;
-    bool dirtyQueued_ = false;   // on the owner's list of bodies to write
-    bool touchQueued_ = false;   // on the owner's list of touched nodes
-    bool recordQueued_ = false;  // on the owner's list of index records to write
-    std::int32_t linkedKey_ = 0; // the key the list holds it under
-    std::int32_t position_ = 0;  // where its record lies in the index on disk
+    bool dirtyQueued_ = false;    // on the owner's list of bodies to write
+    bool touchQueued_ = false;    // on the owner's list of touched nodes
+    bool recordQueued_ = false;   // on the owner's list of index records to write
+    std::int32_t linkedKey_ = 0;  // the key the list holds it under
+    std::int32_t position_ = 0;   // where its record lies in the index on disk
+    std::int32_t touchedAt_ = -1; // its place among the owner's touched nodes, or -1
 };
 
 // A record held across edits: the slot and its serial at the time.

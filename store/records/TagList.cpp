@@ -71,7 +71,7 @@ TagList::~TagList() {
 
 void TagList::Clear() {
     NoteChange();
-    touched_.clear();
+    ForgetTouched();
     orderChanged_ = false;
     replaced_ = true;
     touchedNodes_.clear();
@@ -217,10 +217,9 @@ void TagList::LinkAfter(M_TAG* node, M_TAG* prev) {
     if (prev == &head_ || prev->linkedFree_)
         firstInUse_ = node;
     // Back in use under the same key: it moved among its equals.
-    if (!replaced_) {
-        auto was = touched_.find(node);
-        if (was != touched_.end() && was->second.inUse && was->second.serial == node->serial_ &&
-            was->second.key == node->linkedKey_)
+    if (!replaced_ && node->touchedAt_ >= 0) {
+        const NodeBaseline& was = touched_[static_cast<std::size_t>(node->touchedAt_)].was;
+        if (was.inUse && was.serial == node->serial_ && was.key == node->linkedKey_)
             orderChanged_ = true;
     }
 }
@@ -424,11 +423,22 @@ void TagList::Touch(M_TAG& node) {
         node.touchQueued_ = true;
         touchedNodes_.push_back(&node);
     }
-    if (replaced_)
+    if (replaced_ || node.touchedAt_ >= 0)
         return;
     const bool inUse = node.linked_ && !node.linkedFree_;
-    touched_.try_emplace(&node, NodeBaseline{inUse, inUse ? node.linkedKey_ : node.sortKey,
-                                             node.kind, node.serial_});
+    try {
+        touched_.push_back({&node, NodeBaseline{inUse, inUse ? node.linkedKey_ : node.sortKey,
+                                                node.kind, node.serial_}});
+    } catch (const std::bad_alloc&) {
+        FatalStop(*prompts_, u"Abort");
+    }
+    node.touchedAt_ = static_cast<std::int32_t>(touched_.size() - 1);
+}
+
+void TagList::ForgetTouched() {
+    for (const TouchedNode& touched : touched_)
+        touched.node->touchedAt_ = -1;
+    touched_.clear();
 }
 
 RecordChanges TagList::TakeChanges() {
@@ -437,6 +447,7 @@ RecordChanges TagList::TakeChanges() {
     changes.everything = replaced_;
     changes.orderChanged = orderChanged_;
     for (const auto& [node, was] : touched_) {
+        node->touchedAt_ = -1;
         const bool inUse = node->linked_ && !node->linkedFree_;
         if (was.inUse) {
             result.kinds.push_back(was.kind);

@@ -207,6 +207,7 @@ private:
         std::uint32_t serial;
     };
     void Touch(M_TAG& node);
+    void ForgetTouched();
     // Counts a linked node in use under its kind and linked key (`by` 1 or -1).
     void CountKind(const M_TAG& node, std::int32_t by);
 
@@ -274,8 +275,13 @@ private:
     const M_TAG* lastUnlinkedNext_ = nullptr;
     IndexFault lastFault_ = IndexFault::None;
     std::uint64_t revision_ = 0;
-    // The nodes touched since the changes were last taken, as they were.
-    std::unordered_map<M_TAG*, NodeBaseline> touched_;
+    // The nodes touched since the changes were last taken, as they were; a
+    // node knows its place here (`touchedAt_`), so a touch costs no lookup.
+    struct TouchedNode {
+        M_TAG* node;
+        NodeBaseline was;
+    };
+    std::vector<TouchedNode> touched_;
     bool orderChanged_ = false;
     bool replaced_ = false;
     std::vector<M_TAG*> touchedNodes_;

@@ -1,4 +1,6 @@
+#include "lib/ByteOrder.h"
 #include "store/book/DataBuffer.h"
+#include "store/format/DvData.h"
 #include "store/format/RecordKind.h"
 #include "tests/store/NewBookFixture.h"
 
@@ -239,8 +241,15 @@ TEST_F(ChangeNoticeTest, BalancesFollowEveryEditThroughTheMonthSums) {
         return sum;
     };
     for (int step = 0; step < 300; ++step) {
-        const unsigned what = random() % 4;
-        if (what < 2 || entries.empty()) {
+        const unsigned what = random() % 5;
+        if (what == 4 && !entries.empty()) {
+            // Every entry marked changed, one of them moved to another account
+            // in its body alone, as a batch that rewrites bodies does.
+            M_TAG* moved = entries[random() % entries.size()];
+            PutI32(moved->GetBody() + DvData::kAccountAt, accounts[random() % 3]->id);
+            for (M_TAG* entry : entries)
+                entry->MarkDirty();
+        } else if (what < 2 || entries.empty()) {
             if (M_TAG* added = book.AddEntry(nullptr, randomBody(), u"", true))
                 entries.push_back(added);
         } else if (what == 2) {

@@ -69,6 +69,47 @@ struct ReferenceList {
     }
 };
 
+// What the slots held when the changes were last taken: whether each was in
+// use, under which serial and key. The changes taken since must name every
+// slot that came into or went out of use (a new serial both), and call
+// changed only slots in use both times under the same serial, among them
+// every one whose key moved.
+struct ChangeModel {
+    struct Slot {
+        bool inUse = false;
+        std::uint32_t serial = 0;
+        std::int32_t key = 0;
+    };
+    std::vector<Slot> was;
+
+    static std::vector<Slot> Snapshot(TagList& list) {
+        std::vector<Slot> slots(static_cast<std::size_t>(list.SlotCount()));
+        for (std::int32_t id = 0; id < list.SlotCount(); ++id) {
+            M_TAG* node = list.SlotNode(id);
+            slots[static_cast<std::size_t>(id)] = {node->IsLinked() && !node->IsFree(),
+                                                   list.RefOf(node).serial, node->sortKey};
+        }
+        return slots;
+    }
+    void Check(TagList& list, int step) {
+        const RecordChanges taken = list.TakeChanges();
+        const std::vector<Slot> now = Snapshot(list);
+        auto has = [](const std::vector<std::int32_t>& ids, std::size_t id) {
+            return std::binary_search(ids.begin(), ids.end(), static_cast<std::int32_t>(id));
+        };
+        for (std::size_t id = 0; id < now.size(); ++id) {
+            const Slot before = id < was.size() ? was[id] : Slot{};
+            const bool same = before.inUse && now[id].inUse && before.serial == now[id].serial;
+            EXPECT_EQ(has(taken.change.added, id), now[id].inUse && !same) << step << " " << id;
+            EXPECT_EQ(has(taken.change.removed, id), before.inUse && !same) << step << " " << id;
+            const bool changed = has(taken.change.changed, id);
+            EXPECT_TRUE(!changed || same) << step << " " << id;
+            EXPECT_TRUE(changed || !same || before.key == now[id].key) << step << " " << id;
+        }
+        was = now;
+    }
+};
+
 TEST(TagList, RandomEditsMatchReferenceAndSurviveReopen) {
     platform::FixedClock clock(platform::MakeLocalTime(2024, 5, 1));
     BookFile bf;
@@ -79,6 +120,8 @@ TEST(TagList, RandomEditsMatchReferenceAndSurviveReopen) {
     AddNew(book, kAnchorKey, 4);
     ref.inUse.push_back({ref.Take(), kAnchorKey});
 
+    ChangeModel changes;
+    changes.Check(list, -1);
     std::mt19937 rng(20240501);
     auto pick = [&](std::size_t n) {
         return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
@@ -135,6 +178,8 @@ TEST(TagList, RandomEditsMatchReferenceAndSurviveReopen) {
         ASSERT_EQ(list.FreeCount(), static_cast<std::int32_t>(ref.freeSlots.size()));
         ASSERT_EQ(list.SlotCount(), ref.slots);
         ASSERT_EQ(list.SearchStart()->kind, 4);
+        if (step % 7 == 0)
+            changes.Check(list, step);
     }
     for (const auto& [id, key] : ref.inUse)
         EXPECT_EQ(list.FindById(id), id == ref.inUse[0].first ? nullptr : list.SlotNode(id));
