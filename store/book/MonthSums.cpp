@@ -4,6 +4,7 @@
 #include "lib/PackedDate.h"
 #include "store/format/DvData.h"
 #include "store/format/RecordKind.h"
+#include "store/records/BodyAccess.h"
 
 #include <algorithm>
 
@@ -113,9 +114,7 @@ bool MonthSums::Refresh(TagList& records, const BodyVisitor& alsoVisit) {
     for (M_TAG* node : touched) {
         Uncount(node->id);
         if (CountsInSums(*node)) {
-            const std::uint8_t* body = node->GetBody();
-            Count(*node, body != nullptr ? std::span<const std::uint8_t>(body, node->BodySize())
-                                         : std::span<const std::uint8_t>());
+            Count(*node, ReadRecordBody(node));
         }
     }
     return true;

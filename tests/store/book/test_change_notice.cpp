@@ -1,5 +1,6 @@
 #include "store/book/DataBuffer.h"
 #include "store/format/RecordKind.h"
+#include "store/records/BodyAccess.h"
 #include "tests/store/NewBookFixture.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,9 @@ protected:
         return body;
     }
     static std::int32_t MemoIdOf(M_TAG* entry) {
-        return DvData::FromBytes(std::span<const std::uint8_t, 64>(entry->GetBody(), 64)).memoId;
+        return DvData::FromBytes(
+                   std::span<const std::uint8_t, 64>(ReadRecordBody(entry).data(), 64))
+            .memoId;
     }
 };
 
@@ -230,7 +233,7 @@ TEST_F(ChangeNoticeTest, BalancesFollowEveryEditThroughTheMonthSums) {
                 DateDay(static_cast<PackedDate>(n->sortKey)) == 0)
                 continue;
             const DvData body =
-                DvData::FromBytes(std::span<const std::uint8_t, 64>(n->GetBody(), 64));
+                DvData::FromBytes(std::span<const std::uint8_t, 64>(ReadRecordBody(n).data(), 64));
             if (body.accountId == account->id)
                 sum += (n->flags2 & kTagIncome) != 0 ? n->value : -double(n->value);
             if (n->kind == account->value)
