@@ -66,9 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::vector<std::uint8_t> body(in.begin() + 8, in.end());
             // The kind as the book keeps it: an object's first block names it in its low bits.
             const std::int32_t word0 = zl::GetI32(body, 0);
-            node->kind = word0 < 0 ? (word0 & 0x3FF) : word0;
-            node->sortKey = zl::GetI32(in, 0);
-            node->value = zl::GetI32(in, 4);
+            node->SetKind(word0 < 0 ? (word0 & 0x3FF) : word0);
+            node->SetSortKey(zl::GetI32(in, 0));
+            node->SetValue(zl::GetI32(in, 4));
             node->SetBody(body);
             cargo.AddRecord(node);
             bodies.push_back(std::move(body));
