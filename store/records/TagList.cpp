@@ -855,10 +855,11 @@ bool TagList::TakesBodyFromBlock(const M_TAG& node) const {
 }
 
 bool TagList::ReadBodyBlock(M_TAG& node) {
-    if (!bodyBlockReads_ || node.id >= slotsOnFile_)
+    const std::int32_t onFile = std::min(slotsOnFile_, static_cast<std::int32_t>(slots_.size()));
+    if (!bodyBlockReads_ || node.id >= onFile)
         return false;
     const std::int32_t first = node.id / kSlotsPerBodyBlock * kSlotsPerBodyBlock;
-    const std::int32_t end = std::min(first + kSlotsPerBodyBlock, slotsOnFile_);
+    const std::int32_t end = std::min(first + kSlotsPerBodyBlock, onFile);
     if (!ReadBodyRun(first, end - first, bodyBlock_))
         return false;
     const auto size = static_cast<std::size_t>(recordSize_);
