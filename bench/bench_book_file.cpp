@@ -7,6 +7,7 @@
 #include "store/file/MasterItemFile.h"
 #include "store/file/SafetyCopy.h"
 #include "store/format/DvData.h"
+#include "store/records/BodyAccess.h"
 #include "tools/BookMaker.h"
 
 #include <benchmark/benchmark.h>
@@ -97,7 +98,7 @@ void SaveAfterOneChange(benchmark::State& state, bool withItemFile) {
     zl::M_TAG* entry = cargo.Records().Tail()->prev; // the newest entry
     std::int32_t amount = 1;
     for (auto _ : state) {
-        zl::PutI32(std::span(entry->GetBody(), entry->BodySize()), zl::DvData::kAmountAt, ++amount);
+        zl::PutI32(zl::ReadRecordBody(entry), zl::DvData::kAmountAt, ++amount);
         entry->MarkDirty();
         if (!cargo.Save()) {
             state.SkipWithError("the save failed");

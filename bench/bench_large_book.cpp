@@ -11,6 +11,7 @@
 #include "store/book/dzCargo.h"
 #include "store/format/DvData.h"
 #include "store/format/RecordKind.h"
+#include "store/records/BodyAccess.h"
 #include "tools/BookMaker.h"
 
 #include <benchmark/benchmark.h>
@@ -93,6 +94,7 @@ struct BenchBook {
     std::uintmax_t fileSize = 0;
     std::unique_ptr<dzCARGO> open;
     double floorSeconds = 0;
+    double firstMemoSearch = -1; // seconds
 };
 
 bool OpenBook(dzCARGO& book, const fs::path& path) {
@@ -293,7 +295,8 @@ struct EditedEntry {
 
     explicit EditedEntry(dzCARGO& book) : entry(MiddleEntry(book)) {
         if (entry != nullptr)
-            body = zl::DvData::FromBytes(std::span<const std::uint8_t, 64>(entry->GetBody(), 64));
+            body = zl::DvData::FromBytes(
+                std::span<const std::uint8_t, 64>(zl::ReadRecordBody(entry).data(), 64));
     }
     bool Change(dzCARGO& book) {
         body.amount = body.amount % 1000 + 1;
@@ -323,7 +326,7 @@ void BM_SaveAfterChangingEveryBody(benchmark::State& state) {
              node != nullptr && node != open.GetTailRecord(); node = node->next) {
             if (node->IsFree() || !zl::IsLedgerKind(node->kind) || node->BodySize() < 64)
                 continue;
-            std::uint8_t* bytes = node->GetBody();
+            std::uint8_t* bytes = zl::ReadRecordBody(node).data();
             bytes[61] ^= 0x01; // the amount changes by 256 and back on the next round
             node->MarkDirty();
         }
@@ -372,7 +375,7 @@ void BM_AccountLedgerOfAYear(benchmark::State& state) {
              node = node->next) {
             if (node->IsFree() || !zl::IsLedgerKind(node->kind))
                 continue;
-            const std::uint8_t* body = node->GetBody();
+            const std::uint8_t* body = zl::ReadRecordBody(node).data();
             if (node->kind == bank->value || zl::GetI32(body + 12) == bank->id)
                 ledger.Add(node);
         }
@@ -433,22 +436,59 @@ void BM_SummaryDailyMonthStep(benchmark::State& state) {
 }
 
 // Every entry whose memo holds the word, over the whole book.
+std::size_t MemoHits(dzCARGO& book) {
+    std::size_t hits = 0;
+    for (M_TAG* node = book.GetTargetMarker()->next;
+         node != nullptr && node != book.GetTailRecord(); node = node->next) {
+        if (node->IsFree() || !zl::IsLedgerKind(node->kind))
+            continue;
+        const std::int32_t memo = zl::GetI32(zl::ReadRecordBody(node).data() + 52);
+        if (memo != 0 && book.GetString(memo).find(u"特売") != std::u16string::npos)
+            ++hits;
+    }
+    return hits;
+}
+
+// The search on the open book; `first_ms` is the first search of the book,
+// which reads the bodies when nothing before it did.
 void BM_MemoSearch(benchmark::State& state) {
     ZL_BOOK_OR_SKIP(book);
     dzCARGO& open = *book->open;
     std::size_t hits = 0;
     Measure(state, *book, [&] {
-        hits = 0;
-        for (M_TAG* node = open.GetTargetMarker()->next;
-             node != nullptr && node != open.GetTailRecord(); node = node->next) {
-            if (node->IsFree() || !zl::IsLedgerKind(node->kind))
-                continue;
-            const std::int32_t memo = zl::GetI32(node->GetBody() + 52);
-            if (memo != 0 && open.GetString(memo).find(u"特売") != std::u16string::npos)
-                ++hits;
-        }
+        const auto t0 = Clock::now();
+        hits = MemoHits(open);
+        if (book->firstMemoSearch < 0)
+            book->firstMemoSearch = Seconds(Clock::now() - t0);
     });
     state.counters["hits"] = double(hits);
+    state.counters["first_ms"] = book->firstMemoSearch * 1e3;
+}
+
+// A book opened afresh, then the search over the whole book: every body
+// and memo read from the file for the first time.
+void BM_OpenToFirstMemoSearch(benchmark::State& state) {
+    ZL_BOOK_OR_SKIP(book);
+    std::unique_ptr<dzCARGO> opened;
+    bool failed = false;
+    double searching = 0;
+    Measure(
+        state, *book,
+        [&] {
+            opened = std::make_unique<dzCARGO>();
+            failed = failed || !OpenBook(*opened, book->file);
+            const auto t0 = Clock::now();
+            benchmark::DoNotOptimize(MemoHits(*opened));
+            searching += Seconds(Clock::now() - t0);
+        },
+        [&] {
+            opened->Close();
+            opened.reset();
+        });
+    if (failed)
+        return state.SkipWithError("the book did not open");
+    if (state.iterations() > 0)
+        state.counters["search_ms"] = searching / double(state.iterations()) * 1e3;
 }
 
 zl::DvData NewEntry(const M_TAG* account) {
@@ -643,8 +683,8 @@ void BM_FirstEditAfterABatch(benchmark::State& state) {
         std::optional<dzCARGO::ChangeScope> scope(std::in_place, open);
         for (M_TAG* node = open.GetTargetMarker()->next;
              node != nullptr && node != open.GetTailRecord(); node = node->next) {
-            if (!node->IsFree() && zl::IsLedgerKind(node->kind) && node->GetBody() != nullptr &&
-                node->BodySize() >= 64)
+            if (!node->IsFree() && zl::IsLedgerKind(node->kind) &&
+                zl::ReadRecordBody(node).size() >= 64)
                 node->MarkDirty();
         }
         if (timed)
@@ -710,5 +750,6 @@ int main(int argc, char** argv) {
              benchmark::kMillisecond);
     Register("OpenToFirstTotalsWithManyFreeSlots", BM_OpenToFirstTotalsWithManyFreeSlots,
              benchmark::kMillisecond);
+    Register("OpenToFirstMemoSearch", BM_OpenToFirstMemoSearch, benchmark::kMillisecond);
     return zl::bench::RunBenchmarks(argc, argv, BenchFolder());
 }

@@ -131,7 +131,7 @@ bool ConversionRule::Matches(const BankData& row) const {
 std::optional<ConversionRule> ReadConversionRule(M_TAG* record) {
     if (record == nullptr || record->IsFree() || record->kind != RecordKind::ConversionRule)
         return std::nullopt;
-    const std::span<std::uint8_t> body = FullBody(record);
+    const std::span<std::uint8_t> body = ReadFullBody(record);
     if (body.empty())
         return std::nullopt;
     return ConversionRule::FromBody(body);
@@ -141,7 +141,7 @@ void WriteConversionRule(dzCARGO& book, M_TAG* record, const ConversionRule& rul
     const std::u16string text = rule.isNumber ? NumberText(rule.amount) : CutRuleText(rule.text);
     if (book.SetRecordText(record, text, rule.itemId) == nullptr)
         return;
-    const std::span<std::uint8_t> body = FullBody(record);
+    const std::span<std::uint8_t> body = ReadFullBody(record);
     if (rule.isNumber) {
         PutU32(&body[ConversionRule::kTextAt], ConversionRule::kNumberMark);
         PutI32(&body[ConversionRule::kAmountAt], rule.amount);

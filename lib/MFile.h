@@ -53,6 +53,8 @@ public:
 
     bool IsOpen() const { return file_.IsOpen(); }
     const MString& Path() const { return path_; }
+    // True while the file's path still names this open file.
+    bool IsStillAtPath() const { return file_.IsFileAt(path_.Str()); }
     std::uint32_t LastError() const { return lastError_; }
     bool ReadOnly() const { return readOnly_; }
 

@@ -317,7 +317,7 @@ Tree::Tree() {
 }
 
 Tree::~Tree() {
-    held_.CloseHandle();
+    ReleaseHeldFile();
 }
 
 void Tree::Reset() {
@@ -333,7 +333,7 @@ void Tree::Reset() {
 void Tree::Clear() {
     Reset();
     path_.Clear();
-    held_.CloseHandle();
+    ReleaseHeldFile();
 }
 
 std::int32_t Tree::Version() const {

@@ -327,11 +327,12 @@ public:
     // becomes "dvf". The tree is left as it was when the file cannot be read.
     bool Load(const MString& path, bool changeExt);
     // Writes the tree to the held file (null) or to a path with the extension
-    // "dvf". The old file stays whole when the write fails. True when written.
+    // "dvf". The old file stays whole when the write fails. True when written,
+    // or when the held file already holds exactly what would be written.
     bool Save(const MString* path);
     // Writes the tree to exactly this path (a file by path: date word 0).
     bool WriteFile(const MString& path);
-    void CloseFile() { held_.CloseHandle(); }
+    void CloseFile() { ReleaseHeldFile(); }
     bool HasHeldFile() const { return held_.IsOpen(); }
     bool HeldFileReadOnly() const { return held_.IsOpen() && held_.ReadOnly(); }
 
@@ -381,12 +382,16 @@ private:
     bool SaveByPath(const MString& path, bool hold);
     bool WriteImageReplacing(const MString& path, const std::vector<std::uint8_t>& image,
                              bool hold);
+    void HoldFile(MFILE file, std::vector<std::uint8_t> bytes);
+    void ReleaseHeldFile();
+    bool HeldFileHolds(const std::vector<std::uint8_t>& image) const;
 
     bool loaded_ = false;
     bool modified_ = false;
     std::size_t bufferSize_ = 0;
     MString path_;
     MFILE held_;
+    std::vector<std::uint8_t> heldBytes_; // what the held file holds, as read or written
     TNode root_{u"", 0};
     HeaderImage header_{};
     TNode* iterCursor_ = nullptr;

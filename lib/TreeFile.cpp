@@ -151,7 +151,7 @@ bool Tree::Load(const MString& path, bool changeExt) {
         return false;
     // Our own hold on the file would turn the new open read-only.
     if (held_.IsOpen() && held_.Path() == filePath)
-        held_.CloseHandle();
+        ReleaseHeldFile();
     MFILE file;
     if (!OpenTreeFile(filePath, file))
         return false;
@@ -204,7 +204,7 @@ bool Tree::Load(const MString& path, bool changeExt) {
         }
         current = current->LinkLastChildAsIs(std::move(node));
     }
-    held_ = std::move(file);
+    HoldFile(std::move(file), std::move(bytes));
     path_ = filePath;
     loaded_ = true;
     return true;
@@ -244,7 +244,13 @@ bool Tree::Save(const MString* path) {
     if (DateKey(date) == 0)
         date = GetNow(false);
     const MString heldPath = held_.Path();
-    if (!WriteImageReplacing(heldPath, FileImage(date), true)) {
+    std::vector<std::uint8_t> image = FileImage(date);
+    // Nothing changed since the file was read or written: it stays as it is.
+    if (HeldFileHolds(image)) {
+        SetDateWord(date);
+        return true;
+    }
+    if (!WriteImageReplacing(heldPath, image, true)) {
         ShowFileMessage(kSaveFailedMessage, heldPath);
         return false;
     }
@@ -304,10 +310,25 @@ bool Tree::WriteImageReplacing(const MString& path, const std::vector<std::uint8
         return false;
     }
     if (hold)
-        held_ = std::move(out);
+        HoldFile(std::move(out), image);
     else
         out.CloseHandle();
     return true;
+}
+
+void Tree::HoldFile(MFILE file, std::vector<std::uint8_t> bytes) {
+    held_ = std::move(file);
+    heldBytes_ = std::move(bytes);
+}
+
+void Tree::ReleaseHeldFile() {
+    held_.CloseHandle();
+    heldBytes_.clear();
+    heldBytes_.shrink_to_fit();
+}
+
+bool Tree::HeldFileHolds(const std::vector<std::uint8_t>& image) const {
+    return held_.IsOpen() && heldBytes_ == image && held_.IsStillAtPath();
 }
 
 } // namespace zl

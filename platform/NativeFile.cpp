@@ -250,6 +250,13 @@ std::int64_t NativeFile::Size() {
     return st.st_size;
 }
 
+bool NativeFile::IsFileAt(const std::u16string& path) const {
+    struct stat open {};
+    struct stat named {};
+    return fd_ >= 0 && fstat(fd_, &open) == 0 && ::stat(NativePath(path).c_str(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
 bool NativeFile::Truncate(std::int64_t size) {
     if (ftruncate(fd_, static_cast<off_t>(size)) != 0)
         return Fail(errno);

@@ -68,6 +68,9 @@ public:
     std::int64_t CopyRangeFrom(NativeFile& source, std::int64_t offset, std::int64_t length);
 
     bool IsOpen() const { return fd_ >= 0; }
+    // True while the path names this open file (not one renamed over it,
+    // nor nothing).
+    bool IsFileAt(const std::u16string& path) const;
     std::uint32_t LastError() const { return lastError_; }
     int Descriptor() const { return fd_; }
 

@@ -8,6 +8,7 @@
 #include "store/book/dzCargo.h"
 #include "store/format/DvData.h"
 #include "store/format/RecordKind.h"
+#include "store/records/BodyAccess.h"
 
 #include <climits>
 #include <cmath>
@@ -33,10 +34,10 @@ void ForEachEntryOfDays(dzCARGO& book, PackedDate first, PackedDate last, Visit&
          node = node->next) {
         if (node->IsFree() || !IsLedgerKind(node->kind) || DateDay(PackedDate(node->sortKey)) == 0)
             continue;
-        const std::uint8_t* body = node->GetBody();
-        if (body == nullptr || node->BodySize() < DvData::kSize)
+        const std::span<std::uint8_t> body = ReadRecordBody(node);
+        if (body.size() < DvData::kSize)
             continue;
-        visit(*node, body);
+        visit(*node, body.data());
     }
 }
 
@@ -70,8 +71,8 @@ EntryItemTexts ItemTextsOf(dzCARGO& book, M_TAG& entry) {
         texts.category = node->AncestorText(kCategoryDepth).Str();
         texts.item = node->Text().Str();
     } else {
-        const std::uint8_t* body = entry.GetBody();
-        texts.item = body != nullptr ? book.GetEntryItemName({body, entry.BodySize()}) : u"*";
+        const std::span<std::uint8_t> body = ReadRecordBody(&entry);
+        texts.item = !body.empty() ? book.GetEntryItemName(body) : u"*";
         texts.category = book.CreateProvisionalItem(texts.item, entry.kind) != nullptr
                              ? u"仮登録品名"
                              : u"(未登録)";
@@ -112,7 +113,7 @@ AccountLedger AccountLedgerOf(dzCARGO& book, const M_TAG& account, PackedDate fi
     const std::vector<std::int64_t> balances = RunningBalances(entries, std::llround(opening));
     for (std::size_t i = 0; i < entries.size(); ++i) {
         M_TAG& entry = *entries[i];
-        const std::uint8_t* body = entry.GetBody();
+        const std::uint8_t* body = ReadRecordBody(&entry).data();
         CashBookLine line = LineOf(book, entry, body);
         if (entry.listClass == ListTbl::kTransferIn) {
             line.category = u"(口座移動)";

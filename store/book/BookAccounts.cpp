@@ -5,6 +5,7 @@
 #include "store/book/dzCargo.h"
 #include "store/format/DvData.h"
 #include "store/format/RecordKind.h"
+#include "store/records/BodyAccess.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,11 +50,7 @@ constexpr std::u16string_view kNothingToAdjust = u"調整額が0円でした。�
 constexpr std::u16string_view kBalanceMemo = u"残高設定額：";
 
 std::span<std::uint8_t> BodyOf(M_TAG* node) {
-    if (node == nullptr)
-        return {};
-    std::uint8_t* body = node->GetBody();
-    return body != nullptr ? std::span<std::uint8_t>(body, node->BodySize())
-                           : std::span<std::uint8_t>{};
+    return ReadRecordBody(node);
 }
 
 bool HasEntryBody(std::span<const std::uint8_t> body) {

@@ -10,6 +10,7 @@
 #include "lib/HolidayTable.h"
 #include "store/format/EventBody.h"
 #include "store/format/RecordKind.h"
+#include "store/records/BodyAccess.h"
 
 #include <algorithm>
 #include <string>
@@ -34,10 +35,7 @@ constexpr int kFirstTimeCode = 100;
 constexpr int kLastTimeCode = 100 + 23 * 12 + 11;
 
 std::span<std::uint8_t> BodyOf(M_TAG* node) {
-    std::uint8_t* body = node != nullptr ? node->GetBody() : nullptr;
-    if (body == nullptr || node->BodySize() < sizeof(RecordBody))
-        return {};
-    return {body, node->BodySize()};
+    return ReadFullBody(node);
 }
 
 bool IsPlanKind(std::int32_t kind) {

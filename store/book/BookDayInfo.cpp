@@ -5,6 +5,7 @@
 #include "store/book/dzCargo.h"
 #include "store/format/EventBody.h"
 #include "store/format/RecordKind.h"
+#include "store/records/BodyAccess.h"
 
 #include <algorithm>
 #include <iterator>
@@ -25,10 +26,7 @@ constexpr int kLongestHolidayRun = 7;
 constexpr std::int32_t kFirstEventKey = AsSortKey(kSortTop | PackDate(1, 0, 0));
 
 std::span<const std::uint8_t> BodyOf(M_TAG* node) {
-    const std::uint8_t* body = node->GetBody();
-    if (body == nullptr || node->BodySize() < sizeof(RecordBody))
-        return {};
-    return {body, node->BodySize()};
+    return ReadFullBody(node);
 }
 
 bool Usable(const M_TAG* node) {

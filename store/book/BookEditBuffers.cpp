@@ -56,7 +56,7 @@ void BookEditBuffers::SetLastProducedRecord(M_TAG* record) {
 bool BookEditBuffers::StoreEditBuffer(M_TAG* record, std::int32_t action) {
     if (record == nullptr || record->IsFree())
         return false;
-    const std::span<std::uint8_t> body = FullBody(record);
+    const std::span<std::uint8_t> body = ReadFullBody(record);
     if (body.empty())
         return false;
     std::int32_t memoId = 0;
@@ -152,10 +152,10 @@ bool BookEditBuffers::ApplyEventBuffer(DataBuffer& buffer, M_TAG* target, bool p
     if (target != nullptr) {
         if (paste) {
             StoreEditBuffer(target, DataBuffer::kChanged);
-            date = WithTimeOf(EventDate(FullBody(target)), savedDate);
+            date = WithTimeOf(EventDate(ReadFullBody(target)), savedDate);
         }
         target->SetKind(buffer.kind);
-        std::span<std::uint8_t> body = FullBody(target);
+        std::span<std::uint8_t> body = ReadFullBody(target);
         PutU32(body, EventBody::kSecondAt, EventSecondWord(saved));
         body[EventBody::kCountFlagAt] = saved[EventBody::kCountFlagAt];
         body[EventBody::kOptionAt] = saved[EventBody::kOptionAt];
@@ -168,7 +168,7 @@ bool BookEditBuffers::ApplyEventBuffer(DataBuffer& buffer, M_TAG* target, bool p
         result = book_.CreateEvent(date, name, buffer.kind, &buffer.memo);
         if (result == nullptr)
             return false;
-        std::span<std::uint8_t> body = FullBody(result);
+        std::span<std::uint8_t> body = ReadFullBody(result);
         PutU32(body, EventBody::kSecondAt, EventSecondWord(saved));
         body[EventBody::kCountFlagAt] = saved[EventBody::kCountFlagAt];
         body[EventBody::kOptionAt] = saved[EventBody::kOptionAt];
@@ -178,7 +178,7 @@ bool BookEditBuffers::ApplyEventBuffer(DataBuffer& buffer, M_TAG* target, bool p
     }
     if (paste && hasEnd) {
         const PackedDate end = DateAddDays(date, static_cast<double>(length));
-        PutU32(FullBody(result), EventBody::kSecondAt,
+        PutU32(ReadFullBody(result), EventBody::kSecondAt,
                (end & ~(kDateTimeMask | kDateFlagBit)) |
                    (savedEnd & (kDateTimeMask | kDateFlagBit)));
         result->MarkDirty();

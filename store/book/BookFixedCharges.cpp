@@ -59,8 +59,8 @@ int BookFixedCharges::AutoEnterFixedCosts(PackedDate date) {
          node != nullptr && node != records_.Tail() && node->sortKey < end; node = node->next) {
         if (node->kind != RecordKind::FixedCharge || node->IsFree())
             continue;
-        const std::uint8_t* body = node->GetBody();
-        if (body != nullptr && FixedCharge::EntersAutomatically({body, node->BodySize()}))
+        const std::span<std::uint8_t> body = ReadRecordBody(node);
+        if (!body.empty() && FixedCharge::EntersAutomatically(body))
             if (auto charge = ReadEntryBody(node))
                 charges.push_back(*charge);
     }

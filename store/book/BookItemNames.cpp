@@ -99,7 +99,7 @@ TNode* BookItemNames::GetEntryItem(M_TAG* entry) {
         return nullptr;
     if (entry->item != nullptr && tree_.Contains(entry->item) != nullptr)
         return entry->item;
-    const std::span<std::uint8_t> body = FullBody(entry);
+    const std::span<std::uint8_t> body = ReadFullBody(entry);
     const std::int32_t id = HasBody(body) ? GetI32(body, kItemAt) : entry->kind;
     TNode* item = tree_.FindById(id);
     if (item == nullptr)
@@ -114,7 +114,7 @@ void BookItemNames::SetEntryItem(M_TAG* entry, TNode* item) {
         return;
     entry->item = item;
     entry->SetKind(item->id);
-    if (std::span<std::uint8_t> body = FullBody(entry); HasBody(body))
+    if (std::span<std::uint8_t> body = ReadFullBody(entry); HasBody(body))
         PutI32(body, kItemAt, item->id);
     if (item->Kind() == kIncomeKind)
         entry->SetFlag2(kTagIncome, true);
@@ -236,7 +236,7 @@ bool BookItemNames::ComputeItemUsage(TNode* item, bool all) {
     for (M_TAG* n : book_.RecordsWithKey(RecordKind::UsualGoods)) {
         if (done)
             break;
-        const std::span<std::uint8_t> body = FullBody(n);
+        const std::span<std::uint8_t> body = ReadFullBody(n);
         if (HasBody(body) && GetI32(body, kItemAt) == item->id)
             done = note(kUsedByUsualGoods);
     }
@@ -274,7 +274,7 @@ void BookItemNames::RenameItem(TNode* item, std::u16string_view name) {
     for (std::int32_t kind = RecordKind::CashAccount; kind <= RecordKind::InvestmentAccount;
          ++kind) {
         M_TAG* account = book_.FindRecordByValue(kind, item->id);
-        if (std::span<std::uint8_t> body = FullBody(account); HasBody(body)) {
+        if (std::span<std::uint8_t> body = ReadFullBody(account); HasBody(body)) {
             PutBodyText(body, kAccountNameAt, item->Text().View(), kAccountNameUnits);
             account->MarkDirty();
         }
@@ -282,14 +282,14 @@ void BookItemNames::RenameItem(TNode* item, std::u16string_view name) {
 }
 
 void BookItemNames::SetRecordItem(M_TAG* node, TNode* item, std::size_t itemOffset) {
-    if (std::span<std::uint8_t> body = FullBody(node); HasBody(body))
+    if (std::span<std::uint8_t> body = ReadFullBody(node); HasBody(body))
         PutI32(body, itemOffset, item->id);
     node->SetValue(item->id);
     node->MarkDirty();
 }
 
 void BookItemNames::AppendOldNameToMemo(M_TAG* entry, std::u16string_view oldName) {
-    const std::span<std::uint8_t> body = FullBody(entry);
+    const std::span<std::uint8_t> body = ReadFullBody(entry);
     if (!HasBody(body))
         return;
     const std::int32_t memoId = GetI32(body, kMemoAt);
@@ -309,7 +309,7 @@ void BookItemNames::AppendOldNameToMemo(M_TAG* entry, std::u16string_view oldNam
 }
 
 bool BookItemNames::MoveBudget(M_TAG* budget, TNode* to) {
-    const std::span<std::uint8_t> body = FullBody(budget);
+    const std::span<std::uint8_t> body = ReadFullBody(budget);
     std::int64_t amount = budget->value;
     for (M_TAG* other = records_.FirstWithKey(budget->sortKey);
          other != nullptr && other->sortKey == budget->sortKey; other = other->next) {
@@ -380,7 +380,7 @@ bool BookItemNames::ReassignItem(TNode* to, TNode* from, bool ask) {
         if (rule->value != from->id)
             continue;
         SetRecordItem(rule, to, kBodyLengthOffset);
-        const std::span<std::uint8_t> body = FullBody(rule);
+        const std::span<std::uint8_t> body = ReadFullBody(rule);
         if (HasBody(body) && body[kRuleDirectionAt] < kRuleDirectionsSet &&
             (to->Kind() == 0 || to->Kind() == kIncomeKind))
             body[kRuleDirectionAt] = static_cast<std::uint8_t>(to->Kind() + 1);

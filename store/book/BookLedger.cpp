@@ -286,7 +286,7 @@ bool BookLedger::DeleteEntry(M_TAG* entry, bool confirm) {
         return false;
     if (confirm) {
         const std::u16string question =
-            std::u16string(kDeleteQuestion) + book_.GetEntryItemName(FullBody(entry));
+            std::u16string(kDeleteQuestion) + book_.GetEntryItemName(ReadFullBody(entry));
         if (!book_.GetPrompts().Ask(question, kMessageAskYesNo))
             return false;
     }

@@ -178,7 +178,7 @@ bool BookItemNames::LoadItemRecords(bool merge) {
         if (n->kind == RecordKind::PrivateItem && !n->IsFree())
             records.push_back(n);
     for (M_TAG* record : records) {
-        const std::span<std::uint8_t> body = FullBody(record);
+        const std::span<std::uint8_t> body = ReadFullBody(record);
         if (body.empty())
             continue;
         std::unique_ptr<TNode> node =
@@ -234,7 +234,7 @@ bool BookItemNames::LoadItemStates() {
     const dzCARGO::ChangeScope scope(book_);
     for (M_TAG* n = records_.FindFirstOfKind(RecordKind::ItemStates); n != nullptr;
          n = records_.FindNextOfKind(RecordKind::ItemStates, n)) {
-        const std::span<std::uint8_t> body = FullBody(n);
+        const std::span<std::uint8_t> body = ReadFullBody(n);
         for (std::size_t i = 0; i < kStatesPerRecord && !body.empty(); ++i) {
             const std::size_t at = kStateEntriesAt + i * kStateEntrySize;
             const std::int32_t id = GetI32(body, at);
@@ -291,7 +291,7 @@ void BookItemNames::SaveItemStates() {
             book_.AddRecord(record);
             continue;
         }
-        const std::span<std::uint8_t> current = FullBody(record);
+        const std::span<std::uint8_t> current = ReadFullBody(record);
         if (current.size() == body.size() && std::equal(body.begin(), body.end(), current.begin()))
             continue;
         record->SetBody(std::move(body));

@@ -117,7 +117,7 @@ bool BookItemNames::ConvertShiftJisBook() {
             continue;
         const std::uint32_t date = (key & ~kTimeCodeMask) | (balance ? kBalanceTimeCode : 0);
         node->SetSortKey(static_cast<std::int32_t>(date));
-        if (std::span<std::uint8_t> body = FullBody(node); !body.empty())
+        if (std::span<std::uint8_t> body = ReadFullBody(node); !body.empty())
             PutU32(body, 0, date);
         book_.ResortRecord(node);
     }
@@ -127,7 +127,7 @@ bool BookItemNames::ConvertShiftJisBook() {
 
 void BookItemNames::ConvertRecord(M_TAG* node,
                                   std::vector<std::pair<PackedDate, std::int32_t>>& receipts) {
-    const std::span<std::uint8_t> body = FullBody(node);
+    const std::span<std::uint8_t> body = ReadFullBody(node);
     if (body.empty())
         return;
     // A narrow object rewritten as a chained string in its place.
@@ -206,7 +206,7 @@ void BookItemNames::ConvertRecord(M_TAG* node,
         PutI32(body, DvData::kReceiptSerialAt, serial);
         if (const std::int32_t memoId = GetI32(body, kMemoAt); memoId != 0) {
             if (M_TAG* memo = book_.FindStringRecord(memoId); memo != nullptr) {
-                const std::span<std::uint8_t> memoBody = FullBody(memo);
+                const std::span<std::uint8_t> memoBody = ReadFullBody(memo);
                 const std::u16string text = memoBody.empty()
                                                 ? std::u16string()
                                                 : NarrowField(memoBody, 4, kStringBlockUnits - 1);

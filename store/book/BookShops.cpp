@@ -10,6 +10,7 @@
 #include "store/format/DvData.h"
 #include "store/format/RecordKind.h"
 #include "store/format/ShopRecord.h"
+#include "store/records/BodyAccess.h"
 
 namespace zl {
 namespace {
@@ -21,10 +22,7 @@ constexpr std::size_t kRuleMarkOffset = 4;
 constexpr std::size_t kRuleAmountOffset = 8;
 
 std::span<std::uint8_t> BodyOf(M_TAG* node) {
-    std::uint8_t* body = node != nullptr ? node->GetBody() : nullptr;
-    if (body == nullptr || node->BodySize() < sizeof(RecordBody))
-        return {};
-    return {body, node->BodySize()};
+    return ReadFullBody(node);
 }
 
 // A record of the kind still in the book (an array may hold one deleted since

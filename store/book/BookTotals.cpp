@@ -6,6 +6,7 @@
 #include "store/book/dzCargo.h"
 #include "store/format/DvData.h"
 #include "store/format/RecordKind.h"
+#include "store/records/BodyAccess.h"
 
 #include <algorithm>
 #include <climits>
@@ -36,8 +37,8 @@ int DayOfKey(std::int32_t key) {
 }
 
 const std::uint8_t* EntryBody(M_TAG& entry) {
-    std::uint8_t* body = entry.GetBody();
-    return body != nullptr && entry.BodySize() >= DvData::kSize ? body : nullptr;
+    const std::span<std::uint8_t> body = ReadRecordBody(&entry);
+    return body.size() >= DvData::kSize ? body.data() : nullptr;
 }
 
 // What an entry moves for the account it names: income in, the rest out.

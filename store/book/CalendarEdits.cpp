@@ -22,7 +22,7 @@ bool IsPlanKind(const M_TAG* node) {
 }
 
 void KeepForUndo(dzCARGO& book, M_TAG& event, std::int32_t action) {
-    const std::u16string memo = book.GetString(EventMemoId(FullBody(&event)));
+    const std::u16string memo = book.GetString(EventMemoId(ReadFullBody(&event)));
     book.UndoBuffer().Store(book.Records(), event, action, memo);
 }
 
@@ -37,7 +37,7 @@ std::u16string MonthMemoText(dzCARGO& book, PackedDate month) {
     M_TAG* memo = book.FindEvent(MonthMemoDate(month), RecordKind::MonthMemo);
     if (memo == nullptr)
         return {};
-    return book.GetString(EventMemoId(FullBody(memo)));
+    return book.GetString(EventMemoId(ReadFullBody(memo)));
 }
 
 bool StoreMonthMemo(dzCARGO& book, PackedDate month, std::u16string_view text) {
@@ -50,7 +50,7 @@ bool StoreMonthMemo(dzCARGO& book, PackedDate month, std::u16string_view text) {
         return book.CreateEvent(date, kMonthMemoName, RecordKind::MonthMemo, &kept) != nullptr;
     }
     book.SetEventText(memo, nullptr, &kept);
-    if (EventMemoId(FullBody(memo)) == 0)
+    if (EventMemoId(ReadFullBody(memo)) == 0)
         book.DeleteEvent(memo, false);
     return true;
 }
@@ -69,7 +69,7 @@ bool CommitPlanSubject(dzCARGO& book, M_TAG* plan, PackedDate day, std::u16strin
     if (subject.empty()) {
         // A day of a periodic plan asks whether the series goes too; a
         // single plan goes at once, as emptying its subject asks for.
-        if (EventSeriesId(FullBody(plan)) != 0)
+        if (EventSeriesId(ReadFullBody(plan)) != 0)
             return book.DeleteEvent(plan, true);
         KeepForUndo(book, *plan, DataBuffer::kDeleted);
         return book.DeleteEvent(plan, false);
@@ -82,7 +82,7 @@ bool CommitPlanSubject(dzCARGO& book, M_TAG* plan, PackedDate day, std::u16strin
 bool MovePlanToDay(dzCARGO& book, M_TAG* plan, PackedDate day) {
     if (!IsPlanKind(plan))
         return false;
-    const std::span<std::uint8_t> body = FullBody(plan);
+    const std::span<std::uint8_t> body = ReadFullBody(plan);
     if (body.empty())
         return false;
     const PackedDate start = EventDate(body);

@@ -76,7 +76,7 @@ std::u16string JoinNames(std::span<M_TAG* const> events) {
     for (M_TAG* event : events) {
         if (!text.empty())
             text += kListSeparator;
-        text += EventName(FullBody(event));
+        text += EventName(ReadFullBody(event));
     }
     return text;
 }
@@ -260,7 +260,7 @@ std::u16string SixMonthItemsText(const DayInfo& day) {
 }
 
 std::u16string EventTextOn(dzCARGO& book, const DayInfo& day, M_TAG* event) {
-    const std::span<const std::uint8_t> body = FullBody(event);
+    const std::span<const std::uint8_t> body = ReadFullBody(event);
     if (body.empty())
         return {};
     return book.FormatEventText(day.date, body, dzCARGO::kEventElapsedYears);
@@ -276,7 +276,7 @@ std::u16string MonthItemRowText(dzCARGO& book, const DayInfo& day, int k) {
     M_TAG* item = ItemOf(day, k - 1);
     if (item == nullptr)
         return {};
-    const PackedDate date = EventDate(FullBody(item));
+    const PackedDate date = EventDate(ReadFullBody(item));
     std::u16string text;
     if (DateTimeCode(date) >= kFirstTimeCode) {
         const int hhmm = TimeToHhmm(date);
@@ -287,7 +287,7 @@ std::u16string MonthItemRowText(dzCARGO& book, const DayInfo& day, int k) {
 }
 
 std::uint32_t SeasonColor(M_TAG* solarTerm) {
-    const std::span<const std::uint8_t> body = FullBody(solarTerm);
+    const std::span<const std::uint8_t> body = ReadFullBody(solarTerm);
     const int month = body.empty() ? 1 : DateMonth(EventDate(body));
     if (month >= 2 && month <= 4)
         return 0xAC5CF5;

@@ -1,5 +1,6 @@
 #include "store/book/DataBuffer.h"
 
+#include "store/records/BodyAccess.h"
 #include "store/records/TagList.h"
 
 #include <algorithm>
@@ -13,8 +14,8 @@ void DataBuffer::Store(TagList& records, M_TAG& record, std::int32_t newAction,
     date = record.sortKey;
     node = records.RefOf(&record);
     body.fill(0);
-    if (const std::uint8_t* bytes = record.GetBody())
-        std::copy_n(bytes, std::min(record.BodySize(), body.size()), body.begin());
+    const std::span<std::uint8_t> bytes = ReadRecordBody(&record);
+    std::copy_n(bytes.begin(), std::min(bytes.size(), body.size()), body.begin());
     memo = std::move(memoText);
 }
 

@@ -46,7 +46,7 @@ int ColumnNibble(int oneBased) {
 
 void Store(M_TAG* record, const InstitutionRecord& institution) {
     const RecordBody bytes = institution.ToBytes();
-    std::copy(bytes.begin(), bytes.end(), FullBody(record).begin());
+    std::copy(bytes.begin(), bytes.end(), ReadFullBody(record).begin());
     record->MarkDirty();
 }
 } // namespace
@@ -60,9 +60,9 @@ int AddDefaultInstitutions(dzCARGO& book) {
     for (const BuiltInInstitution& row : kBuiltIn) {
         const RecordBody body = row.Body();
         M_TAG* record = book.CreateUndatedRecord(RecordKind::Institution, body);
-        if (record == nullptr || FullBody(record).empty())
+        if (record == nullptr || ReadFullBody(record).empty())
             break;
-        InstitutionRecord institution = InstitutionRecord::FromBytes(FullBody(record));
+        InstitutionRecord institution = InstitutionRecord::FromBytes(ReadFullBody(record));
         if (M_TAG* home = book.CreateString(row.address))
             institution.homeUrlId = home->id;
         if (M_TAG* login = book.CreateString(row.address))
@@ -81,7 +81,7 @@ std::vector<M_TAG*> InstitutionRecords(dzCARGO& book) {
 std::optional<InstitutionRecord> ReadInstitution(M_TAG* record) {
     if (record == nullptr || record->kind != RecordKind::Institution)
         return std::nullopt;
-    const std::span<std::uint8_t> body = FullBody(record);
+    const std::span<std::uint8_t> body = ReadFullBody(record);
     if (body.empty())
         return std::nullopt;
     return InstitutionRecord::FromBytes(body);

@@ -98,7 +98,7 @@ LedgerRowText DescribeLedgerEntry(dzCARGO& book, M_TAG& entry) {
         row.item = book.GetAccountName(body->accountId) + u"から";
         break;
     default:
-        row.item = book.GetEntryItemName(FullBody(&entry));
+        row.item = book.GetEntryItemName(ReadFullBody(&entry));
         row.category = book.CreateProvisionalItem(row.item, body->itemId) != nullptr ? u"仮登録品名"
                                                                                      : u"(未登録)";
         break;

@@ -4,6 +4,7 @@
 #include "lib/PackedDate.h"
 #include "store/format/DvData.h"
 #include "store/format/RecordKind.h"
+#include "store/records/BodyAccess.h"
 
 #include <algorithm>
 
@@ -131,9 +132,7 @@ bool MonthSums::Refresh(TagList& records, const BodyVisitor& alsoVisit) {
             Uncount(node->id);
             continue;
         }
-        const std::uint8_t* body = node->GetBody();
-        const auto bytes = body != nullptr ? std::span<const std::uint8_t>(body, node->BodySize())
-                                           : std::span<const std::uint8_t>();
+        const std::span<const std::uint8_t> bytes = ReadRecordBody(node);
         // A record touched but counting as before (a batch that marks
         // every entry changed) leaves the sums and their carry alone.
         if (CountsAsBefore(node->id, WhatCounts(*node, bytes)))

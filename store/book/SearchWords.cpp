@@ -15,7 +15,7 @@ constexpr std::size_t kPhraseAt = 4;
 std::vector<std::u16string> LoadSearchWords(dzCARGO& book) {
     std::vector<std::u16string> phrases;
     for (M_TAG* record : book.GetRecordRun(RecordKind::SearchWords))
-        phrases.push_back(BodyText(FullBody(record), kPhraseAt, kSearchWordUnits));
+        phrases.push_back(BodyText(ReadFullBody(record), kPhraseAt, kSearchWordUnits));
     if (phrases.empty())
         phrases = {u"今月", u"前月", u"今年", u"前年", u"今月　食費"};
     return phrases;
@@ -30,7 +30,7 @@ bool StoreSearchWords(dzCARGO& book, std::span<const std::u16string> phrases) {
                             : book.CreateUndatedRecord(RecordKind::SearchWords, RecordBody{});
         if (record == nullptr)
             return false;
-        PutBodyText(FullBody(record), kPhraseAt, phrases[i], kSearchWordUnits);
+        PutBodyText(ReadFullBody(record), kPhraseAt, phrases[i], kSearchWordUnits);
         record->MarkDirty();
     }
     return true;

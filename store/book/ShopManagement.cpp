@@ -50,7 +50,7 @@ std::vector<ShopUsage> ComputeShopUsage(dzCARGO& book, const std::vector<M_TAG*>
     std::unordered_map<std::int32_t, std::size_t> shopAt;
     std::unordered_map<std::int32_t, std::size_t> groupAt;
     for (std::size_t i = 0; i < records.size(); ++i) {
-        const std::span<std::uint8_t> body = FullBody(records[i]);
+        const std::span<std::uint8_t> body = ReadFullBody(records[i]);
         if (IsGroupRecord(body))
             groupAt.emplace(GroupNumberOf(body), i);
         else
@@ -78,7 +78,7 @@ std::vector<ShopUsage> ComputeShopUsage(dzCARGO& book, const std::vector<M_TAG*>
         }
     }
     for (std::size_t i = 0; i < records.size(); ++i) {
-        const std::span<std::uint8_t> body = FullBody(records[i]);
+        const std::span<std::uint8_t> body = ReadFullBody(records[i]);
         if (IsGroupRecord(body) || GroupNumberOf(body) == 0)
             continue;
         const auto group = groupAt.find(GroupNumberOf(body));
@@ -103,7 +103,7 @@ bool ShopOrTagInUse(dzCARGO& book, const M_TAG& record) {
 }
 
 void SetShopGroup(dzCARGO& book, M_TAG* record, std::int16_t group) {
-    const std::span<std::uint8_t> body = FullBody(record);
+    const std::span<std::uint8_t> body = ReadFullBody(record);
     if (body.empty() || IsGroupRecord(body) || GroupNumberOf(body) == group)
         return;
     const dzCARGO::ChangeScope scope(book);
@@ -114,7 +114,7 @@ void SetShopGroup(dzCARGO& book, M_TAG* record, std::int16_t group) {
 void UngroupShops(dzCARGO& book, std::int16_t group) {
     const dzCARGO::ChangeScope scope(book);
     for (M_TAG* shop : book.RecordsWithKey(RecordKind::Shop)) {
-        const std::span<std::uint8_t> body = FullBody(shop);
+        const std::span<std::uint8_t> body = ReadFullBody(shop);
         if (!shop->IsFree() && !body.empty() && !IsGroupRecord(body) &&
             GroupNumberOf(body) == group)
             SetShopGroup(book, shop, 0);

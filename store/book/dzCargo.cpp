@@ -7,6 +7,7 @@
 #include "store/format/FixedChargeRecord.h"
 #include "store/format/RecordBodies.h"
 #include "store/format/RecordKind.h"
+#include "store/records/BodyAccess.h"
 
 #include <algorithm>
 
@@ -48,10 +49,10 @@ ViewSettings* g_viewSettings = nullptr;
 BookSettings* g_bookSettings = nullptr;
 
 std::int32_t BodyValue(M_TAG& node) {
-    const std::uint8_t* body = node.GetBody();
-    if (body == nullptr || node.BodySize() < kBodyLengthOffset + 4)
+    const std::span<std::uint8_t> body = ReadRecordBody(&node);
+    if (body.size() < kBodyLengthOffset + 4)
         return 0;
-    return GetI32({body, node.BodySize()}, kBodyLengthOffset);
+    return GetI32(body, kBodyLengthOffset);
 }
 } // namespace
 
@@ -93,7 +94,7 @@ void dzCARGO::LoadSettings() {
         const std::int32_t value = BodyValue(*node);
         // The first record of each kind is the one the stores write.
         if (value == RecordKind::ViewSettingsValue && !viewRead) {
-            const std::uint8_t* body = node->GetBody();
+            const std::uint8_t* body = ReadRecordBody(node).data();
             std::span<const std::uint8_t, ViewSettings::kSize> bytes(body + kViewSettingsAt,
                                                                      ViewSettings::kSize);
             viewSettings_ = ViewSettings::FromBytes(bytes);
@@ -119,7 +120,7 @@ void dzCARGO::SaveViewSettings(bool force) {
     if (record == nullptr)
         record = CreateNamedRecord(kViewSettingsText, RecordKind::Settings,
                                    RecordKind::ViewSettingsValue);
-    std::uint8_t* body = record != nullptr ? record->GetBody() : nullptr;
+    std::uint8_t* body = ReadRecordBody(record).data();
     if (body == nullptr || record->BodySize() < kViewSettingsAt + ViewSettings::kSize)
         return; // not stored: they stay marked changed
     viewSettings_.changed = 0;
@@ -181,10 +182,10 @@ void dzCARGO::FindIndicatorRecords() {
     for (M_TAG* node : RecordsWithKey(UndatedKey(RecordKind::Indicator))) {
         if (node->kind != RecordKind::Indicator)
             continue;
-        const std::uint8_t* body = node->GetBody();
-        if (body == nullptr || node->BodySize() < kIndicatorWhichAt + 2)
+        const std::span<std::uint8_t> body = ReadRecordBody(node);
+        if (body.size() < kIndicatorWhichAt + 2)
             continue;
-        const std::uint16_t which = GetU16({body, node->BodySize()}, kIndicatorWhichAt);
+        const std::uint16_t which = GetU16(body, kIndicatorWhichAt);
         if (which <= 1)
             indicators_[which] = Records().RefOf(node);
     }
@@ -220,8 +221,8 @@ bool dzCARGO::HasAutomaticFixedCharge() {
          node = node->next) {
         if (node->kind != RecordKind::FixedCharge)
             continue;
-        const std::uint8_t* body = node->GetBody();
-        if (body != nullptr && FixedCharge::EntersAutomatically({body, node->BodySize()}))
+        const std::span<std::uint8_t> body = ReadRecordBody(node);
+        if (!body.empty() && FixedCharge::EntersAutomatically(body))
             return true;
     }
     return false;
@@ -243,6 +244,9 @@ std::u16string dzCARGO::FixedChargeQuestion() const {
 // book missing it gets exactly one.
 bool dzCARGO::LoadBook() {
     const ChangeScope scope(*this);
+    // The load reads a few hundred scattered records after its pass over
+    // the bodies: each alone, so that the open keeps no more than them.
+    const OneBodyReads eachAlone(Records());
     pendingChange_.everything = true;
     if (!ItemTree().Loaded())
         LoadItemFile(kItemFileName);

@@ -1,6 +1,7 @@
 #include "store/records/IndicatorBody.h"
 
 #include "lib/ByteOrder.h"
+#include "store/records/BodyAccess.h"
 #include "store/records/Tag.h"
 
 namespace zl {
@@ -44,10 +45,10 @@ void IndicatorBody::ToBytes(std::span<std::uint8_t, 64> body) const {
 std::optional<IndicatorBody> ReadIndicatorBody(M_TAG* record) {
     if (record == nullptr)
         return std::nullopt;
-    const std::uint8_t* body = record->GetBody();
-    if (body == nullptr)
+    const std::span<std::uint8_t> body = ReadRecordBody(record);
+    if (body.empty())
         return std::nullopt;
-    return IndicatorBody::FromBytes({body, record->BodySize()});
+    return IndicatorBody::FromBytes(body);
 }
 
 } // namespace zl

@@ -3,6 +3,7 @@
 #include "store/records/BookRecords.h"
 
 #include "lib/ByteOrder.h"
+#include "store/records/BodyAccess.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -15,10 +16,7 @@ constexpr std::size_t kBlockDataOffset = 4;
 constexpr char16_t kStringMarkerText[] = u"ターゲットマーカー";
 
 std::span<std::uint8_t> BodyOf(M_TAG* node) {
-    std::uint8_t* body = node != nullptr ? node->GetBody() : nullptr;
-    if (body == nullptr || node->BodySize() < sizeof(RecordBody))
-        return {};
-    return {body, node->BodySize()};
+    return ReadFullBody(node);
 }
 
 void PutBody(M_TAG* node, const RecordBody& body) {

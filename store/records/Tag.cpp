@@ -51,12 +51,6 @@ void M_TAG::AttachBody(std::vector<std::uint8_t> bytes) {
         owner->QueueDirty(*this);
 }
 
-std::uint8_t* M_TAG::GetBody() {
-    if (owner != nullptr && !IsBodyLoaded())
-        owner->LoadBody(*this);
-    return body_.empty() ? nullptr : body_.data();
-}
-
 void M_TAG::DropBody() {
     body_.clear();
     body_.shrink_to_fit();

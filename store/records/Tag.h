@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace zl {
@@ -64,9 +65,16 @@ public:
     void AttachBody(std::vector<std::uint8_t> bytes);
     // Replaces the body.
     void SetBody(std::vector<std::uint8_t> bytes) { AttachBody(std::move(bytes)); }
-    // The body; an owned node gets it read from the book file first. Null
-    // when there is none.
-    std::uint8_t* GetBody();
+    // The body as it is in memory: empty (a null data pointer) when it has
+    // not been read from the book file (see TagList::ReadBody) or there is
+    // none. Never reads.
+    std::span<std::uint8_t> BodyInMemory() {
+        return body_.empty() ? std::span<std::uint8_t>() : std::span<std::uint8_t>(body_);
+    }
+    std::span<const std::uint8_t> BodyInMemory() const {
+        return body_.empty() ? std::span<const std::uint8_t>()
+                             : std::span<const std::uint8_t>(body_);
+    }
     std::size_t BodySize() const { return body_.size(); }
     void DropBody();
 

@@ -97,6 +97,7 @@ void TagList::SetLayout(std::int32_t base, std::int32_t slotCount, std::int32_t 
     recordSize_ = recordSize;
     keyStream_.assign(static_cast<std::size_t>(std::clamp(recordSize, 0, kMaxRecordSize)) + 256, 0);
     scratchBody_.assign(static_cast<std::size_t>(std::clamp(recordSize, 0, kMaxRecordSize)), 0);
+    slotsOnFile_ = 0;
     lastFault_ = IndexFault::None;
 }
 
@@ -640,6 +641,7 @@ bool TagList::ReadIndex(MFILE& file) {
     freeCount_ = static_cast<std::int32_t>(freeCount);
     reservedWord_ = reserved;
     file_ = &file;
+    slotsOnFile_ = slotCount_;
     stored_ = std::move(image);
     storedFile_ = &file;
     return true;
@@ -840,19 +842,54 @@ bool TagList::ReadBodyInto(MFILE& file, std::int32_t id, std::vector<std::uint8_
     return true;
 }
 
-bool TagList::ReadBody(M_TAG& node) {
-    if (file_ == nullptr)
+BodyRead TagList::ReadBody(M_TAG& node) {
+    if (node.IsBodyLoaded() || file_ == nullptr || node.owner != this)
+        return {node.BodyInMemory()};
+    if (node.id < 0 || node.id >= slotCount_ || recordSize_ <= 0)
+        return {{}, BodyFault::OutOfRange};
+    if (!ReadBodyBlock(node) && !ReadOneBody(node))
+        return {{}, BodyFault::ReadFailed};
+    return {node.BodyInMemory()};
+}
+
+std::span<std::uint8_t> TagList::ReadBodyOrStop(M_TAG& node) {
+    const BodyRead read = ReadBody(node);
+    if (!read.Ok())
+        FatalStop(*prompts_, u"メディアからの読込に失敗しました。\n強制終了します。");
+    return read.bytes;
+}
+
+bool TagList::TakesBodyFromBlock(const M_TAG& node) const {
+    return node.linked_ && !node.linkedFree_ && !node.IsFree() && !node.IsBodyLoaded() &&
+           node.body_.empty() && node.serial_ == 0 && node.id < slotsOnFile_ &&
+           (node.flags & kTagDirty) == 0;
+}
+
+bool TagList::ReadBodyBlock(M_TAG& node) {
+    const std::int32_t onFile = std::min(slotsOnFile_, static_cast<std::int32_t>(slots_.size()));
+    if (!bodyBlockReads_ || node.id >= onFile)
         return false;
+    const std::int32_t first = node.id / kSlotsPerBodyBlock * kSlotsPerBodyBlock;
+    const std::int32_t end = std::min(first + kSlotsPerBodyBlock, onFile);
+    if (!ReadBodyRun(first, end - first, bodyBlock_))
+        return false;
+    const auto size = static_cast<std::size_t>(recordSize_);
+    for (std::int32_t id = first; id < end; ++id) {
+        M_TAG& slot = *slots_[static_cast<std::size_t>(id)];
+        if (&slot != &node && !TakesBodyFromBlock(slot))
+            continue;
+        const auto at = bodyBlock_.begin() + static_cast<std::ptrdiff_t>((id - first) * size);
+        slot.AttachBody({at, at + static_cast<std::ptrdiff_t>(size)});
+    }
+    return true;
+}
+
+bool TagList::ReadOneBody(M_TAG& node) {
     std::vector<std::uint8_t> body;
     if (!ReadBodyInto(*file_, node.id, body, keyStream_))
         return false;
     node.AttachBody(std::move(body));
     return true;
-}
-
-void TagList::LoadBody(M_TAG& node) {
-    if (file_ != nullptr && !ReadBody(node))
-        FatalStop(*prompts_, u"メディアからの読込に失敗しました。\n強制終了します。");
 }
 
 bool TagList::WriteBody(M_TAG& node) {

@@ -32,6 +32,21 @@ enum class IndexFault {
     FreeCountMismatch,
 };
 
+// Why a record's body could not be read from the book file.
+enum class BodyFault {
+    None,
+    OutOfRange, // the record's slot lies outside the book's record area
+    ReadFailed, // the file ended early or would not give the bytes
+};
+
+// A body as the record index read it: its bytes (empty when the record has
+// none), or why the book file would not give them.
+struct BodyRead {
+    std::span<std::uint8_t> bytes;
+    BodyFault fault = BodyFault::None;
+    bool Ok() const { return fault == BodyFault::None; }
+};
+
 // What changed in the record list since it was last asked: records that
 // came into use, changed or went out of use (by id, ascending), the sort
 // keys of the dated records touched (before and after the change), whether
@@ -45,7 +60,7 @@ struct RecordChanges {
 
 // The record index of a book: every record node in one doubly linked list in
 // ascending signed sort-key order, free slots first. It hands out record ids
-// (slots), reuses freed slots, loads bodies from the book file on first use,
+// (slots), reuses freed slots, reads bodies from the book file when asked,
 // writes the changed ones and stores itself after the record area.
 //
 // Beside the list it keeps, for speed on large books, the node of every slot
@@ -168,10 +183,22 @@ public:
     bool WriteDirtyBodies(std::vector<std::int32_t>* writtenIds = nullptr);
     // Keeps a node whose body changed for the next WriteDirtyBodies (MarkDirty's part).
     void QueueDirty(M_TAG& node);
-    bool ReadBody(M_TAG& node);
     bool WriteBody(M_TAG& node);
-    // GetBody's path: a body that cannot be read ends the program.
-    void LoadBody(M_TAG& node);
+    // A record's body: the one in memory, else read from the book file. A
+    // body read from the file brings the bodies of the records around it in
+    // the same read (kSlotsPerBodyBlock slots) into memory, so that a walk
+    // over the book costs a read per block; records changed, handed out or
+    // freed since the open are left as they are. A block that cannot be read
+    // whole falls back to the one body.
+    BodyRead ReadBody(M_TAG& node);
+    // ReadBody for callers that cannot go on without the body: a fault ends
+    // the program (FatalStop) with the read failure message.
+    std::span<std::uint8_t> ReadBodyOrStop(M_TAG& node);
+    static constexpr std::int32_t kSlotsPerBodyBlock = 256;
+    // Off: a body is read alone and nothing around it is kept (the open reads
+    // a few hundred scattered records and keeps no more than them).
+    void SetBodyBlockReads(bool on) { bodyBlockReads_ = on; }
+    bool BodyBlockReads() const { return bodyBlockReads_; }
 
     void BuildKeyStream(std::span<const std::uint8_t> table);
     void ScrambleBody(std::int32_t id, std::span<std::uint8_t> body) const;
@@ -241,6 +268,14 @@ private:
     static void PutNodeRecord(std::uint8_t* out, const M_TAG& node, std::uint32_t stamp);
     bool ReadBodyInto(MFILE& file, std::int32_t id, std::vector<std::uint8_t>& out,
                       const std::vector<std::uint8_t>& keyStream) const;
+    // ReadBody's two ways to the file: the block around the node (false when
+    // it cannot be read whole) and the node's body alone.
+    bool ReadBodyBlock(M_TAG& node);
+    bool ReadOneBody(M_TAG& node);
+    // Whether a block read may give this record its body from the file:
+    // in use, nothing in memory, and its slot neither freed nor handed out
+    // since the open (a changed mark from an earlier run waits for its own read).
+    bool TakesBodyFromBlock(const M_TAG& node) const;
 
     std::int32_t slotCount_ = 0;
     std::int32_t freeCount_ = 0;
@@ -287,6 +322,25 @@ private:
     std::vector<M_TAG*> touchedNodes_;
     bool touchedRebuilt_ = true;
     bool ReadBodyRun(std::int32_t first, std::int32_t count, std::vector<std::uint8_t>& out);
+    // The slots whose bodies lay in the file when the index was read.
+    std::int32_t slotsOnFile_ = 0;
+    bool bodyBlockReads_ = true;
+    std::vector<std::uint8_t> bodyBlock_;
+};
+
+// Bodies read one at a time while it lives (SetBodyBlockReads).
+class OneBodyReads {
+public:
+    explicit OneBodyReads(TagList& list) : list_(list), was_(list.BodyBlockReads()) {
+        list_.SetBodyBlockReads(false);
+    }
+    ~OneBodyReads() { list_.SetBodyBlockReads(was_); }
+    OneBodyReads(const OneBodyReads&) = delete;
+    OneBodyReads& operator=(const OneBodyReads&) = delete;
+
+private:
+    TagList& list_;
+    bool was_;
 };
 
 template <class T> void TagList::ChangeField(M_TAG& node, StoredField<T>& field, T value) {

@@ -24,9 +24,9 @@ constexpr char kSeedPassword[] = "zemlark";
 void AddBody(zl::CARGO& cargo, std::int32_t kind, std::int32_t key, std::int32_t value,
              const zl::RecordBody& body) {
     zl::M_TAG* node = cargo.NewRecord();
-    node->kind = kind;
-    node->sortKey = key;
-    node->value = value;
+    node->SetKind(kind);
+    node->SetSortKey(key);
+    node->SetValue(value);
     node->SetBody(std::vector<std::uint8_t>(body.begin(), body.end()));
     cargo.AddRecord(node);
 }

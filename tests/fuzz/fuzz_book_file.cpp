@@ -1,6 +1,7 @@
 // Opens arbitrary bytes as a book: the header, the password block, the record
 // index and every body, then saves and closes what opened.
 #include "store/file/Cargo.h"
+#include "store/records/BodyAccess.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cstddef>
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         for (zl::M_TAG* node = records.Head()->next; node != nullptr && node != records.Tail();
              node = node->next) {
-            if (!node->IsFree() && node->GetBody() == nullptr)
+            if (!node->IsFree() && ReadRecordBody(node).data() == nullptr)
                 __builtin_trap();
         }
     } catch (const std::runtime_error&) {

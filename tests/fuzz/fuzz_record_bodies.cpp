@@ -8,6 +8,7 @@
 #include "store/format/RecordBodies.h"
 #include "store/format/RecordKind.h"
 #include "store/format/ViewSettings.h"
+#include "store/records/BodyAccess.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <algorithm>
@@ -24,7 +25,7 @@ constexpr std::size_t kMaxRecords = 256;
 // Reads the record the way its kind is read: strings and objects through
 // their chains, settings objects into their layouts, ledger entries.
 void ReadThroughKind(zl::CARGO& cargo, zl::M_TAG& node) {
-    const std::span<const std::uint8_t> body(node.GetBody(), 64);
+    const std::span<const std::uint8_t> body(ReadRecordBody(&node).data(), 64);
     const std::int32_t word0 = zl::GetI32(body, 0);
     if (node.kind == zl::RecordKind::String) {
         const std::u16string text = cargo.GetString(node.id);
@@ -65,9 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::vector<std::uint8_t> body(in.begin() + 8, in.end());
             // The kind as the book keeps it: an object's first block names it in its low bits.
             const std::int32_t word0 = zl::GetI32(body, 0);
-            node->kind = word0 < 0 ? (word0 & 0x3FF) : word0;
-            node->sortKey = zl::GetI32(in, 0);
-            node->value = zl::GetI32(in, 4);
+            node->SetKind(word0 < 0 ? (word0 & 0x3FF) : word0);
+            node->SetSortKey(zl::GetI32(in, 0));
+            node->SetValue(zl::GetI32(in, 4));
             node->SetBody(body);
             cargo.AddRecord(node);
             bodies.push_back(std::move(body));
@@ -80,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zl::TagList& records = cargo.Records();
     for (std::size_t id = 0; id < bodies.size(); ++id) {
         zl::M_TAG* node = records.SlotNode(static_cast<std::int32_t>(id));
-        if (node == nullptr || !std::equal(bodies[id].begin(), bodies[id].end(), node->GetBody()))
+        if (node == nullptr ||
+            !std::equal(bodies[id].begin(), bodies[id].end(), ReadRecordBody(node).data()))
             __builtin_trap();
         ReadThroughKind(cargo, *node);
     }

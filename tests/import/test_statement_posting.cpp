@@ -225,9 +225,9 @@ TEST_F(StatementPostingTest, ACardPaymentEstimateIsSettledByTheBankRow) {
 TEST_F(StatementPostingTest, AFullDiskAtThePostingSaveKeepsTheOldBookAndAllRowsForTheNextSave) {
     ASSERT_TRUE(book.SaveBook(false));
     std::vector<StatementRow> rows = ReadCsv("mufg.csv", u"三菱UFJ銀行", bank);
-    // The failed saves of the item-name file and of the book are told.
-    responder.Expect(platform::MessageAnswer::Ok, u"品名ファイルを保存できませんでした")
-        .Expect(platform::MessageAnswer::Ok, u"家計簿ファイルの保存に失敗しました");
+    // The book's failed save is told (the item names did not change, so their
+    // file is not written).
+    responder.Expect(platform::MessageAnswer::Ok, u"家計簿ファイルの保存に失敗しました");
     platform::SetWriteFaultPlan({.failAtWrite = 1, .diskFull = true});
     const PostingOutcome outcome = PostStatementRows(book, bank, rows, false);
     platform::ClearWriteFaultPlan();

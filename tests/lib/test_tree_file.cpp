@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 namespace zl {
 namespace {
@@ -254,6 +255,44 @@ TEST_F(TreeFileTest, SavingInPlaceDatesTheFileAndCutsOldContent) {
     ASSERT_TRUE(t.Save(&other));
     EXPECT_EQ(test::ReadFileBytes(Path(u"other.dvf")).substr(36, 4), Le32(0));
     EXPECT_EQ(t.Path().Str(), p); // still the held file's tree
+}
+
+// A save that would write the bytes the held file already holds leaves the
+// file alone; any change, or a file replaced or removed under the tree, is
+// written as before.
+TEST_F(TreeFileTest, ASaveWritesTheFileOnlyWhenItsBytesWouldChange) {
+    platform::FixedClock clock(platform::MakeLocalTime(2024, 5, 1, 9, 30));
+    const std::u16string p =
+        Write(u"t.dvf", Header() + Record16(1, 1, u"a") + Record16(2, 1, u"b"));
+    Tree t;
+    ASSERT_TRUE(t.Load(M(p), false));
+    ASSERT_TRUE(t.Save(nullptr)); // dates the file
+    const std::string saved = test::ReadFileBytes(p);
+    auto heldNow = [&] {
+        platform::NativeFile probe;
+        EXPECT_TRUE(probe.Open(p, platform::FileAccess::Read, platform::FileShare::DenyNone));
+        return probe;
+    };
+
+    platform::NativeFile before = heldNow();
+    ASSERT_TRUE(t.Save(nullptr));
+    EXPECT_TRUE(before.IsFileAt(p)) << "nothing changed: not written again";
+    EXPECT_EQ(test::ReadFileBytes(p), saved);
+
+    t.FindById(2)->SetText(u"c");
+    ASSERT_TRUE(t.Save(nullptr));
+    EXPECT_FALSE(before.IsFileAt(p)) << "a rename is written";
+    EXPECT_NE(test::ReadFileBytes(p).find(Utf16Bytes(u"c")), std::string::npos);
+    const std::string renamed = test::ReadFileBytes(p);
+
+    const std::u16string other = Write(u"other.dvf", Header() + Record16(1, 1, u"z"));
+    std::filesystem::rename(std::filesystem::path(other), std::filesystem::path(p));
+    ASSERT_TRUE(t.Save(nullptr));
+    EXPECT_EQ(test::ReadFileBytes(p), renamed) << "the file in its place is written over";
+
+    ASSERT_TRUE(std::filesystem::remove(std::filesystem::path(p)));
+    ASSERT_TRUE(t.Save(nullptr));
+    EXPECT_EQ(test::ReadFileBytes(p), renamed) << "a removed file is written again";
 }
 
 TEST_F(TreeFileTest, AFileHeldByAnotherTreeOpensReadOnlyAndIsNotWritten) {

@@ -1,5 +1,6 @@
 #include "lib/Tree.h"
 #include "print/CashBookReports.h"
+#include "store/records/BodyAccess.h"
 #include "tests/print/CashBookFixture.h"
 
 #include <gtest/gtest.h>
@@ -63,10 +64,11 @@ TEST_F(CashBookRowsTest, DayWithoutEntriesSaysSoAndTitleNamesTheAccountingMonth)
 TEST_F(CashBookRowsTest, MissingItemBecomesProvisionalAndMissingAccountIsNamed) {
     M_TAG* entry = Add(kMay1, kFood, 100, cash);
     entry->SetKind(40999999); // an item the tree does not have
-    DvData body = DvData::FromBytes(std::span<const std::uint8_t, 64>(entry->GetBody(), 64));
+    DvData body =
+        DvData::FromBytes(std::span<const std::uint8_t, 64>(ReadRecordBody(entry).data(), 64));
     body.accountId = 9999;
     const auto bytes = body.ToBytes();
-    std::copy(bytes.begin(), bytes.end(), entry->GetBody());
+    std::copy(bytes.begin(), bytes.end(), ReadRecordBody(entry).data());
 
     responder.Expect(platform::MessageAnswer::Ok, u"仮登録します");
     ReportGrid grid(DailyCashBookColumns());

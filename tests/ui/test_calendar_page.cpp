@@ -15,6 +15,7 @@
 #include "store/book/dzCargo.h"
 #include "store/format/EventBody.h"
 #include "store/format/RecordKind.h"
+#include "store/records/BodyAccess.h"
 #include "tests/store/MasterTree.h"
 #include "tests/support/TestSupport.h"
 #include "ui/widgets/Grid.h"
@@ -119,7 +120,7 @@ protected:
         std::vector<std::u16string> names;
         for (M_TAG* p = book->FindEvent(day, RecordKind::Plan); p != nullptr;
              p = book->FindEvent(day, RecordKind::Plan, p))
-            names.push_back(EventName({p->GetBody(), p->BodySize()}));
+            names.push_back(EventName(ReadRecordBody(p)));
         return names;
     }
     // The holidays of every shown day, by cell: what the month view draws

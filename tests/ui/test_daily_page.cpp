@@ -308,7 +308,7 @@ TEST_F(DailyPageTest, TheReceiptPageTakesLinesThatWaitOutsideTheBookUntilDiscard
     EXPECT_EQ(Edit("EditValue")->text(), QStringLiteral("1"));
 
     // An account's item cannot be a receipt line.
-    const AccountBody account = AccountBody::FromBytes(FullBody(book.Accounts().front()));
+    const AccountBody account = AccountBody::FromBytes(ReadFullBody(book.Accounts().front()));
     TNode* accountItem = book.ItemTree().FindById(account.itemId);
     ASSERT_NE(accountItem, nullptr);
     form.findChild<InputPanel*>()->SetInputItem(accountItem);

@@ -112,14 +112,15 @@ TEST_F(EditWebBankTest, ChoosingTheFirstLineAndAColumnThroughTheLists) {
     EXPECT_FALSE(form.CmbCol->isVisible());
     Type(form.EditName, QStringLiteral("Bank"));
     QTest::mouseClick(form.BtnOk, Qt::LeftButton);
-    const std::span<std::uint8_t> body = FullBody(form.Record());
+    const std::span<std::uint8_t> body = ReadFullBody(form.Record());
     EXPECT_EQ(static_cast<std::int8_t>(body[47]), -1);
     EXPECT_EQ(body[51] >> 4, 15);
 }
 
 TEST_F(EditWebBankTest, ABuiltInBankKeepsItsLayoutAndAddress) {
     M_TAG* record = InstitutionRecords(book)[1];
-    const std::vector<std::uint8_t> before(FullBody(record).begin(), FullBody(record).end());
+    const std::vector<std::uint8_t> before(ReadFullBody(record).begin(),
+                                           ReadFullBody(record).end());
     TEditWebBankForm form(book, record);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -132,7 +133,7 @@ TEST_F(EditWebBankTest, ABuiltInBankKeepsItsLayoutAndAddress) {
     Type(form.EditUrl1, QString());
     QTest::mouseClick(form.BtnOk, Qt::LeftButton);
     EXPECT_EQ(form.result(), QDialog::Accepted);
-    const std::span<std::uint8_t> after = FullBody(record);
+    const std::span<std::uint8_t> after = ReadFullBody(record);
     EXPECT_TRUE(std::equal(before.begin() + 46, before.end(), after.begin() + 46));
     EXPECT_EQ(ReadInstitution(record)->name, u"MUFG");
 }

@@ -267,7 +267,7 @@ TEST_F(EntryEditorTest, ARoughFixedChargeStoresANegativeQuantityAndItsSwitches) 
     EXPECT_EQ(body.date, PackDate(kNoParticularYear, 3, 25));
     EXPECT_EQ(static_cast<std::uint32_t>(body.statementWord),
               static_cast<std::uint32_t>(charge->sortKey));
-    const std::span<const std::uint8_t> bytes = FullBody(charge);
+    const std::span<const std::uint8_t> bytes = ReadFullBody(charge);
     EXPECT_EQ(bytes[FixedCharge::kAmountKindAt], 0);
     EXPECT_EQ(bytes[FixedCharge::kHolidayShiftAt], 1);
     EXPECT_EQ(bytes[FixedCharge::kActiveAt], 1);

@@ -2,6 +2,7 @@
 #include "platform/Clock.h"
 #include "store/book/dzCargo.h"
 #include "store/format/RecordKind.h"
+#include "store/records/BodyAccess.h"
 #include "tests/store/MasterTree.h"
 #include "tests/support/TestSupport.h"
 #include "ui/widgets/FormHelpers.h"
@@ -158,9 +159,11 @@ TEST_F(FillersTest, OrderComboLeavesTheOrderRecordsAsStored) {
     M_TAG* order = book->Records().FindById(subBank->key3);
     ASSERT_NE(order, nullptr);
     ASSERT_TRUE(book->SaveBook(false));
-    const std::vector<std::uint8_t> before(order->GetBody(), order->GetBody() + order->BodySize());
+    const std::vector<std::uint8_t> before(ReadRecordBody(order).data(),
+                                           ReadRecordBody(order).data() + order->BodySize());
     FillAccountOrderCombo(&combo, 0, 0);
-    EXPECT_EQ(std::vector<std::uint8_t>(order->GetBody(), order->GetBody() + order->BodySize()),
+    EXPECT_EQ(std::vector<std::uint8_t>(ReadRecordBody(order).data(),
+                                        ReadRecordBody(order).data() + order->BodySize()),
               before);
     EXPECT_EQ(order->flags & kTagDirty, 0);
 }

@@ -135,7 +135,7 @@ protected:
         book->BuildShopArray();
         return group;
     }
-    static std::int16_t GroupNumber(M_TAG* record) { return GroupNumberOf(FullBody(record)); }
+    static std::int16_t GroupNumber(M_TAG* record) { return GroupNumberOf(ReadFullBody(record)); }
 
     static void Type(QLineEdit* edit, const QString& text) {
         edit->setFocus();

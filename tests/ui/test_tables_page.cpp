@@ -368,7 +368,7 @@ protected:
         M_TAG* group = Group(u"近所");
         station = book->CreateShopOrTag(RecordKind::Shop, u"駅前店");
         corner = book->CreateShopOrTag(RecordKind::Shop, u"角の八百屋");
-        SetShopGroup(*book, station, GroupNumberOf(FullBody(group)));
+        SetShopGroup(*book, station, GroupNumberOf(ReadFullBody(group)));
         book->BuildShopArray();
         Add(PackDate(2024, 5, 5), kFood, 300, cash, 1, station);
         Add(PackDate(2024, 5, 6), kFood, 400, cash, 1, corner);

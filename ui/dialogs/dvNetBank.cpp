@@ -101,7 +101,7 @@ private:
 
 M_TAG* ProgramRecord(dzCARGO& book, int program) {
     for (M_TAG* record : book.GetRecordArray(RecordKind::OutsideProgram)) {
-        const std::span<std::uint8_t> body = FullBody(record);
+        const std::span<std::uint8_t> body = ReadFullBody(record);
         if (!body.empty() && body[kProgramByteAt] == program)
             return record;
     }
@@ -109,7 +109,7 @@ M_TAG* ProgramRecord(dzCARGO& book, int program) {
 }
 
 std::u16string ProgramPath(dzCARGO& book, M_TAG* record) {
-    const std::span<std::uint8_t> body = FullBody(record);
+    const std::span<std::uint8_t> body = ReadFullBody(record);
     return body.empty() ? std::u16string() : book.GetString(GetI32(body, kProgramPathAt));
 }
 
@@ -123,7 +123,7 @@ void StoreProgramPath(dzCARGO& book, int program, const std::u16string& path) {
         if (record == nullptr)
             return;
     }
-    const std::span<std::uint8_t> body = FullBody(record);
+    const std::span<std::uint8_t> body = ReadFullBody(record);
     body[kProgramByteAt] = static_cast<std::uint8_t>(program);
     std::int32_t id = GetI32(body, kProgramPathAt);
     if (id != 0)
@@ -386,7 +386,7 @@ void TNetBankForm::BtnModeClick(int mode, bool given) {
     button->setChecked(true);
     PageInpType->setCurrentIndex(mode);
     std::int32_t remembered = 0;
-    if (const auto body = FullBody(ChosenOrderRecord()); !body.empty())
+    if (const auto body = ReadFullBody(ChosenOrderRecord()); !body.empty())
         remembered = GetI32(body, AccountOrder::kInstitutionAt);
     BtnCreateNew->setVisible(mode != kElectronicMoney || !given);
     BtnEditBank->setVisible(mode == kInstitutions);
@@ -414,7 +414,7 @@ void TNetBankForm::BtnModeClick(int mode, bool given) {
 
 void TNetBankForm::CmbBankChange() {
     if (idle_) {
-        if (const auto body = FullBody(ChosenOrderRecord()); !body.empty()) {
+        if (const auto body = ReadFullBody(ChosenOrderRecord()); !body.empty()) {
             const std::int32_t remembered = GetI32(body, AccountOrder::kImportModeAt);
             if (remembered >= 1 && remembered <= 3)
                 BtnModeClick(remembered - 1, true);
@@ -425,7 +425,7 @@ void TNetBankForm::CmbBankChange() {
 
 void TNetBankForm::RememberChoice() {
     M_TAG* order = ChosenOrderRecord();
-    const std::span<std::uint8_t> body = FullBody(order);
+    const std::span<std::uint8_t> body = ReadFullBody(order);
     if (body.empty())
         return;
     M_TAG* institution = ChosenInstitution();
@@ -559,7 +559,7 @@ void TNetBankForm::BtnRemoveClick() {
     DeleteInstitution(book_, record);
     for (int i = 0; i < CmbBank->count(); ++i) {
         M_TAG* order = ComboRecord(CmbBank, i);
-        const std::span<std::uint8_t> body = FullBody(order);
+        const std::span<std::uint8_t> body = ReadFullBody(order);
         if (!body.empty() && GetI32(body, AccountOrder::kInstitutionAt) == id) {
             PutI32(&body[AccountOrder::kInstitutionAt], 0);
             order->MarkDirty();
@@ -603,7 +603,7 @@ void TNetBankForm::BtnReCreateClick() {
     // Only the accounts that remembered a deleted institution forget it.
     for (int i = 0; i < CmbBank->count(); ++i) {
         M_TAG* order = ComboRecord(CmbBank, i);
-        const std::span<std::uint8_t> body = FullBody(order);
+        const std::span<std::uint8_t> body = ReadFullBody(order);
         if (!body.empty() &&
             std::ranges::find(deleted, GetI32(body, AccountOrder::kInstitutionAt)) !=
                 deleted.end()) {

@@ -34,10 +34,10 @@ M_TAG* ItemRecord(const QListWidgetItem* item) {
 }
 
 bool IsGroup(M_TAG* record) {
-    return IsGroupRecord(FullBody(record));
+    return IsGroupRecord(ReadFullBody(record));
 }
 std::int32_t GroupOf(M_TAG* record) {
-    return GroupNumberOf(FullBody(record));
+    return GroupNumberOf(ReadFullBody(record));
 }
 
 void PaintList(QListWidget* list) {

@@ -417,7 +417,7 @@ void TEditGoodsForm::ShowFixedChargeFields() {
     monthCombo_->setCurrentIndex(month <= 12 ? month : -1);
     dayCombo_->setCurrentIndex(DateDay(cycle));
     moveCombo_->setCurrentIndex(FixedCharge::HolidayShift(body) % 3);
-    const std::span<const std::uint8_t> bytes = FullBody(record_);
+    const std::span<const std::uint8_t> bytes = ReadFullBody(record_);
     if (body.quantity == 0)
         valueEdit_->setText(QStringLiteral("1"));
     const bool rough = bytes[FixedCharge::kAmountKindAt] == 0;

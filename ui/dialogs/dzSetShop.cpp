@@ -29,7 +29,7 @@ constexpr std::u16string_view kFigures = u"#,### ";
 constexpr std::u16string_view kGroupMark = u"※";
 
 bool IsGroup(M_TAG* record) {
-    return IsGroupRecord(FullBody(record));
+    return IsGroupRecord(ReadFullBody(record));
 }
 } // namespace
 

@@ -236,7 +236,7 @@ void EditCommands::RemoveEntry(const Target& target) {
         pages_.tables->CurrentMode() == TablesPage::kSearchMode)
         return;
     const std::u16string question =
-        std::u16string(kRemoveQuestion) + book_->GetEntryItemName(FullBody(target.entry));
+        std::u16string(kRemoveQuestion) + book_->GetEntryItemName(ReadFullBody(target.entry));
     if (ShowMessageBox(question, u"Zemlark", kMessageAskYesNo) != 1)
         return;
     if (entryGrid) {

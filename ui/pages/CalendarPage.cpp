@@ -85,7 +85,7 @@ M_TAG* RecordOf(const QAction* item) {
 }
 
 std::u16string NameOf(M_TAG* event) {
-    return EventName(FullBody(event));
+    return EventName(ReadFullBody(event));
 }
 } // namespace
 
@@ -751,7 +751,7 @@ QRect CalendarPage::DrawDiaryIcon(QPainter& painter, const DayInfo& day, QRect a
     if (day.diary == nullptr)
         return area;
     const ImageList& weather = TImageForm::Instance().List(ImageListId::MainImgListWeather);
-    const int code = static_cast<int>(EventSecondWord(FullBody(day.diary)) & 0xFFFF);
+    const int code = static_cast<int>(EventSecondWord(ReadFullBody(day.diary)) & 0xFFFF);
     const LayoutUnits& units = CurrentLayoutUnits();
     const int size = std::min(units.glyphSize, area.height());
     const int left = area.right() - units.glyphSize - units.rowPadding / 2;

@@ -102,7 +102,7 @@ DayEntryRow MakeRow(dzCARGO& book, M_TAG* entry, const DvData& body) {
         t[2] = QText(book.GetAccountName(body.accountId)) + QText(u"から");
         break;
     default: {
-        const std::u16string name = book.GetEntryItemName(FullBody(entry));
+        const std::u16string name = book.GetEntryItemName(ReadFullBody(entry));
         t[2] = QText(name);
         t[1] = book.CreateProvisionalItem(name, body.itemId) != nullptr ? QText(u"仮登録品名")
                                                                         : QText(u"(未登録)");

@@ -440,9 +440,9 @@ int TablesPage::FillShopSelBox(std::int32_t key) {
     int currentRow = -1;
     for (int i = 1; i <= shops.Count(); ++i) {
         M_TAG* shop = shops.Get(i);
-        const bool group = IsGroupRecord(FullBody(shop));
+        const bool group = IsGroupRecord(ReadFullBody(shop));
         AddBoxRow(selectionBox_, dzCARGO::GetRecordText(shop), shop);
-        const bool ofGroup = shops.flag == 1 && !group && GroupNumberOf(FullBody(shop)) != 0;
+        const bool ofGroup = shops.flag == 1 && !group && GroupNumberOf(ReadFullBody(shop)) != 0;
         selectionBox_->item(i - 1)->setData(kIndentedRole, ofGroup);
         if (!group && shopRow < 0)
             shopRow = i - 1;

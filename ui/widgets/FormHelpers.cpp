@@ -8,6 +8,7 @@
 #include "store/book/dzCargo.h"
 #include "store/format/AccountBody.h"
 #include "store/format/RecordKind.h"
+#include "store/records/BodyAccess.h"
 #include "ui/widgets/Grid.h"
 
 #include <QComboBox>
@@ -227,10 +228,8 @@ void FillAccountOrderCombo(QComboBox* combo, std::int32_t kind, int mode) {
          order = order->next) {
         if (order->IsFree() || order->kind != RecordKind::AccountOrder)
             continue;
-        const std::uint8_t* body = order->GetBody();
-        M_TAG* account = body != nullptr
-                             ? book->FindAccount(AccountOrder::AccountId({body, order->BodySize()}))
-                             : nullptr;
+        const std::span<std::uint8_t> body = ReadRecordBody(order);
+        M_TAG* account = !body.empty() ? book->FindAccount(AccountOrder::AccountId(body)) : nullptr;
         if (account == nullptr || IsHiddenAccount(*account))
             continue;
         if (kind != 0) {

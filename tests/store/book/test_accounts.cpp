@@ -4,6 +4,7 @@
 #include "store/format/AccountBody.h"
 #include "store/format/DvData.h"
 #include "store/format/RecordKind.h"
+#include "store/records/BodyAccess.h"
 #include "tests/store/NewBookFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -21,7 +22,7 @@ constexpr std::int32_t kShares = 40002701;      // 株式, below the investment 
 constexpr std::int32_t kAdjust = dzCARGO::kBalanceAdjustItemId;
 
 std::int32_t EntryField(M_TAG* node, std::size_t at) {
-    return GetI32({node->GetBody(), node->BodySize()}, at);
+    return GetI32(ReadRecordBody(node), at);
 }
 
 class AccountsTest : public test::NewBookTest {
@@ -415,7 +416,7 @@ TEST_F(BalanceSettingTest, KeepsTheMemoAndCountsAnEarlierSettingOfTheDay) {
 
     auto second = Setting(PackDate(2024, 4, 5), 12000);
     M_TAG* memo = book.CreateString(u"給料日");
-    PutI32({second->GetBody(), second->BodySize()}, 52, memo->id);
+    PutI32(ReadRecordBody(second.get()), 52, memo->id);
     auto result = book.ApplyBalanceSetting(std::move(second));
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->value, 2000); // on top of the first setting
@@ -426,7 +427,7 @@ TEST_F(BalanceSettingTest, NothingToAdjustDropsTheMemo) {
     auto setting = Setting(PackDate(2024, 4, 5), 0);
     M_TAG* memo = book.CreateString(u"メモ");
     const std::int32_t memoId = memo->id;
-    PutI32({setting->GetBody(), setting->BodySize()}, 52, memoId);
+    PutI32(ReadRecordBody(setting.get()), 52, memoId);
     responder.Expect(MessageAnswer::Ok, u"調整額が0円でした。");
     EXPECT_EQ(book.ApplyBalanceSetting(std::move(setting)), nullptr);
     EXPECT_EQ(book.FindStringRecord(memoId), nullptr);
@@ -442,7 +443,7 @@ TEST_F(BalanceSettingTest, RecomputeOfAStoredSetting) {
     EXPECT_EQ(book.CalcBalanceAdjustment(stored), stored);
     EXPECT_EQ(stored->value, 2500);
     // An account that is gone: null, without a word.
-    PutI32({stored->GetBody(), stored->BodySize()}, 12, 9999);
+    PutI32(ReadRecordBody(stored), 12, 9999);
     EXPECT_EQ(book.CalcBalanceAdjustment(stored), nullptr);
 }
 

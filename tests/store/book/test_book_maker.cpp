@@ -2,6 +2,7 @@
 #include "store/book/dzCargo.h"
 #include "store/file/Cargo.h"
 #include "store/format/RecordKind.h"
+#include "store/records/BodyAccess.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -45,8 +46,8 @@ TEST(MakeBook, WritesABookThatOpensWithItsParts) {
             ++diary;
         if (!IsLedgerKind(node->kind))
             continue;
-        const DvData body = DvData::FromBytes(
-            std::span<const std::uint8_t, DvData::kSize>(node->GetBody(), DvData::kSize));
+        const DvData body = DvData::FromBytes(std::span<const std::uint8_t, DvData::kSize>(
+            ReadRecordBody(node).data(), DvData::kSize));
         if (node->kind == cardItems[0] || node->kind == cardItems[1]) {
             ++(body.quantity < 0 ? estimates : payments);
             continue;

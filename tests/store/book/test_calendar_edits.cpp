@@ -4,6 +4,7 @@
 #include "store/book/CalendarEdits.h"
 #include "store/book/DataBuffer.h"
 #include "store/format/RecordKind.h"
+#include "store/records/BodyAccess.h"
 #include "tests/store/EventBookFixture.h"
 
 namespace zl::test {
@@ -77,7 +78,7 @@ TEST_F(CalendarEditsTest, EmptyingADayOfAPeriodicPlanAsks) {
     for (int d = 1; d <= 3; ++d) {
         M_TAG* p = book.CreateEvent(PackDate(2024, 7, d), u"ジム", RecordKind::Plan);
         series.push_back(p);
-        PutI32({p->GetBody(), p->BodySize()}, EventBody::kSeriesAt, series[0]->id);
+        PutI32(ReadRecordBody(p), EventBody::kSeriesAt, series[0]->id);
     }
     responder.Expect(MessageAnswer::Cancel, u"定期的な予定を削除しようとしています。");
     EXPECT_FALSE(CommitPlanSubject(book, series[1], PackDate(2024, 7, 2), u""));

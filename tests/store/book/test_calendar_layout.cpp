@@ -3,6 +3,7 @@
 #include "lib/ByteOrder.h"
 #include "store/book/CalendarLayout.h"
 #include "store/format/RecordKind.h"
+#include "store/records/BodyAccess.h"
 #include "tests/store/EventBookFixture.h"
 
 namespace zl::test {
@@ -196,7 +197,7 @@ TEST_F(CalendarLayoutTest, ItemRowTexts) {
 
 TEST_F(CalendarLayoutTest, AnniversaryYears) {
     M_TAG* wedding = Plan(PackDate(2019, 6, 8), u"結婚記念日", RecordKind::Anniversary);
-    std::span<std::uint8_t> body{wedding->GetBody(), wedding->BodySize()};
+    std::span<std::uint8_t> body = ReadRecordBody(wedding);
     SetSecondWord(wedding, PackDate(4000, 6, 8));
     body[EventBody::kCountFlagAt] = 1;
     const DayInfo later = book.DayInfoOf(PackDate(2024, 6, 8));

@@ -2,6 +2,7 @@
 #include "store/book/DataBuffer.h"
 #include "store/format/DvData.h"
 #include "store/format/RecordKind.h"
+#include "store/records/BodyAccess.h"
 #include "tests/store/NewBookFixture.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,9 @@ protected:
         return body;
     }
     static std::int32_t MemoIdOf(M_TAG* entry) {
-        return DvData::FromBytes(std::span<const std::uint8_t, 64>(entry->GetBody(), 64)).memoId;
+        return DvData::FromBytes(
+                   std::span<const std::uint8_t, 64>(ReadRecordBody(entry).data(), 64))
+            .memoId;
     }
 };
 
@@ -232,7 +235,7 @@ TEST_F(ChangeNoticeTest, BalancesFollowEveryEditThroughTheMonthSums) {
                 DateDay(static_cast<PackedDate>(n->sortKey)) == 0)
                 continue;
             const DvData body =
-                DvData::FromBytes(std::span<const std::uint8_t, 64>(n->GetBody(), 64));
+                DvData::FromBytes(std::span<const std::uint8_t, 64>(ReadRecordBody(n).data(), 64));
             if (body.accountId == account->id)
                 sum += (n->flags2 & kTagIncome) != 0 ? n->value : -double(n->value);
             if (n->kind == account->value)
@@ -246,7 +249,7 @@ TEST_F(ChangeNoticeTest, BalancesFollowEveryEditThroughTheMonthSums) {
             // Every entry marked changed, one of them moved to another account
             // in its body alone, as a batch that rewrites bodies does.
             M_TAG* moved = entries[random() % entries.size()];
-            PutI32(moved->GetBody() + DvData::kAccountAt, accounts[random() % 3]->id);
+            PutI32(ReadRecordBody(moved).data() + DvData::kAccountAt, accounts[random() % 3]->id);
             for (M_TAG* entry : entries)
                 entry->MarkDirty();
         } else if (what < 2 || entries.empty()) {

@@ -2,6 +2,7 @@
 
 #include "lib/DateText.h"
 #include "store/format/RecordKind.h"
+#include "store/records/BodyAccess.h"
 
 #include <algorithm>
 #include <map>
@@ -16,7 +17,7 @@ using test::EventBookTest;
 std::u16string HolidayNames(const DayInfo& info) {
     std::u16string names;
     for (std::size_t i = 0; i < info.holidayCount; ++i) {
-        const std::u16string name = EventName({info.holidays[i]->GetBody(), 64});
+        const std::u16string name = EventName({ReadRecordBody(info.holidays[i]).data(), 64});
         if (name == u"年末年始")
             continue;
         if (!names.empty())
@@ -177,7 +178,7 @@ std::u16string Summary(const DayInfo& info) {
     text += HolidayNames(info);
     auto add = [&text](std::u16string_view label, M_TAG* node) {
         text += label;
-        text += EventName({node->GetBody(), 64});
+        text += EventName({ReadRecordBody(node).data(), 64});
     };
     for (std::size_t i = 0; i < info.itemCount; ++i)
         add(u"|", info.items[i]);
@@ -248,10 +249,12 @@ TEST_F(EventBookTest, PlansAnniversariesAndTheDiary) {
     std::vector<M_TAG*> items(info.items.begin(), info.items.begin() + info.itemCount);
     EXPECT_EQ(items, (std::vector<M_TAG*>{birthday, trip, plan}));
     EXPECT_EQ(info.diary, diary);
-    EXPECT_EQ(book.FormatEventText(day, {birthday->GetBody(), 64}, dzCARGO::kEventElapsedYears),
+    EXPECT_EQ(book.FormatEventText(day, {ReadRecordBody(birthday).data(), 64},
+                                   dzCARGO::kEventElapsedYears),
               u"誕生日");
-    birthday->GetBody()[EventBody::kCountFlagAt] = 1;
-    EXPECT_EQ(book.FormatEventText(day, {birthday->GetBody(), 64}, dzCARGO::kEventElapsedYears),
+    ReadRecordBody(birthday).data()[EventBody::kCountFlagAt] = 1;
+    EXPECT_EQ(book.FormatEventText(day, {ReadRecordBody(birthday).data(), 64},
+                                   dzCARGO::kEventElapsedYears),
               u"誕生日(34)");
 
     const DayInfo after = book.DayInfoOf(PackDate(2024, 7, 13));

@@ -7,6 +7,7 @@
 #include "store/format/EventBody.h"
 #include "store/format/RecordBodies.h"
 #include "store/format/RecordKind.h"
+#include "store/records/BodyAccess.h"
 #include "tests/store/MasterTree.h"
 #include "tests/support/TestSupport.h"
 
@@ -28,7 +29,7 @@ std::vector<M_TAG*> RecordsOfKind(dzCARGO& book, std::int32_t kind) {
 }
 
 std::u16string NamedText(M_TAG* node) {
-    return NamedRecordText({node->GetBody(), node->BodySize()});
+    return NamedRecordText(ReadRecordBody(node));
 }
 
 class BookTest : public ::testing::Test {
@@ -92,7 +93,7 @@ TEST_F(BookTest, NewBookDefaultEventMarker) {
     ASSERT_EQ(markers.size(), 1u);
     M_TAG* marker = markers[0];
     EXPECT_EQ(book.GetEventMarker(), marker);
-    const std::span<const std::uint8_t> body{marker->GetBody(), marker->BodySize()};
+    const std::span<const std::uint8_t> body = ReadRecordBody(marker);
     EXPECT_EQ(EventDate(body), PackDate(1, 1, 4));
     EXPECT_EQ(EventName(body), u"ターゲットマーカー");
     EXPECT_EQ(marker->sortKey, EventKey(PackDate(1, 1, 4), RecordKind::EventMarker));
@@ -151,7 +152,7 @@ TEST_F(BookTest, NewBookDefaultTagsAndShopGroups) {
     ASSERT_EQ(book.ShopArray().size(), groups.size());
     for (std::size_t i = 0; i < groups.size(); ++i) {
         M_TAG* group = book.ShopArray()[i];
-        const std::span<const std::uint8_t> body(group->GetBody(), group->BodySize());
+        const std::span<const std::uint8_t> body(ReadRecordBody(group).data(), group->BodySize());
         EXPECT_EQ(NamedText(group), groups[i]);
         EXPECT_EQ(GetU16(body, 56), 1u) << i;
         EXPECT_EQ(GetI16(body, 58), static_cast<std::int16_t>(i + 1));
@@ -317,7 +318,7 @@ TEST_F(BookTest, ViewSettingsRecordByteForByte) {
         M_TAG* record = records[0];
         EXPECT_EQ(record->sortKey, RecordKind::Settings);
         EXPECT_EQ(record->value, RecordKind::ViewSettingsValue);
-        const std::span<const std::uint8_t> body(record->GetBody(), record->BodySize());
+        const std::span<const std::uint8_t> body(ReadRecordBody(record).data(), record->BodySize());
         EXPECT_EQ(GetU32(body, 0), 30u);
         EXPECT_EQ(GetU32(body, 60), 132u);
         const auto bytes = stored.ToBytes();
@@ -456,8 +457,8 @@ TEST_F(BookTest, IndicatorRecordsFoundAtLoad) {
     M_TAG* second = book->IndicatorRecord(2);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(GetU16({first->GetBody(), first->BodySize()}, 8), 0);
-    EXPECT_EQ(GetU16({second->GetBody(), second->BodySize()}, 8), 1);
+    EXPECT_EQ(GetU16(ReadRecordBody(first), 8), 0);
+    EXPECT_EQ(GetU16(ReadRecordBody(second), 8), 1);
     book->Close();
 }
 

@@ -3,6 +3,7 @@
 #include "store/format/DvData.h"
 #include "store/format/EventBody.h"
 #include "store/format/RecordKind.h"
+#include "store/records/BodyAccess.h"
 #include "tests/store/MasterTree.h"
 #include "tests/support/TestSupport.h"
 
@@ -22,7 +23,7 @@ constexpr PackedDate kMar20 = PackDate(2024, 3, 20);
 constexpr PackedDate kApr5 = PackDate(2024, 4, 5);
 
 DvData BodyOf(M_TAG* node) {
-    return DvData::FromBytes(std::span<const std::uint8_t, 64>(node->GetBody(), 64));
+    return DvData::FromBytes(std::span<const std::uint8_t, 64>(ReadRecordBody(node).data(), 64));
 }
 
 // A book made by the create path on the master item tree, with its three
@@ -70,7 +71,7 @@ protected:
         DvData shared = BodyOf(second);
         shared.memoId = BodyOf(entry).memoId;
         const auto bytes = shared.ToBytes();
-        std::copy(bytes.begin(), bytes.end(), second->GetBody());
+        std::copy(bytes.begin(), bytes.end(), ReadRecordBody(second).data());
         return second;
     }
     int CountEntries(std::int32_t item = kFood) { return book.CountRecords(item); }
@@ -443,7 +444,7 @@ TEST_F(EntriesTest, PastedEventKeepsItsLengthAndTime) {
     ASSERT_NE(plan, nullptr);
     PackedDate end = PackDate(2024, 5, 12);
     SetTimeOfDay(end, 18, 0);
-    std::uint8_t* body = plan->GetBody();
+    std::uint8_t* body = ReadRecordBody(plan).data();
     for (int i = 0; i < 4; ++i)
         body[8 + i] = static_cast<std::uint8_t>(end >> (8 * i));
     ASSERT_TRUE(book.StoreEditBuffer(plan, DataBuffer::kCopied));
@@ -452,7 +453,7 @@ TEST_F(EntriesTest, PastedEventKeepsItsLengthAndTime) {
     ASSERT_TRUE(book.ApplyEditBuffer(nullptr, 1));
     M_TAG* pasted = book.LastProducedRecord();
     ASSERT_NE(pasted, nullptr);
-    const std::span<const std::uint8_t> pastedBody(pasted->GetBody(), 64);
+    const std::span<const std::uint8_t> pastedBody(ReadRecordBody(pasted).data(), 64);
     EXPECT_EQ(EventDate(pastedBody), PackDate(2024, 6, 1) | DateTimeCode(start));
     EXPECT_EQ(EventSecondWord(pastedBody), PackDate(2024, 6, 3) | DateTimeCode(end));
     EXPECT_EQ(EventName(pastedBody), u"旅行");
@@ -587,7 +588,7 @@ TEST_F(EntriesTest, TagMemoOfAMissingTagAndOfAnOverlongMemo) {
     DvData withLongMemo = BodyOf(entry);
     withLongMemo.memoId = memo->id;
     const auto bytes = withLongMemo.ToBytes();
-    std::copy(bytes.begin(), bytes.end(), entry->GetBody());
+    std::copy(bytes.begin(), bytes.end(), ReadRecordBody(entry).data());
     EXPECT_EQ(book.GetTagMemo(entry), longMemo.substr(0, 507));
     EXPECT_EQ(book.GetTagMemoShort(entry), longMemo.substr(0, 25) + u"...");
 }

@@ -2,6 +2,7 @@
 
 #include "lib/HolidayTable.h"
 #include "store/format/RecordKind.h"
+#include "store/records/BodyAccess.h"
 
 namespace zl {
 namespace {
@@ -126,7 +127,7 @@ protected:
             M_TAG* plan =
                 book.CreateEvent(PackDate(2024, month, day), u"ジム", RecordKind::Plan, &memo);
             const std::int32_t series = made.empty() ? plan->id : made[0]->id;
-            PutI32({plan->GetBody(), 64}, EventBody::kSeriesAt, series);
+            PutI32({ReadRecordBody(plan).data(), 64}, EventBody::kSeriesAt, series);
             made.push_back(plan);
         }
         made.push_back(book.CreateEvent(PackDate(2024, month, 4), u"単発", RecordKind::Plan));

@@ -4,6 +4,7 @@
 #include "store/format/DvData.h"
 #include "store/format/FixedChargeRecord.h"
 #include "store/format/RecordKind.h"
+#include "store/records/BodyAccess.h"
 #include "tests/store/FixedChargeRecords.h"
 #include "tests/store/MasterTree.h"
 #include "tests/support/TestSupport.h"
@@ -22,7 +23,7 @@ constexpr PackedDate D(int y, int m, int d) {
 
 DvData BodyOf(M_TAG* node) {
     return DvData::FromBytes(
-        std::span<const std::uint8_t, DvData::kSize>(node->GetBody(), DvData::kSize));
+        std::span<const std::uint8_t, DvData::kSize>(ReadRecordBody(node).data(), DvData::kSize));
 }
 
 // A new book on the master item tree with its holidays and the three

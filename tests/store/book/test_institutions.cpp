@@ -95,7 +95,7 @@ TEST_F(InstitutionsTest, ANewInstitutionWithoutASampleSkipsNothingAndHasNoColumn
     edit.name = u"新しい銀行";
     M_TAG* record = SaveInstitution(book, nullptr, edit);
     ASSERT_NE(record, nullptr);
-    const std::span<std::uint8_t> body = FullBody(record);
+    const std::span<std::uint8_t> body = ReadFullBody(record);
     EXPECT_EQ(static_cast<std::int8_t>(body[47]), -2);
     EXPECT_EQ(body[48], 0x01);
     EXPECT_EQ(body[49], 0xFF);
@@ -150,7 +150,7 @@ TEST_F(InstitutionsTest, AnOfxInstitutionHasNoLayout) {
     edit.name = u"OFXの銀行";
     edit.csv = false;
     SaveInstitution(book, record, edit);
-    const std::span<std::uint8_t> body = FullBody(record);
+    const std::span<std::uint8_t> body = ReadFullBody(record);
     for (std::size_t offset = 47; offset <= 51; ++offset)
         EXPECT_EQ(body[offset], 0) << offset;
 }

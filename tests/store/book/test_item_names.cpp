@@ -6,6 +6,7 @@
 #include "store/format/DvData.h"
 #include "store/format/RecordBodies.h"
 #include "store/format/RecordKind.h"
+#include "store/records/BodyAccess.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -80,7 +81,7 @@ std::vector<M_TAG*> OfKind(dzCARGO& book, std::int32_t kind) {
 }
 
 DvData BodyOf(M_TAG* node) {
-    return DvData::FromBytes(std::span<const std::uint8_t, 64>(node->GetBody(), 64));
+    return DvData::FromBytes(std::span<const std::uint8_t, 64>(ReadRecordBody(node).data(), 64));
 }
 
 class ItemBookTest : public ::testing::Test {
@@ -150,7 +151,7 @@ TEST_F(ItemBookTest, ItemStatesTakeFiveNodesARecordAndEndWithAZeroId) {
         book->SaveItemStates();
         const auto records = OfKind(*book, RecordKind::ItemStates);
         ASSERT_EQ(records.size(), c.records) << c.nodes << " nodes";
-        const std::uint8_t* last = records.back()->GetBody();
+        const std::uint8_t* last = ReadRecordBody(records.back()).data();
         EXPECT_EQ(GetI32(last + 4 + 12 * (c.nodes % 5)), 0);
         book->Close();
     }
@@ -379,7 +380,7 @@ TEST_F(ItemBookTest, MasterImportAddsNewItemsAndFoldsPrivateOnes) {
 // Narrow text into a body field.
 void PutNarrow(M_TAG* node, std::size_t offset, std::u16string_view text) {
     const std::string bytes = platform::EncodeCp932(text).value();
-    std::uint8_t* body = node->GetBody();
+    std::uint8_t* body = ReadRecordBody(node).data();
     std::fill(body + offset, body + offset + 42, 0);
     std::copy(bytes.begin(), bytes.end(), body + offset);
     node->MarkDirty();
@@ -395,7 +396,7 @@ protected:
         PutNarrow(account, 12, u"お財布");
         M_TAG* shop = book->CreateNamedRecord(u"x", RecordKind::Shop, 0);
         PutNarrow(shop, 4, u"八百屋さん");
-        PutI16(shop->GetBody() + 58, 3);
+        PutI16(ReadRecordBody(shop).data() + 58, 3);
         M_TAG* memo = book->CreateString(u"x");
         PutNarrow(memo, 4, u"特売の日");
         const std::int32_t vegetables = 40000031;
@@ -420,11 +421,13 @@ TEST_F(OldBookTest, ConvertsWithACopyAndKeepsEveryEntry) {
     const std::u16string copy = dir.File(u"家計簿(ShiftJIS).DVB");
     EXPECT_EQ(test::ReadFileBytes(copy), oldBytes);
 
-    EXPECT_EQ(NamedRecordText({book->GetRecordArray(RecordKind::Shop).back()->GetBody(), 64}),
-              u"八百屋さん");
-    EXPECT_EQ(GetI16(book->GetRecordArray(RecordKind::Shop).back()->GetBody() + 58), 0);
     EXPECT_EQ(
-        BodyText({book->GetRecordArray(RecordKind::CashAccount).back()->GetBody(), 64}, 12, 20),
+        NamedRecordText({ReadRecordBody(book->GetRecordArray(RecordKind::Shop).back()).data(), 64}),
+        u"八百屋さん");
+    EXPECT_EQ(GetI16(ReadRecordBody(book->GetRecordArray(RecordKind::Shop).back()).data() + 58), 0);
+    EXPECT_EQ(
+        BodyText({ReadRecordBody(book->GetRecordArray(RecordKind::CashAccount).back()).data(), 64},
+                 12, 20),
         u"お財布");
 
     std::vector<M_TAG*> entries;

@@ -5,6 +5,7 @@
 #include "store/format/RecordBodies.h"
 #include "store/format/RecordKind.h"
 #include "store/format/ShopRecord.h"
+#include "store/records/BodyAccess.h"
 #include "tests/store/MasterTree.h"
 #include "tests/support/TestSupport.h"
 
@@ -19,7 +20,7 @@ constexpr std::int32_t kTag = RecordKind::Tag;
 constexpr std::int32_t kGroup = dzCARGO::kShopGroupKind;
 
 std::span<const std::uint8_t> Body(M_TAG* node) {
-    return {node->GetBody(), node->BodySize()};
+    return ReadRecordBody(node);
 }
 
 std::vector<std::u16string> Names(const std::vector<M_TAG*>& nodes) {
@@ -62,7 +63,8 @@ protected:
     }
     M_TAG* Shop(std::u16string_view name, std::int16_t group = 0) {
         M_TAG* shop = book->CreateShopOrTag(kShop, name);
-        std::vector<std::uint8_t> body(shop->GetBody(), shop->GetBody() + shop->BodySize());
+        std::vector<std::uint8_t> body(ReadRecordBody(shop).data(),
+                                       ReadRecordBody(shop).data() + shop->BodySize());
         PutI16(body, ShopRecord::kGroupNumberOffset, group);
         shop->SetBody(std::move(body));
         shop->MarkDirty();
@@ -219,13 +221,16 @@ TEST_F(ShopsTest, RenameAsksAgainWhileTheNameIsTaken) {
 
 TEST_F(ShopsTest, RenameToItsOwnNameCancelOrEmptyKeepTheRecord) {
     M_TAG* shop = book->CreateShopOrTag(kShop, u"魚屋");
-    const std::vector<std::uint8_t> before(shop->GetBody(), shop->GetBody() + 64);
+    const std::vector<std::uint8_t> before(ReadRecordBody(shop).data(),
+                                           ReadRecordBody(shop).data() + 64);
     input.ExpectAnswer(u"魚屋", u"お店の編集").ExpectCancel(u"お店の編集").ExpectAnswer(u"");
     LineInputRequest request;
     EXPECT_EQ(book->EditShopOrTag(shop, request), shop);
     EXPECT_EQ(book->EditShopOrTag(shop, request), shop);
     EXPECT_EQ(book->EditShopOrTag(shop, request), shop);
-    EXPECT_EQ(std::vector<std::uint8_t>(shop->GetBody(), shop->GetBody() + 64), before);
+    EXPECT_EQ(
+        std::vector<std::uint8_t>(ReadRecordBody(shop).data(), ReadRecordBody(shop).data() + 64),
+        before);
     EXPECT_EQ(book->EditShopOrTag(book->Records().FindFirstOfKind(RecordKind::MailTitle), request),
               nullptr);
     EXPECT_EQ(book->EditShopOrTag(nullptr, request), nullptr);
@@ -349,7 +354,8 @@ TEST_F(ShopsTest, ConversionRulesInListOrderByTextOrNumber) {
     EXPECT_FALSE(book->ConversionRulesBuilt());
     M_TAG* power = book->CreateNamedRecord(u"電力", RecordKind::ConversionRule, 40000100);
     M_TAG* number = book->CreateNamedRecord(u"#", RecordKind::ConversionRule, 40000101);
-    std::vector<std::uint8_t> body(number->GetBody(), number->GetBody() + 64);
+    std::vector<std::uint8_t> body(ReadRecordBody(number).data(),
+                                   ReadRecordBody(number).data() + 64);
     PutU32(body, 4, 0xFFFFFFFFu);
     PutI32(body, 8, 1000);
     number->SetBody(std::move(body));

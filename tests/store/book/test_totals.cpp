@@ -3,6 +3,7 @@
 #include "store/book/dzCargo.h"
 #include "store/format/DvData.h"
 #include "store/format/RecordKind.h"
+#include "store/records/BodyAccess.h"
 #include "tests/store/NewBookFixture.h"
 
 #include <gtest/gtest.h>
@@ -197,7 +198,7 @@ TEST_F(TotalsTest, BalanceFollowsChangesToTheBook) {
     M_TAG* early = Add(Day(2024, 2, 3), kFood, bank, 4'000);
     EXPECT_EQ(Balance(bank, Day(2024, 7, 1)), 392'000);
     early->SetValue(1'000);
-    PutI32(early->GetBody() + 60, 1'000);
+    PutI32(ReadRecordBody(early).data() + 60, 1'000);
     early->MarkDirty();
     EXPECT_EQ(Balance(bank, Day(2024, 7, 1)), 395'000);
     book.DropRecord(early);

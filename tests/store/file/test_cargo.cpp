@@ -8,6 +8,7 @@
 #include "store/format/DvData.h"
 #include "store/format/RecordBodies.h"
 #include "store/format/RecordKind.h"
+#include "store/records/BodyAccess.h"
 #include "tests/store/BookFixture.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestSupport.h"
@@ -330,7 +331,7 @@ TEST_F(CargoTest, RecordsOfEveryLayoutSurviveASaveAndAReopen) {
         auto keep = [&](M_TAG* node) {
             ASSERT_NE(node, nullptr);
             RecordBody b{};
-            std::copy_n(node->GetBody(), b.size(), b.begin());
+            std::copy_n(ReadRecordBody(node).data(), b.size(), b.begin());
             stored.emplace_back(node->id, b);
         };
         keep(AddBody(cargo, RecordKind::Anchor, UndatedKey(RecordKind::Anchor), 0,
@@ -360,12 +361,13 @@ TEST_F(CargoTest, RecordsOfEveryLayoutSurviveASaveAndAReopen) {
     for (const auto& [id, body] : stored) {
         M_TAG* node = cargo.Records().SlotNode(id);
         ASSERT_NE(node, nullptr);
-        EXPECT_TRUE(std::equal(body.begin(), body.end(), node->GetBody())) << "record " << id;
+        EXPECT_TRUE(std::equal(body.begin(), body.end(), ReadRecordBody(node).data()))
+            << "record " << id;
     }
 
     // One change writes that body, the index and the header, and nothing else.
     M_TAG* entry = cargo.Records().SlotNode(stored.back().first);
-    PutI32(std::span(entry->GetBody(), 64), 60, 1080);
+    PutI32(std::span(ReadRecordBody(entry).data(), 64), 60, 1080);
     entry->MarkDirty();
     ASSERT_TRUE(cargo.Save());
     const std::string second = Bytes(book);
@@ -407,7 +409,7 @@ TEST_F(CargoTest, ASaveAfterOneChangeWritesOnlyWhatChanged) {
     ASSERT_EQ(cargo.Open(MString(book)), 1);
     ASSERT_TRUE(cargo.LoadRecords());
     M_TAG* entry = cargo.Records().SlotNode(kRecords / 2);
-    PutI32(std::span(entry->GetBody(), 64), 60, 777'777);
+    PutI32(std::span(ReadRecordBody(entry).data(), 64), 60, 777'777);
     entry->SetValue(777'777);
     entry->MarkDirty();
     clock.Set(platform::MakeLocalTime(2024, 5, 2));
@@ -438,7 +440,7 @@ TEST_F(CargoTest, ASaveAfterOneChangeWritesOnlyWhatChanged) {
     ASSERT_TRUE(reopened.LoadRecords());
     M_TAG* back = reopened.Records().SlotNode(kRecords / 2);
     EXPECT_EQ(back->value, 777'777);
-    EXPECT_EQ(GetI32(std::span(back->GetBody(), 64), 60), 777'777);
+    EXPECT_EQ(GetI32(std::span(ReadRecordBody(back).data(), 64), 60), 777'777);
     // A record added moves the index: all of it is written again.
     AddBody(reopened, RecordKind::LedgerFirst, static_cast<std::int32_t>(PackDate(2019, 1, 1)), 5,
             DvData{}.ToBytes());

@@ -6,6 +6,7 @@
 #include "store/file/Cargo.h"
 #include "store/format/RecordBodies.h"
 #include "store/format/RecordKind.h"
+#include "store/records/BodyAccess.h"
 #include "tests/store/BookFixture.h"
 #include "tests/store/DiskFixtures.h"
 #include "tests/support/TestSupport.h"
@@ -102,7 +103,8 @@ Bodies ReadBodies(CARGO& cargo) {
     for (M_TAG* node = list.Head()->next; node != nullptr && node != list.Tail();
          node = node->next) {
         if (!node->IsFree())
-            out[node->value] = std::vector<std::uint8_t>(node->GetBody(), node->GetBody() + 64);
+            out[node->value] = std::vector<std::uint8_t>(ReadRecordBody(node).data(),
+                                                         ReadRecordBody(node).data() + 64);
     }
     return out;
 }

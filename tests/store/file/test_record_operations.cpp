@@ -3,6 +3,7 @@
 #include "store/file/Cargo.h"
 #include "store/format/RecordBodies.h"
 #include "store/format/RecordKind.h"
+#include "store/records/BodyAccess.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ protected:
     }
     std::span<std::uint8_t> Body(std::int32_t id) {
         M_TAG* node = book->Records().SlotNode(id);
-        return {node->GetBody(), node->BodySize()};
+        return ReadRecordBody(node);
     }
     std::vector<std::int32_t> ChainIds(std::int32_t id) {
         std::vector<std::int32_t> ids;
@@ -59,7 +60,8 @@ TEST_F(RecordOperationsTest, EveryLayoutSurvivesASaveAndAReopenByteForByte) {
     auto keep = [&](M_TAG* node) {
         ASSERT_NE(node, nullptr);
         made.push_back({node->id, node->kind, node->sortKey, node->value,
-                        std::vector<std::uint8_t>(node->GetBody(), node->GetBody() + 64)});
+                        std::vector<std::uint8_t>(ReadRecordBody(node).data(),
+                                                  ReadRecordBody(node).data() + 64)});
     };
     const std::uint8_t anchorData[70] = {9, 9, 9, 9, 1, 2, 3};
     keep(book->CreateUndatedRecord(RecordKind::Anchor, anchorData));
@@ -98,7 +100,8 @@ TEST_F(RecordOperationsTest, EveryLayoutSurvivesASaveAndAReopenByteForByte) {
         EXPECT_EQ(node->kind, s.kind);
         EXPECT_EQ(node->sortKey, s.sortKey);
         EXPECT_EQ(node->value, s.value);
-        EXPECT_TRUE(std::equal(s.body.begin(), s.body.end(), node->GetBody())) << "record " << s.id;
+        EXPECT_TRUE(std::equal(s.body.begin(), s.body.end(), ReadRecordBody(node).data()))
+            << "record " << s.id;
     }
     EXPECT_EQ(book->GetString(memo), Units(60));
     EXPECT_EQ(book->GetObjectStrings(object, 228), settings);

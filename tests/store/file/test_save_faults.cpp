@@ -10,6 +10,7 @@
 #include "store/format/PasswordBlock.h"
 #include "store/format/RecordBodies.h"
 #include "store/format/RecordKind.h"
+#include "store/records/BodyAccess.h"
 #include "tests/store/BookFixture.h"
 #include "tests/store/DiskFixtures.h"
 #include "tests/support/TestSupport.h"
@@ -65,7 +66,8 @@ Records ReadRecords(CARGO& cargo) {
     for (M_TAG* node = list.Head()->next; node != nullptr && node != list.Tail();
          node = node->next) {
         if (!node->IsFree())
-            out[node->id] = std::vector<std::uint8_t>(node->GetBody(), node->GetBody() + 64);
+            out[node->id] = std::vector<std::uint8_t>(ReadRecordBody(node).data(),
+                                                      ReadRecordBody(node).data() + 64);
     }
     return out;
 }
@@ -109,7 +111,7 @@ protected:
         AddNamed(cargo, 7);
         AddNamed(cargo, 8);
         M_TAG* changed = cargo.Records().SlotNode(0);
-        changed->GetBody()[10] ^= 0x5A;
+        ReadRecordBody(changed).data()[10] ^= 0x5A;
         changed->MarkDirty();
         const Records fresh = ReadRecords(cargo);
 

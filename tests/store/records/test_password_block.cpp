@@ -1,6 +1,7 @@
 #include "lib/ByteOrder.h"
 #include "lib/PackedDate.h"
 #include "platform/Clock.h"
+#include "store/records/BodyAccess.h"
 #include "tests/store/BookFixture.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +45,8 @@ struct NewBook {
         book.Records().SetLayout(kBase, 2, kRecordSize);
         if (book.HasPassword(bf.file) != 0 && !book.CheckPassword(bf.file, password))
             return false;
-        return book.LoadRecords(bf.file) && GetI32(book.Records().SlotNode(1)->GetBody()) == 130;
+        return book.LoadRecords(bf.file) &&
+               GetI32(ReadRecordBody(book.Records().SlotNode(1)).data()) == 130;
     }
 };
 

@@ -1,6 +1,7 @@
 #include "lib/ByteOrder.h"
 #include "lib/PackedDate.h"
 #include "platform/Clock.h"
+#include "store/records/BodyAccess.h"
 #include "store/records/FatalStop.h"
 #include "tests/store/BookFixture.h"
 
@@ -192,11 +193,12 @@ TEST(TagList, RandomEditsMatchReferenceAndSurviveReopen) {
     reopened.Records().SetLayout(kBase, list.SlotCount(), kRecordSize);
     ASSERT_TRUE(reopened.LoadRecords(bf.file));
     EXPECT_EQ(ListIds(reopened.Records()), ref.Ids());
+    for (const auto& [id, key] : ref.inUse)
+        EXPECT_FALSE(reopened.Records().SlotNode(id)->IsBodyLoaded());
     for (const auto& [id, key] : ref.inUse) {
         M_TAG* n = reopened.Records().SlotNode(id);
-        EXPECT_FALSE(n->IsBodyLoaded());
         EXPECT_EQ(n->sortKey, key);
-        EXPECT_EQ(GetI32(n->GetBody()), n->kind == 0 ? 31 : n->kind) << id;
+        EXPECT_EQ(GetI32(ReadRecordBody(n).data()), n->kind == 0 ? 31 : n->kind) << id;
     }
     // The next new record reuses the most recently freed slot.
     if (!ref.freeSlots.empty()) {
@@ -390,7 +392,7 @@ TEST(TagList, UnreadableBodyStopsWithMessage) {
     r.Expect(platform::MessageAnswer::Ok, u"メディアからの読込に失敗しました。");
     // A read that comes short is a failure, not a half-filled body.
     book.Records().SlotNode(0)->DropBody();
-    EXPECT_THROW(book.Records().SlotNode(0)->GetBody(), std::runtime_error);
+    EXPECT_THROW(book.Records().ReadBodyOrStop(*book.Records().SlotNode(0)), std::runtime_error);
     SetFatalStopHandler(nullptr);
 }
 
@@ -409,7 +411,7 @@ TEST(TagList, StopIsToldThroughQuietPrompts) {
     test::Responder r;
     r.Expect(platform::MessageAnswer::Ok, u"メディアからの読込に失敗しました。");
     book.Records().SlotNode(0)->DropBody();
-    EXPECT_THROW(book.Records().SlotNode(0)->GetBody(), std::runtime_error);
+    EXPECT_THROW(book.Records().ReadBodyOrStop(*book.Records().SlotNode(0)), std::runtime_error);
     SetFatalStopHandler(nullptr);
     EXPECT_EQ(r.Asked().size(), 1u);
     EXPECT_EQ(quiet.Told().size(), 1u);
