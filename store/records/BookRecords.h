@@ -143,6 +143,7 @@ public:
     bool LoadRecords(MFILE& file);
 
 private:
+    std::optional<std::vector<M_TAG*>> WholeRunOfKind(std::int32_t kind);
     // The blocks of a chain in order, from the first block; a block counts
     // only while it is a linked continuation block of the chain's kind.
     std::vector<M_TAG*> ChainBlocks(M_TAG* first, std::int32_t continuationKind);

@@ -369,35 +369,34 @@ std::int32_t BookRecords::CountRecords(std::int32_t kind) {
 }
 
 M_TAG* BookRecords::FirstRecordOfKind(std::int32_t kind) {
-    const std::int32_t total = CountRecords(kind);
-    if (total == 0)
+    if (CountRecords(kind) == 0)
         return nullptr;
-    M_TAG* first = nullptr;
-    std::int32_t inRun = 0;
-    for (M_TAG* node : RecordsWithKey(kind)) {
-        if (node->IsFree() || node->kind != kind)
-            continue;
-        if (first == nullptr)
-            first = node;
-        ++inRun;
-    }
-    return inRun == total ? first : records_.FindFirstOfKind(kind);
+    if (const auto run = WholeRunOfKind(kind))
+        return run->front();
+    return records_.FindFirstOfKind(kind);
 }
 
-std::vector<M_TAG*> BookRecords::GetRecordArray(std::int32_t kind) {
+// Records of most kinds lie together under their kind as the sort key: when
+// that run holds every record of the kind (by the index's count), it is the
+// list of them in order; nullopt when some lie elsewhere.
+std::optional<std::vector<M_TAG*>> BookRecords::WholeRunOfKind(std::int32_t kind) {
     const std::size_t total = static_cast<std::size_t>(CountRecords(kind));
-    if (total == 0)
-        return {};
-    // Records of most kinds lie together under their kind as the sort key:
-    // when that run holds every record of the kind, it is the list in order.
     std::vector<M_TAG*> found;
     found.reserve(total);
     for (M_TAG* node : RecordsWithKey(kind))
         if (!node->IsFree() && node->kind == kind)
             found.push_back(node);
-    if (found.size() == total)
-        return found;
-    found.clear();
+    if (found.size() != total)
+        return std::nullopt;
+    return found;
+}
+
+std::vector<M_TAG*> BookRecords::GetRecordArray(std::int32_t kind) {
+    if (CountRecords(kind) == 0)
+        return {};
+    if (auto run = WholeRunOfKind(kind))
+        return std::move(*run);
+    std::vector<M_TAG*> found;
     for (M_TAG* node = records_.Head()->next; node != nullptr; node = node->next) {
         if (!node->IsFree() && node->kind == kind)
             found.push_back(node);
