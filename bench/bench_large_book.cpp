@@ -179,6 +179,18 @@ void Measure(benchmark::State& state, const BenchBook& book, Measured measured) 
     Measure(state, book, measured, nullptr);
 }
 
+// A cash or card entry of food in the middle of the book.
+zl::DvData NewEntry(const M_TAG* account) {
+    zl::DvData body;
+    body.date = PackDate(2018, 6, 1);
+    body.itemId = kFood;
+    body.accountId = account->id;
+    body.entryFlags = zl::DvData::kByUser;
+    body.quantity = 1;
+    body.amount = 480;
+    return body;
+}
+
 // The book of the size after as many entries were added and deleted again
 // and the book saved: every deleted entry's slot stays behind as a free
 // slot, so the file holds twice the slots it uses.
@@ -200,13 +212,7 @@ BenchBook* FreeSlotBookOf(int entries) {
     dzCARGO& open = *book->open;
     if (!OpenBook(open, work / "book.dvb"))
         return nullptr;
-    zl::DvData body;
-    body.date = PackDate(2018, 6, 1);
-    body.itemId = kFood;
-    body.accountId = open.Accounts().at(0)->id;
-    body.entryFlags = zl::DvData::kByUser;
-    body.quantity = 1;
-    body.amount = 480;
+    const zl::DvData body = NewEntry(open.Accounts().at(0));
     for (int i = 0; i < entries; ++i) {
         M_TAG* entry = open.AddEntry(nullptr, body, u"", true);
         if (entry == nullptr || !open.DeleteEntry(entry, false))
@@ -489,17 +495,6 @@ void BM_OpenToFirstMemoSearch(benchmark::State& state) {
         return state.SkipWithError("the book did not open");
     if (state.iterations() > 0)
         state.counters["search_ms"] = searching / double(state.iterations()) * 1e3;
-}
-
-zl::DvData NewEntry(const M_TAG* account) {
-    zl::DvData body;
-    body.date = PackDate(2018, 6, 1);
-    body.itemId = kFood;
-    body.accountId = account->id;
-    body.entryFlags = zl::DvData::kByUser;
-    body.quantity = 1;
-    body.amount = 480;
-    return body;
 }
 
 void AddAndDelete(benchmark::State& state, BenchBook& book, int account) {

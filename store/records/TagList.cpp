@@ -121,18 +121,24 @@ bool TagList::CanGrow() const {
            IndexEnd(base_, std::int64_t{slotCount_} + 1, recordSize_) < kFormatLimit;
 }
 
+template <class Grow> void TagList::GrowOrStop(Grow&& grow) {
+    try {
+        grow();
+    } catch (const std::bad_alloc&) {
+        FatalStop(*prompts_, u"Abort");
+    }
+}
+
 M_TAG* TagList::Adopt(std::unique_ptr<M_TAG> node) {
     if (!node || !CanGrow() || static_cast<std::size_t>(slotCount_) != slots_.size())
         return nullptr;
     node->owner = this;
     node->id = slotCount_;
     ++slotCount_;
-    try {
+    GrowOrStop([&] {
         slots_.push_back(std::move(node));
         unlinked_.push_back(slots_.back().get());
-    } catch (const std::bad_alloc&) {
-        FatalStop(*prompts_, u"Abort");
-    }
+    });
     return slots_.back().get();
 }
 
@@ -369,11 +375,7 @@ void TagList::NoteUnlinked(M_TAG& node) {
     lastUnlinked_ = &node;
     lastUnlinkedPrev_ = node.prev;
     lastUnlinkedNext_ = node.next;
-    try {
-        unlinked_.push_back(&node);
-    } catch (const std::bad_alloc&) {
-        FatalStop(*prompts_, u"Abort");
-    }
+    GrowOrStop([&] { unlinked_.push_back(&node); });
 }
 
 void TagList::NoteLinked(const M_TAG& node, const M_TAG* prev) {
@@ -387,11 +389,7 @@ void TagList::NoteLinked(const M_TAG& node, const M_TAG* prev) {
 void TagList::QueueRecord(M_TAG& node) {
     if (node.recordQueued_ || node.owner != this)
         return;
-    try {
-        changedRecords_.push_back(&node);
-    } catch (const std::bad_alloc&) {
-        FatalStop(*prompts_, u"Abort");
-    }
+    GrowOrStop([&] { changedRecords_.push_back(&node); });
     node.recordQueued_ = true;
 }
 
@@ -427,12 +425,10 @@ void TagList::Touch(M_TAG& node) {
     if (replaced_ || node.touchedAt_ >= 0)
         return;
     const bool inUse = node.linked_ && !node.linkedFree_;
-    try {
+    GrowOrStop([&] {
         touched_.push_back({&node, NodeBaseline{inUse, inUse ? node.linkedKey_ : node.sortKey,
                                                 node.kind, node.serial_}});
-    } catch (const std::bad_alloc&) {
-        FatalStop(*prompts_, u"Abort");
-    }
+    });
     node.touchedAt_ = static_cast<std::int32_t>(touched_.size() - 1);
 }
 
@@ -448,7 +444,6 @@ RecordChanges TagList::TakeChanges() {
     changes.everything = replaced_;
     changes.orderChanged = orderChanged_;
     for (const auto& [node, was] : touched_) {
-        node->touchedAt_ = -1;
         const bool inUse = node->linked_ && !node->linkedFree_;
         if (was.inUse) {
             result.kinds.push_back(was.kind);
@@ -472,7 +467,7 @@ RecordChanges TagList::TakeChanges() {
     std::sort(changes.added.begin(), changes.added.end());
     std::sort(changes.changed.begin(), changes.changed.end());
     std::sort(changes.removed.begin(), changes.removed.end());
-    touched_.clear();
+    ForgetTouched();
     orderChanged_ = false;
     replaced_ = false;
     return result;

@@ -321,6 +321,9 @@ private:
     bool replaced_ = false;
     std::vector<M_TAG*> touchedNodes_;
     bool touchedRebuilt_ = true;
+    // Runs an allocation the index cannot go on without: no memory for it
+    // ends the program.
+    template <class Grow> void GrowOrStop(Grow&& grow);
     bool ReadBodyRun(std::int32_t first, std::int32_t count, std::vector<std::uint8_t>& out);
     // The slots whose bodies lay in the file when the index was read.
     std::int32_t slotsOnFile_ = 0;
