@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/widgets/ColorSchemes.h"
+#include "ui/widgets/PageCommands.h"
 
 #include <QWidget>
 
@@ -13,9 +14,9 @@ class dzCARGO;
 
 // One page of the main window's page control. A page owns its controls and
 // their handlers; the main window gives it the book, tells it when it is
-// shown, left and when the book's current date moved, and routes the edit,
-// print and date commands to its active grid.
-class Page : public QWidget {
+// shown, left and when the book's current date moved, and asks it for the
+// window's edit, print and export commands (PageCommands).
+class Page : public QWidget, public PageCommands {
     Q_OBJECT
 public:
     explicit Page(QWidget* parent = nullptr) : QWidget(parent) {}
@@ -37,6 +38,11 @@ public:
     virtual Grid* ActiveGrid() const { return nullptr; }
     // The colours of a scheme and the sizes that follow the form's font.
     virtual void ApplyAppearance(const ColorScheme& scheme, const QFont& font) = 0;
+
+signals:
+    // What the page's commands may do has changed (a selection, a mode):
+    // the window asks EditState, Prints and Exports again.
+    void commandsChanged();
 
 private:
     dzCARGO* book_ = nullptr;
