@@ -156,7 +156,8 @@ void TWTallvaneForm::BuildActions() {
     ActionPrintSettings = make("ActionPrintSettings", u"印刷設定(&Z)");
     ActionImport = make("ActionImport", u"家計簿データ(テキスト形式)をインポート(&K)");
     ActionImportGoods = make("ActionImportGoods", u"登録品名(テキスト形式)をインポート(&G)");
-    ActionImportCreateNew = make("ActionImportCreateNew", u"家計簿データ(テキスト形式)をインポートして新規作成(&N)");
+    ActionImportCreateNew =
+        make("ActionImportCreateNew", u"家計簿データ(テキスト形式)をインポートして新規作成(&N)");
     ActionImportEvent = make("ActionImportEvent", u"予定・記念日(テキスト形式)をインポート(&E)");
     ActionImportDiary = make("ActionImportDiary", u"日記(テキスト形式)をインポート(&D)");
     ActionExport = make("ActionExport", u"家計簿データをテキスト形式でエクスポート(&K)");
@@ -164,9 +165,12 @@ void TWTallvaneForm::BuildActions() {
     ActionExportEvent = make("ActionExportEvent", u"予定・記念日をテキスト形式でエクスポート(&E)");
     ActionExportDiary = make("ActionExportDiary", u"日記をテキスト形式でエクスポート(&D)");
     ActionBackupRestore = make("ActionBackupRestore", u"バックアップファイルの復元(&R)");
-    ActionGoodsCreate = make("ActionGoodsCreate", u"今開いている家計簿ファイルと同じ場所に再作成(&C)");
-    ActionGoodsCreateMyDocument = make("ActionGoodsCreateMyDocument", u"マイドキュメントに再作成(&M)");
-    ActionGoodsCreateAllDocument = make("ActionGoodsCreateAllDocument", u"共有ドキュメントに作成(&A)");
+    ActionGoodsCreate =
+        make("ActionGoodsCreate", u"今開いている家計簿ファイルと同じ場所に再作成(&C)");
+    ActionGoodsCreateMyDocument =
+        make("ActionGoodsCreateMyDocument", u"マイドキュメントに再作成(&M)");
+    ActionGoodsCreateAllDocument =
+        make("ActionGoodsCreateAllDocument", u"共有ドキュメントに作成(&A)");
     ActionGoodsReNew = make("ActionGoodsReNew", u"品名ファイルを更新(&U)");
     for (int n = 0; n < 4; ++n) {
         QAction*& entry = ActionFH[n];
@@ -180,8 +184,10 @@ void TWTallvaneForm::BuildActions() {
     ActionExit = make("ActionExit", u"終了(&X)");
     ActionInputToday = make("ActionInputToday", u"今日の家計簿を入力(&K)", Qt::Key_F3);
     ActionInputRecipt = make("ActionInputRecipt", u"今日のレシートを入力する(&R)", Qt::Key_F4);
-    ActionEventCreate = make("ActionEventCreate", u"予定・休日の新規作成(&A)", QKeySequence(Qt::CTRL | Qt::Key_A));
-    ActionEventDiary = make("ActionEventDiary", u"日記・メモの編集(&D)", QKeySequence(Qt::CTRL | Qt::Key_D));
+    ActionEventCreate =
+        make("ActionEventCreate", u"予定・休日の新規作成(&A)", QKeySequence(Qt::CTRL | Qt::Key_A));
+    ActionEventDiary =
+        make("ActionEventDiary", u"日記・メモの編集(&D)", QKeySequence(Qt::CTRL | Qt::Key_D));
     ActionFixedInput = make("ActionFixedInput", u"固定費データを自動記入する(&W)");
     ActionFixedEdit = make("ActionFixedEdit", u"固定費の編集(&Z)");
     ActionImportNetBank = make("ActionImportNetBank", u"オンラインバンク明細表の取り込み(&N)");
@@ -192,10 +198,14 @@ void TWTallvaneForm::BuildActions() {
     ActionViewSList = make("ActionViewSList", u"[買物リスト] ページ(&S)");
     ActionViewMonth = make("ActionViewMonth", u"一覧を月単位で表示(&Z)");
     ActionViewMonth->setCheckable(true);
-    ActionViewCenter = make("ActionViewCenter", u"画面中央に表示(&W)", QKeySequence(Qt::CTRL | Qt::Key_W));
-    ActionViewEvent = make("ActionViewEvent", u"予定・行事の一覧(&E)", QKeySequence(Qt::CTRL | Qt::Key_G));
-    ActionViewToday = make("ActionViewToday", u"カウントダウン&Today", QKeySequence(Qt::CTRL | Qt::Key_T));
-    ActionViewValance = make("ActionViewValance", u"現在の口座残高(&B)", QKeySequence(Qt::CTRL | Qt::Key_B));
+    ActionViewCenter =
+        make("ActionViewCenter", u"画面中央に表示(&W)", QKeySequence(Qt::CTRL | Qt::Key_W));
+    ActionViewEvent =
+        make("ActionViewEvent", u"予定・行事の一覧(&E)", QKeySequence(Qt::CTRL | Qt::Key_G));
+    ActionViewToday =
+        make("ActionViewToday", u"カウントダウン&Today", QKeySequence(Qt::CTRL | Qt::Key_T));
+    ActionViewValance =
+        make("ActionViewValance", u"現在の口座残高(&B)", QKeySequence(Qt::CTRL | Qt::Key_B));
     ActionSet = make("ActionSet", u"家計簿ファイルごとの設定(&S)");
     ActionPassWord = make("ActionPassWord", u"パスワードの設定(&P)");
     ActionSetEnv = make("ActionSetEnv", u"動作環境の設定(&E)");
@@ -205,7 +215,8 @@ void TWTallvaneForm::BuildActions() {
     ActionVersion = make("ActionVersion", u"バージョン情報(&V)");
     ActionSearch = make("ActionSearch", u"検索(&F)", QKeySequence(Qt::CTRL | Qt::Key_F));
     ActionExportCsv = make("ActionExportCsv", u"CSV形式でエクスポート");
-    ActionShowHisory = make("ActionShowHisory", u"家計簿の履歴を表示", QKeySequence(Qt::CTRL | Qt::Key_H));
+    ActionShowHisory =
+        make("ActionShowHisory", u"家計簿の履歴を表示", QKeySequence(Qt::CTRL | Qt::Key_H));
     ActionUndo = make("ActionUndo", u"元に戻す(&U)", QKeySequence(Qt::CTRL | Qt::Key_Z));
     ActionCopy = make("ActionCopy", u"コピー(&C)", QKeySequence(Qt::CTRL | Qt::Key_C));
     ActionPaste = make("ActionPaste", u"貼り付け(&P)", QKeySequence(Qt::CTRL | Qt::Key_V));
