@@ -1,0 +1,179 @@
+#include "platform/Clock.h"
+#include "platform/Crypto.h"
+#include "store/book/dzCargo.h"
+#include "store/format/DvData.h"
+#include "store/records/BodyAccess.h"
+#include "tests/support/TestSupport.h"
+#include "tools/BookMaker.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace zl {
+namespace {
+
+constexpr std::int32_t kFood = 40001201;   // 食料品
+constexpr std::int32_t kSalary = 40001101; // 給与
+
+// The bytes a saved book file holds, as a SHA-1 in hex.
+std::string FileDigest(const std::u16string& path) {
+    const std::string bytes = test::ReadFileBytes(path);
+    const platform::Sha1Value digest =
+        platform::Sha1({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    std::string hex;
+    for (const std::uint8_t byte : digest) {
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%02x", byte);
+        hex += pair;
+    }
+    return hex;
+}
+
+// The book's dated entries of one month, in book order.
+std::vector<M_TAG*> EntriesOfMonth(dzCARGO& book, int year, int month) {
+    std::vector<M_TAG*> found;
+    for (M_TAG* node = book.GetTargetMarker()->next; node != nullptr; node = node->next) {
+        if (node->IsFree() || !IsDatedEntry(*node))
+            continue;
+        const PackedDate date = static_cast<PackedDate>(node->sortKey);
+        if (DateYear(date) == year && DateMonth(date) == month)
+            found.push_back(node);
+    }
+    return found;
+}
+
+DvData BodyOf(M_TAG* entry) {
+    return ReadEntryBody(entry).value_or(DvData{});
+}
+
+// A fixed sequence of the edits a user makes, each through the book's own
+// operations: adds, edits, deletes, memos, copy and paste, undo, a receipt.
+void RunEditScript(dzCARGO& book) {
+    const std::int32_t accounts[] = {book.Accounts()[0]->id, book.Accounts()[1]->id,
+                                     book.Accounts()[2]->id};
+    for (int i = 0; i < 120; ++i) {
+        DvData body;
+        body.date = PackDate(2024, 11, 1 + i % 28);
+        body.itemId = i % 7 == 0 ? kSalary : kFood;
+        body.accountId = accounts[i % 3];
+        body.entryFlags = i % 2 == 0 ? DvData::kByUser : DvData::kPlain;
+        body.shopId = 0;
+        body.quantity = 1 + i % 4;
+        body.amount = 150 + 37 * i;
+        const std::u16string memo = i % 3 == 0 ? u"メモ" + std::u16string(1, u'A' + i % 26) : u"";
+        M_TAG* added = book.AddEntry(nullptr, body, memo, true);
+        ASSERT_NE(added, nullptr) << i;
+        if (i % 10 == 0) {
+            ASSERT_TRUE(book.StoreEditBuffer(added, DataBuffer::kCreated));
+            if (i % 20 == 0) {
+                ASSERT_TRUE(book.ApplyEditBuffer(nullptr, 0));
+            }
+        }
+    }
+
+    std::vector<M_TAG*> may = EntriesOfMonth(book, 2024, 5);
+    ASSERT_GT(may.size(), 60u);
+    for (std::size_t i = 0; i < 40; i += 2) {
+        M_TAG* entry = may[i];
+        DvData body = BodyOf(entry);
+        body.amount += 11;
+        if (i % 4 == 0)
+            body.date = PackDate(2024, 5, 1 + static_cast<int>(i) % 27);
+        if (i % 6 == 0)
+            body.accountId = accounts[(i / 6) % 3];
+        ASSERT_TRUE(book.StoreEditBuffer(entry, DataBuffer::kChanged));
+        const std::u16string memo = i % 8 == 0 ? u"直した" : u"";
+        ASSERT_NE(book.ApplyEntryEdit(entry, body, i % 8 == 0 ? &memo : nullptr), nullptr);
+        if (i % 10 == 0) {
+            ASSERT_TRUE(book.ApplyEditBuffer(nullptr, 0));
+        }
+    }
+
+    may = EntriesOfMonth(book, 2024, 5);
+    for (std::size_t i = 41; i < 61; i += 4) {
+        ASSERT_TRUE(book.StoreEditBuffer(may[i], DataBuffer::kDeleted));
+        ASSERT_TRUE(book.DeleteEntry(may[i], false));
+        if (i % 8 == 1) {
+            ASSERT_TRUE(book.ApplyEditBuffer(nullptr, 0));
+        }
+    }
+
+    std::vector<M_TAG*> april = EntriesOfMonth(book, 2024, 4);
+    ASSERT_GT(april.size(), 30u);
+    for (std::size_t i = 0; i < 10; ++i) {
+        ASSERT_TRUE(book.StoreEditBuffer(april[i * 3], DataBuffer::kCopied));
+        book.SetCurrentDate(PackDate(2024, 12, 1 + static_cast<int>(i)));
+        ASSERT_TRUE(book.ApplyEditBuffer(i % 2 == 0 ? nullptr : april[i * 3 + 1], 1));
+        if (i % 3 == 0) {
+            ASSERT_TRUE(book.ApplyEditBuffer(nullptr, 0));
+        }
+    }
+    for (std::size_t i = 0; i < 6; ++i)
+        book.SetEntryMemo(april[20 + i], i % 2 == 0 ? u"書き換え" : u"");
+
+    for (int i = 0; i < 8; ++i) {
+        DvData body;
+        body.date = PackDate(2024, 12, 10 + i);
+        body.itemId = kFood;
+        body.accountId = accounts[i % 3];
+        body.entryFlags = DvData::kByUser;
+        body.quantity = 1;
+        body.amount = 980 + i;
+        const std::u16string memo = i % 2 == 0 ? u"編集で作った" : u"";
+        M_TAG* made = book.ApplyEntryEdit(nullptr, body, &memo);
+        ASSERT_NE(made, nullptr);
+        ASSERT_TRUE(book.StoreEditBuffer(made, DataBuffer::kCreated));
+    }
+
+    const std::int32_t serial = book.NextReceiptSerial();
+    std::vector<M_TAG*> lines;
+    for (int i = 0; i < 5; ++i) {
+        DvData line;
+        line.date = 200;
+        line.itemId = kFood;
+        line.accountId = accounts[2];
+        line.entryFlags = DvData::kReceiptLine;
+        line.quantity = 1;
+        line.amount = 120 * (i + 1);
+        M_TAG* pending = book.AddEntry(nullptr, line, i == 2 ? u"レシートの行" : u"", false);
+        ASSERT_NE(pending, nullptr);
+        book.PendingReceiptLines().Add(pending);
+        lines.push_back(pending);
+    }
+    for (M_TAG* line : lines) {
+        DvData body = BodyOf(line);
+        body.date = PackDate(2024, 12, 20);
+        body.receiptSerial = serial;
+        WriteEntryBody(*line, body);
+        line->SetSortKey(AsSortKey(body.date));
+        ASSERT_NE(book.InsertPendingEntry(line), nullptr);
+    }
+    book.PendingReceiptLines().Clear();
+}
+
+// Recorded from the book as the edits left it before the entry paths were
+// joined into one: the same edits must keep writing the same file.
+constexpr const char* kEditedBookDigest = "b74bc8f52a48decdcd2f32a7bad3b47ef99fed4a";
+
+TEST(EditScript, AGeneratedBookEditedThroughTheBookWritesTheRecordedBytes) {
+    test::TempDir dir;
+    test::Responder responder;
+    platform::FixedClock clock{platform::MakeLocalTime(2024, 12, 25)};
+    platform::SetRepeatableRandom(1);
+    const std::u16string path = dir.File(u"script/book.dvb");
+    ASSERT_EQ(BookMaker::MakeBookFile(path, 30'000), "");
+    std::string error;
+    std::unique_ptr<dzCARGO> book = BookMaker::OpenBookFile(path, error);
+    ASSERT_NE(book, nullptr) << error;
+    RunEditScript(*book);
+    ASSERT_TRUE(book->SaveBook(false));
+    book->Close();
+    platform::SetRepeatableRandom(std::nullopt);
+    EXPECT_EQ(FileDigest(path), kEditedBookDigest);
+}
+
+} // namespace
+} // namespace zl
