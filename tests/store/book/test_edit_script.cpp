@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,9 +21,16 @@ namespace {
 constexpr std::int32_t kFood = 40001201;   // 食料品
 constexpr std::int32_t kSalary = 40001101; // 給与
 
-// The bytes a saved book file holds, as a SHA-1 in hex.
+// The header's magic field, whose filler every save draws afresh.
+constexpr std::size_t kMagicFieldAt = 12;
+constexpr std::size_t kMagicFieldSize = 32;
+
+// The bytes a saved book file holds, the save's filler left out, as a SHA-1
+// in hex.
 std::string FileDigest(const std::u16string& path) {
-    const std::string bytes = test::ReadFileBytes(path);
+    std::string bytes = test::ReadFileBytes(path);
+    if (bytes.size() >= kMagicFieldAt + kMagicFieldSize)
+        std::fill_n(bytes.begin() + kMagicFieldAt, kMagicFieldSize, '\0');
     const platform::Sha1Value digest =
         platform::Sha1({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
     std::string hex;
@@ -156,23 +166,26 @@ void RunEditScript(dzCARGO& book) {
 
 // Recorded from the book as the edits left it before the entry paths were
 // joined into one: the same edits must keep writing the same file.
-constexpr const char* kEditedBookDigest = "b74bc8f52a48decdcd2f32a7bad3b47ef99fed4a";
+constexpr const char* kEditedBookDigest = "6a17e744866600a572502b3d747eed97adb39290";
 
 TEST(EditScript, AGeneratedBookEditedThroughTheBookWritesTheRecordedBytes) {
     test::TempDir dir;
     test::Responder responder;
+    const std::filesystem::path path = std::filesystem::path(dir.File(u"script/book.dvb"));
+    // The generator as a command of its own: its header filler starts from
+    // the fixed day's seed, whatever this process made before.
+    ASSERT_EQ(std::system((std::string(ZL_MAKE_BOOK) + " --entries 30000 --at 20241225 --out '" +
+                           path.string() + "' 2>/dev/null")
+                              .c_str()),
+              0);
     platform::FixedClock clock{platform::MakeLocalTime(2024, 12, 25)};
-    platform::SetRepeatableRandom(1);
-    const std::u16string path = dir.File(u"script/book.dvb");
-    ASSERT_EQ(BookMaker::MakeBookFile(path, 30'000), "");
     std::string error;
-    std::unique_ptr<dzCARGO> book = BookMaker::OpenBookFile(path, error);
+    std::unique_ptr<dzCARGO> book = BookMaker::OpenBookFile(path.u16string(), error);
     ASSERT_NE(book, nullptr) << error;
     RunEditScript(*book);
     ASSERT_TRUE(book->SaveBook(false));
     book->Close();
-    platform::SetRepeatableRandom(std::nullopt);
-    EXPECT_EQ(FileDigest(path), kEditedBookDigest);
+    EXPECT_EQ(FileDigest(path.u16string()), kEditedBookDigest);
 }
 
 } // namespace
