@@ -5,6 +5,8 @@
 #include "store/format/RecordKind.h"
 #include "store/records/BodyAccess.h"
 
+#include <optional>
+
 namespace zl {
 namespace {
 // Events that can be copied, pasted and undone (holidays, anniversaries,
@@ -53,25 +55,81 @@ void BookEditBuffers::SetLastProducedRecord(M_TAG* record) {
     lastProduced_ = records_.RefOf(record);
 }
 
-bool BookEditBuffers::StoreEditBuffer(M_TAG* record, std::int32_t action) {
+std::optional<DataBuffer> BookEditBuffers::Snapshot(M_TAG* record, std::int32_t action) {
     if (record == nullptr || record->IsFree())
-        return false;
+        return std::nullopt;
     const std::span<std::uint8_t> body = ReadFullBody(record);
     if (body.empty())
-        return false;
+        return std::nullopt;
     std::int32_t memoId = 0;
     if (IsLedgerKind(record->kind)) {
         const TNode* item = tree_.FindById(record->kind);
         if (item != nullptr && item->id == dzCARGO::kProvisionalParentId)
-            return false;
+            return std::nullopt;
         memoId = GetI32(body, 52);
     } else if (IsBufferedEventKind(record->kind)) {
         memoId = EventMemoId(body);
     } else {
-        return false;
+        return std::nullopt;
     }
-    BufferFor(action).Store(records_, *record, action, memoId != 0 ? book_.GetString(memoId) : u"");
+    DataBuffer saved = BufferFor(action);
+    saved.Store(records_, *record, action, memoId != 0 ? book_.GetString(memoId) : u"");
+    return saved;
+}
+
+bool BookEditBuffers::StoreEditBuffer(M_TAG* record, std::int32_t action) {
+    std::optional<DataBuffer> saved = Snapshot(record, action);
+    if (!saved)
+        return false;
+    BufferFor(action) = std::move(*saved);
     return true;
+}
+
+void BookEditBuffers::KeepCreated(M_TAG* record) {
+    StoreEditBuffer(record, DataBuffer::kCreated);
+}
+
+// ---- the user's edits of entries
+
+M_TAG* BookEditBuffers::AddEntry(TNode* item, const DvData& body, std::u16string_view memo) {
+    const dzCARGO::ChangeScope scope(book_);
+    M_TAG* added = book_.AddEntry(item, body, memo, true);
+    if (added != nullptr)
+        KeepCreated(added);
+    return added;
+}
+
+M_TAG* BookEditBuffers::EditEntry(M_TAG* entry, const DvData& body, const std::u16string* memo) {
+    const dzCARGO::ChangeScope scope(book_);
+    std::optional<DataBuffer> before = Snapshot(entry, DataBuffer::kChanged);
+    M_TAG* result = book_.ApplyEntryEdit(entry, body, memo);
+    if (result == nullptr)
+        return nullptr;
+    if (entry == nullptr)
+        KeepCreated(result);
+    else if (before)
+        undoBuffer_ = std::move(*before);
+    return result;
+}
+
+bool BookEditBuffers::DeleteEntry(M_TAG* entry) {
+    const dzCARGO::ChangeScope scope(book_);
+    std::optional<DataBuffer> before = Snapshot(entry, DataBuffer::kDeleted);
+    if (!book_.DeleteEntry(entry, false))
+        return false;
+    if (before)
+        undoBuffer_ = std::move(*before);
+    return true;
+}
+
+M_TAG* BookEditBuffers::SetEntryMemo(M_TAG* entry, std::u16string_view memo) {
+    const dzCARGO::ChangeScope scope(book_);
+    std::optional<DataBuffer> before = Snapshot(entry, DataBuffer::kChanged);
+    if (!before || !ReadEntryBody(entry))
+        return nullptr;
+    M_TAG* record = book_.SetEntryMemo(entry, memo);
+    undoBuffer_ = std::move(*before);
+    return record;
 }
 
 bool BookEditBuffers::ApplyEditBuffer(M_TAG* target, int mode) {
@@ -116,9 +174,9 @@ bool BookEditBuffers::ApplyLedgerBuffer(DataBuffer& buffer, M_TAG* target, bool 
     if (target != nullptr && (target->IsFree() || !IsLedgerKind(target->kind)))
         return false;
     DvData body = BufferEntryBody(buffer);
+    std::optional<DataBuffer> before;
     if (paste) {
-        if (target != nullptr)
-            StoreEditBuffer(target, DataBuffer::kChanged);
+        before = Snapshot(target, DataBuffer::kChanged);
         const PackedDate date =
             target != nullptr ? static_cast<PackedDate>(target->sortKey) : book_.CurrentDate();
         if (date != static_cast<PackedDate>(buffer.date))
@@ -132,7 +190,9 @@ bool BookEditBuffers::ApplyLedgerBuffer(DataBuffer& buffer, M_TAG* target, bool 
         return false;
     SetLastProducedRecord(result);
     if (paste && target == nullptr)
-        StoreEditBuffer(result, DataBuffer::kCreated);
+        KeepCreated(result);
+    else if (before)
+        undoBuffer_ = std::move(*before);
     return true;
 }
 

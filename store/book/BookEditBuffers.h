@@ -4,12 +4,17 @@
 #include "store/records/Tag.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace zl {
 
 class dzCARGO;
 class TagList;
+class TNode;
 class Tree;
+struct DvData;
 
 // The three buffers of undo and of copy and paste, and the record the last
 // undo or paste produced.
@@ -26,7 +31,21 @@ public:
     bool StoreEditBuffer(M_TAG* record, std::int32_t action);
     bool ApplyEditBuffer(M_TAG* target, int mode);
 
+    // The user's edits of entries. Each keeps its own step in the undo
+    // buffer, and only when it changed the book: a refused edit leaves the
+    // step before it to undo.
+    M_TAG* AddEntry(TNode* item, const DvData& body, std::u16string_view memo);
+    M_TAG* EditEntry(M_TAG* entry, const DvData& body, const std::u16string* memo);
+    bool DeleteEntry(M_TAG* entry);
+    M_TAG* SetEntryMemo(M_TAG* entry, std::u16string_view memo);
+
 private:
+    // What the buffer of the action would hold for the record, the buffers
+    // untouched; none for a record that is no event or ledger record, or an
+    // entry of the provisional items.
+    std::optional<DataBuffer> Snapshot(M_TAG* record, std::int32_t action);
+    // The undo buffer's step for a record made just now.
+    void KeepCreated(M_TAG* record);
     bool ApplyEventBuffer(DataBuffer& buffer, M_TAG* target, bool paste);
     bool ApplyLedgerBuffer(DataBuffer& buffer, M_TAG* target, bool paste);
 

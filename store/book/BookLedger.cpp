@@ -91,6 +91,19 @@ void BookLedger::NoteCardPayments(std::vector<CardPaymentUpdate> updates) {
 
 // ---- preparing and adding
 
+void BookLedger::WriteEntry(M_TAG& entry, TNode* item, const DvData& body) {
+    WriteEntryBody(entry, body);
+    entry.SetSortKey(AsSortKey(body.date));
+    entry.SetKind(item->id);
+    entry.SetValue(body.amount);
+    entry.SetKey3(body.quantity);
+    entry.item = item;
+    entry.entryWord = 1;
+    entry.SetFlag(kTagEstimate, body.quantity < 0);
+    entry.SetFlag2(kTagIncome, item->Kind() == kIncomeKind);
+    entry.MarkDirty();
+}
+
 M_TAG* BookLedger::PrepareEntry(TNode* item, std::int32_t amount, std::int32_t quantity,
                                 M_TAG* entry, PackedDate date) {
     const dzCARGO::ChangeScope scope(book_);
@@ -100,31 +113,12 @@ M_TAG* BookLedger::PrepareEntry(TNode* item, std::int32_t amount, std::int32_t q
     TNode* oldItem = nullptr;
     if (body.itemId != 0 && body.itemId != item->id)
         oldItem = tree_.FindById(body.itemId);
-    PackedDate when = static_cast<PackedDate>(entry->sortKey);
-    if (date != 0)
-        when = date;
+    body.date = date != 0 ? date : static_cast<PackedDate>(entry->sortKey);
     if ((body.entryFlags & DvData::kAmountLocked) == 0)
         body.amount = amount;
-    body.date = when;
     body.itemId = item->id;
     body.quantity = quantity;
-    WriteEntryBody(*entry, body);
-
-    entry->SetSortKey(AsSortKey(when));
-    entry->SetKind(item->id);
-    entry->SetValue(body.amount);
-    entry->SetKey3(quantity);
-    entry->item = item;
-    entry->entryWord = 1;
-    if (quantity < 0)
-        entry->SetFlag(kTagEstimate, true);
-    else
-        entry->SetFlag(kTagEstimate, false);
-    if (item->Kind() == kIncomeKind)
-        entry->SetFlag2(kTagIncome, true);
-    else
-        entry->SetFlag2(kTagIncome, false);
-    entry->MarkDirty();
+    WriteEntry(*entry, item, body);
 
     book_.AddItemUsage(item, 0);
     if (oldItem != nullptr)
@@ -149,51 +143,49 @@ M_TAG* BookLedger::InsertEntry(std::unique_ptr<M_TAG> entry) {
     return added;
 }
 
-std::unique_ptr<M_TAG> BookLedger::MakeEntry(TNode* item, const DvData& source,
-                                             std::u16string_view memo) {
-    std::unique_ptr<M_TAG> entry = PrepareEntry(item, source.amount, source.quantity, 0);
-    DvData body = source;
-    body.itemId = item->id;
-    body.memoId = 0;
-    WriteEntryBody(*entry, body);
-    SetEntryMemo(entry.get(), memo);
-    entry->SetSortKey(AsSortKey(body.date));
-    return entry;
+bool BookLedger::AsksForCardPayments(EntryJoin join, const DvData& body) {
+    return join == EntryJoin::Book && !IsNoPayment(body.entryFlags);
 }
 
-M_TAG* BookLedger::InsertNewEntry(TNode* item, std::unique_ptr<M_TAG> entry) {
-    if (const auto body = ReadEntryBody(entry.get()))
-        book_.AddItemUsage(item, static_cast<std::uint32_t>(body->entryFlags));
-    return InsertEntry(std::move(entry));
-}
-
-M_TAG* BookLedger::AddEntry(TNode* item, const DvData& source, std::u16string_view memo,
-                            bool insert) {
+M_TAG* BookLedger::CreateEntry(TNode* item, const DvData& source, std::u16string_view memo,
+                               EntryJoin join) {
     const dzCARGO::ChangeScope scope(book_);
     if (item == nullptr)
-        item = tree_.FindById(source.itemId);
-    if (item == nullptr)
         return nullptr;
-    std::unique_ptr<M_TAG> entry = MakeEntry(item, source, memo);
+    DvData body = source;
+    body.itemId = item->id;
+    body.memoId = 0; // a new entry never shares the memo it was copied with
+    std::unique_ptr<M_TAG> entry = book_.NewDetachedEntry();
+    WriteEntry(*entry, item, body);
+    if (!memo.empty())
+        SetEntryMemo(entry.get(), memo);
+    // A line waiting outside the book keeps its item in use without bits.
+    book_.AddItemUsage(
+        item, join == EntryJoin::Pending ? 0 : static_cast<std::uint32_t>(body.entryFlags));
     if (item->id == dzCARGO::kBalanceAdjustItemId) {
         entry = book_.ApplyBalanceSetting(std::move(entry));
         if (entry == nullptr)
             return nullptr;
     }
-    if (!insert) {
+    if (join == EntryJoin::Pending) {
         pendingEntries_.push_back(std::move(entry));
         return pendingEntries_.back().get();
     }
-    M_TAG* added = InsertNewEntry(item, std::move(entry));
-    if (added != nullptr)
-        NoteCardPayments(CardPaymentUpdatesFor({}, MoneyOf(source)));
+    M_TAG* added = InsertEntry(std::move(entry));
+    if (added != nullptr && AsksForCardPayments(join, body))
+        NoteCardPayments(CardPaymentUpdatesFor({}, MoneyOf(body)));
     return added;
 }
 
-M_TAG* BookLedger::AddSystemEntry(TNode* item, const DvData& body, std::u16string_view memo) {
+M_TAG* BookLedger::AddEntry(TNode* item, const DvData& source, std::u16string_view memo,
+                            bool insert) {
     if (item == nullptr)
-        return nullptr;
-    return InsertNewEntry(item, MakeEntry(item, body, memo));
+        item = tree_.FindById(source.itemId);
+    return CreateEntry(item, source, memo, insert ? EntryJoin::Book : EntryJoin::Pending);
+}
+
+M_TAG* BookLedger::AddSystemEntry(TNode* item, const DvData& body, std::u16string_view memo) {
+    return CreateEntry(item, body, memo, EntryJoin::System);
 }
 
 // ---- creating and updating
@@ -202,48 +194,32 @@ bool BookLedger::AskAboutReceipt() {
     return book_.GetPrompts().Ask(kReceiptQuestion, kMessageAskYesNo);
 }
 
-M_TAG* BookLedger::CreateEntryFromBody(TNode* item, const DvData& source,
-                                       const std::u16string* memo) {
-    std::unique_ptr<M_TAG> entry = PrepareEntry(item, source.amount, source.quantity, 0);
-    DvData body = source;
-    body.memoId = 0; // a new entry never shares the memo it was copied with
-    WriteEntryBody(*entry, body);
-    if (memo != nullptr)
-        SetEntryMemo(entry.get(), *memo);
-    book_.AddItemUsage(item, static_cast<std::uint32_t>(body.entryFlags));
-    entry->SetSortKey(AsSortKey(body.date));
-    if (item->id == dzCARGO::kBalanceAdjustItemId) {
-        entry = book_.ApplyBalanceSetting(std::move(entry));
-        if (entry == nullptr)
-            return nullptr;
-    }
-    M_TAG* added = InsertEntry(std::move(entry));
-    if (added != nullptr && !IsNoPayment(body.entryFlags))
-        NoteCardPayments(CardPaymentUpdatesFor({}, MoneyOf(body)));
-    return added;
-}
-
 M_TAG* BookLedger::ApplyEntryEdit(M_TAG* entry, const DvData& source, const std::u16string* memo) {
     const dzCARGO::ChangeScope scope(book_);
     TNode* item = tree_.FindById(source.itemId);
     if (item == nullptr || book_.FindAccount(source.accountId) == nullptr)
         return nullptr;
     if (entry == nullptr)
-        return CreateEntryFromBody(item, source, memo);
+        return CreateEntry(item, source, memo != nullptr ? *memo : std::u16string_view(),
+                           EntryJoin::Book);
     const std::optional<DvData> old = ReadEntryBody(entry);
     if (!old || entry->IsFree())
         return nullptr;
     const std::int32_t oldKey = entry->sortKey;
+    TNode* oldItem =
+        old->itemId != 0 && old->itemId != item->id ? tree_.FindById(old->itemId) : nullptr;
 
-    PrepareEntry(item, source.amount, source.quantity, entry, 0);
     DvData body = source;
     body.memoId = old->memoId;
-    body.amount = entry->value; // an amount locked by a statement import stays
-    WriteEntryBody(*entry, body);
+    // An amount locked by a statement import stays.
+    if ((old->entryFlags & DvData::kAmountLocked) != 0)
+        body.amount = old->amount;
+    WriteEntry(*entry, item, body);
     if (memo != nullptr)
         SetEntryMemo(entry, *memo);
     book_.AddItemUsage(item, static_cast<std::uint32_t>(body.entryFlags));
-    entry->SetSortKey(AsSortKey(body.date));
+    if (oldItem != nullptr)
+        book_.UpdateItemUsage(oldItem, false);
     const bool dateChanged = entry->sortKey != oldKey;
 
     if (IsNoPayment(body.entryFlags)) {

@@ -80,12 +80,23 @@ public:
     void ClearSearchLists();
 
 private:
-    M_TAG* CreateEntryFromBody(TNode* item, const DvData& body, const std::u16string* memo);
+    // Where a new entry goes: a pending receipt line outside the book, an
+    // entry of the book, or an entry the system writes (a card's payment).
+    enum class EntryJoin { Pending, Book, System };
+
+    // The one way a new entry is made from a complete body and its memo: one
+    // body write, the item's usage noted once, a balance setting worked out,
+    // linked into the book (or kept pending) and, when it asks for them, its
+    // card payments brought up to date.
+    M_TAG* CreateEntry(TNode* item, const DvData& body, std::u16string_view memo, EntryJoin join);
+    // Entries of the book ask for card payments unless they are no payment
+    // (budgets, usual goods, fixed charges, receipt lines); the system's own
+    // payments ask for none.
+    static bool AsksForCardPayments(EntryJoin join, const DvData& body);
+    // The body with the node's fields that follow it (date, item, amount,
+    // quantity, the estimate and income flags).
+    static void WriteEntry(M_TAG& entry, TNode* item, const DvData& body);
     M_TAG* InsertEntry(std::unique_ptr<M_TAG> entry);
-    // A detached entry of the item from a complete body and its memo.
-    std::unique_ptr<M_TAG> MakeEntry(TNode* item, const DvData& body, std::u16string_view memo);
-    // Counts the entry's use of the item and links it into the book.
-    M_TAG* InsertNewEntry(TNode* item, std::unique_ptr<M_TAG> entry);
     bool AskAboutReceipt();
     void NoteCardPayments(std::vector<CardPaymentUpdate> updates);
     bool MemoUsedByAnother(std::int32_t memoId, const M_TAG* entry);

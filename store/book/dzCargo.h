@@ -676,6 +676,23 @@ public:
         return editBuffers_.ApplyEditBuffer(target, mode);
     }
 
+    // The user's edits of entries, each one step of undo that the edit keeps
+    // itself when it changed the book (a paste keeps its own in
+    // ApplyEditBuffer): the daily add, the editor's create or change, the
+    // removal, the change of a memo in place. The operations above them
+    // (AddEntry, ApplyEntryEdit, DeleteEntry, SetEntryMemo) keep no step:
+    // the system, imports and undo itself use those.
+    M_TAG* UserAddEntry(TNode* item, const DvData& body, std::u16string_view memo) {
+        return editBuffers_.AddEntry(item, body, memo);
+    }
+    M_TAG* UserEditEntry(M_TAG* entry, const DvData& body, const std::u16string* memo) {
+        return editBuffers_.EditEntry(entry, body, memo);
+    }
+    bool UserDeleteEntry(M_TAG* entry) { return editBuffers_.DeleteEntry(entry); }
+    M_TAG* UserSetEntryMemo(M_TAG* entry, std::u16string_view memo) {
+        return editBuffers_.SetEntryMemo(entry, memo);
+    }
+
 private:
     // An entry the system writes (a card's estimated payment): joins the book
     // like AddEntry, but asks for no card payments of its own.
