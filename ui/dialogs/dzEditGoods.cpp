@@ -568,14 +568,9 @@ void TEditGoodsForm::BtnOkClick() {
         if (mode_ == kFixedCharge && record_ != nullptr)
             StoreFixedChargeFields(*record_);
     } else {
-        const bool created = record_ == nullptr;
-        if (!created)
-            book_.StoreEditBuffer(record_, DataBuffer::kChanged);
         if (estimated_ && !fixCheck_->isChecked())
             body.quantity = -quantity_;
-        record_ = book_.ApplyEntryEdit(record_, body, memo);
-        if (created && record_ != nullptr)
-            book_.StoreEditBuffer(record_, DataBuffer::kCreated);
+        record_ = book_.UserEditEntry(record_, body, memo);
     }
     accept();
 }

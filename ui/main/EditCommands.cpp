@@ -240,8 +240,7 @@ void EditCommands::RemoveEntry(const Target& target) {
     if (ShowMessageBox(question, u"Zemlark", kMessageAskYesNo) != 1)
         return;
     if (entryGrid) {
-        book_->StoreEditBuffer(target.entry, DataBuffer::kDeleted);
-        book_->DeleteEntry(target.entry, false);
+        book_->UserDeleteEntry(target.entry);
         form_.UpdateWatchPanel();
     } else {
         // A receipt line is not yet in the book: its removal is not undone.

@@ -661,8 +661,7 @@ void DailyPage::PickShopOf(M_TAG* entry) {
 }
 
 void DailyPage::ChangeEntry(M_TAG* entry, const DvData& body) {
-    book_->StoreEditBuffer(entry, DataBuffer::kChanged);
-    RunEdit([&] { book_->UpdateEntry(entry, body); });
+    RunEdit([&] { book_->UserEditEntry(entry, body, nullptr); });
     highlight_ = true;
 }
 
@@ -677,8 +676,7 @@ void DailyPage::EditMemoInPlace(M_TAG* entry, int row) {
             M_TAG* target = book_->Records().Resolve(ref);
             if (text == memo || target == nullptr)
                 return;
-            book_->StoreEditBuffer(target, DataBuffer::kChanged);
-            RunEdit([&] { book_->SetEntryMemo(target, text.toStdU16String()); });
+            RunEdit([&] { book_->UserSetEntryMemo(target, text.toStdU16String()); });
         });
     if (editor != nullptr) {
         editor->setObjectName(QStringLiteral("EditText"));

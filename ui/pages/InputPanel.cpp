@@ -300,33 +300,13 @@ void InputPanel::BuildAccountMenu() {
 void InputPanel::InputBtnClick() {
     if (book_ == nullptr || inputItem_ == nullptr)
         return;
-    const int first = ReadNumberEdit(moneyEdit_, kNumberAny);
-    if (first == 0)
+    const std::optional<TypedMoney> money = ReadTypedMoney();
+    if (!money)
         return;
-    const int second = ReadNumberEdit(valueEdit_, kNumberPositive);
-    if (second < 0)
-        return;
-    double amount = first;
-    double quantity = second;
-    if (ValueMode() == kPriceQuantity)
-        amount = quantity * amount;
-    else if (ValueMode() == kAmountPrice)
-        quantity = amount / quantity;
-    if (std::fabs(amount) > kAmountLimit) {
-        ShowMessageBox(u"±20億を超える金額となる数値は入力できません。", nullptr, kMessageInfo);
-        moneyEdit_->setFocus();
-        return;
-    }
-    if (quantity < 1) {
-        ShowMessageBox(u"数量の最小単位は1です。\n数量が1未満となる値は入力できません。", nullptr,
-                       kMessageInfo);
-        valueEdit_->setFocus();
-        return;
-    }
     if (DailyMode())
-        AddDailyEntry();
+        AddDailyEntry(*money);
     else
-        AddReceiptLine();
+        AddReceiptLine(*money);
     SetValueInputMode(book_->GetViewSettings().inputStyle & 0x0F);
     moneyEdit_->setModified(false);
     valueEdit_->setText(QStringLiteral("1"));
@@ -337,20 +317,42 @@ void InputPanel::InputBtnClick() {
         target->setFocus();
 }
 
-bool InputPanel::PackInputEntry(DvData& body, std::u16string& memo, std::int32_t flags) {
-    body = DvData{};
-    const double first = std::trunc(ParseAmountText(moneyEdit_->text().toStdU16String()));
-    const double second = std::trunc(ParseAmountText(valueEdit_->text().toStdU16String()));
+std::optional<InputPanel::TypedMoney> InputPanel::ReadTypedMoney() {
+    const int first = ReadNumberEdit(moneyEdit_, kNumberAny);
+    if (first == 0)
+        return std::nullopt;
+    const int second = ReadNumberEdit(valueEdit_, kNumberPositive);
+    if (second < 0)
+        return std::nullopt;
     double amount = first;
     double quantity = second;
     if (ValueMode() == kPriceQuantity)
         amount = quantity * amount;
     else if (ValueMode() == kAmountPrice)
-        quantity = std::trunc(amount / quantity + 0.5);
+        quantity = amount / quantity;
+    if (std::fabs(amount) > kAmountLimit) {
+        ShowMessageBox(u"±20億を超える金額となる数値は入力できません。", nullptr, kMessageInfo);
+        moneyEdit_->setFocus();
+        return std::nullopt;
+    }
+    if (quantity < 1) {
+        ShowMessageBox(u"数量の最小単位は1です。\n数量が1未満となる値は入力できません。", nullptr,
+                       kMessageInfo);
+        valueEdit_->setFocus();
+        return std::nullopt;
+    }
+    // A quantity worked out from amount and unit price is rounded half up.
+    return TypedMoney{static_cast<std::int32_t>(amount),
+                      static_cast<std::int32_t>(std::trunc(quantity + 0.5))};
+}
+
+bool InputPanel::PackInputEntry(DvData& body, std::u16string& memo, std::int32_t flags,
+                                const TypedMoney& money) {
+    body = DvData{};
     body.date = flags == DvData::kReceiptLine ? 200 : book_->CurrentDate();
     body.entryFlags = flags;
-    body.amount = static_cast<std::int32_t>(amount);
-    body.quantity = static_cast<std::int32_t>(quantity);
+    body.amount = money.amount;
+    body.quantity = money.quantity;
     body.itemId = inputItem_->id;
     body.accountId = TagOf(accountButton_);
     body.shopId = TagOf(shopButton_);
@@ -359,7 +361,7 @@ bool InputPanel::PackInputEntry(DvData& body, std::u16string& memo, std::int32_t
     return true;
 }
 
-void InputPanel::AddDailyEntry() {
+void InputPanel::AddDailyEntry(const TypedMoney& money) {
     if (TagOf(accountButton_) == 0) {
         if (book_->Accounts().empty()) {
             // Nothing can be booked without an account: say so and keep
@@ -372,17 +374,14 @@ void InputPanel::AddDailyEntry() {
     }
     DvData body;
     std::u16string memo;
-    PackInputEntry(body, memo, DvData::kByUser);
-    M_TAG* added = book_->AddEntry(inputItem_, body, memo, true);
-    if (added != nullptr) {
-        book_->StoreEditBuffer(added, DataBuffer::kCreated); // so that Undo takes it back
-        if (onDailyAdd_)
-            onDailyAdd_(added);
-    }
+    PackInputEntry(body, memo, DvData::kByUser, money);
+    M_TAG* added = book_->UserAddEntry(inputItem_, body, memo);
+    if (added != nullptr && onDailyAdd_)
+        onDailyAdd_(added);
     ResetInputPanel();
 }
 
-void InputPanel::AddReceiptLine() {
+void InputPanel::AddReceiptLine(const TypedMoney& money) {
     if (inputItem_->Kind() == 2) {
         ShowMessageBox(u"レシート入力では「貯蓄・投資」グループの品名は選択できません。", nullptr,
                        kMessageInfo);
@@ -391,7 +390,7 @@ void InputPanel::AddReceiptLine() {
     }
     DvData body;
     std::u16string memo;
-    PackInputEntry(body, memo, DvData::kReceiptLine);
+    PackInputEntry(body, memo, DvData::kReceiptLine, money);
     // A line waits outside the record index until the receipt is written;
     // the item and account stay for the next line.
     M_TAG* line = book_->AddEntry(inputItem_, body, memo, false);

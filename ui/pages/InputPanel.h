@@ -6,6 +6,7 @@
 #include <QFrame>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 class QFocusEvent;
@@ -67,10 +68,18 @@ public:
     void FocusAmount();
 
     // --- handlers ---
+    // The amount and quantity the two number fields give, read once.
+    struct TypedMoney {
+        std::int32_t amount = 0;
+        std::int32_t quantity = 0;
+    };
     void InputBtnClick();
-    bool PackInputEntry(DvData& body, std::u16string& memo, std::int32_t flags);
-    void AddDailyEntry();
-    void AddReceiptLine();
+    // The two number fields with their refusals told; none when refused.
+    std::optional<TypedMoney> ReadTypedMoney();
+    bool PackInputEntry(DvData& body, std::u16string& memo, std::int32_t flags,
+                        const TypedMoney& money);
+    void AddDailyEntry(const TypedMoney& money);
+    void AddReceiptLine(const TypedMoney& money);
     void EditMoneySubLabelClick(QPushButton* sender);
     void FillGoodsQuickList(const QString& text);
     void PlaceGoodsListPopup();
