@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace zl {
 namespace {
 
@@ -316,6 +318,96 @@ TEST_F(EntriesTest, EntryChangesAskForTheCardPayments) {
     EXPECT_EQ(book.DueCardPayments(), (std::vector<Update>{{card, kMar20}, {card, kApr5}}));
     book.DeleteEntry(entry, false);
     EXPECT_EQ(book.DueCardPayments(), (std::vector<Update>{{card, kApr5}}));
+}
+
+// Every way of making an entry asks for card payments by one rule: entries
+// of the book do, unless they are no payment (budgets, usual goods, fixed
+// charges, receipt lines).
+TEST_F(EntriesTest, EveryWayOfMakingAnEntryAsksForCardPaymentsByOneRule) {
+    using Make = std::function<M_TAG*(const DvData&)>;
+    const std::u16string memo = u"";
+    const std::pair<const char*, Make> ways[] = {
+        {"AddEntry", [&](const DvData& b) { return book.AddEntry(nullptr, b, u"", true); }},
+        {"ApplyEntryEdit", [&](const DvData& b) { return book.ApplyEntryEdit(nullptr, b, &memo); }},
+        {"UserAddEntry", [&](const DvData& b) { return book.UserAddEntry(nullptr, b, u""); }},
+        {"UserEditEntry", [&](const DvData& b) { return book.UserEditEntry(nullptr, b, &memo); }},
+    };
+    const std::pair<std::int32_t, bool> flags[] = {
+        {DvData::kPlain, true},       {DvData::kByUser, true},       {DvData::kImported, true},
+        {DvData::kUsualGoods, false}, {DvData::kFixedCharge, false}, {DvData::kReceiptLine, false},
+    };
+    int day = 1;
+    for (const auto& [way, make] : ways) {
+        for (const auto& [flag, asks] : flags) {
+            const PackedDate date = PackDate(2024, 6, day++);
+            DvData body = Body(date, 700, card);
+            body.entryFlags = flag;
+            ASSERT_NE(make(body), nullptr) << way << " " << flag;
+            const bool asked = book.DueCardPayments() == std::vector<Update>{{card, date}};
+            EXPECT_EQ(asked, asks) << way << " " << flag;
+        }
+    }
+}
+
+TEST_F(EntriesTest, ABalanceSettingLeavesItsItemWithoutUsageWhicheverWayItIsMade) {
+    book.EnsureBalanceAdjustItem();
+    TNode* adjust = book.ItemTree().FindById(dzCARGO::kBalanceAdjustItemId);
+    ASSERT_NE(adjust, nullptr);
+    const std::u16string memo = u"";
+    DvData setting = Body(kMay3, 5000, cash, dzCARGO::kBalanceAdjustItemId);
+    ASSERT_NE(book.AddEntry(nullptr, setting, u"", true), nullptr);
+    EXPECT_EQ(adjust->usage, 0u);
+    setting.amount = 8000;
+    ASSERT_NE(book.ApplyEntryEdit(nullptr, setting, &memo), nullptr);
+    EXPECT_EQ(adjust->usage, 0u);
+}
+
+// The user's edits keep their own undo step: undo brings the book back to
+// what it was before the edit.
+TEST_F(EntriesTest, EachUserEditIsOneStepOfUndo) {
+    struct Case {
+        const char* what;
+        std::function<void(M_TAG*)> edit;
+    };
+    const std::u16string memo = u"変えたメモ";
+    const Case cases[] = {
+        {"add", [&](M_TAG*) { book.UserAddEntry(nullptr, Body(kMay3, 55), u"足した"); }},
+        {"create", [&](M_TAG*) { book.UserEditEntry(nullptr, Body(kMay3, 66), &memo); }},
+        {"change", [&](M_TAG* e) { book.UserEditEntry(e, Body(kApr5, 77, bank), &memo); }},
+        {"delete", [&](M_TAG* e) { book.UserDeleteEntry(e); }},
+        {"memo", [&](M_TAG* e) { book.UserSetEntryMemo(e, u"その場で"); }},
+    };
+    for (const Case& c : cases) {
+        M_TAG* entry = Add(Body(kMay1, 1000), u"元のメモ");
+        const int count = CountEntries();
+        c.edit(entry);
+        ASSERT_FALSE(book.UndoBuffer().IsEmpty()) << c.what;
+        ASSERT_TRUE(book.ApplyEditBuffer(nullptr, 0)) << c.what;
+        EXPECT_EQ(CountEntries(), count) << c.what;
+        M_TAG* back = book.GetRecordArray(kFood).back();
+        EXPECT_EQ(BodyOf(back).date, kMay1) << c.what;
+        EXPECT_EQ(BodyOf(back).amount, 1000) << c.what;
+        EXPECT_EQ(BodyOf(back).accountId, cash) << c.what;
+        EXPECT_EQ(MemoOf(back), u"元のメモ") << c.what;
+        EXPECT_TRUE(book.UndoBuffer().IsEmpty()) << c.what;
+        book.DeleteEntry(back, false);
+    }
+}
+
+// A refused edit records no step: undo still takes back the edit before it.
+TEST_F(EntriesTest, ARefusedUserEditLeavesTheStepBeforeIt) {
+    M_TAG* added = book.UserAddEntry(nullptr, Body(kMay3, 300), u"");
+    ASSERT_NE(added, nullptr);
+    M_TAG* other = Add(Body(kMay1, 400));
+    const std::u16string memo = u"新";
+    EXPECT_EQ(book.UserEditEntry(other, Body(kMay1, 1, 9999), &memo), nullptr);
+    EXPECT_EQ(book.UserEditEntry(nullptr, Body(kMay1, 1, 9999), &memo), nullptr);
+    EXPECT_FALSE(book.UserDeleteEntry(book.GetTargetMarker()));
+    EXPECT_EQ(book.UserSetEntryMemo(book.Accounts()[0], u"口座"), nullptr);
+    EXPECT_EQ(book.UndoBuffer().action, DataBuffer::kCreated);
+    ASSERT_TRUE(book.ApplyEditBuffer(nullptr, 0));
+    EXPECT_EQ(CountEntries(), 1);
+    EXPECT_EQ(BodyOf(other).amount, 400);
 }
 
 TEST_F(EntriesTest, CardPaymentEntriesFollowTheCardEntry) {
