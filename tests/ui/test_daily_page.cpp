@@ -218,6 +218,42 @@ TEST_F(DailyPageTest, RefusedAmountsAreToldAndAddNothing) {
     EXPECT_EQ(static_cast<int>(DayGrid()->Tag()), before);
 }
 
+// The two number fields are read once: the amount and quantity the book
+// gets in each value mode, a quantity worked out from a unit price rounded
+// half up; the add is one step of undo.
+TEST_F(DailyPageTest, TheNumberFieldsGiveTheEntrysAmountAndQuantity) {
+    OpenBook(300);
+    dzCARGO& book = *CurrentBook();
+    struct Case {
+        const char* amount;
+        const char* second;
+        int mode; // 1: unit price and quantity, 2: amount and unit price
+        std::int32_t wantAmount, wantQuantity;
+    };
+    const Case cases[] = {
+        {"1500", "1", 0, 1500, 1},   {"1500.9", "2", 0, 1500, 2}, {"120", "3", 1, 360, 3},
+        {"100", "80", 2, 100, 1},    {"1000", "300", 2, 1000, 3}, {"1000", "400", 2, 1000, 3},
+        {"-1000", "1", 0, -1000, 1},
+    };
+    for (const Case& c : cases) {
+        TypeInto("EditGoods", Q(u"お菓子"));
+        QTest::keyClick(Edit("EditGoods"), Qt::Key_Return);
+        if (c.mode == 1)
+            QTest::mouseClick(test::Control<QPushButton>(form, "BtnMoney"), Qt::LeftButton);
+        if (c.mode == 2)
+            QTest::mouseClick(test::Control<QPushButton>(form, "BtnValue"), Qt::LeftButton);
+        TypeInto("EditMoney", QString::fromLatin1(c.amount));
+        TypeInto("EditValue", QString::fromLatin1(c.second));
+        QTest::mouseClick(test::Control<QPushButton>(form, "InputBtn"), Qt::LeftButton);
+        M_TAG* added = book.UndoBuffer().Record(book.Records());
+        ASSERT_NE(added, nullptr) << c.amount;
+        const DvData body = ReadEntryBody(added).value_or(DvData{});
+        EXPECT_EQ(body.amount, c.wantAmount) << c.amount << " " << c.second;
+        EXPECT_EQ(body.quantity, c.wantQuantity) << c.amount << " " << c.second;
+        EXPECT_EQ(book.UndoBuffer().action, DataBuffer::kCreated);
+    }
+}
+
 TEST_F(DailyPageTest, ArrowKeysStepToTheNextDayWithEntriesAndAMonthOfTheBookIsShown) {
     OpenBook(20000);
     dzCARGO& book = *CurrentBook();
