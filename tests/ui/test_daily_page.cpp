@@ -142,6 +142,19 @@ protected:
         return -1;
     }
 
+    // お菓子 chosen, the value mode switched (1: unit price and quantity,
+    // 2: amount and unit price) and the two number fields typed.
+    void TypeNumbers(const char* first, const char* second, int mode) {
+        TypeInto("EditGoods", Q(u"お菓子"));
+        QTest::keyClick(Edit("EditGoods"), Qt::Key_Return);
+        if (mode == 1)
+            QTest::mouseClick(test::Control<QPushButton>(form, "BtnMoney"), Qt::LeftButton);
+        if (mode == 2)
+            QTest::mouseClick(test::Control<QPushButton>(form, "BtnValue"), Qt::LeftButton);
+        TypeInto("EditMoney", QString::fromLatin1(first));
+        TypeInto("EditValue", QString::fromLatin1(second));
+    }
+
     test::TempDir dir;
     test::Responder responder;
     platform::FixedClock clock{platform::MakeLocalTime(2024, 5, 20)};
@@ -196,14 +209,7 @@ TEST_F(DailyPageTest, RefusedAmountsAreToldAndAddNothing) {
         {"abc", "1", 0, u""},
     };
     for (const Case& c : cases) {
-        TypeInto("EditGoods", Q(u"お菓子"));
-        QTest::keyClick(Edit("EditGoods"), Qt::Key_Return);
-        if (c.mode == 1)
-            QTest::mouseClick(test::Control<QPushButton>(form, "BtnMoney"), Qt::LeftButton);
-        if (c.mode == 2)
-            QTest::mouseClick(test::Control<QPushButton>(form, "BtnValue"), Qt::LeftButton);
-        TypeInto("EditMoney", QString::fromLatin1(c.amount));
-        TypeInto("EditValue", QString::fromLatin1(c.quantity));
+        TypeNumbers(c.amount, c.quantity, c.mode);
         responder.Expect(MessageAnswer::Ok, c.message);
         QTest::mouseClick(test::Control<QPushButton>(form, "InputBtn"), Qt::LeftButton);
         EXPECT_EQ(static_cast<int>(DayGrid()->Tag()), before) << c.amount;
@@ -236,14 +242,7 @@ TEST_F(DailyPageTest, TheNumberFieldsGiveTheEntrysAmountAndQuantity) {
         {"-1000", "1", 0, -1000, 1},
     };
     for (const Case& c : cases) {
-        TypeInto("EditGoods", Q(u"お菓子"));
-        QTest::keyClick(Edit("EditGoods"), Qt::Key_Return);
-        if (c.mode == 1)
-            QTest::mouseClick(test::Control<QPushButton>(form, "BtnMoney"), Qt::LeftButton);
-        if (c.mode == 2)
-            QTest::mouseClick(test::Control<QPushButton>(form, "BtnValue"), Qt::LeftButton);
-        TypeInto("EditMoney", QString::fromLatin1(c.amount));
-        TypeInto("EditValue", QString::fromLatin1(c.second));
+        TypeNumbers(c.amount, c.second, c.mode);
         QTest::mouseClick(test::Control<QPushButton>(form, "InputBtn"), Qt::LeftButton);
         M_TAG* added = book.UndoBuffer().Record(book.Records());
         ASSERT_NE(added, nullptr) << c.amount;
