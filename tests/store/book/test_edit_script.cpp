@@ -59,9 +59,14 @@ DvData BodyOf(M_TAG* entry) {
     return ReadEntryBody(entry).value_or(DvData{});
 }
 
+// Who keeps the undo steps: the script, storing each record before or after
+// the plain operation, or the book's user edits themselves.
+enum class Steps { KeptByScript, KeptByTheEdits };
+
 // A fixed sequence of the edits a user makes, each through the book's own
 // operations: adds, edits, deletes, memos, copy and paste, undo, a receipt.
-void RunEditScript(dzCARGO& book) {
+void RunEditScript(dzCARGO& book, Steps steps) {
+    const bool byScript = steps == Steps::KeptByScript;
     const std::int32_t accounts[] = {book.Accounts()[0]->id, book.Accounts()[1]->id,
                                      book.Accounts()[2]->id};
     for (int i = 0; i < 120; ++i) {
@@ -74,10 +79,14 @@ void RunEditScript(dzCARGO& book) {
         body.quantity = 1 + i % 4;
         body.amount = 150 + 37 * i;
         const std::u16string memo = i % 3 == 0 ? u"メモ" + std::u16string(1, u'A' + i % 26) : u"";
-        M_TAG* added = book.AddEntry(nullptr, body, memo, true);
+        const bool undoable = i % 10 == 0;
+        M_TAG* added = undoable && !byScript ? book.UserAddEntry(nullptr, body, memo)
+                                             : book.AddEntry(nullptr, body, memo, true);
         ASSERT_NE(added, nullptr) << i;
-        if (i % 10 == 0) {
-            ASSERT_TRUE(book.StoreEditBuffer(added, DataBuffer::kCreated));
+        if (undoable) {
+            if (byScript) {
+                ASSERT_TRUE(book.StoreEditBuffer(added, DataBuffer::kCreated));
+            }
             if (i % 20 == 0) {
                 ASSERT_TRUE(book.ApplyEditBuffer(nullptr, 0));
             }
@@ -94,9 +103,14 @@ void RunEditScript(dzCARGO& book) {
             body.date = PackDate(2024, 5, 1 + static_cast<int>(i) % 27);
         if (i % 6 == 0)
             body.accountId = accounts[(i / 6) % 3];
-        ASSERT_TRUE(book.StoreEditBuffer(entry, DataBuffer::kChanged));
         const std::u16string memo = i % 8 == 0 ? u"直した" : u"";
-        ASSERT_NE(book.ApplyEntryEdit(entry, body, i % 8 == 0 ? &memo : nullptr), nullptr);
+        const std::u16string* newMemo = i % 8 == 0 ? &memo : nullptr;
+        if (byScript) {
+            ASSERT_TRUE(book.StoreEditBuffer(entry, DataBuffer::kChanged));
+            ASSERT_NE(book.ApplyEntryEdit(entry, body, newMemo), nullptr);
+        } else {
+            ASSERT_NE(book.UserEditEntry(entry, body, newMemo), nullptr);
+        }
         if (i % 10 == 0) {
             ASSERT_TRUE(book.ApplyEditBuffer(nullptr, 0));
         }
@@ -104,8 +118,12 @@ void RunEditScript(dzCARGO& book) {
 
     may = EntriesOfMonth(book, 2024, 5);
     for (std::size_t i = 41; i < 61; i += 4) {
-        ASSERT_TRUE(book.StoreEditBuffer(may[i], DataBuffer::kDeleted));
-        ASSERT_TRUE(book.DeleteEntry(may[i], false));
+        if (byScript) {
+            ASSERT_TRUE(book.StoreEditBuffer(may[i], DataBuffer::kDeleted));
+            ASSERT_TRUE(book.DeleteEntry(may[i], false));
+        } else {
+            ASSERT_TRUE(book.UserDeleteEntry(may[i]));
+        }
         if (i % 8 == 1) {
             ASSERT_TRUE(book.ApplyEditBuffer(nullptr, 0));
         }
@@ -121,8 +139,13 @@ void RunEditScript(dzCARGO& book) {
             ASSERT_TRUE(book.ApplyEditBuffer(nullptr, 0));
         }
     }
-    for (std::size_t i = 0; i < 6; ++i)
-        book.SetEntryMemo(april[20 + i], i % 2 == 0 ? u"書き換え" : u"");
+    for (std::size_t i = 0; i < 6; ++i) {
+        const std::u16string_view memo = i % 2 == 0 ? u"書き換え" : u"";
+        if (byScript)
+            book.SetEntryMemo(april[20 + i], memo);
+        else
+            book.UserSetEntryMemo(april[20 + i], memo);
+    }
 
     for (int i = 0; i < 8; ++i) {
         DvData body;
@@ -133,9 +156,13 @@ void RunEditScript(dzCARGO& book) {
         body.quantity = 1;
         body.amount = 980 + i;
         const std::u16string memo = i % 2 == 0 ? u"編集で作った" : u"";
-        M_TAG* made = book.ApplyEntryEdit(nullptr, body, &memo);
-        ASSERT_NE(made, nullptr);
-        ASSERT_TRUE(book.StoreEditBuffer(made, DataBuffer::kCreated));
+        if (byScript) {
+            M_TAG* made = book.ApplyEntryEdit(nullptr, body, &memo);
+            ASSERT_NE(made, nullptr);
+            ASSERT_TRUE(book.StoreEditBuffer(made, DataBuffer::kCreated));
+        } else {
+            ASSERT_NE(book.UserEditEntry(nullptr, body, &memo), nullptr);
+        }
     }
 
     const std::int32_t serial = book.NextReceiptSerial();
@@ -168,24 +195,40 @@ void RunEditScript(dzCARGO& book) {
 // joined into one: the same edits must keep writing the same file.
 constexpr const char* kEditedBookDigest = "6a17e744866600a572502b3d747eed97adb39290";
 
-TEST(EditScript, AGeneratedBookEditedThroughTheBookWritesTheRecordedBytes) {
-    test::TempDir dir;
-    test::Responder responder;
-    const std::filesystem::path path = std::filesystem::path(dir.File(u"script/book.dvb"));
+// The bytes of the generated book after the script, written to `path`.
+std::string EditedBookDigest(const std::filesystem::path& path, Steps steps) {
     // The generator as a command of its own: its header filler starts from
     // the fixed day's seed, whatever this process made before.
-    ASSERT_EQ(std::system((std::string(ZL_MAKE_BOOK) + " --entries 30000 --at 20241225 --out '" +
+    EXPECT_EQ(std::system((std::string(ZL_MAKE_BOOK) + " --entries 30000 --at 20241225 --out '" +
                            path.string() + "' 2>/dev/null")
                               .c_str()),
               0);
     platform::FixedClock clock{platform::MakeLocalTime(2024, 12, 25)};
     std::string error;
     std::unique_ptr<dzCARGO> book = BookMaker::OpenBookFile(path.u16string(), error);
-    ASSERT_NE(book, nullptr) << error;
-    RunEditScript(*book);
-    ASSERT_TRUE(book->SaveBook(false));
+    if (book == nullptr) {
+        ADD_FAILURE() << error;
+        return {};
+    }
+    RunEditScript(*book, steps);
+    EXPECT_TRUE(book->SaveBook(false));
     book->Close();
-    EXPECT_EQ(FileDigest(path.u16string()), kEditedBookDigest);
+    return FileDigest(path.u16string());
+}
+
+TEST(EditScript, AGeneratedBookEditedThroughTheBookWritesTheRecordedBytes) {
+    test::TempDir dir;
+    test::Responder responder;
+    EXPECT_EQ(EditedBookDigest(dir.File(u"script/book.dvb"), Steps::KeptByScript),
+              kEditedBookDigest);
+}
+
+// The user's edits keep their undo steps themselves and write the same bytes.
+TEST(EditScript, TheUserEditsWriteTheSameBytes) {
+    test::TempDir dir;
+    test::Responder responder;
+    EXPECT_EQ(EditedBookDigest(dir.File(u"script/book.dvb"), Steps::KeptByTheEdits),
+              kEditedBookDigest);
 }
 
 } // namespace
