@@ -67,6 +67,15 @@ void CloseBookUnattended() {
 }
 
 int RunZemlark(const std::vector<std::u16string>& parameters) {
+    // A signal never closes the book from inside the handler: an operation
+    // or a question of the start-up may still be using it. It ends every
+    // loop and answers every question from now on; the run then closes the
+    // book on its way out. Installed first, so a signal at any moment of the
+    // start-up takes this way.
+    platform::InstallShutdownSignals([](int) {
+        platform::SetUnattended(true);
+        QCoreApplication::exit(0);
+    });
     MessageCaption(u"Zemlark");
     ProcessState& state = Process();
     state.runningInstance = platform::InstanceRunning();
@@ -90,14 +99,6 @@ int RunZemlark(const std::vector<std::u16string>& parameters) {
         window.StoreSearchWords();
         CloseBookAtExit();
     };
-    // A signal never closes the book from inside the handler: an operation
-    // or a question of the start-up may still be using it. It ends every
-    // loop and answers every question from now on; the run then closes the
-    // book on its way out.
-    platform::InstallShutdownSignals([](int) {
-        platform::SetUnattended(true);
-        QCoreApplication::exit(0);
-    });
     const StartupOutcome outcome = RunStartup(&window, parameters);
     if (outcome == StartupOutcome::HandedOver || outcome == StartupOutcome::Quit) {
         platform::RemoveShutdownSignals();
