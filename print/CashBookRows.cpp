@@ -89,6 +89,8 @@ std::vector<CashBookLine> DailyCashBookLines(dzCARGO& book, PackedDate day) {
         line.category = std::move(texts.category);
         line.item = std::move(texts.item);
         line.account = book.GetAccountName(GetI32(body + DvData::kAccountAt));
+        // The day's book shows the tag in front of the memo, as the day grid does.
+        line.memo = book.GetTagMemo(&entry);
         lines.push_back(std::move(line));
     });
     return lines;
