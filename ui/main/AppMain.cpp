@@ -61,6 +61,14 @@ bool AcceptHandedOverPath(const std::u16string& path) {
     return true;
 }
 
+bool HandOverToWindow(TWTallvaneForm& window, const std::u16string& path) {
+    if (!AcceptHandedOverPath(path))
+        return false;
+    QMetaObject::invokeMethod(
+        &window, [&window, path] { window.WMCopyData(path); }, Qt::QueuedConnection);
+    return true;
+}
+
 void CloseBookUnattended() {
     platform::SetUnattended(true);
     CloseBookAtExit();
@@ -81,13 +89,8 @@ int RunZemlark(const std::vector<std::u16string>& parameters) {
     state.runningInstance = platform::InstanceRunning();
     ApplyDisplayFont();
     ProgramWindow window;
-    platform::InstanceServer server([&window](const QString& path) {
-        const std::u16string handed = path.toStdU16String();
-        if (!AcceptHandedOverPath(handed))
-            return false;
-        window.WMCopyData(handed);
-        return true;
-    });
+    platform::InstanceServer server(
+        [&window](const QString& path) { return HandOverToWindow(window, path.toStdU16String()); });
     if (!state.runningInstance)
         server.Listen();
 
