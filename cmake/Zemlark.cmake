@@ -26,7 +26,10 @@ function(zl_folder_tests name)
   target_compile_definitions(${name} PRIVATE
     ZL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
     ZL_TEST_BINARY="$<TARGET_FILE:${name}>")
+  # Every value-parameterized case names itself; its value's bytes stay out
+  # of the test name.
   gtest_discover_tests(${name}
+    NO_PRETTY_VALUES
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()

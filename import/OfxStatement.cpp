@@ -180,6 +180,11 @@ StatementRead ReadOfxText(std::string_view bytes) {
         read.errorPlace = u"OFX";
         return read;
     }
+    if (reader.TooDeep()) {
+        read.result = kNotOfx;
+        read.errorPlace = u"OFX (要素の入れ子が深すぎます)";
+        return read;
+    }
     if (reader.Broken()) {
         read.result = kNotOfx;
         read.errorPlace = u"OFX (ファイルが途中で切れているか、終了タグが合いません)";

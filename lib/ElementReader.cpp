@@ -335,6 +335,7 @@ std::optional<Element> ElementReader::Read(std::string_view startName) {
         return std::nullopt;
     std::size_t position = *found;
     broken_ = false;
+    tooDeep_ = false;
     std::string name;
     ElementRead first = ReadTagElement(position, name);
     if (!first.element)
@@ -348,8 +349,13 @@ std::optional<Element> ElementReader::Read(std::string_view startName) {
         ElementRead read = ReadTagElement(position, name);
         if (read.element) {
             Element* element = AppendElement(open.back(), std::move(*read.element));
-            if (!read.leaf)
+            if (!read.leaf) {
+                if (open.size() == kDeepestNesting) {
+                    broken_ = tooDeep_ = true;
+                    break;
+                }
                 open.push_back({element, name});
+            }
             continue;
         }
         if (name != open.back().name) {

@@ -39,6 +39,9 @@ class ElementReader {
 public:
     // Names and values keep at most this many bytes; the rest is cut.
     static constexpr std::size_t kLongestElementText = 2047;
+    // Elements open inside one another at most this deep; a statement
+    // nests a dozen levels, so a deeper text is refused, not read on.
+    static constexpr std::size_t kDeepestNesting = 256;
 
     // The narrow text (the file's bytes as they are), which must outlive
     // the reader; it ends at its first zero byte.
@@ -47,9 +50,11 @@ public:
     // The elements from the first start tag of the name on; nullopt when
     // the tag does not occur. When an end tag does not close the open
     // element, or the text ends before the start element is closed,
-    // Broken() is true and what was read is kept.
+    // Broken() is true and what was read is kept. An element nested deeper
+    // than kDeepestNesting ends the reading: Broken() and TooDeep().
     std::optional<Element> Read(std::string_view startName);
     bool Broken() const { return broken_; }
+    bool TooDeep() const { return tooDeep_; }
 
 private:
     // What ReadTag finds.
@@ -72,6 +77,7 @@ private:
 
     std::string_view source_;
     bool broken_ = false;
+    bool tooDeep_ = false;
 };
 
 } // namespace zl

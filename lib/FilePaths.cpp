@@ -1,5 +1,6 @@
 #include "lib/FilePaths.h"
 
+#include "lib/TextEncoding.h"
 #include "platform/Folders.h"
 
 #include <string>
@@ -118,9 +119,14 @@ std::optional<std::u16string> PathChangeExt(std::u16string_view path, std::u16st
     result += parts.name;
     result += u'.';
     result += ext;
-    if (result.size() > kMaxPathUnits)
+    if (!PathFitsSystem(result))
         return std::nullopt;
     return result;
+}
+
+bool PathFitsSystem(std::u16string_view path) {
+    // Three bytes at most for a unit, four for a pair: most paths need no count.
+    return path.size() * 3 <= kMaxPathBytes || ToUtf8(path).size() <= kMaxPathBytes;
 }
 
 bool FileExistsMString(const MString& path) {
@@ -176,7 +182,7 @@ std::u16string DataFolder(std::optional<std::u16string_view> name) {
 
 std::optional<std::u16string> UniqueFileName(const MString& path) {
     constexpr int kLastNumber = 1023;
-    if (path.Str().size() > kMaxPathUnits)
+    if (!PathFitsSystem(path.View()))
         return std::nullopt;
     if (!FileExistsMString(path))
         return path.Str();
@@ -186,7 +192,7 @@ std::optional<std::u16string> UniqueFileName(const MString& path) {
     for (int n = 1; n <= kLastNumber; ++n) {
         MString candidate(folder + base);
         candidate.Append(u"(").AppendInt(n).Append(u").").Append(ext);
-        if (candidate.Str().size() > kMaxPathUnits)
+        if (!PathFitsSystem(candidate.View()))
             return std::nullopt;
         if (!FileExistsMString(candidate))
             return candidate.Str();

@@ -10,8 +10,10 @@
 
 namespace zl {
 
-// The longest path the program builds, in UTF-16 units.
-constexpr std::size_t kMaxPathUnits = 299;
+// The longest path the system takes, in bytes of its UTF-8 form.
+constexpr std::size_t kMaxPathBytes = 4095;
+// Whether the system can take the path (its UTF-8 form within kMaxPathBytes).
+bool PathFitsSystem(std::u16string_view path);
 
 // Path splitting. A path is folder + name + extension: the folder runs to the
 // last separator ('/' or '\\', since paths written on Windows arrive in book
@@ -27,7 +29,7 @@ std::optional<std::u16string> PathBaseName(std::u16string_view path);
 // when there is no extension.
 std::optional<std::u16string> PathExtUpper(std::u16string_view path);
 // Folder + name + "." + ext: the old extension, if any, is replaced, and the
-// dot is always written. nullopt when the result would exceed kMaxPathUnits.
+// dot is always written. nullopt when the system could not take the result.
 std::optional<std::u16string> PathChangeExt(std::u16string_view path, std::u16string_view ext);
 
 // True when a file (or folder) exists at the path.
@@ -62,7 +64,7 @@ std::u16string DataFolder(std::optional<std::u16string_view> name);
 // A path where nothing exists yet, for a copy that must not overwrite: the
 // path itself, else folder + base name + "(n)." + upper-cased extension for
 // n = 1 to 1,023. nullopt when every candidate exists or a candidate would
-// exceed kMaxPathUnits.
+// not fit the system (PathFitsSystem).
 std::optional<std::u16string> UniqueFileName(const MString& path);
 
 // Which file names a listing takes: the literal prefix and suffix, and between

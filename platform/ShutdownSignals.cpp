@@ -54,8 +54,21 @@ bool OpenPipe() {
 
 } // namespace
 
-bool InstallShutdownSignals(std::function<void(int signal)> onSignal) {
+bool CatchShutdownSignals() {
     if (!OpenPipe())
+        return false;
+    struct sigaction action {};
+    action.sa_handler = WriteSignalToPipe;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : kSignals)
+        if (::sigaction(signal, &action, nullptr) != 0)
+            return false;
+    return true;
+}
+
+bool InstallShutdownSignals(std::function<void(int signal)> onSignal) {
+    if (!CatchShutdownSignals())
         return false;
     Listener& listener = TheListener();
     listener.onSignal = std::move(onSignal);
@@ -67,13 +80,6 @@ bool InstallShutdownSignals(std::function<void(int signal)> onSignal) {
         QObject::connect(QCoreApplication::instance(), &QObject::destroyed,
                          [] { TheListener().notifier.reset(); });
     }
-    struct sigaction action {};
-    action.sa_handler = WriteSignalToPipe;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (const int signal : kSignals)
-        if (::sigaction(signal, &action, nullptr) != 0)
-            return false;
     return true;
 }
 

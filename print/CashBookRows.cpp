@@ -89,6 +89,8 @@ std::vector<CashBookLine> DailyCashBookLines(dzCARGO& book, PackedDate day) {
         line.category = std::move(texts.category);
         line.item = std::move(texts.item);
         line.account = book.GetAccountName(GetI32(body + DvData::kAccountAt));
+        // The day's book shows the tag in front of the memo, as the day grid does.
+        line.memo = book.GetTagMemo(&entry);
         lines.push_back(std::move(line));
     });
     return lines;
@@ -115,7 +117,8 @@ AccountLedger AccountLedgerOf(dzCARGO& book, const M_TAG& account, PackedDate fi
         M_TAG& entry = *entries[i];
         const std::uint8_t* body = ReadRecordBody(&entry).data();
         CashBookLine line = LineOf(book, entry, body);
-        if (entry.listClass == ListTbl::kTransferIn) {
+        if (entry.listClass == ListTbl::kTransferIn ||
+            entry.listClass == ListTbl::kTransferWithin) {
             line.category = u"(口座移動)";
             line.item = book.GetAccountName(GetI32(body + DvData::kAccountAt)) + u"より";
             line.income = true;

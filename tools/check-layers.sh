@@ -15,6 +15,9 @@ declare -A above=(
   [store/book]="import print ui"
   [import]="print ui"
   [print]="import ui"
+  [ui/widgets]="ui/dialogs ui/pages ui/main"
+  [ui/dialogs]="ui/pages ui/main"
+  [ui/pages]="ui/main"
 )
 
 # The tracked sources of a folder, or without git every source in it.

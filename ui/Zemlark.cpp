@@ -1,4 +1,5 @@
 // The program's entry: the application object, then the life of the program.
+#include "platform/ShutdownSignals.h"
 #include "platform/gui/MessageBox.h"
 #include "ui/dialogs/EntryPickers.h"
 #include "ui/dialogs/LineInput.h"
@@ -9,6 +10,8 @@
 #include <QStringList>
 
 int main(int argc, char* argv[]) {
+    // A termination at any moment of the start ends the run as a normal end does.
+    zl::platform::CatchShutdownSignals();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zemlark"));
     zl::platform::InstallWidgetMessageBox();

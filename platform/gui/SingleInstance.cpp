@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QtEndian>
@@ -163,7 +164,8 @@ void InstanceServer::Serve(QLocalSocket* socket) {
     auto* timer = new QTimer(socket);
     timer->setSingleShot(true);
     connect(timer, &QTimer::timeout, socket, [socket] { socket->abort(); });
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket, timer, exchange] {
+    const QPointer<QLocalSocket> alive(socket);
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket, alive, timer, exchange] {
         if (exchange->answered) {
             socket->readAll();
             return;
@@ -176,6 +178,9 @@ void InstanceServer::Serve(QLocalSocket* socket) {
         exchange->answered = true;
         timer->stop();
         const bool taken = parse == HandOffParse::Complete && handler_ && handler_(path);
+        // The handler may have run an event loop in which the peer went.
+        if (alive.isNull() || socket->state() != QLocalSocket::ConnectedState)
+            return;
         socket->write(QByteArray(1, taken ? char(1) : char(0)));
         socket->flush();
         socket->disconnectFromServer();

@@ -42,7 +42,8 @@ enum class HandOffResult { Taken, Refused, NoInstance, Failed };
 HandOffResult HandOverPath(const QString& path, int timeoutMs = 5000);
 
 // The listening side in the running instance. The handler decides whether a
-// received path is taken.
+// received path is taken; it answers at once (the sender waits five
+// seconds) and leaves the work for later.
 class InstanceServer : public QObject {
 public:
     using Handler = std::function<bool(const QString& path)>;

@@ -73,7 +73,11 @@ void CollectLedger(dzCARGO& book, const LedgerChoice& choice, PackedDate first, 
         if (!body || !Belongs(book, *node, *body, choice, accountItemId))
             continue;
         book.GetEntryItem(node);
-        list.AddClassified(node, choice.mode);
+        if (accountItemId != 0 && node->kind == accountItemId &&
+            body->accountId == choice.record->id)
+            list.AddTransferWithin(node);
+        else
+            list.AddClassified(node, choice.mode);
     }
 }
 
@@ -94,6 +98,7 @@ LedgerRowText DescribeLedgerEntry(dzCARGO& book, M_TAG& entry) {
         row.item = item->Text().Str() + u"へ";
         break;
     case ListTbl::kTransferIn:
+    case ListTbl::kTransferWithin:
         row.category = u"［入金］";
         row.item = book.GetAccountName(body->accountId) + u"から";
         break;
@@ -114,6 +119,8 @@ LedgerRowText DescribeLedgerEntry(dzCARGO& book, M_TAG& entry) {
 }
 
 std::int64_t SignedLedgerAmount(const M_TAG& entry) {
+    if (entry.listClass == ListTbl::kTransferWithin)
+        return 0;
     const std::int64_t magnitude = std::abs(static_cast<std::int64_t>(entry.value));
     return entry.listClass % 2 == 1 ? magnitude : -magnitude;
 }

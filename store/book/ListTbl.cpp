@@ -77,6 +77,12 @@ int ListTbl::AddClassified(M_TAG* node, int mode) {
     return Count();
 }
 
+int ListTbl::AddTransferWithin(M_TAG* node) {
+    node->listClass = kTransferWithin;
+    entries_.push_back({node, 0, true});
+    return Count();
+}
+
 int ListTbl::Append(M_TAG* node) {
     if (node != nullptr)
         entries_.push_back({node, 0, false});

@@ -28,6 +28,9 @@ public:
         kTransfer = 2,
         kTransferIn = 3, // a transfer into the list's account
         kNoItem = 4,     // the entry's item is not known
+        // A move from the list's account into itself: shown as a transfer
+        // in, it changes no balance and no sum, as in the account's balance.
+        kTransferWithin = 5,
     };
 
     ListTbl();
@@ -40,6 +43,9 @@ public:
     // Classifies the node and adds its absolute amount to the income sum
     // (classes 1 and 3) or the expense sum; 0 for a null node, else the count.
     int AddClassified(M_TAG* node, int mode);
+    // Appends a move from the list's account into itself (kTransferWithin),
+    // adding to neither sum; the count.
+    int AddTransferWithin(M_TAG* node);
     // Appends a non-null node without touching the sums; the count.
     int Append(M_TAG* node);
     // Removes the entry at the position and takes back what it added.

@@ -230,7 +230,10 @@ std::optional<std::u16string> CARGO::GetItemFilePath() const {
 }
 
 bool CARGO::SetItemFilePath(std::u16string_view path) {
-    if (!header_.SetItemPathBytes(ToUtf8(path)))
+    // A path too long for the header's field keeps only the file's name,
+    // which the open finds beside the book and in the data folders.
+    if (!header_.SetItemPathBytes(ToUtf8(path)) &&
+        !header_.SetItemPathBytes(ToUtf8(PathFileName(path))))
         return false;
     itemPathNarrow_ = false;
     return true;

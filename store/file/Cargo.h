@@ -99,7 +99,8 @@ public:
 
     // The item-name file path stored in the header (nullopt when empty).
     std::optional<std::u16string> GetItemFilePath() const;
-    // Stores the path as UTF-8; false (the old path kept) when it is too long.
+    // Stores the path as UTF-8; one too long for the header keeps only the
+    // file name; false (the old path kept) when even that does not fit.
     bool SetItemFilePath(std::u16string_view path);
     PackedDate GetLastSaveDate() const { return header_.LastSave(); }
     const BookHeader& Header() const { return header_; }

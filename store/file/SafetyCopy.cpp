@@ -62,7 +62,7 @@ bool OpenCopy(MFILE& copy, const std::u16string& copyPath) {
 std::u16string SafetyCopyPath(std::u16string_view bookPath) {
     const std::u16string stem = PathBaseName(bookPath).value_or(std::u16string());
     std::u16string path = PathDirPart(bookPath) + FittedFileName(stem, u".$$$");
-    return path.size() <= kMaxPathUnits ? path : std::u16string();
+    return PathFitsSystem(path) ? path : std::u16string();
 }
 
 bool CopyFileAtomically(MFILE& source, const std::u16string& target, std::uint32_t* error,

@@ -96,7 +96,8 @@ TEST_P(EveryLayout, ReadsItsStatementRowByRow) {
     ExpectRows(read, c.rows);
 }
 
-INSTANTIATE_TEST_SUITE_P(BuiltInInstitutions, EveryLayout, ::testing::ValuesIn(kLayouts));
+INSTANTIATE_TEST_SUITE_P(BuiltInInstitutions, EveryLayout, ::testing::ValuesIn(kLayouts),
+                         [](const auto& info) { return test::CaseName(info.param.file); });
 
 TEST(InstitutionCsv, AFileInAnotherLayoutIsRefusedByItsFirstLine) {
     // A bank statement read as a card one: every row is faulty.

@@ -97,7 +97,8 @@ TEST_P(DamagedOfxFile, IsRefusedWithItsMessage) {
     EXPECT_TRUE(message.starts_with(expected)) << message;
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, DamagedOfxFile, ::testing::ValuesIn(kDamaged));
+INSTANTIATE_TEST_SUITE_P(Fixtures, DamagedOfxFile, ::testing::ValuesIn(kDamaged),
+                         [](const auto& info) { return test::CaseName(info.param.file); });
 
 TEST(OfxStatement, ADateThatDoesNotExistNamesItsTransaction) {
     const StatementRead read = ReadOfxStatement(Fixture("bad_date.ofx"));
@@ -128,6 +129,18 @@ TEST(OfxStatement, FilesFromFourMillionBytesOnAreNotRead) {
     ASSERT_TRUE(test::WriteFileBytes(dir.File(u"empty.ofx"), ""));
     EXPECT_EQ(ReadOfxStatement(MString(dir.File(u"empty.ofx"))).result,
               StatementError::kEmptyOrTooLarge);
+}
+
+TEST(OfxStatement, AFileNestedTooDeepIsRefusedWithTheReadersFault) {
+    std::string nested = "<OFX>";
+    for (int level = 0; level < 1200000; ++level)
+        nested += "<L>";
+    const StatementRead read = ReadOfxText(nested);
+    EXPECT_EQ(read.result, StatementError::kNotOfx);
+    EXPECT_TRUE(read.rows.empty());
+    EXPECT_EQ(Utf8(StatementFaultMessage(read.result, read.errorPlace)),
+              kLeadIn + "OFXファイルでないか、対応していないOFXファイル\n不正箇所:OFX "
+                        "(要素の入れ子が深すぎます)");
 }
 
 TEST(OfxStatement, AnAmountBeyondTheLimitMakesItsTransactionFaulty) {

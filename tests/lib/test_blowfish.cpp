@@ -86,7 +86,11 @@ TEST_P(BlowFishVectors, EnciphersAndDeciphersTheBigEndianWords) {
     EXPECT_EQ(right, HexWord(plain.substr(8, 8)));
 }
 
-INSTANTIATE_TEST_SUITE_P(EricYoung, BlowFishVectors, ::testing::ValuesIn(kEcbVectors));
+INSTANTIATE_TEST_SUITE_P(EricYoung, BlowFishVectors, ::testing::ValuesIn(kEcbVectors),
+                         [](const auto& info) {
+                             return std::string("Key") + info.param.key + "Plain" +
+                                    info.param.plain;
+                         });
 
 TEST(BlowFish, LongTextKeyGivesThePublishedBlock) {
     const std::string key = "abcdefghijklmnopqrstuvwxyz";

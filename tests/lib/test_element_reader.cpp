@@ -284,17 +284,34 @@ TEST(ElementReader, LongNamesAndValuesAreCut) {
     EXPECT_EQ(container->FirstChild()->ByteText(), std::string(2047, 'x'));
 }
 
-TEST(ElementReader, DeepNestingIsReadAndFreedWithoutRecursion) {
-    constexpr int kDepth = 200000;
-    const std::string text =
-        "<OFX>" + Repeat("<L>", kDepth) + "<V>1" + Repeat("</L>", kDepth) + "</OFX>";
+std::string Nested(std::size_t depth) {
+    return "<OFX>" + Repeat("<L>", depth) + "<V>1" + Repeat("</L>", depth) + "</OFX>";
+}
+
+TEST(ElementReader, NestingUpToTheLimitIsRead) {
+    // The start element and the containers inside it fill the limit.
+    constexpr int kDepth = static_cast<int>(ElementReader::kDeepestNesting) - 1;
     Tree tree;
-    const TNode* ofx = ReadWhole(tree, text);
+    const TNode* ofx = ReadWhole(tree, Nested(kDepth));
     ASSERT_NE(ofx, nullptr);
     const TNode* v = ofx->FindText(u"V");
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->depth, kDepth + 2);
     EXPECT_EQ(v->ByteText(), "1");
+    EXPECT_EQ(tree.ElementError(), 0);
+}
+
+TEST(ElementReader, DeeperNestingIsRefusedWithoutReadingOn) {
+    for (const std::size_t depth : {ElementReader::kDeepestNesting, std::size_t{1200000}}) {
+        SCOPED_TRACE(depth);
+        const std::string text = Nested(depth);
+        ElementReader reader(text);
+        const std::optional<Element> ofx = reader.Read("OFX");
+        ASSERT_TRUE(ofx.has_value());
+        EXPECT_TRUE(reader.Broken());
+        EXPECT_TRUE(reader.TooDeep());
+        EXPECT_EQ(ofx->Find(u"V"), nullptr);
+    }
 }
 
 // A long statement is read in time proportional to its length, each

@@ -53,10 +53,15 @@ TEST(PathHelpers, SplitAndChangeExtension) {
     }
 }
 
-TEST(PathHelpers, ChangedPathKeepsTheLengthLimit) {
-    const u16string folder = u"/" + u16string(290, u'd') + u"/";
-    EXPECT_EQ(PathChangeExt(folder + u"ab.csv", u"abcd")->size(), kMaxPathUnits);
+TEST(PathHelpers, ChangedPathKeepsTheSystemsLengthLimit) {
+    // 4,088 bytes of folder: "ab.abcd" fills the 4,095 bytes, one more passes them.
+    const u16string folder = u"/" + u16string(4086, u'd') + u"/";
+    EXPECT_EQ(PathChangeExt(folder + u"ab.csv", u"abcd")->size(), kMaxPathBytes);
     EXPECT_EQ(PathChangeExt(folder + u"ab.csv", u"abcde"), nullopt);
+    // Kana take three bytes each.
+    const u16string kana = u"/" + u16string(1360, u'か') + u"/";
+    EXPECT_TRUE(PathChangeExt(kana + u"a.csv", u"dvf").has_value());     // 4,087 bytes
+    EXPECT_EQ(PathChangeExt(kana + u"abcdefgh.csv", u"dvfxy"), nullopt); // 4,096 bytes
 }
 
 TEST(UniqueFileName, SkipsNamesThatExist) {

@@ -39,6 +39,20 @@ protected:
     M_TAG* Move(PackedDate date, std::int32_t amount, const M_TAG* from, const M_TAG* into) {
         return Add(date, into->value, amount, from);
     }
+    // An entry with a tag (made when new) in front of its memo.
+    M_TAG* AddTagged(PackedDate date, std::int32_t item, std::int32_t amount, const M_TAG* account,
+                     std::u16string_view tag, std::u16string_view memo) {
+        DvData body;
+        body.date = date;
+        body.itemId = item;
+        body.accountId = account->id;
+        body.tagId = book.CreateShopOrTag(RecordKind::Tag, tag)->id;
+        book.BuildNamedArray(RecordKind::Tag);
+        body.entryFlags = DvData::kByUser;
+        body.quantity = 1;
+        body.amount = amount;
+        return book.AddEntry(nullptr, body, memo, true);
+    }
     std::int32_t Shop(std::u16string_view name) {
         const std::int32_t id = book.CreateShopOrTag(RecordKind::Shop, name)->id;
         book.BuildShopArray();

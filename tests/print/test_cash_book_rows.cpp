@@ -1,5 +1,7 @@
 #include "lib/Tree.h"
 #include "print/CashBookReports.h"
+#include "print/CashBookRows.h"
+#include "store/book/LedgerRows.h"
 #include "store/records/BodyAccess.h"
 #include "tests/print/CashBookFixture.h"
 
@@ -126,6 +128,32 @@ TEST_F(CashBookRowsTest, AccountCashBookRunsBalancesAndShowsMoves) {
     EXPECT_EQ(Utf8(RowText(grid, 16)), "|||該当データなし|||||");
     EXPECT_EQ(grid.Row(16).marker, ReportMarker::kBlockEnd);
     EXPECT_EQ(last, 16);
+}
+
+// A move from an account into itself changes nothing: the list on the
+// screen, the printed cash book and the book's balance all keep 5,000.
+TEST_F(CashBookRowsTest, AMoveIntoTheSameAccountChangesNoBalance) {
+    Add(kMay1, kSalary, 5000, bank);
+    Move(PackDate(2024, 5, 2), 1000, bank, bank);
+    const PackedDate first = kMay1;
+    const PackedDate last = PackDate(2024, 5, 31);
+
+    LedgerChoice choice;
+    choice.mode = LedgerChoice::kAccount;
+    choice.record = bank;
+    ListTbl list;
+    CollectLedger(book, choice, first, last, list);
+    ASSERT_EQ(list.Count(), 2);
+    const std::vector<std::int64_t> shown = RunningBalances({list.Get(1), list.Get(2)}, 0);
+    EXPECT_EQ(shown, (std::vector<std::int64_t>{5000, 5000}));
+    EXPECT_EQ(list.IncomeSum() - list.ExpenseSum(), 5000);
+
+    const AccountLedger printed = AccountLedgerOf(book, *bank, first, last);
+    ASSERT_EQ(printed.lines.size(), 2u);
+    EXPECT_EQ(printed.lines[1].balance, 5000);
+    EXPECT_EQ(Utf8(printed.lines[1].category), "(口座移動)");
+
+    EXPECT_EQ(book.GetAccountBalance(bank->value, PackDate(2024, 6, 1)), 5000);
 }
 
 // The bank's block starts two rows after the cash block ends; with fewer

@@ -76,6 +76,16 @@ TEST_F(PrintPdfTest, AccountCashBookCarriesTheBalanceIntoTheMonth) {
     EXPECT_TRUE(page.contains(QStringLiteral("該当データなし"))); // the card
 }
 
+TEST_F(PrintPdfTest, DailyCashBookPrintsTheTagInFrontOfTheMemo) {
+    AddTagged(kMay1, kFood, 1200, cash, u"旅行", u"切符");
+    AddTagged(kMay1, kFood, 800, cash, u"外食", u"");
+    ASSERT_EQ(Print(DailyCashBookReport(book)), PrintOutcome::Printed);
+    const QString page = PageText(pdf, 1);
+    EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("1,200 +現金支払 +旅行,切符"))))
+        << page.toStdString();
+    EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("800 +現金支払 +外食"))));
+}
+
 TEST_F(PrintPdfTest, EmptyDayPrintsOnePageSayingSo) {
     ASSERT_EQ(Print(DailyCashBookReport(book)), PrintOutcome::Printed);
     EXPECT_EQ(PdfInfo(pdf, QStringLiteral("Pages")), QStringLiteral("1"));

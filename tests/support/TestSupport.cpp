@@ -51,4 +51,14 @@ std::u16string U16(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toStdU16String();
 }
 
+std::string CaseName(std::string_view text) {
+    std::string name;
+    for (const char c : text) {
+        const bool kept =
+            (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        name += kept ? c : '_';
+    }
+    return name;
+}
+
 } // namespace zl::test

@@ -39,6 +39,8 @@ std::string ReadFileBytes(const std::u16string& path);
 bool WriteFileBytes(const std::u16string& path, std::string_view bytes);
 
 std::string Utf8(std::u16string_view text);
+// A test case name from any text: letters and digits kept, anything else "_".
+std::string CaseName(std::string_view text);
 std::u16string U16(std::string_view utf8);
 
 } // namespace zl::test

@@ -248,7 +248,7 @@ TEST_F(MainWindowTest, HandOverWithoutABookIsIgnored) {
     EXPECT_EQ(form.WMPreviewRequest(0), 1);
 }
 
-TEST_F(MainWindowTest, HandOverWhileADialogIsOpenIsRefusedByName) {
+TEST_F(MainWindowTest, HandOverWhileADialogIsOpenWaitsForItToClose) {
     OpenBook();
     form.show();
     QDialog dialog(&form);
@@ -256,10 +256,12 @@ TEST_F(MainWindowTest, HandOverWhileADialogIsOpenIsRefusedByName) {
     dialog.setModal(true);
     dialog.show();
     ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
-    responder.Expect(MessageAnswer::Ok, u"[明細の編集]ダイアログを閉じて再度実行してください。");
-    EXPECT_EQ(form.WMCopyData(u"/tmp/a.csv"), 1);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(form.ImportOnStart(), 0);
+    EXPECT_EQ(form.WMCopyData(u"/tmp/a.csv"), 1); // asks nothing
+    QTest::qWait(300);
+    EXPECT_EQ(form.ImportOnStart(), 0) << "nothing starts behind the dialog";
+    dialog.hide();
+    QTest::qWait(300);
+    EXPECT_EQ(form.ImportOnStart(), -1) << "the file goes to the import once it is closed";
 }
 
 TEST_F(MainWindowTest, WatchBarShareAndWidth) {

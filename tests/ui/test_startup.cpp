@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 
 namespace zl {
@@ -525,6 +527,52 @@ TEST(Shutdown, TerminationEndsTheRunWhenTheBooksFolderIsGone) {
     ASSERT_TRUE(child.waitForFinished(20000)) << "the run must end, not wait for an answer";
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0);
+}
+
+// Whether the process catches SIGTERM already (its handler is installed).
+bool CatchesTermination(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+    }
+    return false;
+}
+
+// The program as a user starts it, terminated at moments of its start-up:
+// from the first moment it catches the signal (which comes before its
+// application object and window exist) it ends as a normal end does.
+TEST(Shutdown, TerminationAtAnyMomentOfTheStartEndsTheRunNormally) {
+    for (const int delayMs : {0, 60, 180, 400, 1200}) {
+        SCOPED_TRACE(delayMs);
+        test::TempDir home;
+        QDir().mkpath(Q(home.File(u"Documents")));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), Q(home.Path()));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), Q(home.File(u".config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), Q(home.File(u".local/share")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Q(home.Path()));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(ZL_PROGRAM_BINARY), {});
+        ASSERT_TRUE(program.waitForStarted());
+        QElapsedTimer waited;
+        waited.start();
+        while (!CatchesTermination(program.processId()) && waited.elapsed() < 20000)
+            QThread::usleep(200);
+        ASSERT_TRUE(CatchesTermination(program.processId()));
+        QThread::msleep(static_cast<unsigned long>(delayMs));
+        program.terminate();
+        ASSERT_TRUE(program.waitForFinished(20000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit)
+            << program.readAllStandardError().toStdString();
+        EXPECT_EQ(program.exitCode(), 0);
+        const std::u16string book = home.File(u"Documents/Tallvane/") + kDefaultBookName;
+        EXPECT_FALSE(QFile::exists(Q(SafetyCopyPath(book)))) << "closed as at a normal end";
+    }
 }
 
 } // namespace

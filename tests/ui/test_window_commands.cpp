@@ -6,6 +6,7 @@
 #include "platform/Folders.h"
 #include "platform/Settings.h"
 #include "platform/gui/Desktop.h"
+#include "platform/gui/SingleInstance.h"
 #include "print/PrinterSetup.h"
 #include "store/book/dzCargo.h"
 #include "store/format/DvData.h"
@@ -18,6 +19,7 @@
 #include "ui/dialogs/SetPrintFacter.h"
 #include "ui/dialogs/dvSetPassWord.h"
 #include "ui/dialogs/dvVersion.h"
+#include "ui/main/AppMain.h"
 #include "ui/main/Appearance.h"
 #include "ui/main/DialogCommands.h"
 #include "ui/main/ImportCommand.h"
@@ -26,6 +28,7 @@
 #include "ui/pages/TablesPage.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QPrintDialog>
@@ -33,9 +36,13 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace zl {
 namespace {
@@ -341,6 +348,36 @@ TEST_F(WindowCommandsTest, TheCommandLineStatementIsImportedOnce) {
     EXPECT_EQ(runs[0].handedPath, dir.File(u"明細.csv"));
     EXPECT_TRUE(runs[1].handedPath.empty());
     EXPECT_EQ(form->ImportOnStart(), 0);
+}
+
+// A second start hands its file over while a question holds the window for
+// longer than the sender waits: the answer goes back at once, and the file is
+// imported once, after the question is closed.
+TEST_F(WindowCommandsTest, AHandOverBehindAModalBoxIsAnsweredAtOnceAndImportedAfterIt) {
+    platform::SetInstanceServerNameForTesting(Q(dir.File(u"instance.sock")));
+    platform::InstanceServer server(
+        [this](const QString& path) { return HandOverToWindow(*form, path.toStdU16String()); });
+    ASSERT_TRUE(server.Listen());
+    const std::u16string statement = dir.File(u"明細.csv");
+    ASSERT_TRUE(test::WriteFileBytes(statement, "x"));
+
+    std::atomic<int> answer{-1};
+    std::thread secondStart(
+        [&] { answer = static_cast<int>(platform::HandOverPath(Q(statement))); });
+    QDialog box(form.get());
+    box.setWindowTitle(QStringLiteral("読み込めません"));
+    QTimer::singleShot(7000, &box, &QDialog::accept);
+    box.exec();
+    secondStart.join();
+    EXPECT_EQ(answer, static_cast<int>(platform::HandOffResult::Taken));
+    EXPECT_TRUE(runs.empty()) << "nothing is imported behind the box";
+    for (int n = 0; n < 10 && runs.empty(); ++n)
+        QTest::qWait(100);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].handedPath, statement);
+    QTest::qWait(300);
+    EXPECT_EQ(runs.size(), 1u);
+    platform::SetInstanceServerNameForTesting(QString());
 }
 
 TEST_F(WindowCommandsTest, HandOversWaitTheirTurnWhileTheDialogIsOpen) {

@@ -61,24 +61,36 @@ bool AcceptHandedOverPath(const std::u16string& path) {
     return true;
 }
 
+bool HandOverToWindow(TWTallvaneForm& window, const std::u16string& path) {
+    if (!AcceptHandedOverPath(path))
+        return false;
+    QMetaObject::invokeMethod(
+        &window, [&window, path] { window.WMCopyData(path); }, Qt::QueuedConnection);
+    return true;
+}
+
 void CloseBookUnattended() {
     platform::SetUnattended(true);
     CloseBookAtExit();
 }
 
 int RunZemlark(const std::vector<std::u16string>& parameters) {
+    // A signal never closes the book from inside the handler: an operation
+    // or a question of the start-up may still be using it. It ends every
+    // loop and answers every question from now on; the run then closes the
+    // book on its way out. Installed first, so a signal at any moment of the
+    // start-up takes this way.
+    platform::InstallShutdownSignals([](int) {
+        platform::SetUnattended(true);
+        QCoreApplication::exit(0);
+    });
     MessageCaption(u"Zemlark");
     ProcessState& state = Process();
     state.runningInstance = platform::InstanceRunning();
     ApplyDisplayFont();
     ProgramWindow window;
-    platform::InstanceServer server([&window](const QString& path) {
-        const std::u16string handed = path.toStdU16String();
-        if (!AcceptHandedOverPath(handed))
-            return false;
-        window.WMCopyData(handed);
-        return true;
-    });
+    platform::InstanceServer server(
+        [&window](const QString& path) { return HandOverToWindow(window, path.toStdU16String()); });
     if (!state.runningInstance)
         server.Listen();
 
@@ -90,14 +102,6 @@ int RunZemlark(const std::vector<std::u16string>& parameters) {
         window.StoreSearchWords();
         CloseBookAtExit();
     };
-    // A signal never closes the book from inside the handler: an operation
-    // or a question of the start-up may still be using it. It ends every
-    // loop and answers every question from now on; the run then closes the
-    // book on its way out.
-    platform::InstallShutdownSignals([](int) {
-        platform::SetUnattended(true);
-        QCoreApplication::exit(0);
-    });
     const StartupOutcome outcome = RunStartup(&window, parameters);
     if (outcome == StartupOutcome::HandedOver || outcome == StartupOutcome::Quit) {
         platform::RemoveShutdownSignals();

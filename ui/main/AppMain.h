@@ -5,6 +5,8 @@
 
 namespace zl {
 
+class TWTallvaneForm;
+
 // The life of the program inside a running application object: the
 // single-instance check, the start-up, the main window and its loop, the
 // closing of the book at the end (also when the session ends or a
@@ -21,5 +23,9 @@ void CloseBookUnattended();
 // Whether a path handed over by another instance can be taken: an existing
 // statement file (OFX, CSV or TXT) while a book is open.
 bool AcceptHandedOverPath(const std::u16string& path);
+
+// The running instance's answer to a hand-over: taken or refused at once,
+// the import of a taken file posted to the window.
+bool HandOverToWindow(TWTallvaneForm& window, const std::u16string& path);
 
 } // namespace zl

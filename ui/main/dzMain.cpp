@@ -95,6 +95,8 @@ TWTallvaneForm::TWTallvaneForm(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("TWTallvaneForm"));
     MessageCaption(u"Zemlark");
     setFont(QFont(StartupFontFamily(), 9));
+    modalWatch_.setInterval(200);
+    connect(&modalWatch_, &QTimer::timeout, this, &TWTallvaneForm::HandOverWaitingFiles);
     BuildActions();
 
     auto* central = new QWidget(this);
@@ -1007,19 +1009,22 @@ void TWTallvaneForm::ActionViewCenterExecute() {
 
 // ---------------------------------------------------------------- requests from outside
 
+// A window other than this one and the import dialog that holds the user.
+bool TWTallvaneForm::OtherModalWindowOpen() const {
+    const QWidget* modal = QApplication::activeModalWidget();
+    return modal != nullptr && modal != this && modal != OpenImportDialog();
+}
+
 int TWTallvaneForm::WMCopyData(const std::u16string& path) {
-    QWidget* active = QApplication::activeModalWidget();
-    if (active == nullptr)
-        active = QApplication::activeWindow();
-    if (active != nullptr && active != this && active != OpenImportDialog()) {
-        ShowMessageBox(u"ファイルの取込ができません。\n\n[" +
-                           active->windowTitle().toStdU16String() +
-                           u"]ダイアログを閉じて再度実行してください。",
-                       nullptr, kMessageInfo);
-        return 1;
-    }
     if (CurrentBook() == nullptr)
         return 1;
+    // Behind a question or another dialog the file waits until it closes.
+    if (OtherModalWindowOpen()) {
+        handOversBehindModal_.push_back(path);
+        if (!modalWatch_.isActive())
+            modalWatch_.start();
+        return 1;
+    }
     Process().ImportOnStart = -1;
     if (!isMaximized())
         showNormal();
@@ -1035,6 +1040,16 @@ int TWTallvaneForm::WMCopyData(const std::u16string& path) {
     handOvers_.push_back(path);
     QMetaObject::invokeMethod(this, &TWTallvaneForm::WMStartImport, Qt::QueuedConnection);
     return 1;
+}
+
+void TWTallvaneForm::HandOverWaitingFiles() {
+    if (OtherModalWindowOpen())
+        return;
+    modalWatch_.stop();
+    std::deque<std::u16string> waiting;
+    waiting.swap(handOversBehindModal_);
+    for (const std::u16string& path : waiting)
+        WMCopyData(path);
 }
 
 int TWTallvaneForm::WMStartImport() {

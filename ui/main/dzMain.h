@@ -3,6 +3,7 @@
 #include "lib/PackedDate.h"
 
 #include <QMainWindow>
+#include <QTimer>
 
 #include <deque>
 #include <functional>
@@ -254,6 +255,8 @@ private:
     void SetCurrentBookDate(PackedDate date);
     void ShowStartPage(int startPage);
     void WatchScreenScale();
+    bool OtherModalWindowOpen() const;
+    void HandOverWaitingFiles();
 
     QLabel* wBarCaption0_ = nullptr;
     QLabel* wBarCaption1_ = nullptr;
@@ -275,6 +278,10 @@ private:
     std::unique_ptr<PrintCommands> printCommands_;
     std::unique_ptr<StatementImportCommand> importCommand_;
     std::deque<std::u16string> handOvers_;
+    // Hand-overs that came while another modal window was open, and the
+    // timer that looks for it to close.
+    std::deque<std::u16string> handOversBehindModal_;
+    QTimer modalWatch_;
     std::u16string handedOverPath_;
 };
 

@@ -3,6 +3,7 @@
 #include "lib/Tree.h"
 #include "platform/Clock.h"
 #include "store/book/dzCargo.h"
+#include "store/file/SafetyCopy.h"
 #include "store/format/DvData.h"
 #include "store/format/EventBody.h"
 #include "store/format/RecordBodies.h"
@@ -296,6 +297,52 @@ TEST_F(BookTest, CloseMakesTheDatedBackup) {
         std::filesystem::path(test::Utf8(dir.File(u"tvBackup/~家計簿~240501.bak")))));
     EXPECT_FALSE(
         std::filesystem::exists(std::filesystem::path(test::Utf8(dir.File(u"家計簿.$$$")))));
+}
+
+// Linux takes paths of 4,095 bytes: a book 1,000 characters deep in its
+// folders keeps its safety copy, its item-name file and its backups.
+TEST_F(BookTest, ABookBehindALongPathOpensSavesBacksUpAndReopens) {
+    constexpr std::int32_t kFood = 40001201;
+    std::u16string folder = dir.Path();
+    while (folder.size() < 1000)
+        folder += std::u16string(80, u'帳') + u"/"; // 241 bytes a name
+    ASSERT_TRUE(std::filesystem::create_directories(std::filesystem::path(test::Utf8(folder))));
+    path = folder + u"家計簿.dvb";
+    const std::u16string treeFile = folder + u"dv品名ファイル.dvf";
+    ASSERT_TRUE(test::WriteFileBytes(
+        treeFile, test::ReadFileBytes(platform::ResourceFolder() + u"dv品名ファイル.msr")));
+    {
+        dzCARGO book;
+        ASSERT_TRUE(book.ItemTree().Load(MString(treeFile), false));
+        ASSERT_TRUE(book.CreateBook(MString(path)));
+        EXPECT_TRUE(book.SetItemFilePath(treeFile)) << "kept as its name alone";
+        book.Close();
+    }
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        dzCARGO book;
+        ASSERT_EQ(book.Open(MString(path)), 1);
+        EXPECT_FALSE(book.ReferenceMode());
+        EXPECT_TRUE(
+            std::filesystem::exists(std::filesystem::path(test::Utf8(SafetyCopyPath(path)))));
+        ASSERT_NE(book.LoadItemFile(u"dv品名ファイル.dvf"), CARGO::kNoItemFileLoaded);
+        ASSERT_TRUE(book.LoadBook());
+        if (opening == 1) {
+            DvData entry;
+            entry.date = PackDate(2024, 5, 1);
+            entry.itemId = kFood;
+            entry.accountId = book.Accounts()[0]->id;
+            entry.entryFlags = DvData::kByUser;
+            entry.quantity = 1;
+            entry.amount = 1200;
+            ASSERT_NE(book.AddEntry(nullptr, entry, u"牛乳", true), nullptr);
+            EXPECT_TRUE(book.SaveBook(false));
+        }
+        EXPECT_EQ(RecordsOfKind(book, kFood).size(), 1u);
+        book.Close();
+    }
+    EXPECT_FALSE(
+        std::filesystem::is_empty(std::filesystem::path(test::Utf8(folder + u"tvBackup"))));
 }
 
 TEST_F(BookTest, ViewSettingsRecordByteForByte) {
