@@ -9,6 +9,8 @@
 #include "ui/main/EditCommands.h"
 #include "ui/main/Startup.h"
 #include "ui/main/dzMain.h"
+#include "ui/pages/DailyPage.h"
+#include "ui/pages/TablesPage.h"
 #include "ui/widgets/Grid.h"
 
 #include "ui/dialogs/dzEditGoods.h"
@@ -93,7 +95,14 @@ protected:
         DayGrid()->setFocus();
         DayGrid()->SetCurrentCell(2, row);
     }
-    M_TAG* Selected() { return form.Edits().CurrentTarget().entry; }
+    // The entry selected in the shown grid: the day grid's or the ledger list's.
+    M_TAG* Selected() {
+        auto* tables = test::Control<TablesPage>(form, "TabSheetView");
+        if (form.CurrentPage() == tables)
+            return tables->CurrentEntry();
+        return test::Control<DailyPage>(form, "TabSheetSingleInpt")
+            ->EntryOfRow(std::max(0, DayGrid()->Row()));
+    }
     // The amounts of the day grid's entries, top down.
     std::vector<std::int32_t> DayAmounts() {
         std::vector<std::int32_t> amounts;
@@ -272,7 +281,9 @@ protected:
 };
 
 TEST_F(LedgerEditTest, APasteIntoAnAccountsLedgerStaysInThatAccount) {
-    ASSERT_EQ(form.Edits().CurrentTarget().kind, EditCommands::Target::kLedgerList);
+    auto* tables = test::Control<TablesPage>(form, "TabSheetView");
+    ASSERT_EQ(form.CurrentPage(), tables);
+    ASSERT_TRUE(tables->IsLedgerMode());
     Book().StoreEditBuffer(Record(a), DataBuffer::kCopied); // a cash entry
     form.Edits().UpdateEditActions();
     form.ActionPaste->trigger();

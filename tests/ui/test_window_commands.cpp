@@ -23,6 +23,7 @@
 #include "ui/main/ImportCommand.h"
 #include "ui/main/PrintCommands.h"
 #include "ui/main/Startup.h"
+#include "ui/pages/CalendarPage.h"
 #include "ui/pages/TablesPage.h"
 
 #include <QApplication>
@@ -251,26 +252,39 @@ TEST_F(WindowCommandsTest, JobTitlesFollowThePageAndItsMode) {
     Book().SetCurrentDate(PackDate(2024, 11, 3));
     Book().GetViewSettings().fiscalStartMonth = 4;
     Book().GetViewSettings().halfYearNames = 0;
-    using Kind = PrintSource::PageKind;
+    TablesPage& tables = ShowTables();
     struct Case {
-        PrintSource source;
+        const char* modeButton;
         const char16_t* title;
     };
     // clang-format off
     const Case cases[] = {
-        {{Kind::Entry, 0, 0, true}, u"日別出納簿"},
-        {{Kind::Tables, 0, 0, true}, u"口座別出納簿"},
-        {{Kind::Tables, 1, 0, true}, u"下期収支一覧表"},
-        {{Kind::Tables, 2, 0, true}, u"下期収支一覧表"},
-        {{Kind::Tables, 3, 0, true}, u"年間月収支一覧表"},
-        {{Kind::Tables, 6, 0, true}, u"印刷中"},
-        {{Kind::Calendar, 0, 0, true}, u"11月カレンダー"},
-        {{Kind::Calendar, 0, 0, false}, u"６ヶ月カレンダー"},
-        {{Kind::Other, 0, 0, true}, u"印刷中"},
+        {"BtnList", u"口座別出納簿"},
+        {"SpBtn11", u"下期収支一覧表"},
+        {"SpBtn12", u"下期収支一覧表"},
+        {"SpBtn13", u"年間月収支一覧表"},
+        {"BtnShopList", u"印刷中"},
+        {"BtnGroup", u"印刷中"},
     };
     // clang-format on
-    for (const Case& c : cases)
-        EXPECT_EQ(PrintJobTitle(c.source, Book()), c.title) << test::Utf8(c.title);
+    for (const Case& c : cases) {
+        QTest::mouseClick(test::Control<QToolButton>(*form, c.modeButton), Qt::LeftButton);
+        EXPECT_EQ(tables.PrintJobTitle(), c.title) << test::Utf8(c.title);
+    }
+    EXPECT_EQ(tables.PrintedReport().has_value(), false); // the tag list has no report
+
+    form->ActionView4->trigger();
+    auto* calendar = test::Control<CalendarPage>(*form, "TabSheetCalendar");
+    const std::pair<bool, const char16_t*> calendars[] = {{false, u"11月カレンダー"},
+                                                          {true, u"６ヶ月カレンダー"}};
+    for (const auto& [sixMonths, title] : calendars) {
+        calendar->ShowSpan(sixMonths);
+        EXPECT_EQ(calendar->PrintJobTitle(), title) << test::Utf8(title);
+    }
+    form->ActionInput->trigger();
+    std::optional<Report> daily = form->CurrentPage()->PrintedReport();
+    ASSERT_TRUE(daily.has_value());
+    EXPECT_EQ(daily->title, u"日別出納簿");
 }
 
 // ---------------------------------------------------------------- dialogs and help

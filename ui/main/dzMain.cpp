@@ -12,7 +12,6 @@
 #include "ui/main/EditCommands.h"
 #include "ui/main/FileCommands.h"
 #include "ui/main/ImportCommand.h"
-#include "ui/main/ListExport.h"
 #include "ui/main/PrintCommands.h"
 #include "ui/main/RegistrySettings.h"
 #include "ui/main/Startup.h"
@@ -254,7 +253,7 @@ void TWTallvaneForm::BuildActions() {
 }
 
 void TWTallvaneForm::ConnectCommands() {
-    printCommands_ = std::make_unique<PrintCommands>(*this, [this] { return ShownPrintSource(); });
+    printCommands_ = std::make_unique<PrintCommands>(*this, [this] { return CurrentPage(); });
     StatementImportCommand::Hooks importHooks;
     importHooks.handedOverPath = [this] { return handedOverPath_; };
     importHooks.afterImport = [this] {
@@ -288,8 +287,8 @@ void TWTallvaneForm::ConnectCommands() {
         ActionPassWordExecute(*this);
     });
     connect(ActionExportCsv, &QAction::triggered, this, [this] {
-        if (CurrentPage() == tablesPage_)
-            ExportLedgerList(*this, *tablesPage_);
+        if (Page* page = CurrentPage(); page != nullptr && page->Exports())
+            page->ExportCommand(*this);
     });
     settingsPage_->SetPasswordAction(ActionPassWord);
 
@@ -307,22 +306,6 @@ void TWTallvaneForm::ConnectCommands() {
             [this] { ActionImportNetBankExecute(ImpWebBtn); });
     connect(BtnEMoney, &QToolButton::clicked, this,
             [this] { ActionImportNetBankExecute(BtnEMoney); });
-}
-
-PrintSource TWTallvaneForm::ShownPrintSource() const {
-    PrintSource source;
-    const Page* page = CurrentPage();
-    if (page == entryPage_) {
-        source.page = PrintSource::PageKind::Entry;
-    } else if (page == tablesPage_) {
-        source.page = PrintSource::PageKind::Tables;
-        source.listMode = tablesPage_->CurrentMode();
-        source.tablesMonth = tablesPage_->ViewPeriodDate();
-    } else if (page == calendarPage_) {
-        source.page = PrintSource::PageKind::Calendar;
-        source.monthCalendar = calendarPage_->DateMode() == kDateModeMonth;
-    }
-    return source;
 }
 
 // The pages that show what an import adds: the daily entry sub-page, the
@@ -564,10 +547,13 @@ void TWTallvaneForm::BuildPages() {
             &TWTallvaneForm::UpdateWatchPanel);
     connect(MainPage, &QTabWidget::currentChanged, this, &TWTallvaneForm::CurrentPageChanged);
     ConnectCalendarPage();
-    editCommands_ = new EditCommands(*this,
-                                     {ActionUndo, ActionCopy, ActionPaste, ActionRemove, ActionEdit,
-                                      ActionCalcBalance, ActionMoveUp, ActionMoveDown, ActionInput},
-                                     {entryPage_, tablesPage_, calendarPage_});
+    editCommands_ =
+        new EditCommands(*this, {ActionUndo, ActionCopy, ActionPaste, ActionRemove, ActionEdit,
+                                 ActionCalcBalance, ActionMoveUp, ActionMoveDown, ActionInput});
+    connect(tablesPage_, &TablesPage::entryEditRequested, this, [this] {
+        if (ActionEdit->isEnabled())
+            ActionEdit->trigger();
+    });
 }
 
 // The calendar's tool bar and pop-up menu carry the window's commands; the
@@ -777,14 +763,17 @@ void TWTallvaneForm::MainPageChange() {
         action->setEnabled(false);
     SetDateButtons(SpBtnNowDay, BtnGoToday);
     Page* page = CurrentPage();
-    if (CurrentBook() == nullptr || page == nullptr)
-        return;
-    if (const int mode = page->CaptionMode(); mode != 0)
-        ShowCurrentDate(mode);
-    page->Enter();
-    if (PagePrints(ShownPrintSource().page))
-        for (QAction* action : {ActionPrint, ActionPrintPreView, ActionPrintSettings})
-            action->setEnabled(true);
+    if (CurrentBook() != nullptr && page != nullptr) {
+        if (const int mode = page->CaptionMode(); mode != 0)
+            ShowCurrentDate(mode);
+        page->Enter();
+        if (page->Prints())
+            for (QAction* action : {ActionPrint, ActionPrintPreView, ActionPrintSettings})
+                action->setEnabled(true);
+    }
+    // The edit commands follow what the page shown now answers.
+    if (editCommands_ != nullptr)
+        editCommands_->UpdateEditActions();
 }
 
 // ---------------------------------------------------------------- date caption

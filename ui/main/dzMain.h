@@ -35,7 +35,6 @@ class ShoppingPage;
 class TablesPage;
 class PrintCommands;
 class StatementImportCommand;
-struct PrintSource;
 
 // The main window: the page control with every page, the menus and tool
 // bars, the date caption and its navigation, the watch panel and the
@@ -243,7 +242,6 @@ private:
     void BuildCommandUnits();
     // The print, dialog, import and export commands.
     void ConnectCommands();
-    PrintSource ShownPrintSource() const;
     bool DailyOrSummaryShown() const;
     void ShowDailyInput(QAction* action);
     void ShowPageQuietly(QWidget* page);
