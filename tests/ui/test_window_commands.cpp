@@ -130,7 +130,7 @@ protected:
         ASSERT_NE(Book().AddEntry(nullptr, body, memo, true), nullptr);
     }
     TablesPage& ShowTables() {
-        form->ActionView2->trigger();
+        test::Action(*form, "ActionView2")->trigger();
         QApplication::processEvents();
         auto* page = test::Control<TablesPage>(*form, "TabSheetView");
         EXPECT_EQ(form->CurrentPage(), page);
@@ -179,16 +179,16 @@ TEST_F(WindowCommandsTest, PrintPrintsTheReportOfTheShownPage) {
         const char* amount;
     };
     const Case cases[] = {
-        {form->ActionInput, "日別出納簿", "1,234"},   // the current day only
-        {form->ActionView2, "口座別出納簿", "4,321"}, // the account ledger's month
+        {test::Action(*form, "ActionInput"), "日別出納簿", "1,234"},   // the current day only
+        {test::Action(*form, "ActionView2"), "口座別出納簿", "4,321"}, // the account ledger's month
     };
     for (const Case& c : cases) {
         c.view->trigger();
-        ASSERT_TRUE(form->ActionPrint->isEnabled()) << c.title;
+        ASSERT_TRUE(test::Action(*form, "ActionPrint")->isEnabled()) << c.title;
         responder.Expect(MessageAnswer::Ok, u"印刷が終了しました。");
         {
             test::ModalSteps steps({PrintToPdf()});
-            form->ActionPrint->trigger();
+            test::Action(*form, "ActionPrint")->trigger();
         }
         const QString text = test::PageText(Pdf(), 1);
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.title))) << text.toStdString();
@@ -202,7 +202,8 @@ TEST_F(WindowCommandsTest, ListsWithoutAReportAreRefusedBeforeAnyJob) {
     QTest::mouseClick(test::Control<QToolButton>(*form, "BtnGroup"), Qt::LeftButton);
     ASSERT_EQ(test::Control<TablesPage>(*form, "TabSheetView")->CurrentMode(),
               TablesPage::kTagMode);
-    for (QAction* action : {form->ActionPrint, form->ActionPrintPreView}) {
+    for (QAction* action :
+         {test::Action(*form, "ActionPrint"), test::Action(*form, "ActionPrintPreView")}) {
         responder.Expect(MessageAnswer::Ok, u"表示している内容は印刷できません。");
         test::ModalSteps none({});
         action->trigger();
@@ -212,13 +213,15 @@ TEST_F(WindowCommandsTest, ListsWithoutAReportAreRefusedBeforeAnyJob) {
 
 TEST_F(WindowCommandsTest, PrintCommandsFollowThePagesThatPrint) {
     const std::pair<QAction*, bool> pages[] = {
-        {form->ActionView3, false}, {form->ActionView4, true}, {form->ActionViewSList, false},
-        {form->ActionView2, true},  {form->ActionInput, true},
+        {test::Action(*form, "ActionView3"), false},     {test::Action(*form, "ActionView4"), true},
+        {test::Action(*form, "ActionViewSList"), false}, {test::Action(*form, "ActionView2"), true},
+        {test::Action(*form, "ActionInput"), true},
     };
     for (const auto& [view, prints] : pages) {
         view->trigger();
         for (QAction* action :
-             {form->ActionPrint, form->ActionPrintPreView, form->ActionPrintSettings})
+             {test::Action(*form, "ActionPrint"), test::Action(*form, "ActionPrintPreView"),
+              test::Action(*form, "ActionPrintSettings")})
             EXPECT_EQ(action->isEnabled(), prints) << view->text().toStdString();
     }
 }
@@ -236,7 +239,7 @@ TEST_F(WindowCommandsTest, PreviewAndSettingsOpenTheirDialogs) {
                                  QStringLiteral("/print-preview-ledger.png"));
             QTest::mouseClick(preview->closeButton, Qt::LeftButton);
         }});
-        form->ActionPrintPreView->trigger();
+        test::Action(*form, "ActionPrintPreView")->trigger();
     }
     {
         test::ModalSteps steps({[](QWidget& widget) {
@@ -244,7 +247,7 @@ TEST_F(WindowCommandsTest, PreviewAndSettingsOpenTheirDialogs) {
             ASSERT_NE(settings, nullptr);
             QTest::mouseClick(settings->cancelButton, Qt::LeftButton);
         }});
-        form->ActionPrintSettings->trigger();
+        test::Action(*form, "ActionPrintSettings")->trigger();
     }
 }
 
@@ -273,7 +276,7 @@ TEST_F(WindowCommandsTest, JobTitlesFollowThePageAndItsMode) {
     }
     EXPECT_EQ(tables.PrintedReport().has_value(), false); // the tag list has no report
 
-    form->ActionView4->trigger();
+    test::Action(*form, "ActionView4")->trigger();
     auto* calendar = test::Control<CalendarPage>(*form, "TabSheetCalendar");
     const std::pair<bool, const char16_t*> calendars[] = {{false, u"11月カレンダー"},
                                                           {true, u"６ヶ月カレンダー"}};
@@ -281,7 +284,7 @@ TEST_F(WindowCommandsTest, JobTitlesFollowThePageAndItsMode) {
         calendar->ShowSpan(sixMonths);
         EXPECT_EQ(calendar->PrintJobTitle(), title) << test::Utf8(title);
     }
-    form->ActionInput->trigger();
+    test::Action(*form, "ActionInput")->trigger();
     std::optional<Report> daily = form->CurrentPage()->PrintedReport();
     ASSERT_TRUE(daily.has_value());
     EXPECT_EQ(daily->title, u"日別出納簿");
@@ -299,7 +302,7 @@ TEST_F(WindowCommandsTest, PasswordAndVersionOpenTheirDialogs) {
             dialog->reject();
         }});
         if (opener == nullptr) {
-            form->ActionPassWord->trigger();
+            test::Action(*form, "ActionPassWord")->trigger();
         } else {
             ASSERT_TRUE(opener->isEnabled());
             QTest::mouseClick(opener, Qt::LeftButton);
@@ -311,7 +314,7 @@ TEST_F(WindowCommandsTest, PasswordAndVersionOpenTheirDialogs) {
         EXPECT_EQ(about->font().pointSize(), 9);
         about->accept();
     }});
-    form->ActionVersion->trigger();
+    test::Action(*form, "ActionVersion")->trigger();
 }
 
 TEST_F(WindowCommandsTest, HelpAndHomePageOpenTheMakersPages) {
@@ -321,11 +324,11 @@ TEST_F(WindowCommandsTest, HelpAndHomePageOpenTheMakersPages) {
         opened.push_back(request.target);
         return true;
     });
-    form->ActionHelp->trigger();
-    form->ActionGoWebSite->trigger();
+    test::Action(*form, "ActionHelp")->trigger();
+    test::Action(*form, "ActionGoWebSite")->trigger();
     platform::SetShellHook({});
     platform::SettingsStore::Remove(u"WebHost");
-    form->ActionGoWebSite->trigger(); // no host: nothing opens
+    test::Action(*form, "ActionGoWebSite")->trigger(); // no host: nothing opens
     const std::vector<std::u16string> expected{u"https://example.jp/tallvane/help/index.shtml",
                                                u"https://example.jp/tallvane/"};
     EXPECT_EQ(opened, expected);
@@ -334,10 +337,10 @@ TEST_F(WindowCommandsTest, HelpAndHomePageOpenTheMakersPages) {
 // ---------------------------------------------------------------- statement import
 
 TEST_F(WindowCommandsTest, ImportCommandsOpenTheDialogInTheirModes) {
-    ASSERT_TRUE(form->ActionImportNetBank->isEnabled());
-    form->ActionImportNetBank->trigger();
-    QTest::mouseClick(form->ImpWebBtn, Qt::LeftButton);
-    QTest::mouseClick(form->BtnEMoney, Qt::LeftButton);
+    ASSERT_TRUE(test::Action(*form, "ActionImportNetBank")->isEnabled());
+    test::Action(*form, "ActionImportNetBank")->trigger();
+    QTest::mouseClick(test::Control<QToolButton>(*form, "ImpWebBtn"), Qt::LeftButton);
+    QTest::mouseClick(test::Control<QToolButton>(*form, "BtnEMoney"), Qt::LeftButton);
     ASSERT_EQ(runs.size(), 3u);
     EXPECT_EQ(runs[0].mode, StatementImportMode::File);
     EXPECT_EQ(runs[1].mode, StatementImportMode::Institution);
@@ -382,9 +385,9 @@ TEST_F(WindowCommandsTest, AHandOverReachesTheOpenDialogAfterTheHandOver) {
         QApplication::processEvents();
         // The menu command meanwhile is refused.
         responder.Expect(MessageAnswer::Ok, u"インポート処理中のため、実行できません。");
-        form->ActionImportNetBankExecute(form->ActionImportNetBank);
+        form->ActionImportNetBankExecute(test::Action(*form, "ActionImportNetBank"));
     };
-    form->ActionImportNetBank->trigger();
+    test::Action(*form, "ActionImportNetBank")->trigger();
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].handedWhileOpen, std::vector<std::u16string>{u"/tmp/c.csv"});
     QApplication::processEvents();
@@ -405,7 +408,7 @@ TEST_F(WindowCommandsTest, AccountLedgerExportReadsBackFieldForField) {
     QString proposed;
     {
         test::ModalSteps steps({SaveAs(path, &proposed)});
-        form->ActionExportCsv->trigger();
+        test::Action(*form, "ActionExportCsv")->trigger();
     }
     EXPECT_TRUE(proposed.endsWith(QStringLiteral("/現金支払の一覧.csv"))) << proposed.toStdString();
     const std::string bytes = test::ReadFileBytes(path);
@@ -431,10 +434,13 @@ TEST_F(WindowCommandsTest, TheListToolBarCarriesTheWindowsListActions) {
     TablesPage& page = ShowTables();
     auto* bar = test::Control<QToolBar>(page, "ToolBar2");
     const QList<QAction*> actions = bar->actions();
-    for (QAction* action : {form->ActionShowHisory, form->ActionEdit, form->ActionRemove,
-                            form->ActionViewValance, form->ActionExportCsv})
+    for (QAction* action :
+         {test::Action(*form, "ActionShowHisory"), test::Action(*form, "ActionEdit"),
+          test::Action(*form, "ActionRemove"), test::Action(*form, "ActionViewValance"),
+          test::Action(*form, "ActionExportCsv")})
         EXPECT_TRUE(actions.contains(action)) << action->text().toStdString();
-    EXPECT_LT(actions.indexOf(form->ActionShowHisory), actions.indexOf(form->ActionExportCsv));
+    EXPECT_LT(actions.indexOf(test::Action(*form, "ActionShowHisory")),
+              actions.indexOf(test::Action(*form, "ActionExportCsv")));
 }
 
 TEST_F(WindowCommandsTest, ExportReplacesAFileOnlyWhenTheUserAgrees) {
@@ -444,13 +450,13 @@ TEST_F(WindowCommandsTest, ExportReplacesAFileOnlyWhenTheUserAgrees) {
     responder.Expect(MessageAnswer::No, u"「export.csv」は既に存在します。\n上書きしますか？");
     {
         test::ModalSteps steps({SaveAs(path)});
-        form->ActionExportCsv->trigger();
+        test::Action(*form, "ActionExportCsv")->trigger();
     }
     EXPECT_EQ(test::ReadFileBytes(path), "kept");
     responder.Expect(MessageAnswer::Yes, u"上書きしますか？");
     {
         test::ModalSteps steps({SaveAs(path)});
-        form->ActionExportCsv->trigger();
+        test::Action(*form, "ActionExportCsv")->trigger();
     }
     EXPECT_EQ(test::ReadFileBytes(path),
               "\xEF\xBB\xBF番号,日付,費目,品名,入金,出金,残高,お店,メモ\r\n");
@@ -461,7 +467,7 @@ TEST_F(WindowCommandsTest, ExportIntoAFolderThatCannotBeWrittenSaysSo) {
     const std::u16string path = dir.File(u"missing/export.csv");
     responder.Expect(MessageAnswer::Ok, u"ファイルに書き込めませんでした。");
     test::ModalSteps steps({SaveAs(path)});
-    form->ActionExportCsv->trigger();
+    test::Action(*form, "ActionExportCsv")->trigger();
     EXPECT_FALSE(QFile::exists(Q(path)));
 }
 
@@ -470,9 +476,9 @@ TEST_F(WindowCommandsTest, ExportOfOtherListsAndPagesDoesNothing) {
     QTest::mouseClick(test::Control<QToolButton>(*form, "BtnGroup"), Qt::LeftButton);
     ASSERT_EQ(page.CurrentMode(), TablesPage::kTagMode);
     test::ModalSteps none({});
-    form->ActionExportCsv->trigger();
-    form->ActionInput->trigger();
-    form->ActionExportCsv->trigger();
+    test::Action(*form, "ActionExportCsv")->trigger();
+    test::Action(*form, "ActionInput")->trigger();
+    test::Action(*form, "ActionExportCsv")->trigger();
 }
 
 } // namespace
