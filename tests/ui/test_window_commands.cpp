@@ -24,14 +24,17 @@
 #include "ui/main/PrintCommands.h"
 #include "ui/main/Startup.h"
 #include "ui/pages/CalendarPage.h"
+#include "ui/pages/Page.h"
 #include "ui/pages/TablesPage.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QToolBar>
@@ -78,6 +81,36 @@ private:
     std::vector<ImportRun>& runs_;
     std::function<void()> whileOpen_;
     QWidget window_;
+};
+
+// A page the window knows nothing of: it answers what the test sets and
+// counts the commands it is given.
+class StandInPage : public Page {
+public:
+    StandInPage() : control_(new QLineEdit(this)) {}
+    EditCommandState EditState() const override { return state; }
+    QWidget* CommandControl() const override { return control_; }
+    void CopyCommand() override { ++copies; }
+    void RemoveCommand() override { ++removals; }
+    void MoveUpCommand() override { ++moves; }
+    bool Prints() const override { return prints; }
+    bool Exports() const override { return true; }
+    void ExportCommand(QWidget&) override { ++exports; }
+    void ApplyAppearance(const ColorScheme&, const QFont&) override {}
+    void Answer(const EditCommandState& answer) {
+        state = answer;
+        emit commandsChanged();
+    }
+
+    EditCommandState state;
+    bool prints = true;
+    int copies = 0;
+    int removals = 0;
+    int moves = 0;
+    int exports = 0;
+
+private:
+    QLineEdit* control_;
 };
 
 class WindowCommandsTest : public ::testing::Test {
@@ -288,6 +321,50 @@ TEST_F(WindowCommandsTest, JobTitlesFollowThePageAndItsMode) {
     std::optional<Report> daily = form->CurrentPage()->PrintedReport();
     ASSERT_TRUE(daily.has_value());
     EXPECT_EQ(daily->title, u"日別出納簿");
+}
+
+TEST_F(WindowCommandsTest, TheShownPageAnswersAndCarriesOutTheCommands) {
+    auto* tabs = test::Control<QTabWidget>(*form, "MainPage");
+    auto* page = new StandInPage;
+    tabs->addTab(page, QStringLiteral("stand-in"));
+    tabs->setCurrentWidget(page);
+    ASSERT_EQ(form->CurrentPage(), page);
+    EXPECT_TRUE(test::Action(*form, "ActionPrint")->isEnabled());
+    EXPECT_FALSE(test::Action(*form, "ActionCopy")->isEnabled()); // the page offers nothing yet
+
+    EditCommandState answer;
+    answer.copy = answer.remove = answer.moveUp = true;
+    page->Answer(answer);
+    page->CommandControl()->setFocus();
+    for (const char* name : {"ActionCopy", "ActionRemove", "ActionMoveUp"})
+        EXPECT_TRUE(test::Action(*form, name)->isEnabled()) << name;
+    for (const char* name : {"ActionUndo", "ActionPaste", "ActionEdit", "ActionMoveDown"})
+        EXPECT_FALSE(test::Action(*form, name)->isEnabled()) << name;
+    test::Action(*form, "ActionCopy")->trigger();
+    test::Action(*form, "ActionRemove")->trigger();
+    test::Action(*form, "ActionMoveUp")->trigger();
+    test::Action(*form, "ActionExportCsv")->trigger();
+    EXPECT_EQ(page->copies, 1);
+    EXPECT_EQ(page->removals, 1);
+    EXPECT_EQ(page->moves, 1);
+    EXPECT_EQ(page->exports, 1);
+
+    // Copy and remove act only while the page's control has the keyboard.
+    form->setFocus();
+    test::Action(*form, "ActionCopy")->trigger();
+    test::Action(*form, "ActionRemove")->trigger();
+    EXPECT_EQ(page->copies, 1);
+    EXPECT_EQ(page->removals, 1);
+
+    // Its report is asked for: none, so nothing is printed.
+    responder.Expect(MessageAnswer::Ok, u"表示している内容は印刷できません。");
+    {
+        test::ModalSteps none({});
+        test::Action(*form, "ActionPrint")->trigger();
+    }
+    EXPECT_FALSE(QFile::exists(Pdf()));
+    tabs->setCurrentIndex(0);
+    delete page;
 }
 
 // ---------------------------------------------------------------- dialogs and help
