@@ -270,7 +270,7 @@ TEST_F(WindowCommandsTest, PreviewAndSettingsOpenTheirDialogs) {
             QApplication::processEvents();
             preview->grab().save(QCoreApplication::applicationDirPath() +
                                  QStringLiteral("/print-preview-ledger.png"));
-            QTest::mouseClick(preview->closeButton, Qt::LeftButton);
+            QTest::mouseClick(test::Control<QPushButton>(*preview, "SpBtnClose"), Qt::LeftButton);
         }});
         test::Action(*form, "ActionPrintPreView")->trigger();
     }
@@ -278,7 +278,7 @@ TEST_F(WindowCommandsTest, PreviewAndSettingsOpenTheirDialogs) {
         test::ModalSteps steps({[](QWidget& widget) {
             auto* settings = qobject_cast<TSetPrintForm*>(&widget);
             ASSERT_NE(settings, nullptr);
-            QTest::mouseClick(settings->cancelButton, Qt::LeftButton);
+            QTest::mouseClick(test::Control<QPushButton>(*settings, "Button2"), Qt::LeftButton);
         }});
         test::Action(*form, "ActionPrintSettings")->trigger();
     }
