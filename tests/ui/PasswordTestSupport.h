@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "store/file/Cargo.h"
 #include "tests/support/TestSupport.h"
+#include "tests/ui/FindControl.h"
 #include "ui/dialogs/dvPassWord.h"
 
 #include <QApplication>
@@ -68,8 +69,10 @@ inline ModalSteps::Step Prompt(const QString& password, bool ok = true) {
     return [password, ok](QWidget& widget) {
         auto* form = qobject_cast<TGetPassWordForm*>(&widget);
         ASSERT_NE(form, nullptr);
-        TypeInto(form->EditPassWord, password);
-        QTest::mouseClick(ok ? form->Button1 : form->Button2, Qt::LeftButton);
+        TypeInto(test::Control<QLineEdit>(*form, "EditPassWord"), password);
+        QTest::mouseClick(ok ? test::Control<QPushButton>(*form, "Button1")
+                             : test::Control<QPushButton>(*form, "Button2"),
+                          Qt::LeftButton);
     };
 }
 

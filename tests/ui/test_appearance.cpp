@@ -83,40 +83,42 @@ TEST_F(AppearanceTest, ViewSettingsPlaceMenuBarAndWatchPanel) {
     dzCARGO& book = OpenBook();
     form.show();
     auto* layout = qobject_cast<QVBoxLayout*>(form.centralWidget()->layout());
-    EXPECT_EQ(layout->indexOf(form.PnlMenuBar), 0);
-    EXPECT_FALSE(form.PnlWatch->isVisible());
+    EXPECT_EQ(layout->indexOf(test::Control<QWidget>(form, "PnlMenuBar")), 0);
+    EXPECT_FALSE(test::Control<QFrame>(form, "PnlWatch")->isVisible());
     book.GetViewSettings().menuBarPosition = 2;
     book.GetViewSettings().showIndicator = 1;
     ApplyAppearance(form, 0);
-    EXPECT_EQ(layout->indexOf(form.PnlMenuBar), layout->count() - 1);
-    EXPECT_TRUE(form.PnlWatch->isVisible());
-    EXPECT_EQ(form.PnlwBar0->height(), (form.PnlWatch->height() - 1) / 2);
+    EXPECT_EQ(layout->indexOf(test::Control<QWidget>(form, "PnlMenuBar")), layout->count() - 1);
+    EXPECT_TRUE(test::Control<QFrame>(form, "PnlWatch")->isVisible());
+    EXPECT_EQ(test::Control<QFrame>(form, "PnlwBar0")->height(),
+              (test::Control<QFrame>(form, "PnlWatch")->height() - 1) / 2);
 }
 
 TEST_F(AppearanceTest, FontSizeButtons) {
     struct Case {
         int size;
-        QToolButton* TWTallvaneForm::*marked;
+        const char* marked;
     };
-    const Case cases[] = {{8, &TWTallvaneForm::SpBtnFon3},
-                          {9, &TWTallvaneForm::SpBtnFon1},
-                          {10, &TWTallvaneForm::SpBtnFon2},
-                          {11, &TWTallvaneForm::SpBtnFon2},
-                          {12, &TWTallvaneForm::SpBtnFon3}};
+    const Case cases[] = {{8, "SpBtnFon3"},
+                          {9, "SpBtnFon1"},
+                          {10, "SpBtnFon2"},
+                          {11, "SpBtnFon2"},
+                          {12, "SpBtnFon3"}};
     for (const Case& c : cases) {
         Process().settings.FontName = form.font().family().toStdU16String();
         Process().settings.FontSize = c.size;
         ApplyAppearance(form, 0);
-        EXPECT_EQ(form.MarkedSizeButton, form.*(c.marked)) << c.size;
-        EXPECT_TRUE(form.MarkedSizeButton->font().bold());
-        EXPECT_EQ(form.MarkedSizeButton->palette().color(QPalette::ButtonText), QColor(0, 0, 255));
+        EXPECT_EQ(form.MarkedSizeButton(), test::Control<QToolButton>(form, c.marked)) << c.size;
+        EXPECT_TRUE(form.MarkedSizeButton()->font().bold());
+        EXPECT_EQ(form.MarkedSizeButton()->palette().color(QPalette::ButtonText),
+                  QColor(0, 0, 255));
     }
     form.show();
-    QTest::mouseClick(form.SpBtnFon2, Qt::LeftButton);
+    QTest::mouseClick(test::Control<QToolButton>(form, "SpBtnFon2"), Qt::LeftButton);
     EXPECT_EQ(form.font().pointSize(), 11);
     EXPECT_EQ(Process().settings.FontSize, 11);
-    EXPECT_EQ(form.MarkedSizeButton, form.SpBtnFon2);
-    EXPECT_FALSE(form.SpBtnFon3->font().bold());
+    EXPECT_EQ(form.MarkedSizeButton(), test::Control<QToolButton>(form, "SpBtnFon2"));
+    EXPECT_FALSE(test::Control<QToolButton>(form, "SpBtnFon3")->font().bold());
     EXPECT_EQ(test::Control<QLabel>(form, "PnlListTitle")->font().pointSize(), 15);
     EXPECT_EQ(test::Control<QPushButton>(form, "BtnSum")->font().pointSize(), 10);
 }

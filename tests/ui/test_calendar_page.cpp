@@ -446,33 +446,34 @@ protected:
 };
 
 TEST_F(CalendarInWindowTest, MonthButtonsStepMonthsAndHalfYears) {
-    QTest::mouseClick(form.MainPage->tabBar(), Qt::LeftButton, {},
-                      form.MainPage->tabBar()->tabRect(3).center());
+    QTest::mouseClick(test::Control<QTabWidget>(form, "MainPage")->tabBar(), Qt::LeftButton, {},
+                      test::Control<QTabWidget>(form, "MainPage")->tabBar()->tabRect(3).center());
     ASSERT_EQ(form.ActiveGrid(), &CalGrid());
     EXPECT_EQ(form.DateMode(), kDateModeMonth);
     EXPECT_EQ(CalGrid().Text(0, 1), QStringLiteral("4月"));
-    QTest::mouseClick(form.SpBtnNMonth, Qt::LeftButton);
+    QTest::mouseClick(test::Control<QToolButton>(form, "SpBtnNMonth"), Qt::LeftButton);
     EXPECT_EQ(CalGrid().Text(0, 1), QStringLiteral("5月"));
-    EXPECT_EQ(form.SpBtnNowDay->text(), Q(DateModeCaption(*CurrentBook(), kDateModeMonth)));
-    QTest::mouseClick(form.SpBtnLManth, Qt::LeftButton);
-    QTest::mouseClick(form.SpBtnLManth, Qt::LeftButton);
+    EXPECT_EQ(test::Control<QToolButton>(form, "SpBtnNowDay")->text(),
+              Q(DateModeCaption(*CurrentBook(), kDateModeMonth)));
+    QTest::mouseClick(test::Control<QToolButton>(form, "SpBtnLManth"), Qt::LeftButton);
+    QTest::mouseClick(test::Control<QToolButton>(form, "SpBtnLManth"), Qt::LeftButton);
     EXPECT_EQ(CalGrid().Text(0, 1), QStringLiteral("3月"));
 
     QTest::mouseClick(test::Control<QToolButton>(form, "SpBtnViewMonth6"), Qt::LeftButton);
     EXPECT_EQ(form.DateMode(), kDateModeSixMonthView);
     EXPECT_EQ(CalGrid().Text(2, 0), Q(u"2018年10月"));
-    QTest::mouseClick(form.SpBtnNMonth, Qt::LeftButton);
+    QTest::mouseClick(test::Control<QToolButton>(form, "SpBtnNMonth"), Qt::LeftButton);
     EXPECT_EQ(CalGrid().Text(2, 0), Q(u"2019年04月"));
-    QTest::mouseClick(form.SpBtnNMonth, Qt::LeftButton);
-    QTest::mouseClick(form.SpBtnNMonth, Qt::LeftButton); // a year on
+    QTest::mouseClick(test::Control<QToolButton>(form, "SpBtnNMonth"), Qt::LeftButton);
+    QTest::mouseClick(test::Control<QToolButton>(form, "SpBtnNMonth"), Qt::LeftButton); // a year on
     EXPECT_EQ(CalGrid().Text(2, 0), Q(u"2020年04月"));
     EXPECT_EQ(CalGrid().Text(14, 10), Q(u"山の日")); // 10 August 2020
 
     // the view stays across page switches
-    QTest::mouseClick(form.MainPage->tabBar(), Qt::LeftButton, {},
-                      form.MainPage->tabBar()->tabRect(0).center());
-    QTest::mouseClick(form.MainPage->tabBar(), Qt::LeftButton, {},
-                      form.MainPage->tabBar()->tabRect(3).center());
+    QTest::mouseClick(test::Control<QTabWidget>(form, "MainPage")->tabBar(), Qt::LeftButton, {},
+                      test::Control<QTabWidget>(form, "MainPage")->tabBar()->tabRect(0).center());
+    QTest::mouseClick(test::Control<QTabWidget>(form, "MainPage")->tabBar(), Qt::LeftButton, {},
+                      test::Control<QTabWidget>(form, "MainPage")->tabBar()->tabRect(3).center());
     EXPECT_EQ(form.DateMode(), kDateModeSixMonthView);
     EXPECT_EQ(CalGrid().Text(2, 0), Q(u"2020年04月"));
 }

@@ -121,8 +121,8 @@ protected:
         OnNextDialog([price](QWidget* dialog) {
             auto* prices = qobject_cast<TEditPriceForm*>(dialog);
             ASSERT_NE(prices, nullptr);
-            prices->EditPrice->setText(price);
-            QTest::mouseClick(prices->BtnOK, Qt::LeftButton);
+            test::Control<QLineEdit>(*prices, "EditPrice")->setText(price);
+            QTest::mouseClick(test::Control<QPushButton>(*prices, "BtnOK"), Qt::LeftButton);
         });
     }
     int RowOfEntry(const TagRef& ref) {
@@ -309,7 +309,7 @@ TEST_F(DailyPageTest, TheBooksUndoTakesBackAnAddAnInPlaceEditAndAMove) {
     ShiftClick(0, row);
     TMDateForm& picker = MDateForm();
     ASSERT_TRUE(picker.isVisible());
-    picker.CCalendar->setSelectedDate(QDate(2024, 5, 3));
+    test::Control<QCalendarWidget>(picker, "CCalendar")->setSelectedDate(QDate(2024, 5, 3));
     responder.Expect(MessageAnswer::Yes, u" に移動します。");
     picker.BtnSetClick();
     EXPECT_EQ(RowOf(Q(u"お菓子"), QStringLiteral("500 ")), -1);
@@ -415,7 +415,7 @@ TEST_F(DailyPageTest, TheDayStepButtonsWorkWhileTheDayGridHasTheFocus) {
 // The picker's first choice other than the current one.
 void ChooseAnother(QWidget* dialog, std::int32_t current) {
     if (auto* items = qobject_cast<TSelGoodsForm*>(dialog)) {
-        for (int r = 1; r < items->ItemGrid->RowCount(); ++r) {
+        for (int r = 1; r < test::Control<Grid>(*items, "Grid")->RowCount(); ++r) {
             items->GridMouseDown(r);
             TNode* node = items->Chosen();
             if (node != nullptr && !node->HasChildren() && node->id != current)
@@ -426,8 +426,9 @@ void ChooseAnother(QWidget* dialog, std::int32_t current) {
     }
     auto* notes = qobject_cast<TSelectNoteForm*>(dialog);
     ASSERT_NE(notes, nullptr);
-    for (int r = 1; r < notes->List->count(); ++r) {
-        auto* record = static_cast<M_TAG*>(notes->List->item(r)->data(Qt::UserRole).value<void*>());
+    for (int r = 1; r < test::Control<QListWidget>(*notes, "List")->count(); ++r) {
+        auto* record = static_cast<M_TAG*>(
+            test::Control<QListWidget>(*notes, "List")->item(r)->data(Qt::UserRole).value<void*>());
         if (record != nullptr && record->id != current) {
             notes->ChooseRow(r);
             return;

@@ -1,6 +1,7 @@
 #include "ui/dialogs/MCalender.h"
 
 #include "platform/Clock.h"
+#include "tests/ui/FindControl.h"
 #include "ui/widgets/FormHelpers.h"
 #include "ui/widgets/Grid.h"
 
@@ -35,7 +36,9 @@ protected:
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
     }
 
-    QTableView* CalendarView() { return picker.CCalendar->findChild<QTableView*>(); }
+    QTableView* CalendarView() {
+        return test::Control<QCalendarWidget>(picker, "CCalendar")->findChild<QTableView*>();
+    }
 
     platform::FixedClock clock{platform::MakeLocalTime(2024, 5, 1)};
     QWidget window;
@@ -46,12 +49,14 @@ protected:
 
 TEST_F(DatePickerTest, MonthChoiceClampsTheDayAndOkCallsBackOnce) {
     Open(PackDate(2024, 1, 31), false);
-    EXPECT_EQ(picker.BtnSelectYear->text(), QStringLiteral("2024年(令和6年)"));
-    ClickCell(*picker.MonthGrid, 1, 0);
+    EXPECT_EQ(test::Control<QPushButton>(picker, "BtnSelectYear")->text(),
+              QStringLiteral("2024年(令和6年)"));
+    ClickCell(*test::Control<Grid>(picker, "MonthGrid"), 1, 0);
     EXPECT_EQ(picker.DisplayedDate(), PackDate(2024, 2, 29));
-    EXPECT_EQ(picker.CCalendar->selectedDate(), QDate(2024, 2, 29));
+    EXPECT_EQ(test::Control<QCalendarWidget>(picker, "CCalendar")->selectedDate(),
+              QDate(2024, 2, 29));
     EXPECT_TRUE(chosen.empty());
-    QTest::mouseClick(picker.BtnSet, Qt::LeftButton);
+    QTest::mouseClick(test::Control<QPushButton>(picker, "BtnSet"), Qt::LeftButton);
     EXPECT_EQ(chosen, std::vector<PackedDate>{PackDate(2024, 2, 29)});
     EXPECT_EQ(picker.ChosenDate(), PackDate(2024, 2, 29));
     EXPECT_FALSE(picker.isVisible());
@@ -62,7 +67,7 @@ TEST_F(DatePickerTest, TheMonthColumnsFillTheWholeGrid) {
     for (int width : {picker.width(), picker.width() + 120}) {
         picker.resize(width, picker.height());
         QApplication::processEvents();
-        Grid& months = *picker.MonthGrid;
+        Grid& months = *test::Control<Grid>(picker, "MonthGrid");
         int columns = 0;
         for (int c = 0; c < months.ColCount(); ++c)
             columns += months.ColWidth(c);
@@ -96,11 +101,11 @@ TEST_F(DatePickerTest, WithoutImmediateDaysMoveUntilEnterAndEscapeCallsNothing) 
 
 TEST_F(DatePickerTest, TodayButtonGoesToTodayAndIsOffThere) {
     Open(PackDate(2024, 5, 1), false);
-    EXPECT_FALSE(picker.BtnToday->isEnabled());
-    QTest::mouseClick(picker.BtnNextYear, Qt::LeftButton);
+    EXPECT_FALSE(test::Control<QPushButton>(picker, "BtnToday")->isEnabled());
+    QTest::mouseClick(test::Control<QPushButton>(picker, "BtnNextYear"), Qt::LeftButton);
     EXPECT_EQ(picker.DisplayedDate(), PackDate(2025, 5, 1));
-    EXPECT_TRUE(picker.BtnToday->isEnabled());
-    QTest::mouseClick(picker.BtnToday, Qt::LeftButton);
+    EXPECT_TRUE(test::Control<QPushButton>(picker, "BtnToday")->isEnabled());
+    QTest::mouseClick(test::Control<QPushButton>(picker, "BtnToday"), Qt::LeftButton);
     EXPECT_EQ(picker.DisplayedDate(), PackDate(2024, 5, 1));
 }
 
@@ -108,10 +113,12 @@ TEST_F(DatePickerTest, YearModeOpensTheYearGridAndAYearClickConfirms) {
     SetTagOf(button, TMDateForm::kYearMode);
     Open(PackDate(2024, 2, 29), false);
     EXPECT_EQ(picker.Mode(), TMDateForm::kYearMode);
-    ASSERT_TRUE(picker.YearGrid->isVisible());
-    EXPECT_EQ(picker.YearGrid->Text(0, 0), QStringLiteral("2020年\n令和2年"));
-    EXPECT_EQ(picker.YearGrid->Text(1, 1), QStringLiteral("2024年\n令和6年"));
-    ClickCell(*picker.YearGrid, 2, 0);
+    ASSERT_TRUE(test::Control<Grid>(picker, "YearGrid")->isVisible());
+    EXPECT_EQ(test::Control<Grid>(picker, "YearGrid")->Text(0, 0),
+              QStringLiteral("2020年\n令和2年"));
+    EXPECT_EQ(test::Control<Grid>(picker, "YearGrid")->Text(1, 1),
+              QStringLiteral("2024年\n令和6年"));
+    ClickCell(*test::Control<Grid>(picker, "YearGrid"), 2, 0);
     EXPECT_EQ(chosen, std::vector<PackedDate>{PackDate(2022, 2, 28)});
 }
 

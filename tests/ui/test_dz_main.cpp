@@ -56,11 +56,11 @@ protected:
     }
 
     void ClickTab(int index) {
-        QTabBar* bar = form.MainPage->tabBar();
+        QTabBar* bar = test::Control<QTabWidget>(form, "MainPage")->tabBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
     }
 
-    QString Caption() const { return form.SpBtnNowDay->text(); }
+    QString Caption() const { return test::Control<QToolButton>(form, "SpBtnNowDay")->text(); }
 
     test::TempDir dir;
     test::Responder responder;
@@ -72,44 +72,44 @@ TEST_F(MainWindowTest, WithoutBookPagesAndBookMenusAreHidden) {
     form.ShowNoFileState();
     form.show();
     EXPECT_EQ(form.windowTitle(), Q(u"Zemlark - 開いているファイルはありません"));
-    EXPECT_FALSE(form.MainPage->isVisible());
-    EXPECT_FALSE(form.PnlCalender->isVisible());
-    EXPECT_FALSE(form.MenuEdit->menuAction()->isVisible());
-    EXPECT_FALSE(form.MenuSettings->menuAction()->isVisible());
-    EXPECT_FALSE(form.ActionFileSave->isEnabled());
+    EXPECT_FALSE(test::Control<QTabWidget>(form, "MainPage")->isVisible());
+    EXPECT_FALSE(test::Control<QFrame>(form, "PnlCalender")->isVisible());
+    EXPECT_FALSE(test::Control<QMenu>(form, "MenuEdit")->menuAction()->isVisible());
+    EXPECT_FALSE(test::Control<QMenu>(form, "MenuSettings")->menuAction()->isVisible());
+    EXPECT_FALSE(test::Action(form, "ActionFileSave")->isEnabled());
     // Navigation without a book changes nothing and does not fail.
-    QTest::mouseClick(form.SpBtnNMonth, Qt::LeftButton);
-    EXPECT_TRUE(form.ActionExit->isEnabled());
+    QTest::mouseClick(test::Control<QToolButton>(form, "SpBtnNMonth"), Qt::LeftButton);
+    EXPECT_TRUE(test::Action(form, "ActionExit")->isEnabled());
 }
 
 TEST_F(MainWindowTest, OpenedBookShowsItsNameMenusAndTheDay) {
     OpenBook();
     form.show();
     EXPECT_EQ(form.windowTitle(), Q(u"Zemlark - 家計簿.dvb"));
-    EXPECT_TRUE(form.MenuEdit->menuAction()->isVisible());
-    EXPECT_TRUE(form.ActionFileSave->isEnabled());
-    EXPECT_TRUE(form.ActionPrint->isEnabled()); // the daily cash book
+    EXPECT_TRUE(test::Control<QMenu>(form, "MenuEdit")->menuAction()->isVisible());
+    EXPECT_TRUE(test::Action(form, "ActionFileSave")->isEnabled());
+    EXPECT_TRUE(test::Action(form, "ActionPrint")->isEnabled()); // the daily cash book
     EXPECT_EQ(Caption(), Q(u"2024年05月01日(水)"));
-    EXPECT_EQ(form.PnlToday->text(), Q(u"Today:2024年05月01日(水)"));
-    EXPECT_FALSE(form.BtnGoToday->isEnabled());
+    EXPECT_EQ(test::Control<QLabel>(form, "PnlToday")->text(), Q(u"Today:2024年05月01日(水)"));
+    EXPECT_FALSE(test::Control<QToolButton>(form, "BtnGoToday")->isEnabled());
     EXPECT_EQ(form.ActiveGrid(), test::Control<Grid>(form, "sInputGrid"));
-    EXPECT_TRUE(form.SpBtnLDay->isVisible());
+    EXPECT_TRUE(test::Control<QToolButton>(form, "SpBtnLDay")->isVisible());
 }
 
 TEST_F(MainWindowTest, ActionsCarryTheirCaptionsAndShortcuts) {
     const std::pair<QAction*, QKeySequence> table[] = {
-        {form.ActionInputToday, QKeySequence(Qt::Key_F3)},
-        {form.ActionInputRecipt, QKeySequence(Qt::Key_F4)},
-        {form.ActionViewCenter, QKeySequence(Qt::CTRL | Qt::Key_W)},
-        {form.ActionViewToday, QKeySequence(Qt::CTRL | Qt::Key_T)},
-        {form.ActionRemove, QKeySequence(Qt::CTRL | Qt::Key_Delete)},
-        {form.ActionSearch, QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {test::Action(form, "ActionInputToday"), QKeySequence(Qt::Key_F3)},
+        {test::Action(form, "ActionInputRecipt"), QKeySequence(Qt::Key_F4)},
+        {test::Action(form, "ActionViewCenter"), QKeySequence(Qt::CTRL | Qt::Key_W)},
+        {test::Action(form, "ActionViewToday"), QKeySequence(Qt::CTRL | Qt::Key_T)},
+        {test::Action(form, "ActionRemove"), QKeySequence(Qt::CTRL | Qt::Key_Delete)},
+        {test::Action(form, "ActionSearch"), QKeySequence(Qt::CTRL | Qt::Key_F)},
     };
     for (const auto& [action, keys] : table)
         EXPECT_EQ(action->shortcut(), keys) << action->text().toStdString();
-    EXPECT_EQ(form.ActionViewToday->text(), Q(u"カウントダウン&Today"));
+    EXPECT_EQ(test::Action(form, "ActionViewToday")->text(), Q(u"カウントダウン&Today"));
     QStringList menus;
-    for (QAction* a : form.MainMenuBar->actions())
+    for (QAction* a : test::Control<QMenuBar>(form, "MainMenuBar")->actions())
         menus << a->text();
     EXPECT_EQ(menus, (QStringList{Q(u"ファイル(&F)"), Q(u"編集(&E)"), Q(u"表示(&V)"),
                                   Q(u"設定(&S)"), Q(u"ヘルプ(&H)")}));
@@ -141,11 +141,11 @@ TEST_F(MainWindowTest, PageSwitchSetsActiveGridDateModeAndHelpTopic) {
     };
     for (const Case& c : cases) {
         ClickTab(c.tab);
-        EXPECT_EQ(form.MainPage->currentIndex(), c.tab);
+        EXPECT_EQ(test::Control<QTabWidget>(form, "MainPage")->currentIndex(), c.tab);
         EXPECT_EQ(form.DateMode(), c.dateMode) << c.tab;
         EXPECT_EQ(form.ActiveGrid() != nullptr, c.activeGrid) << c.tab;
         opened.clear();
-        QTest::keyClick(form.MainPage, Qt::Key_F1);
+        QTest::keyClick(test::Control<QTabWidget>(form, "MainPage"), Qt::Key_F1);
         ASSERT_EQ(opened.size(), 1u) << c.tab;
         EXPECT_EQ(opened[0],
                   u"https://example.org/tallvane/help/" + std::u16string(c.help) + u".shtml");
@@ -156,7 +156,7 @@ TEST_F(MainWindowTest, PageSwitchSetsActiveGridDateModeAndHelpTopic) {
     EXPECT_EQ(test::Control<QStackedWidget>(form, "InputPageControl")->currentWidget(),
               test::Control<QWidget>(form, "TabSheetReceipt"));
     EXPECT_EQ(form.ActiveGrid(), test::Control<Grid>(form, "rInputGrid"));
-    form.ActionInputToday->trigger();
+    test::Action(form, "ActionInputToday")->trigger();
     EXPECT_EQ(form.ActiveGrid(), test::Control<Grid>(form, "sInputGrid"));
 }
 
@@ -165,34 +165,30 @@ TEST_F(MainWindowTest, DateNavigationAcrossYearEnds) {
         int closingDay;
         int mode;
         PackedDate start;
-        QToolButton* TWTallvaneForm::*button;
+        const char* button;
         PackedDate expected;
         const char16_t* caption;
     };
     const Case cases[] = {
-        {0, kDateModeDay, PackDate(2024, 12, 31), &TWTallvaneForm::SpBtnNDay, PackDate(2025, 1, 1),
+        {0, kDateModeDay, PackDate(2024, 12, 31), "SpBtnNDay", PackDate(2025, 1, 1),
          u"2025年01月01日(水)"},
-        {0, kDateModeDay, PackDate(2025, 1, 1), &TWTallvaneForm::SpBtnLDay, PackDate(2024, 12, 31),
+        {0, kDateModeDay, PackDate(2025, 1, 1), "SpBtnLDay", PackDate(2024, 12, 31),
          u"2024年12月31日(火)"},
-        {0, kDateModeDay, PackDate(2024, 12, 31), &TWTallvaneForm::SpBtnNMonth,
-         PackDate(2025, 1, 31), u"2025年01月31日(金)"},
-        {0, kDateModeYear, PackDate(2025, 2, 10), &TWTallvaneForm::SpBtnNMonth,
-         PackDate(2026, 2, 10), u"2025年度"},
-        {0, kDateModeHalfYear, PackDate(2024, 12, 1), &TWTallvaneForm::SpBtnNMonth,
-         PackDate(2025, 6, 1), u"2025年度前期"},
-        {0, kDateModeMonth, PackDate(2025, 1, 15), &TWTallvaneForm::SpBtnLManth,
-         PackDate(2024, 12, 15), u"2024年12月"},
+        {0, kDateModeDay, PackDate(2024, 12, 31), "SpBtnNMonth", PackDate(2025, 1, 31),
+         u"2025年01月31日(金)"},
+        {0, kDateModeYear, PackDate(2025, 2, 10), "SpBtnNMonth", PackDate(2026, 2, 10),
+         u"2025年度"},
+        {0, kDateModeHalfYear, PackDate(2024, 12, 1), "SpBtnNMonth", PackDate(2025, 6, 1),
+         u"2025年度前期"},
+        {0, kDateModeMonth, PackDate(2025, 1, 15), "SpBtnLManth", PackDate(2024, 12, 15),
+         u"2024年12月"},
         // Accounting months with closing day 25: late December is January's.
-        {25, -1, PackDate(2024, 11, 26), &TWTallvaneForm::SpBtnNMonth, PackDate(2024, 12, 26),
-         u"2025年01月度"},
-        {25, -1, PackDate(2024, 12, 26), &TWTallvaneForm::SpBtnNMonth, PackDate(2025, 1, 26),
-         u"2025年02月度"},
-        {25, -1, PackDate(2025, 1, 26), &TWTallvaneForm::SpBtnLManth, PackDate(2024, 12, 26),
-         u"2025年01月度"},
-        {25, -1, PackDate(2024, 12, 20), &TWTallvaneForm::SpBtnLManth, PackDate(2024, 11, 20),
-         u"2024年11月度"},
-        {25, kDateModeYear, PackDate(2025, 3, 26), &TWTallvaneForm::SpBtnNMonth,
-         PackDate(2026, 3, 26), u"2026年度"},
+        {25, -1, PackDate(2024, 11, 26), "SpBtnNMonth", PackDate(2024, 12, 26), u"2025年01月度"},
+        {25, -1, PackDate(2024, 12, 26), "SpBtnNMonth", PackDate(2025, 1, 26), u"2025年02月度"},
+        {25, -1, PackDate(2025, 1, 26), "SpBtnLManth", PackDate(2024, 12, 26), u"2025年01月度"},
+        {25, -1, PackDate(2024, 12, 20), "SpBtnLManth", PackDate(2024, 11, 20), u"2024年11月度"},
+        {25, kDateModeYear, PackDate(2025, 3, 26), "SpBtnNMonth", PackDate(2026, 3, 26),
+         u"2026年度"},
     };
     dzCARGO& book = OpenBook();
     form.show();
@@ -200,15 +196,15 @@ TEST_F(MainWindowTest, DateNavigationAcrossYearEnds) {
         book.GetViewSettings().closingDay = static_cast<std::uint8_t>(c.closingDay);
         book.SetCurrentDate(c.start);
         form.ShowCurrentDate(c.mode);
-        QTest::mouseClick(form.*(c.button), Qt::LeftButton);
+        QTest::mouseClick(test::Control<QToolButton>(form, c.button), Qt::LeftButton);
         EXPECT_EQ(FormatDate(book.CurrentDate(), u"/L"), FormatDate(c.expected, u"/L"))
             << Caption().toStdString();
         EXPECT_EQ(Caption(), Q(c.caption));
-        EXPECT_TRUE(form.BtnGoToday->isEnabled());
+        EXPECT_TRUE(test::Control<QToolButton>(form, "BtnGoToday")->isEnabled());
     }
-    QTest::mouseClick(form.BtnGoToday, Qt::LeftButton);
+    QTest::mouseClick(test::Control<QToolButton>(form, "BtnGoToday"), Qt::LeftButton);
     EXPECT_TRUE(DateEqual(book.CurrentDate(), PackDate(2024, 5, 1)));
-    EXPECT_FALSE(form.BtnGoToday->isEnabled());
+    EXPECT_FALSE(test::Control<QToolButton>(form, "BtnGoToday")->isEnabled());
 }
 
 TEST_F(MainWindowTest, MonthButtonsFirstLineUpWithTheShownDate) {
@@ -217,26 +213,22 @@ TEST_F(MainWindowTest, MonthButtonsFirstLineUpWithTheShownDate) {
     struct Case {
         PackedDate shown;
         PackedDate current;
-        QToolButton* TWTallvaneForm::*button;
+        const char* button;
         PackedDate expected;
     };
     const Case cases[] = {
         // A click moved the date after the caption was drawn.
-        {PackDate(2024, 3, 10), PackDate(2024, 5, 20), &TWTallvaneForm::SpBtnLManth,
-         PackDate(2024, 2, 10)},
-        {PackDate(2024, 5, 10), PackDate(2024, 3, 20), &TWTallvaneForm::SpBtnLManth,
-         PackDate(2024, 4, 20)},
+        {PackDate(2024, 3, 10), PackDate(2024, 5, 20), "SpBtnLManth", PackDate(2024, 2, 10)},
+        {PackDate(2024, 5, 10), PackDate(2024, 3, 20), "SpBtnLManth", PackDate(2024, 4, 20)},
         // Across the year end the year counts too.
-        {PackDate(2023, 12, 15), PackDate(2024, 1, 10), &TWTallvaneForm::SpBtnLManth,
-         PackDate(2023, 11, 15)},
-        {PackDate(2024, 1, 15), PackDate(2023, 12, 10), &TWTallvaneForm::SpBtnNMonth,
-         PackDate(2024, 2, 15)},
+        {PackDate(2023, 12, 15), PackDate(2024, 1, 10), "SpBtnLManth", PackDate(2023, 11, 15)},
+        {PackDate(2024, 1, 15), PackDate(2023, 12, 10), "SpBtnNMonth", PackDate(2024, 2, 15)},
     };
     for (const Case& c : cases) {
         book.SetCurrentDate(c.shown);
         form.ShowCurrentDate(kDateModeMonth);
         book.SetCurrentDate(c.current);
-        QTest::mouseClick(form.*(c.button), Qt::LeftButton);
+        QTest::mouseClick(test::Control<QToolButton>(form, c.button), Qt::LeftButton);
         EXPECT_EQ(FormatDate(book.CurrentDate(), u"/L"), FormatDate(c.expected, u"/L"));
     }
 }
@@ -294,8 +286,12 @@ TEST_F(MainWindowTest, ScreenshotAt1280x800) {
         QCoreApplication::applicationDirPath() + QStringLiteral("/main-window.png");
     ASSERT_TRUE(form.grab().save(path));
     // The caption centred over the menu bar.
-    const int left = form.PnlCalender->x();
-    EXPECT_NEAR(left, (form.PnlMenuBar->width() - form.PnlCalender->width()) / 2, 1);
+    const int left = test::Control<QFrame>(form, "PnlCalender")->x();
+    EXPECT_NEAR(left,
+                (test::Control<QWidget>(form, "PnlMenuBar")->width() -
+                 test::Control<QFrame>(form, "PnlCalender")->width()) /
+                    2,
+                1);
 }
 
 } // namespace

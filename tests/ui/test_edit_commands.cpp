@@ -9,6 +9,8 @@
 #include "ui/main/EditCommands.h"
 #include "ui/main/Startup.h"
 #include "ui/main/dzMain.h"
+#include "ui/pages/DailyPage.h"
+#include "ui/pages/TablesPage.h"
 #include "ui/widgets/Grid.h"
 
 #include "ui/dialogs/dzEditGoods.h"
@@ -93,7 +95,14 @@ protected:
         DayGrid()->setFocus();
         DayGrid()->SetCurrentCell(2, row);
     }
-    M_TAG* Selected() { return form.Edits().CurrentTarget().entry; }
+    // The entry selected in the shown grid: the day grid's or the ledger list's.
+    M_TAG* Selected() {
+        auto* tables = test::Control<TablesPage>(form, "TabSheetView");
+        if (form.CurrentPage() == tables)
+            return tables->CurrentEntry();
+        return test::Control<DailyPage>(form, "TabSheetSingleInpt")
+            ->EntryOfRow(std::max(0, DayGrid()->Row()));
+    }
     // The amounts of the day grid's entries, top down.
     std::vector<std::int32_t> DayAmounts() {
         std::vector<std::int32_t> amounts;
@@ -123,26 +132,26 @@ protected:
 
 TEST_F(EditCommandsTest, CopyPastesANewEntryOnAnEmptyRowAndOverAnEntryWhichUndoRestores) {
     ASSERT_EQ(DayAmounts(), (std::vector<std::int32_t>{500, 800}));
-    EXPECT_FALSE(form.ActionPaste->isEnabled());
+    EXPECT_FALSE(test::Action(form, "ActionPaste")->isEnabled());
     Select(1);
-    ASSERT_TRUE(form.ActionCopy->isEnabled());
-    form.ActionCopy->trigger();
-    EXPECT_TRUE(form.ActionPaste->isEnabled());
+    ASSERT_TRUE(test::Action(form, "ActionCopy")->isEnabled());
+    test::Action(form, "ActionCopy")->trigger();
+    EXPECT_TRUE(test::Action(form, "ActionPaste")->isEnabled());
 
     Select(3); // the empty row under the entries
-    EXPECT_FALSE(form.ActionCopy->isEnabled());
-    form.ActionPaste->trigger();
+    EXPECT_FALSE(test::Action(form, "ActionCopy")->isEnabled());
+    test::Action(form, "ActionPaste")->trigger();
     EXPECT_EQ(DayAmounts(), (std::vector<std::int32_t>{500, 800, 500}));
     Select(3);
     EXPECT_EQ(MemoOf(Selected()), u"Aのメモ");
     EXPECT_EQ(static_cast<PackedDate>(Selected()->sortKey) & ~kDateTimeMask, PackDate(2024, 5, 15));
 
     Select(2); // over B: its content becomes A's, its day stays
-    form.ActionPaste->trigger();
+    test::Action(form, "ActionPaste")->trigger();
     EXPECT_EQ(ReadEntryBody(Record(b))->amount, 500);
-    ASSERT_TRUE(form.ActionUndo->isEnabled());
+    ASSERT_TRUE(test::Action(form, "ActionUndo")->isEnabled());
     Select(2);
-    form.ActionUndo->trigger();
+    test::Action(form, "ActionUndo")->trigger();
     EXPECT_EQ(ReadEntryBody(Record(b))->amount, 800);
     EXPECT_EQ(DayAmounts(), (std::vector<std::int32_t>{500, 800, 500}));
 }
@@ -150,15 +159,15 @@ TEST_F(EditCommandsTest, CopyPastesANewEntryOnAnEmptyRowAndOverAnEntryWhichUndoR
 TEST_F(EditCommandsTest, RemoveAsksAndUndoBringsTheEntryBackAcrossAReopen) {
     Select(1);
     responder.Expect(MessageAnswer::No, u"削除してよろしいですか？\n\n品名：食料品");
-    form.ActionRemove->trigger();
+    test::Action(form, "ActionRemove")->trigger();
     EXPECT_EQ(DayAmounts(), (std::vector<std::int32_t>{500, 800}));
     Select(1);
     responder.Expect(MessageAnswer::Yes, u"品名：食料品");
-    form.ActionRemove->trigger();
+    test::Action(form, "ActionRemove")->trigger();
     EXPECT_EQ(DayAmounts(), (std::vector<std::int32_t>{800}));
     Select(1);
-    form.ActionUndo->trigger();
-    EXPECT_FALSE(form.ActionUndo->isEnabled()); // one step only
+    test::Action(form, "ActionUndo")->trigger();
+    EXPECT_FALSE(test::Action(form, "ActionUndo")->isEnabled()); // one step only
     const std::vector<std::int32_t> back = DayAmounts();
     EXPECT_EQ(back.size(), 2u);
     Reopen();
@@ -173,28 +182,28 @@ TEST_F(EditCommandsTest, RemoveAsksAndUndoBringsTheEntryBackAcrossAReopen) {
 
 TEST_F(EditCommandsTest, CommandsNeedTheGridToHaveTheKeyboard) {
     Select(1);
-    form.ActionCopy->trigger();
+    test::Action(form, "ActionCopy")->trigger();
     test::Control<QWidget>(form, "EditMemo")->setFocus();
-    form.ActionRemove->trigger(); // no question: the grid is not the target
-    form.ActionPaste->trigger();
+    test::Action(form, "ActionRemove")->trigger(); // no question: the grid is not the target
+    test::Action(form, "ActionPaste")->trigger();
     EXPECT_EQ(DayAmounts(), (std::vector<std::int32_t>{500, 800}));
 }
 
 TEST_F(EditCommandsTest, MoveUpAndDownStayWithinTheDayAndTheOrderIsSaved) {
     Select(1);
-    form.ActionMoveUp->trigger(); // the first row stays
+    test::Action(form, "ActionMoveUp")->trigger(); // the first row stays
     Select(2);
-    form.ActionMoveDown->trigger(); // so does the last
+    test::Action(form, "ActionMoveDown")->trigger(); // so does the last
     EXPECT_EQ(DayAmounts(), (std::vector<std::int32_t>{500, 800}));
     Select(2);
-    ASSERT_TRUE(form.ActionMoveUp->isEnabled());
-    form.ActionMoveUp->trigger();
+    ASSERT_TRUE(test::Action(form, "ActionMoveUp")->isEnabled());
+    test::Action(form, "ActionMoveUp")->trigger();
     EXPECT_EQ(Selected(), Record(b)); // the moved entry stays selected
     EXPECT_EQ(DayAmounts(), (std::vector<std::int32_t>{800, 500}));
     Reopen();
     EXPECT_EQ(DayAmounts(), (std::vector<std::int32_t>{800, 500}));
     Select(1);
-    form.ActionMoveDown->trigger();
+    test::Action(form, "ActionMoveDown")->trigger();
     EXPECT_EQ(DayAmounts(), (std::vector<std::int32_t>{500, 800}));
 }
 
@@ -204,20 +213,20 @@ TEST_F(EditCommandsTest, PasteOntoAStatementEntryKeepsItsMemoInFront) {
     ASSERT_NE(Book().ApplyEntryEdit(Record(b), body, nullptr), nullptr);
     ASSERT_NE(Book().SetEntryMemo(Record(b), u"明細"), nullptr);
     Select(1);
-    form.ActionCopy->trigger();
+    test::Action(form, "ActionCopy")->trigger();
     Select(2);
-    form.ActionPaste->trigger();
+    test::Action(form, "ActionPaste")->trigger();
     EXPECT_EQ(MemoOf(Record(b)), u"明細、Aのメモ");
 }
 
 TEST_F(EditCommandsTest, AnEntryInTheCopyBufferIsNotPastedIntoTheCalendar) {
     Select(1);
-    form.ActionCopy->trigger();
-    form.ActionView4->trigger();
+    test::Action(form, "ActionCopy")->trigger();
+    test::Action(form, "ActionView4")->trigger();
     QWidget* calendar = test::Control<QWidget>(form, "CalGrid");
     calendar->setFocus();
     const std::int32_t used = Book().Records().SlotCount() - Book().Records().FreeCount();
-    form.ActionPaste->trigger();
+    test::Action(form, "ActionPaste")->trigger();
     EXPECT_EQ(Book().Records().SlotCount() - Book().Records().FreeCount(), used);
 }
 
@@ -233,14 +242,14 @@ TEST_F(EditCommandsTest, ABalanceSettingOffersTheAdjustmentInPlaceOfEditCopyAndM
         Select(row);
         ASSERT_NE(Selected(), nullptr);
     }
-    EXPECT_TRUE(form.ActionCalcBalance->isVisible());
-    EXPECT_FALSE(form.ActionEdit->isEnabled());
-    EXPECT_FALSE(form.ActionCopy->isEnabled());
-    EXPECT_FALSE(form.ActionMoveUp->isEnabled());
-    EXPECT_TRUE(form.ActionRemove->isEnabled());
+    EXPECT_TRUE(test::Action(form, "ActionCalcBalance")->isVisible());
+    EXPECT_FALSE(test::Action(form, "ActionEdit")->isEnabled());
+    EXPECT_FALSE(test::Action(form, "ActionCopy")->isEnabled());
+    EXPECT_FALSE(test::Action(form, "ActionMoveUp")->isEnabled());
+    EXPECT_TRUE(test::Action(form, "ActionRemove")->isEnabled());
     Select(1);
-    EXPECT_FALSE(form.ActionCalcBalance->isVisible());
-    EXPECT_TRUE(form.ActionEdit->isEnabled());
+    EXPECT_FALSE(test::Action(form, "ActionCalcBalance")->isVisible());
+    EXPECT_TRUE(test::Action(form, "ActionEdit")->isEnabled());
 }
 
 // The bank's ledger on the tables page with the bank's one entry selected.
@@ -250,7 +259,7 @@ protected:
         EditCommandsTest::SetUp();
         bank = Book().Accounts()[1]->id;
         x = Add(PackDate(2024, 5, 15), 900, u"", bank);
-        form.ActionView2->trigger();
+        test::Action(form, "ActionView2")->trigger();
         auto* box = test::Control<QListWidget>(form, "ListSelBox");
         const QString name = QString::fromStdU16String(Book().GetAccountName(bank));
         for (int row = 0; row < box->count(); ++row)
@@ -272,10 +281,12 @@ protected:
 };
 
 TEST_F(LedgerEditTest, APasteIntoAnAccountsLedgerStaysInThatAccount) {
-    ASSERT_EQ(form.Edits().CurrentTarget().kind, EditCommands::Target::kLedgerList);
+    auto* tables = test::Control<TablesPage>(form, "TabSheetView");
+    ASSERT_EQ(form.CurrentPage(), tables);
+    ASSERT_TRUE(tables->IsLedgerMode());
     Book().StoreEditBuffer(Record(a), DataBuffer::kCopied); // a cash entry
     form.Edits().UpdateEditActions();
-    form.ActionPaste->trigger();
+    test::Action(form, "ActionPaste")->trigger();
     const DvData body = ReadEntryBody(Record(x)).value();
     EXPECT_EQ(body.amount, 500);
     EXPECT_EQ(body.accountId, bank);
@@ -289,10 +300,10 @@ TEST_F(LedgerEditTest, EditFromTheLedgerChangesTheEntryAndCanBeUndone) {
         money->setText(QStringLiteral("1234"));
         QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("BtnOk")), Qt::LeftButton);
     });
-    form.ActionEdit->trigger();
+    test::Action(form, "ActionEdit")->trigger();
     EXPECT_EQ(ReadEntryBody(Record(x))->amount, 1234);
     EXPECT_EQ(form.focusWidget(), list);
-    form.ActionUndo->trigger();
+    test::Action(form, "ActionUndo")->trigger();
     EXPECT_EQ(ReadEntryBody(Record(x))->amount, 900);
 }
 

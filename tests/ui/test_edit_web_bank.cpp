@@ -4,6 +4,7 @@
 #include "store/records/BodyAccess.h"
 #include "tests/store/MasterTree.h"
 #include "tests/support/TestSupport.h"
+#include "tests/ui/FindControl.h"
 #include "ui/dialogs/dvEditWebBank.h"
 #include "ui/widgets/Grid.h"
 
@@ -69,20 +70,22 @@ TEST_F(EditWebBankTest, ASampleGivesTheLayoutAndSavingStoresIt) {
     TEditWebBankForm form(book, nullptr);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    QTest::mouseClick(form.OpnCsv, Qt::LeftButton);
+    QTest::mouseClick(test::Control<QPushButton>(form, "OpnCsv"), Qt::LeftButton);
     // Line 8 has the most fields: the data begin on line 9.
-    EXPECT_EQ(form.ParaGrid->Text(1, 0), QStringLiteral("9行目 (2024/01/05)"));
-    EXPECT_EQ(form.ParaGrid->Text(1, 1), QStringLiteral("1列目"));
-    EXPECT_EQ(form.ParaGrid->Text(1, 2), QStringLiteral("5列目"));
-    EXPECT_EQ(form.ParaGrid->Text(1, 6), QStringLiteral("7列目"));
-    EXPECT_EQ(form.SampleGrid->Text(1, 8), QStringLiteral("取引日"));
-    EXPECT_TRUE(form.LblFile->text().startsWith(QStringLiteral(" File: ")));
-    Type(form.EditName, QStringLiteral("My Yucho"));
-    Type(form.EditUrl1, QStringLiteral("https://example.jp/login"));
+    EXPECT_EQ(test::Control<Grid>(form, "ParaGrid")->Text(1, 0),
+              QStringLiteral("9行目 (2024/01/05)"));
+    EXPECT_EQ(test::Control<Grid>(form, "ParaGrid")->Text(1, 1), QStringLiteral("1列目"));
+    EXPECT_EQ(test::Control<Grid>(form, "ParaGrid")->Text(1, 2), QStringLiteral("5列目"));
+    EXPECT_EQ(test::Control<Grid>(form, "ParaGrid")->Text(1, 6), QStringLiteral("7列目"));
+    EXPECT_EQ(test::Control<Grid>(form, "Grid")->Text(1, 8), QStringLiteral("取引日"));
+    EXPECT_TRUE(
+        test::Control<QLabel>(form, "LblFile")->text().startsWith(QStringLiteral(" File: ")));
+    Type(test::Control<QLineEdit>(form, "EditName"), QStringLiteral("My Yucho"));
+    Type(test::Control<QLineEdit>(form, "EditUrl1"), QStringLiteral("https://example.jp/login"));
     const QString path =
         QCoreApplication::applicationDirPath() + QStringLiteral("/edit-web-bank.png");
     ASSERT_TRUE(form.grab().save(path));
-    QTest::mouseClick(form.BtnOk, Qt::LeftButton);
+    QTest::mouseClick(test::Control<QPushButton>(form, "BtnOk"), Qt::LeftButton);
     EXPECT_EQ(form.result(), QDialog::Accepted);
 
     const InstitutionRecord saved = *ReadInstitution(form.Record());
@@ -104,14 +107,14 @@ TEST_F(EditWebBankTest, ChoosingTheFirstLineAndAColumnThroughTheLists) {
     TEditWebBankForm form(book, nullptr);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    QTest::mouseClick(form.OpnCsv, Qt::LeftButton);
-    ClickCell(*form.ParaGrid, 1, 0);
-    Choose(form.CmbRow, 0); // 1行目: nothing is skipped
-    ClickCell(*form.ParaGrid, 1, 3);
-    Choose(form.CmbCol, 0); // no second description
-    EXPECT_FALSE(form.CmbCol->isVisible());
-    Type(form.EditName, QStringLiteral("Bank"));
-    QTest::mouseClick(form.BtnOk, Qt::LeftButton);
+    QTest::mouseClick(test::Control<QPushButton>(form, "OpnCsv"), Qt::LeftButton);
+    ClickCell(*test::Control<Grid>(form, "ParaGrid"), 1, 0);
+    Choose(test::Control<QComboBox>(form, "CmbRow"), 0); // 1行目: nothing is skipped
+    ClickCell(*test::Control<Grid>(form, "ParaGrid"), 1, 3);
+    Choose(test::Control<QComboBox>(form, "CmbCol"), 0); // no second description
+    EXPECT_FALSE(test::Control<QComboBox>(form, "CmbCol")->isVisible());
+    Type(test::Control<QLineEdit>(form, "EditName"), QStringLiteral("Bank"));
+    QTest::mouseClick(test::Control<QPushButton>(form, "BtnOk"), Qt::LeftButton);
     const std::span<std::uint8_t> body = ReadFullBody(form.Record());
     EXPECT_EQ(static_cast<std::int8_t>(body[47]), -1);
     EXPECT_EQ(body[51] >> 4, 15);
@@ -124,14 +127,14 @@ TEST_F(EditWebBankTest, ABuiltInBankKeepsItsLayoutAndAddress) {
     TEditWebBankForm form(book, record);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    EXPECT_EQ(form.EditName->text(), QStringLiteral("三菱UFJ銀行"));
-    EXPECT_EQ(form.ParaGrid->Text(1, 0), QStringLiteral("2行目"));
-    EXPECT_EQ(form.ParaGrid->Text(1, 2), QStringLiteral("3列目"));
-    EXPECT_EQ(form.ParaGrid->Text(1, 3), QString());
-    EXPECT_FALSE(form.GrpCsv->isEnabled());
-    Type(form.EditName, QStringLiteral("MUFG"));
-    Type(form.EditUrl1, QString());
-    QTest::mouseClick(form.BtnOk, Qt::LeftButton);
+    EXPECT_EQ(test::Control<QLineEdit>(form, "EditName")->text(), QStringLiteral("三菱UFJ銀行"));
+    EXPECT_EQ(test::Control<Grid>(form, "ParaGrid")->Text(1, 0), QStringLiteral("2行目"));
+    EXPECT_EQ(test::Control<Grid>(form, "ParaGrid")->Text(1, 2), QStringLiteral("3列目"));
+    EXPECT_EQ(test::Control<Grid>(form, "ParaGrid")->Text(1, 3), QString());
+    EXPECT_FALSE(test::Control<QGroupBox>(form, "GrpCsv")->isEnabled());
+    Type(test::Control<QLineEdit>(form, "EditName"), QStringLiteral("MUFG"));
+    Type(test::Control<QLineEdit>(form, "EditUrl1"), QString());
+    QTest::mouseClick(test::Control<QPushButton>(form, "BtnOk"), Qt::LeftButton);
     EXPECT_EQ(form.result(), QDialog::Accepted);
     const std::span<std::uint8_t> after = ReadFullBody(record);
     EXPECT_TRUE(std::equal(before.begin() + 46, before.end(), after.begin() + 46));
@@ -142,7 +145,7 @@ TEST_F(EditWebBankTest, AnEmptyNameLeavesTheDialogOpen) {
     TEditWebBankForm form(book, nullptr);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    QTest::mouseClick(form.BtnOk, Qt::LeftButton);
+    QTest::mouseClick(test::Control<QPushButton>(form, "BtnOk"), Qt::LeftButton);
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(InstitutionRecords(book).size(), 10u);
 }
@@ -156,8 +159,8 @@ TEST_F(EditWebBankTest, TheTestButtonOpensOnlyWebAddresses) {
     TEditWebBankForm form(book, nullptr);
     form.show();
     for (const char* typed : {"www.example.jp", "file:///etc/passwd", "/usr/bin/xterm"}) {
-        Type(form.EditUrl1, QString::fromUtf8(typed));
-        QTest::mouseClick(form.BtnTest, Qt::LeftButton);
+        Type(test::Control<QLineEdit>(form, "EditUrl1"), QString::fromUtf8(typed));
+        QTest::mouseClick(test::Control<QPushButton>(form, "BtnTest"), Qt::LeftButton);
     }
     platform::SetShellHook({});
     EXPECT_EQ(opened, (std::vector<std::u16string>{u"https://www.example.jp"}));

@@ -16,6 +16,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/BookFiles.h"
+#include "tests/ui/FindControl.h"
 #include "ui/dialogs/FileDialogs.h"
 #include "ui/main/FileCommands.h"
 #include "ui/main/RegistrySettings.h"
@@ -196,7 +197,7 @@ TEST_F(FileCommandsTest, SaveAsCopiesTheWrittenBookAndOpensTheCopy) {
     OpenAndShow(book);
     DialogScript dialogs;
     dialogs.Answer(dir.File(u"写し")); // no extension typed
-    form.ActionFileSaveAs->trigger();
+    test::Action(form, "ActionFileSaveAs")->trigger();
     ASSERT_EQ(dialogs.asked.size(), 1u);
     EXPECT_EQ(dialogs.asked[0].title, u"名前を付けて保存");
     EXPECT_EQ(dialogs.asked[0].fileName, u"家計簿");
@@ -214,7 +215,7 @@ TEST_F(FileCommandsTest, SaveAsOverAnExistingBookReplacesItAndItsCrashCopy) {
     OpenAndShow(MakeBook(u"家計簿.dvb", 20));
     DialogScript dialogs;
     dialogs.Answer(other);
-    form.ActionFileSaveAs->trigger();
+    test::Action(form, "ActionFileSaveAs")->trigger();
     EXPECT_EQ(OpenPath(), other);
     EXPECT_EQ(OpenClosingDay(), 20) << "no restore from the replaced book's crash copy";
 }
@@ -230,7 +231,7 @@ TEST_F(FileCommandsTest, SaveAsThatCannotWriteKeepsTheOldBookAndTheFolder) {
     r.Expect(MessageAnswer::Ok, kSaveAsFailed);
     DialogScript dialogs;
     dialogs.Answer(lockedDir.File(u"there.dvb"));
-    form.ActionFileSaveAs->trigger();
+    test::Action(form, "ActionFileSaveAs")->trigger();
     EXPECT_EQ(OpenPath(), book) << "the old book is open again";
     EXPECT_EQ(ReadFileBytes(lockedDir.File(u"there.dvb")), "kept");
     EXPECT_EQ(platform::FolderFileNames(lockedDir.Path()).size(), 1u) << "no leftovers";
@@ -246,11 +247,11 @@ TEST_F(FileCommandsTest, SaveAsOnAFailingDiskStopsBeforeTheBookIsClosed) {
     DialogScript dialogs;
     dialogs.Answer(dir.File(u"写し.dvb"));
     platform::SetWriteFaultPlan({.failAtWrite = 1, .diskFull = true});
-    form.ActionFileSaveAs->trigger();
+    test::Action(form, "ActionFileSaveAs")->trigger();
     platform::ClearWriteFaultPlan();
     EXPECT_EQ(OpenPath(), book) << "the book stays open with what it holds";
     EXPECT_FALSE(Exists(dir.File(u"写し.dvb")));
-    EXPECT_TRUE(form.MainPage->isVisible());
+    EXPECT_TRUE(test::Control<QTabWidget>(form, "MainPage")->isVisible());
 }
 
 TEST_F(FileCommandsTest, OpenCancelledOrDamagedKeepsTheOpenBook) {
@@ -261,7 +262,7 @@ TEST_F(FileCommandsTest, OpenCancelledOrDamagedKeepsTheOpenBook) {
     {
         DialogScript dialogs;
         dialogs.Answer(std::nullopt);
-        form.ActionFileOpen->trigger();
+        test::Action(form, "ActionFileOpen")->trigger();
         EXPECT_EQ(dialogs.asked.at(0).title, u"家計簿ファイルを開く");
         EXPECT_EQ(OpenPath(), book);
     }
@@ -270,7 +271,7 @@ TEST_F(FileCommandsTest, OpenCancelledOrDamagedKeepsTheOpenBook) {
     r.Expect(MessageAnswer::Ok, kCannotOpen);
     DialogScript dialogs;
     dialogs.Answer(damaged);
-    form.ActionFileOpen->trigger();
+    test::Action(form, "ActionFileOpen")->trigger();
     EXPECT_EQ(r.Pending(), 0u);
     EXPECT_EQ(OpenPath(), book);
     EXPECT_EQ(OpenClosingDay(), 20);
@@ -283,16 +284,16 @@ TEST_F(FileCommandsTest, OpenAndNewSwitchBooks) {
     OpenAndShow(first);
     DialogScript dialogs;
     dialogs.Answer(second).Answer(dir.File(u"新しい"));
-    form.ActionFileOpen->trigger();
+    test::Action(form, "ActionFileOpen")->trigger();
     EXPECT_EQ(OpenPath(), second);
     EXPECT_EQ(OpenClosingDay(), 7);
     test::Responder r; // the new book takes a fresh copy of the master beside it
     r.Expect(MessageAnswer::No, u"品名ファイルが見つかりません。");
-    form.ActionFileNew->trigger();
+    test::Action(form, "ActionFileNew")->trigger();
     EXPECT_EQ(dialogs.asked.at(1).fileName, u"ユーザーの通帳");
     EXPECT_EQ(OpenPath(), dir.File(u"新しい.dvb"));
     EXPECT_EQ(OpenClosingDay(), 0);
-    EXPECT_TRUE(form.MainPage->isVisible());
+    EXPECT_TRUE(test::Control<QTabWidget>(form, "MainPage")->isVisible());
 }
 
 TEST_F(FileCommandsTest, ARefusedCloseEndsTheCommandBeforeItsDialog) {
@@ -303,7 +304,7 @@ TEST_F(FileCommandsTest, ARefusedCloseEndsTheCommandBeforeItsDialog) {
     r.Expect(MessageAnswer::No, u"閉じてよろしいですか");
     r.Expect(MessageAnswer::Ok, u"処理を中断しました。");
     DialogScript dialogs; // no dialog asked
-    form.ActionFileSaveAs->trigger();
+    test::Action(form, "ActionFileSaveAs")->trigger();
     EXPECT_EQ(OpenPath(), book);
 }
 
@@ -326,7 +327,7 @@ TEST_F(FileCommandsTest, ABookAnotherProcessHoldsIsNeitherReplacedNorOpened) {
         r.Expect(MessageAnswer::Ok, kSaveAsFailed);
         DialogScript dialogs;
         dialogs.Answer(held);
-        form.ActionFileSaveAs->trigger();
+        test::Action(form, "ActionFileSaveAs")->trigger();
         EXPECT_EQ(OpenPath(), book);
     }
     {
@@ -334,7 +335,7 @@ TEST_F(FileCommandsTest, ABookAnotherProcessHoldsIsNeitherReplacedNorOpened) {
         r.Expect(MessageAnswer::Ok, u"他のユーザーまたはアプリが使用中です。");
         DialogScript dialogs;
         dialogs.Answer(held);
-        form.ActionFileOpen->trigger();
+        test::Action(form, "ActionFileOpen")->trigger();
         EXPECT_EQ(OpenPath(), book);
         EXPECT_EQ(OpenClosingDay(), 20);
     }
@@ -368,7 +369,7 @@ TEST_F(RestoreTest, TheOldestBackupOfTheOpenBookComesBackAndTheBookIsKept) {
     r.Expect(MessageAnswer::Yes, u"上書きしようとしているファイル名：\n" + book);
     DialogScript dialogs;
     dialogs.Answer(oldest);
-    form.ActionBackupRestore->trigger();
+    test::Action(form, "ActionBackupRestore")->trigger();
     EXPECT_EQ(dialogs.asked.at(0).folder, backups);
     EXPECT_EQ(OpenPath(), book);
     EXPECT_EQ(OpenClosingDay(), 9) << "the backup's state, though closing pruned it";
@@ -390,7 +391,7 @@ TEST_F(RestoreTest, BadNamesAndADeclinedOverwriteChangeNothing) {
         r.Expect(MessageAnswer::Ok, u"処理を中断しました");
         DialogScript dialogs;
         dialogs.Answer(answer == MessageAnswer::Ok ? oddName : oldest);
-        form.ActionBackupRestore->trigger();
+        test::Action(form, "ActionBackupRestore")->trigger();
         EXPECT_EQ(r.Pending(), 0u);
         EXPECT_EQ(OpenPath(), book);
         EXPECT_EQ(OpenClosingDay(), 20);
@@ -409,7 +410,7 @@ TEST_F(RestoreTest, ARestoreIntoAFolderThatCannotBeWrittenKeepsTheBookOpen) {
     r.Expect(MessageAnswer::Ok, kRestoreFailed);
     DialogScript dialogs;
     dialogs.Answer(oldest);
-    form.ActionBackupRestore->trigger();
+    test::Action(form, "ActionBackupRestore")->trigger();
     EXPECT_EQ(OpenPath(), book);
     EXPECT_EQ(OpenClosingDay(), 20);
     EXPECT_TRUE(ReadFileBytes(book) == bookBytes);
@@ -423,7 +424,7 @@ TEST_F(RestoreTest, WithoutABookTheDefaultFolderIsTheTarget) {
     r.Expect(MessageAnswer::No, u"品名ファイルが見つかりません。");
     DialogScript dialogs;
     dialogs.Answer(oldest);
-    form.ActionBackupRestore->trigger();
+    test::Action(form, "ActionBackupRestore")->trigger();
     EXPECT_EQ(dialogs.asked.at(0).folder, folder + u"tvBackup/");
     EXPECT_EQ(OpenPath(), folder + u"家計簿.dvb");
     EXPECT_EQ(OpenClosingDay(), 9);
@@ -462,7 +463,7 @@ TEST_F(FileCommandsTest, ItemFileCopiesTakeTheRightSourceAndAsk) {
     {
         test::Responder r;
         r.Expect(MessageAnswer::Yes, u"既に品名ファイルがあります。");
-        form.ActionGoodsCreateMyDocument->trigger();
+        test::Action(form, "ActionGoodsCreateMyDocument")->trigger();
         EXPECT_TRUE(SameBytes(data + kItemFileName, master)) << "the master beside the program";
     }
     EXPECT_FALSE(CopyMasterItemFile(1, std::nullopt)) << "no shared documents folder here";
@@ -487,7 +488,7 @@ TEST_F(FileCommandsTest, RecreatingBesideTheBookReopensIt) {
     test::Responder r;
     r.Expect(MessageAnswer::Yes, u"既に品名ファイルがあります。");
     r.Expect(MessageAnswer::Ok, u"品名ファイルを再作成しました。");
-    form.ActionGoodsCreate->trigger();
+    test::Action(form, "ActionGoodsCreate")->trigger();
     EXPECT_EQ(OpenPath(), book);
     EXPECT_EQ(OpenClosingDay(), 20);
 }
@@ -496,19 +497,19 @@ TEST_F(FileCommandsTest, RecreatingBesideTheBookReopensIt) {
 
 TEST_F(FileCommandsTest, MonthViewTogglesAndFixedChargesAsk) {
     OpenAndShow(MakeBook(u"家計簿.dvb"));
-    form.ActionViewMonth->trigger();
+    test::Action(form, "ActionViewMonth")->trigger();
     EXPECT_EQ(CurrentBook()->GetViewSettings().monthView, 1);
     EXPECT_EQ(CurrentBook()->GetViewSettings().changed, 1);
-    EXPECT_TRUE(form.ActionViewMonth->isChecked());
-    form.ActionViewMonth->trigger();
+    EXPECT_TRUE(test::Action(form, "ActionViewMonth")->isChecked());
+    test::Action(form, "ActionViewMonth")->trigger();
     EXPECT_EQ(CurrentBook()->GetViewSettings().monthView, 0);
-    EXPECT_FALSE(form.ActionViewMonth->isChecked());
+    EXPECT_FALSE(test::Action(form, "ActionViewMonth")->isChecked());
 
     test::Responder r;
     r.Expect(MessageAnswer::No, u"5月分の固定費を記入します。");
     r.Expect(MessageAnswer::Yes, u"5月分の固定費を記入します。");
-    form.ActionFixedInput->trigger();
-    form.ActionFixedInput->trigger();
+    test::Action(form, "ActionFixedInput")->trigger();
+    test::Action(form, "ActionFixedInput")->trigger();
     EXPECT_EQ(r.Pending(), 0u);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/dialogs/LineInput.h"
 
 #include "tests/support/TestSupport.h"
+#include "tests/ui/FindControl.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -38,12 +39,14 @@ TEST_F(LineInputDialogTest, SeventyTypedCharactersAreCutToSixtyFourWithTheMessag
     InitLineInputRequest(request);
     request.prompt = u"新しいタグの名前を入力してください。";
     WhenShown([](TLInputForm& form) {
-        EXPECT_EQ(form.LblTitle->text(), QStringLiteral("新しいタグの名前を入力してください。"));
-        EXPECT_EQ(form.LblComment->text(), QStringLiteral("※ 64文字以内"));
-        EXPECT_FALSE(form.PnlGroup->isVisibleTo(&form));
-        form.EditWord->clear();
-        QTest::keyClicks(form.EditWord, QString(70, QLatin1Char('t')));
-        QTest::mouseClick(form.BtnOk, Qt::LeftButton);
+        EXPECT_EQ(test::Control<QLabel>(form, "LblTitle")->text(),
+                  QStringLiteral("新しいタグの名前を入力してください。"));
+        EXPECT_EQ(test::Control<QLabel>(form, "LblComment")->text(),
+                  QStringLiteral("※ 64文字以内"));
+        EXPECT_FALSE(test::Control<QWidget>(form, "PnlGroup")->isVisibleTo(&form));
+        test::Control<QLineEdit>(form, "EditWord")->clear();
+        QTest::keyClicks(test::Control<QLineEdit>(form, "EditWord"), QString(70, QLatin1Char('t')));
+        QTest::mouseClick(test::Control<QPushButton>(form, "BtnOk"), Qt::LeftButton);
     });
     test::Responder messages;
     messages.Expect(platform::MessageAnswer::Ok, u"文字数を制限内に調整しました。");
@@ -59,13 +62,13 @@ TEST_F(LineInputDialogTest, CancelKeepsTheTextAndTheGroupChangeIsKept) {
     request.groupList = &groups;
     request.groupIndex = 2;
     WhenShown([](TLInputForm& form) {
-        EXPECT_TRUE(form.PnlGroup->isVisibleTo(&form));
-        EXPECT_EQ(form.CmbGroup->count(), 3);
-        EXPECT_EQ(form.CmbGroup->currentIndex(), 2);
-        EXPECT_EQ(form.EditWord->text(), QStringLiteral("元の名前"));
-        form.CmbGroup->setCurrentIndex(0);
-        QTest::keyClicks(form.EditWord, QStringLiteral("abc"));
-        QTest::keyClick(form.EditWord, Qt::Key_Escape);
+        EXPECT_TRUE(test::Control<QWidget>(form, "PnlGroup")->isVisibleTo(&form));
+        EXPECT_EQ(test::Control<QComboBox>(form, "CmbGroup")->count(), 3);
+        EXPECT_EQ(test::Control<QComboBox>(form, "CmbGroup")->currentIndex(), 2);
+        EXPECT_EQ(test::Control<QLineEdit>(form, "EditWord")->text(), QStringLiteral("元の名前"));
+        test::Control<QComboBox>(form, "CmbGroup")->setCurrentIndex(0);
+        QTest::keyClicks(test::Control<QLineEdit>(form, "EditWord"), QStringLiteral("abc"));
+        QTest::keyClick(test::Control<QLineEdit>(form, "EditWord"), Qt::Key_Escape);
     });
     MString text(u"元の名前");
     EXPECT_FALSE(ShowLineInputRequest(text, request));
@@ -75,9 +78,10 @@ TEST_F(LineInputDialogTest, CancelKeepsTheTextAndTheGroupChangeIsKept) {
 
 TEST_F(LineInputDialogTest, EnterTakesAnAnswerWithinTheLimit) {
     WhenShown([](TLInputForm& form) {
-        EXPECT_EQ(form.LblComment->text(), QStringLiteral("※ 英数字8文字以内"));
-        form.EditWord->setText(QStringLiteral("pass1234"));
-        QTest::keyClick(form.EditWord, Qt::Key_Return);
+        EXPECT_EQ(test::Control<QLabel>(form, "LblComment")->text(),
+                  QStringLiteral("※ 英数字8文字以内"));
+        test::Control<QLineEdit>(form, "EditWord")->setText(QStringLiteral("pass1234"));
+        QTest::keyClick(test::Control<QLineEdit>(form, "EditWord"), Qt::Key_Return);
     });
     MString text;
     EXPECT_TRUE(ShowLineInputDialog(u"パスワード", text, u"", -8, false));

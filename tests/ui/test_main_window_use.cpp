@@ -87,16 +87,21 @@ TEST_F(MainWindowUseTest, MenusAndDateNavigationNeverOverlap) {
     for (int width : {1024, form.minimumWidth()}) {
         ShowAtWidth(width);
         ASSERT_EQ(form.width(), width);
-        const QRect navigation = form.PnlCalender->geometry();
-        for (QAction* menu : form.MainMenuBar->actions()) {
+        const QRect navigation = test::Control<QFrame>(form, "PnlCalender")->geometry();
+        for (QAction* menu : test::Control<QMenuBar>(form, "MainMenuBar")->actions()) {
             if (!menu->isVisible())
                 continue;
-            const QRect caption = form.MainMenuBar->actionGeometry(menu).translated(
-                form.MainMenuBar->mapTo(form.PnlMenuBar, QPoint(0, 0)));
+            const QRect caption =
+                test::Control<QMenuBar>(form, "MainMenuBar")
+                    ->actionGeometry(menu)
+                    .translated(
+                        test::Control<QMenuBar>(form, "MainMenuBar")
+                            ->mapTo(test::Control<QWidget>(form, "PnlMenuBar"), QPoint(0, 0)));
             EXPECT_FALSE(caption.intersects(navigation))
                 << menu->text().toStdString() << " at width " << width;
         }
-        EXPECT_LE(navigation.right(), form.PnlMenuBar->rect().right()) << "width " << width;
+        EXPECT_LE(navigation.right(), test::Control<QWidget>(form, "PnlMenuBar")->rect().right())
+            << "width " << width;
     }
 }
 
@@ -104,28 +109,40 @@ TEST_F(MainWindowUseTest, FontButtonsSitInTheToolBarAtEveryWidth) {
     OpenAndShow(MakeBook(u"家計簿.dvb"));
     for (int width : {1024, form.minimumWidth()}) {
         ShowAtWidth(width);
-        for (QToolButton* button : {form.SpBtnFon1, form.SpBtnFon2, form.SpBtnFon3})
+        for (QToolButton* button : {test::Control<QToolButton>(form, "SpBtnFon1"),
+                                    test::Control<QToolButton>(form, "SpBtnFon2"),
+                                    test::Control<QToolButton>(form, "SpBtnFon3")})
             EXPECT_TRUE(button->isVisible()) << button->text().toStdString() << " at " << width;
         const auto* overflow =
-            form.ToolBarMain->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+            test::Control<QToolBar>(form, "ToolBarMain")
+                ->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
         EXPECT_TRUE(overflow == nullptr || !overflow->isVisible()) << "overflow at " << width;
     }
 }
 
 TEST_F(MainWindowUseTest, ToolButtonsAndTheTodayButtonShowTheirImages) {
     OpenAndShow(MakeBook(u"家計簿.dvb"));
-    for (QAction* action : {form.ActionUndo, form.ActionCopy, form.ActionPaste, form.ActionEdit,
-                            form.ActionRemove, form.ActionPrint, form.ActionPrintPreView}) {
+    for (QAction* action : {test::Action(form, "ActionUndo"), test::Action(form, "ActionCopy"),
+                            test::Action(form, "ActionPaste"), test::Action(form, "ActionEdit"),
+                            test::Action(form, "ActionRemove"), test::Action(form, "ActionPrint"),
+                            test::Action(form, "ActionPrintPreView")}) {
         EXPECT_FALSE(action->icon().isNull()) << action->text().toStdString();
-        const auto* button = qobject_cast<QToolButton*>(form.ToolBarMain->widgetForAction(action));
+        const auto* button = qobject_cast<QToolButton*>(
+            test::Control<QToolBar>(form, "ToolBarMain")->widgetForAction(action));
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
     }
-    for (QToolButton* button : {form.ImpWebBtn, form.BtnEMoney, form.BtnGoToday, form.SpBtnLManth,
-                                form.SpBtnLDay, form.SpBtnNDay, form.SpBtnNMonth})
+    for (QToolButton* button : {test::Control<QToolButton>(form, "ImpWebBtn"),
+                                test::Control<QToolButton>(form, "BtnEMoney"),
+                                test::Control<QToolButton>(form, "BtnGoToday"),
+                                test::Control<QToolButton>(form, "SpBtnLManth"),
+                                test::Control<QToolButton>(form, "SpBtnLDay"),
+                                test::Control<QToolButton>(form, "SpBtnNDay"),
+                                test::Control<QToolButton>(form, "SpBtnNMonth")})
         EXPECT_FALSE(button->icon().isNull()) << button->objectName().toStdString();
-    EXPECT_EQ(form.BtnGoToday->text(), QStringLiteral("今日"));
-    EXPECT_EQ(form.BtnGoToday->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    EXPECT_EQ(test::Control<QToolButton>(form, "BtnGoToday")->text(), QStringLiteral("今日"));
+    EXPECT_EQ(test::Control<QToolButton>(form, "BtnGoToday")->toolButtonStyle(),
+              Qt::ToolButtonTextBesideIcon);
 }
 
 TEST_F(MainWindowUseTest, TheChosenFontSizeIsOneValueReadAtStartAndWrittenAtTheEnd) {
@@ -134,10 +151,10 @@ TEST_F(MainWindowUseTest, TheChosenFontSizeIsOneValueReadAtStartAndWrittenAtTheE
     LoadRegistrySettings(Process().settings);
     OpenAndShow(MakeBook(u"家計簿.dvb"));
     EXPECT_EQ(form.font().pointSize(), 12);
-    EXPECT_TRUE(form.SpBtnFon3->isChecked());
-    EXPECT_FALSE(form.SpBtnFon1->isChecked());
+    EXPECT_TRUE(test::Control<QToolButton>(form, "SpBtnFon3")->isChecked());
+    EXPECT_FALSE(test::Control<QToolButton>(form, "SpBtnFon1")->isChecked());
 
-    QTest::mouseClick(form.SpBtnFon1, Qt::LeftButton);
+    QTest::mouseClick(test::Control<QToolButton>(form, "SpBtnFon1"), Qt::LeftButton);
     EXPECT_EQ(form.font().pointSize(), 9);
     CloseBookAtExit();
     EXPECT_EQ(Store::ReadInt(u"FontSize"), 9);
@@ -145,7 +162,9 @@ TEST_F(MainWindowUseTest, TheChosenFontSizeIsOneValueReadAtStartAndWrittenAtTheE
 
 TEST_F(MainWindowUseTest, TheInputPanelsEditsStayReadableAtEveryFontSize) {
     OpenAndShow(MakeBook(u"家計簿.dvb"));
-    for (QToolButton* size : {form.SpBtnFon1, form.SpBtnFon2, form.SpBtnFon3}) {
+    for (QToolButton* size : {test::Control<QToolButton>(form, "SpBtnFon1"),
+                              test::Control<QToolButton>(form, "SpBtnFon2"),
+                              test::Control<QToolButton>(form, "SpBtnFon3")}) {
         QTest::mouseClick(size, Qt::LeftButton);
         QApplication::processEvents();
         for (const char* name : {"EditGoods", "EditMoney", "EditValue", "EditMemo"}) {
@@ -180,7 +199,8 @@ TEST_F(MainWindowUseTest, TheBookOpensOnItsStartPageAndTableSpan) {
             view.tablesSpan = 1;
         });
         OpenAndShow(path);
-        EXPECT_EQ(form.MainPage->currentWidget(), test::Control(form, c.page));
+        EXPECT_EQ(test::Control<QTabWidget>(form, "MainPage")->currentWidget(),
+                  test::Control(form, c.page));
         if (c.subPage != nullptr) {
             auto* subPages = test::Control<QStackedWidget>(form, "InputPageControl");
             EXPECT_EQ(subPages->currentWidget(), test::Control(form, c.subPage));
@@ -199,22 +219,24 @@ TEST_F(MainWindowUseTest, TheRecentFilesReachTheFileMenuAndOpenTheirBook) {
     Process().settings.FileHistory = 1;
     Process().settings.RecentFiles = {earlier};
     OpenAndShow(current);
-    EXPECT_TRUE(form.ActionFH[0]->isVisible());
-    EXPECT_TRUE(form.ActionFH[0]->text().startsWith(QStringLiteral("&1:")));
-    EXPECT_TRUE(form.ActionFH[0]->text().endsWith(QStringLiteral("前の家計簿.dvb")));
-    EXPECT_FALSE(form.ActionFH[1]->isVisible());
+    EXPECT_TRUE(test::Action(form, "ActionFH1")->isVisible());
+    EXPECT_TRUE(test::Action(form, "ActionFH1")->text().startsWith(QStringLiteral("&1:")));
+    EXPECT_TRUE(test::Action(form, "ActionFH1")->text().endsWith(QStringLiteral("前の家計簿.dvb")));
+    EXPECT_FALSE(test::Action(form, "ActionFH2")->isVisible());
 
-    QMenu* file = form.MainMenuBar->actions().front()->menu();
+    QMenu* file = test::Control<QMenuBar>(form, "MainMenuBar")->actions().front()->menu();
     ASSERT_NE(file, nullptr);
-    QTest::mouseClick(form.MainMenuBar, Qt::LeftButton, {},
-                      form.MainMenuBar->actionGeometry(file->menuAction()).center());
+    QTest::mouseClick(
+        test::Control<QMenuBar>(form, "MainMenuBar"), Qt::LeftButton, {},
+        test::Control<QMenuBar>(form, "MainMenuBar")->actionGeometry(file->menuAction()).center());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
-    QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(form.ActionFH[0]).center());
+    QTest::mouseClick(file, Qt::LeftButton, {},
+                      file->actionGeometry(test::Action(form, "ActionFH1")).center());
     ASSERT_NE(CurrentBook(), nullptr);
     EXPECT_EQ(CurrentBook()->BookPath().Str(), earlier);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Zemlark - 前の家計簿.dvb"));
     EXPECT_FALSE(QFile::exists(Q(SafetyCopyPath(current)))) << "the other book was closed";
-    EXPECT_TRUE(form.ActionFH[0]->text().endsWith(QStringLiteral("家計簿.dvb")));
+    EXPECT_TRUE(test::Action(form, "ActionFH1")->text().endsWith(QStringLiteral("家計簿.dvb")));
 }
 
 TEST_F(MainWindowUseTest, TheNoBookStateClosesTheBook) {
@@ -224,7 +246,7 @@ TEST_F(MainWindowUseTest, TheNoBookStateClosesTheBook) {
     form.ShowNoFileState();
     EXPECT_EQ(CurrentBook(), nullptr);
     EXPECT_FALSE(QFile::exists(Q(SafetyCopyPath(path)))) << "closed whole";
-    EXPECT_FALSE(form.MainPage->isVisible());
+    EXPECT_FALSE(test::Control<QTabWidget>(form, "MainPage")->isVisible());
 }
 
 TEST_F(MainWindowUseTest, TheWatchPanelShowsTheWatchedItems) {
@@ -258,24 +280,26 @@ TEST_F(MainWindowUseTest, TheWatchPanelShowsTheWatchedItems) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     QApplication::processEvents();
 
-    ASSERT_TRUE(form.PnlWatch->isVisible());
+    ASSERT_TRUE(test::Control<QFrame>(form, "PnlWatch")->isVisible());
     auto* first = test::Control<QLabel>(form, "wBarCaption0");
     EXPECT_EQ(first->text(), QStringLiteral("月支出 1,234円 (設定額の約123%)"));
-    EXPECT_EQ(form.wBar0->width(), form.PnlwBar0->width()) << "123% fills the whole bar";
+    EXPECT_EQ(test::Control<QLabel>(form, "wBar0")->width(),
+              test::Control<QFrame>(form, "PnlwBar0")->width())
+        << "123% fills the whole bar";
     EXPECT_TRUE(test::Control<QLabel>(form, "wBarCaption1")->text().isEmpty());
-    EXPECT_EQ(form.wBar1->width(), 0);
+    EXPECT_EQ(test::Control<QLabel>(form, "wBar1")->width(), 0);
 }
 
 TEST_F(MainWindowUseTest, AScreenOfAnotherScaleReappliesUnitsAndFonts) {
     OpenAndShow(MakeBook(u"家計簿.dvb"));
     const LayoutUnits expected = CurrentLayoutUnits();
     SetLayoutUnits({99, 99});
-    form.PnlCalender->setFont(QFont(form.font().family(), 30));
+    test::Control<QFrame>(form, "PnlCalender")->setFont(QFont(form.font().family(), 30));
     QEvent moved(QEvent::ScreenChangeInternal);
     QApplication::sendEvent(&form, &moved);
     EXPECT_EQ(CurrentLayoutUnits().glyphSize, expected.glyphSize);
     EXPECT_EQ(CurrentLayoutUnits().rowPadding, expected.rowPadding);
-    EXPECT_EQ(form.PnlCalender->font().pointSize(), 14);
+    EXPECT_EQ(test::Control<QFrame>(form, "PnlCalender")->font().pointSize(), 14);
 }
 
 } // namespace

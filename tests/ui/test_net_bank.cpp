@@ -110,9 +110,9 @@ protected:
         return found;
     }
     void ReadBankCsv(TNetBankForm& form) {
-        Choose(form.CmbType, QStringLiteral("三菱UFJ銀行(CSV形式)"));
+        Choose(test::Control<QComboBox>(form, "CmbType"), QStringLiteral("三菱UFJ銀行(CSV形式)"));
         chosenFile = StatementFixture("mufg.csv");
-        Click(form.BtnImport);
+        Click(test::Control<QPushButton>(form, "BtnImport"));
     }
 };
 
@@ -124,12 +124,13 @@ TEST_F(NetBankTest, ABankCsvIsReviewedGivenItemsTaughtARuleAndPostedOnce) {
     // A new book gets the built-in institutions and the default rules, once.
     EXPECT_EQ(book->GetRecordArray(RecordKind::Institution).size(), 10u);
     EXPECT_EQ(book->BuildConversionRuleList(), 8);
-    EXPECT_EQ(form.CmbBank->currentText().toStdU16String(), book->GetAccountName(bank->id));
+    EXPECT_EQ(test::Control<QComboBox>(form, "CmbBank")->currentText().toStdU16String(),
+              book->GetAccountName(bank->id));
 
     ReadBankCsv(form);
     ASSERT_EQ(form.Rows().rowCount(), 2);
-    EXPECT_TRUE(form.ImportBtn0->isEnabled());
-    EXPECT_EQ(form.CloseBtn->text(), QStringLiteral("キャンセル"));
+    EXPECT_TRUE(test::Control<QPushButton>(form, "ImportBtn0")->isEnabled());
+    EXPECT_EQ(test::Control<QPushButton>(form, "CloseBtn")->text(), QStringLiteral("キャンセル"));
     EXPECT_EQ(Cell(form, 0, ImportRowsModel::kDate), QStringLiteral("2024/01/05"));
     EXPECT_EQ(Cell(form, 0, ImportRowsModel::kItem), QStringLiteral("収入"));
     EXPECT_EQ(Cell(form, 1, ImportRowsModel::kItem), QStringLiteral("その他"));
@@ -138,29 +139,29 @@ TEST_F(NetBankTest, ABankCsvIsReviewedGivenItemsTaughtARuleAndPostedOnce) {
 
     // The purchase teaches a rule.
     pickedItem = book->ItemTree().FindById(kFood);
-    form.reviewGrid->setCurrentIndex(form.Rows().index(1, 0));
+    test::Control<QTableView>(form, "Grid")->setCurrentIndex(form.Rows().index(1, 0));
     WhenShown<TXcngGoodsForm>([](TXcngGoodsForm& editor) {
-        EXPECT_TRUE(editor.CheckRegist->isVisible());
-        EXPECT_EQ(editor.GoodsWord->text(), QStringLiteral("ｽｰﾊﾟｰ"));
-        Click(editor.GoodsBtn);
-        EXPECT_EQ(editor.XcngGoods->text(), QStringLiteral("食料品"));
-        Click(editor.BtnOk);
+        EXPECT_TRUE(test::Control<QCheckBox>(editor, "CheckRegist")->isVisible());
+        EXPECT_EQ(test::Control<QLineEdit>(editor, "GoodsWord")->text(), QStringLiteral("ｽｰﾊﾟｰ"));
+        Click(test::Control<QPushButton>(editor, "GoodsBtn"));
+        EXPECT_EQ(test::Control<QLineEdit>(editor, "XcngGoods")->text(), QStringLiteral("食料品"));
+        Click(test::Control<QPushButton>(editor, "BtnOk"));
     });
-    Click(form.CngGBtn);
+    Click(test::Control<QPushButton>(form, "CngGBtn"));
     EXPECT_EQ(Cell(form, 1, ImportRowsModel::kItem), QStringLiteral("食料品"));
     EXPECT_EQ(book->BuildConversionRuleList(), 9);
     EXPECT_EQ(ReadConversionRule(book->ConversionRuleList().Get(1))->text, u"ｽｰﾊﾟｰ");
 
     // The salary gets its item for this row alone.
     pickedItem = book->ItemTree().FindById(kSalary);
-    form.reviewGrid->setCurrentIndex(form.Rows().index(0, 0));
+    test::Control<QTableView>(form, "Grid")->setCurrentIndex(form.Rows().index(0, 0));
     WhenShown<TXcngGoodsForm>([](TXcngGoodsForm& editor) {
-        Click(editor.GoodsBtn);
-        editor.CheckRegist->click();
-        EXPECT_FALSE(editor.GoodsWord->isEnabled());
-        Click(editor.BtnOk);
+        Click(test::Control<QPushButton>(editor, "GoodsBtn"));
+        test::Control<QCheckBox>(editor, "CheckRegist")->click();
+        EXPECT_FALSE(test::Control<QLineEdit>(editor, "GoodsWord")->isEnabled());
+        Click(test::Control<QPushButton>(editor, "BtnOk"));
     });
-    Click(form.CngGBtn);
+    Click(test::Control<QPushButton>(form, "CngGBtn"));
     EXPECT_EQ(Cell(form, 0, ImportRowsModel::kItem), QStringLiteral("給与"));
     EXPECT_EQ(form.Rows().index(0, 3).data(Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 255));
     EXPECT_EQ(book->BuildConversionRuleList(), 9);
@@ -171,10 +172,10 @@ TEST_F(NetBankTest, ABankCsvIsReviewedGivenItemsTaughtARuleAndPostedOnce) {
 
     responder.Expect(MessageAnswer::Yes, u"三菱UFJ銀行(CSV)形式のデータを")
         .Expect(MessageAnswer::Ok, u"データを取り込みました。");
-    Click(form.ImportBtn0);
+    Click(test::Control<QPushButton>(form, "ImportBtn0"));
     EXPECT_EQ(responder.Pending(), 0u);
     EXPECT_EQ(form.Imported(), 1);
-    EXPECT_EQ(form.CloseBtn->text(), QStringLiteral("閉じる"));
+    EXPECT_EQ(test::Control<QPushButton>(form, "CloseBtn")->text(), QStringLiteral("閉じる"));
     const std::vector<std::pair<std::int32_t, std::int32_t>> expected{{kSalary, 250000},
                                                                       {kFood, 3456}};
     EXPECT_EQ(PostedEntries(), expected);
@@ -184,7 +185,7 @@ TEST_F(NetBankTest, ABankCsvIsReviewedGivenItemsTaughtARuleAndPostedOnce) {
     EXPECT_EQ(Marked(form), 0);
     EXPECT_EQ(Cell(form, 1, ImportRowsModel::kItem), QStringLiteral("食料品"));
     responder.Expect(MessageAnswer::Yes, u"口座に取り込みます");
-    Click(form.ImportBtn0);
+    Click(test::Control<QPushButton>(form, "ImportBtn0"));
     EXPECT_EQ(PostedEntries(), expected);
     form.reject();
 }
@@ -196,7 +197,7 @@ TEST_F(NetBankTest, AFileHandedOverWhileOpenIsReadAtOnce) {
     form.WMImportFile(QText(StatementFixture("card.ofx")));
     ASSERT_EQ(form.Rows().rowCount(), 2);
     EXPECT_EQ(Cell(form, 0, ImportRowsModel::kDescription), QStringLiteral("書店 & カフェ"));
-    EXPECT_TRUE(form.ImportBtn0->isEnabled());
+    EXPECT_TRUE(test::Control<QPushButton>(form, "ImportBtn0")->isEnabled());
     EXPECT_TRUE(
         std::filesystem::exists(std::filesystem::path(Utf8(dir.File(u"csvFile"))) / "card.OFX"));
 }
@@ -209,9 +210,9 @@ TEST_F(NetBankTest, ACsvOfAnUnknownInstitutionAsksForItsType) {
     responder.Expect(MessageAnswer::Ok, u"金融機関が不明です");
     form.WMImportFile(QText(StatementFixture("mufg.csv")));
     EXPECT_TRUE(form.Rows().Empty());
-    form.CmbType->hidePopup();
+    test::Control<QComboBox>(form, "CmbType")->hidePopup();
     // Choosing the type reads the file.
-    Choose(form.CmbType, QStringLiteral("三菱UFJ銀行(CSV形式)"));
+    Choose(test::Control<QComboBox>(form, "CmbType"), QStringLiteral("三菱UFJ銀行(CSV形式)"));
     EXPECT_EQ(form.Rows().rowCount(), 2);
 }
 
@@ -220,27 +221,29 @@ TEST_F(NetBankTest, TheRuleListShowsFlipsAndReordersTheRules) {
     TConvGoodsForm list(*book);
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
-    EXPECT_EQ(list.grid->Text(2, 1), QStringLiteral("出金文字"));
-    EXPECT_EQ(list.grid->Text(3, 1), QStringLiteral("電力"));
-    EXPECT_EQ(list.grid->Text(4, 1), QStringLiteral("電気代"));
-    EXPECT_EQ(list.grid->Text(2, 7), QStringLiteral("入出金文字"));
+    EXPECT_EQ(test::Control<Grid>(list, "Grid")->Text(2, 1), QStringLiteral("出金文字"));
+    EXPECT_EQ(test::Control<Grid>(list, "Grid")->Text(3, 1), QStringLiteral("電力"));
+    EXPECT_EQ(test::Control<Grid>(list, "Grid")->Text(4, 1), QStringLiteral("電気代"));
+    EXPECT_EQ(test::Control<Grid>(list, "Grid")->Text(2, 7), QStringLiteral("入出金文字"));
     M_TAG* power = list.RuleAt(1);
-    QTest::mouseClick(list.grid->viewport(), Qt::LeftButton, {},
-                      list.grid->visualRect(list.grid->model()->index(1, 1)).center());
+    QTest::mouseClick(test::Control<Grid>(list, "Grid")->viewport(), Qt::LeftButton, {},
+                      test::Control<Grid>(list, "Grid")
+                          ->visualRect(test::Control<Grid>(list, "Grid")->model()->index(1, 1))
+                          .center());
     EXPECT_TRUE(ReadConversionRule(power)->settle);
 
-    list.grid->SetCurrentCell(0, 1);
-    Click(list.SortDownBtn);
+    test::Control<Grid>(list, "Grid")->SetCurrentCell(0, 1);
+    Click(test::Control<QPushButton>(list, "SortDownBtn"));
     EXPECT_EQ(list.RuleAt(2), power);
-    EXPECT_EQ(list.grid->Text(3, 1), QStringLiteral("ガス"));
-    EXPECT_EQ(list.grid->Row(), 2);
-    Click(list.SortUpBtn);
+    EXPECT_EQ(test::Control<Grid>(list, "Grid")->Text(3, 1), QStringLiteral("ガス"));
+    EXPECT_EQ(test::Control<Grid>(list, "Grid")->Row(), 2);
+    Click(test::Control<QPushButton>(list, "SortUpBtn"));
     EXPECT_EQ(list.RuleAt(1), power);
 
     responder.Expect(MessageAnswer::Yes, u"削除します");
-    Click(list.BtnRemove);
+    Click(test::Control<QPushButton>(list, "BtnRemove"));
     EXPECT_EQ(book->ConversionRuleList().Count(), 7);
-    EXPECT_EQ(list.grid->Text(3, 1), QStringLiteral("ガス"));
+    EXPECT_EQ(test::Control<Grid>(list, "Grid")->Text(3, 1), QStringLiteral("ガス"));
     list.reject();
 }
 
@@ -249,15 +252,15 @@ TEST_F(NetBankTest, TheRuleEditorRefusesWhatItCannotSave) {
     editor.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
     responder.Expect(MessageAnswer::Ok, u"検索語句が空白です。");
-    Click(editor.BtnOk);
-    editor.GoodsWord->setText(QStringLiteral("電力"));
+    Click(test::Control<QPushButton>(editor, "BtnOk"));
+    test::Control<QLineEdit>(editor, "GoodsWord")->setText(QStringLiteral("電力"));
     responder.Expect(MessageAnswer::Ok, u"登録品名が設定されていません。");
-    Click(editor.BtnOk);
-    editor.ModeCombo->setCurrentIndex(1);
-    emit editor.ModeCombo->activated(1);
-    editor.GoodsWord->setText(QStringLiteral("abc"));
+    Click(test::Control<QPushButton>(editor, "BtnOk"));
+    test::Control<QComboBox>(editor, "ModeCombo")->setCurrentIndex(1);
+    emit test::Control<QComboBox>(editor, "ModeCombo")->activated(1);
+    test::Control<QLineEdit>(editor, "GoodsWord")->setText(QStringLiteral("abc"));
     responder.Expect(MessageAnswer::Ok, u"金額が正しく入力されていません。");
-    Click(editor.BtnOk);
+    Click(test::Control<QPushButton>(editor, "BtnOk"));
     EXPECT_TRUE(editor.isVisible());
     EXPECT_EQ(responder.Pending(), 0u);
 }

@@ -1,3 +1,4 @@
+#include "tests/ui/FindControl.h"
 #include "tests/ui/PasswordTestSupport.h"
 
 #include <QCheckBox>
@@ -44,8 +45,9 @@ TEST_F(PasswordPromptTest, EscapeDropsWhatWasTyped) {
     TGetPassWordForm form;
     ModalSteps steps({[](QWidget& widget) {
         auto& prompt = static_cast<TGetPassWordForm&>(widget);
-        test::TypeInto(prompt.EditPassWord, QStringLiteral("Secret12"));
-        QTest::keyClick(prompt.EditPassWord, Qt::Key_Escape);
+        test::TypeInto(test::Control<QLineEdit>(prompt, "EditPassWord"),
+                       QStringLiteral("Secret12"));
+        QTest::keyClick(test::Control<QLineEdit>(prompt, "EditPassWord"), Qt::Key_Escape);
     }});
     EXPECT_EQ(form.exec(), QDialog::Rejected);
     EXPECT_EQ(form.TakePassWord(), "");
@@ -56,18 +58,20 @@ TEST_F(PasswordPromptTest, MaskToggleAndEnterTakeTheTypedTextAsUtf8Once) {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("パスワードを入力"));
     ModalSteps steps({[](QWidget& widget) {
         auto& prompt = static_cast<TGetPassWordForm&>(widget);
-        EXPECT_EQ(prompt.focusWidget(), prompt.EditPassWord);
-        EXPECT_EQ(prompt.EditPassWord->echoMode(), QLineEdit::Password);
-        QTest::mouseClick(prompt.MaskCheck, Qt::LeftButton);
-        EXPECT_EQ(prompt.EditPassWord->echoMode(), QLineEdit::Normal);
-        EXPECT_EQ(prompt.focusWidget(), prompt.EditPassWord);
-        QTest::mouseClick(prompt.MaskCheck, Qt::LeftButton);
-        EXPECT_EQ(prompt.EditPassWord->echoMode(), QLineEdit::Password);
-        test::TypeInto(prompt.EditPassWord, QStringLiteral("pa日本"));
-        QTest::keyClick(prompt.EditPassWord, Qt::Key_Return);
+        EXPECT_EQ(prompt.focusWidget(), test::Control<QLineEdit>(prompt, "EditPassWord"));
+        EXPECT_EQ(test::Control<QLineEdit>(prompt, "EditPassWord")->echoMode(),
+                  QLineEdit::Password);
+        QTest::mouseClick(test::Control<QCheckBox>(prompt, "MaskCheck"), Qt::LeftButton);
+        EXPECT_EQ(test::Control<QLineEdit>(prompt, "EditPassWord")->echoMode(), QLineEdit::Normal);
+        EXPECT_EQ(prompt.focusWidget(), test::Control<QLineEdit>(prompt, "EditPassWord"));
+        QTest::mouseClick(test::Control<QCheckBox>(prompt, "MaskCheck"), Qt::LeftButton);
+        EXPECT_EQ(test::Control<QLineEdit>(prompt, "EditPassWord")->echoMode(),
+                  QLineEdit::Password);
+        test::TypeInto(test::Control<QLineEdit>(prompt, "EditPassWord"), QStringLiteral("pa日本"));
+        QTest::keyClick(test::Control<QLineEdit>(prompt, "EditPassWord"), Qt::Key_Return);
     }});
     EXPECT_EQ(form.exec(), QDialog::Accepted);
-    EXPECT_TRUE(form.EditPassWord->text().isEmpty());
+    EXPECT_TRUE(test::Control<QLineEdit>(form, "EditPassWord")->text().isEmpty());
     EXPECT_EQ(form.TakePassWord(), "pa\xE6\x97\xA5\xE6\x9C\xAC");
     EXPECT_EQ(form.TakePassWord(), "") << "the form keeps no copy";
 }

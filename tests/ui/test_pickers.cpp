@@ -192,9 +192,9 @@ TEST_F(PickersTest, HalfAndFullWidthKanaFindTheSameItems) {
     TSearchResultForm form(*book, MString(u""), nullptr, false);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    Type(form.NewGoods, QStringLiteral("ﾐﾙｸ"));
+    Type(test::Control<QLineEdit>(form, "NewGoods"), QStringLiteral("ﾐﾙｸ"));
     const std::vector<TNode*> halfWidth = form.Results();
-    Type(form.NewGoods, QStringLiteral("ミルク"));
+    Type(test::Control<QLineEdit>(form, "NewGoods"), QStringLiteral("ミルク"));
     EXPECT_EQ(form.Results(), halfWidth);
     EXPECT_NE(std::find(halfWidth.begin(), halfWidth.end(), milk), halfWidth.end());
     EXPECT_NE(std::find(halfWidth.begin(), halfWidth.end(), milkTea), halfWidth.end());
@@ -203,9 +203,11 @@ TEST_F(PickersTest, HalfAndFullWidthKanaFindTheSameItems) {
     const int row = static_cast<int>(std::find(halfWidth.begin(), halfWidth.end(), milkTea) -
                                      halfWidth.begin()) +
                     1;
-    EXPECT_EQ(form.ResultGrid->Text(0, row), QString::number(row) + QStringLiteral("  "));
-    EXPECT_EQ(form.ResultGrid->Text(2, row), QStringLiteral("テスト費"));
-    EXPECT_EQ(form.LblResult->text(), QStringLiteral(" 検索結果(ミルク) から選択"));
+    EXPECT_EQ(test::Control<Grid>(form, "Grid")->Text(0, row),
+              QString::number(row) + QStringLiteral("  "));
+    EXPECT_EQ(test::Control<Grid>(form, "Grid")->Text(2, row), QStringLiteral("テスト費"));
+    EXPECT_EQ(test::Control<QLabel>(form, "LblResult")->text(),
+              QStringLiteral(" 検索結果(ミルク) から選択"));
     Shoot(form, "item-search");
 }
 
@@ -221,10 +223,11 @@ TEST_F(PickersTest, AnExactNameSelectsItsRowAndOffersNoRegistration) {
     TSearchResultForm form(*book, MString(u"ミルク"), nullptr, false);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    EXPECT_EQ(form.ResultGrid->Text(1, form.ResultGrid->Row()), QStringLiteral("ミルク"));
-    EXPECT_TRUE(form.BtnSelect->isEnabled());
-    EXPECT_FALSE(form.BtnAddNew->isEnabled());
-    QTest::mouseClick(form.BtnSelect, Qt::LeftButton);
+    EXPECT_EQ(test::Control<Grid>(form, "Grid")->Text(1, test::Control<Grid>(form, "Grid")->Row()),
+              QStringLiteral("ミルク"));
+    EXPECT_TRUE(test::Control<QPushButton>(form, "BtnSelect")->isEnabled());
+    EXPECT_FALSE(test::Control<QPushButton>(form, "BtnAddNew")->isEnabled());
+    QTest::mouseClick(test::Control<QPushButton>(form, "BtnSelect"), Qt::LeftButton);
     EXPECT_EQ(form.Result(), milk);
 }
 
@@ -232,12 +235,13 @@ TEST_F(PickersTest, NothingFoundShowsOneRowAndAsksForAPlace) {
     TSearchResultForm form(*book, MString(u""), nullptr, false);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    Type(form.NewGoods, QStringLiteral("ｚｚｑ"));
-    EXPECT_EQ(Column(*form.ResultGrid, 1), std::vector<std::string>{Utf8(u"検索結果無")});
-    EXPECT_FALSE(form.BtnSelect->isEnabled());
-    EXPECT_TRUE(form.BtnCngPos->isEnabled());
-    EXPECT_FALSE(form.BtnAddNew->isEnabled());
-    EXPECT_EQ(form.PosLabel->text(),
+    Type(test::Control<QLineEdit>(form, "NewGoods"), QStringLiteral("ｚｚｑ"));
+    EXPECT_EQ(Column(*test::Control<Grid>(form, "Grid"), 1),
+              std::vector<std::string>{Utf8(u"検索結果無")});
+    EXPECT_FALSE(test::Control<QPushButton>(form, "BtnSelect")->isEnabled());
+    EXPECT_TRUE(test::Control<QPushButton>(form, "BtnCngPos")->isEnabled());
+    EXPECT_FALSE(test::Control<QPushButton>(form, "BtnAddNew")->isEnabled());
+    EXPECT_EQ(test::Control<QLabel>(form, "PosLabel")->text(),
               QStringLiteral("品名を登録する場合は、右のボタンで登録場所を選択してください。"));
 }
 
@@ -245,10 +249,11 @@ TEST_F(PickersTest, ANewNameIsRegisteredAfterTheCurrentItem) {
     TSearchResultForm form(*book, MString(u""), milk, true);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    Type(form.NewGoods, QStringLiteral("豆乳"));
-    EXPECT_EQ(form.PosLabel->text(), QStringLiteral("テスト費/ミルク の次に登録します。"));
-    ASSERT_TRUE(form.BtnAddNew->isEnabled());
-    QTest::mouseClick(form.BtnAddNew, Qt::LeftButton);
+    Type(test::Control<QLineEdit>(form, "NewGoods"), QStringLiteral("豆乳"));
+    EXPECT_EQ(test::Control<QLabel>(form, "PosLabel")->text(),
+              QStringLiteral("テスト費/ミルク の次に登録します。"));
+    ASSERT_TRUE(test::Control<QPushButton>(form, "BtnAddNew")->isEnabled());
+    QTest::mouseClick(test::Control<QPushButton>(form, "BtnAddNew"), Qt::LeftButton);
     TNode* added = form.Result();
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(added->Text().View(), u"豆乳");
@@ -262,7 +267,7 @@ TEST_F(PickersTest, AHiddenItemChosenIsShownAgain) {
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     responder.Expect(MessageAnswer::Ok, u"「非表示設定」を解除します。");
-    QTest::mouseClick(form.BtnSelect, Qt::LeftButton);
+    QTest::mouseClick(test::Control<QPushButton>(form, "BtnSelect"), Qt::LeftButton);
     EXPECT_EQ(form.Result(), bread);
     EXPECT_FALSE(bread->IsHidden());
 }
@@ -274,23 +279,24 @@ TEST_F(PickersTest, ThePickerOpensAtTheCurrentItemAndLeftClosesItsParent) {
     TSelGoodsForm form(*book, juice, &target);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    EXPECT_EQ(form.ItemsComboBox->currentText(), QStringLiteral("テスト費"));
+    EXPECT_EQ(test::Control<QComboBox>(form, "ItemsComboBox")->currentText(),
+              QStringLiteral("テスト費"));
     EXPECT_EQ(form.Chosen(), juice);
     EXPECT_EQ(target.text(), QStringLiteral("ジュース"));
-    EXPECT_EQ(Column(*form.ItemGrid, 0),
+    EXPECT_EQ(Column(*test::Control<Grid>(form, "Grid"), 0),
               (std::vector<std::string>{Utf8(u"ミルク"), Utf8(u"ロイヤルミルクティー"),
                                         Utf8(u"パン"), Utf8(u"飲み物"), Utf8(u"ジュース")}));
     Shoot(form, "item-picker");
-    form.ItemGrid->setFocus();
-    QTest::keyClick(form.ItemGrid, Qt::Key_Left);
+    test::Control<Grid>(form, "Grid")->setFocus();
+    QTest::keyClick(test::Control<Grid>(form, "Grid"), Qt::Key_Left);
     EXPECT_EQ(form.Chosen(), drinks);
     EXPECT_FALSE(drinks->IsOpen());
-    EXPECT_EQ(form.ItemGrid->RowCount(), 4);
-    QTest::keyClick(form.ItemGrid, Qt::Key_Right);
+    EXPECT_EQ(test::Control<Grid>(form, "Grid")->RowCount(), 4);
+    QTest::keyClick(test::Control<Grid>(form, "Grid"), Qt::Key_Right);
     EXPECT_TRUE(drinks->IsOpen());
-    EXPECT_EQ(form.ItemGrid->RowCount(), 5);
+    EXPECT_EQ(test::Control<Grid>(form, "Grid")->RowCount(), 5);
     // Cancel gives the edit its text back.
-    QTest::mouseClick(form.CancelBtn, Qt::LeftButton);
+    QTest::mouseClick(test::Control<QPushButton>(form, "CancelBtn"), Qt::LeftButton);
     EXPECT_EQ(form.Result(), nullptr);
     EXPECT_EQ(target.text(), QStringLiteral("前の品名"));
 }
@@ -299,21 +305,22 @@ TEST_F(PickersTest, AClickOnAnItemWithItemsOpensItAndOkTakesTheChoice) {
     TSelGoodsForm form(*book, nullptr, nullptr);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    EXPECT_FALSE(form.BtnSearch->isVisible());
-    const int index = form.ItemsComboBox->findText(QStringLiteral("テスト費"));
+    EXPECT_FALSE(test::Control<QPushButton>(form, "BtnSearch")->isVisible());
+    const int index =
+        test::Control<QComboBox>(form, "ItemsComboBox")->findText(QStringLiteral("テスト費"));
     ASSERT_GE(index, 0);
-    form.ItemsComboBox->setCurrentIndex(index);
-    emit form.ItemsComboBox->activated(index);
+    test::Control<QComboBox>(form, "ItemsComboBox")->setCurrentIndex(index);
+    emit test::Control<QComboBox>(form, "ItemsComboBox")->activated(index);
     EXPECT_EQ(form.Chosen(), category);
     EXPECT_EQ(form.Highlight(), TSelGoodsForm::kHighlightIdle);
-    ClickCell(*form.ItemGrid, 0, 3);
+    ClickCell(*test::Control<Grid>(form, "Grid"), 0, 3);
     EXPECT_EQ(form.Chosen(), drinks);
     EXPECT_TRUE(drinks->IsOpen());
     EXPECT_EQ(form.Highlight(), TSelGoodsForm::kHighlightInUse);
-    ClickCell(*form.ItemGrid, 0, 4);
-    QTest::mouseClick(form.InputBtn, Qt::LeftButton);
+    ClickCell(*test::Control<Grid>(form, "Grid"), 0, 4);
+    QTest::mouseClick(test::Control<QPushButton>(form, "InputBtn"), Qt::LeftButton);
     EXPECT_EQ(form.Result(), juice);
-    EXPECT_EQ(form.EditGoods->text(), QStringLiteral("ジュース"));
+    EXPECT_EQ(test::Control<QLineEdit>(form, "EditGoods")->text(), QStringLiteral("ジュース"));
 }
 
 // ---------------------------------------------------------------- the price dialog
@@ -334,13 +341,13 @@ TEST_F(PickersTest, ThePriceSplitsTheAmountAndStoresThePriceWithTax) {
         TEditPriceForm form(body);
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-        EXPECT_EQ(form.LblPrice->text(), QStringLiteral("税抜価格"));
-        EXPECT_EQ(form.EditPrice->text().toStdString(), c.price);
-        EXPECT_EQ(form.EditTax->text().toInt(), c.tax);
-        EXPECT_EQ(form.EditValue->text().toInt(), c.quantity);
-        Type(form.EditPrice, QString::fromLatin1(c.newPrice));
-        Type(form.EditTax, QString::fromLatin1(c.newTax));
-        QTest::mouseClick(form.BtnOK, Qt::LeftButton);
+        EXPECT_EQ(test::Control<QLabel>(form, "LblPrice")->text(), QStringLiteral("税抜価格"));
+        EXPECT_EQ(test::Control<QLineEdit>(form, "EditPrice")->text().toStdString(), c.price);
+        EXPECT_EQ(test::Control<QLineEdit>(form, "EditTax")->text().toInt(), c.tax);
+        EXPECT_EQ(test::Control<QLineEdit>(form, "EditValue")->text().toInt(), c.quantity);
+        Type(test::Control<QLineEdit>(form, "EditPrice"), QString::fromLatin1(c.newPrice));
+        Type(test::Control<QLineEdit>(form, "EditTax"), QString::fromLatin1(c.newTax));
+        QTest::mouseClick(test::Control<QPushButton>(form, "BtnOK"), Qt::LeftButton);
         EXPECT_EQ(form.result(), QDialog::Accepted);
         EXPECT_EQ(form.Body().amount, c.stored);
         EXPECT_EQ(form.Body().includedTax, QString::fromLatin1(c.newTax).toInt());
@@ -354,11 +361,11 @@ TEST_F(PickersTest, ThePriceDialogRefusesAZeroQuantityAndAnAmountTooLarge) {
     TEditPriceForm form(body);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    EXPECT_EQ(form.LblPrice->text(), QStringLiteral("税込価格"));
-    EXPECT_FALSE(form.PnlTax->isVisible());
-    Type(form.EditValue, QStringLiteral("0"));
+    EXPECT_EQ(test::Control<QLabel>(form, "LblPrice")->text(), QStringLiteral("税込価格"));
+    EXPECT_FALSE(test::Control<QFrame>(form, "PnlTax")->isVisible());
+    Type(test::Control<QLineEdit>(form, "EditValue"), QStringLiteral("0"));
     responder.Expect(MessageAnswer::Ok);
-    QTest::mouseClick(form.BtnOK, Qt::LeftButton);
+    QTest::mouseClick(test::Control<QPushButton>(form, "BtnOK"), Qt::LeftButton);
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(WithPriceSplit(body, {2'000'000'000, 1, 1}), std::nullopt);
 }
@@ -368,9 +375,9 @@ TEST_F(PickersTest, ThePriceOfABookEntryChangesThroughTheBook) {
     OnNextDialog([](QWidget* dialog) {
         auto* form = qobject_cast<TEditPriceForm*>(dialog);
         ASSERT_NE(form, nullptr);
-        Type(form->EditPrice, QStringLiteral("2000"));
-        Type(form->EditTax, QStringLiteral("160"));
-        QTest::mouseClick(form->BtnOK, Qt::LeftButton);
+        Type(test::Control<QLineEdit>(*form, "EditPrice"), QStringLiteral("2000"));
+        Type(test::Control<QLineEdit>(*form, "EditTax"), QStringLiteral("160"));
+        QTest::mouseClick(test::Control<QPushButton>(*form, "BtnOK"), Qt::LeftButton);
     });
     ASSERT_TRUE(ShowEditPriceDialog(nullptr, entry));
     const DvData body = *ReadEntryBody(entry);
@@ -395,21 +402,26 @@ TEST_F(PickersTest, TheShopListShowsTheUsageOfThePeriod) {
     TSetShopForm form(*book);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    EXPECT_EQ(Column(*form.ShopGrid, 1),
+    EXPECT_EQ(Column(*test::Control<Grid>(form, "Grid"), 1),
               (std::vector<std::string>{Utf8(u"※スーパー"), Utf8(u"駅前店"), Utf8(u"角の店")}));
-    EXPECT_EQ(Column(*form.ShopGrid, 2), (std::vector<std::string>{"1,300 ", "1,300 ", " "}));
-    EXPECT_EQ(Column(*form.ShopGrid, 3), (std::vector<std::string>{"2 ", "2 ", " "}));
-    form.TermComboBox->setCurrentIndex(1);
-    EXPECT_EQ(Column(*form.ShopGrid, 2), (std::vector<std::string>{"1,600 ", "1,600 ", " "}));
-    form.TermComboBox->setCurrentIndex(2);
-    EXPECT_EQ(Column(*form.ShopGrid, 2), (std::vector<std::string>{"1,600 ", "1,600 ", "4,000 "}));
-    EXPECT_EQ(Column(*form.ShopGrid, 3), (std::vector<std::string>{"3 ", "3 ", "1 "}));
-    QTest::mouseClick(form.SortValueBtn, Qt::LeftButton);
-    EXPECT_EQ(Column(*form.ShopGrid, 1),
+    EXPECT_EQ(Column(*test::Control<Grid>(form, "Grid"), 2),
+              (std::vector<std::string>{"1,300 ", "1,300 ", " "}));
+    EXPECT_EQ(Column(*test::Control<Grid>(form, "Grid"), 3),
+              (std::vector<std::string>{"2 ", "2 ", " "}));
+    test::Control<QComboBox>(form, "TermComboBox")->setCurrentIndex(1);
+    EXPECT_EQ(Column(*test::Control<Grid>(form, "Grid"), 2),
+              (std::vector<std::string>{"1,600 ", "1,600 ", " "}));
+    test::Control<QComboBox>(form, "TermComboBox")->setCurrentIndex(2);
+    EXPECT_EQ(Column(*test::Control<Grid>(form, "Grid"), 2),
+              (std::vector<std::string>{"1,600 ", "1,600 ", "4,000 "}));
+    EXPECT_EQ(Column(*test::Control<Grid>(form, "Grid"), 3),
+              (std::vector<std::string>{"3 ", "3 ", "1 "}));
+    QTest::mouseClick(test::Control<QPushButton>(form, "SortValueBtn"), Qt::LeftButton);
+    EXPECT_EQ(Column(*test::Control<Grid>(form, "Grid"), 1),
               (std::vector<std::string>{Utf8(u"角の店"), Utf8(u"※スーパー"), Utf8(u"駅前店")}));
     Shoot(form, "shop-list");
     // Ok keeps the order in the book.
-    QTest::mouseClick(form.OkBtn, Qt::LeftButton);
+    QTest::mouseClick(test::Control<QPushButton>(form, "OkBtn"), Qt::LeftButton);
     const std::vector<M_TAG*>& shops = book->ShopArray();
     EXPECT_EQ(std::vector<M_TAG*>(shops.begin(), shops.end()),
               (std::vector<M_TAG*>{corner, group, market}));
@@ -420,7 +432,8 @@ TEST_F(PickersTest, TheShopListShowsTheUsageOfThePeriod) {
 
 TEST_F(PickersTest, TheShopListSaysWhenThereAreNoShops) {
     TSetShopForm form(*book);
-    EXPECT_EQ(Column(*form.ShopGrid, 1), std::vector<std::string>{Utf8(u"お店は未登録")});
+    EXPECT_EQ(Column(*test::Control<Grid>(form, "Grid"), 1),
+              std::vector<std::string>{Utf8(u"お店は未登録")});
 }
 
 // ---------------------------------------------------------------- the shop, account and tag picker
@@ -434,14 +447,14 @@ TEST_F(PickersTest, TheAccountPickerHasNoEditControlsAndListsVisibleAccounts) {
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("口座の選択"));
-    EXPECT_FALSE(form.PnlHeader->isVisible());
-    EXPECT_FALSE(form.PnlEdit->isVisible());
-    const std::vector<std::string> rows = Rows(*form.List);
+    EXPECT_FALSE(test::Control<QFrame>(form, "PnlHeader")->isVisible());
+    EXPECT_FALSE(test::Control<QWidget>(form, "PnlEdit")->isVisible());
+    const std::vector<std::string> rows = Rows(*test::Control<QListWidget>(form, "List"));
     EXPECT_EQ(rows.front(), Utf8(u"-- 選択しない --"));
     EXPECT_EQ(rows.size(), book->VisibleAccounts().size() + 1);
     EXPECT_EQ(std::find(rows.begin(), rows.end(), Utf8(u"隠し口座")), rows.end());
-    form.List->setCurrentRow(1);
-    QTest::keyClick(form.List, Qt::Key_Return);
+    test::Control<QListWidget>(form, "List")->setCurrentRow(1);
+    QTest::keyClick(test::Control<QListWidget>(form, "List"), Qt::Key_Return);
     EXPECT_EQ(form.ChosenId(), book->VisibleAccounts().front()->id);
 }
 
@@ -469,9 +482,11 @@ TEST_F(PickersTest, ChoosingNoneGivesNoShop) {
     TSelectNoteForm form(*book, RecordKind::Shop, shop->id, false);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    EXPECT_EQ(form.List->currentRow(), 1);
-    QTest::mouseClick(form.List->viewport(), Qt::LeftButton, {},
-                      form.List->visualItemRect(form.List->item(0)).center());
+    EXPECT_EQ(test::Control<QListWidget>(form, "List")->currentRow(), 1);
+    QTest::mouseClick(test::Control<QListWidget>(form, "List")->viewport(), Qt::LeftButton, {},
+                      test::Control<QListWidget>(form, "List")
+                          ->visualItemRect(test::Control<QListWidget>(form, "List")->item(0))
+                          .center());
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(form.ChosenId(), 0);
 }
@@ -488,9 +503,10 @@ TEST_F(PickersTest, AShopMadeInThePickerIsUsedAtOnce) {
     OnNextDialog([](QWidget* dialog) {
         auto* form = qobject_cast<TSelectNoteForm*>(dialog);
         ASSERT_NE(form, nullptr);
-        QTest::mouseClick(form->BtnCreate, Qt::LeftButton);
-        EXPECT_EQ(form->List->currentItem()->text(), QStringLiteral("魚屋"));
-        QTest::keyClick(form->List, Qt::Key_Return);
+        QTest::mouseClick(test::Control<QPushButton>(*form, "BtnCreate"), Qt::LeftButton);
+        EXPECT_EQ(test::Control<QListWidget>(*form, "List")->currentItem()->text(),
+                  QStringLiteral("魚屋"));
+        QTest::keyClick(test::Control<QListWidget>(*form, "List"), Qt::Key_Return);
     });
     QTest::mouseClick(test::Control<QToolButton>(*panel, "BtnShop"), Qt::LeftButton);
     M_TAG* fish = book->FindNamedRecord(u"魚屋", RecordKind::Shop);
@@ -512,23 +528,26 @@ TEST_F(PickersTest, GroupsFilterTheShopsAndARemovedGroupLeavesItsShopsUnclassifi
     TSelectNoteForm form(*book, RecordKind::Shop, market->id, true);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    EXPECT_EQ(form.BtnGroup->text(), QStringLiteral("スーパー"));
-    EXPECT_EQ(Rows(*form.List), (std::vector<std::string>{Utf8(u"-- 選択しない --"),
-                                                          Utf8(u"スーパー"), Utf8(u"　駅前店")}));
+    EXPECT_EQ(test::Control<QPushButton>(form, "BtnGroup")->text(), QStringLiteral("スーパー"));
+    EXPECT_EQ(Rows(*test::Control<QListWidget>(form, "List")),
+              (std::vector<std::string>{Utf8(u"-- 選択しない --"), Utf8(u"スーパー"),
+                                        Utf8(u"　駅前店")}));
     Shoot(form, "shop-picker");
-    form.List->setCurrentRow(1);
+    test::Control<QListWidget>(form, "List")->setCurrentRow(1);
     responder.Expect(MessageAnswer::Yes, u"削除していいですか？");
-    QTest::mouseClick(form.BtnRemove, Qt::LeftButton);
+    QTest::mouseClick(test::Control<QPushButton>(form, "BtnRemove"), Qt::LeftButton);
     EXPECT_EQ(GroupNumber(market), 0);
-    EXPECT_EQ(Rows(*form.List), (std::vector<std::string>{Utf8(u"-- 選択しない --"),
-                                                          Utf8(u"駅前店"), Utf8(u"角の店")}));
-    EXPECT_EQ(Rows(*form.ListGroup),
+    EXPECT_EQ(
+        Rows(*test::Control<QListWidget>(form, "List")),
+        (std::vector<std::string>{Utf8(u"-- 選択しない --"), Utf8(u"駅前店"), Utf8(u"角の店")}));
+    EXPECT_EQ(Rows(*test::Control<QListWidget>(form, "ListGroup")),
               (std::vector<std::string>{Utf8(u"-- 選択しない --"), Utf8(u"** 未分類のお店 **")}));
-    QTest::mouseClick(form.BtnGroup, Qt::LeftButton);
-    form.ListGroup->setCurrentRow(1);
-    QTest::keyClick(form.ListGroup, Qt::Key_Return);
-    EXPECT_EQ(form.BtnGroup->text(), QStringLiteral("** 未分類のお店 **"));
-    EXPECT_EQ(Rows(*form.List).size(), 3u);
+    QTest::mouseClick(test::Control<QPushButton>(form, "BtnGroup"), Qt::LeftButton);
+    test::Control<QListWidget>(form, "ListGroup")->setCurrentRow(1);
+    QTest::keyClick(test::Control<QListWidget>(form, "ListGroup"), Qt::Key_Return);
+    EXPECT_EQ(test::Control<QPushButton>(form, "BtnGroup")->text(),
+              QStringLiteral("** 未分類のお店 **"));
+    EXPECT_EQ(Rows(*test::Control<QListWidget>(form, "List")).size(), 3u);
 }
 
 TEST_F(PickersTest, AUsedShopCannotBeRemoved) {
@@ -536,7 +555,7 @@ TEST_F(PickersTest, AUsedShopCannotBeRemoved) {
     Entry(milk, PackDate(2024, 4, 1), 100, shop->id);
     TSelectNoteForm form(*book, RecordKind::Shop, shop->id, true);
     responder.Expect(MessageAnswer::Ok, u"使用している項目です。");
-    QTest::mouseClick(form.BtnRemove, Qt::LeftButton);
+    QTest::mouseClick(test::Control<QPushButton>(form, "BtnRemove"), Qt::LeftButton);
     EXPECT_EQ(book->FindListedRecord(shop->id, RecordKind::Shop), shop);
 }
 
@@ -545,12 +564,13 @@ TEST_F(PickersTest, AShopMovedDownStaysThereNextTime) {
     M_TAG* second = Shop(u"二番店");
     {
         TSelectNoteForm form(*book, RecordKind::Shop, first->id, true);
-        QTest::mouseClick(form.BtnDown, Qt::LeftButton);
-        QTest::mouseClick(form.BtnClose, Qt::LeftButton);
+        QTest::mouseClick(test::Control<QPushButton>(form, "BtnDown"), Qt::LeftButton);
+        QTest::mouseClick(test::Control<QPushButton>(form, "BtnClose"), Qt::LeftButton);
     }
     TSelectNoteForm again(*book, RecordKind::Shop, 0, false);
-    EXPECT_EQ(Rows(*again.List), (std::vector<std::string>{Utf8(u"-- 選択しない --"),
-                                                           Utf8(u"二番店"), Utf8(u"一番店")}));
+    EXPECT_EQ(
+        Rows(*test::Control<QListWidget>(again, "List")),
+        (std::vector<std::string>{Utf8(u"-- 選択しない --"), Utf8(u"二番店"), Utf8(u"一番店")}));
     EXPECT_EQ(book->ShopArray().front(), second);
 }
 
@@ -559,12 +579,12 @@ TEST_F(PickersTest, TagsAreMadeAndRenamedInThePicker) {
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("タグの選択"));
-    EXPECT_FALSE(form.BtnGroup->isVisible());
+    EXPECT_FALSE(test::Control<QPushButton>(form, "BtnGroup")->isVisible());
     lineInput.ExpectAnswer(u"医療費", u"タグの名称");
-    QTest::mouseClick(form.BtnCreate, Qt::LeftButton);
+    QTest::mouseClick(test::Control<QPushButton>(form, "BtnCreate"), Qt::LeftButton);
     lineInput.ExpectAnswer(u"通院", u"タグの編集");
-    QTest::mouseClick(form.BtnEdit, Qt::LeftButton);
-    EXPECT_EQ(Rows(*form.List),
+    QTest::mouseClick(test::Control<QPushButton>(form, "BtnEdit"), Qt::LeftButton);
+    EXPECT_EQ(Rows(*test::Control<QListWidget>(form, "List")),
               (std::vector<std::string>{Utf8(u"-- 選択しない --"), Utf8(u"通院")}));
     ASSERT_NE(book->FindNamedRecord(u"通院", RecordKind::Tag), nullptr);
 }

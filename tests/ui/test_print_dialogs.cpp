@@ -2,6 +2,7 @@
 #include "print/PrinterSetup.h"
 #include "tests/print/CashBookFixture.h"
 #include "tests/print/PdfSupport.h"
+#include "tests/ui/FindControl.h"
 #include "tests/ui/PasswordTestSupport.h"
 #include "ui/dialogs/PrintImage.h"
 #include "ui/dialogs/SetPrintFacter.h"
@@ -62,20 +63,23 @@ TEST_F(PrintDialogsTest, SettingsShowThePrinterAndClampTheMargins) {
     TSetPrintForm form(layout, printer);
     form.show();
     EXPECT_EQ(form.windowTitle(), QStringLiteral(" 印刷設定"));
-    EXPECT_EQ(form.resolution->text(), QStringLiteral("解像度 : 1200 (dpi)"));
-    EXPECT_EQ(form.printableRange->text(), QStringLiteral("印刷可能範囲：297(縦)×210(横) mm"));
-    EXPECT_EQ(form.topRange->text(), QStringLiteral("(  0 ～ 74 )"));
-    EXPECT_EQ(form.leftRange->text(), QStringLiteral("(  0 ～ 52 )"));
-    EXPECT_EQ(form.topMargin->value(), 15);
+    EXPECT_EQ(test::Control<QLabel>(form, "Dpi")->text(), QStringLiteral("解像度 : 1200 (dpi)"));
+    EXPECT_EQ(test::Control<QLabel>(form, "PrintRange")->text(),
+              QStringLiteral("印刷可能範囲：297(縦)×210(横) mm"));
+    EXPECT_EQ(test::Control<QLabel>(form, "LabelTopMargin")->text(),
+              QStringLiteral("(  0 ～ 74 )"));
+    EXPECT_EQ(test::Control<QLabel>(form, "LabelLeftMargin")->text(),
+              QStringLiteral("(  0 ～ 52 )"));
+    EXPECT_EQ(test::Control<QSpinBox>(form, "EditTop")->value(), 15);
 
     // A margin beyond the range becomes the largest when the edit is left.
-    form.topMargin->selectAll();
-    QTest::keyClicks(form.topMargin, QStringLiteral("80"));
-    QTest::keyClick(form.topMargin, Qt::Key_Return);
-    EXPECT_EQ(form.topMargin->value(), 74);
-    form.leftMargin->selectAll();
-    QTest::keyClicks(form.leftMargin, QStringLiteral("40"));
-    QTest::mouseClick(form.okButton, Qt::LeftButton);
+    test::Control<QSpinBox>(form, "EditTop")->selectAll();
+    QTest::keyClicks(test::Control<QSpinBox>(form, "EditTop"), QStringLiteral("80"));
+    QTest::keyClick(test::Control<QSpinBox>(form, "EditTop"), Qt::Key_Return);
+    EXPECT_EQ(test::Control<QSpinBox>(form, "EditTop")->value(), 74);
+    test::Control<QSpinBox>(form, "EditLft")->selectAll();
+    QTest::keyClicks(test::Control<QSpinBox>(form, "EditLft"), QStringLiteral("40"));
+    QTest::mouseClick(test::Control<QPushButton>(form, "Button1"), Qt::LeftButton);
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(form.Layout().topMargin, 74);
     EXPECT_EQ(form.Layout().leftMargin, 40);
@@ -88,9 +92,9 @@ TEST_F(PrintDialogsTest, MarginsChosenInTheSettingsReachThePrintedPage) {
 
     TSetPrintForm form(layout, printer);
     form.show();
-    form.leftMargin->selectAll();
-    QTest::keyClicks(form.leftMargin, QStringLiteral("40"));
-    QTest::mouseClick(form.okButton, Qt::LeftButton);
+    test::Control<QSpinBox>(form, "EditLft")->selectAll();
+    QTest::keyClicks(test::Control<QSpinBox>(form, "EditLft"), QStringLiteral("40"));
+    QTest::mouseClick(test::Control<QPushButton>(form, "Button1"), Qt::LeftButton);
     layout = form.Layout();
     ASSERT_EQ(PrintReport(printer, layout, DailyCashBookReport(book)), PrintOutcome::Printed);
     EXPECT_NEAR(FirstWordLeft(), 40 / 25.399 * 72, 1.5);
@@ -101,8 +105,8 @@ TEST_F(PrintDialogsTest, CancelledSettingsTakeNothing) {
     test::ModalSteps steps({[](QWidget& widget) {
         auto* form = qobject_cast<TSetPrintForm*>(&widget);
         ASSERT_NE(form, nullptr);
-        form->leftMargin->setValue(30);
-        QTest::mouseClick(form->cancelButton, Qt::LeftButton);
+        test::Control<QSpinBox>(*form, "EditLft")->setValue(30);
+        QTest::mouseClick(test::Control<QPushButton>(*form, "Button2"), Qt::LeftButton);
     }});
     EXPECT_FALSE(EditPrintSettings(nullptr, layout, printer));
     EXPECT_EQ(layout.leftMargin, before.leftMargin);
@@ -127,9 +131,9 @@ TEST_F(PrintDialogsTest, PreviewShowsTheFirstPageAndZooms) {
     form.resize(1000, 800);
     form.show();
     QApplication::processEvents();
-    const QSize client = form.scrollBox->viewport()->size();
+    const QSize client = test::Control<QScrollArea>(form, "ScrollBox1")->viewport()->size();
     EXPECT_EQ(form.pageBox->height(), static_cast<int>(client.height() * 0.94));
-    EXPECT_FALSE(form.zoomOutButton->isEnabled());
+    EXPECT_FALSE(test::Control<QPushButton>(form, "SpBtnZoomOut")->isEnabled());
 
     const QImage page = form.pageBox->grab().toImage();
     EXPECT_GT(paints, 0);
@@ -142,12 +146,12 @@ TEST_F(PrintDialogsTest, PreviewShowsTheFirstPageAndZooms) {
             dark += qGray(page.pixel(x, y)) < 128;
     EXPECT_GT(dark, 500); // rules and text were drawn
 
-    QTest::mouseClick(form.zoomInButton, Qt::LeftButton);
+    QTest::mouseClick(test::Control<QPushButton>(form, "SpBtnZoomIn"), Qt::LeftButton);
     EXPECT_EQ(form.Zoom(), 2);
     EXPECT_EQ(form.pageBox->height(), static_cast<int>(client.height() * 0.94 * 2));
-    EXPECT_TRUE(form.zoomOutButton->isEnabled());
-    EXPECT_FALSE(form.zoomInButton->isEnabled());
-    QTest::mouseClick(form.wholePageButton, Qt::LeftButton);
+    EXPECT_TRUE(test::Control<QPushButton>(form, "SpBtnZoomOut")->isEnabled());
+    EXPECT_FALSE(test::Control<QPushButton>(form, "SpBtnZoomIn")->isEnabled());
+    QTest::mouseClick(test::Control<QPushButton>(form, "SpeedButton3"), Qt::LeftButton);
     EXPECT_EQ(form.Zoom(), 1);
 }
 
@@ -164,7 +168,7 @@ TEST_F(PrintDialogsTest, PrintingFromThePreviewPrintsEveryPageAndCancelLeavesIt)
             ASSERT_NE(qobject_cast<QPrintDialog*>(&widget), nullptr);
             qobject_cast<QDialog*>(&widget)->reject();
         }});
-        QTest::mouseClick(form.printButton, Qt::LeftButton);
+        QTest::mouseClick(test::Control<QPushButton>(form, "SpeedButton1"), Qt::LeftButton);
     }
     EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_FALSE(form.Printing());
@@ -177,7 +181,7 @@ TEST_F(PrintDialogsTest, PrintingFromThePreviewPrintsEveryPageAndCancelLeavesIt)
             dialog->printer()->setOutputFileName(dialog->printer()->outputFileName());
             dialog->accept();
         }});
-        QTest::mouseClick(form.printButton, Qt::LeftButton);
+        QTest::mouseClick(test::Control<QPushButton>(form, "SpeedButton1"), Qt::LeftButton);
     }
     EXPECT_EQ(test::PdfInfo(pdf, QStringLiteral("Pages")), QStringLiteral("1"));
     EXPECT_TRUE(test::PageText(pdf, 1).contains(QStringLiteral("1/1ページ")));

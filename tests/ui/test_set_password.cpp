@@ -1,4 +1,5 @@
 #include "platform/NativeFile.h"
+#include "tests/ui/FindControl.h"
 #include "tests/ui/PasswordTestSupport.h"
 #include "ui/dialogs/dvSetPassWord.h"
 
@@ -38,22 +39,24 @@ protected:
     }
 
     void Enter(const QString& first, const QString& second) {
-        test::TypeInto(form->EditPassWord1, first);
-        test::TypeInto(form->EditPassWord2, second);
-        QTest::mouseClick(form->SetPassWordBtn, Qt::LeftButton);
+        test::TypeInto(test::Control<QLineEdit>(*form, "EditPassWord1"), first);
+        test::TypeInto(test::Control<QLineEdit>(*form, "EditPassWord2"), second);
+        QTest::mouseClick(test::Control<QPushButton>(*form, "SetPassWordBtn"), Qt::LeftButton);
     }
 
     void ExpectState(bool protectedBook) {
-        EXPECT_EQ(form->CodeSetLabel->text(),
+        EXPECT_EQ(test::Control<QLabel>(*form, "CodeSetLabel")->text(),
                   protectedBook
                       ? QStringLiteral("現在、このファイルにはパスワードが設定されています。")
                       : QStringLiteral("現在、このファイルにはパスワードは設定されていません。"));
-        EXPECT_EQ(form->SetPassWordBtn->isEnabled(), !protectedBook);
-        EXPECT_EQ(form->ClearPassWordBtn->isEnabled(), protectedBook);
-        EXPECT_EQ(form->MaskCheck->isEnabled(), !protectedBook);
+        EXPECT_EQ(test::Control<QPushButton>(*form, "SetPassWordBtn")->isEnabled(), !protectedBook);
+        EXPECT_EQ(test::Control<QPushButton>(*form, "ClearPassWordBtn")->isEnabled(),
+                  protectedBook);
+        EXPECT_EQ(test::Control<QCheckBox>(*form, "MaskCheck")->isEnabled(), !protectedBook);
         const QColor colour =
             QApplication::palette().color(protectedBook ? QPalette::Button : QPalette::Base);
-        for (QLineEdit* edit : {form->EditPassWord1, form->EditPassWord2}) {
+        for (QLineEdit* edit : {test::Control<QLineEdit>(*form, "EditPassWord1"),
+                                test::Control<QLineEdit>(*form, "EditPassWord2")}) {
             EXPECT_EQ(edit->isEnabled(), !protectedBook);
             EXPECT_EQ(edit->palette().color(QPalette::Base), colour);
             EXPECT_TRUE(edit->text().isEmpty());
@@ -69,12 +72,12 @@ protected:
 TEST_F(SetPasswordTest, SetReopenAskAndClear) {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("パスワードの設定"));
     ExpectState(false);
-    EXPECT_EQ(form->EditPassWord1->maxLength(), 32);
-    QTest::mouseClick(form->MaskCheck, Qt::LeftButton);
-    EXPECT_EQ(form->EditPassWord1->echoMode(), QLineEdit::Normal);
-    EXPECT_EQ(form->EditPassWord2->echoMode(), QLineEdit::Normal);
-    QTest::mouseClick(form->MaskCheck, Qt::LeftButton);
-    EXPECT_EQ(form->EditPassWord2->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(test::Control<QLineEdit>(*form, "EditPassWord1")->maxLength(), 32);
+    QTest::mouseClick(test::Control<QCheckBox>(*form, "MaskCheck"), Qt::LeftButton);
+    EXPECT_EQ(test::Control<QLineEdit>(*form, "EditPassWord1")->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(test::Control<QLineEdit>(*form, "EditPassWord2")->echoMode(), QLineEdit::Normal);
+    QTest::mouseClick(test::Control<QCheckBox>(*form, "MaskCheck"), Qt::LeftButton);
+    EXPECT_EQ(test::Control<QLineEdit>(*form, "EditPassWord2")->echoMode(), QLineEdit::Password);
 
     Enter(QStringLiteral("Abc123"), QStringLiteral("Abc123"));
     ExpectState(true);
@@ -86,7 +89,7 @@ TEST_F(SetPasswordTest, SetReopenAskAndClear) {
         ModalSteps steps({Prompt("abc123"), Prompt("Abc123")});
         test::Responder messages;
         messages.Expect(MessageAnswer::Ok, kCleared);
-        QTest::mouseClick(form->ClearPassWordBtn, Qt::LeftButton);
+        QTest::mouseClick(test::Control<QPushButton>(*form, "ClearPassWordBtn"), Qt::LeftButton);
     }
     ExpectState(false);
     Reopen();
@@ -121,10 +124,11 @@ TEST_F(SetPasswordTest, RefusedEntriesLeaveTheBookUnprotected) {
             Enter(c.first, c.second);
         }
         EXPECT_EQ(book->HasPassword(), 0u);
-        EXPECT_EQ(form->focusWidget(), form->EditPassWord1);
-        EXPECT_EQ(form->EditPassWord1->text(), c.first) << "the entries stay for correcting";
-        form->EditPassWord1->clear();
-        form->EditPassWord2->clear();
+        EXPECT_EQ(form->focusWidget(), test::Control<QLineEdit>(*form, "EditPassWord1"));
+        EXPECT_EQ(test::Control<QLineEdit>(*form, "EditPassWord1")->text(), c.first)
+            << "the entries stay for correcting";
+        test::Control<QLineEdit>(*form, "EditPassWord1")->clear();
+        test::Control<QLineEdit>(*form, "EditPassWord2")->clear();
     }
 }
 
@@ -138,7 +142,8 @@ TEST_F(SetPasswordTest, FourAndSixteenLettersOrDigitsAreAccepted) {
             ModalSteps steps({Prompt(password)});
             test::Responder messages;
             messages.Expect(MessageAnswer::Ok, kCleared);
-            QTest::mouseClick(form->ClearPassWordBtn, Qt::LeftButton);
+            QTest::mouseClick(test::Control<QPushButton>(*form, "ClearPassWordBtn"),
+                              Qt::LeftButton);
         }
         Reopen();
     }
@@ -148,7 +153,7 @@ TEST_F(SetPasswordTest, CancellingThePromptKeepsThePassword) {
     Enter(QStringLiteral("Abc123"), QStringLiteral("Abc123"));
     {
         ModalSteps steps({Prompt("Abc12"), Prompt("Abc123", false)});
-        QTest::mouseClick(form->ClearPassWordBtn, Qt::LeftButton);
+        QTest::mouseClick(test::Control<QPushButton>(*form, "ClearPassWordBtn"), Qt::LeftButton);
     }
     ExpectState(true);
     Reopen(QStringLiteral("Abc123"));
@@ -172,7 +177,7 @@ TEST_F(SetPasswordTest, AFailedWriteIsToldAndTheStateShownAsItIs) {
         }});
         test::Responder messages;
         messages.Expect(MessageAnswer::Ok, u"パスワードを解除できませんでした。");
-        QTest::mouseClick(form->ClearPassWordBtn, Qt::LeftButton);
+        QTest::mouseClick(test::Control<QPushButton>(*form, "ClearPassWordBtn"), Qt::LeftButton);
     }
     platform::ClearWriteFaultPlan();
     ExpectState(true);

@@ -25,15 +25,19 @@
 #include "ui/main/ImportCommand.h"
 #include "ui/main/PrintCommands.h"
 #include "ui/main/Startup.h"
+#include "ui/pages/CalendarPage.h"
+#include "ui/pages/Page.h"
 #include "ui/pages/TablesPage.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -86,6 +90,36 @@ private:
     QWidget window_;
 };
 
+// A page the window knows nothing of: it answers what the test sets and
+// counts the commands it is given.
+class StandInPage : public Page {
+public:
+    StandInPage() : control_(new QLineEdit(this)) {}
+    EditCommandState EditState() const override { return state; }
+    QWidget* CommandControl() const override { return control_; }
+    void CopyCommand() override { ++copies; }
+    void RemoveCommand() override { ++removals; }
+    void MoveUpCommand() override { ++moves; }
+    bool Prints() const override { return prints; }
+    bool Exports() const override { return true; }
+    void ExportCommand(QWidget&) override { ++exports; }
+    void ApplyAppearance(const ColorScheme&, const QFont&) override {}
+    void Answer(const EditCommandState& answer) {
+        state = answer;
+        emit commandsChanged();
+    }
+
+    EditCommandState state;
+    bool prints = true;
+    int copies = 0;
+    int removals = 0;
+    int moves = 0;
+    int exports = 0;
+
+private:
+    QLineEdit* control_;
+};
+
 class WindowCommandsTest : public ::testing::Test {
 protected:
     WindowCommandsTest() {
@@ -136,7 +170,7 @@ protected:
         ASSERT_NE(Book().AddEntry(nullptr, body, memo, true), nullptr);
     }
     TablesPage& ShowTables() {
-        form->ActionView2->trigger();
+        test::Action(*form, "ActionView2")->trigger();
         QApplication::processEvents();
         auto* page = test::Control<TablesPage>(*form, "TabSheetView");
         EXPECT_EQ(form->CurrentPage(), page);
@@ -185,16 +219,16 @@ TEST_F(WindowCommandsTest, PrintPrintsTheReportOfTheShownPage) {
         const char* amount;
     };
     const Case cases[] = {
-        {form->ActionInput, "日別出納簿", "1,234"},   // the current day only
-        {form->ActionView2, "口座別出納簿", "4,321"}, // the account ledger's month
+        {test::Action(*form, "ActionInput"), "日別出納簿", "1,234"},   // the current day only
+        {test::Action(*form, "ActionView2"), "口座別出納簿", "4,321"}, // the account ledger's month
     };
     for (const Case& c : cases) {
         c.view->trigger();
-        ASSERT_TRUE(form->ActionPrint->isEnabled()) << c.title;
+        ASSERT_TRUE(test::Action(*form, "ActionPrint")->isEnabled()) << c.title;
         responder.Expect(MessageAnswer::Ok, u"印刷が終了しました。");
         {
             test::ModalSteps steps({PrintToPdf()});
-            form->ActionPrint->trigger();
+            test::Action(*form, "ActionPrint")->trigger();
         }
         const QString text = test::PageText(Pdf(), 1);
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.title))) << text.toStdString();
@@ -208,7 +242,8 @@ TEST_F(WindowCommandsTest, ListsWithoutAReportAreRefusedBeforeAnyJob) {
     QTest::mouseClick(test::Control<QToolButton>(*form, "BtnGroup"), Qt::LeftButton);
     ASSERT_EQ(test::Control<TablesPage>(*form, "TabSheetView")->CurrentMode(),
               TablesPage::kTagMode);
-    for (QAction* action : {form->ActionPrint, form->ActionPrintPreView}) {
+    for (QAction* action :
+         {test::Action(*form, "ActionPrint"), test::Action(*form, "ActionPrintPreView")}) {
         responder.Expect(MessageAnswer::Ok, u"表示している内容は印刷できません。");
         test::ModalSteps none({});
         action->trigger();
@@ -218,13 +253,15 @@ TEST_F(WindowCommandsTest, ListsWithoutAReportAreRefusedBeforeAnyJob) {
 
 TEST_F(WindowCommandsTest, PrintCommandsFollowThePagesThatPrint) {
     const std::pair<QAction*, bool> pages[] = {
-        {form->ActionView3, false}, {form->ActionView4, true}, {form->ActionViewSList, false},
-        {form->ActionView2, true},  {form->ActionInput, true},
+        {test::Action(*form, "ActionView3"), false},     {test::Action(*form, "ActionView4"), true},
+        {test::Action(*form, "ActionViewSList"), false}, {test::Action(*form, "ActionView2"), true},
+        {test::Action(*form, "ActionInput"), true},
     };
     for (const auto& [view, prints] : pages) {
         view->trigger();
         for (QAction* action :
-             {form->ActionPrint, form->ActionPrintPreView, form->ActionPrintSettings})
+             {test::Action(*form, "ActionPrint"), test::Action(*form, "ActionPrintPreView"),
+              test::Action(*form, "ActionPrintSettings")})
             EXPECT_EQ(action->isEnabled(), prints) << view->text().toStdString();
     }
 }
@@ -240,17 +277,17 @@ TEST_F(WindowCommandsTest, PreviewAndSettingsOpenTheirDialogs) {
             QApplication::processEvents();
             preview->grab().save(QCoreApplication::applicationDirPath() +
                                  QStringLiteral("/print-preview-ledger.png"));
-            QTest::mouseClick(preview->closeButton, Qt::LeftButton);
+            QTest::mouseClick(test::Control<QPushButton>(*preview, "SpBtnClose"), Qt::LeftButton);
         }});
-        form->ActionPrintPreView->trigger();
+        test::Action(*form, "ActionPrintPreView")->trigger();
     }
     {
         test::ModalSteps steps({[](QWidget& widget) {
             auto* settings = qobject_cast<TSetPrintForm*>(&widget);
             ASSERT_NE(settings, nullptr);
-            QTest::mouseClick(settings->cancelButton, Qt::LeftButton);
+            QTest::mouseClick(test::Control<QPushButton>(*settings, "Button2"), Qt::LeftButton);
         }});
-        form->ActionPrintSettings->trigger();
+        test::Action(*form, "ActionPrintSettings")->trigger();
     }
 }
 
@@ -258,26 +295,83 @@ TEST_F(WindowCommandsTest, JobTitlesFollowThePageAndItsMode) {
     Book().SetCurrentDate(PackDate(2024, 11, 3));
     Book().GetViewSettings().fiscalStartMonth = 4;
     Book().GetViewSettings().halfYearNames = 0;
-    using Kind = PrintSource::PageKind;
+    TablesPage& tables = ShowTables();
     struct Case {
-        PrintSource source;
+        const char* modeButton;
         const char16_t* title;
     };
     // clang-format off
     const Case cases[] = {
-        {{Kind::Entry, 0, 0, true}, u"日別出納簿"},
-        {{Kind::Tables, 0, 0, true}, u"口座別出納簿"},
-        {{Kind::Tables, 1, 0, true}, u"下期収支一覧表"},
-        {{Kind::Tables, 2, 0, true}, u"下期収支一覧表"},
-        {{Kind::Tables, 3, 0, true}, u"年間月収支一覧表"},
-        {{Kind::Tables, 6, 0, true}, u"印刷中"},
-        {{Kind::Calendar, 0, 0, true}, u"11月カレンダー"},
-        {{Kind::Calendar, 0, 0, false}, u"６ヶ月カレンダー"},
-        {{Kind::Other, 0, 0, true}, u"印刷中"},
+        {"BtnList", u"口座別出納簿"},
+        {"SpBtn11", u"下期収支一覧表"},
+        {"SpBtn12", u"下期収支一覧表"},
+        {"SpBtn13", u"年間月収支一覧表"},
+        {"BtnShopList", u"印刷中"},
+        {"BtnGroup", u"印刷中"},
     };
     // clang-format on
-    for (const Case& c : cases)
-        EXPECT_EQ(PrintJobTitle(c.source, Book()), c.title) << test::Utf8(c.title);
+    for (const Case& c : cases) {
+        QTest::mouseClick(test::Control<QToolButton>(*form, c.modeButton), Qt::LeftButton);
+        EXPECT_EQ(tables.PrintJobTitle(), c.title) << test::Utf8(c.title);
+    }
+    EXPECT_EQ(tables.PrintedReport().has_value(), false); // the tag list has no report
+
+    test::Action(*form, "ActionView4")->trigger();
+    auto* calendar = test::Control<CalendarPage>(*form, "TabSheetCalendar");
+    const std::pair<bool, const char16_t*> calendars[] = {{false, u"11月カレンダー"},
+                                                          {true, u"６ヶ月カレンダー"}};
+    for (const auto& [sixMonths, title] : calendars) {
+        calendar->ShowSpan(sixMonths);
+        EXPECT_EQ(calendar->PrintJobTitle(), title) << test::Utf8(title);
+    }
+    test::Action(*form, "ActionInput")->trigger();
+    std::optional<Report> daily = form->CurrentPage()->PrintedReport();
+    ASSERT_TRUE(daily.has_value());
+    EXPECT_EQ(daily->title, u"日別出納簿");
+}
+
+TEST_F(WindowCommandsTest, TheShownPageAnswersAndCarriesOutTheCommands) {
+    auto* tabs = test::Control<QTabWidget>(*form, "MainPage");
+    auto* page = new StandInPage;
+    tabs->addTab(page, QStringLiteral("stand-in"));
+    tabs->setCurrentWidget(page);
+    ASSERT_EQ(form->CurrentPage(), page);
+    EXPECT_TRUE(test::Action(*form, "ActionPrint")->isEnabled());
+    EXPECT_FALSE(test::Action(*form, "ActionCopy")->isEnabled()); // the page offers nothing yet
+
+    EditCommandState answer;
+    answer.copy = answer.remove = answer.moveUp = true;
+    page->Answer(answer);
+    page->CommandControl()->setFocus();
+    for (const char* name : {"ActionCopy", "ActionRemove", "ActionMoveUp"})
+        EXPECT_TRUE(test::Action(*form, name)->isEnabled()) << name;
+    for (const char* name : {"ActionUndo", "ActionPaste", "ActionEdit", "ActionMoveDown"})
+        EXPECT_FALSE(test::Action(*form, name)->isEnabled()) << name;
+    test::Action(*form, "ActionCopy")->trigger();
+    test::Action(*form, "ActionRemove")->trigger();
+    test::Action(*form, "ActionMoveUp")->trigger();
+    test::Action(*form, "ActionExportCsv")->trigger();
+    EXPECT_EQ(page->copies, 1);
+    EXPECT_EQ(page->removals, 1);
+    EXPECT_EQ(page->moves, 1);
+    EXPECT_EQ(page->exports, 1);
+
+    // Copy and remove act only while the page's control has the keyboard.
+    form->setFocus();
+    test::Action(*form, "ActionCopy")->trigger();
+    test::Action(*form, "ActionRemove")->trigger();
+    EXPECT_EQ(page->copies, 1);
+    EXPECT_EQ(page->removals, 1);
+
+    // Its report is asked for: none, so nothing is printed.
+    responder.Expect(MessageAnswer::Ok, u"表示している内容は印刷できません。");
+    {
+        test::ModalSteps none({});
+        test::Action(*form, "ActionPrint")->trigger();
+    }
+    EXPECT_FALSE(QFile::exists(Pdf()));
+    tabs->setCurrentIndex(0);
+    delete page;
 }
 
 // ---------------------------------------------------------------- dialogs and help
@@ -292,7 +386,7 @@ TEST_F(WindowCommandsTest, PasswordAndVersionOpenTheirDialogs) {
             dialog->reject();
         }});
         if (opener == nullptr) {
-            form->ActionPassWord->trigger();
+            test::Action(*form, "ActionPassWord")->trigger();
         } else {
             ASSERT_TRUE(opener->isEnabled());
             QTest::mouseClick(opener, Qt::LeftButton);
@@ -304,7 +398,7 @@ TEST_F(WindowCommandsTest, PasswordAndVersionOpenTheirDialogs) {
         EXPECT_EQ(about->font().pointSize(), 9);
         about->accept();
     }});
-    form->ActionVersion->trigger();
+    test::Action(*form, "ActionVersion")->trigger();
 }
 
 TEST_F(WindowCommandsTest, HelpAndHomePageOpenTheMakersPages) {
@@ -314,11 +408,11 @@ TEST_F(WindowCommandsTest, HelpAndHomePageOpenTheMakersPages) {
         opened.push_back(request.target);
         return true;
     });
-    form->ActionHelp->trigger();
-    form->ActionGoWebSite->trigger();
+    test::Action(*form, "ActionHelp")->trigger();
+    test::Action(*form, "ActionGoWebSite")->trigger();
     platform::SetShellHook({});
     platform::SettingsStore::Remove(u"WebHost");
-    form->ActionGoWebSite->trigger(); // no host: nothing opens
+    test::Action(*form, "ActionGoWebSite")->trigger(); // no host: nothing opens
     const std::vector<std::u16string> expected{u"https://example.jp/tallvane/help/index.shtml",
                                                u"https://example.jp/tallvane/"};
     EXPECT_EQ(opened, expected);
@@ -327,10 +421,10 @@ TEST_F(WindowCommandsTest, HelpAndHomePageOpenTheMakersPages) {
 // ---------------------------------------------------------------- statement import
 
 TEST_F(WindowCommandsTest, ImportCommandsOpenTheDialogInTheirModes) {
-    ASSERT_TRUE(form->ActionImportNetBank->isEnabled());
-    form->ActionImportNetBank->trigger();
-    QTest::mouseClick(form->ImpWebBtn, Qt::LeftButton);
-    QTest::mouseClick(form->BtnEMoney, Qt::LeftButton);
+    ASSERT_TRUE(test::Action(*form, "ActionImportNetBank")->isEnabled());
+    test::Action(*form, "ActionImportNetBank")->trigger();
+    QTest::mouseClick(test::Control<QToolButton>(*form, "ImpWebBtn"), Qt::LeftButton);
+    QTest::mouseClick(test::Control<QToolButton>(*form, "BtnEMoney"), Qt::LeftButton);
     ASSERT_EQ(runs.size(), 3u);
     EXPECT_EQ(runs[0].mode, StatementImportMode::File);
     EXPECT_EQ(runs[1].mode, StatementImportMode::Institution);
@@ -405,9 +499,9 @@ TEST_F(WindowCommandsTest, AHandOverReachesTheOpenDialogAfterTheHandOver) {
         QApplication::processEvents();
         // The menu command meanwhile is refused.
         responder.Expect(MessageAnswer::Ok, u"インポート処理中のため、実行できません。");
-        form->ActionImportNetBankExecute(form->ActionImportNetBank);
+        form->ActionImportNetBankExecute(test::Action(*form, "ActionImportNetBank"));
     };
-    form->ActionImportNetBank->trigger();
+    test::Action(*form, "ActionImportNetBank")->trigger();
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].handedWhileOpen, std::vector<std::u16string>{u"/tmp/c.csv"});
     QApplication::processEvents();
@@ -428,7 +522,7 @@ TEST_F(WindowCommandsTest, AccountLedgerExportReadsBackFieldForField) {
     QString proposed;
     {
         test::ModalSteps steps({SaveAs(path, &proposed)});
-        form->ActionExportCsv->trigger();
+        test::Action(*form, "ActionExportCsv")->trigger();
     }
     EXPECT_TRUE(proposed.endsWith(QStringLiteral("/現金支払の一覧.csv"))) << proposed.toStdString();
     const std::string bytes = test::ReadFileBytes(path);
@@ -454,10 +548,13 @@ TEST_F(WindowCommandsTest, TheListToolBarCarriesTheWindowsListActions) {
     TablesPage& page = ShowTables();
     auto* bar = test::Control<QToolBar>(page, "ToolBar2");
     const QList<QAction*> actions = bar->actions();
-    for (QAction* action : {form->ActionShowHisory, form->ActionEdit, form->ActionRemove,
-                            form->ActionViewValance, form->ActionExportCsv})
+    for (QAction* action :
+         {test::Action(*form, "ActionShowHisory"), test::Action(*form, "ActionEdit"),
+          test::Action(*form, "ActionRemove"), test::Action(*form, "ActionViewValance"),
+          test::Action(*form, "ActionExportCsv")})
         EXPECT_TRUE(actions.contains(action)) << action->text().toStdString();
-    EXPECT_LT(actions.indexOf(form->ActionShowHisory), actions.indexOf(form->ActionExportCsv));
+    EXPECT_LT(actions.indexOf(test::Action(*form, "ActionShowHisory")),
+              actions.indexOf(test::Action(*form, "ActionExportCsv")));
 }
 
 TEST_F(WindowCommandsTest, ExportReplacesAFileOnlyWhenTheUserAgrees) {
@@ -467,13 +564,13 @@ TEST_F(WindowCommandsTest, ExportReplacesAFileOnlyWhenTheUserAgrees) {
     responder.Expect(MessageAnswer::No, u"「export.csv」は既に存在します。\n上書きしますか？");
     {
         test::ModalSteps steps({SaveAs(path)});
-        form->ActionExportCsv->trigger();
+        test::Action(*form, "ActionExportCsv")->trigger();
     }
     EXPECT_EQ(test::ReadFileBytes(path), "kept");
     responder.Expect(MessageAnswer::Yes, u"上書きしますか？");
     {
         test::ModalSteps steps({SaveAs(path)});
-        form->ActionExportCsv->trigger();
+        test::Action(*form, "ActionExportCsv")->trigger();
     }
     EXPECT_EQ(test::ReadFileBytes(path),
               "\xEF\xBB\xBF番号,日付,費目,品名,入金,出金,残高,お店,メモ\r\n");
@@ -484,7 +581,7 @@ TEST_F(WindowCommandsTest, ExportIntoAFolderThatCannotBeWrittenSaysSo) {
     const std::u16string path = dir.File(u"missing/export.csv");
     responder.Expect(MessageAnswer::Ok, u"ファイルに書き込めませんでした。");
     test::ModalSteps steps({SaveAs(path)});
-    form->ActionExportCsv->trigger();
+    test::Action(*form, "ActionExportCsv")->trigger();
     EXPECT_FALSE(QFile::exists(Q(path)));
 }
 
@@ -493,9 +590,9 @@ TEST_F(WindowCommandsTest, ExportOfOtherListsAndPagesDoesNothing) {
     QTest::mouseClick(test::Control<QToolButton>(*form, "BtnGroup"), Qt::LeftButton);
     ASSERT_EQ(page.CurrentMode(), TablesPage::kTagMode);
     test::ModalSteps none({});
-    form->ActionExportCsv->trigger();
-    form->ActionInput->trigger();
-    form->ActionExportCsv->trigger();
+    test::Action(*form, "ActionExportCsv")->trigger();
+    test::Action(*form, "ActionInput")->trigger();
+    test::Action(*form, "ActionExportCsv")->trigger();
 }
 
 } // namespace

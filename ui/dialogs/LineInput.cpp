@@ -29,74 +29,74 @@ TLInputForm::TLInputForm(const LineInputQuestion& question, QWidget* parent)
     if (QWidget* active = QApplication::activeWindow())
         setFont(active->font());
 
-    LblTitle = new QLabel(Q(question.prompt), this);
-    LblTitle->setObjectName(QStringLiteral("LblTitle"));
-    LblTitle->setTextFormat(Qt::PlainText);
-    EditWord = new QLineEdit(Q(question.text), this);
-    EditWord->setObjectName(QStringLiteral("EditWord"));
-    EditWord->setMaxLength(kEditMaxLength);
-    EditWord->installEventFilter(this);
-    LblComment = new QLabel(Q(question.note), this);
-    LblComment->setObjectName(QStringLiteral("LblComment"));
-    LblComment->setTextFormat(Qt::PlainText);
-    LblComment->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QFont noteFont = LblComment->font();
+    titleLabel_ = new QLabel(Q(question.prompt), this);
+    titleLabel_->setObjectName(QStringLiteral("LblTitle"));
+    titleLabel_->setTextFormat(Qt::PlainText);
+    wordEdit_ = new QLineEdit(Q(question.text), this);
+    wordEdit_->setObjectName(QStringLiteral("EditWord"));
+    wordEdit_->setMaxLength(kEditMaxLength);
+    wordEdit_->installEventFilter(this);
+    commentLabel_ = new QLabel(Q(question.note), this);
+    commentLabel_->setObjectName(QStringLiteral("LblComment"));
+    commentLabel_->setTextFormat(Qt::PlainText);
+    commentLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont noteFont = commentLabel_->font();
     noteFont.setPointSize(kNotePointSize);
-    LblComment->setFont(noteFont);
+    commentLabel_->setFont(noteFont);
 
-    PnlGroup = new QWidget(this);
-    PnlGroup->setObjectName(QStringLiteral("PnlGroup"));
-    auto* groupRow = new QHBoxLayout(PnlGroup);
+    groupPanel_ = new QWidget(this);
+    groupPanel_->setObjectName(QStringLiteral("PnlGroup"));
+    auto* groupRow = new QHBoxLayout(groupPanel_);
     groupRow->setContentsMargins(0, 0, 0, 0);
-    groupRow->addWidget(new QLabel(QStringLiteral("グループ"), PnlGroup));
-    CmbGroup = new QComboBox(PnlGroup);
-    CmbGroup->setObjectName(QStringLiteral("CmbGroup"));
-    CmbGroup->setMaxVisibleItems(kGroupRows);
-    groupRow->addWidget(CmbGroup, 1);
+    groupRow->addWidget(new QLabel(QStringLiteral("グループ"), groupPanel_));
+    groupCombo_ = new QComboBox(groupPanel_);
+    groupCombo_->setObjectName(QStringLiteral("CmbGroup"));
+    groupCombo_->setMaxVisibleItems(kGroupRows);
+    groupRow->addWidget(groupCombo_, 1);
     if (question.groups != nullptr) {
         for (const std::u16string& group : *question.groups)
-            CmbGroup->addItem(Q(group));
-        CmbGroup->setCurrentIndex(question.groupIndex);
-        connect(CmbGroup, &QComboBox::currentIndexChanged, this,
+            groupCombo_->addItem(Q(group));
+        groupCombo_->setCurrentIndex(question.groupIndex);
+        connect(groupCombo_, &QComboBox::currentIndexChanged, this,
                 [this](int index) { groupIndex_ = index; });
     }
-    PnlGroup->setVisible(question.groups != nullptr);
+    groupPanel_->setVisible(question.groups != nullptr);
 
-    BtnOk = new QPushButton(QStringLiteral("OK"), this);
-    BtnOk->setObjectName(QStringLiteral("BtnOk"));
-    BtnOk->setDefault(true);
-    BtnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
-    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
-    connect(BtnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    okButton_ = new QPushButton(QStringLiteral("OK"), this);
+    okButton_->setObjectName(QStringLiteral("BtnOk"));
+    okButton_->setDefault(true);
+    cancelButton_ = new QPushButton(QStringLiteral("キャンセル"), this);
+    cancelButton_->setObjectName(QStringLiteral("BtnCancel"));
+    connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(BtnOk);
-    buttons->addWidget(BtnCancel);
+    buttons->addWidget(okButton_);
+    buttons->addWidget(cancelButton_);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(LblTitle);
-    layout->addWidget(EditWord);
-    layout->addWidget(LblComment);
-    layout->addWidget(PnlGroup);
+    layout->addWidget(titleLabel_);
+    layout->addWidget(wordEdit_);
+    layout->addWidget(commentLabel_);
+    layout->addWidget(groupPanel_);
     layout->addLayout(buttons);
     setMinimumWidth(360);
-    EditWord->setFocus();
+    wordEdit_->setFocus();
 }
 
 bool TLInputForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == EditWord && imeOn_) {
+    if (watched == wordEdit_ && imeOn_) {
         if (event->type() == QEvent::FocusIn)
-            platform::ImeOn(EditWord);
+            platform::ImeOn(wordEdit_);
         else if (event->type() == QEvent::FocusOut)
-            platform::ImeOff(EditWord);
+            platform::ImeOff(wordEdit_);
     }
     return QDialog::eventFilter(watched, event);
 }
 
 LineInputAnswer TLInputForm::Run() {
     const bool ok = exec() == QDialog::Accepted;
-    return {ok, EditWord->text().toStdU16String(), groupIndex_};
+    return {ok, wordEdit_->text().toStdU16String(), groupIndex_};
 }
 
 void InstallLineInputDialog() {

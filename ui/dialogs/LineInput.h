@@ -22,18 +22,18 @@ public:
     // Shows the dialog modally and returns what the user gave.
     LineInputAnswer Run();
 
-    QLabel* LblTitle;
-    QLineEdit* EditWord;
-    QLabel* LblComment;
-    QWidget* PnlGroup;
-    QComboBox* CmbGroup;
-    QPushButton* BtnOk;
-    QPushButton* BtnCancel;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QLabel* titleLabel_ = nullptr;
+    QLineEdit* wordEdit_ = nullptr;
+    QLabel* commentLabel_ = nullptr;
+    QWidget* groupPanel_ = nullptr;
+    QComboBox* groupCombo_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+
     bool imeOn_;
     int groupIndex_;
 };

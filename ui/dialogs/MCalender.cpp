@@ -62,68 +62,78 @@ Grid* MakePickerGrid(QWidget* parent, int cols, int rows, int inset) {
 
 TMDateForm::TMDateForm(QWidget* parent) : QWidget(parent, Qt::Popup) {
     setObjectName(QStringLiteral("TMDateForm"));
-    BtnLastYear = new QPushButton(QStringLiteral("<"), this);
-    BtnNextYear = new QPushButton(QStringLiteral(">"), this);
-    BtnSelectYear = new QPushButton(this);
-    MonthGrid = MakePickerGrid(this, 6, 2, 0);
+    lastYearButton_ = new QPushButton(QStringLiteral("<"), this);
+    lastYearButton_->setObjectName(QStringLiteral("BtnLastYear"));
+    nextYearButton_ = new QPushButton(QStringLiteral(">"), this);
+    nextYearButton_->setObjectName(QStringLiteral("BtnNextYear"));
+    selectYearButton_ = new QPushButton(this);
+    selectYearButton_->setObjectName(QStringLiteral("BtnSelectYear"));
+    monthGrid_ = MakePickerGrid(this, 6, 2, 0);
+    monthGrid_->setObjectName(QStringLiteral("MonthGrid"));
     for (int m = 0; m < 12; ++m)
-        MonthGrid->SetText(m % 6, m / 6, QStringLiteral("%1月").arg(m + 1));
-    CCalendar = new QCalendarWidget(this);
-    CCalendar->setNavigationBarVisible(false);
-    CCalendar->setFirstDayOfWeek(Qt::Monday);
-    CCalendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    YearGrid = MakePickerGrid(this, 3, 3, kYearCellInset);
-    YearGrid->setToolTip(QStringLiteral("[↑][↓]キーで前後の年代を表示します。"));
-    YearGrid->hide();
-    BtnSet = new QPushButton(QStringLiteral("OK"), this);
-    BtnToday = new QPushButton(QStringLiteral("今日へ"), this);
-    BtnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
-    for (QPushButton* b : {BtnLastYear, BtnNextYear, BtnSelectYear, BtnSet, BtnToday, BtnCancel})
+        monthGrid_->SetText(m % 6, m / 6, QStringLiteral("%1月").arg(m + 1));
+    calendar_ = new QCalendarWidget(this);
+    calendar_->setObjectName(QStringLiteral("CCalendar"));
+    calendar_->setNavigationBarVisible(false);
+    calendar_->setFirstDayOfWeek(Qt::Monday);
+    calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    yearGrid_ = MakePickerGrid(this, 3, 3, kYearCellInset);
+    yearGrid_->setObjectName(QStringLiteral("YearGrid"));
+    yearGrid_->setToolTip(QStringLiteral("[↑][↓]キーで前後の年代を表示します。"));
+    yearGrid_->hide();
+    setButton_ = new QPushButton(QStringLiteral("OK"), this);
+    setButton_->setObjectName(QStringLiteral("BtnSet"));
+    todayButton_ = new QPushButton(QStringLiteral("今日へ"), this);
+    todayButton_->setObjectName(QStringLiteral("BtnToday"));
+    cancelButton_ = new QPushButton(QStringLiteral("キャンセル"), this);
+    cancelButton_->setObjectName(QStringLiteral("BtnCancel"));
+    for (QPushButton* b : {lastYearButton_, nextYearButton_, selectYearButton_, setButton_,
+                           todayButton_, cancelButton_})
         b->setAutoDefault(false);
 
     auto* top = new QHBoxLayout;
-    top->addWidget(BtnLastYear);
-    top->addWidget(BtnSelectYear, 1);
-    top->addWidget(BtnNextYear);
+    top->addWidget(lastYearButton_);
+    top->addWidget(selectYearButton_, 1);
+    top->addWidget(nextYearButton_);
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(BtnToday);
+    bottom->addWidget(todayButton_);
     bottom->addStretch(1);
-    bottom->addWidget(BtnSet);
-    bottom->addWidget(BtnCancel);
+    bottom->addWidget(setButton_);
+    bottom->addWidget(cancelButton_);
     auto* body = new QGridLayout;
-    body->addWidget(CCalendar, 0, 0);
-    body->addWidget(YearGrid, 0, 0);
+    body->addWidget(calendar_, 0, 0);
+    body->addWidget(yearGrid_, 0, 0);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(MonthGrid);
+    layout->addWidget(monthGrid_);
     layout->addLayout(body, 1);
     layout->addLayout(bottom);
-    MonthGrid->setFixedHeight(2 * 26 + 2);
+    monthGrid_->setFixedHeight(2 * 26 + 2);
 
-    connect(BtnLastYear, &QPushButton::clicked, this,
-            [this] { StepYears(YearGrid->isVisible() ? -kYearsStep : -1); });
-    connect(BtnNextYear, &QPushButton::clicked, this,
-            [this] { StepYears(YearGrid->isVisible() ? kYearsStep : 1); });
-    connect(BtnSelectYear, &QPushButton::clicked, this, &TMDateForm::ToggleYearGrid);
-    connect(BtnSet, &QPushButton::clicked, this, &TMDateForm::BtnSetClick);
-    connect(BtnCancel, &QPushButton::clicked, this, &TMDateForm::BtnCancelClick);
-    connect(BtnToday, &QPushButton::clicked, this, [this] {
+    connect(lastYearButton_, &QPushButton::clicked, this,
+            [this] { StepYears(yearGrid_->isVisible() ? -kYearsStep : -1); });
+    connect(nextYearButton_, &QPushButton::clicked, this,
+            [this] { StepYears(yearGrid_->isVisible() ? kYearsStep : 1); });
+    connect(selectYearButton_, &QPushButton::clicked, this, &TMDateForm::ToggleYearGrid);
+    connect(setButton_, &QPushButton::clicked, this, &TMDateForm::BtnSetClick);
+    connect(cancelButton_, &QPushButton::clicked, this, &TMDateForm::BtnCancelClick);
+    connect(todayButton_, &QPushButton::clicked, this, [this] {
         const PackedDate today = GetNow(false);
         SetDisplayed(DateYear(today), DateMonth(today), DateDay(today));
     });
-    connect(MonthGrid, &Grid::currentCellChanged, this, [this](int col, int row) {
+    connect(monthGrid_, &Grid::currentCellChanged, this, [this](int col, int row) {
         if (!syncing_ && col >= 0 && row >= 0)
             SetDisplayed(DateYear(displayed_), row * 6 + col + 1, DateDay(displayed_));
     });
-    connect(MonthGrid, &Grid::cellDoubleClicked, this, [this] { BtnSetClick(); });
-    connect(CCalendar, &QCalendarWidget::selectionChanged, this, &TMDateForm::CalendarChanged);
-    connect(CCalendar, &QCalendarWidget::activated, this, [this] { BtnSetClick(); });
-    connect(YearGrid, &Grid::cellClicked, this, &TMDateForm::YearChosen);
-    YearGrid->installEventFilter(this);
+    connect(monthGrid_, &Grid::cellDoubleClicked, this, [this] { BtnSetClick(); });
+    connect(calendar_, &QCalendarWidget::selectionChanged, this, &TMDateForm::CalendarChanged);
+    connect(calendar_, &QCalendarWidget::activated, this, [this] { BtnSetClick(); });
+    connect(yearGrid_, &Grid::cellClicked, this, &TMDateForm::YearChosen);
+    yearGrid_->installEventFilter(this);
     // The cells follow the grids' final size, which the layout gives them
     // only after the picker is shown.
-    MonthGrid->viewport()->installEventFilter(this);
-    YearGrid->viewport()->installEventFilter(this);
+    monthGrid_->viewport()->installEventFilter(this);
+    yearGrid_->viewport()->installEventFilter(this);
 }
 
 void TMDateForm::ShowDatePickerAt(QWidget* control, PackedDate date, bool immediate,
@@ -151,26 +161,26 @@ void TMDateForm::showEvent(QShowEvent* event) {
     if (f.pointSize() > kMaxFontPoints)
         f.setPointSize(kMaxFontPoints);
     setFont(f);
-    QFont yearFont = BtnSelectYear->font();
+    QFont yearFont = selectYearButton_->font();
     yearFont.setPointSize(11);
-    BtnSelectYear->setFont(yearFont);
-    QFont todayFont = BtnToday->font();
+    selectYearButton_->setFont(yearFont);
+    QFont todayFont = todayButton_->font();
     todayFont.setPointSize(9);
-    BtnToday->setFont(todayFont);
+    todayButton_->setFont(todayFont);
     displayed_ = chosen_;
-    YearGrid->hide();
+    yearGrid_->hide();
     QWidget::showEvent(event);
     SizeGrids();
     Refresh();
     if (mode_ == kYearMode)
         ToggleYearGrid();
     else
-        CCalendar->setFocus();
+        calendar_->setFocus();
 }
 
 // Columns and rows fill the grid; the last take the remainder.
 void TMDateForm::SizeGrids() {
-    for (Grid* grid : {MonthGrid, YearGrid}) {
+    for (Grid* grid : {monthGrid_, yearGrid_}) {
         const QSize area = grid->viewport()->size();
         const int w = area.width() / grid->ColCount();
         const int h = area.height() / grid->RowCount();
@@ -188,24 +198,25 @@ void TMDateForm::SetDisplayed(int year, int month, int day) {
 
 void TMDateForm::Refresh() {
     syncing_ = true;
-    BtnSelectYear->setText(Q(FormatDate(displayed_, u"YL") + FormatEraYear(displayed_, 2)));
+    selectYearButton_->setText(Q(FormatDate(displayed_, u"YL") + FormatEraYear(displayed_, 2)));
     const int month = DateMonth(displayed_);
-    MonthGrid->SetCurrentCell((month - 1) % 6, (month - 1) / 6);
-    MonthGrid->selectionModel()->select(MonthGrid->Model().index((month - 1) / 6, (month - 1) % 6),
-                                        QItemSelectionModel::ClearAndSelect);
-    if (YearGrid->isVisible())
+    monthGrid_->SetCurrentCell((month - 1) % 6, (month - 1) / 6);
+    monthGrid_->selectionModel()->select(
+        monthGrid_->Model().index((month - 1) / 6, (month - 1) % 6),
+        QItemSelectionModel::ClearAndSelect);
+    if (yearGrid_->isVisible())
         FillYearGrid();
     const QDate date(DateYear(displayed_), month, DateDay(displayed_));
-    CCalendar->setCurrentPage(date.year(), date.month());
-    CCalendar->setSelectedDate(date);
-    BtnToday->setEnabled(DateKey(displayed_) != DateKey(GetNow(false)));
+    calendar_->setCurrentPage(date.year(), date.month());
+    calendar_->setSelectedDate(date);
+    todayButton_->setEnabled(DateKey(displayed_) != DateKey(GetNow(false)));
     syncing_ = false;
 }
 
 void TMDateForm::CalendarChanged() {
     if (syncing_)
         return;
-    const QDate date = CCalendar->selectedDate();
+    const QDate date = calendar_->selectedDate();
     displayed_ = PackDate(date.year(), date.month(), date.day());
     Refresh();
     if (immediate_)
@@ -217,12 +228,12 @@ void TMDateForm::StepYears(int years) {
 }
 
 void TMDateForm::ToggleYearGrid() {
-    YearGrid->setVisible(!YearGrid->isVisible());
-    CCalendar->setVisible(!YearGrid->isVisible());
-    if (YearGrid->isVisible()) {
+    yearGrid_->setVisible(!yearGrid_->isVisible());
+    calendar_->setVisible(!yearGrid_->isVisible());
+    if (yearGrid_->isVisible()) {
         SizeGrids();
         FillYearGrid();
-        YearGrid->setFocus();
+        yearGrid_->setFocus();
     }
 }
 
@@ -230,17 +241,17 @@ void TMDateForm::FillYearGrid() {
     const int first = DateYear(displayed_) - kYearsShown / 2;
     for (int i = 0; i < kYearsShown; ++i) {
         const PackedDate year = ClampedDate(first + i, DateMonth(displayed_), DateDay(displayed_));
-        YearGrid->SetText(i % 3, i / 3,
-                          Q(FormatDate(year, u"YL") + u"\n" + FormatEraYear(year, 0)));
-        YearGrid->SetObject(i % 3, i / 3, year);
+        yearGrid_->SetText(i % 3, i / 3,
+                           Q(FormatDate(year, u"YL") + u"\n" + FormatEraYear(year, 0)));
+        yearGrid_->SetObject(i % 3, i / 3, year);
     }
-    YearGrid->SetCurrentCell(1, 1);
-    YearGrid->selectionModel()->select(YearGrid->Model().index(1, 1),
-                                       QItemSelectionModel::ClearAndSelect);
+    yearGrid_->SetCurrentCell(1, 1);
+    yearGrid_->selectionModel()->select(yearGrid_->Model().index(1, 1),
+                                        QItemSelectionModel::ClearAndSelect);
 }
 
 void TMDateForm::YearChosen(int col, int row) {
-    const auto year = static_cast<PackedDate>(YearGrid->Object(col, row));
+    const auto year = static_cast<PackedDate>(yearGrid_->Object(col, row));
     if (year == 0)
         return;
     displayed_ = year;
@@ -248,24 +259,24 @@ void TMDateForm::YearChosen(int col, int row) {
         BtnSetClick();
         return;
     }
-    YearGrid->hide();
-    CCalendar->show();
+    yearGrid_->hide();
+    calendar_->show();
     Refresh();
 }
 
 bool TMDateForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize &&
-        (watched == MonthGrid->viewport() || watched == YearGrid->viewport()))
+        (watched == monthGrid_->viewport() || watched == yearGrid_->viewport()))
         SizeGrids();
-    if (watched == YearGrid && event->type() == QEvent::KeyPress) {
+    if (watched == yearGrid_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        const int row = YearGrid->Row();
+        const int row = yearGrid_->Row();
         if ((key == Qt::Key_Up && row == 0) || (key == Qt::Key_Down && row == 2)) {
             StepYears(key == Qt::Key_Up ? -kYearsStep : kYearsStep);
             return true;
         }
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            YearChosen(YearGrid->Col(), row);
+            YearChosen(yearGrid_->Col(), row);
             return true;
         }
     }
@@ -282,8 +293,8 @@ void TMDateForm::keyPressEvent(QKeyEvent* event) {
 
 void TMDateForm::BtnSetClick() {
     chosen_ = displayed_;
-    YearGrid->hide();
-    CCalendar->show();
+    yearGrid_->hide();
+    calendar_->show();
     DateChosen callback = onChosen_;
     close();
     if (callback)
@@ -291,8 +302,8 @@ void TMDateForm::BtnSetClick() {
 }
 
 void TMDateForm::BtnCancelClick() {
-    YearGrid->hide();
-    CCalendar->show();
+    yearGrid_->hide();
+    calendar_->show();
     close();
 }
 

@@ -40,16 +40,6 @@ public:
     void BtnSetClick();
     void BtnCancelClick();
 
-    QPushButton* BtnLastYear;
-    QPushButton* BtnNextYear;
-    QPushButton* BtnSelectYear;
-    Grid* MonthGrid;
-    QCalendarWidget* CCalendar;
-    Grid* YearGrid;
-    QPushButton* BtnSet;
-    QPushButton* BtnToday;
-    QPushButton* BtnCancel;
-
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -57,6 +47,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    Grid* monthGrid_ = nullptr;
+    Grid* yearGrid_ = nullptr;
+    QPushButton* lastYearButton_ = nullptr;
+    QPushButton* nextYearButton_ = nullptr;
+    QPushButton* selectYearButton_ = nullptr;
+    QCalendarWidget* calendar_ = nullptr;
+    QPushButton* setButton_ = nullptr;
+    QPushButton* todayButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+
     void Refresh();
     void SetDisplayed(int year, int month, int day);
     void StepYears(int years);

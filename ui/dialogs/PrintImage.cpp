@@ -135,70 +135,70 @@ TPrnImageForm::TPrnImageForm(Report report, PrintLayout& layout, QPrinter& print
     setWindowTitle(QStringLiteral("印刷イメージ"));
 
     auto* toolBar = new QWidget(this);
-    zoomOutButton = ToolButton(QStringLiteral("縮小"), "SpBtnZoomOut", toolBar);
-    zoomInButton = ToolButton(QStringLiteral("拡大"), "SpBtnZoomIn", toolBar);
-    wholePageButton = ToolButton(QStringLiteral("全表示"), "SpeedButton3", toolBar);
-    paperSetupButton = ToolButton(QStringLiteral("用紙設定"), "SpBtnPrnSetup", toolBar);
-    printButton = ToolButton(QStringLiteral("印刷"), "SpeedButton1", toolBar);
-    closeButton = ToolButton(QStringLiteral("Close(&C)"), "SpBtnClose", toolBar);
-    zoomOutButton->setEnabled(false);
+    zoomOutButton_ = ToolButton(QStringLiteral("縮小"), "SpBtnZoomOut", toolBar);
+    zoomInButton_ = ToolButton(QStringLiteral("拡大"), "SpBtnZoomIn", toolBar);
+    wholePageButton_ = ToolButton(QStringLiteral("全表示"), "SpeedButton3", toolBar);
+    paperSetupButton_ = ToolButton(QStringLiteral("用紙設定"), "SpBtnPrnSetup", toolBar);
+    printButton_ = ToolButton(QStringLiteral("印刷"), "SpeedButton1", toolBar);
+    closeButton_ = ToolButton(QStringLiteral("Close(&C)"), "SpBtnClose", toolBar);
+    zoomOutButton_->setEnabled(false);
     auto* tools = new QHBoxLayout(toolBar);
     tools->setContentsMargins(4, 2, 4, 2);
-    for (QPushButton* button :
-         {zoomOutButton, zoomInButton, wholePageButton, paperSetupButton, printButton, closeButton})
+    for (QPushButton* button : {zoomOutButton_, zoomInButton_, wholePageButton_, paperSetupButton_,
+                                printButton_, closeButton_})
         tools->addWidget(button);
     tools->addStretch();
 
-    scrollBox = new QScrollArea(this);
-    scrollBox->setObjectName(QStringLiteral("ScrollBox1"));
-    scrollBox->setWidgetResizable(false);
-    scrollBox->setBackgroundRole(QPalette::Dark);
+    scrollBox_ = new QScrollArea(this);
+    scrollBox_->setObjectName(QStringLiteral("ScrollBox1"));
+    scrollBox_->setWidgetResizable(false);
+    scrollBox_->setBackgroundRole(QPalette::Dark);
     auto* sheet = new QWidget;
     sheet->setAutoFillBackground(true);
     QPalette silver = sheet->palette();
     silver.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
     sheet->setPalette(silver);
-    shadow = new QFrame(sheet);
-    shadow->setObjectName(QStringLiteral("Shadow"));
-    shadow->setAutoFillBackground(true);
-    QPalette black = shadow->palette();
+    shadow_ = new QFrame(sheet);
+    shadow_->setObjectName(QStringLiteral("Shadow"));
+    shadow_->setAutoFillBackground(true);
+    QPalette black = shadow_->palette();
     black.setColor(QPalette::Window, Qt::black);
-    shadow->setPalette(black);
+    shadow_->setPalette(black);
     pageBox = new PreviewPage(*this, sheet);
-    scrollBox->setWidget(sheet);
-    scrollBox->viewport()->installEventFilter(this);
+    scrollBox_->setWidget(sheet);
+    scrollBox_->viewport()->installEventFilter(this);
 
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
     page->addWidget(toolBar);
-    page->addWidget(scrollBox, 1);
+    page->addWidget(scrollBox_, 1);
 
-    connect(zoomInButton, &QPushButton::clicked, this, [this] { SetZoom(2); });
-    connect(zoomOutButton, &QPushButton::clicked, this, [this] { SetZoom(1); });
-    connect(wholePageButton, &QPushButton::clicked, this, [this] { SetZoom(1); });
-    connect(paperSetupButton, &QPushButton::clicked, this, [this] { PaperSetupClick(); });
-    connect(printButton, &QPushButton::clicked, this, [this] { PrintClick(); });
-    connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(zoomInButton_, &QPushButton::clicked, this, [this] { SetZoom(2); });
+    connect(zoomOutButton_, &QPushButton::clicked, this, [this] { SetZoom(1); });
+    connect(wholePageButton_, &QPushButton::clicked, this, [this] { SetZoom(1); });
+    connect(paperSetupButton_, &QPushButton::clicked, this, [this] { PaperSetupClick(); });
+    connect(printButton_, &QPushButton::clicked, this, [this] { PrintClick(); });
+    connect(closeButton_, &QPushButton::clicked, this, &QDialog::accept);
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 TPrnImageForm::~TPrnImageForm() = default;
 
 void TPrnImageForm::LayoutPage() {
-    const QSize client = scrollBox->viewport()->size();
+    const QSize client = scrollBox_->viewport()->size();
     const QSize box = PreviewPageSize(client.width(), client.height(), layout_.physicalHeight,
                                       layout_.physicalWidth, zoom_);
-    scrollBox->horizontalScrollBar()->setValue(0);
-    scrollBox->verticalScrollBar()->setValue(0);
+    scrollBox_->horizontalScrollBar()->setValue(0);
+    scrollBox_->verticalScrollBar()->setValue(0);
     QPoint at = pageBox->pos();
     if (box.height() < client.height())
         at.setY((client.height() - box.height()) / 2);
     if (box.width() < client.width())
         at.setX((client.width() - box.width()) / 2);
     pageBox->setGeometry(QRect(at, box));
-    shadow->setGeometry(QRect(at + QPoint(kShadowOffset, kShadowOffset), box));
-    QWidget* sheet = scrollBox->widget();
+    shadow_->setGeometry(QRect(at + QPoint(kShadowOffset, kShadowOffset), box));
+    QWidget* sheet = scrollBox_->widget();
     sheet->resize(std::max(client.width(), at.x() + box.width() + 2 * kShadowOffset),
                   std::max(client.height(), at.y() + box.height() + 2 * kShadowOffset));
     pageBox->raise();
@@ -219,15 +219,15 @@ void TPrnImageForm::showEvent(QShowEvent* event) {
 }
 
 bool TPrnImageForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == scrollBox->viewport() && event->type() == QEvent::Resize)
+    if (watched == scrollBox_->viewport() && event->type() == QEvent::Resize)
         LayoutPage();
     return QDialog::eventFilter(watched, event);
 }
 
 void TPrnImageForm::SetZoom(int zoom) {
     zoom_ = zoom;
-    zoomInButton->setEnabled(zoom == 1);
-    zoomOutButton->setEnabled(zoom == 2);
+    zoomInButton_->setEnabled(zoom == 1);
+    zoomOutButton_->setEnabled(zoom == 2);
     LayoutPage();
 }
 

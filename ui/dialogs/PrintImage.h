@@ -64,21 +64,22 @@ public:
     // Paints the report's page onto a painter of the page box's size.
     void RenderPage(QPainter& painter, QSize box);
 
-    QPushButton* zoomOutButton;
-    QPushButton* zoomInButton;
-    QPushButton* wholePageButton;
-    QPushButton* paperSetupButton;
-    QPushButton* printButton;
-    QPushButton* closeButton;
-    QScrollArea* scrollBox;
     PreviewPage* pageBox;
-    QFrame* shadow;
 
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QPushButton* zoomOutButton_ = nullptr;
+    QPushButton* zoomInButton_ = nullptr;
+    QPushButton* wholePageButton_ = nullptr;
+    QPushButton* paperSetupButton_ = nullptr;
+    QPushButton* printButton_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
+    QScrollArea* scrollBox_ = nullptr;
+    QFrame* shadow_ = nullptr;
+
     void SetZoom(int zoom);
     void PaperSetupClick();
     void PrintClick();

@@ -85,38 +85,38 @@ TSetPrintForm::TSetPrintForm(const PrintLayout& layout, QPrinter& printer, QWidg
     setFont(font);
 
     auto* printerBox = new QGroupBox(QStringLiteral(" 現在選択されているプリンタ "), this);
-    printerName = NamedLabel("PrinterName", printerBox);
-    resolution = NamedLabel("Dpi", printerBox);
+    printerName_ = NamedLabel("PrinterName", printerBox);
+    resolution_ = NamedLabel("Dpi", printerBox);
     auto* printerRows = new QVBoxLayout(printerBox);
-    printerRows->addWidget(printerName);
-    printerRows->addWidget(resolution);
+    printerRows->addWidget(printerName_);
+    printerRows->addWidget(resolution_);
 
     auto* paperBox = new QGroupBox(QStringLiteral(" 用紙設定 "), this);
-    printableRange = NamedLabel("PrintRange", paperBox);
-    paperSetupButton = new QPushButton(QStringLiteral("用紙・プリンタ設定"), paperBox);
-    paperSetupButton->setObjectName(QStringLiteral("Button4"));
+    printableRange_ = NamedLabel("PrintRange", paperBox);
+    paperSetupButton_ = new QPushButton(QStringLiteral("用紙・プリンタ設定"), paperBox);
+    paperSetupButton_->setObjectName(QStringLiteral("Button4"));
     auto* paperRows = new QVBoxLayout(paperBox);
-    paperRows->addWidget(printableRange);
-    paperRows->addWidget(paperSetupButton);
+    paperRows->addWidget(printableRange_);
+    paperRows->addWidget(paperSetupButton_);
 
     auto* marginBox = new QGroupBox(QStringLiteral(" マージン "), this);
     auto* marginRows = new QGridLayout(marginBox);
-    topMargin = MarginEdit("EditTop", marginBox);
-    bottomMargin = MarginEdit("EditBtm", marginBox);
-    leftMargin = MarginEdit("EditLft", marginBox);
-    rightMargin = MarginEdit("EditRgt", marginBox);
-    topRange = NamedLabel("LabelTopMargin", marginBox);
-    bottomRange = NamedLabel("LabelBottomMargin", marginBox);
-    leftRange = NamedLabel("LabelLeftMargin", marginBox);
-    rightRange = NamedLabel("LabelRightMargin", marginBox);
+    topMargin_ = MarginEdit("EditTop", marginBox);
+    bottomMargin_ = MarginEdit("EditBtm", marginBox);
+    leftMargin_ = MarginEdit("EditLft", marginBox);
+    rightMargin_ = MarginEdit("EditRgt", marginBox);
+    topRange_ = NamedLabel("LabelTopMargin", marginBox);
+    bottomRange_ = NamedLabel("LabelBottomMargin", marginBox);
+    leftRange_ = NamedLabel("LabelLeftMargin", marginBox);
+    rightRange_ = NamedLabel("LabelRightMargin", marginBox);
     const struct {
         const char16_t* side;
         QSpinBox* edit;
         QLabel* range;
-    } sides[] = {{u"上端", topMargin, topRange},
-                 {u"下端", bottomMargin, bottomRange},
-                 {u"左端", leftMargin, leftRange},
-                 {u"右端", rightMargin, rightRange}};
+    } sides[] = {{u"上端", topMargin_, topRange_},
+                 {u"下端", bottomMargin_, bottomRange_},
+                 {u"左端", leftMargin_, leftRange_},
+                 {u"右端", rightMargin_, rightRange_}};
     int row = 0;
     for (const auto& side : sides) {
         marginRows->addWidget(new QLabel(QString::fromUtf16(side.side), marginBox), row, 0);
@@ -126,15 +126,15 @@ TSetPrintForm::TSetPrintForm(const PrintLayout& layout, QPrinter& printer, QWidg
         ++row;
     }
 
-    okButton = new QPushButton(QStringLiteral("Ok"), this);
-    okButton->setObjectName(QStringLiteral("Button1"));
-    okButton->setDefault(true);
-    cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    cancelButton->setObjectName(QStringLiteral("Button2"));
+    okButton_ = new QPushButton(QStringLiteral("Ok"), this);
+    okButton_->setObjectName(QStringLiteral("Button1"));
+    okButton_->setDefault(true);
+    cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton_->setObjectName(QStringLiteral("Button2"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(okButton);
-    buttons->addWidget(cancelButton);
+    buttons->addWidget(okButton_);
+    buttons->addWidget(cancelButton_);
 
     auto* page = new QVBoxLayout(this);
     page->addWidget(printerBox);
@@ -142,21 +142,21 @@ TSetPrintForm::TSetPrintForm(const PrintLayout& layout, QPrinter& printer, QWidg
     page->addWidget(marginBox);
     page->addLayout(buttons);
 
-    connect(paperSetupButton, &QPushButton::clicked, this, [this] { PaperSetupClick(); });
-    connect(okButton, &QPushButton::clicked, this, [this] { OkClick(); });
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    for (QSpinBox* edit : {topMargin, bottomMargin, leftMargin, rightMargin})
+    connect(paperSetupButton_, &QPushButton::clicked, this, [this] { PaperSetupClick(); });
+    connect(okButton_, &QPushButton::clicked, this, [this] { OkClick(); });
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
+    for (QSpinBox* edit : {topMargin_, bottomMargin_, leftMargin_, rightMargin_})
         connect(edit, &QSpinBox::editingFinished, edit, [edit] { TakeTypedMargin(edit); });
 
-    topMargin->setRange(0, 999);
-    bottomMargin->setRange(0, 999);
-    leftMargin->setRange(0, 999);
-    rightMargin->setRange(0, 999);
+    topMargin_->setRange(0, 999);
+    bottomMargin_->setRange(0, 999);
+    leftMargin_->setRange(0, 999);
+    rightMargin_->setRange(0, 999);
     ReadPrinter();
-    topMargin->setValue(layout_.topMargin);
-    bottomMargin->setValue(layout_.bottomMargin);
-    leftMargin->setValue(layout_.leftMargin);
-    rightMargin->setValue(layout_.rightMargin);
+    topMargin_->setValue(layout_.topMargin);
+    bottomMargin_->setValue(layout_.bottomMargin);
+    leftMargin_->setValue(layout_.leftMargin);
+    rightMargin_->setValue(layout_.rightMargin);
     ShowPrinterInfo();
 }
 
@@ -167,18 +167,18 @@ void TSetPrintForm::ReadPrinter() {
 }
 
 void TSetPrintForm::ShowPrinterInfo() {
-    printerName->setText(QString::fromStdU16String(PrinterNameText().Str()));
-    resolution->setText(QString::asprintf("解像度 : %hd (dpi)", layout_.resolution));
-    printableRange->setText(QString::asprintf("印刷可能範囲：%hd(縦)×%hd(横) mm",
-                                              layout_.printableHeight, layout_.printableWidth));
-    topRange->setText(RangeText(layout_.topBorder, layout_.largestTopBottomMargin));
-    bottomRange->setText(RangeText(layout_.bottomBorder, layout_.largestTopBottomMargin));
-    leftRange->setText(RangeText(layout_.leftBorder, layout_.largestLeftRightMargin));
-    rightRange->setText(RangeText(layout_.rightBorder, layout_.largestLeftRightMargin));
-    SetRange(topMargin, layout_.topBorder, layout_.largestTopBottomMargin);
-    SetRange(bottomMargin, layout_.bottomBorder, layout_.largestTopBottomMargin);
-    SetRange(leftMargin, layout_.leftBorder, layout_.largestLeftRightMargin);
-    SetRange(rightMargin, layout_.rightBorder, layout_.largestLeftRightMargin);
+    printerName_->setText(QString::fromStdU16String(PrinterNameText().Str()));
+    resolution_->setText(QString::asprintf("解像度 : %hd (dpi)", layout_.resolution));
+    printableRange_->setText(QString::asprintf("印刷可能範囲：%hd(縦)×%hd(横) mm",
+                                               layout_.printableHeight, layout_.printableWidth));
+    topRange_->setText(RangeText(layout_.topBorder, layout_.largestTopBottomMargin));
+    bottomRange_->setText(RangeText(layout_.bottomBorder, layout_.largestTopBottomMargin));
+    leftRange_->setText(RangeText(layout_.leftBorder, layout_.largestLeftRightMargin));
+    rightRange_->setText(RangeText(layout_.rightBorder, layout_.largestLeftRightMargin));
+    SetRange(topMargin_, layout_.topBorder, layout_.largestTopBottomMargin);
+    SetRange(bottomMargin_, layout_.bottomBorder, layout_.largestTopBottomMargin);
+    SetRange(leftMargin_, layout_.leftBorder, layout_.largestLeftRightMargin);
+    SetRange(rightMargin_, layout_.rightBorder, layout_.largestLeftRightMargin);
 }
 
 void TSetPrintForm::PaperSetupClick() {
@@ -189,12 +189,12 @@ void TSetPrintForm::PaperSetupClick() {
 }
 
 void TSetPrintForm::OkClick() {
-    for (QSpinBox* edit : {topMargin, bottomMargin, leftMargin, rightMargin})
+    for (QSpinBox* edit : {topMargin_, bottomMargin_, leftMargin_, rightMargin_})
         TakeTypedMargin(edit);
-    layout_.topMargin = static_cast<std::int16_t>(topMargin->value());
-    layout_.bottomMargin = static_cast<std::int16_t>(bottomMargin->value());
-    layout_.leftMargin = static_cast<std::int16_t>(leftMargin->value());
-    layout_.rightMargin = static_cast<std::int16_t>(rightMargin->value());
+    layout_.topMargin = static_cast<std::int16_t>(topMargin_->value());
+    layout_.bottomMargin = static_cast<std::int16_t>(bottomMargin_->value());
+    layout_.leftMargin = static_cast<std::int16_t>(leftMargin_->value());
+    layout_.rightMargin = static_cast<std::int16_t>(rightMargin_->value());
     accept();
 }
 

@@ -22,22 +22,22 @@ public:
 
     const PrintLayout& Layout() const { return layout_; }
 
-    QLabel* printerName;
-    QLabel* resolution;
-    QLabel* printableRange;
-    QSpinBox* topMargin;
-    QSpinBox* bottomMargin;
-    QSpinBox* leftMargin;
-    QSpinBox* rightMargin;
-    QLabel* topRange;
-    QLabel* bottomRange;
-    QLabel* leftRange;
-    QLabel* rightRange;
-    QPushButton* paperSetupButton;
-    QPushButton* okButton;
-    QPushButton* cancelButton;
-
 private:
+    QLabel* printerName_ = nullptr;
+    QLabel* resolution_ = nullptr;
+    QLabel* printableRange_ = nullptr;
+    QSpinBox* topMargin_ = nullptr;
+    QSpinBox* bottomMargin_ = nullptr;
+    QSpinBox* leftMargin_ = nullptr;
+    QSpinBox* rightMargin_ = nullptr;
+    QLabel* topRange_ = nullptr;
+    QLabel* bottomRange_ = nullptr;
+    QLabel* leftRange_ = nullptr;
+    QLabel* rightRange_ = nullptr;
+    QPushButton* paperSetupButton_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+
     void ReadPrinter();
     void ShowPrinterInfo();
     void PaperSetupClick();

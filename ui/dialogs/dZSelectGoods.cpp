@@ -42,57 +42,58 @@ TSelGoodsForm::TSelGoodsForm(dzCARGO& book, TNode* current, QLineEdit* target, Q
     auto* column = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QText(u"費目"), this));
-    ItemsComboBox = Named(new QComboBox(this), "ItemsComboBox");
-    ItemsComboBox->setMaxVisibleItems(kCategoryRows);
-    top->addWidget(ItemsComboBox, 1);
+    itemsCombo_ = Named(new QComboBox(this), "ItemsComboBox");
+    itemsCombo_->setMaxVisibleItems(kCategoryRows);
+    top->addWidget(itemsCombo_, 1);
     column->addLayout(top);
-    PnlGoods = MakePanel(this, "PnlGoods");
-    auto* goods = new QVBoxLayout(PnlGoods);
+    goodsPanel_ = MakePanel(this, "PnlGoods");
+    auto* goods = new QVBoxLayout(goodsPanel_);
     goods->setContentsMargins(0, 0, 0, 0);
-    EditGoods = Named(new QLineEdit(PnlGoods), "EditGoods");
-    EditGoods->setReadOnly(true);
-    EditGoods->setPlaceholderText(QText(u"品名"));
-    EditGoods->hide();
-    goods->addWidget(EditGoods);
-    ItemGrid = MakeGrid(PnlGoods, "Grid", 1, 1, 0, 0);
-    ItemGrid->SetRowSelect(true);
-    QPalette listColour = ItemGrid->palette();
+    goodsEdit_ = Named(new QLineEdit(goodsPanel_), "EditGoods");
+    goodsEdit_->setReadOnly(true);
+    goodsEdit_->setPlaceholderText(QText(u"品名"));
+    goodsEdit_->hide();
+    goods->addWidget(goodsEdit_);
+    itemGrid_ = MakeGrid(goodsPanel_, "Grid", 1, 1, 0, 0);
+    itemGrid_->SetRowSelect(true);
+    QPalette listColour = itemGrid_->palette();
     listColour.setColor(QPalette::Base, ColorFromTColor(CurrentColorScheme()[12]));
-    ItemGrid->setPalette(listColour);
-    goods->addWidget(ItemGrid, 1);
-    column->addWidget(PnlGoods, 1);
+    itemGrid_->setPalette(listColour);
+    goods->addWidget(itemGrid_, 1);
+    column->addWidget(goodsPanel_, 1);
     auto* buttons = new QHBoxLayout;
-    LblHelp = Named(new QLabel(QText(u"品名選択の使い方"), this), "LblHelp");
-    QFont link = LblHelp->font();
+    helpLabel_ = Named(new QLabel(QText(u"品名選択の使い方"), this), "LblHelp");
+    QFont link = helpLabel_->font();
     link.setUnderline(true);
-    LblHelp->setFont(link);
-    LblHelp->setStyleSheet(QStringLiteral("color: blue"));
-    LblHelp->setCursor(Qt::PointingHandCursor);
-    BtnSearch = MakeButton(this, "BtnSearch", u"検索", true);
-    InputBtn = MakeButton(this, "InputBtn", u"Ok", true);
-    InputBtn->setDefault(true);
-    CancelBtn = MakeButton(this, "CancelBtn", u"Cancel", true);
-    buttons->addWidget(LblHelp);
+    helpLabel_->setFont(link);
+    helpLabel_->setStyleSheet(QStringLiteral("color: blue"));
+    helpLabel_->setCursor(Qt::PointingHandCursor);
+    searchButton_ = MakeButton(this, "BtnSearch", u"検索", true);
+    inputButton_ = MakeButton(this, "InputBtn", u"Ok", true);
+    inputButton_->setDefault(true);
+    cancelButton_ = MakeButton(this, "CancelBtn", u"Cancel", true);
+    buttons->addWidget(helpLabel_);
     buttons->addStretch();
-    buttons->addWidget(BtnSearch);
-    buttons->addWidget(InputBtn);
-    buttons->addWidget(CancelBtn);
+    buttons->addWidget(searchButton_);
+    buttons->addWidget(inputButton_);
+    buttons->addWidget(cancelButton_);
     column->addLayout(buttons);
     resize(300, 420);
 
-    ItemGrid->SetDrawCellHook([this](QPainter& p, const GridCell& cell) { DrawItemCell(p, cell); });
-    ItemGrid->installEventFilter(this);
-    ItemGrid->viewport()->installEventFilter(this);
-    ItemsComboBox->installEventFilter(this);
-    LblHelp->installEventFilter(this);
-    connect(ItemsComboBox, &QComboBox::activated, this, &TSelGoodsForm::ItemsComboBoxChange);
-    connect(ItemGrid, &Grid::currentCellChanged, this,
+    itemGrid_->SetDrawCellHook(
+        [this](QPainter& p, const GridCell& cell) { DrawItemCell(p, cell); });
+    itemGrid_->installEventFilter(this);
+    itemGrid_->viewport()->installEventFilter(this);
+    itemsCombo_->installEventFilter(this);
+    helpLabel_->installEventFilter(this);
+    connect(itemsCombo_, &QComboBox::activated, this, &TSelGoodsForm::ItemsComboBoxChange);
+    connect(itemGrid_, &Grid::currentCellChanged, this,
             [this](int, int row) { GridSelectRow(row); });
-    connect(ItemGrid, &Grid::cellClicked, this, [this](int, int row) { GridMouseDown(row); });
-    connect(ItemGrid, &Grid::cellDoubleClicked, this, [this](int, int) { InputBtnClick(); });
-    connect(InputBtn, &QPushButton::clicked, this, &TSelGoodsForm::InputBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, &TSelGoodsForm::CancelBtnClick);
-    connect(BtnSearch, &QPushButton::clicked, this, &TSelGoodsForm::BtnSearchClick);
+    connect(itemGrid_, &Grid::cellClicked, this, [this](int, int row) { GridMouseDown(row); });
+    connect(itemGrid_, &Grid::cellDoubleClicked, this, [this](int, int) { InputBtnClick(); });
+    connect(inputButton_, &QPushButton::clicked, this, &TSelGoodsForm::InputBtnClick);
+    connect(cancelButton_, &QPushButton::clicked, this, &TSelGoodsForm::CancelBtnClick);
+    connect(searchButton_, &QPushButton::clicked, this, &TSelGoodsForm::BtnSearchClick);
     connect(this, &QDialog::rejected, this, [this] {
         result_ = nullptr;
         if (target_ != nullptr)
@@ -105,63 +106,63 @@ void TSelGoodsForm::FormShow(TNode* current) {
     if (book_.Categories().empty())
         book_.BuildCategoryArray();
     for (TNode* category : book_.Categories())
-        ItemsComboBox->addItem(QText(category->Text().View()),
-                               QVariant::fromValue(static_cast<void*>(category)));
+        itemsCombo_->addItem(QText(category->Text().View()),
+                             QVariant::fromValue(static_cast<void*>(category)));
     if (balanceItem_ && book_.BalanceAdjustItem() != nullptr)
-        ItemsComboBox->addItem(QText(kBalanceEntry),
-                               QVariant::fromValue(static_cast<void*>(book_.BalanceAdjustItem())));
+        itemsCombo_->addItem(QText(kBalanceEntry),
+                             QVariant::fromValue(static_cast<void*>(book_.BalanceAdjustItem())));
     if (target_ != nullptr) {
         previousText_ = target_->text();
     } else {
-        target_ = EditGoods;
-        BtnSearch->hide();
+        target_ = goodsEdit_;
+        searchButton_->hide();
     }
     TNode* item = current != nullptr ? book_.ItemTree().FindById(current->id) : nullptr;
     int categoryIndex = -1;
     if (item != nullptr) {
-        for (int i = 0; i < ItemsComboBox->count() && categoryIndex < 0; ++i) {
-            auto* category = static_cast<TNode*>(ItemsComboBox->itemData(i).value<void*>());
+        for (int i = 0; i < itemsCombo_->count() && categoryIndex < 0; ++i) {
+            auto* category = static_cast<TNode*>(itemsCombo_->itemData(i).value<void*>());
             if (category == item || category->Contains(item))
                 categoryIndex = i;
         }
     }
     if (categoryIndex < 0) {
-        if (ItemsComboBox->count() > 0)
+        if (itemsCombo_->count() > 0)
             ItemsComboBoxChange(0);
         return;
     }
-    ItemsComboBox->setCurrentIndex(categoryIndex);
-    category_ = static_cast<TNode*>(ItemsComboBox->itemData(categoryIndex).value<void*>());
+    itemsCombo_->setCurrentIndex(categoryIndex);
+    category_ = static_cast<TNode*>(itemsCombo_->itemData(categoryIndex).value<void*>());
     if (item == category_) {
         ItemsComboBoxChange(categoryIndex);
         return;
     }
     item->OpenAncestors();
     FillItems(category_, item);
-    ItemGrid->setFocus();
+    itemGrid_->setFocus();
 }
 
 // ---------------------------------------------------------------- the lists
 
 void TSelGoodsForm::ItemsComboBoxChange(int index) {
-    auto* category = static_cast<TNode*>(ItemsComboBox->itemData(index).value<void*>());
+    auto* category = static_cast<TNode*>(itemsCombo_->itemData(index).value<void*>());
     if (category == nullptr)
         return;
-    ItemsComboBox->setCurrentIndex(index);
+    itemsCombo_->setCurrentIndex(index);
     category_ = category;
     chosen_ = category;
     ShowChoice(category);
     FillItems(category, nullptr);
     highlight_ = kHighlightIdle;
-    ItemGrid->viewport()->update();
+    itemGrid_->viewport()->update();
 }
 
 void TSelGoodsForm::FillItems(TNode* category, TNode* select) {
     filling_ = true;
-    FillItemGrid(*ItemGrid, category);
-    ItemGrid->SetColWidth(0, ItemGrid->viewport()->width());
+    FillItemGrid(*itemGrid_, category);
+    itemGrid_->SetColWidth(0, itemGrid_->viewport()->width());
     const int row = RowOf(select);
-    ItemGrid->SetCurrentCell(0, row >= 0 ? row : 0);
+    itemGrid_->SetCurrentCell(0, row >= 0 ? row : 0);
     filling_ = false;
     if (row >= 0) {
         chosen_ = select;
@@ -170,15 +171,15 @@ void TSelGoodsForm::FillItems(TNode* category, TNode* select) {
 }
 
 TNode* TSelGoodsForm::RowNode(int row) const {
-    if (row < 0 || row >= ItemGrid->RowCount())
+    if (row < 0 || row >= itemGrid_->RowCount())
         return nullptr;
-    return ItemGrid->ObjectPointer<TNode>(0, row);
+    return itemGrid_->ObjectPointer<TNode>(0, row);
 }
 
 int TSelGoodsForm::RowOf(const TNode* node) const {
     if (node == nullptr)
         return -1;
-    for (int row = 0; row < ItemGrid->RowCount(); ++row)
+    for (int row = 0; row < itemGrid_->RowCount(); ++row)
         if (RowNode(row) == node)
             return row;
     return -1;
@@ -216,15 +217,15 @@ void TSelGoodsForm::GridMouseDown(int row) {
             book_.ItemTree().OpenOnly(node);
         SelectNode(node);
     }
-    ItemGrid->viewport()->update();
+    itemGrid_->viewport()->update();
 }
 
 bool TSelGoodsForm::GridKey(int key, Qt::KeyboardModifiers modifiers) {
     if (key == Qt::Key_Up && (modifiers & Qt::ShiftModifier) != 0) {
-        ItemsComboBox->setFocus();
+        itemsCombo_->setFocus();
         return true;
     }
-    TNode* node = RowNode(ItemGrid->Row());
+    TNode* node = RowNode(itemGrid_->Row());
     if (node == nullptr || (key != Qt::Key_Left && key != Qt::Key_Right))
         return false;
     highlight_ = kHighlightInUse;
@@ -304,26 +305,26 @@ void TSelGoodsForm::BtnSearchClick() {
 }
 
 bool TSelGoodsForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == LblHelp && event->type() == QEvent::MouseButtonRelease) {
+    if (watched == helpLabel_ && event->type() == QEvent::MouseButtonRelease) {
         OpenHelpPage(u"selgoods");
         return true;
     }
-    if (watched == ItemGrid->viewport() && event->type() == QEvent::Resize)
-        ItemGrid->SetColWidth(0, ItemGrid->viewport()->width());
-    if (watched == ItemGrid && event->type() == QEvent::MouseButtonPress)
+    if (watched == itemGrid_->viewport() && event->type() == QEvent::Resize)
+        itemGrid_->SetColWidth(0, itemGrid_->viewport()->width());
+    if (watched == itemGrid_ && event->type() == QEvent::MouseButtonPress)
         highlight_ = kHighlightInUse;
-    if (watched == ItemsComboBox && event->type() == QEvent::FocusIn) {
+    if (watched == itemsCombo_ && event->type() == QEvent::FocusIn) {
         highlight_ = kHighlightIdle;
-        ItemGrid->viewport()->update();
+        itemGrid_->viewport()->update();
     }
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (watched == ItemGrid)
+    if (watched == itemGrid_)
         return GridKey(key->key(), key->modifiers());
-    if (watched == ItemsComboBox && key->key() == Qt::Key_Down &&
+    if (watched == itemsCombo_ && key->key() == Qt::Key_Down &&
         (key->modifiers() & Qt::ShiftModifier) != 0) {
-        ItemGrid->setFocus();
+        itemGrid_->setFocus();
         return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -46,19 +46,19 @@ public:
     void CancelBtnClick();
     void BtnSearchClick();
 
-    QComboBox* ItemsComboBox;
-    QFrame* PnlGoods;
-    QLineEdit* EditGoods;
-    Grid* ItemGrid;
-    QPushButton* InputBtn;
-    QPushButton* CancelBtn;
-    QPushButton* BtnSearch;
-    QLabel* LblHelp;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    Grid* itemGrid_ = nullptr;
+    QComboBox* itemsCombo_ = nullptr;
+    QFrame* goodsPanel_ = nullptr;
+    QLineEdit* goodsEdit_ = nullptr;
+    QPushButton* inputButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+    QPushButton* searchButton_ = nullptr;
+    QLabel* helpLabel_ = nullptr;
+
     void FormShow(TNode* current);
     void FillItems(TNode* category, TNode* select);
     void SelectNode(TNode* node);

@@ -49,48 +49,49 @@ TEditPriceForm::TEditPriceForm(const DvData& body, QWidget* parent) : QDialog(pa
     const PriceSplit split = PriceSplitOf(body);
     auto* column = new QVBoxLayout(this);
     auto* fields = new QFormLayout;
-    LblPrice = new QLabel(QText(split.tax != 0 ? u"税抜価格" : u"税込価格"), this);
-    EditPrice = NumberEdit(this, "EditPrice", split.price);
-    fields->addRow(LblPrice, EditPrice);
+    priceLabel_ = new QLabel(QText(split.tax != 0 ? u"税抜価格" : u"税込価格"), this);
+    priceLabel_->setObjectName(QStringLiteral("LblPrice"));
+    priceEdit_ = NumberEdit(this, "EditPrice", split.price);
+    fields->addRow(priceLabel_, priceEdit_);
     column->addLayout(fields);
-    PnlTax = MakePanel(this, "PnlTax");
-    auto* taxRow = new QFormLayout(PnlTax);
+    taxPanel_ = MakePanel(this, "PnlTax");
+    auto* taxRow = new QFormLayout(taxPanel_);
     taxRow->setContentsMargins(0, 0, 0, 0);
-    EditTax = NumberEdit(PnlTax, "EditTax", split.tax);
-    taxRow->addRow(new QLabel(QText(u"消費税額"), PnlTax), EditTax);
-    column->addWidget(PnlTax);
-    PnlTax->setVisible(split.tax != 0);
+    taxEdit_ = NumberEdit(taxPanel_, "EditTax", split.tax);
+    taxRow->addRow(new QLabel(QText(u"消費税額"), taxPanel_), taxEdit_);
+    column->addWidget(taxPanel_);
+    taxPanel_->setVisible(split.tax != 0);
     auto* quantity = new QFormLayout;
-    EditValue = NumberEdit(this, "EditValue", split.quantity);
-    quantity->addRow(new QLabel(QText(u"数量"), this), EditValue);
+    valueEdit_ = NumberEdit(this, "EditValue", split.quantity);
+    quantity->addRow(new QLabel(QText(u"数量"), this), valueEdit_);
     column->addLayout(quantity);
     auto* buttons = new QHBoxLayout;
-    BtnOK = MakeButton(this, "BtnOK", u"Ok", true);
-    BtnOK->setDefault(true);
-    Button2 = MakeButton(this, "Button2", u"Cancel", true);
+    okButton_ = MakeButton(this, "BtnOK", u"Ok", true);
+    okButton_->setDefault(true);
+    button2_ = MakeButton(this, "Button2", u"Cancel", true);
     buttons->addStretch();
-    buttons->addWidget(BtnOK);
-    buttons->addWidget(Button2);
+    buttons->addWidget(okButton_);
+    buttons->addWidget(button2_);
     column->addLayout(buttons);
-    connect(BtnOK, &QPushButton::clicked, this, &TEditPriceForm::BtnOKClick);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(okButton_, &QPushButton::clicked, this, &TEditPriceForm::BtnOKClick);
+    connect(button2_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TEditPriceForm::BtnOKClick() {
     PriceSplit split;
-    split.price = ReadNumberEdit(EditPrice, kNumberPositive);
+    split.price = ReadNumberEdit(priceEdit_, kNumberPositive);
     if (split.price < 0)
         return;
-    split.tax = ReadNumberEdit(EditTax, kNumberNotNegative);
+    split.tax = ReadNumberEdit(taxEdit_, kNumberNotNegative);
     if (split.tax < 0)
         return;
-    split.quantity = ReadNumberEdit(EditValue, kNumberPositive);
+    split.quantity = ReadNumberEdit(valueEdit_, kNumberPositive);
     if (split.quantity < 0)
         return;
     const std::optional<DvData> changed = WithPriceSplit(body_, split);
     if (!changed) {
         ShowMessageBox(u"±20億を超える金額となる数値は入力できません。", nullptr, kMessageInfo);
-        EditPrice->setFocus();
+        priceEdit_->setFocus();
         return;
     }
     body_ = *changed;

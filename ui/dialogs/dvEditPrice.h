@@ -38,15 +38,15 @@ public:
 
     void BtnOKClick();
 
-    QLabel* LblPrice;
-    QLineEdit* EditPrice;
-    QFrame* PnlTax;
-    QLineEdit* EditTax;
-    QLineEdit* EditValue;
-    QPushButton* BtnOK;
-    QPushButton* Button2;
-
 private:
+    QLabel* priceLabel_ = nullptr;
+    QLineEdit* priceEdit_ = nullptr;
+    QFrame* taxPanel_ = nullptr;
+    QLineEdit* taxEdit_ = nullptr;
+    QLineEdit* valueEdit_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* button2_ = nullptr;
+
     DvData body_;
 };
 

@@ -78,129 +78,129 @@ void TEditWebBankForm::BuildControls() {
     auto* layout = new QVBoxLayout(this);
     auto* top = new QGridLayout;
     top->addWidget(new QLabel(QStringLiteral("データを取り込む金融機関名"), this), 0, 0);
-    EditName = new QLineEdit(this);
-    EditName->setObjectName(QStringLiteral("EditName"));
-    EditName->setMaxLength(80);
-    platform::ImeOn(EditName);
-    top->addWidget(EditName, 0, 1);
+    nameEdit_ = new QLineEdit(this);
+    nameEdit_->setObjectName(QStringLiteral("EditName"));
+    nameEdit_->setMaxLength(80);
+    platform::ImeOn(nameEdit_);
+    top->addWidget(nameEdit_, 0, 1);
     top->addWidget(
         new QLabel(QStringLiteral("金融機関のホームページまたはログインページのURL"), this), 1, 0);
-    EditUrl1 = new QLineEdit(this);
-    EditUrl1->setObjectName(QStringLiteral("EditUrl1"));
-    EditUrl1->setMaxLength(512);
-    EditUrl1->setToolTip(QStringLiteral("(この項目は自由入力です)"));
-    platform::ImeOff(EditUrl1);
-    top->addWidget(EditUrl1, 1, 1);
-    BtnTest = new QPushButton(QStringLiteral("テスト"), this);
-    BtnTest->setObjectName(QStringLiteral("BtnTest"));
-    top->addWidget(BtnTest, 1, 2);
+    url1Edit_ = new QLineEdit(this);
+    url1Edit_->setObjectName(QStringLiteral("EditUrl1"));
+    url1Edit_->setMaxLength(512);
+    url1Edit_->setToolTip(QStringLiteral("(この項目は自由入力です)"));
+    platform::ImeOff(url1Edit_);
+    top->addWidget(url1Edit_, 1, 1);
+    testButton_ = new QPushButton(QStringLiteral("テスト"), this);
+    testButton_->setObjectName(QStringLiteral("BtnTest"));
+    top->addWidget(testButton_, 1, 2);
     layout->addLayout(top);
 
-    FileTypePanel = new QGroupBox(QStringLiteral("  電子明細表の形式"), this);
-    FileTypePanel->setObjectName(QStringLiteral("FileTypePanel"));
-    auto* types = new QHBoxLayout(FileTypePanel);
-    RadioCSV = new QRadioButton(QStringLiteral("CSV"), FileTypePanel);
-    RadioCSV->setObjectName(QStringLiteral("RadioCSV"));
-    RadioCSV->setChecked(true);
-    RadioOFX = new QRadioButton(QStringLiteral("OFX"), FileTypePanel);
-    RadioOFX->setObjectName(QStringLiteral("RadioOFX"));
-    types->addWidget(RadioCSV);
-    types->addWidget(RadioOFX);
+    fileTypePanel_ = new QGroupBox(QStringLiteral("  電子明細表の形式"), this);
+    fileTypePanel_->setObjectName(QStringLiteral("FileTypePanel"));
+    auto* types = new QHBoxLayout(fileTypePanel_);
+    csvRadio_ = new QRadioButton(QStringLiteral("CSV"), fileTypePanel_);
+    csvRadio_->setObjectName(QStringLiteral("RadioCSV"));
+    csvRadio_->setChecked(true);
+    ofxRadio_ = new QRadioButton(QStringLiteral("OFX"), fileTypePanel_);
+    ofxRadio_->setObjectName(QStringLiteral("RadioOFX"));
+    types->addWidget(csvRadio_);
+    types->addWidget(ofxRadio_);
     types->addStretch();
-    FileTypePanel->setEnabled(false); // the file type cannot be changed
-    layout->addWidget(FileTypePanel);
+    fileTypePanel_->setEnabled(false); // the file type cannot be changed
+    layout->addWidget(fileTypePanel_);
 
-    GrpCsv = new QGroupBox(QStringLiteral(" CSVファイルの取込設定 "), this);
-    GrpCsv->setObjectName(QStringLiteral("GrpCsv"));
-    auto* csv = new QVBoxLayout(GrpCsv);
+    csvGroup_ = new QGroupBox(QStringLiteral(" CSVファイルの取込設定 "), this);
+    csvGroup_->setObjectName(QStringLiteral("GrpCsv"));
+    auto* csv = new QVBoxLayout(csvGroup_);
     auto* open = new QHBoxLayout;
-    OpnCsv = new QPushButton(QStringLiteral("設定するCSVファイルを開く"), GrpCsv);
-    OpnCsv->setObjectName(QStringLiteral("OpnCsv"));
-    CmbEncoding = new QComboBox(GrpCsv);
-    CmbEncoding->setObjectName(QStringLiteral("CmbEncoding"));
-    CmbEncoding->addItems({QStringLiteral("自動判定"), QStringLiteral("日本語(Shift-JIS)"),
-                           QStringLiteral("Unicode(UTF-8)"), QStringLiteral("Unicode(UTF-16)")});
-    LblFile = new QLabel(
-        QStringLiteral("←金融機関からダウンロードしたCSVファイルを開いてください。"), GrpCsv);
-    LblFile->setObjectName(QStringLiteral("LblFile"));
-    open->addWidget(OpnCsv);
-    open->addWidget(CmbEncoding);
-    open->addWidget(LblFile, 1);
+    openCsvButton_ = new QPushButton(QStringLiteral("設定するCSVファイルを開く"), csvGroup_);
+    openCsvButton_->setObjectName(QStringLiteral("OpnCsv"));
+    encodingCombo_ = new QComboBox(csvGroup_);
+    encodingCombo_->setObjectName(QStringLiteral("CmbEncoding"));
+    encodingCombo_->addItems({QStringLiteral("自動判定"), QStringLiteral("日本語(Shift-JIS)"),
+                              QStringLiteral("Unicode(UTF-8)"), QStringLiteral("Unicode(UTF-16)")});
+    fileLabel_ = new QLabel(
+        QStringLiteral("←金融機関からダウンロードしたCSVファイルを開いてください。"), csvGroup_);
+    fileLabel_->setObjectName(QStringLiteral("LblFile"));
+    open->addWidget(openCsvButton_);
+    open->addWidget(encodingCombo_);
+    open->addWidget(fileLabel_, 1);
     csv->addLayout(open);
 
-    ParaGrid = new Grid(GrpCsv);
-    ParaGrid->setObjectName(QStringLiteral("ParaGrid"));
-    ParaGrid->SetColCount(3);
-    ParaGrid->SetRowCount(kLayoutGridRows);
-    ParaGrid->SetFixedRows(0);
-    ParaGrid->SetFixedCols(1);
+    paraGrid_ = new Grid(csvGroup_);
+    paraGrid_->setObjectName(QStringLiteral("ParaGrid"));
+    paraGrid_->SetColCount(3);
+    paraGrid_->SetRowCount(kLayoutGridRows);
+    paraGrid_->SetFixedRows(0);
+    paraGrid_->SetFixedCols(1);
     for (int row = 0; row < kLayoutGridRows; ++row) {
-        ParaGrid->SetText(0, row, kRowTitles[row]);
-        ParaGrid->SetText(2, row, kRowHints[row]);
+        paraGrid_->SetText(0, row, kRowTitles[row]);
+        paraGrid_->SetText(2, row, kRowHints[row]);
     }
-    csv->addWidget(ParaGrid);
-    CmbRow = new QComboBox(ParaGrid->viewport());
-    CmbRow->setObjectName(QStringLiteral("CmbRow"));
-    CmbRow->hide();
-    CmbCol = new QComboBox(ParaGrid->viewport());
-    CmbCol->setObjectName(QStringLiteral("CmbCol"));
-    CmbCol->hide();
+    csv->addWidget(paraGrid_);
+    rowCombo_ = new QComboBox(paraGrid_->viewport());
+    rowCombo_->setObjectName(QStringLiteral("CmbRow"));
+    rowCombo_->hide();
+    colCombo_ = new QComboBox(paraGrid_->viewport());
+    colCombo_->setObjectName(QStringLiteral("CmbCol"));
+    colCombo_->hide();
 
-    SampleGrid = new Grid(GrpCsv);
-    SampleGrid->setObjectName(QStringLiteral("Grid"));
-    SampleGrid->SetColCount(2);
-    SampleGrid->SetRowCount(2);
-    SampleGrid->SetFixedRows(1);
-    SampleGrid->SetFixedCols(1);
-    csv->addWidget(SampleGrid, 1);
-    layout->addWidget(GrpCsv, 1);
+    sampleGrid_ = new Grid(csvGroup_);
+    sampleGrid_->setObjectName(QStringLiteral("Grid"));
+    sampleGrid_->SetColCount(2);
+    sampleGrid_->SetRowCount(2);
+    sampleGrid_->SetFixedRows(1);
+    sampleGrid_->SetFixedCols(1);
+    csv->addWidget(sampleGrid_, 1);
+    layout->addWidget(csvGroup_, 1);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    BtnOk = new QPushButton(QStringLiteral("設定"), this);
-    BtnOk->setObjectName(QStringLiteral("BtnOk"));
-    BtnOk->setDefault(true);
-    BtnEsc = new QPushButton(QStringLiteral("キャンセル"), this);
-    BtnEsc->setObjectName(QStringLiteral("BtnEsc"));
-    buttons->addWidget(BtnOk);
-    buttons->addWidget(BtnEsc);
+    okButton_ = new QPushButton(QStringLiteral("設定"), this);
+    okButton_->setObjectName(QStringLiteral("BtnOk"));
+    okButton_->setDefault(true);
+    escButton_ = new QPushButton(QStringLiteral("キャンセル"), this);
+    escButton_->setObjectName(QStringLiteral("BtnEsc"));
+    buttons->addWidget(okButton_);
+    buttons->addWidget(escButton_);
     layout->addLayout(buttons);
 
-    connect(BtnTest, &QPushButton::clicked, this, [this] { BtnTestClick(); });
-    connect(OpnCsv, &QPushButton::clicked, this, [this] { OpnCsvClick(); });
-    connect(ParaGrid, &Grid::cellClicked, this, [this](int c, int r) { ParaGridClick(c, r); });
-    connect(CmbRow, &QComboBox::activated, this, [this](int i) { CmbRowSelect(i); });
-    connect(CmbCol, &QComboBox::activated, this, [this](int i) { CmbColSelect(i); });
-    connect(BtnOk, &QPushButton::clicked, this, [this] { BtnOkClick(); });
-    connect(BtnEsc, &QPushButton::clicked, this, &QDialog::reject);
+    connect(testButton_, &QPushButton::clicked, this, [this] { BtnTestClick(); });
+    connect(openCsvButton_, &QPushButton::clicked, this, [this] { OpnCsvClick(); });
+    connect(paraGrid_, &Grid::cellClicked, this, [this](int c, int r) { ParaGridClick(c, r); });
+    connect(rowCombo_, &QComboBox::activated, this, [this](int i) { CmbRowSelect(i); });
+    connect(colCombo_, &QComboBox::activated, this, [this](int i) { CmbColSelect(i); });
+    connect(okButton_, &QPushButton::clicked, this, [this] { BtnOkClick(); });
+    connect(escButton_, &QPushButton::clicked, this, &QDialog::reject);
     resize(760, 560);
 }
 
 void TEditWebBankForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     const int titleWidth = fontMetrics().horizontalAdvance(QStringLiteral("データ開始行")) + 8;
-    ParaGrid->SetColWidth(0, titleWidth);
-    ParaGrid->SetColWidth(1, titleWidth * 2);
-    ParaGrid->SetColWidth(2, std::max(100, ParaGrid->viewport()->width() - titleWidth * 3));
-    const int rowHeight = std::min(CmbRow->sizeHint().height(), 24);
-    ParaGrid->SetDefaultRowHeight(rowHeight);
-    SampleGrid->SetDefaultRowHeight(rowHeight);
-    ParaGrid->setFixedHeight(rowHeight * kLayoutGridRows + 10);
-    CmbRow->setFixedWidth(titleWidth * 2);
-    CmbCol->setFixedWidth(titleWidth * 2);
+    paraGrid_->SetColWidth(0, titleWidth);
+    paraGrid_->SetColWidth(1, titleWidth * 2);
+    paraGrid_->SetColWidth(2, std::max(100, paraGrid_->viewport()->width() - titleWidth * 3));
+    const int rowHeight = std::min(rowCombo_->sizeHint().height(), 24);
+    paraGrid_->SetDefaultRowHeight(rowHeight);
+    sampleGrid_->SetDefaultRowHeight(rowHeight);
+    paraGrid_->setFixedHeight(rowHeight * kLayoutGridRows + 10);
+    rowCombo_->setFixedWidth(titleWidth * 2);
+    colCombo_->setFixedWidth(titleWidth * 2);
 }
 
 void TEditWebBankForm::ShowRecord() {
     const std::optional<InstitutionRecord> institution = ReadInstitution(record_);
     if (institution) {
-        EditName->setText(Q(institution->name));
-        EditUrl1->setText(Q(InstitutionAddress(book_, *institution)));
-        RadioCSV->setChecked(institution->IsCsv());
-        RadioOFX->setChecked(!institution->IsCsv());
+        nameEdit_->setText(Q(institution->name));
+        url1Edit_->setText(Q(InstitutionAddress(book_, *institution)));
+        csvRadio_->setChecked(institution->IsCsv());
+        ofxRadio_->setChecked(!institution->IsCsv());
         if (institution->IsCsv()) {
             startLine_ = institution->startRow + 1;
-            ParaGrid->SetText(1, 0, QString::number(startLine_ + 1) + QStringLiteral("行目"));
-            ParaGrid->SetObject(1, 0, static_cast<CellObject>(startLine_));
+            paraGrid_->SetText(1, 0, QString::number(startLine_ + 1) + QStringLiteral("行目"));
+            paraGrid_->SetObject(1, 0, static_cast<CellObject>(startLine_));
             const int nibbles[6] = {institution->dateColumn,
                                     institution->description1Column,
                                     institution->description2Column == 0
@@ -213,23 +213,23 @@ void TEditWebBankForm::ShowRecord() {
                 SetColumnCell(i + 1, nibbles[i] + 1 >= 16 ? 0 : nibbles[i] + 1);
         }
         if (institution->origin == InstitutionRecord::kBuiltInBank) {
-            RadioCSV->setEnabled(false);
-            RadioOFX->setEnabled(false);
+            csvRadio_->setEnabled(false);
+            ofxRadio_->setEnabled(false);
         }
     }
     RadioFileTypeClick();
 }
 
 void TEditWebBankForm::RadioFileTypeClick() {
-    const bool editable = RadioCSV->isChecked() && RadioCSV->isEnabledTo(FileTypePanel);
-    GrpCsv->setEnabled(editable);
-    OpnCsv->setEnabled(editable);
+    const bool editable = csvRadio_->isChecked() && csvRadio_->isEnabledTo(fileTypePanel_);
+    csvGroup_->setEnabled(editable);
+    openCsvButton_->setEnabled(editable);
 }
 
 void TEditWebBankForm::SetColumnCell(int row, int column) {
     columns_[static_cast<std::size_t>(row - 1)] = column;
-    ParaGrid->SetText(1, row, ColumnText(column));
-    ParaGrid->SetObject(1, row, static_cast<CellObject>(column));
+    paraGrid_->SetText(1, row, ColumnText(column));
+    paraGrid_->SetObject(1, row, static_cast<CellObject>(column));
 }
 
 void TEditWebBankForm::OpnCsvClick() {
@@ -249,16 +249,16 @@ void TEditWebBankForm::OpnCsvClick() {
 
 void TEditWebBankForm::ClearSample() {
     startLine_ = -1;
-    CmbRow->clear();
+    rowCombo_->clear();
     for (int row = 0; row < kLayoutGridRows; ++row) {
-        ParaGrid->SetText(1, row, QString());
-        ParaGrid->SetObject(1, row, 0);
+        paraGrid_->SetText(1, row, QString());
+        paraGrid_->SetObject(1, row, 0);
     }
     columns_ = {};
-    SampleGrid->SetRowCount(2);
-    SampleGrid->SetColCount(2);
-    SampleGrid->SetText(0, 1, QString());
-    SampleGrid->SetText(1, 1, QString());
+    sampleGrid_->SetRowCount(2);
+    sampleGrid_->SetColCount(2);
+    sampleGrid_->SetText(0, 1, QString());
+    sampleGrid_->SetText(1, 1, QString());
 }
 
 void TEditWebBankForm::LoadSample(const std::u16string& path) {
@@ -271,7 +271,7 @@ void TEditWebBankForm::LoadSample(const std::u16string& path) {
     std::vector<std::vector<std::u16string>> lines;
     std::vector<int> counts;
     while (static_cast<int>(lines.size()) < kSampleLines &&
-           word.ReadLine(stream, CmbEncoding->currentIndex())) {
+           word.ReadLine(stream, encodingCombo_->currentIndex())) {
         std::vector<std::u16string>& fields = lines.emplace_back();
         for (int i = 0; i < word.Count() && i < 40; ++i)
             fields.emplace_back(word.Field(i));
@@ -279,41 +279,41 @@ void TEditWebBankForm::LoadSample(const std::u16string& path) {
     }
     startLine_ = SampleStartLine(counts);
     fieldCount_ = counts.empty() ? 0 : *std::max_element(counts.begin(), counts.end());
-    SampleGrid->SetRowCount(static_cast<int>(lines.size()) + 2);
-    SampleGrid->SetColCount(fieldCount_ + 1);
+    sampleGrid_->SetRowCount(static_cast<int>(lines.size()) + 2);
+    sampleGrid_->SetColCount(fieldCount_ + 1);
     for (int c = 1; c <= fieldCount_; ++c)
-        SampleGrid->SetText(c, 0, ColumnText(c));
+        sampleGrid_->SetText(c, 0, ColumnText(c));
     for (std::size_t r = 0; r < lines.size(); ++r) {
         const int row = static_cast<int>(r) + 1;
-        SampleGrid->SetText(0, row, QString::number(row) + QStringLiteral("行目"));
+        sampleGrid_->SetText(0, row, QString::number(row) + QStringLiteral("行目"));
         for (std::size_t c = 0; c < lines[r].size(); ++c)
-            SampleGrid->SetText(static_cast<int>(c) + 1, row, lines[r][c]);
+            sampleGrid_->SetText(static_cast<int>(c) + 1, row, lines[r][c]);
         const QString first = lines[r].empty() ? QString() : Q(lines[r][0]);
-        CmbRow->addItem(QString::number(row) + QStringLiteral("行目 (") + first + u')');
+        rowCombo_->addItem(QString::number(row) + QStringLiteral("行目 (") + first + u')');
     }
-    if (startLine_ >= 0 && startLine_ < CmbRow->count())
-        ParaGrid->SetText(1, 0, CmbRow->itemText(startLine_));
-    ParaGrid->SetObject(1, 0, static_cast<CellObject>(startLine_));
+    if (startLine_ >= 0 && startLine_ < rowCombo_->count())
+        paraGrid_->SetText(1, 0, rowCombo_->itemText(startLine_));
+    paraGrid_->SetObject(1, 0, static_cast<CellObject>(startLine_));
     sampleOpen_ = true;
     RebuildColumnChoices();
     const QString shown =
-        fontMetrics().elidedText(Q(path), Qt::ElideMiddle, std::max(100, LblFile->width() - 60));
-    LblFile->setText(QStringLiteral(" File: ") + shown);
+        fontMetrics().elidedText(Q(path), Qt::ElideMiddle, std::max(100, fileLabel_->width() - 60));
+    fileLabel_->setText(QStringLiteral(" File: ") + shown);
 }
 
 void TEditWebBankForm::RebuildColumnChoices() {
-    SampleGrid->SetTopRow(std::max(1, startLine_));
-    SampleGrid->SetCurrentCell(1, std::min(SampleGrid->RowCount() - 1, startLine_ + 1));
-    CmbCol->clear();
-    CmbCol->addItem(QString());
+    sampleGrid_->SetTopRow(std::max(1, startLine_));
+    sampleGrid_->SetCurrentCell(1, std::min(sampleGrid_->RowCount() - 1, startLine_ + 1));
+    colCombo_->clear();
+    colCombo_->addItem(QString());
     std::vector<std::u16string> headings;
     for (int c = 1; c <= fieldCount_; ++c) {
         QString text = ColumnText(c);
-        const QString heading = startLine_ > 0 ? SampleGrid->Text(c, startLine_) : QString();
+        const QString heading = startLine_ > 0 ? sampleGrid_->Text(c, startLine_) : QString();
         if (!heading.isEmpty())
             text += QStringLiteral(" (") + heading + u')';
         headings.push_back(heading.toStdU16String());
-        CmbCol->addItem(text);
+        colCombo_->addItem(text);
     }
     std::array<int, kLayoutRows> guessed = columns_;
     GuessColumns(headings, guessed);
@@ -324,14 +324,14 @@ void TEditWebBankForm::RebuildColumnChoices() {
 }
 
 void TEditWebBankForm::ParaGridClick(int col, int row) {
-    CmbRow->hide();
-    CmbCol->hide();
+    rowCombo_->hide();
+    colCombo_->hide();
     if (col != 1 || !sampleOpen_)
         return;
-    QComboBox* list = row == 0 ? CmbRow : CmbCol;
-    const QRect cell = ParaGrid->visualRect(ParaGrid->model()->index(row, col));
+    QComboBox* list = row == 0 ? rowCombo_ : colCombo_;
+    const QRect cell = paraGrid_->visualRect(paraGrid_->model()->index(row, col));
     list->setGeometry(cell.x(), cell.y(), list->width(), cell.height());
-    const int found = list->findText(ParaGrid->Text(1, row));
+    const int found = list->findText(paraGrid_->Text(1, row));
     list->setCurrentIndex(found >= 0 ? found : 0);
     list->setProperty("row", row);
     list->show();
@@ -339,35 +339,35 @@ void TEditWebBankForm::ParaGridClick(int col, int row) {
 }
 
 void TEditWebBankForm::CmbRowSelect(int index) {
-    CmbRow->hide();
+    rowCombo_->hide();
     startLine_ = index;
-    ParaGrid->SetText(1, 0, CmbRow->itemText(index));
-    ParaGrid->SetObject(1, 0, static_cast<CellObject>(index));
+    paraGrid_->SetText(1, 0, rowCombo_->itemText(index));
+    paraGrid_->SetObject(1, 0, static_cast<CellObject>(index));
     RebuildColumnChoices();
 }
 
 void TEditWebBankForm::CmbColSelect(int index) {
-    CmbCol->hide();
-    const int row = CmbCol->property("row").toInt();
+    colCombo_->hide();
+    const int row = colCombo_->property("row").toInt();
     if (row < 1 || row >= kLayoutGridRows)
         return;
     columns_[static_cast<std::size_t>(row - 1)] = index;
-    ParaGrid->SetText(1, row, index == 0 ? QString() : CmbCol->itemText(index));
-    ParaGrid->SetObject(1, row, static_cast<CellObject>(index));
+    paraGrid_->SetText(1, row, index == 0 ? QString() : colCombo_->itemText(index));
+    paraGrid_->SetObject(1, row, static_cast<CellObject>(index));
 }
 
 void TEditWebBankForm::BtnTestClick() {
-    if (const std::optional<std::u16string> address = WebAddress(EditUrl1->text()))
+    if (const std::optional<std::u16string> address = WebAddress(url1Edit_->text()))
         platform::OpenUrl(*address);
 }
 
 void TEditWebBankForm::BtnOkClick() {
-    if (EditName->text().isEmpty())
+    if (nameEdit_->text().isEmpty())
         return;
     InstitutionEdit edit;
-    edit.name = EditName->text().toStdU16String();
-    edit.address = EditUrl1->text().toStdU16String();
-    edit.csv = RadioCSV->isChecked();
+    edit.name = nameEdit_->text().toStdU16String();
+    edit.address = url1Edit_->text().toStdU16String();
+    edit.csv = csvRadio_->isChecked();
     edit.startLine = startLine_;
     edit.columns = columns_;
     M_TAG* saved = SaveInstitution(book_, record_, edit);

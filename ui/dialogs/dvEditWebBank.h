@@ -37,27 +37,27 @@ public:
     using SampleChooser = std::function<std::optional<std::u16string>()>;
     static void SetSampleChooser(SampleChooser chooser);
 
-    QLineEdit* EditName;
-    QLineEdit* EditUrl1;
-    QPushButton* BtnTest;
-    QGroupBox* FileTypePanel;
-    QRadioButton* RadioCSV;
-    QRadioButton* RadioOFX;
-    QGroupBox* GrpCsv;
-    QPushButton* OpnCsv;
-    QComboBox* CmbEncoding;
-    QLabel* LblFile;
-    Grid* ParaGrid;
-    QComboBox* CmbRow;
-    QComboBox* CmbCol;
-    Grid* SampleGrid;
-    QPushButton* BtnOk;
-    QPushButton* BtnEsc;
-
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    Grid* paraGrid_ = nullptr;
+    Grid* sampleGrid_ = nullptr;
+    QLineEdit* nameEdit_ = nullptr;
+    QLineEdit* url1Edit_ = nullptr;
+    QPushButton* testButton_ = nullptr;
+    QGroupBox* fileTypePanel_ = nullptr;
+    QRadioButton* csvRadio_ = nullptr;
+    QRadioButton* ofxRadio_ = nullptr;
+    QGroupBox* csvGroup_ = nullptr;
+    QPushButton* openCsvButton_ = nullptr;
+    QComboBox* encodingCombo_ = nullptr;
+    QLabel* fileLabel_ = nullptr;
+    QComboBox* rowCombo_ = nullptr;
+    QComboBox* colCombo_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* escButton_ = nullptr;
+
     void BuildControls();
     void ShowRecord();
     void RadioFileTypeClick();

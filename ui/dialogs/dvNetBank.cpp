@@ -161,10 +161,10 @@ void TNetBankForm::BuildControls() {
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("取り込む口座"), this));
-    CmbBank = Named(new QComboBox(this), "CmbBank");
-    CmbBank->setMinimumWidth(200);
-    top->addWidget(CmbBank);
-    modeButtons = new QButtonGroup(this);
+    bankCombo_ = Named(new QComboBox(this), "CmbBank");
+    bankCombo_->setMinimumWidth(200);
+    top->addWidget(bankCombo_);
+    modeButtons_ = new QButtonGroup(this);
     const ImageList& glyphs = TImageForm::Instance().List(ImageListId::NetBankImgListBtn);
     const char* names[] = {"BtnMode0", "BtnMode1", "BtnMode2"};
     const char16_t* captions[] = {u"金融機関から取込", u"電子明細ファイル", u"電子マネーの履歴"};
@@ -173,144 +173,147 @@ void TNetBankForm::BuildControls() {
         buttons[i] = MakeSpeedButton(this, names[i], captions[i], true);
         buttons[i]->setIcon(glyphs.Icon(i));
         buttons[i]->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        modeButtons->addButton(buttons[i], i);
+        modeButtons_->addButton(buttons[i], i);
         top->addWidget(buttons[i]);
     }
-    BtnMode0 = buttons[0];
-    BtnMode1 = buttons[1];
-    BtnMode2 = buttons[2];
+    mode0Button_ = buttons[0];
+    mode1Button_ = buttons[1];
+    mode2Button_ = buttons[2];
     top->addStretch();
-    LblHelp = Named(new QLabel(QStringLiteral("<u>・使い方はここをクリック</u>"), this), "LblHelp");
-    LblHelp->setStyleSheet(QStringLiteral("color: blue"));
-    LblHelp->setCursor(Qt::PointingHandCursor);
-    top->addWidget(LblHelp);
+    helpLabel_ =
+        Named(new QLabel(QStringLiteral("<u>・使い方はここをクリック</u>"), this), "LblHelp");
+    helpLabel_->setStyleSheet(QStringLiteral("color: blue"));
+    helpLabel_->setCursor(Qt::PointingHandCursor);
+    top->addWidget(helpLabel_);
     layout->addLayout(top);
 
     BuildSourcePages(this);
-    layout->addWidget(PageInpType);
+    layout->addWidget(inputTypePages_);
 
     auto* source = new QHBoxLayout;
-    BtnImport = MakeButton(this, "BtnImport", u"選択した金融機関に接続", true);
-    BtnCreateNew = MakeButton(this, "BtnCreateNew", u"新規作成", true);
-    BtnEditBank = MakeButton(this, "BtnEditBank", u"編集", true);
-    source->addWidget(BtnImport);
-    source->addWidget(BtnCreateNew);
-    source->addWidget(BtnEditBank);
-    PnlEdit = Named(new QWidget(this), "PnlEdit");
-    auto* edit = new QHBoxLayout(PnlEdit);
+    importButton_ = MakeButton(this, "BtnImport", u"選択した金融機関に接続", true);
+    createNewButton_ = MakeButton(this, "BtnCreateNew", u"新規作成", true);
+    editBankButton_ = MakeButton(this, "BtnEditBank", u"編集", true);
+    source->addWidget(importButton_);
+    source->addWidget(createNewButton_);
+    source->addWidget(editBankButton_);
+    editPanel_ = Named(new QWidget(this), "PnlEdit");
+    auto* edit = new QHBoxLayout(editPanel_);
     edit->setContentsMargins(0, 0, 0, 0);
-    BtnUp = MakeButton(PnlEdit, "BtnUp", u"上へ移動", true);
-    BtnDown = MakeButton(PnlEdit, "BtnDown", u"下へ移動", true);
-    BtnEdit = MakeButton(PnlEdit, "BtnEdit", u"変更", true);
-    BtnRemove = MakeButton(PnlEdit, "BtnRemove", u"削除", true);
-    BtnReCreate = MakeButton(PnlEdit, "BtnReCreate", u"再作成", true);
-    for (QPushButton* button : {BtnUp, BtnDown, BtnEdit, BtnRemove, BtnReCreate})
+    upButton_ = MakeButton(editPanel_, "BtnUp", u"上へ移動", true);
+    downButton_ = MakeButton(editPanel_, "BtnDown", u"下へ移動", true);
+    editButton_ = MakeButton(editPanel_, "BtnEdit", u"変更", true);
+    removeButton_ = MakeButton(editPanel_, "BtnRemove", u"削除", true);
+    reCreateButton_ = MakeButton(editPanel_, "BtnReCreate", u"再作成", true);
+    for (QPushButton* button :
+         {upButton_, downButton_, editButton_, removeButton_, reCreateButton_})
         edit->addWidget(button);
-    PnlEdit->hide();
-    source->addWidget(PnlEdit);
+    editPanel_->hide();
+    source->addWidget(editPanel_);
     source->addStretch();
     layout->addLayout(source);
 
-    FileLabel = Named(new QLabel(this), "FileLabel");
-    layout->addWidget(FileLabel);
-    reviewGrid = Named(new QTableView(this), "Grid");
-    reviewGrid->setModel(rowsModel_);
-    reviewGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    reviewGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    reviewGrid->verticalHeader()->hide();
-    reviewGrid->horizontalHeader()->setStretchLastSection(false);
-    layout->addWidget(reviewGrid, 1);
+    fileLabel_ = Named(new QLabel(this), "FileLabel");
+    layout->addWidget(fileLabel_);
+    reviewGrid_ = Named(new QTableView(this), "Grid");
+    reviewGrid_->setModel(rowsModel_);
+    reviewGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    reviewGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    reviewGrid_->verticalHeader()->hide();
+    reviewGrid_->horizontalHeader()->setStretchLastSection(false);
+    layout->addWidget(reviewGrid_, 1);
     BuildReviewButtons(this);
 
-    connect(modeButtons, &QButtonGroup::idClicked, this, [this](int id) {
+    connect(modeButtons_, &QButtonGroup::idClicked, this, [this](int id) {
         BtnModeClick(id, true);
-        if (id == kElectronicMoney || CmbBank->count() == 0)
-            FillAccountOrderCombo(CmbBank, id == kElectronicMoney ? 41 : 42, -1);
+        if (id == kElectronicMoney || bankCombo_->count() == 0)
+            FillAccountOrderCombo(bankCombo_, id == kElectronicMoney ? 41 : 42, -1);
     });
-    connect(CmbBank, &QComboBox::activated, this, [this] { CmbBankChange(); });
-    connect(CmbType, &QComboBox::activated, this, [this] { CmbTypeChange(); });
-    connect(BGrid, &Grid::cellClicked, this, [this](int, int row) { BGridClick(row); });
-    connect(BtnImport, &QPushButton::clicked, this, [this] { BtnImportClick(); });
-    connect(BtnCreateNew, &QPushButton::clicked, this, [this] { EditInstitution(false); });
-    connect(BtnEdit, &QPushButton::clicked, this, [this] { EditInstitution(true); });
-    connect(BtnEditBank, &QPushButton::clicked, this, [this] { BtnEditBankClick(); });
-    connect(BtnRemove, &QPushButton::clicked, this, [this] { BtnRemoveClick(); });
-    connect(BtnUp, &QPushButton::clicked, this, [this] { MoveInstitution(-1); });
-    connect(BtnDown, &QPushButton::clicked, this, [this] { MoveInstitution(1); });
-    connect(BtnReCreate, &QPushButton::clicked, this, [this] { BtnReCreateClick(); });
+    connect(bankCombo_, &QComboBox::activated, this, [this] { CmbBankChange(); });
+    connect(typeCombo_, &QComboBox::activated, this, [this] { CmbTypeChange(); });
+    connect(bankGrid_, &Grid::cellClicked, this, [this](int, int row) { BGridClick(row); });
+    connect(importButton_, &QPushButton::clicked, this, [this] { BtnImportClick(); });
+    connect(createNewButton_, &QPushButton::clicked, this, [this] { EditInstitution(false); });
+    connect(editButton_, &QPushButton::clicked, this, [this] { EditInstitution(true); });
+    connect(editBankButton_, &QPushButton::clicked, this, [this] { BtnEditBankClick(); });
+    connect(removeButton_, &QPushButton::clicked, this, [this] { BtnRemoveClick(); });
+    connect(upButton_, &QPushButton::clicked, this, [this] { MoveInstitution(-1); });
+    connect(downButton_, &QPushButton::clicked, this, [this] { MoveInstitution(1); });
+    connect(reCreateButton_, &QPushButton::clicked, this, [this] { BtnReCreateClick(); });
 }
 
 void TNetBankForm::BuildSourcePages(QWidget* parent) {
-    PageInpType = Named(new QStackedWidget(parent), "PageInpType");
-    PageInpType->setMaximumHeight(160);
-    BGrid = MakeGrid(PageInpType, "BGrid", 4, 2, 1, 1);
-    BGrid->SetRowSelect(true);
+    inputTypePages_ = Named(new QStackedWidget(parent), "PageInpType");
+    inputTypePages_->setMaximumHeight(160);
+    bankGrid_ = MakeGrid(inputTypePages_, "BGrid", 4, 2, 1, 1);
+    bankGrid_->SetRowSelect(true);
     for (int col = 0; col < 4; ++col)
-        BGrid->SetText(col, 0, kInstitutionHeaders[col]);
-    PageInpType->addWidget(BGrid);
+        bankGrid_->SetText(col, 0, kInstitutionHeaders[col]);
+    inputTypePages_->addWidget(bankGrid_);
 
-    auto* local = MakePanel(PageInpType, "TabLocal");
+    auto* local = MakePanel(inputTypePages_, "TabLocal");
     auto* localLayout = new QVBoxLayout(local);
     localLayout->addWidget(new QLabel(
         QStringLiteral("コンピューターに保存されている電子明細ファイルを取り込みます。"), local));
     auto* type = new QHBoxLayout;
     type->addWidget(Named(new QLabel(QStringLiteral("ファイル形式"), local), "LblType"));
-    CmbType = Named(new QComboBox(local), "CmbType");
-    CmbType->setMinimumWidth(260);
-    type->addWidget(CmbType);
+    typeCombo_ = Named(new QComboBox(local), "CmbType");
+    typeCombo_->setMinimumWidth(260);
+    type->addWidget(typeCombo_);
     type->addStretch();
     localLayout->addLayout(type);
     localLayout->addStretch();
-    PageInpType->addWidget(local);
+    inputTypePages_->addWidget(local);
 
-    auto* money = MakePanel(PageInpType, "TabSheet1");
+    auto* money = MakePanel(inputTypePages_, "TabSheet1");
     auto* moneyLayout = new QVBoxLayout(money);
-    BtnSuica = new ReleaseButton(
+    suicaButton_ = new ReleaseButton(
         QStringLiteral("交通系カード(Suica、PASMO、TOICA、ICOCAなど)の取込"), money,
         [this](bool shift) { BtnEMoneyRelease(shift ? -kSuicaProgram : kSuicaProgram); });
-    BtnSuica->setObjectName(QStringLiteral("BtnSuica"));
-    BtnEdy =
+    suicaButton_->setObjectName(QStringLiteral("BtnSuica"));
+    edyButton_ =
         new ReleaseButton(QStringLiteral("Edy、nanaco、WAONの取込"), money, [this](bool shift) {
             BtnEMoneyRelease(shift ? -kEdyProgram : kEdyProgram);
         });
-    BtnEdy->setObjectName(QStringLiteral("BtnEdy"));
-    LinkInfo = Named(new QLabel(money), "LinkInfo");
-    LinkInfo->setText(
+    edyButton_->setObjectName(QStringLiteral("BtnEdy"));
+    infoLink_ = Named(new QLabel(money), "LinkInfo");
+    infoLink_->setText(
         QStringLiteral("※電子マネーの履歴取込には、ICカードリーダー<a "
                        "href=\"help_creader01\">PaSoRi(SONY製)</a>をご用意ください。"));
-    connect(LinkInfo, &QLabel::linkActivated, this,
+    connect(infoLink_, &QLabel::linkActivated, this,
             [](const QString& page) { OpenHelpPageString(page); });
-    moneyLayout->addWidget(BtnSuica);
-    moneyLayout->addWidget(BtnEdy);
-    moneyLayout->addWidget(LinkInfo);
+    moneyLayout->addWidget(suicaButton_);
+    moneyLayout->addWidget(edyButton_);
+    moneyLayout->addWidget(infoLink_);
     moneyLayout->addStretch();
-    PageInpType->addWidget(money);
+    inputTypePages_->addWidget(money);
 }
 
 void TNetBankForm::BuildReviewButtons(QWidget* parent) {
     auto* row = new QHBoxLayout;
-    CheckImp = MakeButton(parent, "CheckImp", u"自動選択", true);
-    SelABtn = MakeButton(parent, "SelABtn", u"全て選択", true);
-    SelNBtn = MakeButton(parent, "SelNBtn", u"全て解除", true);
-    CngGBtn = MakeButton(parent, "CngGBtn", u"記帳する品名(費目)を変更", true);
-    ListBtn = MakeButton(parent, "ListBtn", u"品名変換リストの編集", true);
-    ImportBtn0 = MakeButton(parent, "ImportBtn0", u"家計簿に記帳");
-    ImportBtn1 = MakeButton(parent, "ImportBtn1", u"家計簿に記帳");
-    CloseBtn = MakeButton(parent, "CloseBtn", u"閉じる", true);
-    for (QPushButton* button : {CheckImp, SelABtn, SelNBtn, CngGBtn, ListBtn})
+    checkImportButton_ = MakeButton(parent, "CheckImp", u"自動選択", true);
+    selectAllButton_ = MakeButton(parent, "SelABtn", u"全て選択", true);
+    selectNoneButton_ = MakeButton(parent, "SelNBtn", u"全て解除", true);
+    changeItemButton_ = MakeButton(parent, "CngGBtn", u"記帳する品名(費目)を変更", true);
+    listButton_ = MakeButton(parent, "ListBtn", u"品名変換リストの編集", true);
+    importButton0_ = MakeButton(parent, "ImportBtn0", u"家計簿に記帳");
+    importButton1_ = MakeButton(parent, "ImportBtn1", u"家計簿に記帳");
+    closeButton_ = MakeButton(parent, "CloseBtn", u"閉じる", true);
+    for (QPushButton* button :
+         {checkImportButton_, selectAllButton_, selectNoneButton_, changeItemButton_, listButton_})
         row->addWidget(button);
     row->addStretch();
-    for (QPushButton* button : {ImportBtn0, ImportBtn1, CloseBtn})
+    for (QPushButton* button : {importButton0_, importButton1_, closeButton_})
         row->addWidget(button);
     static_cast<QVBoxLayout*>(layout())->addLayout(row);
-    connect(CheckImp, &QPushButton::clicked, this, [this] { CheckImpClick(); });
-    connect(SelABtn, &QPushButton::clicked, this, [this] { MarkAll(true); });
-    connect(SelNBtn, &QPushButton::clicked, this, [this] { MarkAll(false); });
-    connect(CngGBtn, &QPushButton::clicked, this, [this] { CngGBtnClick(); });
-    connect(ListBtn, &QPushButton::clicked, this, [this] { ListBtnClick(); });
-    connect(ImportBtn0, &QPushButton::clicked, this, [this] { ImportBtn0Click(); });
-    connect(ImportBtn1, &QPushButton::clicked, this, [this] { ImportBtn0Click(); });
-    connect(CloseBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(checkImportButton_, &QPushButton::clicked, this, [this] { CheckImpClick(); });
+    connect(selectAllButton_, &QPushButton::clicked, this, [this] { MarkAll(true); });
+    connect(selectNoneButton_, &QPushButton::clicked, this, [this] { MarkAll(false); });
+    connect(changeItemButton_, &QPushButton::clicked, this, [this] { CngGBtnClick(); });
+    connect(listButton_, &QPushButton::clicked, this, [this] { ListBtnClick(); });
+    connect(importButton0_, &QPushButton::clicked, this, [this] { ImportBtn0Click(); });
+    connect(importButton1_, &QPushButton::clicked, this, [this] { ImportBtn0Click(); });
+    connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TNetBankForm::showEvent(QShowEvent* event) {
@@ -320,15 +323,15 @@ void TNetBankForm::showEvent(QShowEvent* event) {
 }
 
 void TNetBankForm::FormShow() {
-    FillAccountOrderCombo(CmbBank, mode_ == kElectronicMoney ? 41 : 42, -1);
+    FillAccountOrderCombo(bankCombo_, mode_ == kElectronicMoney ? 41 : 42, -1);
     M_TAG* cash = nullptr;
-    for (int i = 0; i < CmbBank->count() && cash == nullptr; ++i) {
-        M_TAG* account = ComboAccount(CmbBank, i);
+    for (int i = 0; i < bankCombo_->count() && cash == nullptr; ++i) {
+        M_TAG* account = ComboAccount(bankCombo_, i);
         if (account != nullptr && account->kind == RecordKind::CashAccount)
             cash = account;
     }
-    if (cash == nullptr && CmbBank->count() > 0)
-        cash = ComboAccount(CmbBank, 0);
+    if (cash == nullptr && bankCombo_->count() > 0)
+        cash = ComboAccount(bankCombo_, 0);
     cashAccount_ = book_.Records().RefOf(cash);
     // A book without rules gets the usual ones.
     if (book_.Records().FindFirstOfKind(RecordKind::ConversionRule) == nullptr)
@@ -338,20 +341,20 @@ void TNetBankForm::FormShow() {
                  true);
     if (mode_ == kStatementFile)
         CmbBankChange();
-    const QFontMetrics metrics(reviewGrid->font());
-    reviewGrid->verticalHeader()->setDefaultSectionSize(metrics.height() + 8);
+    const QFontMetrics metrics(reviewGrid_->font());
+    reviewGrid_->verticalHeader()->setDefaultSectionSize(metrics.height() + 8);
     const int number = metrics.horizontalAdvance(QStringLiteral("番号")) + 5;
     const int mark = metrics.horizontalAdvance(QStringLiteral("適用")) + 5 + 16;
     const int date = metrics.horizontalAdvance(QStringLiteral("0000/00/00")) + kCellMargin;
     const int amount = metrics.horizontalAdvance(QStringLiteral("00,000,000")) + kCellMargin;
     const int balance = metrics.horizontalAdvance(QStringLiteral("000,000,000")) + kCellMargin;
     const int rest =
-        reviewGrid->viewport()->width() - number - mark - date - 2 * amount - balance - 8;
+        reviewGrid_->viewport()->width() - number - mark - date - 2 * amount - balance - 8;
     const int widths[] = {number,          mark,   date,   rest * 40 / 100,
                           rest * 60 / 100, amount, amount, balance};
     for (int col = 0; col < ImportRowsModel::kColumns; ++col)
-        reviewGrid->setColumnWidth(col, widths[col]);
-    CmbBank->setFocus();
+        reviewGrid_->setColumnWidth(col, widths[col]);
+    bankCombo_->setFocus();
     if (importOnStart_ != 0)
         QMetaObject::invokeMethod(
             this, [this] { LoadStatementFile(); }, Qt::QueuedConnection);
@@ -363,15 +366,15 @@ void TNetBankForm::done(int result) {
 }
 
 int TNetBankForm::CurrentPage() const {
-    return PageInpType->currentIndex();
+    return inputTypePages_->currentIndex();
 }
 
 M_TAG* TNetBankForm::ChosenAccount() const {
-    return ComboAccount(CmbBank, CmbBank->currentIndex());
+    return ComboAccount(bankCombo_, bankCombo_->currentIndex());
 }
 
 M_TAG* TNetBankForm::ChosenOrderRecord() const {
-    return ComboRecord(CmbBank, CmbBank->currentIndex());
+    return ComboRecord(bankCombo_, bankCombo_->currentIndex());
 }
 
 M_TAG* TNetBankForm::ChosenInstitution() {
@@ -382,30 +385,30 @@ M_TAG* TNetBankForm::ChosenInstitution() {
 // --- modes and accounts
 
 void TNetBankForm::BtnModeClick(int mode, bool given) {
-    QAbstractButton* button = modeButtons->button(mode);
+    QAbstractButton* button = modeButtons_->button(mode);
     button->setChecked(true);
-    PageInpType->setCurrentIndex(mode);
+    inputTypePages_->setCurrentIndex(mode);
     std::int32_t remembered = 0;
     if (const auto body = ReadFullBody(ChosenOrderRecord()); !body.empty())
         remembered = GetI32(body, AccountOrder::kInstitutionAt);
-    BtnCreateNew->setVisible(mode != kElectronicMoney || !given);
-    BtnEditBank->setVisible(mode == kInstitutions);
+    createNewButton_->setVisible(mode != kElectronicMoney || !given);
+    editBankButton_->setVisible(mode == kInstitutions);
     if (mode == kInstitutions) {
-        BtnImport->setText(QStringLiteral("選択した金融機関に接続"));
+        importButton_->setText(QStringLiteral("選択した金融機関に接続"));
         SelectInstitutionRow(remembered);
         return;
     }
-    BtnImport->setText(QStringLiteral("取り込むファイルを選択"));
-    if (!PnlEdit->isHidden())
+    importButton_->setText(QStringLiteral("取り込むファイルを選択"));
+    if (!editPanel_->isHidden())
         BtnEditBankClick();
     if (mode == kStatementFile && given) {
         int entry = 0;
-        for (int i = 1; i < CmbType->count(); ++i) {
-            if (M_TAG* record = ComboRecord(CmbType, i);
+        for (int i = 1; i < typeCombo_->count(); ++i) {
+            if (M_TAG* record = ComboRecord(typeCombo_, i);
                 record != nullptr && record->id == remembered)
                 entry = i;
         }
-        CmbType->setCurrentIndex(entry);
+        typeCombo_->setCurrentIndex(entry);
         CmbTypeChange();
     } else if (mode == kElectronicMoney) {
         institution_ = {};
@@ -437,12 +440,12 @@ void TNetBankForm::RememberChoice() {
 // --- institutions
 
 void TNetBankForm::FillInstitutionList() {
-    CmbType->clear();
-    CmbType->addItem(QStringLiteral("OFXファイル"), QVariant::fromValue<qulonglong>(0));
+    typeCombo_->clear();
+    typeCombo_->addItem(QStringLiteral("OFXファイル"), QVariant::fromValue<qulonglong>(0));
     const std::vector<M_TAG*> records = InstitutionRecords(book_);
-    BGrid->SetRowCount(static_cast<int>(records.size()) + 2);
+    bankGrid_->SetRowCount(static_cast<int>(records.size()) + 2);
     for (int col = 0; col < 4; ++col)
-        BGrid->SetText(col, static_cast<int>(records.size()) + 1, QString());
+        bankGrid_->SetText(col, static_cast<int>(records.size()) + 1, QString());
     int row = 1;
     for (M_TAG* record : records) {
         const std::optional<InstitutionRecord> institution = ReadInstitution(record);
@@ -450,39 +453,41 @@ void TNetBankForm::FillInstitutionList() {
             continue;
         const bool csv = institution->fileType == InstitutionRecord::kCsv;
         if (csv) {
-            CmbType->addItem(QText(institution->name) + QStringLiteral("(CSV形式)"));
-            CmbType->setItemData(CmbType->count() - 1,
-                                 QVariant::fromValue(reinterpret_cast<qulonglong>(record)),
-                                 Qt::UserRole);
+            typeCombo_->addItem(QText(institution->name) + QStringLiteral("(CSV形式)"));
+            typeCombo_->setItemData(typeCombo_->count() - 1,
+                                    QVariant::fromValue(reinterpret_cast<qulonglong>(record)),
+                                    Qt::UserRole);
         }
-        BGrid->SetText(0, row, QString::number(row));
-        BGrid->SetText(1, row, csv ? QStringLiteral("CSV") : QStringLiteral("OFX"));
-        BGrid->SetText(2, row, institution->name);
-        BGrid->SetText(3, row, InstitutionAddress(book_, *institution));
-        BGrid->SetObjectPointer(0, row, record);
+        bankGrid_->SetText(0, row, QString::number(row));
+        bankGrid_->SetText(1, row, csv ? QStringLiteral("CSV") : QStringLiteral("OFX"));
+        bankGrid_->SetText(2, row, institution->name);
+        bankGrid_->SetText(3, row, InstitutionAddress(book_, *institution));
+        bankGrid_->SetObjectPointer(0, row, record);
         ++row;
     }
-    const QFontMetrics metrics(BGrid->font());
-    BGrid->SetColWidth(0, metrics.horizontalAdvance(QStringLiteral("番号")) + 5);
-    BGrid->SetColWidth(1, metrics.horizontalAdvance(QStringLiteral("種別")) + 5);
-    BGrid->SetColWidth(2, metrics.horizontalAdvance(QStringLiteral("　接続する金融機関　")) + 4);
-    BGrid->SetColWidth(3, std::max(100, BGrid->viewport()->width() - 4 - BGrid->ColWidth(0) -
-                                            BGrid->ColWidth(1) - BGrid->ColWidth(2)));
+    const QFontMetrics metrics(bankGrid_->font());
+    bankGrid_->SetColWidth(0, metrics.horizontalAdvance(QStringLiteral("番号")) + 5);
+    bankGrid_->SetColWidth(1, metrics.horizontalAdvance(QStringLiteral("種別")) + 5);
+    bankGrid_->SetColWidth(2,
+                           metrics.horizontalAdvance(QStringLiteral("　接続する金融機関　")) + 4);
+    bankGrid_->SetColWidth(3, std::max(100, bankGrid_->viewport()->width() - 4 -
+                                                bankGrid_->ColWidth(0) - bankGrid_->ColWidth(1) -
+                                                bankGrid_->ColWidth(2)));
 }
 
 void TNetBankForm::SelectInstitutionRow(std::int32_t recordId) {
     int selected = 1;
-    for (int row = 1; row < BGrid->RowCount(); ++row) {
-        if (M_TAG* record = BGrid->ObjectPointer<M_TAG>(0, row);
+    for (int row = 1; row < bankGrid_->RowCount(); ++row) {
+        if (M_TAG* record = bankGrid_->ObjectPointer<M_TAG>(0, row);
             record != nullptr && record->id == recordId)
             selected = row;
     }
-    BGrid->SetCurrentCell(0, selected);
+    bankGrid_->SetCurrentCell(0, selected);
     BGridClick(selected);
 }
 
 void TNetBankForm::BGridClick(int row) {
-    institution_ = book_.Records().RefOf(BGrid->ObjectPointer<M_TAG>(0, row));
+    institution_ = book_.Records().RefOf(bankGrid_->ObjectPointer<M_TAG>(0, row));
 }
 
 void TNetBankForm::BtnImportClick() {
@@ -493,7 +498,7 @@ void TNetBankForm::BtnImportClick() {
 }
 
 void TNetBankForm::ConnectInstitution() {
-    BGridClick(BGrid->Row());
+    BGridClick(bankGrid_->Row());
     RememberChoice();
     const std::optional<InstitutionRecord> institution = ReadInstitution(ChosenInstitution());
     if (!institution)
@@ -526,21 +531,21 @@ void TNetBankForm::ChooseStatementFile() {
 }
 
 void TNetBankForm::CmbTypeChange() {
-    const auto record = reinterpret_cast<M_TAG*>(CmbType->currentData().value<qulonglong>());
+    const auto record = reinterpret_cast<M_TAG*>(typeCombo_->currentData().value<qulonglong>());
     institution_ = book_.Records().RefOf(record);
-    BtnImport->setEnabled(true);
-    if (!filePath_.empty() && !ImportBtn0->isEnabled())
+    importButton_->setEnabled(true);
+    if (!filePath_.empty() && !importButton0_->isEnabled())
         LoadStatementFile();
 }
 
 void TNetBankForm::BtnEditBankClick() {
-    const bool editing = PnlEdit->isHidden();
-    PnlEdit->setVisible(editing);
-    BtnEditBank->setText(editing ? QStringLiteral("編集完了") : QStringLiteral("編集"));
+    const bool editing = editPanel_->isHidden();
+    editPanel_->setVisible(editing);
+    editBankButton_->setText(editing ? QStringLiteral("編集完了") : QStringLiteral("編集"));
 }
 
 void TNetBankForm::EditInstitution(bool existing) {
-    M_TAG* record = existing ? BGrid->ObjectPointer<M_TAG>(0, BGrid->Row()) : nullptr;
+    M_TAG* record = existing ? bankGrid_->ObjectPointer<M_TAG>(0, bankGrid_->Row()) : nullptr;
     if (existing && record == nullptr)
         return;
     TEditWebBankForm editor(book_, record, this);
@@ -550,15 +555,15 @@ void TNetBankForm::EditInstitution(bool existing) {
 }
 
 void TNetBankForm::BtnRemoveClick() {
-    M_TAG* record = BGrid->ObjectPointer<M_TAG>(0, BGrid->Row());
+    M_TAG* record = bankGrid_->ObjectPointer<M_TAG>(0, bankGrid_->Row());
     if (record == nullptr ||
         ShowMessageBox(u"削除します。よろしいですか？", kCaption, kMessageAskYesNo) != 1)
         return;
     const std::int32_t id = record->id;
     const dzCARGO::ChangeScope scope(book_);
     DeleteInstitution(book_, record);
-    for (int i = 0; i < CmbBank->count(); ++i) {
-        M_TAG* order = ComboRecord(CmbBank, i);
+    for (int i = 0; i < bankCombo_->count(); ++i) {
+        M_TAG* order = ComboRecord(bankCombo_, i);
         const std::span<std::uint8_t> body = ReadFullBody(order);
         if (!body.empty() && GetI32(body, AccountOrder::kInstitutionAt) == id) {
             PutI32(&body[AccountOrder::kInstitutionAt], 0);
@@ -571,9 +576,9 @@ void TNetBankForm::BtnRemoveClick() {
 }
 
 void TNetBankForm::MoveInstitution(int step) {
-    const int row = BGrid->Row();
-    M_TAG* record = BGrid->ObjectPointer<M_TAG>(0, row);
-    M_TAG* other = BGrid->ObjectPointer<M_TAG>(0, row + step);
+    const int row = bankGrid_->Row();
+    M_TAG* record = bankGrid_->ObjectPointer<M_TAG>(0, row);
+    M_TAG* other = bankGrid_->ObjectPointer<M_TAG>(0, row + step);
     if (record == nullptr || other == nullptr)
         return;
     // The list order of the records is the institutions' order.
@@ -582,12 +587,12 @@ void TNetBankForm::MoveInstitution(int step) {
     else
         book_.PlaceRecordBefore(other, record);
     FillInstitutionList();
-    BGrid->SetCurrentCell(0, row + step);
+    bankGrid_->SetCurrentCell(0, row + step);
     BGridClick(row + step);
 }
 
 void TNetBankForm::BtnReCreateClick() {
-    if (BGrid->ObjectPointer<M_TAG>(0, 1) == nullptr ||
+    if (bankGrid_->ObjectPointer<M_TAG>(0, 1) == nullptr ||
         ShowMessageBox(u"取込設定を再作成します。\nよろしいですか？", kCaption, kMessageAskYesNo) !=
             1)
         return;
@@ -601,8 +606,8 @@ void TNetBankForm::BtnReCreateClick() {
         }
     }
     // Only the accounts that remembered a deleted institution forget it.
-    for (int i = 0; i < CmbBank->count(); ++i) {
-        M_TAG* order = ComboRecord(CmbBank, i);
+    for (int i = 0; i < bankCombo_->count(); ++i) {
+        M_TAG* order = ComboRecord(bankCombo_, i);
         const std::span<std::uint8_t> body = ReadFullBody(order);
         if (!body.empty() &&
             std::ranges::find(deleted, GetI32(body, AccountOrder::kInstitutionAt)) !=
@@ -651,7 +656,7 @@ void TNetBankForm::BtnEMoneyRelease(int program) {
     }
     platform::StartProgram(path, {});
     if (program == kSuicaProgram)
-        BtnImport->setFocus();
+        importButton_->setFocus();
     RememberChoice();
 }
 
@@ -683,7 +688,7 @@ void TNetBankForm::LoadStatementFile() {
     switch (StatementFileKindOf(filePath_)) {
     case StatementFileKind::Ofx:
         institution_ = {};
-        CmbType->setCurrentIndex(0);
+        typeCombo_->setCurrentIndex(0);
         if (CurrentPage() == kElectronicMoney)
             BtnModeClick(kStatementFile, false);
         break;
@@ -698,8 +703,8 @@ void TNetBankForm::LoadStatementFile() {
         } else if (ChosenInstitution() == nullptr) {
             BtnModeClick(kStatementFile, false);
             ShowMessageBox(kChooseCsvTypeMessage, nullptr, kMessageInfo);
-            CmbType->setFocus();
-            CmbType->showPopup();
+            typeCombo_->setFocus();
+            typeCombo_->showPopup();
             return;
         }
         break;
@@ -729,19 +734,19 @@ void TNetBankForm::ReadStatement() {
     PrepareStatementRows(book_, ChosenAccount(), read.rows);
     rowsModel_->SetRows(std::move(read.rows));
     ShowReadOutcome(read);
-    CheckImp->setEnabled(false);
+    checkImportButton_->setEnabled(false);
 }
 
 void TNetBankForm::ShowReadOutcome(const StatementRead& read) {
     const QString prefix = QStringLiteral("  取込ファイル: ");
-    const QFontMetrics metrics(FileLabel->font());
+    const QFontMetrics metrics(fileLabel_->font());
     QString label =
         prefix +
         metrics.elidedText(QText(filePath_), Qt::ElideMiddle,
-                           std::max(80, FileLabel->width() - metrics.horizontalAdvance(prefix)));
+                           std::max(80, fileLabel_->width() - metrics.horizontalAdvance(prefix)));
     if (ChosenInstitution() == nullptr)
         label += QStringLiteral("\n") + QText(statementInfo_);
-    FileLabel->setText(label);
+    fileLabel_->setText(label);
     const bool sound = read.result == StatementError::kNone;
     if (!sound) {
         std::u16string message = StatementFaultMessage(read.result, read.errorPlace);
@@ -753,11 +758,11 @@ void TNetBankForm::ShowReadOutcome(const StatementRead& read) {
         idle_ = false;
         sourceName_ = SourceName();
     }
-    ImportBtn0->setEnabled(sound);
-    ImportBtn1->setEnabled(sound);
-    CloseBtn->setText(sound ? QStringLiteral("キャンセル") : QStringLiteral("閉じる"));
+    importButton0_->setEnabled(sound);
+    importButton1_->setEnabled(sound);
+    closeButton_->setText(sound ? QStringLiteral("キャンセル") : QStringLiteral("閉じる"));
     if (sound)
-        ImportBtn0->setFocus();
+        importButton0_->setFocus();
 }
 
 std::u16string TNetBankForm::SourceName() {
@@ -766,7 +771,7 @@ std::u16string TNetBankForm::SourceName() {
                (institution->fileType == InstitutionRecord::kOfx ? u"(OFX)" : u"(CSV)");
     switch (CurrentPage()) {
     case kStatementFile:
-        return CmbType->currentText().toStdU16String();
+        return typeCombo_->currentText().toStdU16String();
     case kElectronicMoney:
         return u"電子マネー";
     default:
@@ -781,24 +786,24 @@ void TNetBankForm::CheckImpClick() {
         return;
     AutoSelectRows(book_, ChosenAccount(), rowsModel_->Rows());
     rowsModel_->RowsChanged();
-    CheckImp->setEnabled(false);
+    checkImportButton_->setEnabled(false);
 }
 
 void TNetBankForm::MarkAll(bool marked) {
     if (rowsModel_->Empty())
         return;
     rowsModel_->MarkAll(marked);
-    CheckImp->setEnabled(true);
+    checkImportButton_->setEnabled(true);
 }
 
 void TNetBankForm::CngGBtnClick() {
-    StatementRow* row = rowsModel_->RowAt(reviewGrid->currentIndex().row());
+    StatementRow* row = rowsModel_->RowAt(reviewGrid_->currentIndex().row());
     if (row != nullptr && row->data.Item != nullptr) {
         if (ShowXcngGoodsDialog(this, book_, nullptr, &row->data) != nullptr)
             ApplyConversionRules(book_, rowsModel_->Rows());
         rowsModel_->RowsChanged();
     }
-    reviewGrid->setFocus();
+    reviewGrid_->setFocus();
 }
 
 void TNetBankForm::ListBtnClick() {
@@ -807,7 +812,7 @@ void TNetBankForm::ListBtnClick() {
     list.exec();
     ApplyConversionRules(book_, rowsModel_->Rows());
     rowsModel_->RowsChanged();
-    reviewGrid->setFocus();
+    reviewGrid_->setFocus();
 }
 
 void TNetBankForm::ImportBtn0Click() {
@@ -825,7 +830,7 @@ void TNetBankForm::ImportBtn0Click() {
         return;
     imported_ = 1;
     importOnStart_ = 0;
-    CloseBtn->setText(QStringLiteral("閉じる"));
+    closeButton_->setText(QStringLiteral("閉じる"));
     // A failed save has been told by the book; success is told only when true.
     if (outcome.saved)
         ShowMessageBox(kPostedMessage, kCaption, kMessageInfo);

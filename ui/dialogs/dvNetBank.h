@@ -56,38 +56,6 @@ public:
     // The review rows as read.
     ImportRowsModel& Rows() { return *rowsModel_; }
 
-    QComboBox* CmbBank;
-    QButtonGroup* modeButtons;
-    QToolButton* BtnMode0;
-    QToolButton* BtnMode1;
-    QToolButton* BtnMode2;
-    QStackedWidget* PageInpType;
-    Grid* BGrid;
-    QComboBox* CmbType;
-    QPushButton* BtnSuica;
-    QPushButton* BtnEdy;
-    QLabel* LinkInfo;
-    QLabel* LblHelp;
-    QPushButton* BtnImport;
-    QPushButton* BtnCreateNew;
-    QPushButton* BtnEditBank;
-    QWidget* PnlEdit;
-    QPushButton* BtnUp;
-    QPushButton* BtnDown;
-    QPushButton* BtnEdit;
-    QPushButton* BtnRemove;
-    QPushButton* BtnReCreate;
-    QLabel* FileLabel;
-    QTableView* reviewGrid; // "Grid"
-    QPushButton* CheckImp;
-    QPushButton* SelABtn;
-    QPushButton* SelNBtn;
-    QPushButton* CngGBtn;
-    QPushButton* ListBtn;
-    QPushButton* ImportBtn0;
-    QPushButton* ImportBtn1;
-    QPushButton* CloseBtn;
-
 public slots:
     // A statement file handed over while the dialog is open: read at once
     // (held back while another dialog or question of this one is up).
@@ -98,6 +66,38 @@ protected:
     void done(int result) override;
 
 private:
+    Grid* bankGrid_ = nullptr;
+    QComboBox* bankCombo_ = nullptr;
+    QButtonGroup* modeButtons_ = nullptr;
+    QToolButton* mode0Button_ = nullptr;
+    QToolButton* mode1Button_ = nullptr;
+    QToolButton* mode2Button_ = nullptr;
+    QStackedWidget* inputTypePages_ = nullptr;
+    QComboBox* typeCombo_ = nullptr;
+    QPushButton* suicaButton_ = nullptr;
+    QPushButton* edyButton_ = nullptr;
+    QLabel* infoLink_ = nullptr;
+    QLabel* helpLabel_ = nullptr;
+    QPushButton* importButton_ = nullptr;
+    QPushButton* createNewButton_ = nullptr;
+    QPushButton* editBankButton_ = nullptr;
+    QWidget* editPanel_ = nullptr;
+    QPushButton* upButton_ = nullptr;
+    QPushButton* downButton_ = nullptr;
+    QPushButton* editButton_ = nullptr;
+    QPushButton* removeButton_ = nullptr;
+    QPushButton* reCreateButton_ = nullptr;
+    QLabel* fileLabel_ = nullptr;
+    QTableView* reviewGrid_ = nullptr; // "Grid"
+    QPushButton* checkImportButton_ = nullptr;
+    QPushButton* selectAllButton_ = nullptr;
+    QPushButton* selectNoneButton_ = nullptr;
+    QPushButton* changeItemButton_ = nullptr;
+    QPushButton* listButton_ = nullptr;
+    QPushButton* importButton0_ = nullptr;
+    QPushButton* importButton1_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
+
     void BuildControls();
     void BuildSourcePages(QWidget* parent);
     void BuildReviewButtons(QWidget* parent);

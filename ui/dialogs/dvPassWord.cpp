@@ -51,66 +51,66 @@ TGetPassWordForm::TGetPassWordForm(QWidget* parent)
     setObjectName(QStringLiteral("TGetPassWordForm"));
     setWindowTitle(QStringLiteral("パスワードを入力"));
 
-    Label1 = new QLabel(QStringLiteral("パスワードを入力"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label2 = new QLabel(
+    label1_ = new QLabel(QStringLiteral("パスワードを入力"), this);
+    label1_->setObjectName(QStringLiteral("Label1"));
+    label2_ = new QLabel(
         QStringLiteral("開こうとしているファイルにはパスワードが設定されています。"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    EditPassWord = new QLineEdit(this);
-    EditPassWord->setObjectName(QStringLiteral("EditPassWord"));
-    EditPassWord->setEchoMode(QLineEdit::Password);
-    MaskCheck = new QCheckBox(QStringLiteral("パスワードをマスクしないで入力"), this);
-    MaskCheck->setObjectName(QStringLiteral("MaskCheck"));
-    Button1 = new QPushButton(QStringLiteral("OK"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setDefault(true);
-    Button2 = new QPushButton(QStringLiteral("キャンセル"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
+    label2_->setObjectName(QStringLiteral("Label2"));
+    passwordEdit_ = new QLineEdit(this);
+    passwordEdit_->setObjectName(QStringLiteral("EditPassWord"));
+    passwordEdit_->setEchoMode(QLineEdit::Password);
+    maskCheck_ = new QCheckBox(QStringLiteral("パスワードをマスクしないで入力"), this);
+    maskCheck_->setObjectName(QStringLiteral("MaskCheck"));
+    button1_ = new QPushButton(QStringLiteral("OK"), this);
+    button1_->setObjectName(QStringLiteral("Button1"));
+    button1_->setDefault(true);
+    button2_ = new QPushButton(QStringLiteral("キャンセル"), this);
+    button2_->setObjectName(QStringLiteral("Button2"));
 
-    connect(MaskCheck, &QCheckBox::clicked, this, &TGetPassWordForm::MaskCheckClick);
-    connect(Button1, &QPushButton::clicked, this, &TGetPassWordForm::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(maskCheck_, &QCheckBox::clicked, this, &TGetPassWordForm::MaskCheckClick);
+    connect(button1_, &QPushButton::clicked, this, &TGetPassWordForm::Button1Click);
+    connect(button2_, &QPushButton::clicked, this, &QDialog::reject);
     // Escape cancels as the button does.
     connect(this, &QDialog::rejected, this, &TGetPassWordForm::Button2Click);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    buttons->addWidget(button1_);
+    buttons->addWidget(button2_);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label1);
-    layout->addWidget(Label2);
-    layout->addWidget(EditPassWord);
-    layout->addWidget(MaskCheck);
+    layout->addWidget(label1_);
+    layout->addWidget(label2_);
+    layout->addWidget(passwordEdit_);
+    layout->addWidget(maskCheck_);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    EditPassWord->setFocus();
+    passwordEdit_->setFocus();
 }
 
 TGetPassWordForm::~TGetPassWordForm() {
     WipeText(passWord_);
-    SecretText left(EditPassWord);
+    SecretText left(passwordEdit_);
 }
 
 void TGetPassWordForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    EditPassWord->setFocus();
+    passwordEdit_->setFocus();
 }
 
 void TGetPassWordForm::MaskCheckClick() {
-    EditPassWord->setEchoMode(MaskCheck->isChecked() ? QLineEdit::Normal : QLineEdit::Password);
-    EditPassWord->setFocus();
+    passwordEdit_->setEchoMode(maskCheck_->isChecked() ? QLineEdit::Normal : QLineEdit::Password);
+    passwordEdit_->setFocus();
 }
 
 void TGetPassWordForm::Button1Click() {
-    const SecretText entered(EditPassWord);
+    const SecretText entered(passwordEdit_);
     WipeText(passWord_);
     passWord_.Assign(entered.View());
     done(QDialog::Accepted);
 }
 
 void TGetPassWordForm::Button2Click() {
-    SecretText dropped(EditPassWord);
+    SecretText dropped(passwordEdit_);
     WipeText(passWord_);
 }
 

@@ -50,17 +50,17 @@ public:
     // keeps no copy of it afterwards.
     std::string TakePassWord();
 
-    QLabel* Label1;
-    QLabel* Label2;
-    QLineEdit* EditPassWord;
-    QCheckBox* MaskCheck;
-    QPushButton* Button1;
-    QPushButton* Button2;
-
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QLabel* label1_ = nullptr;
+    QLabel* label2_ = nullptr;
+    QLineEdit* passwordEdit_ = nullptr;
+    QCheckBox* maskCheck_ = nullptr;
+    QPushButton* button1_ = nullptr;
+    QPushButton* button2_ = nullptr;
+
     void MaskCheckClick();
     void Button1Click();
     void Button2Click();

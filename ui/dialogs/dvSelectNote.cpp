@@ -59,63 +59,63 @@ TSelectNoteForm::TSelectNoteForm(dzCARGO& book, std::int32_t kind, std::int32_t 
     setWindowTitle(QStringLiteral("Select"));
     InitLineInputRequest(request_);
     auto* column = new QVBoxLayout(this);
-    PnlHeader = MakePanel(this, "PnlHeader");
-    auto* header = new QHBoxLayout(PnlHeader);
+    headerPanel_ = MakePanel(this, "PnlHeader");
+    auto* header = new QHBoxLayout(headerPanel_);
     header->setContentsMargins(0, 0, 0, 0);
-    BtnGroup = MakeButton(PnlHeader, "BtnGroup", kChooseGroup, true);
-    BtnCreate = MakeButton(PnlHeader, "BtnCreate", u"新規", true);
-    BtnShowEdit = MakeButton(PnlHeader, "BtnShowEdit", u"編集", true);
-    BtnShowEdit->setCheckable(true);
-    header->addWidget(BtnGroup, 1);
-    header->addWidget(BtnCreate);
-    header->addWidget(BtnShowEdit);
-    column->addWidget(PnlHeader);
-    PnlEdit = MakePanel(this, "PnlEdit");
-    auto* edit = new QHBoxLayout(PnlEdit);
+    groupButton_ = MakeButton(headerPanel_, "BtnGroup", kChooseGroup, true);
+    createButton_ = MakeButton(headerPanel_, "BtnCreate", u"新規", true);
+    showEditButton_ = MakeButton(headerPanel_, "BtnShowEdit", u"編集", true);
+    showEditButton_->setCheckable(true);
+    header->addWidget(groupButton_, 1);
+    header->addWidget(createButton_);
+    header->addWidget(showEditButton_);
+    column->addWidget(headerPanel_);
+    editPanel_ = MakePanel(this, "PnlEdit");
+    auto* edit = new QHBoxLayout(editPanel_);
     edit->setContentsMargins(0, 0, 0, 0);
-    BtnEdit = MakeButton(PnlEdit, "BtnEdit", u"修正", true);
-    BtnUp = MakeButton(PnlEdit, "BtnUp", u"上へ移動", true);
-    BtnDown = MakeButton(PnlEdit, "BtnDown", u"下へ移動", true);
-    BtnRemove = MakeButton(PnlEdit, "BtnRemove", u"削除", true);
-    BtnCreateGroup = MakeButton(PnlEdit, "BtnCreateGroup", u"グループ", true);
-    for (QPushButton* b : {BtnEdit, BtnUp, BtnDown, BtnRemove, BtnCreateGroup})
+    editButton_ = MakeButton(editPanel_, "BtnEdit", u"修正", true);
+    upButton_ = MakeButton(editPanel_, "BtnUp", u"上へ移動", true);
+    downButton_ = MakeButton(editPanel_, "BtnDown", u"下へ移動", true);
+    removeButton_ = MakeButton(editPanel_, "BtnRemove", u"削除", true);
+    createGroupButton_ = MakeButton(editPanel_, "BtnCreateGroup", u"グループ", true);
+    for (QPushButton* b : {editButton_, upButton_, downButton_, removeButton_, createGroupButton_})
         edit->addWidget(b);
-    column->addWidget(PnlEdit);
-    List = Named(new QListWidget(this), "List");
-    PaintList(List);
-    column->addWidget(List, 1);
-    BtnClose = MakeButton(this, "BtnClose", u"Close", true);
-    BtnClose->setAutoDefault(false);
-    column->addWidget(BtnClose, 0, Qt::AlignRight);
-    ListGroup = Named(new QListWidget(this), "ListGroup");
-    PaintList(ListGroup);
-    ListGroup->hide();
+    column->addWidget(editPanel_);
+    list_ = Named(new QListWidget(this), "List");
+    PaintList(list_);
+    column->addWidget(list_, 1);
+    closeButton_ = MakeButton(this, "BtnClose", u"Close", true);
+    closeButton_->setAutoDefault(false);
+    column->addWidget(closeButton_, 0, Qt::AlignRight);
+    listGroup_ = Named(new QListWidget(this), "ListGroup");
+    PaintList(listGroup_);
+    listGroup_->hide();
     resize(360, 480);
 
     // Enter goes to the lists, never to a button.
     for (QPushButton* b : findChildren<QPushButton*>())
         b->setAutoDefault(false);
-    List->installEventFilter(this);
-    ListGroup->installEventFilter(this);
-    connect(List, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    list_->installEventFilter(this);
+    listGroup_->installEventFilter(this);
+    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         if (!EditMode())
-            ChooseRow(List->row(item));
+            ChooseRow(list_->row(item));
     });
-    connect(List, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) {
+    connect(list_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) {
         if (EditMode())
             BtnEditClick();
     });
-    connect(ListGroup, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { ChooseGroupRow(ListGroup->row(item)); });
-    connect(BtnClose, &QPushButton::clicked, this, &TSelectNoteForm::BtnCloseClick);
-    connect(BtnShowEdit, &QPushButton::clicked, this, &TSelectNoteForm::BtnShowEditClick);
-    connect(BtnCreate, &QPushButton::clicked, this, &TSelectNoteForm::BtnCreateClick);
-    connect(BtnCreateGroup, &QPushButton::clicked, this, &TSelectNoteForm::BtnCreateGroupClick);
-    connect(BtnEdit, &QPushButton::clicked, this, &TSelectNoteForm::BtnEditClick);
-    connect(BtnRemove, &QPushButton::clicked, this, &TSelectNoteForm::BtnRemoveClick);
-    connect(BtnUp, &QPushButton::clicked, this, &TSelectNoteForm::BtnUpClick);
-    connect(BtnDown, &QPushButton::clicked, this, &TSelectNoteForm::BtnDownClick);
-    connect(BtnGroup, &QPushButton::clicked, this, &TSelectNoteForm::BtnGroupClick);
+    connect(listGroup_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { ChooseGroupRow(listGroup_->row(item)); });
+    connect(closeButton_, &QPushButton::clicked, this, &TSelectNoteForm::BtnCloseClick);
+    connect(showEditButton_, &QPushButton::clicked, this, &TSelectNoteForm::BtnShowEditClick);
+    connect(createButton_, &QPushButton::clicked, this, &TSelectNoteForm::BtnCreateClick);
+    connect(createGroupButton_, &QPushButton::clicked, this, &TSelectNoteForm::BtnCreateGroupClick);
+    connect(editButton_, &QPushButton::clicked, this, &TSelectNoteForm::BtnEditClick);
+    connect(removeButton_, &QPushButton::clicked, this, &TSelectNoteForm::BtnRemoveClick);
+    connect(upButton_, &QPushButton::clicked, this, &TSelectNoteForm::BtnUpClick);
+    connect(downButton_, &QPushButton::clicked, this, &TSelectNoteForm::BtnDownClick);
+    connect(groupButton_, &QPushButton::clicked, this, &TSelectNoteForm::BtnGroupClick);
     FormShow();
 }
 
@@ -123,7 +123,7 @@ void TSelectNoteForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!shown_) {
         shown_ = true;
-        List->setFocus();
+        list_->setFocus();
     }
 }
 
@@ -136,8 +136,8 @@ void TSelectNoteForm::FormShow() {
         book_.BuildNamedArray(kind_);
         current = book_.FindListedRecord(currentId_, kind_);
     }
-    BtnGroup->setVisible(ForShops());
-    BtnCreateGroup->setVisible(ForShops());
+    groupButton_->setVisible(ForShops());
+    createGroupButton_->setVisible(ForShops());
     if (ForShops()) {
         currentGroup_ = current != nullptr ? GroupOf(current) : 0;
         if (current != nullptr && IsGroup(current))
@@ -151,9 +151,9 @@ void TSelectNoteForm::FormShow() {
 // ---------------------------------------------------------------- the list
 
 void TSelectNoteForm::FillList(M_TAG* select) {
-    int previous = List->currentRow();
-    List->clear();
-    auto* none = new QListWidgetItem(QText(kNoChoice), List);
+    int previous = list_->currentRow();
+    list_->clear();
+    auto* none = new QListWidgetItem(QText(kNoChoice), list_);
     none->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(nullptr)));
     if (changed_ && kind_ != kAccounts) {
         book_.BuildNamedArray(kind_);
@@ -161,7 +161,7 @@ void TSelectNoteForm::FillList(M_TAG* select) {
     }
     if (kind_ == kAccounts) {
         setWindowTitle(QText(u"口座の選択"));
-        PnlHeader->hide();
+        headerPanel_->hide();
         for (M_TAG* account : book_.VisibleAccounts())
             AddRecordRow(account, false);
     } else if (ForShops()) {
@@ -186,14 +186,14 @@ void TSelectNoteForm::FillList(M_TAG* select) {
             AddRecordRow(tag, false);
     }
     const int rowHeight = std::abs(FontHeightOf(font())) + 16;
-    for (int i = 0; i < List->count(); ++i)
-        List->item(i)->setSizeHint(QSize(0, rowHeight));
+    for (int i = 0; i < list_->count(); ++i)
+        list_->item(i)->setSizeHint(QSize(0, rowHeight));
     const int row = select != nullptr ? RowOfRecord(select) : -1;
     if (row >= 0) {
-        List->setCurrentRow(row);
+        list_->setCurrentRow(row);
     } else {
         previous = std::max(previous, 0);
-        List->setCurrentRow(std::min(previous, List->count() - 1));
+        list_->setCurrentRow(std::min(previous, list_->count() - 1));
     }
 }
 
@@ -203,16 +203,16 @@ void TSelectNoteForm::AddRecordRow(M_TAG* record, bool indent) {
     QString shown = QText(name);
     if (indent)
         shown.prepend(QText(kIndent));
-    auto* item = new QListWidgetItem(shown, List);
+    auto* item = new QListWidgetItem(shown, list_);
     item->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(record)));
 }
 
 M_TAG* TSelectNoteForm::RowRecord(int row) const {
-    return ItemRecord(List->item(row));
+    return ItemRecord(list_->item(row));
 }
 
 int TSelectNoteForm::RowOfRecord(const M_TAG* record) const {
-    for (int i = 1; i < List->count(); ++i)
+    for (int i = 1; i < list_->count(); ++i)
         if (RowRecord(i) == record)
             return i;
     return -1;
@@ -225,7 +225,7 @@ void TSelectNoteForm::RebuildIfChanged() {
 }
 
 void TSelectNoteForm::ChooseRow(int row) {
-    if (row < 0 || row >= List->count())
+    if (row < 0 || row >= list_->count())
         return;
     M_TAG* record = RowRecord(row);
     currentId_ = record != nullptr ? record->id : 0;
@@ -242,10 +242,10 @@ void TSelectNoteForm::BtnCloseClick() {
 
 void TSelectNoteForm::SetEditMode(bool on) {
     manage_ = on;
-    BtnShowEdit->setChecked(on);
-    SetTagOf(BtnShowEdit, on ? 1 : 0);
-    PnlEdit->setVisible(on && kind_ != kAccounts);
-    BtnCreateGroup->setVisible(ForShops());
+    showEditButton_->setChecked(on);
+    SetTagOf(showEditButton_, on ? 1 : 0);
+    editPanel_->setVisible(on && kind_ != kAccounts);
+    createGroupButton_->setVisible(ForShops());
 }
 
 void TSelectNoteForm::BtnShowEditClick() {
@@ -256,30 +256,30 @@ void TSelectNoteForm::BtnCreateClick() {
     InitLineInputRequest(request_);
     if (ForShops()) {
         request_.groupList = &groupNames_;
-        request_.groupIndex = std::max(ListGroup->currentRow(), 0);
+        request_.groupIndex = std::max(listGroup_->currentRow(), 0);
     }
     M_TAG* record = book_.CreateShopOrTag(kind_, request_);
     if (record == nullptr) {
-        List->setFocus();
+        list_->setFocus();
         return;
     }
     if (ForShops()) {
         const int row = request_.groupIndex;
         ApplyChosenGroup(record, row);
         currentGroup_ = ChooseGroup(row);
-        ListGroup->setCurrentRow(row);
+        listGroup_->setCurrentRow(row);
         ShowGroupCaption(row);
     }
     changed_ = true;
     FillList(record);
-    List->setFocus();
+    list_->setFocus();
 }
 
 void TSelectNoteForm::BtnCreateGroupClick() {
     InitLineInputRequest(request_);
     M_TAG* group = book_.CreateShopOrTag(dzCARGO::kShopGroupKind, request_);
     if (group == nullptr) {
-        List->setFocus();
+        list_->setFocus();
         return;
     }
     changed_ = true;
@@ -288,11 +288,11 @@ void TSelectNoteForm::BtnCreateGroupClick() {
     currentGroup_ = GroupOf(group);
     CreateGroupList(currentGroup_);
     FillList(group);
-    List->setFocus();
+    list_->setFocus();
 }
 
 void TSelectNoteForm::BtnEditClick() {
-    const int row = List->currentRow();
+    const int row = list_->currentRow();
     M_TAG* record = row > 0 ? RowRecord(row) : nullptr;
     if (record == nullptr) {
         BtnCreateClick();
@@ -321,11 +321,11 @@ void TSelectNoteForm::BtnEditClick() {
     }
     changed_ = true;
     FillList(record);
-    List->setFocus();
+    list_->setFocus();
 }
 
 void TSelectNoteForm::BtnRemoveClick() {
-    const int row = List->currentRow();
+    const int row = list_->currentRow();
     M_TAG* record = row > 0 ? RowRecord(row) : nullptr;
     if (record == nullptr)
         return;
@@ -351,12 +351,12 @@ void TSelectNoteForm::BtnRemoveClick() {
 }
 
 void TSelectNoteForm::SwapRows(int upper) {
-    QListWidgetItem* lower = List->takeItem(upper + 1);
-    List->insertItem(upper, lower);
+    QListWidgetItem* lower = list_->takeItem(upper + 1);
+    list_->insertItem(upper, lower);
 }
 
 void TSelectNoteForm::BtnUpClick() {
-    const int row = List->currentRow();
+    const int row = list_->currentRow();
     if (row < 2)
         return;
     M_TAG* record = RowRecord(row);
@@ -368,13 +368,13 @@ void TSelectNoteForm::BtnUpClick() {
         book_.PlaceRecordBefore(record, above);
     }
     SwapRows(row - 1);
-    List->setCurrentRow(row - 1);
+    list_->setCurrentRow(row - 1);
     changed_ = true;
 }
 
 void TSelectNoteForm::BtnDownClick() {
-    const int row = List->currentRow();
-    if (row < 1 || row >= List->count() - 1)
+    const int row = list_->currentRow();
+    if (row < 1 || row >= list_->count() - 1)
         return;
     M_TAG* record = RowRecord(row);
     M_TAG* below = RowRecord(row + 1);
@@ -385,17 +385,17 @@ void TSelectNoteForm::BtnDownClick() {
         book_.PlaceRecordBefore(below, record);
     }
     SwapRows(row);
-    List->setCurrentRow(row + 1);
+    list_->setCurrentRow(row + 1);
     changed_ = true;
 }
 
 // ---------------------------------------------------------------- groups
 
 void TSelectNoteForm::CreateGroupList(std::int32_t group) {
-    ListGroup->clear();
+    listGroup_->clear();
     groupNames_.clear();
     auto add = [this](std::u16string text, M_TAG* record) {
-        auto* item = new QListWidgetItem(QText(text), ListGroup);
+        auto* item = new QListWidgetItem(QText(text), listGroup_);
         item->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(record)));
         groupNames_.push_back(std::move(text));
     };
@@ -405,31 +405,31 @@ void TSelectNoteForm::CreateGroupList(std::int32_t group) {
         if (!IsGroup(shop))
             continue;
         if (GroupOf(shop) == group)
-            chosen = ListGroup->count();
+            chosen = listGroup_->count();
         add(dzCARGO::GetRecordText(shop), shop);
     }
     if (group == kUngroupedGroup)
-        chosen = ListGroup->count();
+        chosen = listGroup_->count();
     add(std::u16string(kUngrouped), nullptr);
     const int rowHeight = std::abs(FontHeightOf(font())) + 16;
-    for (int i = 0; i < ListGroup->count(); ++i)
-        ListGroup->item(i)->setSizeHint(QSize(0, rowHeight));
-    ListGroup->setCurrentRow(chosen);
+    for (int i = 0; i < listGroup_->count(); ++i)
+        listGroup_->item(i)->setSizeHint(QSize(0, rowHeight));
+    listGroup_->setCurrentRow(chosen);
     ShowGroupCaption(chosen);
-    const int rows = std::min(ListGroup->count(), kGroupRowsShown);
-    ListGroup->resize(std::max(BtnGroup->width(), 200), rowHeight * rows + 4);
+    const int rows = std::min(listGroup_->count(), kGroupRowsShown);
+    listGroup_->resize(std::max(groupButton_->width(), 200), rowHeight * rows + 4);
 }
 
 void TSelectNoteForm::ShowGroupCaption(int row) {
-    SetTagOf(BtnGroup, row);
-    QListWidgetItem* item = ListGroup->item(row);
-    BtnGroup->setText(row <= 0 || item == nullptr ? QText(kChooseGroup) : item->text());
+    SetTagOf(groupButton_, row);
+    QListWidgetItem* item = listGroup_->item(row);
+    groupButton_->setText(row <= 0 || item == nullptr ? QText(kChooseGroup) : item->text());
 }
 
 std::int32_t TSelectNoteForm::GroupOfRow(int row) const {
     if (row <= 0)
         return 0;
-    M_TAG* group = ItemRecord(ListGroup->item(row));
+    M_TAG* group = ItemRecord(listGroup_->item(row));
     return group != nullptr ? GroupOf(group) : kUngroupedGroup;
 }
 
@@ -439,7 +439,7 @@ std::int32_t TSelectNoteForm::ChooseGroup(int row) {
 }
 
 int TSelectNoteForm::GroupRowOf(std::int32_t group) const {
-    for (int i = 1; i < ListGroup->count(); ++i)
+    for (int i = 1; i < listGroup_->count(); ++i)
         if (GroupOfRow(i) == group)
             return i;
     return 0;
@@ -451,11 +451,11 @@ void TSelectNoteForm::ApplyChosenGroup(M_TAG* record, int row) {
 }
 
 void TSelectNoteForm::BtnGroupClick() {
-    ListGroup->move(BtnGroup->mapTo(this, QPoint(0, BtnGroup->height())));
-    ListGroup->setCurrentRow(TagOf(BtnGroup));
-    ListGroup->raise();
-    ListGroup->show();
-    ListGroup->setFocus();
+    listGroup_->move(groupButton_->mapTo(this, QPoint(0, groupButton_->height())));
+    listGroup_->setCurrentRow(TagOf(groupButton_));
+    listGroup_->raise();
+    listGroup_->show();
+    listGroup_->setFocus();
 }
 
 void TSelectNoteForm::ChooseGroupRow(int row) {
@@ -463,31 +463,31 @@ void TSelectNoteForm::ChooseGroupRow(int row) {
         return;
     ShowGroupCaption(row);
     ChooseGroup(row);
-    ListGroup->hide();
+    listGroup_->hide();
     FillList(nullptr);
-    List->setCurrentRow(List->count() > 1 ? 1 : 0);
-    List->setFocus();
+    list_->setCurrentRow(list_->count() > 1 ? 1 : 0);
+    list_->setFocus();
 }
 
 bool TSelectNoteForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ListGroup && event->type() == QEvent::FocusOut) {
-        ListGroup->hide();
+    if (watched == listGroup_ && event->type() == QEvent::FocusOut) {
+        listGroup_->hide();
         return false;
     }
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent*>(event)->key();
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    if (watched == ListGroup) {
+    if (watched == listGroup_) {
         if (enter)
-            ChooseGroupRow(ListGroup->currentRow());
+            ChooseGroupRow(listGroup_->currentRow());
         else if (key == Qt::Key_Escape)
-            List->setFocus();
+            list_->setFocus();
         return enter || key == Qt::Key_Escape;
     }
-    if (watched == List) {
+    if (watched == list_) {
         if (enter && !EditMode())
-            ChooseRow(List->currentRow());
+            ChooseRow(list_->currentRow());
         else if (key == Qt::Key_Escape)
             BtnCloseClick();
         return enter || key == Qt::Key_Escape;

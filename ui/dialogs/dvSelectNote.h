@@ -44,25 +44,25 @@ public:
     void BtnGroupClick();
     void ChooseGroupRow(int row);
 
-    QFrame* PnlHeader;
-    QPushButton* BtnGroup;
-    QPushButton* BtnCreate;
-    QPushButton* BtnCreateGroup;
-    QPushButton* BtnShowEdit;
-    QFrame* PnlEdit;
-    QPushButton* BtnEdit;
-    QPushButton* BtnUp;
-    QPushButton* BtnDown;
-    QPushButton* BtnRemove;
-    QListWidget* List;
-    QListWidget* ListGroup;
-    QPushButton* BtnClose;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    QFrame* headerPanel_ = nullptr;
+    QPushButton* groupButton_ = nullptr;
+    QPushButton* createButton_ = nullptr;
+    QPushButton* createGroupButton_ = nullptr;
+    QPushButton* showEditButton_ = nullptr;
+    QFrame* editPanel_ = nullptr;
+    QPushButton* editButton_ = nullptr;
+    QPushButton* upButton_ = nullptr;
+    QPushButton* downButton_ = nullptr;
+    QPushButton* removeButton_ = nullptr;
+    QListWidget* list_ = nullptr;
+    QListWidget* listGroup_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
+
     bool ForShops() const { return kind_ == 70; }
     bool EditMode() const { return manage_; }
     void FillList(M_TAG* select);

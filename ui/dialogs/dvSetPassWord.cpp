@@ -98,62 +98,64 @@ TSetPassWordForm::TSetPassWordForm(CARGO& book, QWidget* parent) : QDialog(paren
     setObjectName(QStringLiteral("TSetPassWordForm"));
     setWindowTitle(QStringLiteral("パスワードの設定"));
 
-    SetPassWordBox = new QGroupBox(this);
-    SetPassWordBox->setObjectName(QStringLiteral("SetPassWordBox"));
-    CodeSetLabel = MakeLabel(QString(), "CodeSetLabel", SetPassWordBox);
-    Label1 = MakeLabel(
+    setPassWordBox_ = new QGroupBox(this);
+    setPassWordBox_->setObjectName(QStringLiteral("SetPassWordBox"));
+    codeSetLabel_ = MakeLabel(QString(), "CodeSetLabel", setPassWordBox_);
+    label1_ = MakeLabel(
         QStringLiteral("※設定したパスワードを忘れると、二度とファイルを開くことができなくなります。"
                        "パスワードは忘れないように管理してください。"),
-        "Label1", SetPassWordBox);
-    Label2 = MakeLabel(QStringLiteral("パスワードを設定するには、同じパスワードを二回入力して"
-                                      "[パスワードを設定]ボタンを押してください。"),
-                       "Label2", SetPassWordBox);
+        "Label1", setPassWordBox_);
+    label2_ = MakeLabel(QStringLiteral("パスワードを設定するには、同じパスワードを二回入力して"
+                                       "[パスワードを設定]ボタンを押してください。"),
+                        "Label2", setPassWordBox_);
     auto* label1 = MakeLabel(QStringLiteral("パスワード(半角英数字で4文字以上16文字以内)"),
-                             "EditPassWord1Label", SetPassWordBox);
-    EditPassWord1 = MakePassWordEdit("EditPassWord1", SetPassWordBox);
-    label1->setBuddy(EditPassWord1);
+                             "EditPassWord1Label", setPassWordBox_);
+    passWord1Edit_ = MakePassWordEdit("EditPassWord1", setPassWordBox_);
+    label1->setBuddy(passWord1Edit_);
     auto* label2 = MakeLabel(QStringLiteral("上と同じパスワードをもう一度入力"),
-                             "EditPassWord2Label", SetPassWordBox);
-    EditPassWord2 = MakePassWordEdit("EditPassWord2", SetPassWordBox);
-    label2->setBuddy(EditPassWord2);
-    MaskCheck = new QCheckBox(QStringLiteral("パスワードをマスクしないで入力"), SetPassWordBox);
-    MaskCheck->setObjectName(QStringLiteral("MaskCheck"));
-    SetPassWordBtn =
-        MakeButton(QStringLiteral("パスワードを設定"), "SetPassWordBtn", SetPassWordBox);
-    Label3 = MakeLabel(QStringLiteral("パスワードを解除するには、[パスワードを解除]ボタンを押して"
-                                      "現在のパスワードを入力してください。"),
-                       "Label3", SetPassWordBox);
-    Label4 = MakeLabel(QStringLiteral("パスワードを変更するときは、いったんパスワードを解除してから"
-                                      "新しいパスワードを設定してください。"),
-                       "Label4", SetPassWordBox);
-    ClearPassWordBtn =
-        MakeButton(QStringLiteral("パスワードを解除"), "ClearPassWordBtn", SetPassWordBox);
-    Button1 = MakeButton(QStringLiteral("Close"), "Button1", this);
+                             "EditPassWord2Label", setPassWordBox_);
+    passWord2Edit_ = MakePassWordEdit("EditPassWord2", setPassWordBox_);
+    label2->setBuddy(passWord2Edit_);
+    maskCheck_ = new QCheckBox(QStringLiteral("パスワードをマスクしないで入力"), setPassWordBox_);
+    maskCheck_->setObjectName(QStringLiteral("MaskCheck"));
+    setPassWordButton_ =
+        MakeButton(QStringLiteral("パスワードを設定"), "SetPassWordBtn", setPassWordBox_);
+    label3_ = MakeLabel(QStringLiteral("パスワードを解除するには、[パスワードを解除]ボタンを押して"
+                                       "現在のパスワードを入力してください。"),
+                        "Label3", setPassWordBox_);
+    label4_ =
+        MakeLabel(QStringLiteral("パスワードを変更するときは、いったんパスワードを解除してから"
+                                 "新しいパスワードを設定してください。"),
+                  "Label4", setPassWordBox_);
+    clearPassWordButton_ =
+        MakeButton(QStringLiteral("パスワードを解除"), "ClearPassWordBtn", setPassWordBox_);
+    button1_ = MakeButton(QStringLiteral("Close"), "Button1", this);
 
-    connect(MaskCheck, &QCheckBox::clicked, this, &TSetPassWordForm::MaskCheckClick);
-    connect(SetPassWordBtn, &QPushButton::clicked, this, &TSetPassWordForm::SetPassWordBtnClick);
-    connect(ClearPassWordBtn, &QPushButton::clicked, this,
+    connect(maskCheck_, &QCheckBox::clicked, this, &TSetPassWordForm::MaskCheckClick);
+    connect(setPassWordButton_, &QPushButton::clicked, this,
+            &TSetPassWordForm::SetPassWordBtnClick);
+    connect(clearPassWordButton_, &QPushButton::clicked, this,
             &TSetPassWordForm::ClearPassWordBtnClick);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
+    connect(button1_, &QPushButton::clicked, this, &QDialog::reject);
 
-    QHBoxLayout* setRow = RightAligned(SetPassWordBtn);
-    setRow->insertWidget(0, MaskCheck);
-    auto* box = new QVBoxLayout(SetPassWordBox);
-    box->addWidget(CodeSetLabel);
-    box->addWidget(Label1);
-    box->addWidget(Label2);
+    QHBoxLayout* setRow = RightAligned(setPassWordButton_);
+    setRow->insertWidget(0, maskCheck_);
+    auto* box = new QVBoxLayout(setPassWordBox_);
+    box->addWidget(codeSetLabel_);
+    box->addWidget(label1_);
+    box->addWidget(label2_);
     box->addWidget(label1);
-    box->addWidget(EditPassWord1);
+    box->addWidget(passWord1Edit_);
     box->addWidget(label2);
-    box->addWidget(EditPassWord2);
+    box->addWidget(passWord2Edit_);
     box->addLayout(setRow);
     box->addSpacing(8);
-    box->addWidget(Label3);
-    box->addWidget(Label4);
-    box->addLayout(RightAligned(ClearPassWordBtn));
+    box->addWidget(label3_);
+    box->addWidget(label4_);
+    box->addLayout(RightAligned(clearPassWordButton_));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(SetPassWordBox);
-    layout->addLayout(RightAligned(Button1));
+    layout->addWidget(setPassWordBox_);
+    layout->addLayout(RightAligned(button1_));
     setMinimumWidth(420);
 
     SetPassWordBoxEnter();
@@ -166,7 +168,7 @@ TSetPassWordForm::~TSetPassWordForm() {
 void TSetPassWordForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (font().pointSizeF() > kExplanationPointSize) {
-        for (QLabel* label : {Label1, Label2, Label3, Label4}) {
+        for (QLabel* label : {label1_, label2_, label3_, label4_}) {
             QFont smaller = label->font();
             smaller.setPointSize(kExplanationPointSize);
             label->setFont(smaller);
@@ -176,38 +178,38 @@ void TSetPassWordForm::showEvent(QShowEvent* event) {
 
 void TSetPassWordForm::MaskCheckClick() {
     const QLineEdit::EchoMode mode =
-        MaskCheck->isChecked() ? QLineEdit::Normal : QLineEdit::Password;
-    EditPassWord1->setEchoMode(mode);
-    EditPassWord2->setEchoMode(mode);
+        maskCheck_->isChecked() ? QLineEdit::Normal : QLineEdit::Password;
+    passWord1Edit_->setEchoMode(mode);
+    passWord2Edit_->setEchoMode(mode);
 }
 
 void TSetPassWordForm::EnableEntry(bool enabled) {
-    for (QLineEdit* edit : {EditPassWord1, EditPassWord2}) {
+    for (QLineEdit* edit : {passWord1Edit_, passWord2Edit_}) {
         edit->setEnabled(enabled);
         ColourEdit(edit, enabled);
     }
-    MaskCheck->setEnabled(enabled);
+    maskCheck_->setEnabled(enabled);
 }
 
 void TSetPassWordForm::SetPassWordBoxEnter() {
     const bool protectedBook = book_.HasPassword() != 0;
-    CodeSetLabel->setText(
+    codeSetLabel_->setText(
         protectedBook ? QStringLiteral("現在、このファイルにはパスワードが設定されています。")
                       : QStringLiteral("現在、このファイルにはパスワードは設定されていません。"));
-    SetPassWordBtn->setEnabled(!protectedBook);
-    ClearPassWordBtn->setEnabled(protectedBook);
+    setPassWordButton_->setEnabled(!protectedBook);
+    clearPassWordButton_->setEnabled(protectedBook);
     EnableEntry(!protectedBook);
 }
 
 void TSetPassWordForm::ClearEntries() {
-    const SecretText first(EditPassWord1);
-    const SecretText second(EditPassWord2);
+    const SecretText first(passWord1Edit_);
+    const SecretText second(passWord2Edit_);
 }
 
 NewPassWordFault TSetPassWordForm::ReadNewPassWord(std::string& utf8) const {
     // The strings share the edits' buffers; only the UTF-8 bytes are a copy.
-    const QString first = EditPassWord1->text();
-    if (first != EditPassWord2->text())
+    const QString first = passWord1Edit_->text();
+    if (first != passWord2Edit_->text())
         return NewPassWordFault::Mismatch;
     utf8 = ToUtf8(TextView(first));
     return CheckNewPassWord(utf8);
@@ -219,7 +221,7 @@ void TSetPassWordForm::SetPassWordBtnClick() {
     if (fault != NewPassWordFault::None) {
         WipeBytes(utf8);
         ShowMessageBox(NewPassWordFaultMessage(fault), nullptr, kMessageInfo);
-        EditPassWord1->setFocus();
+        passWord1Edit_->setFocus();
         return;
     }
     ClearEntries();

@@ -35,23 +35,23 @@ public:
     explicit TSetPassWordForm(CARGO& book, QWidget* parent = nullptr);
     ~TSetPassWordForm() override;
 
-    QGroupBox* SetPassWordBox;
-    QLabel* CodeSetLabel;
-    QLineEdit* EditPassWord1;
-    QLineEdit* EditPassWord2;
-    QCheckBox* MaskCheck;
-    QPushButton* SetPassWordBtn;
-    QPushButton* ClearPassWordBtn;
-    QLabel* Label1;
-    QLabel* Label2;
-    QLabel* Label3;
-    QLabel* Label4;
-    QPushButton* Button1;
-
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QGroupBox* setPassWordBox_ = nullptr;
+    QLabel* codeSetLabel_ = nullptr;
+    QLineEdit* passWord1Edit_ = nullptr;
+    QLineEdit* passWord2Edit_ = nullptr;
+    QCheckBox* maskCheck_ = nullptr;
+    QPushButton* setPassWordButton_ = nullptr;
+    QPushButton* clearPassWordButton_ = nullptr;
+    QLabel* label1_ = nullptr;
+    QLabel* label2_ = nullptr;
+    QLabel* label3_ = nullptr;
+    QLabel* label4_ = nullptr;
+    QPushButton* button1_ = nullptr;
+
     void MaskCheckClick();
     void SetPassWordBoxEnter();
     void SetPassWordBtnClick();

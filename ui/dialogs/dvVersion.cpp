@@ -16,21 +16,24 @@ TVersionForm::TVersionForm(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TVersionForm"));
     const std::u16string caption = MessageCaption().Str();
     setWindowTitle(QString::fromUtf16(caption.data(), static_cast<qsizetype>(caption.size())));
-    LblProduct = new QLabel(QStringLiteral("Zemlark"), this);
-    QFont big = LblProduct->font();
+    productLabel_ = new QLabel(QStringLiteral("Zemlark"), this);
+    productLabel_->setObjectName(QStringLiteral("LblProduct"));
+    QFont big = productLabel_->font();
     big.setPointSize(big.pointSize() + 6);
     big.setBold(true);
-    LblProduct->setFont(big);
-    LblProduct->setAlignment(Qt::AlignCenter);
-    LblVersion = new QLabel(QStringLiteral("家計簿  Version %1").arg(ProductVersion()), this);
-    LblVersion->setAlignment(Qt::AlignCenter);
-    BtnOk = new QPushButton(QStringLiteral("OK"), this);
-    BtnOk->setDefault(true);
-    connect(BtnOk, &QPushButton::clicked, this, &QDialog::accept);
+    productLabel_->setFont(big);
+    productLabel_->setAlignment(Qt::AlignCenter);
+    versionLabel_ = new QLabel(QStringLiteral("家計簿  Version %1").arg(ProductVersion()), this);
+    versionLabel_->setObjectName(QStringLiteral("LblVersion"));
+    versionLabel_->setAlignment(Qt::AlignCenter);
+    okButton_ = new QPushButton(QStringLiteral("OK"), this);
+    okButton_->setObjectName(QStringLiteral("BtnOk"));
+    okButton_->setDefault(true);
+    connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(LblProduct);
-    layout->addWidget(LblVersion);
-    layout->addWidget(BtnOk, 0, Qt::AlignCenter);
+    layout->addWidget(productLabel_);
+    layout->addWidget(versionLabel_);
+    layout->addWidget(okButton_, 0, Qt::AlignCenter);
 }
 
 } // namespace zl

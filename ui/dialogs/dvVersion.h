@@ -13,9 +13,10 @@ class TVersionForm : public QDialog {
 public:
     explicit TVersionForm(QWidget* parent = nullptr);
 
-    QLabel* LblProduct;
-    QLabel* LblVersion;
-    QPushButton* BtnOk;
+private:
+    QLabel* productLabel_ = nullptr;
+    QLabel* versionLabel_ = nullptr;
+    QPushButton* okButton_ = nullptr;
 };
 
 // The version shown in the about box.

@@ -37,52 +37,52 @@ TSearchResultForm::TSearchResultForm(dzCARGO& book, const MString& query, TNode*
     setObjectName(QStringLiteral("TSearchResultForm"));
     setWindowTitle(QText(u"品名の検索と登録"));
     auto* layout = new QGridLayout(this);
-    NewGoods = Named(new QLineEdit(QText(query.View()), this), "NewGoods");
-    NewGoods->setMaxLength(kQueryLimit);
-    NewGoods->setPlaceholderText(QText(u"名称の一部を入力して検索"));
-    NewGoods->setToolTip(QText(u"ここに名称の一部を入力して品名を検索・登録できます。\n"
-                               u"検索語句はスペースで区切って複数指定できます。"));
-    NewGoods->setInputMethodHints(Qt::ImhPreferLatin | Qt::ImhNoPredictiveText);
-    BtnSelectGoods = MakeButton(this, "BtnSelectGoods", u"一覧から選択", true);
-    PosLabel = Named(new QLabel(this), "PosLabel");
-    PosLabel->setTextFormat(Qt::PlainText);
-    PosLabel->setWordWrap(true);
-    BtnCngPos = MakeButton(this, "BtnCngPos", u"登録場所変更", true);
-    LblResult = Named(new QLabel(this), "LblResult");
-    LblResult->setTextFormat(Qt::PlainText);
-    ResultGrid = MakeGrid(this, "Grid", 3, 2, 1, 0);
-    ResultGrid->SetRowSelect(true);
-    BtnSelect = MakeButton(this, "BtnSelect", u"Ok", true);
-    BtnSelect->setDefault(true);
-    Button2 = MakeButton(this, "Button2", u"Cancel", true);
-    BtnAddNew = MakeButton(this, "BtnAddNew", u"品名登録", true);
-    for (QPushButton* b : {BtnSelectGoods, BtnCngPos, Button2, BtnAddNew})
+    newGoodsEdit_ = Named(new QLineEdit(QText(query.View()), this), "NewGoods");
+    newGoodsEdit_->setMaxLength(kQueryLimit);
+    newGoodsEdit_->setPlaceholderText(QText(u"名称の一部を入力して検索"));
+    newGoodsEdit_->setToolTip(QText(u"ここに名称の一部を入力して品名を検索・登録できます。\n"
+                                    u"検索語句はスペースで区切って複数指定できます。"));
+    newGoodsEdit_->setInputMethodHints(Qt::ImhPreferLatin | Qt::ImhNoPredictiveText);
+    selectGoodsButton_ = MakeButton(this, "BtnSelectGoods", u"一覧から選択", true);
+    posLabel_ = Named(new QLabel(this), "PosLabel");
+    posLabel_->setTextFormat(Qt::PlainText);
+    posLabel_->setWordWrap(true);
+    changePositionButton_ = MakeButton(this, "BtnCngPos", u"登録場所変更", true);
+    resultLabel_ = Named(new QLabel(this), "LblResult");
+    resultLabel_->setTextFormat(Qt::PlainText);
+    resultGrid_ = MakeGrid(this, "Grid", 3, 2, 1, 0);
+    resultGrid_->SetRowSelect(true);
+    selectButton_ = MakeButton(this, "BtnSelect", u"Ok", true);
+    selectButton_->setDefault(true);
+    button2_ = MakeButton(this, "Button2", u"Cancel", true);
+    addNewButton_ = MakeButton(this, "BtnAddNew", u"品名登録", true);
+    for (QPushButton* b : {selectGoodsButton_, changePositionButton_, button2_, addNewButton_})
         b->setAutoDefault(false);
-    layout->addWidget(NewGoods, 0, 0, 1, 3);
-    layout->addWidget(BtnSelectGoods, 0, 3);
-    layout->addWidget(PosLabel, 1, 0, 1, 3);
-    layout->addWidget(BtnCngPos, 1, 3);
-    layout->addWidget(LblResult, 2, 0, 1, 4);
-    layout->addWidget(ResultGrid, 3, 0, 1, 4);
-    layout->addWidget(BtnAddNew, 4, 0);
-    layout->addWidget(BtnSelect, 4, 2);
-    layout->addWidget(Button2, 4, 3);
+    layout->addWidget(newGoodsEdit_, 0, 0, 1, 3);
+    layout->addWidget(selectGoodsButton_, 0, 3);
+    layout->addWidget(posLabel_, 1, 0, 1, 3);
+    layout->addWidget(changePositionButton_, 1, 3);
+    layout->addWidget(resultLabel_, 2, 0, 1, 4);
+    layout->addWidget(resultGrid_, 3, 0, 1, 4);
+    layout->addWidget(addNewButton_, 4, 0);
+    layout->addWidget(selectButton_, 4, 2);
+    layout->addWidget(button2_, 4, 3);
     layout->setRowStretch(3, 1);
     layout->setColumnStretch(1, 1);
     resize(560, 420);
 
     int col = 0;
     for (std::u16string_view header : {u"番号", u"品名", u"品名のある場所"})
-        ResultGrid->SetText(col++, 0, header);
-    const int rowHeight = static_cast<int>(std::floor(FontPixelHeight(ResultGrid) * 1.4));
-    ResultGrid->SetDefaultRowHeight(rowHeight);
-    ResultGrid->SetRowHeight(0, rowHeight + 4);
-    ResultGrid->SetDrawCellHook([this](QPainter& p, const GridCell& cell) {
+        resultGrid_->SetText(col++, 0, header);
+    const int rowHeight = static_cast<int>(std::floor(FontPixelHeight(resultGrid_) * 1.4));
+    resultGrid_->SetDefaultRowHeight(rowHeight);
+    resultGrid_->SetRowHeight(0, rowHeight + 4);
+    resultGrid_->SetDrawCellHook([this](QPainter& p, const GridCell& cell) {
         const TNode* node = cell.fixed ? nullptr : RowNode(cell.row);
-        p.setBrush(ResultGrid->CellBackground(cell));
-        QColor text = ResultGrid->Colors().text;
+        p.setBrush(resultGrid_->CellBackground(cell));
+        QColor text = resultGrid_->Colors().text;
         if (cell.selected && !cell.fixed)
-            text = ResultGrid->Colors().selectedText;
+            text = resultGrid_->Colors().selectedText;
         else if (node != nullptr && node->IsHidden())
             text = kHiddenText;
         p.setPen(text);
@@ -90,19 +90,20 @@ TSearchResultForm::TSearchResultForm(dzCARGO& book, const MString& query, TNode*
         DrawFittedText(p, cell.text.toStdU16String(), cell.rect, align | kDtVCenter | kDtSingleLine,
                        0);
     });
-    NewGoods->installEventFilter(this);
-    ResultGrid->horizontalHeader()->installEventFilter(this);
-    connect(NewGoods, &QLineEdit::textEdited, this, [this] { RunSearch(true); });
-    connect(ResultGrid, &Grid::cellClicked, this, [this](int, int row) { GridClick(row); });
-    connect(ResultGrid, &Grid::cellDoubleClicked, this,
+    newGoodsEdit_->installEventFilter(this);
+    resultGrid_->horizontalHeader()->installEventFilter(this);
+    connect(newGoodsEdit_, &QLineEdit::textEdited, this, [this] { RunSearch(true); });
+    connect(resultGrid_, &Grid::cellClicked, this, [this](int, int row) { GridClick(row); });
+    connect(resultGrid_, &Grid::cellDoubleClicked, this,
             [this](int, int row) { GridDblClick(row); });
-    connect(BtnSelectGoods, &QPushButton::clicked, this, &TSearchResultForm::BtnSelectGoodsClick);
-    connect(BtnCngPos, &QPushButton::clicked, this, &TSearchResultForm::BtnCngPosClick);
-    connect(BtnSelect, &QPushButton::clicked, this, &TSearchResultForm::BtnSelectClick);
-    connect(BtnAddNew, &QPushButton::clicked, this, &TSearchResultForm::BtnAddNewClick);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(selectGoodsButton_, &QPushButton::clicked, this,
+            &TSearchResultForm::BtnSelectGoodsClick);
+    connect(changePositionButton_, &QPushButton::clicked, this, &TSearchResultForm::BtnCngPosClick);
+    connect(selectButton_, &QPushButton::clicked, this, &TSearchResultForm::BtnSelectClick);
+    connect(addNewButton_, &QPushButton::clicked, this, &TSearchResultForm::BtnAddNewClick);
+    connect(button2_, &QPushButton::clicked, this, &QDialog::reject);
     RunSearch(false);
-    NewGoods->setFocus();
+    newGoodsEdit_->setFocus();
 }
 
 void TSearchResultForm::showEvent(QShowEvent* event) {
@@ -111,23 +112,23 @@ void TSearchResultForm::showEvent(QShowEvent* event) {
 }
 
 bool TSearchResultForm::Typed() const {
-    return !NewGoods->text().isEmpty();
+    return !newGoodsEdit_->text().isEmpty();
 }
 
 TNode* TSearchResultForm::RowNode(int row) const {
-    if (row < 1 || row >= ResultGrid->RowCount())
+    if (row < 1 || row >= resultGrid_->RowCount())
         return nullptr;
-    return ResultGrid->ObjectPointer<TNode>(0, row);
+    return resultGrid_->ObjectPointer<TNode>(0, row);
 }
 
 // ---------------------------------------------------------------- the search
 
 int TSearchResultForm::RunSearch(bool typed) {
-    query_.Assign(NewGoods->text().toStdU16String());
+    query_.Assign(newGoodsEdit_->text().toStdU16String());
     QString caption = QText(u" 検索結果");
     if (!query_.IsEmpty())
         caption += QStringLiteral("(") + QText(query_.View()) + QStringLiteral(")");
-    LblResult->setText(caption + QText(u" から選択"));
+    resultLabel_->setText(caption + QText(u" から選択"));
     Tree& tree = book_.ItemTree();
     ItemSearchResult found = SearchItems(tree, query_.View());
     results_ = std::move(found.items);
@@ -139,33 +140,33 @@ int TSearchResultForm::RunSearch(bool typed) {
                 exact = named;
     if (exact != nullptr) {
         const auto at = std::find(results_.begin(), results_.end(), exact) - results_.begin();
-        ResultGrid->SetCurrentCell(1, static_cast<int>(at) + 1);
+        resultGrid_->SetCurrentCell(1, static_cast<int>(at) + 1);
     } else {
-        ResultGrid->SetCurrentCell(1, 1);
+        resultGrid_->SetCurrentCell(1, 1);
         ShowPlace(current_);
     }
     UpdateButtons(exact);
     if (found.marks == 0 && typed)
-        NewGoods->setFocus();
+        newGoodsEdit_->setFocus();
     return found.marks;
 }
 
 void TSearchResultForm::FillResults() {
     filled_ = false;
     if (results_.empty()) {
-        ResultGrid->SetRowCount(2);
-        ResultGrid->SetText(0, 1, QStringLiteral(" "));
-        ResultGrid->SetText(1, 1, QText(u"検索結果無"));
-        ResultGrid->SetText(2, 1, QStringLiteral(" "));
-        ResultGrid->SetObject(0, 1, 0);
+        resultGrid_->SetRowCount(2);
+        resultGrid_->SetText(0, 1, QStringLiteral(" "));
+        resultGrid_->SetText(1, 1, QText(u"検索結果無"));
+        resultGrid_->SetText(2, 1, QStringLiteral(" "));
+        resultGrid_->SetObject(0, 1, 0);
     } else {
-        ResultGrid->SetRowCount(static_cast<int>(results_.size()) + 1);
+        resultGrid_->SetRowCount(static_cast<int>(results_.size()) + 1);
         int row = 1;
         for (TNode* node : results_) {
-            ResultGrid->SetText(0, row, QString::number(row) + QStringLiteral("  "));
-            ResultGrid->SetText(1, row, QText(node->Text().View()));
-            ResultGrid->SetText(2, row, QText(ItemPlace(*node).View()));
-            ResultGrid->SetObjectPointer(0, row, node);
+            resultGrid_->SetText(0, row, QString::number(row) + QStringLiteral("  "));
+            resultGrid_->SetText(1, row, QText(node->Text().View()));
+            resultGrid_->SetText(2, row, QText(ItemPlace(*node).View()));
+            resultGrid_->SetObjectPointer(0, row, node);
             ++row;
         }
     }
@@ -174,40 +175,40 @@ void TSearchResultForm::FillResults() {
 }
 
 void TSearchResultForm::FitColumns() {
-    ResultGrid->SetColWidth(0, TextWidthOn(ResultGrid, u" 8888"));
-    ResultGrid->SetColWidth(1, DigitsWidth(ResultGrid, 18));
+    resultGrid_->SetColWidth(0, TextWidthOn(resultGrid_, u" 8888"));
+    resultGrid_->SetColWidth(1, DigitsWidth(resultGrid_, 18));
     const int rest =
-        ResultGrid->viewport()->width() - ResultGrid->ColWidth(0) - ResultGrid->ColWidth(1);
-    ResultGrid->SetColWidth(2, std::max(rest, DigitsWidth(ResultGrid, 8)));
+        resultGrid_->viewport()->width() - resultGrid_->ColWidth(0) - resultGrid_->ColWidth(1);
+    resultGrid_->SetColWidth(2, std::max(rest, DigitsWidth(resultGrid_, 8)));
 }
 
 // ---------------------------------------------------------------- buttons and place
 
 void TSearchResultForm::UpdateButtons(TNode* exact) {
     if (exact != nullptr) {
-        BtnSelect->setEnabled(true);
-        BtnAddNew->setEnabled(false);
-        BtnCngPos->setEnabled(false);
-        PosLabel->setText(QText(ItemPlace(*exact).View()));
+        selectButton_->setEnabled(true);
+        addNewButton_->setEnabled(false);
+        changePositionButton_->setEnabled(false);
+        posLabel_->setText(QText(ItemPlace(*exact).View()));
         current_ = exact;
         return;
     }
-    BtnSelect->setEnabled(false);
+    selectButton_->setEnabled(false);
     if (!Typed()) {
-        BtnAddNew->setEnabled(false);
-        BtnCngPos->setEnabled(false);
+        addNewButton_->setEnabled(false);
+        changePositionButton_->setEnabled(false);
         return;
     }
-    BtnCngPos->setEnabled(true);
-    BtnAddNew->setEnabled(place_ != nullptr);
+    changePositionButton_->setEnabled(true);
+    addNewButton_->setEnabled(place_ != nullptr);
     if (place_ == nullptr)
-        PosLabel->setText(QText(kChoosePlace));
+        posLabel_->setText(QText(kChoosePlace));
 }
 
 void TSearchResultForm::ShowPlace(TNode* node) {
     if (!Typed()) {
-        PosLabel->clear();
-        PosLabel->setToolTip(QString());
+        posLabel_->clear();
+        posLabel_->setToolTip(QString());
         return;
     }
     if (node == nullptr || book_.ItemTree().Contains(node) == nullptr || node->depth < 3)
@@ -217,8 +218,8 @@ void TSearchResultForm::ShowPlace(TNode* node) {
         text += QText(u" に登録します。");
     else
         text += QStringLiteral("/") + QText(node->Text().View()) + QText(u" の次に登録します。");
-    PosLabel->setText(text);
-    PosLabel->setToolTip(text);
+    posLabel_->setText(text);
+    posLabel_->setToolTip(text);
     place_ = node;
     current_ = node;
 }
@@ -229,7 +230,7 @@ void TSearchResultForm::TakeRow(int row) {
     TNode* node = RowNode(row);
     if (node == nullptr)
         return;
-    NewGoods->setText(QText(node->Text().View()));
+    newGoodsEdit_->setText(QText(node->Text().View()));
     UpdateButtons(node);
 }
 
@@ -245,18 +246,18 @@ void TSearchResultForm::GridDblClick(int row) {
 }
 
 void TSearchResultForm::BtnSelectGoodsClick() {
-    const QPoint at = NewGoods->mapToGlobal(QPoint(0, NewGoods->height()));
-    if (TNode* node = ShowSelGoodsDialog(nullptr, current_, at.x(), at.y(), NewGoods, false)) {
+    const QPoint at = newGoodsEdit_->mapToGlobal(QPoint(0, newGoodsEdit_->height()));
+    if (TNode* node = ShowSelGoodsDialog(nullptr, current_, at.x(), at.y(), newGoodsEdit_, false)) {
         current_ = node;
-        NewGoods->setText(QText(node->Text().View()));
+        newGoodsEdit_->setText(QText(node->Text().View()));
         RunSearch(false);
     }
-    NewGoods->setFocus();
+    newGoodsEdit_->setFocus();
 }
 
 void TSearchResultForm::BtnCngPosClick() {
     const QString caption = QText(u"登録場所の選択");
-    const QPoint at = PosLabel->mapToGlobal(QPoint(0, PosLabel->height()));
+    const QPoint at = posLabel_->mapToGlobal(QPoint(0, posLabel_->height()));
     TNode* node = ShowSelGoodsDialog(&caption, place_ != nullptr ? place_ : current_, at.x(),
                                      at.y(), nullptr, false);
     if (node != nullptr) {
@@ -267,7 +268,7 @@ void TSearchResultForm::BtnCngPosClick() {
             UpdateButtons(nullptr);
         }
     }
-    NewGoods->setFocus();
+    newGoodsEdit_->setFocus();
 }
 
 void TSearchResultForm::BtnSelectClick() {
@@ -275,7 +276,7 @@ void TSearchResultForm::BtnSelectClick() {
     if (current_ != nullptr && current_ == book_.BalanceAdjustItem())
         result = registering_ ? current_ : nullptr;
     else
-        result = RowNode(ResultGrid->Row());
+        result = RowNode(resultGrid_->Row());
     if (result != nullptr && result->IsHidden()) {
         ShowMessageBox(u"「非表示設定」を解除します。", nullptr, kMessageInfo);
         const dzCARGO::ChangeScope scope(book_);
@@ -288,7 +289,7 @@ void TSearchResultForm::BtnSelectClick() {
 }
 
 void TSearchResultForm::BtnAddNewClick() {
-    const std::u16string name = NewGoods->text().trimmed().toStdU16String();
+    const std::u16string name = newGoodsEdit_->text().trimmed().toStdU16String();
     Tree& tree = book_.ItemTree();
     if (name.empty() || place_ == nullptr || tree.Contains(place_) == nullptr)
         return;
@@ -311,31 +312,31 @@ void TSearchResultForm::BtnAddNewClick() {
 }
 
 bool TSearchResultForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == static_cast<QObject*>(ResultGrid->horizontalHeader()) &&
+    if (watched == static_cast<QObject*>(resultGrid_->horizontalHeader()) &&
         event->type() == QEvent::MouseButtonRelease) {
         FitColumns();
         return false;
     }
-    if (watched != NewGoods)
+    if (watched != newGoodsEdit_)
         return QDialog::eventFilter(watched, event);
     if (event->type() == QEvent::FocusIn) {
-        NewGoods->end(false);
+        newGoodsEdit_->end(false);
         return false;
     }
     if (event->type() != QEvent::KeyPress)
         return false;
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Down) {
-        ResultGrid->setFocus();
+        resultGrid_->setFocus();
         return true;
     }
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return false;
     if (!results_.empty()) {
-        TakeRow(ResultGrid->Row());
-        NewGoods->end(false);
+        TakeRow(resultGrid_->Row());
+        newGoodsEdit_->end(false);
         if (results_.size() > 1)
-            ResultGrid->setFocus();
+            resultGrid_->setFocus();
     }
     return true;
 }

@@ -40,21 +40,21 @@ public:
     void BtnSelectClick();
     void BtnAddNewClick();
 
-    QLineEdit* NewGoods;
-    QPushButton* BtnSelectGoods;
-    QLabel* PosLabel;
-    QPushButton* BtnCngPos;
-    QLabel* LblResult;
-    Grid* ResultGrid;
-    QPushButton* BtnSelect;
-    QPushButton* Button2;
-    QPushButton* BtnAddNew;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    Grid* resultGrid_ = nullptr;
+    QLineEdit* newGoodsEdit_ = nullptr;
+    QPushButton* selectGoodsButton_ = nullptr;
+    QLabel* posLabel_ = nullptr;
+    QPushButton* changePositionButton_ = nullptr;
+    QLabel* resultLabel_ = nullptr;
+    QPushButton* selectButton_ = nullptr;
+    QPushButton* button2_ = nullptr;
+    QPushButton* addNewButton_ = nullptr;
+
     void FillResults();
     void UpdateButtons(TNode* exact);
     void ShowPlace(TNode* node);

@@ -53,58 +53,58 @@ TXcngGoodsForm::~TXcngGoodsForm() = default;
 
 void TXcngGoodsForm::BuildControls() {
     auto* layout = new QVBoxLayout(this);
-    RadioType = Named(new QGroupBox(QStringLiteral(" データ種別 "), this), "RadioType");
-    auto* types = new QHBoxLayout(RadioType);
-    radioTypeButtons = new QButtonGroup(this);
+    typeGroup_ = Named(new QGroupBox(QStringLiteral(" データ種別 "), this), "RadioType");
+    auto* types = new QHBoxLayout(typeGroup_);
+    radioTypeButtons_ = new QButtonGroup(this);
     const char16_t* names[] = {u"出金", u"入金", u"入出金"};
     for (int i = 0; i < 3; ++i) {
-        auto* button = new QRadioButton(QText(names[i]), RadioType);
+        auto* button = new QRadioButton(QText(names[i]), typeGroup_);
         button->setObjectName(QStringLiteral("RadioType%1").arg(i));
-        radioTypeButtons->addButton(button, i);
+        radioTypeButtons_->addButton(button, i);
         types->addWidget(button);
     }
-    RadioType->setEnabled(false);
-    layout->addWidget(RadioType);
+    typeGroup_->setEnabled(false);
+    layout->addWidget(typeGroup_);
 
     auto* word = new QGridLayout;
-    ModeCombo = Named(new QComboBox(this), "ModeCombo");
-    ModeCombo->addItems({QStringLiteral("内容"), QStringLiteral("金額")});
-    LblWord = Named(new QLabel(QText(kTextLabel), this), "LblWord");
-    GoodsWord = Named(new QLineEdit(this), "GoodsWord");
-    word->addWidget(ModeCombo, 0, 0);
-    word->addWidget(LblWord, 0, 1);
-    word->addWidget(GoodsWord, 1, 0, 1, 2);
+    modeCombo_ = Named(new QComboBox(this), "ModeCombo");
+    modeCombo_->addItems({QStringLiteral("内容"), QStringLiteral("金額")});
+    wordLabel_ = Named(new QLabel(QText(kTextLabel), this), "LblWord");
+    goodsWordEdit_ = Named(new QLineEdit(this), "GoodsWord");
+    word->addWidget(modeCombo_, 0, 0);
+    word->addWidget(wordLabel_, 0, 1);
+    word->addWidget(goodsWordEdit_, 1, 0, 1, 2);
     word->addWidget(new QLabel(QStringLiteral("以下の品名(費目)で記帳する"), this), 2, 0, 1, 2);
-    XcngGoods = Named(new QLineEdit(this), "XcngGoods");
-    XcngGoods->setReadOnly(true);
-    GoodsBtn = Named(new QPushButton(QStringLiteral("品名の選択"), this), "GoodsBtn");
-    word->addWidget(XcngGoods, 3, 0);
-    word->addWidget(GoodsBtn, 3, 1);
+    exchangeGoodsEdit_ = Named(new QLineEdit(this), "XcngGoods");
+    exchangeGoodsEdit_->setReadOnly(true);
+    goodsButton_ = Named(new QPushButton(QStringLiteral("品名の選択"), this), "GoodsBtn");
+    word->addWidget(exchangeGoodsEdit_, 3, 0);
+    word->addWidget(goodsButton_, 3, 1);
     layout->addLayout(word);
 
-    CheckMerge =
+    mergeCheck_ =
         Named(new QCheckBox(QStringLiteral("同一品名の自動入力データと結合"), this), "CheckMerge");
-    CheckRegist = Named(new QCheckBox(QStringLiteral("変換条件を品名変換リストに登録する"), this),
-                        "CheckRegist");
-    CheckRegist->setChecked(true);
-    CheckRegist->hide();
-    layout->addWidget(CheckMerge);
-    layout->addWidget(CheckRegist);
+    registerCheck_ = Named(
+        new QCheckBox(QStringLiteral("変換条件を品名変換リストに登録する"), this), "CheckRegist");
+    registerCheck_->setChecked(true);
+    registerCheck_->hide();
+    layout->addWidget(mergeCheck_);
+    layout->addWidget(registerCheck_);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    BtnOk = Named(new QPushButton(QStringLiteral("OK"), this), "BtnOk");
-    BtnOk->setDefault(true);
-    Button2 = Named(new QPushButton(QStringLiteral("Cancel"), this), "Button2");
-    buttons->addWidget(BtnOk);
-    buttons->addWidget(Button2);
+    okButton_ = Named(new QPushButton(QStringLiteral("OK"), this), "BtnOk");
+    okButton_->setDefault(true);
+    button2_ = Named(new QPushButton(QStringLiteral("Cancel"), this), "Button2");
+    buttons->addWidget(okButton_);
+    buttons->addWidget(button2_);
     layout->addLayout(buttons);
 
-    connect(ModeCombo, &QComboBox::activated, this, [this] { ModeComboChange(); });
-    connect(CheckRegist, &QCheckBox::clicked, this, [this] { CheckRegistClick(); });
-    connect(GoodsBtn, &QPushButton::clicked, this, [this] { GoodsBtnClick(); });
-    connect(BtnOk, &QPushButton::clicked, this, [this] { BtnOkClick(); });
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(modeCombo_, &QComboBox::activated, this, [this] { ModeComboChange(); });
+    connect(registerCheck_, &QCheckBox::clicked, this, [this] { CheckRegistClick(); });
+    connect(goodsButton_, &QPushButton::clicked, this, [this] { GoodsBtnClick(); });
+    connect(okButton_, &QPushButton::clicked, this, [this] { BtnOkClick(); });
+    connect(button2_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TXcngGoodsForm::showEvent(QShowEvent* event) {
@@ -113,49 +113,49 @@ void TXcngGoodsForm::showEvent(QShowEvent* event) {
 }
 
 void TXcngGoodsForm::FormShow() {
-    GoodsWord->setText(QText(text));
+    goodsWordEdit_->setText(QText(text));
     ShowItem();
-    ModeCombo->setCurrentIndex(amountMode == 1 ? 1 : 0);
+    modeCombo_->setCurrentIndex(amountMode == 1 ? 1 : 0);
     ModeComboChange();
     if (direction >= 1 && direction <= 3)
-        radioTypeButtons->button(static_cast<int>(direction) - 1)->setChecked(true);
-    CheckRegist->setVisible(forRow);
+        radioTypeButtons_->button(static_cast<int>(direction) - 1)->setChecked(true);
+    registerCheck_->setVisible(forRow);
     if (forRow)
         CheckRegistClick();
-    CheckMerge->setChecked(settle != 0);
+    mergeCheck_->setChecked(settle != 0);
 }
 
 void TXcngGoodsForm::ShowItem() {
-    QPalette palette = XcngGoods->palette();
+    QPalette palette = exchangeGoodsEdit_->palette();
     if (item != nullptr) {
-        XcngGoods->setText(QText(item->Text().View()));
+        exchangeGoodsEdit_->setText(QText(item->Text().View()));
         palette.setColor(QPalette::Text, Qt::black);
     } else {
-        XcngGoods->setText(QText(kNoItemPrompt));
+        exchangeGoodsEdit_->setText(QText(kNoItemPrompt));
         palette.setColor(QPalette::Text, kPromptColor);
     }
-    XcngGoods->setPalette(palette);
+    exchangeGoodsEdit_->setPalette(palette);
 }
 
 void TXcngGoodsForm::ModeComboChange() {
-    if (ModeCombo->currentIndex() == 1) {
+    if (modeCombo_->currentIndex() == 1) {
         amountMode = 1;
-        LblWord->setText(QText(kNumberLabel));
+        wordLabel_->setText(QText(kNumberLabel));
         if (amount != 0)
-            GoodsWord->setText(QString::number(amount));
+            goodsWordEdit_->setText(QString::number(amount));
     } else {
         amountMode = 0;
-        LblWord->setText(QText(kTextLabel));
+        wordLabel_->setText(QText(kTextLabel));
         if (!text.empty())
-            GoodsWord->setText(QText(text));
+            goodsWordEdit_->setText(QText(text));
     }
 }
 
 void TXcngGoodsForm::CheckRegistClick() {
-    const bool registered = CheckRegist->isChecked();
-    GoodsWord->setEnabled(registered);
-    ModeCombo->setEnabled(registered);
-    CheckMerge->setEnabled(registered);
+    const bool registered = registerCheck_->isChecked();
+    goodsWordEdit_->setEnabled(registered);
+    modeCombo_->setEnabled(registered);
+    mergeCheck_->setEnabled(registered);
 }
 
 void TXcngGoodsForm::GoodsBtnClick() {
@@ -163,16 +163,16 @@ void TXcngGoodsForm::GoodsBtnClick() {
     if (Picker()) {
         chosen = Picker()(this, item);
     } else {
-        const QPoint at = GoodsBtn->mapToGlobal(QPoint(GoodsBtn->width(), 0));
+        const QPoint at = goodsButton_->mapToGlobal(QPoint(goodsButton_->width(), 0));
         chosen = ShowSelGoodsDialog(nullptr, item, at.x(), at.y(), nullptr, true);
     }
     if (chosen == nullptr)
         return;
     const int itemClass = chosen->Kind();
     if (direction == 0 && rule == nullptr) {
-        RadioType->setEnabled(itemClass == kTransferClass);
+        typeGroup_->setEnabled(itemClass == kTransferClass);
         if (itemClass >= 0 && itemClass <= 2)
-            radioTypeButtons->button(itemClass)->setChecked(true);
+            radioTypeButtons_->button(itemClass)->setChecked(true);
     } else if (direction != 0 && itemClass != kTransferClass &&
                itemClass != static_cast<int>(direction) - 1) {
         ShowMessageBox(u"入金データを支出品目にしたり、または出金データを収入品目に変換することはで"
@@ -185,31 +185,31 @@ void TXcngGoodsForm::GoodsBtnClick() {
 }
 
 void TXcngGoodsForm::BtnOkClick() {
-    text = GoodsWord->text().toStdU16String();
+    text = goodsWordEdit_->text().toStdU16String();
     if (amountMode == 1) {
         amount = static_cast<std::int32_t>(ParseIntText(text));
         if (amount <= 0) {
             ShowMessageBox(u"金額が正しく入力されていません。\n※金額は半角文字で入力してください。",
                            kCaption, kMessageInfo);
-            GoodsWord->setFocus();
+            goodsWordEdit_->setFocus();
             return;
         }
     } else if (text.empty()) {
         ShowMessageBox(u"検索語句が空白です。", kCaption, kMessageInfo);
-        GoodsWord->setFocus();
+        goodsWordEdit_->setFocus();
         return;
     }
     if (item == nullptr) {
         ShowMessageBox(u"登録品名が設定されていません。", kCaption, kMessageInfo);
-        GoodsBtn->setFocus();
+        goodsButton_->setFocus();
         return;
     }
-    direction = static_cast<std::uint32_t>(std::max(0, radioTypeButtons->checkedId()) + 1);
-    if (CheckRegist->isVisible())
-        rowOnly = CheckRegist->isChecked() ? 0 : 1;
+    direction = static_cast<std::uint32_t>(std::max(0, radioTypeButtons_->checkedId()) + 1);
+    if (registerCheck_->isVisible())
+        rowOnly = registerCheck_->isChecked() ? 0 : 1;
     if (amountMode == 0)
         amount = 0;
-    settle = CheckMerge->isChecked() ? 1 : 0;
+    settle = mergeCheck_->isChecked() ? 1 : 0;
     accept();
 }
 

@@ -47,22 +47,22 @@ public:
     TNode* item = nullptr;
     std::u16string text;
 
-    QGroupBox* RadioType;
-    QButtonGroup* radioTypeButtons;
-    QComboBox* ModeCombo;
-    QLabel* LblWord;
-    QLineEdit* GoodsWord;
-    QLineEdit* XcngGoods;
-    QPushButton* GoodsBtn;
-    QCheckBox* CheckMerge;
-    QCheckBox* CheckRegist;
-    QPushButton* BtnOk;
-    QPushButton* Button2;
-
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QGroupBox* typeGroup_ = nullptr;
+    QButtonGroup* radioTypeButtons_ = nullptr;
+    QComboBox* modeCombo_ = nullptr;
+    QLabel* wordLabel_ = nullptr;
+    QLineEdit* goodsWordEdit_ = nullptr;
+    QLineEdit* exchangeGoodsEdit_ = nullptr;
+    QPushButton* goodsButton_ = nullptr;
+    QCheckBox* mergeCheck_ = nullptr;
+    QCheckBox* registerCheck_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* button2_ = nullptr;
+
     void BuildControls();
     void FormShow();
     void ModeComboChange();

@@ -35,12 +35,12 @@ TConvGoodsForm::~TConvGoodsForm() = default;
 
 void TConvGoodsForm::BuildControls() {
     auto* layout = new QVBoxLayout(this);
-    grid = MakeGrid(this, "Grid", 5, 2, 1, 0);
-    grid->SetRowSelect(true);
+    grid_ = MakeGrid(this, "Grid", 5, 2, 1, 0);
+    grid_->SetRowSelect(true);
     for (int col = 0; col < 5; ++col)
-        grid->SetText(col, 0, kHeaders[col]);
-    grid->SetDrawCellHook([this](QPainter& painter, const GridCell& cell) {
-        grid->PaintCellDefault(painter, cell);
+        grid_->SetText(col, 0, kHeaders[col]);
+    grid_->SetDrawCellHook([this](QPainter& painter, const GridCell& cell) {
+        grid_->PaintCellDefault(painter, cell);
         if (cell.col != kSettleColumn || cell.fixed)
             return;
         if (const std::optional<ConversionRule> rule = ReadConversionRule(RuleAt(cell.row))) {
@@ -50,51 +50,51 @@ void TConvGoodsForm::BuildControls() {
             painter.drawPixmap(cell.rect.center() - QPoint(box.width() / 2, box.height() / 2), box);
         }
     });
-    layout->addWidget(grid, 1);
+    layout->addWidget(grid_, 1);
     layout->addWidget(
         new QLabel(QStringLiteral("※条件はリストの上から順番に適用されます。"), this));
 
     auto* buttons = new QHBoxLayout;
-    BtnCreateNew = MakeButton(this, "BtnCreateNew", u"新規作成", true);
-    BtnEdit = MakeButton(this, "BtnEdit", u"選択した条件を編集", true);
-    BtnRemove = MakeButton(this, "BtnRemove", u"選択した条件を削除", true);
-    buttons->addWidget(BtnCreateNew);
-    buttons->addWidget(BtnEdit);
-    buttons->addWidget(BtnRemove);
+    createNewButton_ = MakeButton(this, "BtnCreateNew", u"新規作成", true);
+    editButton_ = MakeButton(this, "BtnEdit", u"選択した条件を編集", true);
+    removeButton_ = MakeButton(this, "BtnRemove", u"選択した条件を削除", true);
+    buttons->addWidget(createNewButton_);
+    buttons->addWidget(editButton_);
+    buttons->addWidget(removeButton_);
     auto* sort = Named(new QGroupBox(QStringLiteral(" 変換リストの並べ替え "), this), "GroupSort");
     auto* sortLayout = new QHBoxLayout(sort);
-    SortUpBtn = MakeButton(sort, "SortUpBtn", u"選択条件を一つ上へ", true);
-    SortDownBtn = MakeButton(sort, "SortDownBtn", u"選択条件を一つ下へ", true);
-    sortLayout->addWidget(SortUpBtn);
-    sortLayout->addWidget(SortDownBtn);
+    sortUpButton_ = MakeButton(sort, "SortUpBtn", u"選択条件を一つ上へ", true);
+    sortDownButton_ = MakeButton(sort, "SortDownBtn", u"選択条件を一つ下へ", true);
+    sortLayout->addWidget(sortUpButton_);
+    sortLayout->addWidget(sortDownButton_);
     buttons->addWidget(sort);
     buttons->addStretch();
-    BtnClose = MakeButton(this, "BtnClose", u"Close", true);
-    buttons->addWidget(BtnClose);
+    closeButton_ = MakeButton(this, "BtnClose", u"Close", true);
+    buttons->addWidget(closeButton_);
     layout->addLayout(buttons);
 
-    connect(grid, &Grid::cellClicked, this, [this](int col, int row) { GridClick(col, row); });
-    connect(grid, &Grid::cellDoubleClicked, this, [this] { BtnEditClick(); });
-    connect(BtnCreateNew, &QPushButton::clicked, this, [this] { BtnCreateNewClick(); });
-    connect(BtnEdit, &QPushButton::clicked, this, [this] { BtnEditClick(); });
-    connect(BtnRemove, &QPushButton::clicked, this, [this] { BtnRemoveClick(); });
-    connect(SortUpBtn, &QPushButton::clicked, this, [this] { SortUpBtnClick(); });
-    connect(SortDownBtn, &QPushButton::clicked, this, [this] { SortDownBtnClick(); });
-    connect(BtnClose, &QPushButton::clicked, this, &QDialog::accept);
+    connect(grid_, &Grid::cellClicked, this, [this](int col, int row) { GridClick(col, row); });
+    connect(grid_, &Grid::cellDoubleClicked, this, [this] { BtnEditClick(); });
+    connect(createNewButton_, &QPushButton::clicked, this, [this] { BtnCreateNewClick(); });
+    connect(editButton_, &QPushButton::clicked, this, [this] { BtnEditClick(); });
+    connect(removeButton_, &QPushButton::clicked, this, [this] { BtnRemoveClick(); });
+    connect(sortUpButton_, &QPushButton::clicked, this, [this] { SortUpBtnClick(); });
+    connect(sortDownButton_, &QPushButton::clicked, this, [this] { SortDownBtnClick(); });
+    connect(closeButton_, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 void TConvGoodsForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    grid->SetColors(GridColors::FromScheme(CurrentColorScheme()));
+    grid_->SetColors(GridColors::FromScheme(CurrentColorScheme()));
     FillList(nullptr);
-    const QFontMetrics metrics(grid->font());
+    const QFontMetrics metrics(grid_->font());
     const int number = metrics.horizontalAdvance(QStringLiteral("番号")) + 4;
-    grid->SetColWidth(0, number);
-    grid->SetColWidth(1, number);
-    grid->SetColWidth(2, metrics.horizontalAdvance(QStringLiteral("変換条件")) + 16);
-    const int rest = grid->viewport()->width() - 4 - 2 * number - grid->ColWidth(2);
-    grid->SetColWidth(3, rest * 40 / 100);
-    grid->SetColWidth(4, rest * 60 / 100);
+    grid_->SetColWidth(0, number);
+    grid_->SetColWidth(1, number);
+    grid_->SetColWidth(2, metrics.horizontalAdvance(QStringLiteral("変換条件")) + 16);
+    const int rest = grid_->viewport()->width() - 4 - 2 * number - grid_->ColWidth(2);
+    grid_->SetColWidth(3, rest * 40 / 100);
+    grid_->SetColWidth(4, rest * 60 / 100);
 }
 
 // However the list is closed, the import sees the rules as they now are.
@@ -109,7 +109,7 @@ M_TAG* TConvGoodsForm::RuleAt(int row) const {
 
 void TConvGoodsForm::FillList(M_TAG* select) {
     const int count = book_.BuildConversionRuleList();
-    grid->SetRowCount(count + 2);
+    grid_->SetRowCount(count + 2);
     int selected = 1;
     for (int row = 1; row <= count + 1; ++row) {
         M_TAG* rule = RuleAt(row);
@@ -117,21 +117,21 @@ void TConvGoodsForm::FillList(M_TAG* select) {
         if (rule != nullptr && rule == select)
             selected = row;
     }
-    grid->SetCurrentCell(0, selected);
+    grid_->SetCurrentCell(0, selected);
 }
 
 void TConvGoodsForm::ShowRule(int row, M_TAG* record) {
     const std::optional<ConversionRule> rule = ReadConversionRule(record);
     if (!rule) {
         for (int col = 0; col < 5; ++col)
-            grid->SetText(col, row, QString());
+            grid_->SetText(col, row, QString());
         return;
     }
     const TNode* item = book_.ItemTree().FindById(rule->itemId);
-    grid->SetText(0, row, QString::number(row));
-    grid->SetText(2, row, RuleConditionText(*rule));
-    grid->SetText(3, row, RuleWordText(*rule));
-    grid->SetText(4, row, item != nullptr ? item->Text().View() : u"(品名不明)");
+    grid_->SetText(0, row, QString::number(row));
+    grid_->SetText(2, row, RuleConditionText(*rule));
+    grid_->SetText(3, row, RuleWordText(*rule));
+    grid_->SetText(4, row, item != nullptr ? item->Text().View() : u"(品名不明)");
 }
 
 void TConvGoodsForm::GridClick(int col, int row) {
@@ -141,26 +141,26 @@ void TConvGoodsForm::GridClick(int col, int row) {
         return;
     rule->settle = !rule->settle;
     WriteConversionRule(book_, record, *rule);
-    grid->viewport()->update();
+    grid_->viewport()->update();
 }
 
 void TConvGoodsForm::BtnCreateNewClick() {
     if (M_TAG* made = ShowXcngGoodsDialog(this, book_, nullptr, nullptr))
         FillList(made);
-    grid->setFocus();
+    grid_->setFocus();
 }
 
 void TConvGoodsForm::BtnEditClick() {
-    M_TAG* record = RuleAt(grid->Row());
+    M_TAG* record = RuleAt(grid_->Row());
     if (record == nullptr)
         return;
     if (M_TAG* changed = ShowXcngGoodsDialog(this, book_, record, nullptr))
-        ShowRule(grid->Row(), changed);
-    grid->setFocus();
+        ShowRule(grid_->Row(), changed);
+    grid_->setFocus();
 }
 
 void TConvGoodsForm::BtnRemoveClick() {
-    M_TAG* record = RuleAt(grid->Row());
+    M_TAG* record = RuleAt(grid_->Row());
     if (record == nullptr ||
         ShowMessageBox(u"削除します。よろしいですか？", u"Zemlark", kMessageAskYesNo) != 1)
         return;
@@ -170,11 +170,11 @@ void TConvGoodsForm::BtnRemoveClick() {
     if (item != nullptr)
         book_.UpdateItemUsage(item, false);
     FillList(nullptr);
-    grid->setFocus();
+    grid_->setFocus();
 }
 
 void TConvGoodsForm::SortUpBtnClick() {
-    const int row = grid->Row();
+    const int row = grid_->Row();
     M_TAG* record = RuleAt(row);
     if (row < 2 || record == nullptr)
         return;
@@ -183,7 +183,7 @@ void TConvGoodsForm::SortUpBtnClick() {
 }
 
 void TConvGoodsForm::SortDownBtnClick() {
-    const int row = grid->Row();
+    const int row = grid_->Row();
     M_TAG* record = RuleAt(row);
     M_TAG* below = RuleAt(row + 1);
     if (record == nullptr || below == nullptr)

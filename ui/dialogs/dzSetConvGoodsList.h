@@ -18,14 +18,6 @@ public:
     TConvGoodsForm(dzCARGO& book, QWidget* parent = nullptr);
     ~TConvGoodsForm() override;
 
-    Grid* grid;
-    QPushButton* BtnClose;
-    QPushButton* BtnCreateNew;
-    QPushButton* BtnEdit;
-    QPushButton* BtnRemove;
-    QPushButton* SortUpBtn;
-    QPushButton* SortDownBtn;
-
     // The rule of a grid row (1-based); null outside the list.
     M_TAG* RuleAt(int row) const;
 
@@ -34,6 +26,14 @@ protected:
     void done(int result) override;
 
 private:
+    Grid* grid_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
+    QPushButton* createNewButton_ = nullptr;
+    QPushButton* editButton_ = nullptr;
+    QPushButton* removeButton_ = nullptr;
+    QPushButton* sortUpButton_ = nullptr;
+    QPushButton* sortDownButton_ = nullptr;
+
     void BuildControls();
     // Refills the grid, selecting the rule (null: row 1).
     void FillList(M_TAG* select);

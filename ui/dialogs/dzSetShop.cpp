@@ -37,60 +37,62 @@ TSetShopForm::TSetShopForm(dzCARGO& book, QWidget* parent) : QDialog(parent), bo
     setObjectName(QStringLiteral("TSetShopForm"));
     setWindowTitle(QText(u"お店の管理"));
     auto* column = new QVBoxLayout(this);
-    TermComboBox = Named(new QComboBox(this), "TermComboBox");
+    termCombo_ = Named(new QComboBox(this), "TermComboBox");
     for (std::u16string_view term :
          {u"過去６ヶ月の利用状況", u"過去一年の利用状況", u"全ての利用状況を集計"})
-        TermComboBox->addItem(QText(term));
-    column->addWidget(TermComboBox);
+        termCombo_->addItem(QText(term));
+    column->addWidget(termCombo_);
     auto* middle = new QHBoxLayout;
-    ShopGrid = MakeGrid(this, "Grid", 4, 2, 1, 0);
-    ShopGrid->SetRowSelect(true);
-    middle->addWidget(ShopGrid, 1);
+    shopGrid_ = MakeGrid(this, "Grid", 4, 2, 1, 0);
+    shopGrid_->SetRowSelect(true);
+    middle->addWidget(shopGrid_, 1);
     auto* side = new QVBoxLayout;
-    SortCountBtn = MakeButton(this, "SortCountBtn", u"利用点数の多い順", true);
-    SetTagOf(SortCountBtn, 0);
-    SortValueBtn = MakeButton(this, "SortValueBtn", u"利用金額の多い順", true);
-    SetTagOf(SortValueBtn, 1);
-    SortUpBtn = MakeButton(this, "SortUpBtn", u"上へ移動", true);
-    SortDownBtn = MakeButton(this, "SortDownBtn", u"下へ移動", true);
-    CreateNewShopBtn = MakeButton(this, "CreateNewShopBtn", u"お店の作成・編集", true);
-    for (QPushButton* b : {SortCountBtn, SortValueBtn, SortUpBtn, SortDownBtn, CreateNewShopBtn})
+    sortCountButton_ = MakeButton(this, "SortCountBtn", u"利用点数の多い順", true);
+    SetTagOf(sortCountButton_, 0);
+    sortValueButton_ = MakeButton(this, "SortValueBtn", u"利用金額の多い順", true);
+    SetTagOf(sortValueButton_, 1);
+    sortUpButton_ = MakeButton(this, "SortUpBtn", u"上へ移動", true);
+    sortDownButton_ = MakeButton(this, "SortDownBtn", u"下へ移動", true);
+    createNewShopButton_ = MakeButton(this, "CreateNewShopBtn", u"お店の作成・編集", true);
+    for (QPushButton* b :
+         {sortCountButton_, sortValueButton_, sortUpButton_, sortDownButton_, createNewShopButton_})
         side->addWidget(b);
     side->addStretch();
     middle->addLayout(side);
     column->addLayout(middle, 1);
-    LblNote =
+    noteLabel_ =
         Named(new QLabel(QText(u"※グループの金額・点数はグループ内の総計です。"), this), "LblNote");
-    column->addWidget(LblNote);
+    column->addWidget(noteLabel_);
     auto* buttons = new QHBoxLayout;
-    OkBtn = MakeButton(this, "OkBtn", u"OK", true);
-    CancelBtn = MakeButton(this, "CancelBtn", u"Cancel", true);
+    okButton_ = MakeButton(this, "OkBtn", u"OK", true);
+    cancelButton_ = MakeButton(this, "CancelBtn", u"Cancel", true);
     buttons->addStretch();
-    buttons->addWidget(OkBtn);
-    buttons->addWidget(CancelBtn);
+    buttons->addWidget(okButton_);
+    buttons->addWidget(cancelButton_);
     column->addLayout(buttons);
     resize(560, 480);
 
     int col = 0;
     for (std::u16string_view header : {u"番号", u"お店の名前", u"利用金額", u"利用点数"})
-        ShopGrid->SetText(col++, 0, header);
-    ShopGrid->SetDrawCellHook([this](QPainter& p, const GridCell& cell) {
-        p.setBrush(ShopGrid->CellBackground(cell));
-        p.setPen(cell.selected && !cell.fixed ? ShopGrid->Colors().selectedText
-                                              : ShopGrid->Colors().text);
+        shopGrid_->SetText(col++, 0, header);
+    shopGrid_->SetDrawCellHook([this](QPainter& p, const GridCell& cell) {
+        p.setBrush(shopGrid_->CellBackground(cell));
+        p.setPen(cell.selected && !cell.fixed ? shopGrid_->Colors().selectedText
+                                              : shopGrid_->Colors().text);
         const unsigned align =
             cell.fixed || cell.col == 1 ? (cell.fixed ? kDtCenter : kDtLeft) : kDtRight;
         DrawFittedText(p, cell.text.toStdU16String(), cell.rect, align | kDtVCenter | kDtSingleLine,
                        kFitToWidth);
     });
-    connect(TermComboBox, &QComboBox::currentIndexChanged, this, &TSetShopForm::TermComboBoxChange);
-    connect(SortCountBtn, &QPushButton::clicked, this, [this] { SortBtnClick(0); });
-    connect(SortValueBtn, &QPushButton::clicked, this, [this] { SortBtnClick(1); });
-    connect(SortUpBtn, &QPushButton::clicked, this, &TSetShopForm::SortUpBtnClick);
-    connect(SortDownBtn, &QPushButton::clicked, this, &TSetShopForm::SortDownBtnClick);
-    connect(CreateNewShopBtn, &QPushButton::clicked, this, &TSetShopForm::CreateNewShopBtnClick);
-    connect(OkBtn, &QPushButton::clicked, this, &TSetShopForm::OkBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(termCombo_, &QComboBox::currentIndexChanged, this, &TSetShopForm::TermComboBoxChange);
+    connect(sortCountButton_, &QPushButton::clicked, this, [this] { SortBtnClick(0); });
+    connect(sortValueButton_, &QPushButton::clicked, this, [this] { SortBtnClick(1); });
+    connect(sortUpButton_, &QPushButton::clicked, this, &TSetShopForm::SortUpBtnClick);
+    connect(sortDownButton_, &QPushButton::clicked, this, &TSetShopForm::SortDownBtnClick);
+    connect(createNewShopButton_, &QPushButton::clicked, this,
+            &TSetShopForm::CreateNewShopBtnClick);
+    connect(okButton_, &QPushButton::clicked, this, &TSetShopForm::OkBtnClick);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
     BuildShopList();
     FillGrid();
 }
@@ -110,16 +112,16 @@ void TSetShopForm::BuildShopList() {
 }
 
 void TSetShopForm::FillGrid() {
-    ShopGrid->setFont(OkBtn->font());
-    const int height = FontPixelHeight(OkBtn) + 4;
-    ShopGrid->SetDefaultRowHeight(height);
-    ShopGrid->SetRowHeight(0, height + 4);
+    shopGrid_->setFont(okButton_->font());
+    const int height = FontPixelHeight(okButton_) + 4;
+    shopGrid_->SetDefaultRowHeight(height);
+    shopGrid_->SetRowHeight(0, height + 4);
     if (rows_.empty()) {
-        ShopGrid->SetRowCount(2);
-        ShopGrid->SetText(0, 1, QStringLiteral("1"));
-        ShopGrid->SetText(1, 1, QText(u"お店は未登録"));
-        ShopGrid->SetText(2, 1, QString());
-        ShopGrid->SetText(3, 1, QString());
+        shopGrid_->SetRowCount(2);
+        shopGrid_->SetText(0, 1, QStringLiteral("1"));
+        shopGrid_->SetText(1, 1, QText(u"お店は未登録"));
+        shopGrid_->SetText(2, 1, QString());
+        shopGrid_->SetText(3, 1, QString());
     } else {
         TermComboBoxChange();
     }
@@ -127,12 +129,12 @@ void TSetShopForm::FillGrid() {
 }
 
 void TSetShopForm::FitColumns() {
-    ShopGrid->SetColWidth(0, TextWidthOn(ShopGrid, u"番号") + 8);
-    ShopGrid->SetColWidth(2, TextWidthOn(ShopGrid, u"1,000,000,000"));
-    ShopGrid->SetColWidth(3, TextWidthOn(ShopGrid, u"1,000,000"));
-    const int rest = ShopGrid->viewport()->width() - ShopGrid->ColWidth(0) - ShopGrid->ColWidth(2) -
-                     ShopGrid->ColWidth(3) - 4;
-    ShopGrid->SetColWidth(1, std::max(rest, TextWidthOn(ShopGrid, u"お店の名前")));
+    shopGrid_->SetColWidth(0, TextWidthOn(shopGrid_, u"番号") + 8);
+    shopGrid_->SetColWidth(2, TextWidthOn(shopGrid_, u"1,000,000,000"));
+    shopGrid_->SetColWidth(3, TextWidthOn(shopGrid_, u"1,000,000"));
+    const int rest = shopGrid_->viewport()->width() - shopGrid_->ColWidth(0) -
+                     shopGrid_->ColWidth(2) - shopGrid_->ColWidth(3) - 4;
+    shopGrid_->SetColWidth(1, std::max(rest, TextWidthOn(shopGrid_, u"お店の名前")));
 }
 
 void TSetShopForm::TermComboBoxChange() {
@@ -143,24 +145,24 @@ void TSetShopForm::TermComboBoxChange() {
     for (const Row& row : rows_)
         records.push_back(row.record);
     const std::vector<ShopUsage> usage =
-        ComputeShopUsage(book_, records, UsageRangeOf(TermComboBox->currentIndex(), Today()));
+        ComputeShopUsage(book_, records, UsageRangeOf(termCombo_->currentIndex(), Today()));
     for (std::size_t i = 0; i < rows_.size(); ++i)
         rows_[i].usage = usage[i];
     ShowRows();
 }
 
 void TSetShopForm::ShowRows() {
-    ShopGrid->SetRowCount(static_cast<int>(rows_.size()) + 1);
+    shopGrid_->SetRowCount(static_cast<int>(rows_.size()) + 1);
     int r = 1;
     for (const Row& row : rows_) {
         QString name = QText(dzCARGO::GetRecordText(row.record));
         if (IsGroup(row.record))
             name.prepend(QText(kGroupMark));
-        ShopGrid->SetText(0, r, QString::number(r));
-        ShopGrid->SetText(1, r, name);
-        ShopGrid->SetText(2, r,
-                          QText(FormatFloat(static_cast<double>(row.usage.amount), kFigures)));
-        ShopGrid->SetText(3, r, QText(FormatFloat(row.usage.count, kFigures)));
+        shopGrid_->SetText(0, r, QString::number(r));
+        shopGrid_->SetText(1, r, name);
+        shopGrid_->SetText(2, r,
+                           QText(FormatFloat(static_cast<double>(row.usage.amount), kFigures)));
+        shopGrid_->SetText(3, r, QText(FormatFloat(row.usage.count, kFigures)));
         ++r;
     }
 }
@@ -180,21 +182,21 @@ void TSetShopForm::SwapWithNext(int index) {
 }
 
 void TSetShopForm::SortUpBtnClick() {
-    const int index = ShopGrid->Row() - 1;
+    const int index = shopGrid_->Row() - 1;
     if (index < 1 || index >= static_cast<int>(rows_.size()))
         return;
     SwapWithNext(index - 1);
     ShowRows();
-    ShopGrid->SetCurrentCell(1, index);
+    shopGrid_->SetCurrentCell(1, index);
 }
 
 void TSetShopForm::SortDownBtnClick() {
-    const int index = ShopGrid->Row() - 1;
+    const int index = shopGrid_->Row() - 1;
     if (index < 0 || index + 1 >= static_cast<int>(rows_.size()))
         return;
     SwapWithNext(index);
     ShowRows();
-    ShopGrid->SetCurrentCell(1, index + 2);
+    shopGrid_->SetCurrentCell(1, index + 2);
 }
 
 void TSetShopForm::OkBtnClick() {
@@ -208,13 +210,13 @@ void TSetShopForm::OkBtnClick() {
 }
 
 void TSetShopForm::CreateNewShopBtnClick() {
-    const int index = ShopGrid->Row() - 1;
+    const int index = shopGrid_->Row() - 1;
     const std::int32_t current =
         index >= 0 && index < static_cast<int>(rows_.size()) ? rows_[index].record->id : 0;
     ShowSelectNoteDialog(current, RecordKind::Shop, this, true);
-    for (int r = 1; r < ShopGrid->RowCount(); ++r)
+    for (int r = 1; r < shopGrid_->RowCount(); ++r)
         for (int c = 0; c < 4; ++c)
-            ShopGrid->SetText(c, r, QString());
+            shopGrid_->SetText(c, r, QString());
     BuildShopList();
     FillGrid();
 }

@@ -41,21 +41,21 @@ public:
     void OkBtnClick();
     void CreateNewShopBtnClick();
 
-    Grid* ShopGrid;
-    QComboBox* TermComboBox;
-    QLabel* LblNote;
-    QPushButton* SortCountBtn;
-    QPushButton* SortValueBtn;
-    QPushButton* SortUpBtn;
-    QPushButton* SortDownBtn;
-    QPushButton* CreateNewShopBtn;
-    QPushButton* OkBtn;
-    QPushButton* CancelBtn;
-
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    Grid* shopGrid_ = nullptr;
+    QComboBox* termCombo_ = nullptr;
+    QLabel* noteLabel_ = nullptr;
+    QPushButton* sortCountButton_ = nullptr;
+    QPushButton* sortValueButton_ = nullptr;
+    QPushButton* sortUpButton_ = nullptr;
+    QPushButton* sortDownButton_ = nullptr;
+    QPushButton* createNewShopButton_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+
     void ShowRows();
     void FitColumns();
     void SwapWithNext(int index);

@@ -28,45 +28,6 @@ QString Q(const char16_t* text) {
     return QString::fromUtf16(text);
 }
 
-void ApplyViewSwitches(TWTallvaneForm& form, const ViewSettings& view) {
-    QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, view.showHints != 0);
-    form.setProperty("showHints", view.showHints != 0);
-    form.ActionViewMonth->setChecked(view.monthView != 0);
-    auto* layout = qobject_cast<QVBoxLayout*>(form.centralWidget()->layout());
-    const bool atBottom = (view.menuBarPosition & 0x0F) > 1;
-    layout->removeWidget(form.PnlMenuBar);
-    layout->insertWidget(atBottom ? layout->count() : 0, form.PnlMenuBar);
-    if ((view.showIndicator & 0x0F) != 0) {
-        form.PnlWatch->show();
-        const int barHeight = (form.PnlWatch->height() - 1) / 2;
-        form.PnlwBar0->setFixedHeight(barHeight);
-        form.PnlwBar1->setFixedHeight(barHeight);
-        form.UpdateWatchPanel();
-    } else {
-        form.PnlWatch->hide();
-    }
-}
-
-void ApplyWindowColors(TWTallvaneForm& form, const ColorScheme& c) {
-    for (QLabel* bar : {form.wBar0, form.wBar1}) {
-        SetBackground(bar, c[2]);
-        bar->setStyleSheet(
-            QStringLiteral("border: 1px solid %1;").arg(ColorFromTColor(c[1]).name()));
-    }
-    for (QWidget* panel :
-         {static_cast<QWidget*>(form.PnlwBar0), static_cast<QWidget*>(form.PnlwBar1)})
-        panel->update();
-}
-
-void ApplyWindowFonts(TWTallvaneForm& form) {
-    const QFont f = form.font();
-    form.PnlCalender->setFrameShape(QFrame::NoFrame);
-    form.PnlCalender->setFont(WithSize(f, 14));
-    form.SpBtnNowDay->setFont(WithSize(f, 15));
-    form.PnlToday->setFont(WithSize(f, 10));
-    QToolTip::setFont(f);
-}
-
 } // namespace
 
 QString StartupFontFamily() {
@@ -101,10 +62,8 @@ void ApplyAppearance(TWTallvaneForm& form, int scheme) {
     const double ratio = form.screen() != nullptr ? form.screen()->devicePixelRatio() : 1.0;
     SetLayoutUnits(LayoutUnitsForPixelRatio(ratio));
     form.PnlFontSizeClick();
-    if (dzCARGO* book = CurrentBook())
-        ApplyViewSwitches(form, book->GetViewSettings());
-    ApplyWindowColors(form, current);
-    ApplyWindowFonts(form);
+    dzCARGO* book = CurrentBook();
+    form.ApplyWindowAppearance(current, book != nullptr ? &book->GetViewSettings() : nullptr);
     const QFont f = form.font();
     for (Page* page : form.Pages())
         page->ApplyAppearance(current, f);
@@ -112,6 +71,44 @@ void ApplyAppearance(TWTallvaneForm& form, int scheme) {
     picker.setFont(f);
     for (QWidget* w : form.findChildren<QWidget*>())
         w->update();
+}
+
+void TWTallvaneForm::ApplyWindowAppearance(const ColorScheme& scheme, const ViewSettings* view) {
+    if (view != nullptr)
+        ApplyViewSwitches(*view);
+    for (QLabel* bar : {watchBar0_, watchBar1_}) {
+        SetBackground(bar, scheme[2]);
+        bar->setStyleSheet(
+            QStringLiteral("border: 1px solid %1;").arg(ColorFromTColor(scheme[1]).name()));
+    }
+    for (QWidget* panel :
+         {static_cast<QWidget*>(watchBarPanel0_), static_cast<QWidget*>(watchBarPanel1_)})
+        panel->update();
+    const QFont f = font();
+    dateNavigation_->setFrameShape(QFrame::NoFrame);
+    dateNavigation_->setFont(WithSize(f, 14));
+    currentDateButton_->setFont(WithSize(f, 15));
+    todayLabel_->setFont(WithSize(f, 10));
+    QToolTip::setFont(f);
+}
+
+void TWTallvaneForm::ApplyViewSwitches(const ViewSettings& view) {
+    QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, view.showHints != 0);
+    setProperty("showHints", view.showHints != 0);
+    SetMonthViewChecked(view.monthView != 0);
+    auto* layout = qobject_cast<QVBoxLayout*>(centralWidget()->layout());
+    const bool atBottom = (view.menuBarPosition & 0x0F) > 1;
+    layout->removeWidget(menuBarPanel_);
+    layout->insertWidget(atBottom ? layout->count() : 0, menuBarPanel_);
+    if ((view.showIndicator & 0x0F) != 0) {
+        watchPanel_->show();
+        const int barHeight = (watchPanel_->height() - 1) / 2;
+        watchBarPanel0_->setFixedHeight(barHeight);
+        watchBarPanel1_->setFixedHeight(barHeight);
+        UpdateWatchPanel();
+    } else {
+        watchPanel_->hide();
+    }
 }
 
 void TWTallvaneForm::PnlFontSizeClick() {
@@ -127,24 +124,24 @@ void TWTallvaneForm::PnlFontSizeClick() {
     }
     QApplication::setFont(font());
     QApplication::setFont(font(), "QMenu");
-    MainMenuBar->setFont(font());
-    SetBackground(PnlFontSize, CurrentColorScheme()[kSchemeOddRow]);
+    menuBar_->setFont(font());
+    SetBackground(fontSizePanel_, CurrentColorScheme()[kSchemeOddRow]);
     const QFont small = WithSize(font(), 8);
-    PnlFontSize->setFont(small);
-    if (MarkedSizeButton != nullptr) {
-        MarkedSizeButton->setChecked(false);
-        MarkedSizeButton->setAutoRaise(true);
-        MarkedSizeButton->setFont(small);
-        MarkedSizeButton->setPalette(PnlFontSize->palette());
+    fontSizePanel_->setFont(small);
+    if (markedSizeButton_ != nullptr) {
+        markedSizeButton_->setChecked(false);
+        markedSizeButton_->setAutoRaise(true);
+        markedSizeButton_->setFont(small);
+        markedSizeButton_->setPalette(fontSizePanel_->palette());
     }
-    QToolButton* const buttons[] = {SpBtnFon1, SpBtnFon2, SpBtnFon3};
-    MarkedSizeButton = buttons[SizeButtonForFontSize(font().pointSize()) - 1];
-    MarkedSizeButton->setChecked(true);
-    MarkedSizeButton->setAutoRaise(false);
+    QToolButton* const buttons[] = {smallFontButton_, mediumFontButton_, largeFontButton_};
+    markedSizeButton_ = buttons[SizeButtonForFontSize(font().pointSize()) - 1];
+    markedSizeButton_->setChecked(true);
+    markedSizeButton_->setAutoRaise(false);
     QFont bold = small;
     bold.setBold(true);
-    MarkedSizeButton->setFont(bold);
-    SetTextColor(MarkedSizeButton, 0xFF0000);
+    markedSizeButton_->setFont(bold);
+    SetTextColor(markedSizeButton_, 0xFF0000);
 }
 
 } // namespace zl

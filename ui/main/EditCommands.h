@@ -10,19 +10,16 @@ class QWidget;
 
 namespace zl {
 
-class CalendarPage;
-class EntryPage;
-class M_TAG;
+class Page;
+class PageCommands;
 class TWTallvaneForm;
-class TablesPage;
 class dzCARGO;
 
 // The main window's edit commands: undo, copy, paste, edit, remove, the
-// balance adjustment and moving an entry up or down within its day. They
-// act on what is selected in the grid of the shown page: an entry of the
-// day grid or of a ledger list, a pending receipt line, or a plan or
-// personal holiday of the calendar; the book's copy and undo buffers hold
-// what is copied and what can be undone.
+// balance adjustment and moving an entry up or down within its day. The
+// shown page answers what they may do (PageCommands::EditState) and carries
+// them out; undo, copy, paste and remove run only while the page's command
+// control has the keyboard.
 class EditCommands : public QObject, public BookListener {
     Q_OBJECT
 public:
@@ -37,30 +34,14 @@ public:
         QAction* moveDown = nullptr;
         QAction* input = nullptr; // "この日の家計簿をつける", hidden over the entry grids
     };
-    struct Pages {
-        EntryPage* entry = nullptr;
-        TablesPage* tables = nullptr;
-        CalendarPage* calendar = nullptr;
-    };
 
-    // The grid a command works on and what is selected in it.
-    struct Target {
-        enum Kind { kNone, kDayGrid, kReceiptLines, kLedgerList, kSummaryTables, kCalendar };
-        Kind kind = kNone;
-        QWidget* control = nullptr;
-        int row = 0;            // 1 the first entry; 0 none
-        M_TAG* entry = nullptr; // the entry, receipt line or plan of the row
-    };
-
-    EditCommands(TWTallvaneForm& form, const Actions& actions, const Pages& pages);
+    EditCommands(TWTallvaneForm& form, const Actions& actions);
     ~EditCommands() override;
 
     // The open book (null: none); the commands follow its changes.
     void SetBook(dzCARGO* book);
     void BookChanged(const BookChange& change) override;
     void BookGone() override { SetBook(nullptr); }
-
-    Target CurrentTarget() const;
 
     void ActionUndoExecute();
     void ActionCopyExecute();
@@ -70,22 +51,27 @@ public:
     void ActionCalcBalanceExecute();
     void ActionMoveUpExecute();
     void ActionMoveDownExecute();
-    // Enables and shows the commands for the selection and the buffers.
+    // Enables and shows the commands from the shown page's answer.
     void UpdateEditActions();
 
 private:
-    bool HasFocus(const Target& target) const;
-    void RemoveEntry(const Target& target);
-    void PasteEntry(const Target& target);
-    void SelectDayEntry(M_TAG* entry);
-    void WatchSelection();
+    // The shown page while a book is open, else null.
+    Page* ShownPage() const;
+    // Whether the page's command control (or one of its panes) has the
+    // keyboard, also while a menu of the window is open.
+    static bool HasKeyboard(const PageCommands& page);
+    // Runs a command of the shown page; with `needsKeyboard` only while its
+    // control has the keyboard. Then the actions follow what it left.
+    void Run(void (PageCommands::*command)(), bool needsKeyboard);
+    // The page's control gets the keyboard back after a dialog or question.
+    static void FocusControl(const PageCommands& page);
+    void WatchPage(Page* page);
 
     TWTallvaneForm& form_;
     Actions actions_;
-    Pages pages_;
     dzCARGO* book_ = nullptr;
-    QPointer<QObject> watchedSelection_;
-    QMetaObject::Connection selectionConnection_;
+    QPointer<Page> watchedPage_;
+    QMetaObject::Connection pageConnection_;
 };
 
 } // namespace zl

@@ -11,8 +11,6 @@
 #include "ui/main/Startup.h"
 #include "ui/main/dzMain.h"
 
-#include <QTabWidget>
-
 #include <algorithm>
 
 namespace zl {
@@ -125,22 +123,9 @@ bool CopyMasterItemFile(int mode, const std::optional<std::u16string>& folder) {
     return true;
 }
 
-std::vector<std::pair<QAction*, std::function<void()>>> FileCommands::Commands() {
-    return {
-        {form_.ActionFileOpen, [this] { ActionFileOpenExecute(); }},
-        {form_.ActionFileSaveAs, [this] { ActionFileSaveAsExecute(); }},
-        {form_.ActionFileNew, [this] { ActionFileNewExecute(); }},
-        {form_.ActionBackupRestore, [this] { ActionBackupRestoreExecute(); }},
-        {form_.ActionGoodsCreate, [this] { ActionGoodsCreateExecute(); }},
-        {form_.ActionGoodsCreateMyDocument, [this] { ActionGoodsCreateMyDocumentExecute(); }},
-        {form_.ActionGoodsCreateAllDocument, [this] { ActionGoodsCreateAllDocumentExecute(); }},
-        {form_.ActionGoodsReNew, [this] { ActionGoodsReNewExecute(); }},
-    };
-}
-
 void FileCommands::ReleaseBook() {
     if (CurrentBook() != nullptr) {
-        form_.MainPage->hide();
+        form_.HidePages();
         form_.ResetMainPages();
     }
     form_.ShowNoFileState();

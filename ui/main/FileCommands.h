@@ -6,8 +6,6 @@
 #include <utility>
 #include <vector>
 
-class QAction;
-
 namespace zl {
 
 class TWTallvaneForm;
@@ -32,9 +30,6 @@ bool CopyMasterItemFile(int mode, const std::optional<std::u16string>& folder);
 class FileCommands {
 public:
     explicit FileCommands(TWTallvaneForm& form) : form_(form) {}
-
-    // The actions these commands carry out, each with its command.
-    std::vector<std::pair<QAction*, std::function<void()>>> Commands();
 
     void ActionFileOpenExecute();
     void ActionFileSaveAsExecute();

@@ -1,16 +1,12 @@
 #include "ui/main/PrintCommands.h"
 
 #include "lib/AppUtils.h"
-#include "print/CashBookReports.h"
 #include "print/MCanvas.h"
 #include "store/book/dzCargo.h"
 #include "ui/dialogs/PrintImage.h"
 #include "ui/dialogs/PrintJob.h"
 #include "ui/dialogs/SetPrintFacter.h"
-#include "ui/main/Startup.h"
-#include "ui/pages/TablesPage.h"
-
-#include <QString>
+#include "ui/widgets/PageCommands.h"
 
 namespace zl {
 namespace {
@@ -19,64 +15,26 @@ constexpr char16_t kNothingToPrint[] = u"表示している内容は印刷でき
 
 } // namespace
 
-bool PagePrints(PrintSource::PageKind page) {
-    return page != PrintSource::PageKind::Other;
-}
+PrintCommands::PrintCommands(QWidget& form, std::function<PageCommands*()> shownPage)
+    : form_(form), shownPage_(std::move(shownPage)) {}
 
-std::u16string PrintJobTitle(const PrintSource& source, const dzCARGO& book) {
-    switch (source.page) {
-    case PrintSource::PageKind::Entry:
-        return u"日別出納簿";
-    case PrintSource::PageKind::Tables:
-        if (source.listMode == TablesPage::kAccountMode)
-            return u"口座別出納簿";
-        if (source.listMode == TablesPage::kDailyMode ||
-            source.listMode == TablesPage::kSixMonthMode) {
-            const ViewSettings& view = book.GetViewSettings();
-            const int monthIndex =
-                FiscalMonthIndex(book.CurrentDate(), view.fiscalStartMonth, view.closingDay);
-            return std::u16string(HalfYearName(monthIndex, view.halfYearNames)) + u"収支一覧表";
-        }
-        if (source.listMode == TablesPage::kTwelveMonthMode)
-            return u"年間月収支一覧表";
-        break;
-    case PrintSource::PageKind::Calendar:
-        if (source.monthCalendar) {
-            const std::u16string month =
-                QString::number(DateMonth(book.CurrentDate())).toStdU16String();
-            return month + u"月カレンダー";
-        }
-        return u"６ヶ月カレンダー";
-    case PrintSource::PageKind::Other:
-        break;
-    }
-    return u"印刷中";
-}
-
-Report ReportOf(const PrintSource& source, dzCARGO& book) {
-    Report report{PrintJobTitle(source, book), {}};
-    if (source.page == PrintSource::PageKind::Entry) {
-        report.paint = DailyCashBookReport(book).paint;
-    } else if (source.page == PrintSource::PageKind::Tables &&
-               source.listMode == TablesPage::kAccountMode) {
-        report.paint = AccountCashBookReport(book, source.tablesMonth).paint;
-    }
-    // The summary tables and the calendars have no report of their own yet.
+std::optional<Report> PrintCommands::ShownReport() {
+    PageCommands* page = shownPage_();
+    if (CurrentBook() == nullptr || page == nullptr)
+        return std::nullopt;
+    std::optional<Report> report = page->PrintedReport();
+    if (report && !report->paint)
+        return std::nullopt;
     return report;
 }
 
-PrintCommands::PrintCommands(QWidget& form, std::function<PrintSource()> source)
-    : form_(form), source_(std::move(source)) {}
-
 std::optional<Report> PrintCommands::PrintableReport() {
-    dzCARGO* book = CurrentBook();
-    if (book == nullptr)
+    if (CurrentBook() == nullptr)
         return std::nullopt;
-    Report report = ReportOf(source_(), *book);
-    if (!report.paint) {
+    std::optional<Report> report = ShownReport();
+    if (!report) {
         // An empty page would come out of the printer and be told as printed.
         ShowMessageBox(kNothingToPrint, nullptr, kMessageInfo);
-        return std::nullopt;
     }
     return report;
 }
@@ -96,11 +54,8 @@ void PrintCommands::ActionPrintSettingsExecute() {
 }
 
 void PrintCommands::RenderPrintPage() {
-    dzCARGO* book = CurrentBook();
-    if (book == nullptr)
-        return;
-    if (const Report report = ReportOf(source_(), *book); report.paint)
-        report.paint(ReportCanvas());
+    if (const std::optional<Report> report = ShownReport())
+        report->paint(ReportCanvas());
 }
 
 } // namespace zl

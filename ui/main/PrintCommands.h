@@ -1,43 +1,22 @@
 #pragma once
 
-#include "lib/PackedDate.h"
 #include "print/PrintJob.h"
 
 #include <functional>
 #include <optional>
-#include <string>
 
 class QWidget;
 
 namespace zl {
 
-class dzCARGO;
-
-// What the window shows when a print command runs: the page, and how the
-// tables page and the calendar show their contents.
-struct PrintSource {
-    enum class PageKind { Entry, Tables, Calendar, Other };
-    PageKind page = PageKind::Other;
-    int listMode = 0;           // the tables page's list mode
-    PackedDate tablesMonth = 0; // the tables page's period date
-    bool monthCalendar = true;  // the calendar shows one month (else six)
-};
-
-// The pages whose contents print: the print commands are enabled there.
-bool PagePrints(PrintSource::PageKind page);
-
-// The title of the print job of what is shown ("印刷中" where nothing prints).
-std::u16string PrintJobTitle(const PrintSource& source, const dzCARGO& book);
-
-// The report of what is shown, under its job title; its paint is empty
-// where nothing is printed. The book must outlive the report.
-Report ReportOf(const PrintSource& source, dzCARGO& book);
+class PageCommands;
 
 // The print, print preview and print settings commands of the main window,
-// on the program's printer and print layout. `source` tells what is shown.
+// on the program's printer and print layout. `shownPage` gives the page
+// shown (null: none), whose report is printed.
 class PrintCommands {
 public:
-    PrintCommands(QWidget& form, std::function<PrintSource()> source);
+    PrintCommands(QWidget& form, std::function<PageCommands*()> shownPage);
 
     // The print dialog, then the shown page's report printed and the
     // outcome told.
@@ -53,9 +32,11 @@ private:
     // The report of the shown page; nullopt, after telling the user, when
     // the page shows nothing that prints.
     std::optional<Report> PrintableReport();
+    // The shown page's report while a book is open; nullopt when none.
+    std::optional<Report> ShownReport();
 
     QWidget& form_;
-    std::function<PrintSource()> source_;
+    std::function<PageCommands*()> shownPage_;
 };
 
 } // namespace zl

@@ -8,13 +8,9 @@
 #include "ui/widgets/Grid.h"
 
 #include <QAction>
-#include <QTabWidget>
 
 namespace zl {
 namespace {
-
-constexpr int kTablesPageIndex = 1;
-constexpr int kChartPageIndex = 2;
 
 // The daily entry sub-page is shown: its day grid is the active one.
 bool DailyEntryShown(const TWTallvaneForm& form) {
@@ -52,8 +48,7 @@ void ActionFixedInputExecute(TWTallvaneForm& form) {
         book->AutoEnterFixedCosts(date);
         form.UpdateWatchPanel();
     }
-    const int page = form.MainPage->currentIndex();
-    if (DailyEntryShown(form) || page == kTablesPageIndex || page == kChartPageIndex)
+    if (form.DailyOrSummaryShown())
         form.MainPageChange();
 }
 
@@ -64,10 +59,10 @@ void ActionViewMonthExecute(TWTallvaneForm& form) {
     ViewSettings& view = book->GetViewSettings();
     view.monthView = view.monthView != 0 ? 0 : 1;
     view.changed = 1;
-    form.ActionViewMonth->setChecked(view.monthView != 0);
+    form.SetMonthViewChecked(view.monthView != 0);
     // The daily page lists its rows afresh from the top.
     if (DailyEntryShown(form))
-        if (auto* entry = qobject_cast<EntryPage*>(form.MainPage->currentWidget()))
+        if (auto* entry = qobject_cast<EntryPage*>(form.CurrentPage()))
             entry->ShowDailyInput();
 }
 

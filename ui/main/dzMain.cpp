@@ -12,7 +12,6 @@
 #include "ui/main/EditCommands.h"
 #include "ui/main/FileCommands.h"
 #include "ui/main/ImportCommand.h"
-#include "ui/main/ListExport.h"
 #include "ui/main/PrintCommands.h"
 #include "ui/main/RegistrySettings.h"
 #include "ui/main/Startup.h"
@@ -104,23 +103,23 @@ TWTallvaneForm::TWTallvaneForm(QWidget* parent) : QMainWindow(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    PnlMenuBar = new QWidget(central);
-    PnlMenuBar->setObjectName(QStringLiteral("PnlMenuBar"));
-    MainMenuBar = new QMenuBar(PnlMenuBar);
-    MainMenuBar->setNativeMenuBar(false);
+    menuBarPanel_ = new QWidget(central);
+    menuBarPanel_->setObjectName(QStringLiteral("PnlMenuBar"));
+    menuBar_ = Named(new QMenuBar(menuBarPanel_), "MainMenuBar");
+    menuBar_->setNativeMenuBar(false);
     BuildMenus();
-    PnlMenuBar->setMinimumHeight(36);
-    PnlMenuBar->installEventFilter(this);
+    menuBarPanel_->setMinimumHeight(36);
+    menuBarPanel_->installEventFilter(this);
     BuildDateNavigation();
-    layout->addWidget(PnlMenuBar);
+    layout->addWidget(menuBarPanel_);
 
     BuildToolBar();
-    layout->addWidget(ToolBarMain);
+    layout->addWidget(mainToolBar_);
 
     BuildPages();
     ConnectCommands();
     BuildCommandUnits();
-    layout->addWidget(MainPage, 1);
+    layout->addWidget(mainPages_, 1);
     layout->addWidget(BuildWatchPanel());
     setCentralWidget(central);
     statusBar();
@@ -129,7 +128,7 @@ TWTallvaneForm::TWTallvaneForm(QWidget* parent) : QMainWindow(parent) {
     help->setContext(Qt::ApplicationShortcut);
     connect(help, &QShortcut::activated, this, &TWTallvaneForm::FormHelp);
 
-    SetDateButtons(SpBtnNowDay, BtnGoToday);
+    SetDateButtons(currentDateButton_, goTodayButton_);
     InitColorSchemes(*this);
     resize(1024, 700);
     setMinimumSize(800, 600);
@@ -149,33 +148,33 @@ void TWTallvaneForm::BuildActions() {
         action->setEnabled(false);
         return action;
     };
-    ActionFileOpen = make("ActionFileOpen", u"ファイルを開く(&O)");
-    ActionFileSave = make("ActionFileSave", u"ファイルを更新(&S)");
-    ActionFileSaveAs = make("ActionFileSaveAs", u"名前を付けて保存(&A)");
-    ActionFileNew = make("ActionFileNew", u"ファイルを新規作成(&N)");
-    ActionPrint = make("ActionPrint", u"印刷(&P)");
-    ActionPrintPreView = make("ActionPrintPreView", u"印刷プレビュー(&V)");
-    ActionPrintSettings = make("ActionPrintSettings", u"印刷設定(&Z)");
-    ActionImport = make("ActionImport", u"家計簿データ(テキスト形式)をインポート(&K)");
-    ActionImportGoods = make("ActionImportGoods", u"登録品名(テキスト形式)をインポート(&G)");
-    ActionImportCreateNew =
+    fileOpenAction_ = make("ActionFileOpen", u"ファイルを開く(&O)");
+    fileSaveAction_ = make("ActionFileSave", u"ファイルを更新(&S)");
+    fileSaveAsAction_ = make("ActionFileSaveAs", u"名前を付けて保存(&A)");
+    fileNewAction_ = make("ActionFileNew", u"ファイルを新規作成(&N)");
+    printAction_ = make("ActionPrint", u"印刷(&P)");
+    printPreviewAction_ = make("ActionPrintPreView", u"印刷プレビュー(&V)");
+    printSettingsAction_ = make("ActionPrintSettings", u"印刷設定(&Z)");
+    importAction_ = make("ActionImport", u"家計簿データ(テキスト形式)をインポート(&K)");
+    importGoodsAction_ = make("ActionImportGoods", u"登録品名(テキスト形式)をインポート(&G)");
+    importCreateNewAction_ =
         make("ActionImportCreateNew", u"家計簿データ(テキスト形式)をインポートして新規作成(&N)");
-    ActionImportEvent = make("ActionImportEvent", u"予定・記念日(テキスト形式)をインポート(&E)");
-    ActionImportDiary = make("ActionImportDiary", u"日記(テキスト形式)をインポート(&D)");
-    ActionExport = make("ActionExport", u"家計簿データをテキスト形式でエクスポート(&K)");
-    ActionExportGoods = make("ActionExportGoods", u"登録品名をテキスト形式でエクスポート(&G)");
-    ActionExportEvent = make("ActionExportEvent", u"予定・記念日をテキスト形式でエクスポート(&E)");
-    ActionExportDiary = make("ActionExportDiary", u"日記をテキスト形式でエクスポート(&D)");
-    ActionBackupRestore = make("ActionBackupRestore", u"バックアップファイルの復元(&R)");
-    ActionGoodsCreate =
+    importEventAction_ = make("ActionImportEvent", u"予定・記念日(テキスト形式)をインポート(&E)");
+    importDiaryAction_ = make("ActionImportDiary", u"日記(テキスト形式)をインポート(&D)");
+    exportAction_ = make("ActionExport", u"家計簿データをテキスト形式でエクスポート(&K)");
+    exportGoodsAction_ = make("ActionExportGoods", u"登録品名をテキスト形式でエクスポート(&G)");
+    exportEventAction_ = make("ActionExportEvent", u"予定・記念日をテキスト形式でエクスポート(&E)");
+    exportDiaryAction_ = make("ActionExportDiary", u"日記をテキスト形式でエクスポート(&D)");
+    backupRestoreAction_ = make("ActionBackupRestore", u"バックアップファイルの復元(&R)");
+    goodsCreateAction_ =
         make("ActionGoodsCreate", u"今開いている家計簿ファイルと同じ場所に再作成(&C)");
-    ActionGoodsCreateMyDocument =
+    goodsCreateMyDocumentAction_ =
         make("ActionGoodsCreateMyDocument", u"マイドキュメントに再作成(&M)");
-    ActionGoodsCreateAllDocument =
+    goodsCreateAllDocumentAction_ =
         make("ActionGoodsCreateAllDocument", u"共有ドキュメントに作成(&A)");
-    ActionGoodsReNew = make("ActionGoodsReNew", u"品名ファイルを更新(&U)");
+    goodsRenewAction_ = make("ActionGoodsReNew", u"品名ファイルを更新(&U)");
     for (int n = 0; n < 4; ++n) {
-        QAction*& entry = ActionFH[n];
+        QAction*& entry = recentFileActions_[n];
         entry = make("", u"");
         entry->setObjectName(QStringLiteral("ActionFH%1").arg(n + 1));
         entry->setVisible(false);
@@ -183,80 +182,82 @@ void TWTallvaneForm::BuildActions() {
         entry->setEnabled(true);
         connect(entry, &QAction::triggered, this, [this, n] { ActionFH1Execute(n + 1); });
     }
-    ActionExit = make("ActionExit", u"終了(&X)");
-    ActionInputToday = make("ActionInputToday", u"今日の家計簿を入力(&K)", Qt::Key_F3);
-    ActionInputRecipt = make("ActionInputRecipt", u"今日のレシートを入力する(&R)", Qt::Key_F4);
-    ActionEventCreate =
+    exitAction_ = make("ActionExit", u"終了(&X)");
+    inputTodayAction_ = make("ActionInputToday", u"今日の家計簿を入力(&K)", Qt::Key_F3);
+    inputReceiptAction_ = make("ActionInputRecipt", u"今日のレシートを入力する(&R)", Qt::Key_F4);
+    eventCreateAction_ =
         make("ActionEventCreate", u"予定・休日の新規作成(&A)", QKeySequence(Qt::CTRL | Qt::Key_A));
-    ActionEventDiary =
+    eventDiaryAction_ =
         make("ActionEventDiary", u"日記・メモの編集(&D)", QKeySequence(Qt::CTRL | Qt::Key_D));
-    ActionFixedInput = make("ActionFixedInput", u"固定費データを自動記入する(&W)");
-    ActionFixedEdit = make("ActionFixedEdit", u"固定費の編集(&Z)");
-    ActionImportNetBank = make("ActionImportNetBank", u"オンラインバンク明細表の取り込み(&N)");
-    ActionInput = make("ActionInput", u"この日の家計簿をつける(&K)");
-    ActionView2 = make("ActionView2", u"[一覧] ページ(&L)");
-    ActionView3 = make("ActionView3", u"[グラフ] ページ(&G)");
-    ActionView4 = make("ActionView4", u"[カレンダー] ページ(&C)");
-    ActionViewSList = make("ActionViewSList", u"[買物リスト] ページ(&S)");
-    ActionViewMonth = make("ActionViewMonth", u"一覧を月単位で表示(&Z)");
-    ActionViewMonth->setCheckable(true);
-    ActionViewCenter =
+    fixedInputAction_ = make("ActionFixedInput", u"固定費データを自動記入する(&W)");
+    fixedEditAction_ = make("ActionFixedEdit", u"固定費の編集(&Z)");
+    importNetBankAction_ = make("ActionImportNetBank", u"オンラインバンク明細表の取り込み(&N)");
+    dailyInputAction_ = make("ActionInput", u"この日の家計簿をつける(&K)");
+    tablesPageAction_ = make("ActionView2", u"[一覧] ページ(&L)");
+    chartPageAction_ = make("ActionView3", u"[グラフ] ページ(&G)");
+    calendarPageAction_ = make("ActionView4", u"[カレンダー] ページ(&C)");
+    shoppingPageAction_ = make("ActionViewSList", u"[買物リスト] ページ(&S)");
+    viewMonthAction_ = make("ActionViewMonth", u"一覧を月単位で表示(&Z)");
+    viewMonthAction_->setCheckable(true);
+    viewCenterAction_ =
         make("ActionViewCenter", u"画面中央に表示(&W)", QKeySequence(Qt::CTRL | Qt::Key_W));
-    ActionViewEvent =
+    viewEventAction_ =
         make("ActionViewEvent", u"予定・行事の一覧(&E)", QKeySequence(Qt::CTRL | Qt::Key_G));
-    ActionViewToday =
+    viewTodayAction_ =
         make("ActionViewToday", u"カウントダウン&Today", QKeySequence(Qt::CTRL | Qt::Key_T));
-    ActionViewValance =
+    viewBalanceAction_ =
         make("ActionViewValance", u"現在の口座残高(&B)", QKeySequence(Qt::CTRL | Qt::Key_B));
-    ActionSet = make("ActionSet", u"家計簿ファイルごとの設定(&S)");
-    ActionPassWord = make("ActionPassWord", u"パスワードの設定(&P)");
-    ActionSetEnv = make("ActionSetEnv", u"動作環境の設定(&E)");
-    ActionHelp = make("ActionHelp", u"使い方(&Help)");
-    ActionGoWebSite = make("ActionGoWebSite", u"Zemlarkのホームページ(&W)");
-    ActionCheckUpdate = make("ActionCheckUpdate", u"更新情報のチェック(&U)");
-    ActionVersion = make("ActionVersion", u"バージョン情報(&V)");
-    ActionSearch = make("ActionSearch", u"検索(&F)", QKeySequence(Qt::CTRL | Qt::Key_F));
-    ActionExportCsv = make("ActionExportCsv", u"CSV形式でエクスポート");
-    ActionShowHisory =
+    bookSettingsAction_ = make("ActionSet", u"家計簿ファイルごとの設定(&S)");
+    passwordAction_ = make("ActionPassWord", u"パスワードの設定(&P)");
+    environmentSettingsAction_ = make("ActionSetEnv", u"動作環境の設定(&E)");
+    helpAction_ = make("ActionHelp", u"使い方(&Help)");
+    goWebSiteAction_ = make("ActionGoWebSite", u"Zemlarkのホームページ(&W)");
+    checkUpdateAction_ = make("ActionCheckUpdate", u"更新情報のチェック(&U)");
+    versionAction_ = make("ActionVersion", u"バージョン情報(&V)");
+    searchAction_ = make("ActionSearch", u"検索(&F)", QKeySequence(Qt::CTRL | Qt::Key_F));
+    exportCsvAction_ = make("ActionExportCsv", u"CSV形式でエクスポート");
+    showHistoryAction_ =
         make("ActionShowHisory", u"家計簿の履歴を表示", QKeySequence(Qt::CTRL | Qt::Key_H));
-    ActionUndo = make("ActionUndo", u"元に戻す(&U)", QKeySequence(Qt::CTRL | Qt::Key_Z));
-    ActionCopy = make("ActionCopy", u"コピー(&C)", QKeySequence(Qt::CTRL | Qt::Key_C));
-    ActionPaste = make("ActionPaste", u"貼り付け(&P)", QKeySequence(Qt::CTRL | Qt::Key_V));
-    ActionRemove = make("ActionRemove", u"削除", QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    ActionEdit = make("ActionEdit", u"編集(&E)", QKeySequence(Qt::CTRL | Qt::Key_E));
-    ActionCalcBalance = make("ActionCalcBalance", u"残高調整額の再計算(&B)");
-    ActionMoveUp = make("ActionMoveUp", u"上へ移動");
-    ActionMoveUp->setToolTip(Q(u"データを一つ上へ移動します。同一日付内で移動できます。"));
-    ActionMoveDown = make("ActionMoveDown", u"下へ移動");
-    ActionMoveDown->setToolTip(Q(u"データを一つ下へ移動します。同一日付内で移動できます。"));
+    undoAction_ = make("ActionUndo", u"元に戻す(&U)", QKeySequence(Qt::CTRL | Qt::Key_Z));
+    copyAction_ = make("ActionCopy", u"コピー(&C)", QKeySequence(Qt::CTRL | Qt::Key_C));
+    pasteAction_ = make("ActionPaste", u"貼り付け(&P)", QKeySequence(Qt::CTRL | Qt::Key_V));
+    removeAction_ = make("ActionRemove", u"削除", QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    editAction_ = make("ActionEdit", u"編集(&E)", QKeySequence(Qt::CTRL | Qt::Key_E));
+    calcBalanceAction_ = make("ActionCalcBalance", u"残高調整額の再計算(&B)");
+    moveUpAction_ = make("ActionMoveUp", u"上へ移動");
+    moveUpAction_->setToolTip(Q(u"データを一つ上へ移動します。同一日付内で移動できます。"));
+    moveDownAction_ = make("ActionMoveDown", u"下へ移動");
+    moveDownAction_->setToolTip(Q(u"データを一つ下へ移動します。同一日付内で移動できます。"));
     // The edit commands act on the grids while their own texts keep the
     // clipboard keys.
-    for (QAction* action : {ActionUndo, ActionCopy, ActionPaste})
+    for (QAction* action : {undoAction_, copyAction_, pasteAction_})
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
 
     // The commands this window carries out itself.
-    for (QAction* action :
-         {ActionExit, ActionFileSave, ActionInput, ActionInputToday, ActionInputRecipt, ActionView2,
-          ActionView3, ActionView4, ActionViewSList, ActionViewCenter}) {
+    for (QAction* action : {exitAction_, fileSaveAction_, dailyInputAction_, inputTodayAction_,
+                            inputReceiptAction_, tablesPageAction_, chartPageAction_,
+                            calendarPageAction_, shoppingPageAction_, viewCenterAction_}) {
         SetBuilt(action);
         action->setEnabled(true);
     }
-    connect(ActionExit, &QAction::triggered, this, &QWidget::close);
-    connect(ActionFileSave, &QAction::triggered, this, [] {
+    connect(exitAction_, &QAction::triggered, this, &QWidget::close);
+    connect(fileSaveAction_, &QAction::triggered, this, [] {
         if (dzCARGO* book = CurrentBook())
             book->SaveBook(true);
     });
-    for (QAction* action : {ActionInput, ActionInputToday, ActionInputRecipt})
+    for (QAction* action : {dailyInputAction_, inputTodayAction_, inputReceiptAction_})
         connect(action, &QAction::triggered, this, [this, action] { ShowDailyInput(action); });
-    connect(ActionView2, &QAction::triggered, this, [this] { ShowPageQuietly(tablesPage_); });
-    connect(ActionView3, &QAction::triggered, this, [this] { ShowPageQuietly(chartPage_); });
-    connect(ActionView4, &QAction::triggered, this, [this] { ShowPageQuietly(calendarPage_); });
-    connect(ActionViewSList, &QAction::triggered, this, [this] { ShowPageQuietly(shoppingPage_); });
-    connect(ActionViewCenter, &QAction::triggered, this, &TWTallvaneForm::ActionViewCenterExecute);
+    connect(tablesPageAction_, &QAction::triggered, this, [this] { ShowPageQuietly(tablesPage_); });
+    connect(chartPageAction_, &QAction::triggered, this, [this] { ShowPageQuietly(chartPage_); });
+    connect(calendarPageAction_, &QAction::triggered, this,
+            [this] { ShowPageQuietly(calendarPage_); });
+    connect(shoppingPageAction_, &QAction::triggered, this,
+            [this] { ShowPageQuietly(shoppingPage_); });
+    connect(viewCenterAction_, &QAction::triggered, this, &TWTallvaneForm::ActionViewCenterExecute);
 }
 
 void TWTallvaneForm::ConnectCommands() {
-    printCommands_ = std::make_unique<PrintCommands>(*this, [this] { return ShownPrintSource(); });
+    printCommands_ = std::make_unique<PrintCommands>(*this, [this] { return CurrentPage(); });
     StatementImportCommand::Hooks importHooks;
     importHooks.handedOverPath = [this] { return handedOverPath_; };
     importHooks.afterImport = [this] {
@@ -264,67 +265,51 @@ void TWTallvaneForm::ConnectCommands() {
             MainPageChange();
     };
     importHooks.afterRun = [this] { UpdateWatchPanel(); };
-    importHooks.focusPages = [this] { MainPage->setFocus(); };
+    importHooks.focusPages = [this] { mainPages_->setFocus(); };
     importCommand_ = std::make_unique<StatementImportCommand>(*this, std::move(importHooks));
 
-    // ActionPrint, ActionPrintPreView and ActionPrintSettings follow the
+    // printAction_, printPreviewAction_ and printSettingsAction_ follow the
     // shown page (MainPageChange).
-    for (QAction* action : {ActionPrint, ActionPrintPreView, ActionPrintSettings})
+    for (QAction* action : {printAction_, printPreviewAction_, printSettingsAction_})
         SetBuilt(action);
-    connect(ActionPrint, &QAction::triggered, this, &TWTallvaneForm::ActionPrintExecute);
-    connect(ActionPrintPreView, &QAction::triggered, this,
+    connect(printAction_, &QAction::triggered, this, &TWTallvaneForm::ActionPrintExecute);
+    connect(printPreviewAction_, &QAction::triggered, this,
             [this] { printCommands_->ActionPrintPreViewExecute(); });
-    connect(ActionPrintSettings, &QAction::triggered, this,
+    connect(printSettingsAction_, &QAction::triggered, this,
             [this] { printCommands_->ActionPrintSettingsExecute(); });
 
     for (QAction* action :
-         {ActionHelp, ActionVersion, ActionGoWebSite, ActionPassWord, ActionExportCsv}) {
+         {helpAction_, versionAction_, goWebSiteAction_, passwordAction_, exportCsvAction_}) {
         SetBuilt(action);
         action->setEnabled(true);
     }
-    connect(ActionHelp, &QAction::triggered, this, &ActionHelpExecute);
-    connect(ActionGoWebSite, &QAction::triggered, this, &ActionGoWebSiteExecute);
-    connect(ActionVersion, &QAction::triggered, this, [this] { ActionVersionExecute(*this); });
-    connect(ActionPassWord, &QAction::triggered, this, [this] {
-        MainPage->setFocus();
+    connect(helpAction_, &QAction::triggered, this, &ActionHelpExecute);
+    connect(goWebSiteAction_, &QAction::triggered, this, &ActionGoWebSiteExecute);
+    connect(versionAction_, &QAction::triggered, this, [this] { ActionVersionExecute(*this); });
+    connect(passwordAction_, &QAction::triggered, this, [this] {
+        mainPages_->setFocus();
         ActionPassWordExecute(*this);
     });
-    connect(ActionExportCsv, &QAction::triggered, this, [this] {
-        if (CurrentPage() == tablesPage_)
-            ExportLedgerList(*this, *tablesPage_);
+    connect(exportCsvAction_, &QAction::triggered, this, [this] {
+        if (Page* page = CurrentPage(); page != nullptr && page->Exports())
+            page->ExportCommand(*this);
     });
-    settingsPage_->SetPasswordAction(ActionPassWord);
+    settingsPage_->SetPasswordAction(passwordAction_);
 
     // The import dialog comes with its own unit; until it is registered its
     // commands stay disabled.
     if (StatementImportAvailable()) {
-        SetBuilt(ActionImportNetBank);
-        ActionImportNetBank->setEnabled(true);
-        ImpWebBtn->setEnabled(true);
-        BtnEMoney->setEnabled(true);
+        SetBuilt(importNetBankAction_);
+        importNetBankAction_->setEnabled(true);
+        statementImportButton_->setEnabled(true);
+        eMoneyButton_->setEnabled(true);
     }
-    connect(ActionImportNetBank, &QAction::triggered, this,
-            [this] { ActionImportNetBankExecute(ActionImportNetBank); });
-    connect(ImpWebBtn, &QToolButton::clicked, this,
-            [this] { ActionImportNetBankExecute(ImpWebBtn); });
-    connect(BtnEMoney, &QToolButton::clicked, this,
-            [this] { ActionImportNetBankExecute(BtnEMoney); });
-}
-
-PrintSource TWTallvaneForm::ShownPrintSource() const {
-    PrintSource source;
-    const Page* page = CurrentPage();
-    if (page == entryPage_) {
-        source.page = PrintSource::PageKind::Entry;
-    } else if (page == tablesPage_) {
-        source.page = PrintSource::PageKind::Tables;
-        source.listMode = tablesPage_->CurrentMode();
-        source.tablesMonth = tablesPage_->ViewPeriodDate();
-    } else if (page == calendarPage_) {
-        source.page = PrintSource::PageKind::Calendar;
-        source.monthCalendar = calendarPage_->DateMode() == kDateModeMonth;
-    }
-    return source;
+    connect(importNetBankAction_, &QAction::triggered, this,
+            [this] { ActionImportNetBankExecute(importNetBankAction_); });
+    connect(statementImportButton_, &QToolButton::clicked, this,
+            [this] { ActionImportNetBankExecute(statementImportButton_); });
+    connect(eMoneyButton_, &QToolButton::clicked, this,
+            [this] { ActionImportNetBankExecute(eMoneyButton_); });
 }
 
 // The pages that show what an import adds: the daily entry sub-page, the
@@ -344,212 +329,234 @@ void TWTallvaneForm::Carry(QAction* action, std::function<void()> command) {
 // The commands that live in units of their own.
 void TWTallvaneForm::BuildCommandUnits() {
     fileCommands_ = std::make_unique<FileCommands>(*this);
-    for (auto& [action, command] : fileCommands_->Commands())
-        Carry(action, std::move(command));
-    Carry(ActionFixedInput, [this] { zl::ActionFixedInputExecute(*this); });
-    Carry(ActionViewMonth, [this] { zl::ActionViewMonthExecute(*this); });
+    FileCommands& files = *fileCommands_;
+    const std::pair<QAction*, void (FileCommands::*)()> fileCommands[] = {
+        {fileOpenAction_, &FileCommands::ActionFileOpenExecute},
+        {fileSaveAsAction_, &FileCommands::ActionFileSaveAsExecute},
+        {fileNewAction_, &FileCommands::ActionFileNewExecute},
+        {backupRestoreAction_, &FileCommands::ActionBackupRestoreExecute},
+        {goodsCreateAction_, &FileCommands::ActionGoodsCreateExecute},
+        {goodsCreateMyDocumentAction_, &FileCommands::ActionGoodsCreateMyDocumentExecute},
+        {goodsCreateAllDocumentAction_, &FileCommands::ActionGoodsCreateAllDocumentExecute},
+        {goodsRenewAction_, &FileCommands::ActionGoodsReNewExecute},
+    };
+    for (const auto& [action, command] : fileCommands)
+        Carry(action, [&files, command] { (files.*command)(); });
+    Carry(fixedInputAction_, [this] { zl::ActionFixedInputExecute(*this); });
+    Carry(viewMonthAction_, [this] { zl::ActionViewMonthExecute(*this); });
 }
 
 void TWTallvaneForm::BuildMenus() {
-    QMenu* file = MainMenuBar->addMenu(Q(u"ファイル(&F)"));
-    file->addActions({ActionFileOpen, ActionFileSave, ActionFileSaveAs, ActionFileNew});
+    QMenu* file = menuBar_->addMenu(Q(u"ファイル(&F)"));
+    file->addActions({fileOpenAction_, fileSaveAction_, fileSaveAsAction_, fileNewAction_});
     file->addSeparator();
-    file->addActions({ActionPrint, ActionPrintPreView, ActionPrintSettings});
+    file->addActions({printAction_, printPreviewAction_, printSettingsAction_});
     file->addSeparator();
     file->addMenu(Q(u"インポート(&I)"))
-        ->addActions({ActionImport, ActionImportGoods, ActionImportCreateNew, ActionImportEvent,
-                      ActionImportDiary});
+        ->addActions({importAction_, importGoodsAction_, importCreateNewAction_, importEventAction_,
+                      importDiaryAction_});
     file->addMenu(Q(u"エクスポート(&E)"))
-        ->addActions({ActionExport, ActionExportGoods, ActionExportEvent, ActionExportDiary});
-    file->addMenu(Q(u"バックアップ(&B)"))->addAction(ActionBackupRestore);
+        ->addActions({exportAction_, exportGoodsAction_, exportEventAction_, exportDiaryAction_});
+    file->addMenu(Q(u"バックアップ(&B)"))->addAction(backupRestoreAction_);
     file->addMenu(Q(u"品名ファイルの管理(&H)"))
-        ->addActions({ActionGoodsCreate, ActionGoodsCreateMyDocument, ActionGoodsCreateAllDocument,
-                      ActionGoodsReNew});
+        ->addActions({goodsCreateAction_, goodsCreateMyDocumentAction_,
+                      goodsCreateAllDocumentAction_, goodsRenewAction_});
     file->addSeparator();
-    for (QAction* entry : ActionFH)
+    for (QAction* entry : recentFileActions_)
         file->addAction(entry);
     file->addSeparator();
-    file->addAction(ActionExit);
+    file->addAction(exitAction_);
 
-    MenuEdit = MainMenuBar->addMenu(Q(u"編集(&E)"));
-    MenuEdit->addActions({ActionInputToday, ActionInputRecipt});
-    MenuEdit->addSeparator();
-    MenuEdit->addActions({ActionEventCreate, ActionEventDiary});
-    MenuEdit->addSeparator();
-    MenuEdit->addActions({ActionFixedInput, ActionFixedEdit});
-    MenuEdit->addSeparator();
-    MenuEdit->addAction(ActionImportNetBank);
+    editMenu_ = menuBar_->addMenu(Q(u"編集(&E)"));
+    editMenu_->setObjectName(QStringLiteral("MenuEdit"));
+    editMenu_->addActions({inputTodayAction_, inputReceiptAction_});
+    editMenu_->addSeparator();
+    editMenu_->addActions({eventCreateAction_, eventDiaryAction_});
+    editMenu_->addSeparator();
+    editMenu_->addActions({fixedInputAction_, fixedEditAction_});
+    editMenu_->addSeparator();
+    editMenu_->addAction(importNetBankAction_);
 
-    MenuView = MainMenuBar->addMenu(Q(u"表示(&V)"));
-    MenuView->addActions({ActionInput, ActionView2, ActionView3, ActionView4, ActionViewSList});
-    MenuView->addSeparator();
-    MenuView->addMenu(Q(u"家計簿をつけるページ(&I)"))->addAction(ActionViewMonth);
-    MenuView->addAction(ActionViewCenter);
-    MenuView->addSeparator();
-    MenuView->addActions({ActionViewEvent, ActionViewToday, ActionViewValance});
+    viewMenu_ = menuBar_->addMenu(Q(u"表示(&V)"));
+    viewMenu_->setObjectName(QStringLiteral("MenuView"));
+    viewMenu_->addActions({dailyInputAction_, tablesPageAction_, chartPageAction_,
+                           calendarPageAction_, shoppingPageAction_});
+    viewMenu_->addSeparator();
+    viewMenu_->addMenu(Q(u"家計簿をつけるページ(&I)"))->addAction(viewMonthAction_);
+    viewMenu_->addAction(viewCenterAction_);
+    viewMenu_->addSeparator();
+    viewMenu_->addActions({viewEventAction_, viewTodayAction_, viewBalanceAction_});
 
-    MenuSettings = MainMenuBar->addMenu(Q(u"設定(&S)"));
-    MenuSettings->addAction(ActionSet);
-    MenuSettings->addAction(ActionPassWord);
-    MenuSettings->addSeparator();
-    MenuSettings->addAction(ActionSetEnv);
+    settingsMenu_ = menuBar_->addMenu(Q(u"設定(&S)"));
+    settingsMenu_->setObjectName(QStringLiteral("MenuSettings"));
+    settingsMenu_->addAction(bookSettingsAction_);
+    settingsMenu_->addAction(passwordAction_);
+    settingsMenu_->addSeparator();
+    settingsMenu_->addAction(environmentSettingsAction_);
 
-    QMenu* help = MainMenuBar->addMenu(Q(u"ヘルプ(&H)"));
-    help->addActions({ActionHelp, ActionGoWebSite, ActionCheckUpdate});
+    QMenu* help = menuBar_->addMenu(Q(u"ヘルプ(&H)"));
+    help->addActions({helpAction_, goWebSiteAction_, checkUpdateAction_});
     help->addSeparator();
-    help->addAction(ActionVersion);
+    help->addAction(versionAction_);
 
     // Reached by shortcut or tool button only.
-    addActions({ActionSearch, ActionExportCsv, ActionShowHisory, ActionUndo, ActionCopy,
-                ActionPaste, ActionRemove, ActionEdit, ActionCalcBalance, ActionMoveUp,
-                ActionMoveDown});
+    addActions({searchAction_, exportCsvAction_, showHistoryAction_, undoAction_, copyAction_,
+                pasteAction_, removeAction_, editAction_, calcBalanceAction_, moveUpAction_,
+                moveDownAction_});
 }
 
 void TWTallvaneForm::BuildToolBar() {
-    ToolBarMain = new QToolBar(this);
-    ToolBarMain->setObjectName(QStringLiteral("ToolBarMain"));
-    ToolBarMain->setMovable(false);
-    ToolBarMain->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    mainToolBar_ = new QToolBar(this);
+    mainToolBar_->setObjectName(QStringLiteral("ToolBarMain"));
+    mainToolBar_->setMovable(false);
+    mainToolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     // clang-format off
     const std::pair<QAction*, int> glyphs[] = {
-        {ActionUndo, 10}, {ActionCopy, 11}, {ActionPaste, 12}, {ActionEdit, 9},
-        {ActionRemove, 13}, {ActionPrint, 57}, {ActionPrintPreView, 38}, {ActionFileSave, 14}};
+        {undoAction_, 10}, {copyAction_, 11}, {pasteAction_, 12}, {editAction_, 9},
+        {removeAction_, 13}, {printAction_, 57}, {printPreviewAction_, 38}, {fileSaveAction_, 14}};
     // clang-format on
     for (const auto& [action, index] : glyphs)
         action->setIcon(ListIcon(ImageListId::MainImgListMain16, index));
-    ToolBarMain->addActions({ActionUndo, ActionCopy, ActionPaste, ActionEdit, ActionRemove});
-    ToolBarMain->addSeparator();
-    ToolBarMain->addActions({ActionPrint, ActionPrintPreView});
-    ToolBarMain->addSeparator();
-    ImpWebBtn = MakeNavButton(ToolBarMain, "ImpWebBtn", u"明細取込");
-    ImpWebBtn->setToolTip(
+    mainToolBar_->addActions({undoAction_, copyAction_, pasteAction_, editAction_, removeAction_});
+    mainToolBar_->addSeparator();
+    mainToolBar_->addActions({printAction_, printPreviewAction_});
+    mainToolBar_->addSeparator();
+    statementImportButton_ = MakeNavButton(mainToolBar_, "ImpWebBtn", u"明細取込");
+    statementImportButton_->setToolTip(
         Q(u"オンラインバンク明細表の取込|オンラインバンク電子明細表を取り込みます("
           u"ゆうちょ銀行、三菱UFJ銀行、三井住友銀行等、CSV形式対応銀行)。"));
-    ImpWebBtn->setEnabled(false);
-    ImpWebBtn->setIcon(ListIcon(ImageListId::MainImgListMain32, 9));
-    ImpWebBtn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    BtnEMoney = MakeNavButton(ToolBarMain, "BtnEMoney", u"電子マネー");
-    BtnEMoney->setToolTip(Q(u"電子マネーの履歴取込|"
-                            u"電子マネーの使用履歴を取り込みます。交通系カードでは乗下車駅名の取り"
-                            u"込みもできます(一部の交通機関を除く)。"));
-    BtnEMoney->setEnabled(false);
-    BtnEMoney->setIcon(ListIcon(ImageListId::MainImgListMain32, 10));
-    BtnEMoney->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    ToolBarMain->addWidget(ImpWebBtn);
-    ToolBarMain->addWidget(BtnEMoney);
-    auto* spacer = new QWidget(ToolBarMain);
+    statementImportButton_->setEnabled(false);
+    statementImportButton_->setIcon(ListIcon(ImageListId::MainImgListMain32, 9));
+    statementImportButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    eMoneyButton_ = MakeNavButton(mainToolBar_, "BtnEMoney", u"電子マネー");
+    eMoneyButton_->setToolTip(
+        Q(u"電子マネーの履歴取込|"
+          u"電子マネーの使用履歴を取り込みます。交通系カードでは乗下車駅名の取り"
+          u"込みもできます(一部の交通機関を除く)。"));
+    eMoneyButton_->setEnabled(false);
+    eMoneyButton_->setIcon(ListIcon(ImageListId::MainImgListMain32, 10));
+    eMoneyButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    mainToolBar_->addWidget(statementImportButton_);
+    mainToolBar_->addWidget(eMoneyButton_);
+    auto* spacer = new QWidget(mainToolBar_);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    ToolBarMain->addWidget(spacer);
-    PnlToday = new QLabel(ToolBarMain);
-    ToolBarMain->addWidget(PnlToday);
-    ToolBarMain->addWidget(BuildFontSizePanel());
+    mainToolBar_->addWidget(spacer);
+    todayLabel_ = Named(new QLabel(mainToolBar_), "PnlToday");
+    mainToolBar_->addWidget(todayLabel_);
+    mainToolBar_->addWidget(BuildFontSizePanel());
 }
 
 QWidget* TWTallvaneForm::BuildDateNavigation() {
-    PnlCalender = new QFrame(PnlMenuBar);
-    PnlCalender->setObjectName(QStringLiteral("PnlCalender"));
-    auto* row = new QHBoxLayout(PnlCalender);
+    dateNavigation_ = new QFrame(menuBarPanel_);
+    dateNavigation_->setObjectName(QStringLiteral("PnlCalender"));
+    auto* row = new QHBoxLayout(dateNavigation_);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
-    SpBtnLManth = MakeNavButton(PnlCalender, "SpBtnLManth", u"≪");
-    SpBtnLDay = MakeNavButton(PnlCalender, "SpBtnLDay", u"＜");
-    SpBtnNowDay = MakeNavButton(PnlCalender, "SpBtnNowDay", u"");
-    SpBtnNDay = MakeNavButton(PnlCalender, "SpBtnNDay", u"＞");
-    SpBtnNMonth = MakeNavButton(PnlCalender, "SpBtnNMonth", u"≫");
-    BtnGoToday = MakeNavButton(PnlCalender, "BtnGoToday", u"今日");
+    previousMonthButton_ = MakeNavButton(dateNavigation_, "SpBtnLManth", u"≪");
+    previousDayButton_ = MakeNavButton(dateNavigation_, "SpBtnLDay", u"＜");
+    currentDateButton_ = MakeNavButton(dateNavigation_, "SpBtnNowDay", u"");
+    nextDayButton_ = MakeNavButton(dateNavigation_, "SpBtnNDay", u"＞");
+    nextMonthButton_ = MakeNavButton(dateNavigation_, "SpBtnNMonth", u"≫");
+    goTodayButton_ = MakeNavButton(dateNavigation_, "BtnGoToday", u"今日");
     // The arrows are the control list's glyphs; the today button carries its lamp.
-    QToolButton* const arrows[] = {SpBtnLManth, SpBtnLDay, SpBtnNDay, SpBtnNMonth};
+    QToolButton* const arrows[] = {previousMonthButton_, previousDayButton_, nextDayButton_,
+                                   nextMonthButton_};
     for (int n = 0; n < 4; ++n) {
         arrows[n]->setIcon(ListIcon(ImageListId::MainImgListCtrl, 3 + n));
         arrows[n]->setToolButtonStyle(Qt::ToolButtonIconOnly);
     }
-    BtnGoToday->setIcon(TImageForm::Instance().Image(ImageCollectionId::Ctrl, u"LED"));
-    BtnGoToday->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    SpBtnLManth->setToolTip(Q(u"前へ"));
-    SpBtnNMonth->setToolTip(Q(u"次へ"));
-    SpBtnLDay->setToolTip(Q(u"前日"));
-    SpBtnNDay->setToolTip(Q(u"翌日"));
-    for (QWidget* w : {static_cast<QWidget*>(SpBtnLManth), static_cast<QWidget*>(SpBtnLDay),
-                       static_cast<QWidget*>(SpBtnNowDay), static_cast<QWidget*>(SpBtnNDay),
-                       static_cast<QWidget*>(SpBtnNMonth), static_cast<QWidget*>(BtnGoToday)})
+    goTodayButton_->setIcon(TImageForm::Instance().Image(ImageCollectionId::Ctrl, u"LED"));
+    goTodayButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    previousMonthButton_->setToolTip(Q(u"前へ"));
+    nextMonthButton_->setToolTip(Q(u"次へ"));
+    previousDayButton_->setToolTip(Q(u"前日"));
+    nextDayButton_->setToolTip(Q(u"翌日"));
+    for (QWidget* w :
+         {static_cast<QWidget*>(previousMonthButton_), static_cast<QWidget*>(previousDayButton_),
+          static_cast<QWidget*>(currentDateButton_), static_cast<QWidget*>(nextDayButton_),
+          static_cast<QWidget*>(nextMonthButton_), static_cast<QWidget*>(goTodayButton_)})
         row->addWidget(w);
-    connect(SpBtnLManth, &QToolButton::clicked, this, &TWTallvaneForm::SpBtnLMonthClick);
-    connect(SpBtnNMonth, &QToolButton::clicked, this, &TWTallvaneForm::SpBtnNMonthClick);
-    connect(SpBtnLDay, &QToolButton::clicked, this, &TWTallvaneForm::SpBtnLDayClick);
-    connect(SpBtnNDay, &QToolButton::clicked, this, &TWTallvaneForm::SpBtnNDayClick);
-    connect(SpBtnNowDay, &QToolButton::clicked, this, &TWTallvaneForm::SpBtnSelDateClick);
-    connect(BtnGoToday, &QToolButton::clicked, this, &TWTallvaneForm::SpBtnNowClick);
-    return PnlCalender;
+    connect(previousMonthButton_, &QToolButton::clicked, this, &TWTallvaneForm::SpBtnLMonthClick);
+    connect(nextMonthButton_, &QToolButton::clicked, this, &TWTallvaneForm::SpBtnNMonthClick);
+    connect(previousDayButton_, &QToolButton::clicked, this, &TWTallvaneForm::SpBtnLDayClick);
+    connect(nextDayButton_, &QToolButton::clicked, this, &TWTallvaneForm::SpBtnNDayClick);
+    connect(currentDateButton_, &QToolButton::clicked, this, &TWTallvaneForm::SpBtnSelDateClick);
+    connect(goTodayButton_, &QToolButton::clicked, this, &TWTallvaneForm::SpBtnNowClick);
+    return dateNavigation_;
 }
 
 QWidget* TWTallvaneForm::BuildWatchPanel() {
-    PnlWatch = MakePanel(this, "PnlWatch");
-    PnlWatch->setFixedHeight(41);
-    auto* column = new QVBoxLayout(PnlWatch);
+    watchPanel_ = MakePanel(this, "PnlWatch");
+    watchPanel_->setFixedHeight(41);
+    auto* column = new QVBoxLayout(watchPanel_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(1);
-    for (auto [panel, bar] : {std::pair{&PnlwBar0, &wBar0}, std::pair{&PnlwBar1, &wBar1}}) {
-        *panel = new QFrame(PnlWatch);
-        *bar = new QLabel(*panel);
+    for (auto [panel, bar, panelName, barName] :
+         {std::tuple{&watchBarPanel0_, &watchBar0_, "PnlwBar0", "wBar0"},
+          std::tuple{&watchBarPanel1_, &watchBar1_, "PnlwBar1", "wBar1"}}) {
+        *panel = Named(new QFrame(watchPanel_), panelName);
+        *bar = Named(new QLabel(*panel), barName);
         (*bar)->setAutoFillBackground(true);
         (*bar)->setGeometry(0, 0, 0, 20);
         column->addWidget(*panel);
     }
     // The captions lie over the bars, which show the share of the set amount.
-    for (auto [caption, panel, name] : {std::tuple{&wBarCaption0_, PnlwBar0, "wBarCaption0"},
-                                        std::tuple{&wBarCaption1_, PnlwBar1, "wBarCaption1"}}) {
+    for (auto [caption, panel, name] :
+         {std::tuple{&wBarCaption0_, watchBarPanel0_, "wBarCaption0"},
+          std::tuple{&wBarCaption1_, watchBarPanel1_, "wBarCaption1"}}) {
         *caption = new QLabel(panel);
         (*caption)->setObjectName(QString::fromLatin1(name));
         (*caption)->setGeometry(0, 0, 0, 20);
         (*caption)->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
-    PnlwBar0->installEventFilter(this);
-    PnlWatch->hide();
-    return PnlWatch;
+    watchBarPanel0_->installEventFilter(this);
+    watchPanel_->hide();
+    return watchPanel_;
 }
 
 QWidget* TWTallvaneForm::BuildFontSizePanel() {
-    PnlFontSize = MakePanel(this, "PnlFontSize");
-    auto* row = new QHBoxLayout(PnlFontSize);
+    fontSizePanel_ = MakePanel(this, "PnlFontSize");
+    auto* row = new QHBoxLayout(fontSizePanel_);
     row->setContentsMargins(2, 0, 2, 0);
-    SpBtnFon0 = MakeNavButton(PnlFontSize, "SpBtnFon0", u"文字");
-    SpBtnFon0->setEnabled(false); // the system settings dialog comes later
-    SpBtnFon1 = MakeSpeedButton(PnlFontSize, "SpBtnFon1", u"小", true);
-    SpBtnFon2 = MakeSpeedButton(PnlFontSize, "SpBtnFon2", u"中", true);
-    SpBtnFon3 = MakeSpeedButton(PnlFontSize, "SpBtnFon3", u"大", true);
-    SetTagOf(SpBtnFon1, 9);
-    SetTagOf(SpBtnFon2, 11);
-    SetTagOf(SpBtnFon3, 12);
-    row->addWidget(SpBtnFon0);
-    for (QToolButton* button : {SpBtnFon1, SpBtnFon2, SpBtnFon3}) {
+    systemFontButton_ = MakeNavButton(fontSizePanel_, "SpBtnFon0", u"文字");
+    systemFontButton_->setEnabled(false); // the system settings dialog comes later
+    smallFontButton_ = MakeSpeedButton(fontSizePanel_, "SpBtnFon1", u"小", true);
+    mediumFontButton_ = MakeSpeedButton(fontSizePanel_, "SpBtnFon2", u"中", true);
+    largeFontButton_ = MakeSpeedButton(fontSizePanel_, "SpBtnFon3", u"大", true);
+    SetTagOf(smallFontButton_, 9);
+    SetTagOf(mediumFontButton_, 11);
+    SetTagOf(largeFontButton_, 12);
+    row->addWidget(systemFontButton_);
+    for (QToolButton* button : {smallFontButton_, mediumFontButton_, largeFontButton_}) {
         row->addWidget(button);
         connect(button, &QToolButton::clicked, this, [this, button] { CngFontSizeClick(button); });
     }
-    return PnlFontSize;
+    return fontSizePanel_;
 }
 
 // ---------------------------------------------------------------- pages
 
 void TWTallvaneForm::BuildPages() {
-    MainPage = Named(new QTabWidget(this), "MainPage");
-    entryPage_ = new EntryPage(MainPage);
-    tablesPage_ = new TablesPage(MainPage);
+    mainPages_ = Named(new QTabWidget(this), "MainPage");
+    entryPage_ = new EntryPage(mainPages_);
+    tablesPage_ = new TablesPage(mainPages_);
     connect(tablesPage_, &TablesPage::dailyEntryRequested, this,
-            [this] { ShowDailyInput(ActionInput); });
+            [this] { ShowDailyInput(dailyInputAction_); });
     // The list's own tool bar carries the window's history, edit, balance
     // and CSV actions beside its row buttons.
     QToolBar* listBar = tablesPage_->ToolBar();
-    listBar->insertAction(listBar->actions().value(1), ActionShowHisory);
-    listBar->addActions({ActionEdit, ActionRemove, ActionViewValance, ActionExportCsv});
-    tablesPage_->SetMenuActions({ActionUndo, nullptr, ActionCopy, ActionPaste, ActionRemove,
-                                 ActionEdit, ActionCalcBalance, nullptr, ActionEventCreate,
-                                 ActionInput, ActionInputToday, nullptr, ActionShowHisory});
-    chartPage_ = new ChartPage(MainPage);
-    calendarPage_ = new CalendarPage(MainPage);
-    shoppingPage_ = new ShoppingPage(MainPage);
-    budgetPage_ = new BudgetPage(MainPage);
-    itemTreePage_ = new ItemTreePage(MainPage);
-    settingsPage_ = new SettingsPage(MainPage);
+    listBar->insertAction(listBar->actions().value(1), showHistoryAction_);
+    listBar->addActions({editAction_, removeAction_, viewBalanceAction_, exportCsvAction_});
+    tablesPage_->SetMenuActions({undoAction_, nullptr, copyAction_, pasteAction_, removeAction_,
+                                 editAction_, calcBalanceAction_, nullptr, eventCreateAction_,
+                                 dailyInputAction_, inputTodayAction_, nullptr,
+                                 showHistoryAction_});
+    chartPage_ = new ChartPage(mainPages_);
+    calendarPage_ = new CalendarPage(mainPages_);
+    shoppingPage_ = new ShoppingPage(mainPages_);
+    budgetPage_ = new BudgetPage(mainPages_);
+    itemTreePage_ = new ItemTreePage(mainPages_);
+    settingsPage_ = new SettingsPage(mainPages_);
     const std::pair<Page*, const char16_t*> tabs[] = {
         {entryPage_, u"家計簿をつける"}, {tablesPage_, u"集計表"},
         {chartPage_, u"グラフ　"},       {calendarPage_, u"カレンダー"},
@@ -557,50 +564,54 @@ void TWTallvaneForm::BuildPages() {
         {itemTreePage_, u"品名の管理"},  {settingsPage_, u"環境設定"},
     };
     for (const auto& [page, caption] : tabs) {
-        MainPage->addTab(page, QText(caption));
+        mainPages_->addTab(page, QText(caption));
         pages_.push_back(page);
     }
     shownPage_ = entryPage_;
     connect(entryPage_, &EntryPage::dateRequested, this, &TWTallvaneForm::SetCurrentBookDate);
     connect(entryPage_->Daily(), &DailyPage::watchPanelChanged, this,
             &TWTallvaneForm::UpdateWatchPanel);
-    connect(MainPage, &QTabWidget::currentChanged, this, &TWTallvaneForm::CurrentPageChanged);
+    connect(mainPages_, &QTabWidget::currentChanged, this, &TWTallvaneForm::CurrentPageChanged);
     ConnectCalendarPage();
-    editCommands_ = new EditCommands(*this,
-                                     {ActionUndo, ActionCopy, ActionPaste, ActionRemove, ActionEdit,
-                                      ActionCalcBalance, ActionMoveUp, ActionMoveDown, ActionInput},
-                                     {entryPage_, tablesPage_, calendarPage_});
+    editCommands_ = new EditCommands(*this, {undoAction_, copyAction_, pasteAction_, removeAction_,
+                                             editAction_, calcBalanceAction_, moveUpAction_,
+                                             moveDownAction_, dailyInputAction_});
+    connect(tablesPage_, &TablesPage::entryEditRequested, this, [this] {
+        if (editAction_->isEnabled())
+            editAction_->trigger();
+    });
 }
 
 // The calendar's tool bar and pop-up menu carry the window's commands; the
 // page asks for the caption of its view and for the diary.
 void TWTallvaneForm::ConnectCalendarPage() {
-    calendarPage_->SetToolBarActions(
-        ActionEventCreate, {ActionViewToday, ActionViewEvent, ActionEventDiary, ActionSet});
-    calendarPage_->SetMenuActions({ActionUndo, nullptr, ActionCopy, ActionPaste, ActionRemove,
-                                   ActionEdit, ActionCalcBalance, nullptr, ActionEventCreate,
-                                   ActionInput, ActionInputToday});
+    calendarPage_->SetToolBarActions(eventCreateAction_, {viewTodayAction_, viewEventAction_,
+                                                          eventDiaryAction_, bookSettingsAction_});
+    calendarPage_->SetMenuActions({undoAction_, nullptr, copyAction_, pasteAction_, removeAction_,
+                                   editAction_, calcBalanceAction_, nullptr, eventCreateAction_,
+                                   dailyInputAction_, inputTodayAction_});
     connect(calendarPage_, &CalendarPage::dateCaptionRequested, this,
             [this](int mode) { ShowCurrentDate(mode); });
     connect(calendarPage_, &CalendarPage::diaryRequested, this, [this] {
-        if (ActionEventDiary->isEnabled())
-            ActionEventDiary->trigger();
+        if (eventDiaryAction_->isEnabled())
+            eventDiaryAction_->trigger();
     });
 }
 
 // ---------------------------------------------------------------- book states
 
 void TWTallvaneForm::SetBookMenusVisible(bool visible) {
-    for (QMenu* menu : {MenuEdit, MenuView, MenuSettings})
+    for (QMenu* menu : {editMenu_, viewMenu_, settingsMenu_})
         menu->menuAction()->setVisible(visible);
 }
 
 void TWTallvaneForm::EnableFileActions(bool readOnly) {
     for (QAction* action :
-         {ActionFileSave, ActionPrint, ActionFileSaveAs, ActionFileNew, ActionPrintPreView,
-          ActionPrintSettings, ActionImport, ActionImportGoods, ActionImportCreateNew,
-          ActionImportEvent, ActionImportDiary, ActionExport, ActionExportGoods, ActionExportEvent,
-          ActionExportDiary, ActionBackupRestore, ActionGoodsCreate, ActionGoodsReNew})
+         {fileSaveAction_, printAction_, fileSaveAsAction_, fileNewAction_, printPreviewAction_,
+          printSettingsAction_, importAction_, importGoodsAction_, importCreateNewAction_,
+          importEventAction_, importDiaryAction_, exportAction_, exportGoodsAction_,
+          exportEventAction_, exportDiaryAction_, backupRestoreAction_, goodsCreateAction_,
+          goodsRenewAction_})
         action->setEnabled(!readOnly && IsBuilt(action));
 }
 
@@ -610,10 +621,10 @@ void TWTallvaneForm::ApplyOpenedBook() {
         return;
     QApplication::setApplicationDisplayName(QString());
     setWindowTitle(BookCaption(*book));
-    PnlCalender->show();
+    dateNavigation_->show();
     const PackedDate today = Today();
-    PnlToday->setText(QStringLiteral("Today:") + Q(FormatDate(today, u"WL")) + QStringLiteral("(") +
-                      Q(WeekdayName(today, 0)) + QStringLiteral(")"));
+    todayLabel_->setText(QStringLiteral("Today:") + Q(FormatDate(today, u"WL")) +
+                         QStringLiteral("(") + Q(WeekdayName(today, 0)) + QStringLiteral(")"));
     EnableFileActions(book->ReferenceMode());
     SetBookMenusVisible(true);
     book->EnsureBalanceAdjustItem();
@@ -622,11 +633,11 @@ void TWTallvaneForm::ApplyOpenedBook() {
     const ViewSettings& view = book->GetViewSettings();
     ApplyAppearance(*this, view.colorScheme);
     RestoreWindowPlacement(*this, view);
-    ActionViewMonth->setChecked(view.monthView != 0);
+    SetMonthViewChecked(view.monthView != 0);
     tablesPage_->ShowSpan(view.tablesSpan != 0);
     {
-        const QSignalBlocker quiet(MainPage);
-        MainPage->setCurrentWidget(entryPage_);
+        const QSignalBlocker quiet(mainPages_);
+        mainPages_->setCurrentWidget(entryPage_);
         shownPage_ = entryPage_;
     }
     for (Page* page : pages_)
@@ -637,7 +648,7 @@ void TWTallvaneForm::ApplyOpenedBook() {
     UpdateFileHistory();
     show();
     MainPageChange();
-    MainPage->show();
+    mainPages_->show();
 }
 
 void TWTallvaneForm::ShowStartPage(int startPage) {
@@ -646,8 +657,8 @@ void TWTallvaneForm::ShowStartPage(int startPage) {
     } else if (startPage == ViewSettings::kStartPageCalendarMonth ||
                startPage == ViewSettings::kStartPageCalendarSixMonths) {
         calendarPage_->ShowSpan(startPage == ViewSettings::kStartPageCalendarSixMonths);
-        const QSignalBlocker quiet(MainPage);
-        MainPage->setCurrentWidget(calendarPage_);
+        const QSignalBlocker quiet(mainPages_);
+        mainPages_->setCurrentWidget(calendarPage_);
         shownPage_ = calendarPage_;
     }
     // Any other start page is the daily entry page, shown already.
@@ -672,12 +683,12 @@ void TWTallvaneForm::ShowNoFileState() {
     for (Page* page : pages_)
         page->SetBook(nullptr);
     editCommands_->SetBook(nullptr);
-    MainPage->hide();
-    PnlCalender->hide();
-    PnlWatch->hide();
-    PnlToday->clear();
+    mainPages_->hide();
+    dateNavigation_->hide();
+    watchPanel_->hide();
+    todayLabel_->clear();
     EnableFileActions(true);
-    for (QAction* action : {ActionFileNew, ActionBackupRestore})
+    for (QAction* action : {fileNewAction_, backupRestoreAction_})
         action->setEnabled(IsBuilt(action));
     SetBookMenusVisible(false);
     if (CurrentBook() != nullptr) {
@@ -690,13 +701,13 @@ void TWTallvaneForm::ShowNoFileState() {
 }
 
 void TWTallvaneForm::ResetMainPages() {
-    for (QLabel* bar : {wBar0, wBar1, wBarCaption0_, wBarCaption1_}) {
+    for (QLabel* bar : {watchBar0_, watchBar1_, wBarCaption0_, wBarCaption1_}) {
         bar->clear();
         bar->resize(0, bar->height());
     }
     {
-        const QSignalBlocker quiet(MainPage);
-        MainPage->setCurrentWidget(entryPage_);
+        const QSignalBlocker quiet(mainPages_);
+        mainPages_->setCurrentWidget(entryPage_);
         shownPage_ = entryPage_;
     }
     entryPage_->ShowDailyInput();
@@ -709,7 +720,7 @@ void TWTallvaneForm::ResetMainPages() {
 void TWTallvaneForm::UpdateFileHistory() {
     const std::vector<RecentFileEntry> entries = RecentFileEntries(Process().settings);
     const QFontMetrics metrics(font());
-    for (std::size_t n = 0; n < entries.size() && n < std::size(ActionFH); ++n) {
+    for (std::size_t n = 0; n < entries.size() && n < std::size(recentFileActions_); ++n) {
         const RecentFileEntry& entry = entries[n];
         QString caption = Q(entry.prefix);
         if (entry.visible) {
@@ -717,8 +728,8 @@ void TWTallvaneForm::UpdateFileHistory() {
             caption += MinimizeName(Q(entry.path), metrics, kRecentFileWidth)
                            .replace(QLatin1Char('&'), QStringLiteral("&&"));
         }
-        ActionFH[n]->setText(caption);
-        ActionFH[n]->setVisible(entry.visible);
+        recentFileActions_[n]->setText(caption);
+        recentFileActions_[n]->setVisible(entry.visible);
     }
 }
 
@@ -730,16 +741,24 @@ void TWTallvaneForm::ActionFH1Execute(int tag) {
 
 void TWTallvaneForm::CurrentPageChanged(int) {
     MainPageChanging(shownPage_);
-    shownPage_ = MainPage->currentWidget();
+    shownPage_ = mainPages_->currentWidget();
     MainPageChange();
 }
 
+void TWTallvaneForm::HidePages() {
+    mainPages_->hide();
+}
+
+void TWTallvaneForm::SetMonthViewChecked(bool on) {
+    viewMonthAction_->setChecked(on);
+}
+
 void TWTallvaneForm::ShowPage(QWidget* page) {
-    MainPage->setCurrentWidget(page);
+    mainPages_->setCurrentWidget(page);
 }
 
 Page* TWTallvaneForm::CurrentPage() const {
-    return MainPage != nullptr ? qobject_cast<Page*>(MainPage->currentWidget()) : nullptr;
+    return mainPages_ != nullptr ? qobject_cast<Page*>(mainPages_->currentWidget()) : nullptr;
 }
 
 void TWTallvaneForm::StorePageEdits() {
@@ -753,17 +772,17 @@ Grid* TWTallvaneForm::ActiveGrid() const {
 }
 
 void TWTallvaneForm::ShowPageQuietly(QWidget* page) {
-    const QSignalBlocker quiet(MainPage);
-    MainPage->setCurrentWidget(page);
+    const QSignalBlocker quiet(mainPages_);
+    mainPages_->setCurrentWidget(page);
     shownPage_ = page;
     MainPageChange();
 }
 
 void TWTallvaneForm::ShowDailyInput(QAction* action) {
-    if (action != ActionInput)
+    if (action != dailyInputAction_)
         SpBtnNowClick();
-    if (MainPage->currentWidget() != entryPage_) {
-        MainPageChanging(MainPage->currentWidget());
+    if (mainPages_->currentWidget() != entryPage_) {
+        MainPageChanging(mainPages_->currentWidget());
         ShowPageQuietly(entryPage_);
     }
     entryPage_->ShowDailyInput();
@@ -775,18 +794,21 @@ void TWTallvaneForm::MainPageChanging(QWidget* leaving) {
 }
 
 void TWTallvaneForm::MainPageChange() {
-    for (QAction* action : {ActionPrint, ActionPrintPreView, ActionPrintSettings})
+    for (QAction* action : {printAction_, printPreviewAction_, printSettingsAction_})
         action->setEnabled(false);
-    SetDateButtons(SpBtnNowDay, BtnGoToday);
+    SetDateButtons(currentDateButton_, goTodayButton_);
     Page* page = CurrentPage();
-    if (CurrentBook() == nullptr || page == nullptr)
-        return;
-    if (const int mode = page->CaptionMode(); mode != 0)
-        ShowCurrentDate(mode);
-    page->Enter();
-    if (PagePrints(ShownPrintSource().page))
-        for (QAction* action : {ActionPrint, ActionPrintPreView, ActionPrintSettings})
-            action->setEnabled(true);
+    if (CurrentBook() != nullptr && page != nullptr) {
+        if (const int mode = page->CaptionMode(); mode != 0)
+            ShowCurrentDate(mode);
+        page->Enter();
+        if (page->Prints())
+            for (QAction* action : {printAction_, printPreviewAction_, printSettingsAction_})
+                action->setEnabled(true);
+    }
+    // The edit commands follow what the page shown now answers.
+    if (editCommands_ != nullptr)
+        editCommands_->UpdateEditActions();
 }
 
 // ---------------------------------------------------------------- date caption
@@ -805,17 +827,17 @@ void TWTallvaneForm::ShowCurrentDate(int mode) {
     if (book == nullptr || captionButton_ == nullptr)
         return;
     shownDate_ = book->CurrentDate();
-    SpBtnLDay->hide();
-    SpBtnNDay->hide();
+    previousDayButton_->hide();
+    nextDayButton_->hide();
     if (mode != 0)
         SetTagOf(captionButton_, mode);
     const int shownMode = TagOf(captionButton_);
     if (shownMode == kDateModeDay) {
-        SpBtnLDay->show();
-        SpBtnNDay->show();
+        previousDayButton_->show();
+        nextDayButton_->show();
     }
     captionButton_->setText(Q(DateModeCaption(*book, shownMode)));
-    PnlCalender->adjustSize();
+    dateNavigation_->adjustSize();
     FormResize();
     if (todayButton_ != nullptr) {
         const bool today = DateEqual(shownDate_, Today());
@@ -846,9 +868,9 @@ void TWTallvaneForm::SpBtnSelDateClick() {
     if (book == nullptr)
         return;
     TMDateForm& picker = MDateForm();
-    if (TagOf(SpBtnNowDay) == 0)
-        SetTagOf(SpBtnNowDay, TMDateForm::kDefaultMode);
-    picker.ShowDatePickerAt(SpBtnNowDay, book->CurrentDate(), false,
+    if (TagOf(currentDateButton_) == 0)
+        SetTagOf(currentDateButton_, TMDateForm::kDefaultMode);
+    picker.ShowDatePickerAt(currentDateButton_, book->CurrentDate(), false,
                             [this](PackedDate picked) { FormDblClick(picked); });
 }
 
@@ -889,15 +911,15 @@ void TWTallvaneForm::SpBtnNDayClick() {
 // ---------------------------------------------------------------- layout
 
 void TWTallvaneForm::FormResize() {
-    MainMenuBar->setGeometry(0, 0, PnlMenuBar->width(), PnlMenuBar->height());
-    const QSize size = PnlCalender->sizeHint();
+    menuBar_->setGeometry(0, 0, menuBarPanel_->width(), menuBarPanel_->height());
+    const QSize size = dateNavigation_->sizeHint();
     // Centred in the bar, but never over a menu caption: at narrow widths
     // the navigation moves right of the menus.
     const int left =
-        std::max((PnlMenuBar->width() - size.width()) / 2, MenusRight(*MainMenuBar) + kMenuGap);
-    PnlCalender->setGeometry(left, (PnlMenuBar->height() - size.height()) / 2, size.width(),
-                             size.height());
-    PnlCalender->raise();
+        std::max((menuBarPanel_->width() - size.width()) / 2, MenusRight(*menuBar_) + kMenuGap);
+    dateNavigation_->setGeometry(left, (menuBarPanel_->height() - size.height()) / 2, size.width(),
+                                 size.height());
+    dateNavigation_->raise();
 }
 
 void TWTallvaneForm::resizeEvent(QResizeEvent* event) {
@@ -937,9 +959,9 @@ void TWTallvaneForm::FormAfterMonitorDpiChanged() {
 }
 
 bool TWTallvaneForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == PnlMenuBar && event->type() == QEvent::Resize)
+    if (watched == menuBarPanel_ && event->type() == QEvent::Resize)
         FormResize();
-    if (watched == PnlwBar0 && event->type() == QEvent::Resize)
+    if (watched == watchBarPanel0_ && event->type() == QEvent::Resize)
         UpdateWatchPanel();
     return QMainWindow::eventFilter(watched, event);
 }
@@ -961,7 +983,7 @@ std::u16string WatchLabel(const IndicatorBody& watched, const TNode& item) {
 
 void TWTallvaneForm::UpdateWatchPanel() {
     dzCARGO* book = CurrentBook();
-    if (book == nullptr || PnlWatch->isHidden())
+    if (book == nullptr || watchPanel_->isHidden())
         return;
     const std::optional<IndicatorBody> watched[] = {ReadIndicatorBody(book->IndicatorRecord(1)),
                                                     ReadIndicatorBody(book->IndicatorRecord(2))};
@@ -973,7 +995,7 @@ void TWTallvaneForm::UpdateWatchPanel() {
     if ((watched[0] ? *watched[0] : *watched[1]).upToToday)
         last = Today();
     book->SumPeriodTotals(first, last, false);
-    QLabel* const bars[] = {wBar0, wBar1};
+    QLabel* const bars[] = {watchBar0_, watchBar1_};
     QLabel* const captions[] = {wBarCaption0_, wBarCaption1_};
     for (int n = 0; n < 2; ++n) {
         captions[n]->clear();
@@ -990,9 +1012,9 @@ void TWTallvaneForm::UpdateWatchPanel() {
             book->GetTotalPair(item, watched[n]->withSubtree, watched[n]->balance);
         const double value = watched[n]->balance ? totals[0] : totals[1];
         const WatchBarView view = WatchBarFor(WatchLabel(*watched[n], *item), value,
-                                              watched[n]->amount, PnlwBar0->width());
+                                              watched[n]->amount, watchBarPanel0_->width());
         captions[n]->setText(Q(view.caption));
-        captions[n]->resize(PnlwBar0->width(), bars[n]->height());
+        captions[n]->resize(watchBarPanel0_->width(), bars[n]->height());
         bars[n]->resize(view.width, bars[n]->height());
     }
 }
@@ -1069,9 +1091,9 @@ void TWTallvaneForm::ActionImportNetBankExecute(QObject* sender) {
     if (CurrentBook() == nullptr)
         return;
     StatementImportMode mode = StatementImportMode::File;
-    if (sender == ImpWebBtn)
+    if (sender == statementImportButton_)
         mode = StatementImportMode::Institution;
-    else if (sender == BtnEMoney)
+    else if (sender == eMoneyButton_)
         mode = StatementImportMode::EMoney;
     importCommand_->Execute(mode);
 }
@@ -1109,7 +1131,7 @@ int TWTallvaneForm::HelpTopicOfPage(int pageIndex) {
 }
 
 void TWTallvaneForm::FormHelp() {
-    ShowContextHelp(HelpTopicOfPage(MainPage->currentIndex()));
+    ShowContextHelp(HelpTopicOfPage(mainPages_->currentIndex()));
 }
 
 void TWTallvaneForm::CngFontSizeClick(QToolButton* button) {

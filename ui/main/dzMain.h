@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lib/PackedDate.h"
+#include "ui/widgets/ColorSchemes.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -34,9 +35,9 @@ class Page;
 class SettingsPage;
 class ShoppingPage;
 class TablesPage;
+struct ViewSettings;
 class PrintCommands;
 class StatementImportCommand;
-struct PrintSource;
 
 // The main window: the page control with every page, the menus and tool
 // bars, the date caption and its navigation, the watch panel and the
@@ -108,7 +109,7 @@ public:
     int WMStartImport();
     // The print preview's request: non-zero prints, zero draws the page; 1.
     int WMPreviewRequest(int wParam);
-    // The statement import: the tool buttons ImpWebBtn and BtnEMoney open
+    // The statement import: the tool buttons statementImportButton_ and eMoneyButton_ open
     // their modes, anything else (the menu, the start-up, a hand-over) the file's.
     void ActionImportNetBankExecute(QObject* sender);
     void ActionPrintExecute();
@@ -133,98 +134,18 @@ public:
     Grid* ActiveGrid() const;
     // The edit commands on the shown page's grid.
     EditCommands& Edits() const { return *editCommands_; }
-    // Font-size button marked current.
-    QToolButton* MarkedSizeButton = nullptr;
-
-    // --- controls ---
-    QWidget* PnlMenuBar;
-    QMenuBar* MainMenuBar;
-    QFrame* PnlCalender;
-    QToolButton* SpBtnLManth;
-    QToolButton* SpBtnLDay;
-    QToolButton* SpBtnNowDay;
-    QToolButton* SpBtnNDay;
-    QToolButton* SpBtnNMonth;
-    QToolButton* BtnGoToday;
-    QLabel* PnlToday;
-    QToolBar* ToolBarMain;
-    QToolButton* ImpWebBtn;
-    QToolButton* BtnEMoney;
-    QFrame* PnlWatch;
-    QFrame* PnlwBar0;
-    QFrame* PnlwBar1;
-    QLabel* wBar0;
-    QLabel* wBar1;
-    QFrame* PnlFontSize;
-    QToolButton* SpBtnFon0;
-    QToolButton* SpBtnFon1;
-    QToolButton* SpBtnFon2;
-    QToolButton* SpBtnFon3;
-
-    QTabWidget* MainPage;
-
-    // --- actions ---
-    QAction* ActionFileOpen;
-    QAction* ActionFileSave;
-    QAction* ActionFileSaveAs;
-    QAction* ActionFileNew;
-    QAction* ActionPrint;
-    QAction* ActionPrintPreView;
-    QAction* ActionPrintSettings;
-    QAction* ActionImport;
-    QAction* ActionImportGoods;
-    QAction* ActionImportCreateNew;
-    QAction* ActionImportEvent;
-    QAction* ActionImportDiary;
-    QAction* ActionExport;
-    QAction* ActionExportGoods;
-    QAction* ActionExportEvent;
-    QAction* ActionExportDiary;
-    QAction* ActionBackupRestore;
-    QAction* ActionGoodsCreate;
-    QAction* ActionGoodsCreateMyDocument;
-    QAction* ActionGoodsCreateAllDocument;
-    QAction* ActionGoodsReNew;
-    QAction* ActionFH[4];
-    QAction* ActionExit;
-    QAction* ActionInputToday;
-    QAction* ActionInputRecipt;
-    QAction* ActionEventCreate;
-    QAction* ActionEventDiary;
-    QAction* ActionFixedInput;
-    QAction* ActionFixedEdit;
-    QAction* ActionImportNetBank;
-    QAction* ActionInput;
-    QAction* ActionView2;
-    QAction* ActionView3;
-    QAction* ActionView4;
-    QAction* ActionViewSList;
-    QAction* ActionViewMonth;
-    QAction* ActionViewCenter;
-    QAction* ActionViewEvent;
-    QAction* ActionViewToday;
-    QAction* ActionViewValance;
-    QAction* ActionSet;
-    QAction* ActionPassWord;
-    QAction* ActionSetEnv;
-    QAction* ActionHelp;
-    QAction* ActionGoWebSite;
-    QAction* ActionCheckUpdate;
-    QAction* ActionVersion;
-    QAction* ActionSearch;
-    QAction* ActionExportCsv;
-    QAction* ActionShowHisory;
-    QAction* ActionUndo;
-    QAction* ActionCopy;
-    QAction* ActionPaste;
-    QAction* ActionRemove;
-    QAction* ActionEdit;
-    QAction* ActionCalcBalance;
-    QAction* ActionMoveUp;
-    QAction* ActionMoveDown;
-    QMenu* MenuEdit;
-    QMenu* MenuView;
-    QMenu* MenuSettings;
+    // The font-size button marked current; null before the first appearance.
+    QToolButton* MarkedSizeButton() const { return markedSizeButton_; }
+    // The window's own colours, fonts and, with `view`, the book's view
+    // switches (Appearance).
+    void ApplyWindowAppearance(const ColorScheme& scheme, const ViewSettings* view);
+    // The month view's menu check follows the book's setting.
+    void SetMonthViewChecked(bool on);
+    // The pages hidden while the book is being closed.
+    void HidePages();
+    // The pages that show what an import or a fixed-charge entry adds: the
+    // daily entry sub-page, the tables and the chart.
+    bool DailyOrSummaryShown() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -232,6 +153,100 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // Font-size button marked current.
+    QToolButton* markedSizeButton_ = nullptr;
+
+    // --- controls: each carries its form name as objectName ---
+    QWidget* menuBarPanel_ = nullptr;
+    QMenuBar* menuBar_ = nullptr;
+    QFrame* dateNavigation_ = nullptr;
+    QToolButton* previousMonthButton_ = nullptr;
+    QToolButton* previousDayButton_ = nullptr;
+    QToolButton* currentDateButton_ = nullptr;
+    QToolButton* nextDayButton_ = nullptr;
+    QToolButton* nextMonthButton_ = nullptr;
+    QToolButton* goTodayButton_ = nullptr;
+    QLabel* todayLabel_ = nullptr;
+    QToolBar* mainToolBar_ = nullptr;
+    QToolButton* statementImportButton_ = nullptr;
+    QToolButton* eMoneyButton_ = nullptr;
+    QFrame* watchPanel_ = nullptr;
+    QFrame* watchBarPanel0_ = nullptr;
+    QFrame* watchBarPanel1_ = nullptr;
+    QLabel* watchBar0_ = nullptr;
+    QLabel* watchBar1_ = nullptr;
+    QFrame* fontSizePanel_ = nullptr;
+    QToolButton* systemFontButton_ = nullptr;
+    QToolButton* smallFontButton_ = nullptr;
+    QToolButton* mediumFontButton_ = nullptr;
+    QToolButton* largeFontButton_ = nullptr;
+
+    QTabWidget* mainPages_ = nullptr;
+
+    // --- actions ---
+    QAction* fileOpenAction_ = nullptr;
+    QAction* fileSaveAction_ = nullptr;
+    QAction* fileSaveAsAction_ = nullptr;
+    QAction* fileNewAction_ = nullptr;
+    QAction* printAction_ = nullptr;
+    QAction* printPreviewAction_ = nullptr;
+    QAction* printSettingsAction_ = nullptr;
+    QAction* importAction_ = nullptr;
+    QAction* importGoodsAction_ = nullptr;
+    QAction* importCreateNewAction_ = nullptr;
+    QAction* importEventAction_ = nullptr;
+    QAction* importDiaryAction_ = nullptr;
+    QAction* exportAction_ = nullptr;
+    QAction* exportGoodsAction_ = nullptr;
+    QAction* exportEventAction_ = nullptr;
+    QAction* exportDiaryAction_ = nullptr;
+    QAction* backupRestoreAction_ = nullptr;
+    QAction* goodsCreateAction_ = nullptr;
+    QAction* goodsCreateMyDocumentAction_ = nullptr;
+    QAction* goodsCreateAllDocumentAction_ = nullptr;
+    QAction* goodsRenewAction_ = nullptr;
+    QAction* recentFileActions_[4] = {};
+    QAction* exitAction_ = nullptr;
+    QAction* inputTodayAction_ = nullptr;
+    QAction* inputReceiptAction_ = nullptr;
+    QAction* eventCreateAction_ = nullptr;
+    QAction* eventDiaryAction_ = nullptr;
+    QAction* fixedInputAction_ = nullptr;
+    QAction* fixedEditAction_ = nullptr;
+    QAction* importNetBankAction_ = nullptr;
+    QAction* dailyInputAction_ = nullptr;
+    QAction* tablesPageAction_ = nullptr;
+    QAction* chartPageAction_ = nullptr;
+    QAction* calendarPageAction_ = nullptr;
+    QAction* shoppingPageAction_ = nullptr;
+    QAction* viewMonthAction_ = nullptr;
+    QAction* viewCenterAction_ = nullptr;
+    QAction* viewEventAction_ = nullptr;
+    QAction* viewTodayAction_ = nullptr;
+    QAction* viewBalanceAction_ = nullptr;
+    QAction* bookSettingsAction_ = nullptr;
+    QAction* passwordAction_ = nullptr;
+    QAction* environmentSettingsAction_ = nullptr;
+    QAction* helpAction_ = nullptr;
+    QAction* goWebSiteAction_ = nullptr;
+    QAction* checkUpdateAction_ = nullptr;
+    QAction* versionAction_ = nullptr;
+    QAction* searchAction_ = nullptr;
+    QAction* exportCsvAction_ = nullptr;
+    QAction* showHistoryAction_ = nullptr;
+    QAction* undoAction_ = nullptr;
+    QAction* copyAction_ = nullptr;
+    QAction* pasteAction_ = nullptr;
+    QAction* removeAction_ = nullptr;
+    QAction* editAction_ = nullptr;
+    QAction* calcBalanceAction_ = nullptr;
+    QAction* moveUpAction_ = nullptr;
+    QAction* moveDownAction_ = nullptr;
+    QMenu* editMenu_ = nullptr;
+    QMenu* viewMenu_ = nullptr;
+    QMenu* settingsMenu_ = nullptr;
+
+    void ApplyViewSwitches(const ViewSettings& view);
     void BuildActions();
     void BuildMenus();
     void BuildToolBar();
@@ -244,8 +259,6 @@ private:
     void BuildCommandUnits();
     // The print, dialog, import and export commands.
     void ConnectCommands();
-    PrintSource ShownPrintSource() const;
-    bool DailyOrSummaryShown() const;
     void ShowDailyInput(QAction* action);
     void ShowPageQuietly(QWidget* page);
     void EnableFileActions(bool readOnly);

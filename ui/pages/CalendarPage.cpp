@@ -7,6 +7,7 @@
 #include "store/format/EventBody.h"
 #include "store/format/RecordKind.h"
 #include "store/records/BodyAccess.h"
+#include "ui/pages/EntryGridCommands.h"
 #include "ui/widgets/ColorSchemes.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/DateNavigation.h"
@@ -495,7 +496,7 @@ void CalendarPage::CalEditSpBtnClick() {
     editedPlan_ = SelectedPlan();
     if (editedPlan_ != nullptr)
         emit planDialogRequested(editedPlan_);
-    emit editActionsChanged();
+    emit commandsChanged();
 }
 
 void CalendarPage::CalRemoveSpBtnClick() {
@@ -505,7 +506,7 @@ void CalendarPage::CalRemoveSpBtnClick() {
     M_TAG* plan = SelectedPlan();
     if (plan != nullptr && Book()->DeleteEvent(plan, true))
         RedrawCalendar();
-    emit editActionsChanged();
+    emit commandsChanged();
 }
 
 void CalendarPage::popEditPlanClick(QAction* item) {
@@ -545,7 +546,7 @@ void CalendarPage::FillPlanMenu(const DayInfo& day) {
 // ---------------------------------------------------------------- grid events
 
 void CalendarPage::SelectDay(const DayInfo& day) {
-    emit editActionsChanged();
+    emit commandsChanged();
     Book()->SetCurrentDate(day.date);
     emit currentDateChanged();
 }
@@ -627,7 +628,7 @@ void CalendarPage::CalGridDragDrop(const QPoint& cell) {
     Book()->SetCurrentDate(target);
     emit currentDateChanged();
     RedrawCalendar();
-    emit editActionsChanged();
+    emit commandsChanged();
 }
 
 void CalendarPage::CalGridDblClick() {
@@ -882,6 +883,60 @@ void CalendarPage::DrawMonthDayRow(QPainter& painter, const GridCell& cell, cons
 void CalendarPage::ShowSpan(bool sixMonths) {
     monthButton_->setChecked(!sixMonths);
     sixMonthButton_->setChecked(sixMonths);
+}
+
+// ---------------------------------------------------------------- commands
+
+EditCommandState CalendarPage::EditState() const {
+    if (Book() == nullptr)
+        return {};
+    EditCommandState state;
+    state.edit = true; // the plans dialog: the selected plan, or a new one
+    state.undo = !Book()->UndoBuffer().IsEmpty();
+    state.paste = !Book()->CopyBuffer().IsEmpty();
+    state.copy = state.remove = SelectedPlan() != nullptr;
+    state.dailyInput = true;
+    return state;
+}
+
+QWidget* CalendarPage::CommandControl() const {
+    return grid_;
+}
+
+void CalendarPage::UndoCommand() {
+    if (Book() != nullptr)
+        UndoLastEdit(*Book());
+}
+
+void CalendarPage::CopyCommand() {
+    if (Book() != nullptr)
+        CopyRecord(*Book(), SelectedPlan());
+}
+
+void CalendarPage::PasteCommand() {
+    // Only a copied plan or holiday (the event kinds) is pasted here.
+    constexpr std::int32_t kLastEventKind = 12;
+    constexpr int kPasteMode = 1;
+    dzCARGO* book = Book();
+    if (book == nullptr || book->CopyBuffer().IsEmpty() || book->CopyBuffer().kind > kLastEventKind)
+        return;
+    book->ApplyEditBuffer(SelectedPlan(), kPasteMode);
+}
+
+void CalendarPage::EditCommand() {
+    emit planDialogRequested(SelectedPlan());
+}
+
+void CalendarPage::RemoveCommand() {
+    CalRemoveSpBtnClick();
+}
+
+std::u16string CalendarPage::PrintJobTitle() const {
+    if (DateMode() == kDateModeMonth) {
+        const int month = Book() != nullptr ? DateMonth(Book()->CurrentDate()) : 0;
+        return QString::number(month).toStdU16String() + u"月カレンダー";
+    }
+    return u"６ヶ月カレンダー";
 }
 
 } // namespace zl

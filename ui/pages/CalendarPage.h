@@ -77,6 +77,19 @@ public:
     // The date mode of the view shown: 10 the month, 60 six months.
     int DateMode() const;
 
+    // The window's commands on the plan or personal holiday of the pressed cell.
+    EditCommandState EditState() const override;
+    QWidget* CommandControl() const override;
+    void UndoCommand() override;
+    void CopyCommand() override;
+    void PasteCommand() override;
+    void EditCommand() override;
+    void RemoveCommand() override;
+    // The calendars print; their report is not built yet.
+    bool Prints() const override { return true; }
+    // The title of the print job of the calendar shown.
+    std::u16string PrintJobTitle() const;
+
 signals:
     // The page asks for the date caption in a date mode (10 month, 60 six months).
     void dateCaptionRequested(int mode);
@@ -86,8 +99,6 @@ signals:
     void diaryRequested();
     // The plans dialog is asked for with this plan or personal holiday.
     void planDialogRequested(M_TAG* plan);
-    // The edit commands should look again at what they can do.
-    void editActionsChanged();
 
 protected:
     void BookChanged(const BookChange& change) override;

@@ -1,14 +1,20 @@
 #include "ui/pages/EntryPage.h"
 
 #include "lib/AppUtils.h"
+#include "print/PrintJob.h"
 #include "store/book/dzCargo.h"
+#include "ui/dialogs/MCalc.h"
+#include "ui/dialogs/dzEditGoods.h"
 #include "ui/pages/DailyPage.h"
+#include "ui/pages/EntryGridCommands.h"
 #include "ui/pages/InputPanel.h"
 #include "ui/pages/ReceiptPage.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/DateNavigation.h"
+#include "ui/widgets/Grid.h"
 
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -50,6 +56,9 @@ EntryPage::EntryPage(QWidget* parent) : Page(parent) {
             ShowSubPage(dailyPage_);
     });
     connect(receiptButton_, &QToolButton::clicked, this, [this] { ShowSubPage(receiptPage_); });
+    for (Grid* grid : {dailyPage_->DayGrid(), receiptPage_->LineGrid()})
+        connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                &Page::commandsChanged);
 }
 
 void EntryPage::SetBook(dzCARGO* book) {
@@ -123,6 +132,7 @@ void EntryPage::ShowSubPage(QWidget* page) {
 }
 
 void EntryPage::InputPageControlChange() {
+    emit commandsChanged();
     const bool daily = subPages_->currentWidget() == dailyPage_;
     (daily ? dailyButton_ : receiptButton_)->setChecked(true);
     inputPanel_->SetDailyMode(daily);
@@ -143,6 +153,121 @@ void EntryPage::ShowReceiptAccountShop(std::int32_t account, std::int32_t shop) 
         book != nullptr && shop != 0 ? book->GetShopOrTagText(shop, 70) : std::nullopt;
     receiptPage_->SetAccountShopLabels(account, accountName, shop,
                                        shopName ? QText(*shopName) : QString());
+}
+
+// ---------------------------------------------------------------- commands
+
+int EntryPage::SelectedRow() const {
+    return std::max(0, ActiveGrid()->Row());
+}
+
+M_TAG* EntryPage::SelectedEntry() const {
+    if (Book() == nullptr)
+        return nullptr;
+    if (DailyInputShown())
+        return dailyPage_->EntryOfRow(SelectedRow());
+    return Book()->PendingReceiptLines().Get(SelectedRow());
+}
+
+EditCommandState EntryPage::EditState() const {
+    if (Book() == nullptr)
+        return {};
+    EditCommandState state;
+    if (DailyInputShown()) {
+        state = EntryGridEditState(*Book(), SelectedEntry(), true);
+    } else {
+        // The pending lines are not in the book yet: nothing to copy or undo.
+        state.edit = true;
+        state.remove = true;
+    }
+    state.dailyInput = false;
+    return state;
+}
+
+QWidget* EntryPage::CommandControl() const {
+    return ActiveGrid();
+}
+
+void EntryPage::UndoCommand() {
+    if (Book() != nullptr && DailyInputShown())
+        UndoLastEdit(*Book());
+}
+
+void EntryPage::CopyCommand() {
+    if (Book() != nullptr && DailyInputShown())
+        CopyRecord(*Book(), SelectedEntry());
+}
+
+void EntryPage::PasteCommand() {
+    if (Book() != nullptr && DailyInputShown())
+        PasteEntry(*Book(), SelectedEntry(), 0);
+}
+
+void EntryPage::EditCommand() {
+    if (Book() == nullptr)
+        return;
+    if (DailyInputShown()) {
+        EditEntry(SelectedEntry());
+    } else if (M_TAG* line = SelectedEntry()) {
+        HideCalculator();
+        ShowEditGoodsDialog(line, TEditGoodsForm::kReceiptLine);
+    }
+}
+
+void EntryPage::RemoveCommand() {
+    if (Book() == nullptr)
+        return;
+    if (DailyInputShown())
+        RemoveEntry(*Book(), SelectedEntry());
+    else
+        RemoveReceiptLine();
+}
+
+void EntryPage::RemoveReceiptLine() {
+    M_TAG* line = SelectedEntry();
+    if (line == nullptr || !ConfirmEntryRemoval(*Book(), line))
+        return;
+    // A receipt line is not yet in the book: its removal is not undone.
+    Book()->PendingReceiptLines().Remove(SelectedRow());
+    Book()->DeleteEntry(line, false);
+}
+
+void EntryPage::CalcBalanceCommand() {
+    if (Book() != nullptr && DailyInputShown())
+        AdjustBalance(*Book(), SelectedEntry());
+}
+
+void EntryPage::SelectDayEntry(M_TAG* entry) {
+    Grid* grid = dailyPage_->DayGrid();
+    for (int row = 1; row < grid->RowCount(); ++row) {
+        M_TAG* shown = dailyPage_->EntryOfRow(row);
+        if (shown == entry)
+            grid->SetCurrentCell(std::max(0, grid->Col()), row);
+        if (shown == entry || shown == nullptr)
+            return;
+    }
+}
+
+void EntryPage::MoveUpCommand() {
+    if (Book() == nullptr || !DailyInputShown() || SelectedRow() < 2)
+        return;
+    M_TAG* entry = SelectedEntry();
+    if (MoveEntryUp(*Book(), entry, dailyPage_->EntryOfRow(SelectedRow() - 1)))
+        SelectDayEntry(entry);
+}
+
+void EntryPage::MoveDownCommand() {
+    if (Book() == nullptr || !DailyInputShown())
+        return;
+    M_TAG* entry = SelectedEntry();
+    if (MoveEntryDown(*Book(), entry, dailyPage_->EntryOfRow(SelectedRow() + 1)))
+        SelectDayEntry(entry);
+}
+
+std::optional<Report> EntryPage::PrintedReport() {
+    if (Book() == nullptr)
+        return std::nullopt;
+    return DailyCashBookReport(*Book());
 }
 
 } // namespace zl

@@ -11,6 +11,7 @@ class QToolButton;
 namespace zl {
 
 class DailyPage;
+class M_TAG;
 class InputPanel;
 class ReceiptPage;
 
@@ -29,6 +30,21 @@ public:
     Grid* ActiveGrid() const override;
     void ApplyAppearance(const ColorScheme& scheme, const QFont& font) override;
 
+    // The window's commands on the day grid or on the receipt's pending lines.
+    EditCommandState EditState() const override;
+    QWidget* CommandControl() const override;
+    void UndoCommand() override;
+    void CopyCommand() override;
+    void PasteCommand() override;
+    void EditCommand() override;
+    void RemoveCommand() override;
+    void CalcBalanceCommand() override;
+    void MoveUpCommand() override;
+    void MoveDownCommand() override;
+    // The daily cash book of the current day.
+    bool Prints() const override { return true; }
+    std::optional<Report> PrintedReport() override;
+
     // The daily sub-page shown (the entry commands of the menus).
     void ShowDailyInput();
     bool DailyInputShown() const;
@@ -36,9 +52,8 @@ public:
     void ShowReceiptInput();
     // The daily sub-page's caption (the accounting month and period).
     void SetDailyCaption(const QString& caption);
-    // The sub-pages, for the edit commands on their grids.
+    // The daily sub-page (the window follows its watch panel notice).
     DailyPage* Daily() const { return dailyPage_; }
-    ReceiptPage* Receipt() const { return receiptPage_; }
 
 signals:
     // The page asks the window to show another date.
@@ -48,6 +63,12 @@ private:
     void InputPageControlChange();
     void ShowSubPage(QWidget* page);
     void ShowReceiptAccountShop(std::int32_t account, std::int32_t shop);
+    // The selected row of the shown grid (1 the first entry; 0 none) and
+    // its entry or pending receipt line.
+    int SelectedRow() const;
+    M_TAG* SelectedEntry() const;
+    void SelectDayEntry(M_TAG* entry);
+    void RemoveReceiptLine();
 
     QToolButton* dailyButton_;
     QToolButton* receiptButton_;

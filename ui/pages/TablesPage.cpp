@@ -8,7 +8,9 @@
 #include "store/format/RecordKind.h"
 #include "store/format/ShopRecord.h"
 #include "store/records/BodyAccess.h"
+#include "ui/pages/EntryGridCommands.h"
 #include "ui/pages/LedgerModel.h"
+#include "ui/pages/ListExport.h"
 #include "ui/pages/SummaryGrid.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/DateNavigation.h"
@@ -22,6 +24,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -181,6 +184,9 @@ TablesPage::TablesPage(QWidget* parent) : Page(parent) {
         "見出し行をクリックするとその列の内容で整列します。"));
     connect(listGrid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { ListGridFixedCellClick(column); });
+    connect(listGrid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &Page::commandsChanged);
+    connect(listGrid_, &QAbstractItemView::doubleClicked, this, &TablesPage::entryEditRequested);
     listGrid_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(listGrid_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { ListGridMouseDown(at); });
@@ -328,6 +334,7 @@ void TablesPage::BtnListClick(QToolButton* sender) {
 }
 
 void TablesPage::ShowViewMode() {
+    emit commandsChanged();
     if (Book() == nullptr)
         return;
     const bool ledger = IsLedgerMode();
@@ -780,6 +787,84 @@ void TablesPage::ApplyAppearance(const ColorScheme& c, const QFont& f) {
     for (int i = 0; i < selectionBox_->count(); ++i)
         selectionBox_->item(i)->setSizeHint(QSize(0, itemHeight));
     selectionBox_->setProperty("itemHeight", itemHeight);
+}
+
+// ---------------------------------------------------------------- commands
+
+EditCommandState TablesPage::EditState() const {
+    if (Book() == nullptr)
+        return {};
+    EditCommandState state;
+    // The search results keep their entries (the list cannot lose one here).
+    if (IsLedgerMode())
+        state = EntryGridEditState(*Book(), CurrentEntry(), mode_ != kSearchMode);
+    state.dailyInput = true;
+    return state;
+}
+
+QWidget* TablesPage::CommandControl() const {
+    if (IsLedgerMode())
+        return listGrid_;
+    return ActiveGrid();
+}
+
+void TablesPage::UndoCommand() {
+    if (Book() != nullptr && IsLedgerMode())
+        UndoLastEdit(*Book());
+}
+
+void TablesPage::CopyCommand() {
+    if (Book() != nullptr && IsLedgerMode())
+        CopyRecord(*Book(), CurrentEntry());
+}
+
+void TablesPage::PasteCommand() {
+    if (Book() != nullptr && IsLedgerMode())
+        PasteEntry(*Book(), CurrentEntry(), ShownAccountId());
+}
+
+void TablesPage::EditCommand() {
+    if (Book() != nullptr && IsLedgerMode())
+        EditEntry(CurrentEntry());
+}
+
+void TablesPage::RemoveCommand() {
+    if (Book() != nullptr && IsLedgerMode() && mode_ != kSearchMode)
+        RemoveEntry(*Book(), CurrentEntry());
+}
+
+void TablesPage::CalcBalanceCommand() {
+    if (Book() != nullptr && IsLedgerMode())
+        AdjustBalance(*Book(), CurrentEntry());
+}
+
+std::u16string TablesPage::PrintJobTitle() const {
+    if (mode_ == kAccountMode)
+        return u"口座別出納簿";
+    if (Book() != nullptr && (mode_ == kDailyMode || mode_ == kSixMonthMode)) {
+        const ViewSettings& view = Book()->GetViewSettings();
+        const int monthIndex =
+            FiscalMonthIndex(Book()->CurrentDate(), view.fiscalStartMonth, view.closingDay);
+        return std::u16string(HalfYearName(monthIndex, view.halfYearNames)) + u"収支一覧表";
+    }
+    if (mode_ == kTwelveMonthMode)
+        return u"年間月収支一覧表";
+    return u"印刷中";
+}
+
+std::optional<Report> TablesPage::PrintedReport() {
+    if (Book() == nullptr || mode_ != kAccountMode)
+        return std::nullopt;
+    return Report{PrintJobTitle(), AccountCashBookReport(*Book(), viewPeriodDate_).paint};
+}
+
+bool TablesPage::Exports() const {
+    return Book() != nullptr && (mode_ == kAccountMode || mode_ == kShopMode);
+}
+
+void TablesPage::ExportCommand(QWidget& window) {
+    if (Exports())
+        ExportLedgerList(window, *this);
 }
 
 } // namespace zl

@@ -72,6 +72,26 @@ public:
 
     Grid* ActiveGrid() const override;
 
+    // The window's commands on the entry of the ledger list shown; the
+    // summary tables offer only the daily entry.
+    EditCommandState EditState() const override;
+    QWidget* CommandControl() const override;
+    void UndoCommand() override;
+    void CopyCommand() override;
+    void PasteCommand() override;
+    void EditCommand() override;
+    void RemoveCommand() override;
+    void CalcBalanceCommand() override;
+    // The account cash book in the account mode; the other lists have no
+    // report of their own yet.
+    bool Prints() const override { return true; }
+    std::optional<Report> PrintedReport() override;
+    // The title of the print job of the list shown ("印刷中" where none prints).
+    std::u16string PrintJobTitle() const;
+    // The list export of an account's or a shop's ledger.
+    bool Exports() const override;
+    void ExportCommand(QWidget& window) override;
+
     int CurrentMode() const { return mode_; }
     PackedDate ViewPeriodDate() const { return viewPeriodDate_; }
     // The ledger list (shown in the ledger modes) and its current entry.
@@ -95,6 +115,9 @@ signals:
     void dailyEntryRequested();
     // A row of the summary tables was clicked that has no rows below it.
     void nodePointed(TNode* node);
+    // An entry of the ledger list was double-clicked: the window's edit
+    // command is asked for.
+    void entryEditRequested();
 
 private:
     void BuildToolBar();

@@ -1,4 +1,4 @@
-#include "ui/main/ListExport.h"
+#include "ui/pages/ListExport.h"
 
 #include "lib/AppUtils.h"
 #include "lib/CsvTable.h"
@@ -95,7 +95,7 @@ bool WriteCsvTable(const std::u16string& path,
 }
 
 void ExportLedgerList(QWidget& form, const TablesPage& page) {
-    const dzCARGO* book = CurrentBook();
+    const dzCARGO* book = page.Book();
     if (book == nullptr || (page.CurrentMode() != TablesPage::kAccountMode &&
                             page.CurrentMode() != TablesPage::kShopMode))
         return;
