@@ -521,7 +521,10 @@ std::unique_ptr<M_TAG> BookLedger::TakePendingEntry(M_TAG* line) {
 M_TAG* BookLedger::InsertPendingEntry(M_TAG* line) {
     const dzCARGO::ChangeScope scope(book_);
     std::unique_ptr<M_TAG> entry = TakePendingEntry(line);
-    return entry != nullptr ? InsertEntry(std::move(entry)) : nullptr;
+    if (entry == nullptr)
+        return nullptr;
+    TNode* item = tree_.FindById(entry->kind);
+    return item != nullptr ? InsertNewEntry(item, std::move(entry)) : InsertEntry(std::move(entry));
 }
 
 void BookLedger::DiscardPendingEntries() {

@@ -23,6 +23,7 @@
 #include "ui/pages/DailyPage.h"
 #include "ui/pages/EntryPage.h"
 #include "ui/pages/ItemTreePage.h"
+#include "ui/pages/ReceiptPage.h"
 #include "ui/pages/SettingsPage.h"
 #include "ui/pages/ShoppingPage.h"
 #include "ui/pages/TablesPage.h"
@@ -561,6 +562,8 @@ void TWTallvaneForm::BuildPages() {
     shownPage_ = entryPage_;
     connect(entryPage_, &EntryPage::dateRequested, this, &TWTallvaneForm::SetCurrentBookDate);
     connect(entryPage_->Daily(), &DailyPage::watchPanelChanged, this,
+            &TWTallvaneForm::UpdateWatchPanel);
+    connect(entryPage_->Receipt(), &ReceiptPage::watchPanelChanged, this,
             &TWTallvaneForm::UpdateWatchPanel);
     connect(MainPage, &QTabWidget::currentChanged, this, &TWTallvaneForm::CurrentPageChanged);
     ConnectCalendarPage();
