@@ -155,8 +155,6 @@ ReceiptPage::ReceiptPage(InputPanel& panel, QWidget* parent) : QWidget(parent), 
     auto* header = new QHBoxLayout;
     accountLabel_ = Named(new QLabel(this), "AccountName");
     shopLabel_ = Named(new QLabel(this), "ShopName");
-    for (QLabel* label : {accountLabel_, shopLabel_})
-        label->installEventFilter(this);
     header->addWidget(accountLabel_);
     header->addSpacing(24);
     header->addWidget(shopLabel_);
@@ -178,8 +176,6 @@ ReceiptPage::ReceiptPage(InputPanel& panel, QWidget* parent) : QWidget(parent), 
     pickers->addLayout(lower, 3);
     for (Grid* grid : {categoryGrid_, childGrid_, goodsGrid_}) {
         grid->setFocusPolicy(Qt::StrongFocus);
-        grid->installEventFilter(this);
-        grid->viewport()->installEventFilter(this);
         grid->SetDrawCellHook(
             [this, grid](QPainter& p, const GridCell& cell) { PickerDrawCell(grid, p, cell); });
     }
@@ -200,7 +196,6 @@ ReceiptPage::ReceiptPage(InputPanel& panel, QWidget* parent) : QWidget(parent), 
     });
     lineGrid_->SetDrawCellHook(
         [this](QPainter& p, const GridCell& cell) { rInputGridDrawCell(p, cell); });
-    lineGrid_->viewport()->installEventFilter(this);
     splitter_->addWidget(selectPanel_);
     splitter_->addWidget(lineGrid_);
     splitter_->setStretchFactor(0, 2);
@@ -235,8 +230,6 @@ ReceiptPage::ReceiptPage(InputPanel& panel, QWidget* parent) : QWidget(parent), 
         taxClassList_->addItem(QText(row));
     taxClassList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     taxClassList_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    taxClassList_->installEventFilter(this);
-    taxClassList_->viewport()->installEventFilter(this);
     taxClassList_->hide();
 
     taxPanel_ = MakePanel(this, "PnlSetTax");
@@ -271,6 +264,15 @@ ReceiptPage::ReceiptPage(InputPanel& panel, QWidget* parent) : QWidget(parent), 
     connect(calcTaxButton_, &QPushButton::clicked, this, &ReceiptPage::BtnCalcTaxClick);
     connect(cancelTaxButton_, &QPushButton::clicked, this, &ReceiptPage::BtnCancelTaxClick);
     connect(taxEdit_, &QLineEdit::returnPressed, this, &ReceiptPage::BtnCalcTaxClick);
+    // Last: the filter reaches every control.
+    for (QWidget* watched :
+         {static_cast<QWidget*>(accountLabel_), static_cast<QWidget*>(shopLabel_),
+          static_cast<QWidget*>(taxClassList_), taxClassList_->viewport(), lineGrid_->viewport()})
+        watched->installEventFilter(this);
+    for (Grid* grid : {categoryGrid_, childGrid_, goodsGrid_}) {
+        grid->installEventFilter(this);
+        grid->viewport()->installEventFilter(this);
+    }
 }
 
 ReceiptPage::~ReceiptPage() {
@@ -422,8 +424,8 @@ void ReceiptPage::rGoodsGridMouseDown(int row, QPoint at) {
         FillItemGrid(*goodsGrid_, nullptr);
     SelectGridCellByText(goodsGrid_, node->Text().View());
     if (goodsGrid_->Row() != before)
-        QCursor::setPos(goodsGrid_->viewport()->mapToGlobal(
-            goodsGrid_->CellRect(0, goodsGrid_->Row()).center()));
+        QCursor::setPos(
+            goodsGrid_->mapToGlobal(goodsGrid_->CellRect(0, goodsGrid_->Row()).center()));
 }
 
 void ReceiptPage::SetInputItemFromGrid(Grid* grid) {
@@ -435,7 +437,7 @@ void ReceiptPage::SetInputItemFromGrid(Grid* grid) {
 void ReceiptPage::RememberPress(Grid* grid, QPoint at) {
     const QPoint cell = grid->MouseToCell(at);
     if (grid->ObjectPointer<TNode>(cell.x(), cell.y()) != nullptr)
-        pressPoint_ = grid->viewport()->mapToGlobal(at);
+        pressPoint_ = grid->mapToGlobal(at);
 }
 
 bool ReceiptPage::PickerKey(Grid* grid, int key, const QString& text) {
@@ -585,8 +587,7 @@ void ReceiptPage::PickItemOf(int row) {
     std::optional<DvData> body = ReadEntryBody(line);
     if (!body)
         return;
-    const QPoint at =
-        lineGrid_->viewport()->mapToGlobal(lineGrid_->CellRect(kItemColumn, row).bottomLeft());
+    const QPoint at = lineGrid_->mapToGlobal(lineGrid_->CellRect(kItemColumn, row).bottomLeft());
     TNode* current = book_->ItemTree().FindById(body->itemId);
     TNode* chosen = ShowSelGoodsDialog(nullptr, current, at.x(), at.y(), nullptr, false);
     if (chosen == nullptr || chosen->id == body->itemId || CurrentLine() != line)
@@ -678,9 +679,9 @@ void ReceiptPage::ShowTaxClassList(int row) {
         taxClassList_->item(i)->setSizeHint(QSize(widest + 48, rowHeight));
     const QSize size(widest + 48, rowHeight * 3 + 2 * taxClassList_->frameWidth());
     const QRect cell = lineGrid_->CellRect(kMarkColumn, row);
-    QPoint at = mapFrom(lineGrid_->viewport(), cell.bottomLeft());
+    QPoint at = lineGrid_->mapTo(this, cell.bottomLeft());
     if (at.y() + size.height() > bottomPanel_->y())
-        at.setY(mapFrom(lineGrid_->viewport(), cell.topLeft()).y() - size.height());
+        at.setY(lineGrid_->mapTo(this, cell.topLeft()).y() - size.height());
     taxClassList_->setGeometry(QRect(at, size));
     taxClassList_->setCurrentRow(RowOfTaxClass(item->TaxClass() % 3));
     taxClassList_->show();
@@ -830,7 +831,7 @@ bool ReceiptPage::eventFilter(QObject* watched, QEvent* event) {
         }
         if (watched == grid->viewport() && type == QEvent::MouseButtonPress) {
             auto* mouse = static_cast<QMouseEvent*>(event);
-            const QPoint at = mouse->position().toPoint();
+            const QPoint at = grid->viewport()->mapTo(grid, mouse->position().toPoint());
             if (grid != categoryGrid_ || mouse->button() == Qt::LeftButton)
                 RememberPress(grid, at);
             const QPoint cell = grid->MouseToCell(at);
@@ -842,8 +843,8 @@ bool ReceiptPage::eventFilter(QObject* watched, QEvent* event) {
         if (watched == grid->viewport() && type == QEvent::MouseButtonDblClick &&
             grid == goodsGrid_ && book_ != nullptr &&
             book_->GetViewSettings().clickOpensNodes != 0) {
-            const QPoint cell =
-                grid->MouseToCell(static_cast<QMouseEvent*>(event)->position().toPoint());
+            const QPoint cell = grid->MouseToCell(grid->viewport()->mapTo(
+                grid, static_cast<QMouseEvent*>(event)->position().toPoint()));
             if (TNode* node = goodsGrid_->ObjectPointer<TNode>(0, cell.y());
                 node && node->FirstShownChild()) {
                 if (node->IsOpen())
