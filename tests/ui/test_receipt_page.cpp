@@ -371,6 +371,8 @@ TEST_F(ReceiptPageTest, Screenshot) {
     AddByName(u"飲み", QStringLiteral("158"));
     AddByName(u"臨時収", QStringLiteral("50"));
     QTest::mouseClick(test::Control<QCheckBox>(form, "ChkTaxRate"), Qt::LeftButton);
+    // The category picked first still shows its children.
+    EXPECT_EQ(Picker("AccountGrid")->Text(0, 7), Q(u"お菓子"));
     QTest::qWait(50);
     const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/receipt.png");
     ASSERT_TRUE(form.grab().save(path));

@@ -298,8 +298,10 @@ void ReceiptPage::SetBook(dzCARGO* book) {
 void ReceiptPage::BookChanged(const BookChange& change) {
     if (book_ == nullptr)
         return;
-    if (change.everything || change.itemsChanged)
+    if (change.everything)
         FillCategoryGrid();
+    else if (change.itemsChanged)
+        RefillPickers();
     FillReceiptLines(lineGrid_->Row());
 }
 
@@ -353,6 +355,8 @@ void ReceiptPage::FillCategoryGrid() {
             categoryGrid_->SetText(c, r, node != nullptr ? QText(node->Text().View()) : QString());
             categoryGrid_->SetObjectPointer(c, r, node);
         }
+    shownCategoryId_ = 0;
+    shownChildId_ = 0;
     childGrid_->SetRowCount(1);
     childGrid_->SetText(0, 0, QString());
     childGrid_->SetObject(0, 0, 0);
@@ -365,6 +369,13 @@ void ReceiptPage::ItemGridClick(int col, int row) {
     TNode* category = categoryGrid_->ObjectPointer<TNode>(col, row);
     if (book_ == nullptr || category == nullptr)
         return;
+    ShowChildrenOf(category);
+    panel_.SetInputItem(category);
+}
+
+void ReceiptPage::ShowChildrenOf(TNode* category) {
+    shownCategoryId_ = category->id;
+    shownChildId_ = 0;
     std::vector<TNode*> children;
     for (TNode* child = category->FirstShownChild(); child != nullptr;
          child = child->NextShownSibling())
@@ -381,7 +392,6 @@ void ReceiptPage::ItemGridClick(int col, int row) {
     goodsGrid_->SetRowCount(1);
     goodsGrid_->SetText(0, 0, QStringLiteral(" "));
     goodsGrid_->SetObject(0, 0, 0);
-    panel_.SetInputItem(category);
 }
 
 void ReceiptPage::AccountGridClick(int row) {
@@ -389,10 +399,33 @@ void ReceiptPage::AccountGridClick(int row) {
     if (book_ == nullptr || node == nullptr)
         return;
     node->CloseBelow();
+    ShowItemsBelow(node);
+    panel_.SetInputItem(node);
+}
+
+void ReceiptPage::ShowItemsBelow(TNode* node) {
+    shownChildId_ = node->id;
     goodsGrid_->SetTopRow(0);
     FillItemGrid(*goodsGrid_, node);
     goodsGrid_->SetCurrentCell(0, 0);
-    panel_.SetInputItem(node);
+}
+
+// The item tree changed: the grids are filled again from the tree, the
+// category and child shown before shown again when they are still there.
+void ReceiptPage::RefillPickers() {
+    const std::int32_t category = shownCategoryId_;
+    const std::int32_t child = shownChildId_;
+    FillCategoryGrid();
+    Tree& tree = book_->ItemTree();
+    TNode* shownCategory = category != 0 ? tree.FindById(category) : nullptr;
+    if (shownCategory == nullptr || shownCategory->IsHidden())
+        return;
+    ShowChildrenOf(shownCategory);
+    TNode* shownChild = child != 0 ? tree.FindById(child) : nullptr;
+    if (shownChild != nullptr && shownChild->Parent() == shownCategory && !shownChild->IsHidden()) {
+        SelectGridCellByText(childGrid_, shownChild->Text().View());
+        ShowItemsBelow(shownChild);
+    }
 }
 
 void ReceiptPage::rGoodsGridMouseDown(int row, QPoint at) {
@@ -912,6 +945,8 @@ void ReceiptPage::TabSheetReceiptResize() {
         grid->SetDefaultRowHeight(rowHeight);
     lineGrid_->SetRowHeight(0, rowHeight + 4);
     categoryGrid_->SetDefaultRowHeight(rowHeight + 4);
+    categoryGrid_->setFixedHeight(categoryGrid_->RowCount() * (rowHeight + 4) +
+                                  2 * categoryGrid_->frameWidth() + 2);
     const QFontMetrics metrics(lineGrid_->font());
     const auto width = [&](std::u16string_view text) {
         return metrics.horizontalAdvance(QText(text));

@@ -116,8 +116,11 @@ protected:
 
 private:
     void FillCategoryGrid();
+    void RefillPickers();
     void ItemGridClick(int col, int row);
+    void ShowChildrenOf(TNode* category);
     void AccountGridClick(int row);
+    void ShowItemsBelow(TNode* node);
     void rGoodsGridMouseDown(int row, QPoint at);
     void SetInputItemFromGrid(Grid* grid);
     void RememberPress(Grid* grid, QPoint at);
@@ -141,6 +144,8 @@ private:
     InputPanel& panel_;
     std::vector<ReceiptLineRow> rows_;
     std::optional<QPoint> pressPoint_;
+    std::int32_t shownCategoryId_ = 0;
+    std::int32_t shownChildId_ = 0;
     bool highlight_ = false;
     bool shiftPressed_ = false;
     Qt::MouseButton pressButton_ = Qt::NoButton;
