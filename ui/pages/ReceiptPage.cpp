@@ -152,14 +152,16 @@ ReceiptPage::ReceiptPage(InputPanel& panel, QWidget* parent) : QWidget(parent), 
     setWindowTitle(QText(u"レシート入力"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* header = new QHBoxLayout;
-    accountLabel_ = Named(new QLabel(this), "AccountName");
-    shopLabel_ = Named(new QLabel(this), "ShopName");
+    topPanel_ = MakePanel(this, "PnlrTop");
+    auto* header = new QHBoxLayout(topPanel_);
+    header->setContentsMargins(4, 2, 4, 2);
+    accountLabel_ = Named(new QLabel(topPanel_), "AccountName");
+    shopLabel_ = Named(new QLabel(topPanel_), "ShopName");
     header->addWidget(accountLabel_);
     header->addSpacing(24);
     header->addWidget(shopLabel_);
     header->addStretch();
-    column->addLayout(header);
+    column->addWidget(topPanel_);
     SetAccountShopLabels(0, QString(), 0, QString());
 
     splitter_ = Named(new QSplitter(Qt::Horizontal, this), "ReciptSplitter");
@@ -211,16 +213,20 @@ ReceiptPage::ReceiptPage(InputPanel& panel, QWidget* parent) : QWidget(parent), 
     outerTaxButton_ = MakeButton(bottomPanel_, "BtnSetTax", u"外税振分け", true);
     outerTaxButton_->setToolTip(QText(u"外税を各品目に振分け加算します。\n加算した外税を消去する場"
                                       u"合は、税額に0を入力してください。"));
-    totalLabel_ = new QLabel(QText(u"レシート合計金額"), bottomPanel_);
-    totalEdit_ = Named(new QLineEdit(QText(u"0 "), bottomPanel_), "EditRTotal");
+    sumPanel_ = MakePanel(bottomPanel_, "PnlSetSum");
+    auto* sum = new QHBoxLayout(sumPanel_);
+    sum->setContentsMargins(4, 0, 0, 0);
+    totalLabel_ = new QLabel(QText(u"レシート合計金額"), sumPanel_);
+    totalEdit_ = Named(new QLineEdit(QText(u"0 "), sumPanel_), "EditRTotal");
     totalEdit_->setReadOnly(true);
     totalEdit_->setAlignment(Qt::AlignRight);
     writeButton_ = MakeButton(bottomPanel_, "BtnWriteRecipt", u"レシート書込", true);
     bottom->addWidget(taxRateCheck_);
     bottom->addWidget(outerTaxButton_);
     bottom->addStretch(1);
-    bottom->addWidget(totalLabel_);
-    bottom->addWidget(totalEdit_);
+    sum->addWidget(totalLabel_);
+    sum->addWidget(totalEdit_);
+    bottom->addWidget(sumPanel_);
     bottom->addStretch(1);
     bottom->addWidget(writeButton_);
     column->addWidget(bottomPanel_);
@@ -327,8 +333,13 @@ void ReceiptPage::SetAccountShopLabels(std::int32_t account, const QString& acco
 }
 
 void ReceiptPage::ApplyAppearance(const ColorScheme& c, const QFont& f) {
+    SetBackground(topPanel_, c[10]);
     SetBackground(selectPanel_, c[10]);
     SetBackground(bottomPanel_, c[1]);
+    SetBackground(sumPanel_, c[12]);
+    SetBackground(categoryGrid_, c[12]);
+    SetBackground(childGrid_, c[13]);
+    SetBackground(goodsGrid_, c[13]);
     SetBackground(taxPanel_, c[12]);
     for (Grid* grid : {categoryGrid_, childGrid_, goodsGrid_, lineGrid_})
         grid->setFont(f);

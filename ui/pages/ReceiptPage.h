@@ -151,6 +151,7 @@ private:
     Qt::MouseButton pressButton_ = Qt::NoButton;
     QLabel* accountLabel_;
     QLabel* shopLabel_;
+    QFrame* topPanel_;
     QSplitter* splitter_;
     QFrame* selectPanel_;
     Grid* categoryGrid_;
@@ -158,6 +159,7 @@ private:
     Grid* goodsGrid_;
     Grid* lineGrid_;
     QFrame* bottomPanel_;
+    QFrame* sumPanel_;
     QLabel* totalLabel_;
     QLineEdit* totalEdit_;
     QPushButton* writeButton_;
