@@ -6,6 +6,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/ui/FindControl.h"
 #include "tools/BookMaker.h"
+#include "ui/dialogs/dvEditPrice.h"
 #include "ui/dialogs/dvSelectNote.h"
 #include "ui/main/Startup.h"
 #include "ui/main/dzMain.h"
@@ -345,6 +346,40 @@ TEST_F(ReceiptPageTest, TheOutsideTaxIsSplitKeptOnASecondSplitAndTakenBackByZero
     ASSERT_EQ(taken.size(), 2u);
     for (const DvData& line : taken)
         EXPECT_EQ(line.includedTax, 0);
+}
+
+TEST_F(ReceiptPageTest, ShiftClicksChangeALinesMemoAndPriceBeforeItIsWritten) {
+    OpenBook();
+    AddByName(u"お菓", QStringLiteral("300"));
+    AddByName(u"飲み", QStringLiteral("120"));
+    ClickCell(Lines(), 4, 1, Qt::ShiftModifier);
+    QLineEdit* editor = Lines()->Editor();
+    ASSERT_NE(editor, nullptr);
+    TypeInto(editor, Q(u"おやつ"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(Lines()->Text(4, 1), Q(u"おやつ"));
+
+    QTimer::singleShot(0, [] {
+        auto* prices = qobject_cast<TEditPriceForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(prices, nullptr);
+        prices->EditPrice->setText(QStringLiteral("250"));
+        QTest::mouseClick(prices->BtnOK, Qt::LeftButton);
+    });
+    ClickCell(Lines(), 3, 2, Qt::ShiftModifier);
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    EXPECT_EQ(Lines()->Text(3, 2), QStringLiteral("250 "));
+    EXPECT_EQ(Total(), QStringLiteral("550 "));
+    Write();
+
+    Reopen();
+    const std::vector<DvData> written = EntriesWithAmounts({300, 250});
+    ASSERT_EQ(written.size(), 2u);
+    for (const DvData& line : written) {
+        if (line.itemId == kSweets) {
+            EXPECT_EQ(CurrentBook()->GetString(line.memoId), u"おやつ");
+        }
+    }
 }
 
 TEST_F(ReceiptPageTest, AReceiptWhoseSaveFailsStaysInTheBookForTheNextSave) {

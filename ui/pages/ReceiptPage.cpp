@@ -181,6 +181,9 @@ ReceiptPage::ReceiptPage(InputPanel& panel, QWidget* parent) : QWidget(parent), 
         grid->SetDrawCellHook(
             [this, grid](QPainter& p, const GridCell& cell) { PickerDrawCell(grid, p, cell); });
     }
+    // The category grid is as high as its rows: it never scrolls.
+    categoryGrid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    categoryGrid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lineGrid_ = MakeGrid(splitter_, "rInputGrid", 6, 2, 1, 0);
     lineGrid_->setToolTip(
         QText(u"入力済データの修正は、該当データをダブルクリックするか、\nツールバー"
@@ -273,7 +276,8 @@ ReceiptPage::ReceiptPage(InputPanel& panel, QWidget* parent) : QWidget(parent), 
     // Last: the filter reaches every control.
     for (QWidget* watched :
          {static_cast<QWidget*>(accountLabel_), static_cast<QWidget*>(shopLabel_),
-          static_cast<QWidget*>(taxClassList_), taxClassList_->viewport(), lineGrid_->viewport()})
+          static_cast<QWidget*>(taxClassList_), taxClassList_->viewport(), lineGrid_->viewport(),
+          static_cast<QWidget*>(taxEdit_)})
         watched->installEventFilter(this);
     for (Grid* grid : {categoryGrid_, childGrid_, goodsGrid_}) {
         grid->installEventFilter(this);
@@ -934,6 +938,11 @@ bool ReceiptPage::eventFilter(QObject* watched, QEvent* event) {
         }
         if (type == QEvent::FocusOut)
             taxClassList_->hide();
+    }
+    if (watched == taxEdit_ && type == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        BtnCancelTaxClick();
+        return true;
     }
     if (watched == taxClassList_->viewport() && type == QEvent::MouseButtonPress) {
         const QModelIndex at =
