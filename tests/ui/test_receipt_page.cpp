@@ -291,11 +291,12 @@ TEST_F(ReceiptPageTest, ATaxClassChangeMarksEveryLineOfTheItemAndIsKept) {
     EXPECT_EQ(Column(0), (std::vector<QString>{Q(u"※"), Q(u"　"), Q(u"※")}));
     ChooseTaxClassRow(3, 2); // お菓子 again: tax included
     EXPECT_EQ(Column(0), (std::vector<QString>{Q(u"内"), Q(u"　"), Q(u"内")}));
+    ChooseTaxClassRow(1, 1);
     Write();
 
     Reopen();
     EXPECT_TRUE(test::Control<QCheckBox>(form, "ChkTaxRate")->isChecked());
-    EXPECT_EQ(CurrentBook()->ItemTree().FindById(kSweets)->TaxClass(), 0);
+    EXPECT_EQ(CurrentBook()->ItemTree().FindById(kSweets)->TaxClass(), 2);
     EXPECT_EQ(CurrentBook()->ItemTree().FindById(kDrinks)->TaxClass(), 1);
     QTest::mouseClick(test::Control<QCheckBox>(form, "ChkTaxRate"), Qt::LeftButton);
     EXPECT_EQ(Lines()->Text(0, 0), Q(u"番号"));

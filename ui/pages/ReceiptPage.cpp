@@ -515,10 +515,10 @@ bool ReceiptPage::PickerKey(Grid* grid, int key, const QString& text) {
 }
 
 void ReceiptPage::LineAdded(M_TAG* line) {
-    FillReceiptLines(0);
-    (void)line;
+    FillReceiptLines(book_ != nullptr ? book_->PendingReceiptLines().SetCurrent(line) : 0);
     if (pressPoint_)
         QCursor::setPos(*pressPoint_);
+    pressPoint_.reset();
 }
 
 // ---------------------------------------------------------------- the lines
