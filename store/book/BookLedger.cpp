@@ -497,7 +497,13 @@ std::unique_ptr<M_TAG> BookLedger::TakePendingEntry(M_TAG* line) {
 M_TAG* BookLedger::InsertPendingEntry(M_TAG* line) {
     const dzCARGO::ChangeScope scope(book_);
     std::unique_ptr<M_TAG> entry = TakePendingEntry(line);
-    return entry != nullptr ? InsertEntry(std::move(entry)) : nullptr;
+    if (entry == nullptr)
+        return nullptr;
+    // Written into the book, the line's item counts as used as any entry's.
+    TNode* item = tree_.FindById(entry->kind);
+    if (const std::optional<DvData> body = ReadEntryBody(entry.get()); item != nullptr && body)
+        book_.AddItemUsage(item, static_cast<std::uint32_t>(body->entryFlags));
+    return InsertEntry(std::move(entry));
 }
 
 void BookLedger::DiscardPendingEntries() {

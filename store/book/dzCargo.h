@@ -661,7 +661,8 @@ public:
     }
     // Frees the pending receipt lines with their memos.
     void DiscardPendingEntries() { ledger_.DiscardPendingEntries(); }
-    // Takes a pending receipt line into the book; null when it is not one.
+    // Takes a pending receipt line into the book, its item marked used with
+    // the line's entry flags as a new entry's is; null when it is not one.
     M_TAG* InsertPendingEntry(M_TAG* line) { return ledger_.InsertPendingEntry(line); }
     // Makes sure a savings or investment item has an account, asking the
     // user; the item to book on, or null.

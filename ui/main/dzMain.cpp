@@ -22,6 +22,7 @@
 #include "ui/pages/DailyPage.h"
 #include "ui/pages/EntryPage.h"
 #include "ui/pages/ItemTreePage.h"
+#include "ui/pages/ReceiptPage.h"
 #include "ui/pages/SettingsPage.h"
 #include "ui/pages/ShoppingPage.h"
 #include "ui/pages/TablesPage.h"
@@ -570,6 +571,8 @@ void TWTallvaneForm::BuildPages() {
     shownPage_ = entryPage_;
     connect(entryPage_, &EntryPage::dateRequested, this, &TWTallvaneForm::SetCurrentBookDate);
     connect(entryPage_->Daily(), &DailyPage::watchPanelChanged, this,
+            &TWTallvaneForm::UpdateWatchPanel);
+    connect(entryPage_->Receipt(), &ReceiptPage::watchPanelChanged, this,
             &TWTallvaneForm::UpdateWatchPanel);
     connect(mainPages_, &QTabWidget::currentChanged, this, &TWTallvaneForm::CurrentPageChanged);
     ConnectCalendarPage();

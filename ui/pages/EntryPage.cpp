@@ -39,12 +39,13 @@ EntryPage::EntryPage(QWidget* parent) : Page(parent) {
     subPages_ = Named(new QStackedWidget(this), "InputPageControl");
     inputPanel_ = new InputPanel(this, this);
     dailyPage_ = new DailyPage(*inputPanel_, subPages_);
-    receiptPage_ = new ReceiptPage(subPages_);
+    receiptPage_ = new ReceiptPage(*inputPanel_, subPages_);
     subPages_->addWidget(dailyPage_);
     subPages_->addWidget(receiptPage_);
     column->addWidget(subPages_, 1);
     column->addWidget(inputPanel_);
     inputPanel_->SetDailyAddHook([this](M_TAG* entry) { dailyPage_->EntryAdded(entry); });
+    inputPanel_->SetReceiptAddHook([this](M_TAG* line) { receiptPage_->LineAdded(line); });
     inputPanel_->SetReceiptLabelsHook(
         [this](std::int32_t account, std::int32_t shop) { ShowReceiptAccountShop(account, shop); });
     connect(dailyPage_, &DailyPage::dateRequested, this, &EntryPage::dateRequested);
@@ -64,6 +65,7 @@ EntryPage::EntryPage(QWidget* parent) : Page(parent) {
 void EntryPage::SetBook(dzCARGO* book) {
     Page::SetBook(book);
     dailyPage_->SetBook(book);
+    receiptPage_->SetBook(book);
     inputPanel_->SetBook(book);
     if (book == nullptr)
         dailyButton_->setChecked(true);
@@ -139,9 +141,9 @@ void EntryPage::InputPageControlChange() {
     if (daily) {
         dailyPage_->Enter();
         inputPanel_->ShowDailyAccountShop();
-    } else if (dzCARGO* book = Book()) {
+    } else if (Book() != nullptr) {
         inputPanel_->ShowReceiptAccountShop();
-        receiptPage_->SetTaxRateShown((book->GetViewSettings().receiptFlags & 1) != 0);
+        receiptPage_->Enter();
     }
 }
 

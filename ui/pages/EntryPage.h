@@ -54,6 +54,7 @@ public:
     void SetDailyCaption(const QString& caption);
     // The daily sub-page (the window follows its watch panel notice).
     DailyPage* Daily() const { return dailyPage_; }
+    ReceiptPage* Receipt() const { return receiptPage_; }
 
 signals:
     // The page asks the window to show another date.

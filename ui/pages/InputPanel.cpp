@@ -194,6 +194,18 @@ void InputPanel::FocusAmount() {
     moneyEdit_->selectAll();
 }
 
+void InputPanel::FocusGoods() {
+    goodsEdit_->setFocus();
+}
+
+void InputPanel::StartAmount(const QString& typed) {
+    moneyEdit_->setText(typed);
+    moneyEdit_->setModified(true);
+    moneyEdit_->setFocus();
+    moneyEdit_->deselect();
+    moneyEdit_->setCursorPosition(static_cast<int>(moneyEdit_->text().size()));
+}
+
 int InputPanel::ValueMode() const {
     return TagOf(valueEdit_);
 }

@@ -66,6 +66,11 @@ public:
     std::int32_t ChosenShop() const;
     void SetInputTag(std::int32_t tag);
     void FocusAmount();
+    void FocusGoods();
+    // The amount started with the typed text, the focus on it.
+    void StartAmount(const QString& typed);
+    // Where the focus goes after an add (null: the item name).
+    void SetFocusAfterAdd(QWidget* target) { focusAfterAdd_ = target; }
 
     // --- handlers ---
     // The amount and quantity the two number fields give, read once.

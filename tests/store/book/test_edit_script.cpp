@@ -191,9 +191,10 @@ void RunEditScript(dzCARGO& book, Steps steps) {
     book.PendingReceiptLines().Clear();
 }
 
-// Recorded from the book as the edits left it before the entry paths were
-// joined into one: the same edits must keep writing the same file.
-constexpr const char* kEditedBookDigest = "6a17e744866600a572502b3d747eed97adb39290";
+// Recorded from the book as the edits left it when the entry paths were
+// joined into one (and again once a written receipt line marked its item
+// used, as every entry does): the same edits must keep writing the same file.
+constexpr const char* kEditedBookDigest = "40777a794927932bc0af5d02ca4a5c3e6bb503f8";
 
 // The bytes of the generated book after the script, written to `path`.
 std::string EditedBookDigest(const std::filesystem::path& path, Steps steps) {
