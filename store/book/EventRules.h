@@ -17,11 +17,11 @@ struct M_TAG;
 // it: a day of a month (or of every month) or the n-th weekday of a month,
 // from a start year to an end year, for the start year only, or always.
 struct EventRule {
-    int month = 0;        // 0 every month, 1..12
+    int month = 0; // 0 every month, 1..12
     bool byWeekday = false;
-    int day = 1;          // 1..31, day mode
-    int week = 0;         // 0..3 (first .. fourth), weekday mode
-    int weekday = 0;      // 0 Monday .. 6 Sunday, weekday mode
+    int day = 1;                  // 1..31, day mode
+    int week = 0;                 // 0..3 (first .. fourth), weekday mode
+    int weekday = 0;              // 0 Monday .. 6 Sunday, weekday mode
     std::optional<int> startYear; // none: every year from the first
     std::optional<int> endYear;   // none: without end
     bool startYearOnly = false;
@@ -52,9 +52,9 @@ EventRule UnpackEventRule(EventRuleWords words);
 struct PlanSeriesRule {
     int month = 0; // 0 every month
     bool byWeekday = false;
-    int weekday = 0;         // 0 Monday .. 6 Sunday
+    int weekday = 0; // 0 Monday .. 6 Sunday
     unsigned weekMask = 0x1F;
-    int day = 0;             // 0 the last day, else 1..31
+    int day = 0; // 0 the last day, else 1..31
 };
 
 // The longest period, counted with both ends, one series may cover.

@@ -48,21 +48,17 @@ const PackCase kPackCases[] = {
     {"FifteenthOfMayAlways", DayRule(5, 15), PackDate(44, 5, 15), PackDate(4000, 5, 15)},
     {"EveryMonthFrom2020", DayRule(0, 15, 2020), PackDate(2020, 0, 15), PackDate(4000, 0, 15)},
     {"SpanOfYears", DayRule(3, 1, 2020, 2030), PackDate(2020, 3, 1), PackDate(2030, 3, 1)},
-    {"ReversedYearsSwapped", DayRule(3, 1, 2030, 2020), PackDate(2020, 3, 1),
-     PackDate(2030, 3, 1)},
+    {"ReversedYearsSwapped", DayRule(3, 1, 2030, 2020), PackDate(2020, 3, 1), PackDate(2030, 3, 1)},
     {"StartYearBelow100MeansNone", DayRule(3, 1, 99), PackDate(44, 3, 1), PackDate(4000, 3, 1)},
-    {"EndYearCappedAt4000", DayRule(3, 1, 2020, 5000), PackDate(2020, 3, 1),
-     PackDate(4000, 3, 1)},
+    {"EndYearCappedAt4000", DayRule(3, 1, 2020, 5000), PackDate(2020, 3, 1), PackDate(4000, 3, 1)},
     {"StartYearOnly", DayRule(3, 1, 2024, {}, true), PackDate(2024, 3, 1), 0},
     {"EqualYearsGiveNoSecondWord", DayRule(3, 1, 2024, 2024), PackDate(2024, 3, 1), 0},
-    {"SecondSundayOfMay", WeekdayRule(5, 1, 6), PackDate(44, 5, 0) | 26,
-     PackDate(4000, 5, 0) | 26},
+    {"SecondSundayOfMay", WeekdayRule(5, 1, 6), PackDate(44, 5, 0) | 26, PackDate(4000, 5, 0) | 26},
     {"ThirdWednesdayOfEveryMonth", WeekdayRule(0, 2, 2), PackDate(44, 0, 0) | 32,
      PackDate(4000, 0, 0) | 32},
     // Monday is weekday 0: the first Monday is code 10
     {"FirstMonday", WeekdayRule(1, 0, 0), PackDate(44, 1, 0) | 10, PackDate(4000, 1, 0) | 10},
-    {"FourthSunday", WeekdayRule(12, 3, 6), PackDate(44, 12, 0) | 46,
-     PackDate(4000, 12, 0) | 46},
+    {"FourthSunday", WeekdayRule(12, 3, 6), PackDate(44, 12, 0) | 46, PackDate(4000, 12, 0) | 46},
 };
 
 void PrintTo(const PackCase& c, std::ostream* out) {
@@ -133,9 +129,9 @@ TEST_F(StoredRuleDaysTest, SecondSundayOfMay) {
 
 TEST_F(StoredRuleDaysTest, ThirtyFirstOfEveryMonthOnlyInLongMonths) {
     M_TAG* event = Store(DayRule(0, 31));
-    EXPECT_EQ(DaysIn(2024, event), (std::vector<std::u16string>{u"01/31", u"03/31", u"05/31",
-                                                                u"07/31", u"08/31", u"10/31",
-                                                                u"12/31"}));
+    EXPECT_EQ(DaysIn(2024, event),
+              (std::vector<std::u16string>{u"01/31", u"03/31", u"05/31", u"07/31", u"08/31",
+                                           u"10/31", u"12/31"}));
 }
 
 TEST_F(StoredRuleDaysTest, ARuleEndingInAYearStopsAfterIt) {
@@ -163,11 +159,11 @@ std::vector<std::u16string> Texts(const std::vector<PackedDate>& days) {
 
 TEST(PlanSeriesDays, LastDayOfEveryMonthOverAFiscalYear) {
     PlanSeriesRule rule; // every month, day 0: the last day
-    EXPECT_EQ(Texts(PlanSeriesDays(rule, PackDate(2023, 4, 1), PackDate(2024, 3, 31))),
-              (std::vector<std::u16string>{u"2023/04/30", u"2023/05/31", u"2023/06/30",
-                                           u"2023/07/31", u"2023/08/31", u"2023/09/30",
-                                           u"2023/10/31", u"2023/11/30", u"2023/12/31",
-                                           u"2024/01/31", u"2024/02/29", u"2024/03/31"}));
+    EXPECT_EQ(
+        Texts(PlanSeriesDays(rule, PackDate(2023, 4, 1), PackDate(2024, 3, 31))),
+        (std::vector<std::u16string>{u"2023/04/30", u"2023/05/31", u"2023/06/30", u"2023/07/31",
+                                     u"2023/08/31", u"2023/09/30", u"2023/10/31", u"2023/11/30",
+                                     u"2023/12/31", u"2024/01/31", u"2024/02/29", u"2024/03/31"}));
 }
 
 TEST(PlanSeriesDays, FirstThirdAndFifthWednesday) {
@@ -205,7 +201,7 @@ TEST(SeriesWeekMask, RowsOfTheWeekList) {
 
 TEST(PlanTimeCode, HourAndMinuteRows) {
     EXPECT_EQ(PlanTimeCode(PlanHourRow(18), PlanMinuteRow(30)), 322);
-    EXPECT_EQ(PlanTimeCode(19, 3), 103); // "24時" "15分"
+    EXPECT_EQ(PlanTimeCode(19, 3), 103);          // "24時" "15分"
     EXPECT_EQ(PlanTimeCode(24, 0), 100 + 5 * 12); // "5時"
     EXPECT_EQ(PlanTimeCode(0, 5), 0);
     EXPECT_EQ(PlanHourRow(0), 19);

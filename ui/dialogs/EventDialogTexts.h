@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string_view>
+
+class QComboBox;
+class QRadioButton;
+class QWidget;
+
+namespace zl {
+
+// What the event, plan and diary dialogs share: the note under the subject
+// and memo, the month and weekday lists and the input method of a text field.
+inline constexpr std::u16string_view kTextLimitsNote = u"※件名は20文字、メモは100文字以内";
+
+// "毎月", "1月" .. "12月".
+void FillMonthList(QComboBox& box);
+// "月曜日" .. "日曜日".
+void FillWeekdayList(QComboBox& box);
+// The input method opened when the field takes the focus and closed when it
+// leaves it.
+void WatchInputMethod(QWidget& field);
+// Two radio buttons that exclude each other, apart from the others of their parent.
+void KeepApart(QRadioButton* one, QRadioButton* other);
+
+} // namespace zl

@@ -1,0 +1,38 @@
+#include "ui/main/EventCommands.h"
+
+#include "store/book/dzCargo.h"
+#include "ui/dialogs/PlanDialog.h"
+#include "ui/main/dzMain.h"
+#include "ui/pages/CalendarPage.h"
+
+#include <QAction>
+
+namespace zl {
+namespace {
+QAction* FormAction(TWTallvaneForm& form, const char* name) {
+    return form.findChild<QAction*>(QString::fromLatin1(name));
+}
+
+void OpenPlanDialog(TWTallvaneForm& form, M_TAG* plan) {
+    dzCARGO* book = CurrentBook();
+    if (book == nullptr)
+        return;
+    TCreatePlanForm dialog(*book, plan, book->CurrentDate(), &form);
+    dialog.exec();
+}
+} // namespace
+
+std::vector<std::pair<QAction*, std::function<void()>>> EventCommands(TWTallvaneForm& form) {
+    if (auto* calendar = form.findChild<CalendarPage*>())
+        QObject::connect(calendar, &CalendarPage::planDialogRequested, &form,
+                         [&form](M_TAG* plan) { OpenPlanDialog(form, plan); });
+    std::vector<std::pair<QAction*, std::function<void()>>> commands;
+    auto add = [&](const char* name, std::function<void()> command) {
+        if (QAction* action = FormAction(form, name))
+            commands.emplace_back(action, std::move(command));
+    };
+    add("ActionEventCreate", [&form] { OpenPlanDialog(form, nullptr); });
+    return commands;
+}
+
+} // namespace zl
