@@ -6,6 +6,7 @@
 #include "store/records/BodyAccess.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace zl {
 namespace {
@@ -124,6 +125,36 @@ int PlanHourRow(int hour) {
 
 int PlanMinuteRow(int minute) {
     return minute / kMinuteStep;
+}
+
+namespace {
+struct Weather {
+    int code;
+    std::u16string_view text;
+};
+// In the order of the diary's list; the last two have no row.
+constexpr Weather kWeathers[] = {{1, u"快晴"}, {2, u"晴れ"},     {4, u"曇り"},   {10, u"雨"},
+                                 {12, u"雪"},  {7, u"地ふぶき"}, {11, u"みぞれ"}};
+} // namespace
+
+int WeatherCodeOfRow(int row) {
+    if (row < 1 || row > static_cast<int>(std::size(kWeathers)))
+        return 0;
+    return kWeathers[row - 1].code;
+}
+
+int WeatherRowOfCode(int code) {
+    for (int row = 1; row <= kWeatherRows; ++row)
+        if (kWeathers[row - 1].code == code)
+            return row;
+    return 0;
+}
+
+std::u16string_view WeatherText(int code) {
+    for (const Weather& weather : kWeathers)
+        if (weather.code == code)
+            return weather.text;
+    return {};
 }
 
 void SetEventWord(M_TAG* event, std::size_t offset, std::uint32_t value) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zl {
@@ -76,6 +77,17 @@ int PlanTimeCode(int hourRow, int minuteRow);
 // row of a minute.
 int PlanHourRow(int hour);
 int PlanMinuteRow(int minute);
+
+// ---- The weather of a diary (body offset 8): 0 none, 1 快晴, 2 晴れ, 4 曇り,
+// 10 雨, 12 雪, and from text imports 7 地ふぶき and 11 みぞれ.
+// The code of a row of the diary's weather list (0 the empty row).
+int WeatherCodeOfRow(int row);
+// The list's row of a code; 0 for a code without a row.
+int WeatherRowOfCode(int code);
+// The weather's text; empty for 0 and unknown codes.
+std::u16string_view WeatherText(int code);
+// The rows of the weather list after the empty one.
+constexpr int kWeatherRows = 5;
 
 // ---- Fields of an event record's body the event dialogs set; each marks
 // the record changed when the value differs.
