@@ -140,7 +140,7 @@ TShowEventForm::TShowEventForm(dzCARGO& book, QWidget* parent)
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setShowGrid(false);
     const QFontMetrics metrics(grid_->font());
-    grid_->setColumnWidth(0, 28);
+    grid_->setColumnWidth(0, 34);
     grid_->setColumnWidth(1, metrics.horizontalAdvance(QStringLiteral(" 8888/88/88 ")) + 8);
     grid_->setColumnWidth(3, metrics.horizontalAdvance(QText(u" あと1,000日です ")) + 8);
     grid_->horizontalHeader()->setStretchLastSection(false);
