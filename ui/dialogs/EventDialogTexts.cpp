@@ -1,5 +1,6 @@
 #include "ui/dialogs/EventDialogTexts.h"
 
+#include "lib/AppUtils.h"
 #include "lib/PackedDate.h"
 #include "platform/gui/Desktop.h"
 #include "ui/widgets/Controls.h"
@@ -7,6 +8,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QEvent>
+#include <QLabel>
 #include <QObject>
 #include <QRadioButton>
 
@@ -42,6 +44,44 @@ void FillWeekdayList(QComboBox& box) {
 
 void WatchInputMethod(QWidget& field) {
     field.installEventFilter(new InputMethodWatch(field));
+}
+
+void ShowRuleMode(const RuleControls& rule) {
+    const bool byWeekday = rule.weekdayMode->isChecked();
+    rule.week->setEnabled(byWeekday);
+    rule.weekday->setEnabled(byWeekday);
+    rule.day->setEnabled(!byWeekday);
+    ShowRuleText(rule);
+}
+
+void ShowRuleText(const RuleControls& rule) {
+    if (rule.month->currentIndex() < 0) {
+        rule.text->clear();
+        return;
+    }
+    if (rule.weekdayMode->isChecked())
+        rule.text->setText(QText(u"　") + rule.month->currentText() + QText(u"の") +
+                           rule.week->currentText() + rule.weekday->currentText());
+    else
+        rule.text->setText(QText(u"　") + rule.month->currentText() + QStringLiteral(" ") +
+                           rule.day->currentText());
+}
+
+bool RuleChosen(const RuleControls& rule) {
+    auto refuse = [](std::u16string_view message, QWidget* field) {
+        ShowMessageBox(message, u"Zemlark", kMessageInfo);
+        field->setFocus();
+        return false;
+    };
+    if (rule.month->currentIndex() < 0)
+        return refuse(u"日付の[月]が選択されていません。", rule.month);
+    const bool byWeekday = rule.weekdayMode->isChecked();
+    if (byWeekday && (rule.week->currentIndex() < 0 || rule.weekday->currentIndex() < 0))
+        return refuse(u"週または曜日が選択されていません。",
+                      rule.week->currentIndex() < 0 ? rule.week : rule.weekday);
+    if (!byWeekday && rule.day->currentIndex() < 0)
+        return refuse(u"日付の[日]が選択されていません。", rule.day);
+    return true;
 }
 
 void KeepApart(QRadioButton* one, QRadioButton* other) {

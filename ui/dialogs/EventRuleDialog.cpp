@@ -210,24 +210,15 @@ void TCreateEventForm::ThisTermBtnClick() {
 }
 
 void TCreateEventForm::DayWeekRadioBtnClick() {
-    const bool byWeekday = weekdayMode_->isChecked();
-    week_->setEnabled(byWeekday);
-    weekday_->setEnabled(byWeekday);
-    day_->setEnabled(!byWeekday);
-    MonthComboBoxChange();
+    ShowRuleMode(RuleOf());
 }
 
 void TCreateEventForm::MonthComboBoxChange() {
-    if (month_->currentIndex() < 0) {
-        ruleText_->clear();
-        return;
-    }
-    if (weekdayMode_->isChecked())
-        ruleText_->setText(QText(u"　") + month_->currentText() + QText(u"の") +
-                           week_->currentText() + weekday_->currentText());
-    else
-        ruleText_->setText(QText(u"　") + month_->currentText() + QStringLiteral(" ") +
-                           day_->currentText());
+    ShowRuleText(RuleOf());
+}
+
+RuleControls TCreateEventForm::RuleOf() const {
+    return {month_, weekdayMode_, week_, weekday_, day_, ruleText_};
 }
 
 EventRuleWords TCreateEventForm::PackEventRule() const {
@@ -246,20 +237,13 @@ EventRuleWords TCreateEventForm::PackEventRule() const {
 }
 
 bool TCreateEventForm::Validate() {
-    auto refuse = [](std::u16string_view message, QWidget* field) {
-        ShowMessageBox(message, u"Zemlark", kMessageInfo);
-        field->setFocus();
+    if (!RuleChosen(RuleOf()))
         return false;
-    };
-    if (month_->currentIndex() < 0)
-        return refuse(u"日付の[月]が選択されていません。", month_);
-    if (weekdayMode_->isChecked() && (week_->currentIndex() < 0 || weekday_->currentIndex() < 0))
-        return refuse(u"週または曜日が選択されていません。",
-                      week_->currentIndex() < 0 ? week_ : weekday_);
-    if (dayMode_->isChecked() && day_->currentIndex() < 0)
-        return refuse(u"日付の[日]が選択されていません。", day_);
-    if (subject_->text().isEmpty())
-        return refuse(u"「件名」が空欄です。", subject_);
+    if (subject_->text().isEmpty()) {
+        ShowMessageBox(u"「件名」が空欄です。", u"Zemlark", kMessageInfo);
+        subject_->setFocus();
+        return false;
+    }
     return true;
 }
 

@@ -16,6 +16,7 @@ class QSpinBox;
 namespace zl {
 
 class dzCARGO;
+struct RuleControls;
 struct M_TAG;
 
 // "行事・記念日の編集": one anniversary or observance with its subject, memo
@@ -44,6 +45,7 @@ private:
     void StoreRule();
     void DayWeekRadioBtnClick();
     void MonthComboBoxChange();
+    RuleControls RuleOf() const;
     void CheckSYearClick();
     void CheckEYearClick();
     void ChooseTermBtnClick();

@@ -326,24 +326,15 @@ void TCreatePlanForm::TermButtonsClick() {
 }
 
 void TCreatePlanForm::DayWeekRadioBtnClick() {
-    const bool byWeekday = weekdayMode_->isChecked();
-    week_->setEnabled(byWeekday);
-    weekday_->setEnabled(byWeekday);
-    day_->setEnabled(!byWeekday);
-    MonthComboBoxChange();
+    ShowRuleMode(RuleOf());
 }
 
 void TCreatePlanForm::MonthComboBoxChange() {
-    if (month_->currentIndex() < 0) {
-        ruleText_->clear();
-        return;
-    }
-    if (weekdayMode_->isChecked())
-        ruleText_->setText(QText(u"　") + month_->currentText() + QText(u"の") +
-                           week_->currentText() + weekday_->currentText());
-    else
-        ruleText_->setText(QText(u"　") + month_->currentText() + QStringLiteral(" ") +
-                           day_->currentText());
+    ShowRuleText(RuleOf());
+}
+
+RuleControls TCreatePlanForm::RuleOf() const {
+    return {month_, weekdayMode_, week_, weekday_, day_, ruleText_};
 }
 
 int TCreatePlanForm::StartTimeCode() const {
@@ -419,29 +410,13 @@ M_TAG* TCreatePlanForm::CreatePlanRecord(PackedDate date, std::int32_t seriesId)
     return record;
 }
 
-bool TCreatePlanForm::ValidateRule() {
-    auto refuse = [](std::u16string_view message, QWidget* field) {
-        Tell(message);
-        field->setFocus();
-        return false;
-    };
-    if (month_->currentIndex() < 0)
-        return refuse(u"日付の[月]が選択されていません。", month_);
-    if (weekdayMode_->isChecked() && (week_->currentIndex() < 0 || weekday_->currentIndex() < 0))
-        return refuse(u"週または曜日が選択されていません。",
-                      week_->currentIndex() < 0 ? week_ : weekday_);
-    if (dayMode_->isChecked() && day_->currentIndex() < 0)
-        return refuse(u"日付の[日]が選択されていません。", day_);
-    return true;
-}
-
 bool TCreatePlanForm::CreateRegularPlans() {
     if (subject_.empty()) {
         Tell(kEmptySubject);
         subjectField_->setFocus();
         return false;
     }
-    if (!ValidateRule())
+    if (!RuleChosen(RuleOf()))
         return false;
     PackedDate first = termStart_;
     PackedDate last = termEnd_;

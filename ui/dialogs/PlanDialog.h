@@ -19,6 +19,7 @@ class QTabWidget;
 namespace zl {
 
 class dzCARGO;
+struct RuleControls;
 struct M_TAG;
 
 // "予定・休日の編集": a plan or personal holiday over one day or a span,
@@ -48,7 +49,6 @@ private:
     void BtnRemoveClick();
     bool SaveSinglePlan();
     bool CreateRegularPlans();
-    bool ValidateRule();
     // A new plan on `date`; `seriesId` 0 none, -1 the record's own id.
     // The record, or null when the store made none.
     M_TAG* CreatePlanRecord(PackedDate date, std::int32_t seriesId);
@@ -61,6 +61,7 @@ private:
     void TermButtonsClick();
     void DayWeekRadioBtnClick();
     void MonthComboBoxChange();
+    RuleControls RuleOf() const;
     void PickDate(QPushButton* button, DateField field);
     PackedDate& DateOf(DateField field);
     void ShowDates();
