@@ -125,7 +125,11 @@ void TDiaryForm::StoreDiary() {
                 book_.DeleteEvent(diary_, false);
             diary_ = nullptr;
         } else {
-            std::u16string name = text.section(QLatin1Char('\n'), 0, 0).toStdU16String();
+            // a text from another program may break its lines with CR LF
+            QString firstLine = text.section(QLatin1Char('\n'), 0, 0);
+            if (firstLine.endsWith(QLatin1Char('\r')))
+                firstLine.chop(1);
+            std::u16string name = firstLine.toStdU16String();
             if (name.empty())
                 name = FormatDate(day_, u"WL") + u"の日記・メモ";
             const std::u16string body = text.toStdU16String();
