@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTest>
@@ -272,6 +273,48 @@ TEST_F(EventListTest, DiariesOfAMonthAndTheShownMarkHidesAPlan) {
     EXPECT_EQ(Rows(*form, {3}), std::vector<std::string>{"予定・休日なし|"});
 }
 
+TEST_F(EventListTest, EditOnARowOpensTheDialogOfItsList) {
+    Plan(PackDate(2024, 5, 9), u"会議");
+    M_TAG* birthday = book->CreateEvent(PackDate(1990, 5, 7), u"誕生日", RecordKind::Anniversary);
+    SetEventWord(birthday, EventBody::kSecondAt, PackDate(4000, 5, 7));
+    const std::u16string diaryText = u"晴れて暖かい";
+    book->CreateEvent(PackDate(2024, 5, 3), u"晴れて暖かい", RecordKind::Diary, &diaryText);
+    struct Case {
+        const char* listButton;
+        std::function<void(QWidget&)> check;
+    };
+    const Case cases[] = {
+        {"PlanListBtn",
+         [](QWidget& d) {
+             EXPECT_EQ(d.objectName(), QStringLiteral("TCreatePlanForm"));
+             EXPECT_EQ(Control<QLineEdit>(d, "EditPlan")->text(), Q(u"会議"));
+         }},
+        {"EventListBtn",
+         [](QWidget& d) {
+             EXPECT_EQ(d.objectName(), QStringLiteral("TCreateEventForm"));
+             EXPECT_FALSE(Control<QLineEdit>(d, "EditPlan")->text().isEmpty());
+         }},
+        {"SpBtnNote",
+         [](QWidget& d) {
+             EXPECT_EQ(d.objectName(), QStringLiteral("TDiaryForm"));
+             EXPECT_EQ(Control<QPlainTextEdit>(d, "Diary")->toPlainText(), Q(u"晴れて暖かい"));
+         }},
+    };
+    auto form = Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.listButton);
+        Click(*form, c.listButton);
+        bool opened = false;
+        test::OnNextDialog([&](QWidget& dialog) {
+            opened = true;
+            c.check(dialog);
+            static_cast<QDialog&>(dialog).reject();
+        });
+        Click(*form, "SpeedButton2");
+        EXPECT_TRUE(opened);
+    }
+}
+
 TEST_F(EventListTest, TheYearStopsAtTheCalendarsLimits) {
     auto form = Open();
     for (int i = 0; i < 2; ++i)
@@ -352,6 +395,21 @@ TEST_F(CountdownTest, UntickingAPassedPlanKeepsItsCountdown) {
     EXPECT_FALSE(Control<QLabel>(*form, "Label1")->isVisible());
     Click(*form, "SpeedButton1");
     EXPECT_EQ(Body(OnlyEvent(RecordKind::Plan))[EventBody::kCountFlagAt], 1);
+}
+
+TEST_F(CountdownTest, ADoubleClickMakesThePlansDayTheCurrentDate) {
+    CountedPlan(PackDate(2024, 8, 15), u"お盆");
+    book->SetCurrentDate(PackDate(2024, 5, 1));
+    TShowEventForm form(*book);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto* grid = Control<QTableView>(form, "Grid");
+    const QPoint subject = grid->visualRect(grid->model()->index(0, 2)).center();
+    // a double-click is a press, a release and the double-click event
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, subject);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, subject);
+    EXPECT_TRUE(DateEqual(book->CurrentDate(), PackDate(2024, 8, 15)));
+    EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 
 TEST_F(CountdownTest, OnlyTheFirstTenAreListed) {

@@ -202,6 +202,27 @@ TEST_F(PlanDialogTest, OneMemberEditedAloneThenTheWholeSeries) {
     }
 }
 
+TEST_F(PlanDialogTest, RemovingAMemberOrTheWholeSeries) {
+    auto dialog = Open(nullptr);
+    Type(*dialog, "EditPlan", u"家賃");
+    ChooseLastDayOfEveryMonth(*dialog);
+    Click(*dialog, "BtnOK");
+    std::vector<M_TAG*> plans = EventsOfKind(RecordKind::Plan);
+    ASSERT_EQ(plans.size(), 12u);
+    dialog = Open(plans[0]);
+    responder.Expect(MessageAnswer::Yes, u"この日の予定だけを削除しますか？");
+    Click(*dialog, "BtnRemove");
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    plans = EventsOfKind(RecordKind::Plan);
+    ASSERT_EQ(plans.size(), 11u);
+    dialog = Open(plans[3]);
+    responder.Expect(MessageAnswer::No, u"この日の予定だけを削除しますか？");
+    Click(*dialog, "BtnRemove");
+    dialog.reset();
+    SaveAndReopen();
+    EXPECT_TRUE(EventsOfKind(RecordKind::Plan).empty());
+}
+
 TEST_F(PlanDialogTest, ASeriesPeriodOfAtMost1097DaysIsMade) {
     struct Period {
         PackedDate last;
