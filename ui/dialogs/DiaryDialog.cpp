@@ -9,11 +9,13 @@
 #include "store/records/BodyAccess.h"
 #include "ui/dialogs/EventDialogTexts.h"
 #include "ui/dialogs/MCalender.h"
+#include "ui/widgets/ColorSchemes.h"
 #include "ui/widgets/Controls.h"
 
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -61,6 +63,9 @@ void TDiaryForm::BuildControls() {
     QFont larger = text_->font();
     larger.setPointSizeF(larger.pointSizeF() + 2);
     text_->setFont(larger);
+    QPalette paper = text_->palette();
+    paper.setColor(QPalette::Base, ColorFromTColor(CurrentColorScheme()[kSchemeOddRow]));
+    text_->setPalette(paper);
     column->addWidget(text_, 1);
 
     auto* buttons = new QHBoxLayout;

@@ -7,6 +7,7 @@
 #include "ui/dialogs/DiaryDialog.h"
 #include "ui/dialogs/EventRuleDialog.h"
 #include "ui/dialogs/PlanDialog.h"
+#include "ui/widgets/ColorSchemes.h"
 #include "ui/widgets/Controls.h"
 
 #include <QButtonGroup>
@@ -14,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPalette>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -102,7 +104,11 @@ void TEventListForm::BuildControls() {
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->verticalHeader()->hide();
-    grid_->setAlternatingRowColors(true);
+    QPalette colours = grid_->palette();
+    const ColorScheme& scheme = CurrentColorScheme();
+    colours.setColor(QPalette::Highlight, ColorFromTColor(scheme[kSchemeSelectedBack]));
+    colours.setColor(QPalette::HighlightedText, ColorFromTColor(scheme[kSchemeSelectedText]));
+    grid_->setPalette(colours);
     column->addWidget(grid_, 1);
     resize(760, 420);
 

@@ -6,8 +6,10 @@
 #include "store/format/EventBody.h"
 #include "store/format/RecordKind.h"
 #include "store/records/BodyAccess.h"
+#include "ui/widgets/ColorSchemes.h"
 #include "ui/widgets/Controls.h"
 
+#include <QColor>
 #include <QTimer>
 
 namespace zl {
@@ -239,6 +241,13 @@ QVariant EventListModel::data(const QModelIndex& index, int role) const {
             return {};
         return (record->flags & kTagHidden) == 0 ? Qt::Checked : Qt::Unchecked;
     }
+    if (role == Qt::BackgroundRole) {
+        // the first row is row 1 of the list: an odd row
+        const int shade = index.row() % 2 == 0 ? kSchemeOddRow : kSchemeEvenRow;
+        return ColorFromTColor(CurrentColorScheme()[static_cast<std::size_t>(shade)]);
+    }
+    if (role == Qt::ForegroundRole)
+        return QColor(Qt::black);
     if (role == Qt::TextAlignmentRole) {
         const int col = index.column();
         const bool centred = col == 0 || col == 2 || col == 4 || col == 5;
