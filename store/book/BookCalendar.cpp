@@ -132,11 +132,12 @@ void BookCalendar::SetEventDate(M_TAG* event, PackedDate date, const std::u16str
         return;
     if (name != nullptr)
         SetEventName(body, *name);
-    const bool moved = EventDate(body) != date;
+    // a new kind moves the record too: the key of a day without time sorts by kind
+    const std::int32_t oldKey = event->sortKey;
     PutU32(body, EventBody::kDateAt, date);
     PutI32(body, EventBody::kKindAt, event->kind);
     SetNodeDate(event, date);
-    if (moved)
+    if (event->sortKey != oldKey)
         book_.ResortRecord(event);
     else
         event->MarkDirty();

@@ -10,6 +10,7 @@
 #include "ui/main/Appearance.h"
 #include "ui/main/DialogCommands.h"
 #include "ui/main/EditCommands.h"
+#include "ui/main/EventCommands.h"
 #include "ui/main/FileCommands.h"
 #include "ui/main/ImportCommand.h"
 #include "ui/main/PrintCommands.h"
@@ -345,6 +346,8 @@ void TWTallvaneForm::BuildCommandUnits() {
         Carry(action, [&files, command] { (files.*command)(); });
     Carry(fixedInputAction_, [this] { zl::ActionFixedInputExecute(*this); });
     Carry(viewMonthAction_, [this] { zl::ActionViewMonthExecute(*this); });
+    for (auto& [action, command] : EventCommands(*this))
+        Carry(action, std::move(command));
 }
 
 void TWTallvaneForm::BuildMenus() {
