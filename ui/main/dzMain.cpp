@@ -543,6 +543,8 @@ void TWTallvaneForm::BuildPages() {
                                  ActionEdit, ActionCalcBalance, nullptr, ActionEventCreate,
                                  ActionInput, ActionInputToday, nullptr, ActionShowHisory});
     chartPage_ = new ChartPage(MainPage);
+    connect(chartPage_, &ChartPage::dateCaptionRequested, this,
+            [this](int mode) { ShowCurrentDate(mode); });
     calendarPage_ = new CalendarPage(MainPage);
     shoppingPage_ = new ShoppingPage(MainPage);
     budgetPage_ = new BudgetPage(MainPage);
