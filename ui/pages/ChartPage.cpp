@@ -73,6 +73,32 @@ std::u16string ShareText(double value, double total) {
     return FormatFloat(total > 0 ? value * 100 / total : 0, u"##0.#") + u" %";
 }
 
+// The amounts the value axis spans: every bar with its stack, 0 included.
+std::pair<double, double> AmountRange(const YearChartFigures& figures, int style) {
+    constexpr int kPercent = 0;
+    constexpr int kSideBySide = 2;
+    if (style == kPercent)
+        return {0, 100};
+    double low = 0;
+    double high = 0;
+    for (std::size_t bar = 0; bar < 12; ++bar) {
+        double below = 0;
+        double above = 0;
+        for (const BarSeriesFigures& series : figures.series) {
+            const double value = series.values[bar];
+            if (style == kSideBySide) {
+                low = std::min(low, value);
+                high = std::max(high, value);
+            } else {
+                (value < 0 ? below : above) += value;
+            }
+        }
+        low = std::min(low, below);
+        high = std::max(high, above);
+    }
+    return {low, high > low ? high : low + 1};
+}
+
 } // namespace
 
 ChartPage::ChartPage(QWidget* parent) : Page(parent) {
@@ -372,10 +398,6 @@ void ChartPage::StyleBarSet(QBarSet& set, int colorIndex) const {
 void ChartPage::ConnectBarSet(QBarSet& set, std::size_t figure) {
     connect(&set, &QBarSet::clicked, this,
             [this, figure](int index) { BarClicked(figure, index); });
-    connect(&set, &QBarSet::doubleClicked, this, [this, figure](int) {
-        if (figure < yearFigures_.series.size())
-            DrillDown(yearFigures_.series[figure].nodeId);
-    });
 }
 
 void ChartPage::ShowYearFigures(YearChartFigures figures) {
@@ -400,6 +422,10 @@ void ChartPage::ShowYearFigures(YearChartFigures figures) {
         months->append(QString::number(month) + QText(u"月"));
     auto* amounts = new QValueAxis;
     amounts->setLabelFormat(QStringLiteral("%.0f"));
+    const auto [low, high] = AmountRange(yearFigures_, barStyleGroup_->checkedId());
+    amounts->setRange(low, high);
+    if (barStyleGroup_->checkedId() != kPercentBars)
+        amounts->applyNiceNumbers();
     chart->addAxis(months, Qt::AlignLeft);
     chart->addAxis(amounts, Qt::AlignBottom);
     series->attachAxis(months);
@@ -414,8 +440,6 @@ void ChartPage::ShowYearFigures(YearChartFigures figures) {
         series->append(set);
         PumpWhileAnimating();
     }
-    if (!sideBySide && series->count() > 0)
-        amounts->applyNiceNumbers();
     const QList<QLegendMarker*> markers = chart->legend()->markers(series);
     for (int i = 0; i < markers.size(); ++i) {
         connect(markers[i], &QLegendMarker::clicked, this, [this, i] {
@@ -461,10 +485,6 @@ void ChartPage::ShowMonthFigures(MonthChartFigures figures) {
         slice->setLabelVisible(true);
         slice->setLabelFont(marks);
         connect(slice, &QPieSlice::clicked, this, [this, i] { SliceClicked(i); });
-        connect(slice, &QPieSlice::doubleClicked, this, [this, i] {
-            if (i < monthFigures_.slices.size())
-                DrillDown(monthFigures_.slices[i].nodeId);
-        });
         pie->append(slice);
         PumpWhileAnimating();
     }
@@ -581,6 +601,7 @@ void ChartPage::ClearHint() {
         view->setToolTip(QString());
     QToolTip::hideText();
     clickRemembered_ = false;
+    clickedNodeId_ = 0;
 }
 
 void ChartPage::BarClicked(std::size_t figure, int barIndex) {
@@ -590,6 +611,7 @@ void ChartPage::BarClicked(std::size_t figure, int barIndex) {
     TNode* node = Book()->ItemTree().FindById(yearFigures_.series[figure].nodeId);
     if (node == nullptr)
         return;
+    clickedNodeId_ = node->id;
     const int month = BarMonths(Book()->GetViewSettings().fiscalStartMonth)
         [static_cast<std::size_t>(barIndex)];
     ShowHint(yearChart_, BarHint(month, node->Text().Str(), NodeMonthAmount(*Book(), *node, month),
@@ -600,6 +622,7 @@ void ChartPage::SliceClicked(std::size_t figure) {
     if (figure >= monthFigures_.slices.size())
         return;
     const SliceFigures& slice = monthFigures_.slices[figure];
+    clickedNodeId_ = slice.nodeId;
     ShowHint(monthChart_, SliceHint(slice.label, slice.value));
 }
 
@@ -614,6 +637,13 @@ bool ChartPage::eventFilter(QObject* watched, QEvent* event) {
         }
         clickPoint_ = mouse->position().toPoint();
         clickRemembered_ = true;
+        clickedNodeId_ = 0; // the bar or slice under the press sets it
+    } else if (viewport && event->type() == QEvent::MouseButtonDblClick &&
+               static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        // The bar or slice the first press of the double-click found.
+        if (clickedNodeId_ != 0)
+            DrillDown(clickedNodeId_);
+        return true;
     } else if (viewport && event->type() == QEvent::MouseMove && clickRemembered_) {
         const QPoint moved = static_cast<QMouseEvent*>(event)->position().toPoint() - clickPoint_;
         if (std::abs(moved.x()) >= kHintDistance || std::abs(moved.y()) >= kHintDistance)

@@ -132,6 +132,8 @@ private:
     bool drawingStale_ = false;
     QPoint clickPoint_;
     bool clickRemembered_ = false;
+    // The node of the bar or slice the last press found; 0 for none.
+    std::int32_t clickedNodeId_ = 0;
 };
 
 } // namespace zl
