@@ -129,8 +129,8 @@ void Figures(benchmark::State& state, bool year) {
     std::size_t shown = 0;
     for (auto _ : state) {
         zl::PackedDate last = book->CurrentDate();
-        const zl::PackedDate first = year ? zl::GetFiscalYearRange(last, 4, 0)
-                                          : zl::GetAccountingMonthRange(last, 0);
+        const zl::PackedDate first =
+            year ? zl::GetFiscalYearRange(last, 4, 0) : zl::GetAccountingMonthRange(last, 0);
         book->SumMonthlyTotals(first, last, false);
         shown = year ? zl::YearFigures(*book, *expenses, false, 4).series.size()
                      : zl::MonthFigures(*book, *expenses, false, 5).slices.size();

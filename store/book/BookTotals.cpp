@@ -241,8 +241,8 @@ void BookTotals::SumMonthlyTotals(PackedDate first, PackedDate last, bool carry)
         // Whole calendar months come from the month sums. A closing day
         // splits a month between two accounting months: only its shorter
         // part is walked, the month's sums less that part give the other.
-        for (PackedDate month = PackDate(DateYear(first), DateMonth(first), 1);
-             DayKey(month) < to; DateNextMonth(month)) {
+        for (PackedDate month = PackDate(DateYear(first), DateMonth(first), 1); DayKey(month) < to;
+             DateNextMonth(month)) {
             PackedDate next = month;
             DateNextMonth(next);
             const std::int32_t start = DayKey(month);
@@ -261,10 +261,11 @@ void BookTotals::SumMonthlyTotals(PackedDate first, PackedDate last, bool carry)
                 add(*sums, headSlot, 1);
                 continue;
             }
-            const int tailSlot = AccountingMonthOf(PackDate(DateYear(month), DateMonth(month), days),
-                                                   closingDay) +
-                                 2;
-            const std::int32_t split = DayKey(PackDate(DateYear(month), DateMonth(month), closing + 1));
+            const int tailSlot =
+                AccountingMonthOf(PackDate(DateYear(month), DateMonth(month), days), closingDay) +
+                2;
+            const std::int32_t split =
+                DayKey(PackDate(DateYear(month), DateMonth(month), closing + 1));
             const bool walkTail = days - closing <= closing;
             LedgerSums part;
             ForEachDatedEntry(records_, walkTail ? split : start, walkTail ? end : split,

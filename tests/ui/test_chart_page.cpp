@@ -33,7 +33,7 @@
 namespace zl {
 namespace {
 
-constexpr std::int32_t kExpenses = 40000002; // 支出の部
+constexpr std::int32_t kExpenses = 40000002;  // 支出の部
 constexpr std::int32_t kFoodGroup = 40001200; // 食費
 constexpr std::int32_t kFood = 40001201;      // 食料品
 constexpr std::int32_t kEatingOut = 40001210; // 外食
@@ -207,9 +207,9 @@ TEST_F(ChartPageTest, TheYearChartHasASeriesPerCategoryMonthByMonthFromTheFiscal
     EXPECT_FALSE(MonthView()->isVisible());
     EXPECT_EQ(YearView()->chart()->title(), QStringLiteral("月別支出内訳グラフ(支出の部)"));
     ASSERT_NE(Bars(), nullptr);
-    EXPECT_EQ(SeriesTitles(), (std::vector<QString>{QStringLiteral("支出の部※"),
-                                                     QStringLiteral("食費"),
-                                                     QStringLiteral("日用品")}));
+    EXPECT_EQ(SeriesTitles(),
+              (std::vector<QString>{QStringLiteral("支出の部※"), QStringLiteral("食費"),
+                                    QStringLiteral("日用品")}));
     // bottom to top: 3月, 2月, 1月, 12月 .. 6月, 5月, 4月
     EXPECT_EQ(Values(1), (std::vector<double>{0, 0, 0, 0, 0, 0, 0, 0, 0, 100, 3500, 500}));
     EXPECT_EQ(Values(0), (std::vector<double>{0, 0, 0, 0, 0, 0, 0, 0, 0, 700, 0, 0}));
@@ -235,9 +235,9 @@ TEST_F(ChartPageTest, TheYearChartHasASeriesPerCategoryMonthByMonthFromTheFiscal
 TEST_F(ChartPageTest, LegendAndDoubleClicksDrillDownAndTheLevelButtonsClimbBack) {
     ClickLegend(*YearView(), QStringLiteral("食費"));
     EXPECT_EQ(YearView()->chart()->title(), QStringLiteral("月別支出内訳グラフ(食費)"));
-    EXPECT_EQ(SeriesTitles(), (std::vector<QString>{QStringLiteral("食費※"),
-                                                     QStringLiteral("食料品*"),
-                                                     QStringLiteral("外食*")}));
+    EXPECT_EQ(SeriesTitles(),
+              (std::vector<QString>{QStringLiteral("食費※"), QStringLiteral("食料品*"),
+                                    QStringLiteral("外食*")}));
     EXPECT_EQ(Values(0), (std::vector<double>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 300, 0}));
     EXPECT_EQ(Values(1), (std::vector<double>{0, 0, 0, 0, 0, 0, 0, 0, 0, 100, 1200, 500}));
     EXPECT_TRUE(LevelButtonsEnabled(true));
@@ -324,6 +324,25 @@ TEST_F(ChartPageTest, TheIncomeChartAndTheBarStylesFollowTheirControls) {
     ClickBox("ChartBarStyle0");
     EXPECT_EQ(Bars()->type(), QAbstractSeries::SeriesTypeHorizontalPercentBar);
     EXPECT_EQ(SeriesTitles().size(), 3u);
+}
+
+TEST_F(ChartPageTest, TheFirstDrawingIsNeverAnimatedAndTheBoxesKeepTheirSettings) {
+    book->GetViewSettings().chartAnimate = 1;
+    book->GetViewSettings().changed = 0;
+    page->Enter();
+    Settle();
+    EXPECT_EQ(YearView()->chart()->animationOptions(), QChart::NoAnimation);
+    auto* animation = test::Control<QCheckBox>(*page, "ChartAnimeCheck");
+    EXPECT_TRUE(animation->isChecked());
+    EXPECT_EQ(book->GetViewSettings().changed, 0) << "showing the page changes nothing";
+
+    ClickBox("ChartAnimeCheck");
+    EXPECT_EQ(book->GetViewSettings().chartAnimate, 0);
+    ClickBox("ChartAnimeCheck");
+    EXPECT_EQ(book->GetViewSettings().chartAnimate, 1);
+    EXPECT_EQ(YearView()->chart()->animationOptions(), QChart::SeriesAnimations);
+    EXPECT_EQ(SeriesTitles().size(), 3u);
+    EXPECT_EQ(book->GetViewSettings().changed, 1);
 }
 
 TEST_F(ChartPageTest, TheChartFollowsTheBookChanges) {

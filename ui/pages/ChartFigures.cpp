@@ -59,8 +59,8 @@ YearChartFigures YearFigures(dzCARGO& book, TNode& node, bool income, int fiscal
         if (TotalsBlock::SlotOf(node, TotalsBlock::kYearSlot) > 0) {
             BarSeriesFigures own{OwnTitle(node), node.id, true, {}, 0};
             for (std::size_t bar = 0; bar < months.size(); ++bar)
-                own.values[bar] = std::trunc(
-                    TotalsBlock::SlotOf(node, months[bar] + 2)); // the node's own months
+                own.values[bar] =
+                    std::trunc(TotalsBlock::SlotOf(node, months[bar] + 2)); // the node's own months
             figures.series.push_back(std::move(own));
         }
     }
@@ -107,7 +107,8 @@ double NodeMonthAmount(dzCARGO& book, TNode& node, int month) {
 }
 
 std::u16string BarHint(int month, const std::u16string& item, double amount, bool hasChildren) {
-    std::u16string hint = FormatFloat(month, u" ##月 ") + item + FormatFloat(amount, u"'('#,##0円')'");
+    std::u16string hint =
+        FormatFloat(month, u" ##月 ") + item + FormatFloat(amount, u"'('#,##0円')'");
     if (hasChildren)
         hint += u"\n*ダブルクリックで内訳を表示します。";
     return hint;

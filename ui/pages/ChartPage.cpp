@@ -215,8 +215,10 @@ void ChartPage::SetBook(dzCARGO* book) {
     if (Book() != nullptr)
         Book()->RemoveListener(this);
     drawingStale_ = drawing_;
-    yearChart_->chart()->removeAllSeries();
-    monthChart_->chart()->removeAllSeries();
+    if (!drawing_) {
+        yearChart_->chart()->removeAllSeries();
+        monthChart_->chart()->removeAllSeries();
+    }
     yearFigures_ = {};
     monthFigures_ = {};
     chartNodeId_ = lastYearNodeId_ = lastMonthNodeId_ = shownNodeId_ = 0;
@@ -370,6 +372,15 @@ void ChartPage::PumpWhileAnimating() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+bool ChartPage::EndStaleDrawing(QChart& chart) {
+    if (!drawingStale_)
+        return false;
+    // The book went or changed while the chart grew: what it shows is gone.
+    chart.removeAllSeries();
+    drawing_ = false;
+    return true;
+}
+
 // ---------------------------------------------------------------- the bars
 
 QAbstractBarSeries* ChartPage::MakeBarSeries() const {
@@ -405,7 +416,7 @@ void ChartPage::ShowYearFigures(YearChartFigures figures) {
     drawing_ = true;
     drawingStale_ = false;
     chart->setAnimationOptions(animationCheck_->isChecked() ? QChart::SeriesAnimations
-                                                             : QChart::NoAnimation);
+                                                            : QChart::NoAnimation);
     chart->removeAllSeries();
     for (QAbstractAxis* axis : chart->axes()) {
         chart->removeAxis(axis);
@@ -416,6 +427,20 @@ void ChartPage::ShowYearFigures(YearChartFigures figures) {
     QAbstractBarSeries* series = MakeBarSeries();
     const bool sideBySide = barStyleGroup_->checkedId() == kSideBySideBars;
     series->setBarWidth(sideBySide ? 0.98 : check3D_->isChecked() ? 0.80 : 0.84);
+    QList<QBarSet*> sets;
+    for (std::size_t i = 0; i < yearFigures_.series.size(); ++i) {
+        const BarSeriesFigures& figure = yearFigures_.series[i];
+        auto* set = new QBarSet(QText(figure.title), series);
+        for (double value : figure.values)
+            set->append(value);
+        StyleBarSet(*set, figure.colorIndex);
+        ConnectBarSet(*set, i);
+        sets.append(set);
+    }
+    // Growing, the chart takes the series one by one; else all at once.
+    const bool growing = animationCheck_->isChecked();
+    if (!growing)
+        series->append(sets);
     chart->addSeries(series);
     auto* months = new QBarCategoryAxis;
     for (int month : BarMonths(Book()->GetViewSettings().fiscalStartMonth))
@@ -430,16 +455,14 @@ void ChartPage::ShowYearFigures(YearChartFigures figures) {
     chart->addAxis(amounts, Qt::AlignBottom);
     series->attachAxis(months);
     series->attachAxis(amounts);
-    for (std::size_t i = 0; i < yearFigures_.series.size() && !drawingStale_; ++i) {
-        const BarSeriesFigures& figure = yearFigures_.series[i];
-        auto* set = new QBarSet(QText(figure.title));
-        for (double value : figure.values)
-            set->append(value);
-        StyleBarSet(*set, figure.colorIndex);
-        ConnectBarSet(*set, i);
+    for (QBarSet* set : growing ? sets : QList<QBarSet*>{}) {
+        if (drawingStale_)
+            break;
         series->append(set);
         PumpWhileAnimating();
     }
+    if (EndStaleDrawing(*chart))
+        return;
     const QList<QLegendMarker*> markers = chart->legend()->markers(series);
     for (int i = 0; i < markers.size(); ++i) {
         connect(markers[i], &QLegendMarker::clicked, this, [this, i] {
@@ -464,7 +487,7 @@ void ChartPage::ShowMonthFigures(MonthChartFigures figures) {
     drawing_ = true;
     drawingStale_ = false;
     chart->setAnimationOptions(animationCheck_->isChecked() ? QChart::SeriesAnimations
-                                                             : QChart::NoAnimation);
+                                                            : QChart::NoAnimation);
     chart->removeAllSeries();
     monthFigures_ = std::move(figures);
     chart->setTitle(QText(monthFigures_.title));
@@ -472,22 +495,33 @@ void ChartPage::ShowMonthFigures(MonthChartFigures figures) {
     pie->setPieStartAngle(kPieStartAngle);
     pie->setPieEndAngle(kPieStartAngle + 360);
     pie->setPieSize(0.75);
-    chart->addSeries(pie);
     double total = 0;
     for (const SliceFigures& figure : monthFigures_.slices)
         total += figure.value;
     QFont marks = WithSize(formFont_, 9);
-    for (std::size_t i = 0; i < monthFigures_.slices.size() && !drawingStale_; ++i) {
+    QList<QPieSlice*> slices;
+    for (std::size_t i = 0; i < monthFigures_.slices.size(); ++i) {
         const SliceFigures& figure = monthFigures_.slices[i];
-        auto* slice = new QPieSlice(
-            QText(figure.label + u"\n" + ShareText(figure.value, total)), figure.value);
+        auto* slice = new QPieSlice(QText(figure.label + u"\n" + ShareText(figure.value, total)),
+                                    figure.value, pie);
         StyleSlice(*slice, figure.colorIndex);
         slice->setLabelVisible(true);
         slice->setLabelFont(marks);
         connect(slice, &QPieSlice::clicked, this, [this, i] { SliceClicked(i); });
+        slices.append(slice);
+    }
+    const bool growing = animationCheck_->isChecked();
+    if (!growing)
+        pie->append(slices);
+    chart->addSeries(pie);
+    for (QPieSlice* slice : growing ? slices : QList<QPieSlice*>{}) {
+        if (drawingStale_)
+            break;
         pie->append(slice);
         PumpWhileAnimating();
     }
+    if (EndStaleDrawing(*chart))
+        return;
     const QList<QLegendMarker*> markers = chart->legend()->markers(pie);
     for (int i = 0; i < markers.size(); ++i) {
         const auto figure = static_cast<std::size_t>(i);
@@ -605,15 +639,14 @@ void ChartPage::ClearHint() {
 }
 
 void ChartPage::BarClicked(std::size_t figure, int barIndex) {
-    if (Book() == nullptr || figure >= yearFigures_.series.size() || barIndex < 0 ||
-        barIndex >= 12)
+    if (Book() == nullptr || figure >= yearFigures_.series.size() || barIndex < 0 || barIndex >= 12)
         return;
     TNode* node = Book()->ItemTree().FindById(yearFigures_.series[figure].nodeId);
     if (node == nullptr)
         return;
     clickedNodeId_ = node->id;
-    const int month = BarMonths(Book()->GetViewSettings().fiscalStartMonth)
-        [static_cast<std::size_t>(barIndex)];
+    const int month =
+        BarMonths(Book()->GetViewSettings().fiscalStartMonth)[static_cast<std::size_t>(barIndex)];
     ShowHint(yearChart_, BarHint(month, node->Text().Str(), NodeMonthAmount(*Book(), *node, month),
                                  node->HasChildren()));
 }
@@ -627,8 +660,7 @@ void ChartPage::SliceClicked(std::size_t figure) {
 }
 
 bool ChartPage::eventFilter(QObject* watched, QEvent* event) {
-    const bool viewport =
-        watched == yearChart_->viewport() || watched == monthChart_->viewport();
+    const bool viewport = watched == yearChart_->viewport() || watched == monthChart_->viewport();
     if (viewport && event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::RightButton) {

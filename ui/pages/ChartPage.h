@@ -11,6 +11,7 @@
 class QAbstractBarSeries;
 class QBarSet;
 class QButtonGroup;
+class QChart;
 class QChartView;
 class QCheckBox;
 class QGroupBox;
@@ -81,6 +82,9 @@ private:
     void ConnectBarSet(QBarSet& set, std::size_t figure);
     // Lets the chart grow series by series while the animation is on.
     void PumpWhileAnimating();
+    // After a drawing that pumped events: true (and the chart emptied) when
+    // the book went or changed meanwhile.
+    bool EndStaleDrawing(QChart& chart);
 
     // The node the chart shows: the one asked for, else the one shown last,
     // else the top of the chart type.
