@@ -3,7 +3,7 @@
 // of the expense section drawn again, as after a move of the date. Each
 // gives the page's own work (the monthly pass, the figures and the chart's
 // series) as handling_ms and Qt's painting of the page as paint_ms; the
-// figures alone (pass and figures, no chart) are BM_*Figures.
+// figures alone (pass and figures, no chart) are *Figures.
 #include "bench/BenchFolder.h"
 #include "lib/PackedDate.h"
 #include "lib/Tree.h"
@@ -119,13 +119,14 @@ void MonthChart(benchmark::State& state) {
     Chart(state, false);
 }
 
-void Figures(benchmark::State& state, bool year) {
+void Figures(benchmark::State& state, bool year, int closingDay = 0) {
     dzCARGO* book = BookOf(static_cast<int>(state.range(0)));
     if (book == nullptr) {
         state.SkipWithError("the book did not open");
         return;
     }
     zl::TNode* expenses = book->ItemTree().FindById(kExpenses);
+    book->GetViewSettings().closingDay = static_cast<std::uint8_t>(closingDay);
     std::size_t shown = 0;
     for (auto _ : state) {
         zl::PackedDate last = book->CurrentDate();
@@ -136,6 +137,7 @@ void Figures(benchmark::State& state, bool year) {
                      : zl::MonthFigures(*book, *expenses, false, 5).slices.size();
         benchmark::DoNotOptimize(shown);
     }
+    book->GetViewSettings().closingDay = 0;
     state.counters["shown"] = static_cast<double>(shown);
 }
 
@@ -145,6 +147,11 @@ void YearFigures(benchmark::State& state) {
 
 void MonthFigures(benchmark::State& state) {
     Figures(state, false);
+}
+
+// A closing day splits every month: the shorter part of each is walked.
+void YearFiguresClosingOn25th(benchmark::State& state) {
+    Figures(state, true, 25);
 }
 
 } // namespace
@@ -159,7 +166,8 @@ int main(int argc, char** argv) {
     for (int size : Sizes()) {
         for (auto [name, fn] :
              {std::pair{"YearChart", &YearChart}, std::pair{"MonthChart", &MonthChart},
-              std::pair{"YearFigures", &YearFigures}, std::pair{"MonthFigures", &MonthFigures}})
+              std::pair{"YearFigures", &YearFigures}, std::pair{"MonthFigures", &MonthFigures},
+              std::pair{"YearFiguresClosingOn25th", &YearFiguresClosingOn25th}})
             benchmark::RegisterBenchmark(name, fn)->Arg(size)->Unit(benchmark::kMillisecond);
     }
     return zl::bench::RunBenchmarks(argc, argv, BenchFolder());

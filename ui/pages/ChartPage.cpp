@@ -18,6 +18,7 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -375,9 +376,12 @@ void ChartPage::PumpWhileAnimating() {
 bool ChartPage::EndStaleDrawing(QChart& chart) {
     if (!drawingStale_)
         return false;
-    // The book went or changed while the chart grew: what it shows is gone.
+    // The book went or changed while the chart grew: what it shows is gone;
+    // a book still open is drawn again once this drawing has unwound.
     chart.removeAllSeries();
     drawing_ = false;
+    if (Book() != nullptr)
+        QTimer::singleShot(0, this, [this] { DrawCurrentChart(); });
     return true;
 }
 
