@@ -310,6 +310,8 @@ TEST_F(ChartPageTest, TheMonthPieHasASliceForEachCategoryInThePaletteFromTheLast
     Click("ChartSpBtnUp");
     EXPECT_EQ(MonthView()->chart()->title(), QStringLiteral("5月の支出内訳グラフ(支出の部)"));
     EXPECT_TRUE(LevelButtonsEnabled(false));
+    ClickLegend(*MonthView(), QStringLiteral("日用品"));
+    EXPECT_EQ(MonthView()->chart()->title(), QStringLiteral("5月の支出内訳グラフ(日用品)"));
 }
 
 TEST_F(ChartPageTest, TheIncomeChartAndTheBarStylesFollowTheirControls) {

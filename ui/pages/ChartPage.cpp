@@ -373,6 +373,36 @@ void ChartPage::PumpWhileAnimating() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+void ChartPage::BeginDrawing(QChart& chart) {
+    drawing_ = true;
+    drawingStale_ = false;
+    chart.setAnimationOptions(animationCheck_->isChecked() ? QChart::SeriesAnimations
+                                                           : QChart::NoAnimation);
+    chart.removeAllSeries();
+}
+
+template <class Item, class Append> void ChartPage::Grow(const QList<Item*>& items, Append append) {
+    for (Item* item : items) {
+        if (drawingStale_)
+            return;
+        append(item);
+        PumpWhileAnimating();
+    }
+}
+
+void ChartPage::EndDrawing(QChart& chart, QAbstractSeries& series,
+                           std::vector<std::int32_t> entryNodes) {
+    // A legend entry drills into the node of its series or slice.
+    const QList<QLegendMarker*> markers = chart.legend()->markers(&series);
+    for (std::size_t i = 0; i < entryNodes.size() && i < std::size_t(markers.size()); ++i) {
+        const std::int32_t node = entryNodes[i];
+        connect(markers[static_cast<qsizetype>(i)], &QLegendMarker::clicked, this,
+                [this, node] { DrillDown(node); });
+    }
+    drawing_ = false;
+    PlaceLevelButtons();
+}
+
 bool ChartPage::EndStaleDrawing(QChart& chart) {
     if (!drawingStale_)
         return false;
@@ -417,11 +447,7 @@ void ChartPage::ConnectBarSet(QBarSet& set, std::size_t figure) {
 
 void ChartPage::ShowYearFigures(YearChartFigures figures) {
     QChart* chart = yearChart_->chart();
-    drawing_ = true;
-    drawingStale_ = false;
-    chart->setAnimationOptions(animationCheck_->isChecked() ? QChart::SeriesAnimations
-                                                            : QChart::NoAnimation);
-    chart->removeAllSeries();
+    BeginDrawing(*chart);
     for (QAbstractAxis* axis : chart->axes()) {
         chart->removeAxis(axis);
         delete axis;
@@ -459,23 +485,14 @@ void ChartPage::ShowYearFigures(YearChartFigures figures) {
     chart->addAxis(amounts, Qt::AlignBottom);
     series->attachAxis(months);
     series->attachAxis(amounts);
-    for (QBarSet* set : growing ? sets : QList<QBarSet*>{}) {
-        if (drawingStale_)
-            break;
-        series->append(set);
-        PumpWhileAnimating();
-    }
+    if (growing)
+        Grow(sets, [series](QBarSet* set) { series->append(set); });
     if (EndStaleDrawing(*chart))
         return;
-    const QList<QLegendMarker*> markers = chart->legend()->markers(series);
-    for (int i = 0; i < markers.size(); ++i) {
-        connect(markers[i], &QLegendMarker::clicked, this, [this, i] {
-            if (static_cast<std::size_t>(i) < yearFigures_.series.size())
-                DrillDown(yearFigures_.series[static_cast<std::size_t>(i)].nodeId);
-        });
-    }
-    drawing_ = false;
-    PlaceLevelButtons();
+    std::vector<std::int32_t> nodes;
+    for (const BarSeriesFigures& figure : yearFigures_.series)
+        nodes.push_back(figure.nodeId);
+    EndDrawing(*chart, *series, std::move(nodes));
 }
 
 // ---------------------------------------------------------------- the pie
@@ -488,11 +505,7 @@ void ChartPage::StyleSlice(QPieSlice& slice, int colorIndex) const {
 
 void ChartPage::ShowMonthFigures(MonthChartFigures figures) {
     QChart* chart = monthChart_->chart();
-    drawing_ = true;
-    drawingStale_ = false;
-    chart->setAnimationOptions(animationCheck_->isChecked() ? QChart::SeriesAnimations
-                                                            : QChart::NoAnimation);
-    chart->removeAllSeries();
+    BeginDrawing(*chart);
     monthFigures_ = std::move(figures);
     chart->setTitle(QText(monthFigures_.title));
     auto* pie = Named(new QPieSeries, "Series1");
@@ -518,26 +531,19 @@ void ChartPage::ShowMonthFigures(MonthChartFigures figures) {
     if (!growing)
         pie->append(slices);
     chart->addSeries(pie);
-    for (QPieSlice* slice : growing ? slices : QList<QPieSlice*>{}) {
-        if (drawingStale_)
-            break;
-        pie->append(slice);
-        PumpWhileAnimating();
-    }
+    if (growing)
+        Grow(slices, [pie](QPieSlice* slice) { pie->append(slice); });
     if (EndStaleDrawing(*chart))
         return;
+    // The legend names the slices without their shares.
     const QList<QLegendMarker*> markers = chart->legend()->markers(pie);
-    for (int i = 0; i < markers.size(); ++i) {
-        const auto figure = static_cast<std::size_t>(i);
-        if (figure < monthFigures_.slices.size())
-            markers[i]->setLabel(QText(monthFigures_.slices[figure].label));
-        connect(markers[i], &QLegendMarker::clicked, this, [this, figure] {
-            if (figure < monthFigures_.slices.size())
-                DrillDown(monthFigures_.slices[figure].nodeId);
-        });
+    std::vector<std::int32_t> nodes;
+    for (std::size_t i = 0; i < monthFigures_.slices.size(); ++i) {
+        nodes.push_back(monthFigures_.slices[i].nodeId);
+        if (i < static_cast<std::size_t>(markers.size()))
+            markers[static_cast<qsizetype>(i)]->setLabel(QText(monthFigures_.slices[i].label));
     }
-    drawing_ = false;
-    PlaceLevelButtons();
+    EndDrawing(*chart, *pie, std::move(nodes));
 }
 
 // ---------------------------------------------------------------- moving about

@@ -5,10 +5,13 @@
 #include "ui/pages/Page.h"
 
 #include <QFont>
+#include <QList>
 
 #include <cstdint>
+#include <vector>
 
 class QAbstractBarSeries;
+class QAbstractSeries;
 class QBarSet;
 class QButtonGroup;
 class QChart;
@@ -82,9 +85,15 @@ private:
     void ConnectBarSet(QBarSet& set, std::size_t figure);
     // Lets the chart grow series by series while the animation is on.
     void PumpWhileAnimating();
+    void BeginDrawing(QChart& chart);
+    // Hands the items to the chart one by one, pumping after each, until
+    // the drawing goes stale.
+    template <class Item, class Append> void Grow(const QList<Item*>& items, Append append);
     // After a drawing that pumped events: true (and the chart emptied) when
     // the book went or changed meanwhile.
     bool EndStaleDrawing(QChart& chart);
+    // The legend entries, in the order of `entryNodes`, drill into those nodes.
+    void EndDrawing(QChart& chart, QAbstractSeries& series, std::vector<std::int32_t> entryNodes);
 
     // The node the chart shows: the one asked for, else the one shown last,
     // else the top of the chart type.
