@@ -216,11 +216,65 @@ void BookTotals::SumMonthlyTotals(PackedDate first, PackedDate last, bool carry)
     BlockFinder savings(tree_, tree_.FindByText(dzCARGO::kAccountsRootName), false);
     AccountBlocks accounts(book_.Accounts(), savings);
     const int closingDay = book_.GetViewSettings().closingDay;
-    ForEachDatedEntry(records_, DayKey(first), DayAfterKey(last), [&](M_TAG& entry) {
-        const int slot = AccountingMonthOf(static_cast<PackedDate>(entry.sortKey), closingDay) + 2;
-        items.Of(entry.kind).Add(slot, entry.value);
-        accounts.OfEntry(entry).Add(slot, AccountSide(entry));
-    });
+    const std::int32_t from = DayKey(first);
+    // The first of the next day, so that a month ending the range ends where it does.
+    PackedDate after = last & ~(kDateTimeMask | kDateFlagBit);
+    DateNextDay(after);
+    const std::int32_t to = DayKey(after);
+    auto walk = [&](std::int32_t walkFrom, std::int32_t walkTo) {
+        ForEachDatedEntry(records_, walkFrom, walkTo, [&](M_TAG& entry) {
+            const int slot =
+                AccountingMonthOf(static_cast<PackedDate>(entry.sortKey), closingDay) + 2;
+            items.Of(entry.kind).Add(slot, entry.value);
+            accounts.OfEntry(entry).Add(slot, AccountSide(entry));
+        });
+    };
+    auto add = [&](const LedgerSums& sums, int slot, double sign) {
+        for (const auto& [itemId, sum] : sums.byItem)
+            items.Of(itemId).Add(slot, sign * sum);
+        for (const auto& [accountId, sum] : sums.byAccount)
+            accounts.Of(accountId).Add(slot, sign * sum);
+    };
+    if (!monthSums_.Refresh(records_)) {
+        walk(from, to);
+    } else {
+        // Whole calendar months come from the month sums. A closing day
+        // splits a month between two accounting months: only its shorter
+        // part is walked, the month's sums less that part give the other.
+        for (PackedDate month = PackDate(DateYear(first), DateMonth(first), 1); DayKey(month) < to;
+             DateNextMonth(month)) {
+            PackedDate next = month;
+            DateNextMonth(next);
+            const std::int32_t start = DayKey(month);
+            const std::int32_t end = DayKey(next);
+            if (start < from || end > to) {
+                walk(std::max(start, from), std::min(end, to));
+                continue;
+            }
+            const LedgerSums* sums = monthSums_.OfMonth(MonthSums::MonthKeyOf(start));
+            if (sums == nullptr)
+                continue;
+            const int days = DaysInMonthOf(month);
+            const int closing = closingDay == 0 ? days : std::min(closingDay, days);
+            const int headSlot = AccountingMonthOf(month, closingDay) + 2;
+            if (closing == days) {
+                add(*sums, headSlot, 1);
+                continue;
+            }
+            const int tailSlot =
+                AccountingMonthOf(PackDate(DateYear(month), DateMonth(month), days), closingDay) +
+                2;
+            const std::int32_t split =
+                DayKey(PackDate(DateYear(month), DateMonth(month), closing + 1));
+            const bool walkTail = days - closing <= closing;
+            LedgerSums part;
+            ForEachDatedEntry(records_, walkTail ? split : start, walkTail ? end : split,
+                              [&](M_TAG& entry) { part.Add(entry); });
+            add(*sums, walkTail ? headSlot : tailSlot, 1);
+            add(part, walkTail ? headSlot : tailSlot, -1);
+            add(part, walkTail ? tailSlot : headSlot, 1);
+        }
+    }
     if (carry)
         AddCarryOver(SumsBefore(DayKey(first)), savings, accounts, TotalsBlock::kCarrySlot);
 }

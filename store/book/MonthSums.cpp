@@ -185,4 +185,9 @@ MonthSums::OneSide MonthSums::BeforeMonth(std::int32_t monthKey, std::int32_t it
     return sums;
 }
 
+const LedgerSums* MonthSums::OfMonth(std::int32_t monthKey) const {
+    const std::size_t index = PositionOf(monthKey);
+    return index < months_.size() && months_[index].key == monthKey ? &months_[index].own : nullptr;
+}
+
 } // namespace zl

@@ -33,6 +33,9 @@ public:
         double account = 0;
     };
     OneSide BeforeMonth(std::int32_t monthKey, std::int32_t itemId, std::int32_t accountId) const;
+    // The sums of the dated entries of the month of the key alone; null when
+    // the month has none.
+    const LedgerSums* OfMonth(std::int32_t monthKey) const;
 
     // The month a sort key falls in.
     static std::int32_t MonthKeyOf(std::int32_t sortKey);

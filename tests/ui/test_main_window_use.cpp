@@ -29,6 +29,8 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
 #include <gtest/gtest.h>
 
 namespace zl {
@@ -300,6 +302,29 @@ TEST_F(MainWindowUseTest, AScreenOfAnotherScaleReappliesUnitsAndFonts) {
     EXPECT_EQ(CurrentLayoutUnits().glyphSize, expected.glyphSize);
     EXPECT_EQ(CurrentLayoutUnits().rowPadding, expected.rowPadding);
     EXPECT_EQ(test::Control<QFrame>(form, "PnlCalender")->font().pointSize(), 14);
+}
+
+TEST_F(MainWindowUseTest, TheChartPageIsReachedFromTheViewMenuAndStepsByItsSpan) {
+    OpenAndShow(MakeBook(u"chart.dvb", [](ViewSettings& view) { view.chartAnimate = 0; }));
+    QAction* show = test::Action(form, "ActionView3");
+    ASSERT_TRUE(show->isEnabled());
+    show->trigger();
+    QApplication::processEvents();
+    auto* page = test::Control<QWidget>(form, "TabSheetChart");
+    ASSERT_EQ(test::Control<QTabWidget>(form, "MainPage")->currentWidget(), page);
+    EXPECT_TRUE(page->isEnabled());
+    auto* year = test::Control<QChartView>(form, "Chart1");
+    EXPECT_TRUE(year->isVisible());
+    EXPECT_EQ(year->chart()->title(), Q(u"月別支出内訳グラフ(支出の部)"));
+
+    // The month span steps the date one accounting month a press.
+    QTest::mouseClick(test::Control<QToolButton>(form, "BtnChMonth"), Qt::LeftButton);
+    auto* month = test::Control<QChartView>(form, "Chart2");
+    EXPECT_TRUE(month->isVisible());
+    EXPECT_EQ(month->chart()->title(), Q(u"5月の支出内訳グラフ(支出の部)"));
+    QTest::mouseClick(test::Control<QToolButton>(form, "SpBtnNMonth"), Qt::LeftButton);
+    EXPECT_EQ(month->chart()->title(), Q(u"6月の支出内訳グラフ(支出の部)"));
+    EXPECT_EQ(CurrentBook()->GetViewSettings().chartSpan, 1);
 }
 
 } // namespace

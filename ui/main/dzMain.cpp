@@ -556,6 +556,8 @@ void TWTallvaneForm::BuildPages() {
                                  dailyInputAction_, inputTodayAction_, nullptr,
                                  showHistoryAction_});
     chartPage_ = new ChartPage(mainPages_);
+    connect(chartPage_, &ChartPage::dateCaptionRequested, this,
+            [this](int mode) { ShowCurrentDate(mode); });
     calendarPage_ = new CalendarPage(mainPages_);
     shoppingPage_ = new ShoppingPage(mainPages_);
     budgetPage_ = new BudgetPage(mainPages_);

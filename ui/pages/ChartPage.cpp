@@ -1,56 +1,713 @@
 #include "ui/pages/ChartPage.h"
 
+#include "lib/NumberFormat.h"
+#include "lib/PackedDate.h"
+#include "lib/Tree.h"
+#include "store/book/dzCargo.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/DateNavigation.h"
 #include "ui/widgets/Styling.h"
 
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLinearGradient>
+#include <QMouseEvent>
 #include <QRadioButton>
+#include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSet>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
+#include <QtCharts/QHorizontalBarSeries>
+#include <QtCharts/QHorizontalPercentBarSeries>
+#include <QtCharts/QHorizontalStackedBarSeries>
 #include <QtCharts/QLegend>
+#include <QtCharts/QLegendMarker>
+#include <QtCharts/QPieSeries>
+#include <QtCharts/QPieSlice>
+#include <QtCharts/QValueAxis>
+
+#include <cstdlib>
 
 namespace zl {
+namespace {
+
+constexpr std::u16string_view kExpenseTop = u"支出の部";
+constexpr std::u16string_view kIncomeTop = u"収入";
+// Nodes at this depth or above are the tree's sections: nothing to climb to.
+constexpr int kTopDepth = 2;
+// A pointer this far from the clicked point on either axis takes the hint away.
+constexpr int kHintDistance = 33;
+constexpr int kLevelButtonGap = 4;
+constexpr qreal kPieStartAngle = 90;
+
+QColor PaletteColor(int index) {
+    return ColorFromTColor(ChartPalette()[static_cast<std::size_t>(index) % ChartPalette().size()]);
+}
+
+// A face that reads as lit from the left, as the bars and slices of a 3D chart.
+QBrush ShadedBrush(const QColor& color) {
+    QLinearGradient gradient(0, 0, 1, 1);
+    gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
+    gradient.setColorAt(0, color.lighter(130));
+    gradient.setColorAt(1, color.darker(135));
+    return QBrush(gradient);
+}
+
+QToolButton* MakeLevelButton(QWidget* parent, const char* name, std::u16string_view text,
+                             std::u16string_view hint) {
+    QToolButton* button = MakeNavButton(parent, name, text);
+    button->setToolTip(QText(hint));
+    return button;
+}
+
+// "##0.# %": the share in tenths, a whole number without its point.
+std::u16string ShareText(double value, double total) {
+    return FormatFloat(total > 0 ? value * 100 / total : 0, u"##0.#") + u" %";
+}
+
+// The amounts the value axis spans: every bar with its stack, 0 included.
+std::pair<double, double> AmountRange(const YearChartFigures& figures, int style) {
+    constexpr int kPercent = 0;
+    constexpr int kSideBySide = 2;
+    if (style == kPercent)
+        return {0, 100};
+    double low = 0;
+    double high = 0;
+    for (std::size_t bar = 0; bar < 12; ++bar) {
+        double below = 0;
+        double above = 0;
+        for (const BarSeriesFigures& series : figures.series) {
+            const double value = series.values[bar];
+            if (style == kSideBySide) {
+                low = std::min(low, value);
+                high = std::max(high, value);
+            } else {
+                (value < 0 ? below : above) += value;
+            }
+        }
+        low = std::min(low, below);
+        high = std::max(high, above);
+    }
+    return {low, high > low ? high : low + 1};
+}
+
+} // namespace
 
 ChartPage::ChartPage(QWidget* parent) : Page(parent) {
     setObjectName(QStringLiteral("TabSheetChart"));
+    BuildSidePanel();
+    BuildCharts();
     auto* row = new QHBoxLayout(this);
-    auto* left = new QVBoxLayout;
-    yearButton_ = MakeSpeedButton(this, "BtnChYear", u"年");
-    monthButton_ = MakeSpeedButton(this, "BtnChMonth", u"月");
-    chartTypeRadio_ = Named(new QRadioButton(QText(u"支出"), this), "RadioChartType");
-    chartTypeRadio_->setEnabled(false);
+    auto* side = new QVBoxLayout;
+    auto* spans = new QHBoxLayout;
+    spans->addWidget(yearButton_);
+    spans->addWidget(monthButton_);
+    spans->addStretch();
+    auto* levels = new QHBoxLayout;
+    levels->addWidget(upButton_);
+    levels->addWidget(topButton_);
+    levels->addStretch();
+    side->addLayout(spans);
+    side->addWidget(chartTypeBox_);
+    side->addWidget(barStyleBox_);
+    side->addWidget(check3D_);
+    side->addWidget(animationCheck_);
+    side->addLayout(levels);
+    side->addWidget(explanation_);
+    side->addStretch();
+    row->addLayout(side);
+    row->addWidget(yearChart_, 1);
+    row->addWidget(monthChart_, 1);
+    monthChart_->hide();
+}
+
+ChartPage::~ChartPage() {
+    if (Book() != nullptr)
+        Book()->RemoveListener(this);
+}
+
+void ChartPage::BuildSidePanel() {
+    yearButton_ = MakeSpeedButton(this, "BtnChYear", u"年間", true);
+    monthButton_ = MakeSpeedButton(this, "BtnChMonth", u"月間", true);
+    auto* spans = new QButtonGroup(this);
+    spans->setExclusive(true);
+    spans->addButton(yearButton_);
+    spans->addButton(monthButton_);
+    monthButton_->setChecked(true);
+    connect(yearButton_, &QToolButton::clicked, this, [this] { BtnChYearClick(); });
+    connect(monthButton_, &QToolButton::clicked, this, [this] { BtnChYearClick(); });
+
+    chartTypeBox_ = Named(new QGroupBox(QText(u"グラフ種別"), this), "RadioChartType");
+    expenseRadio_ = Named(new QRadioButton(QText(u"支出のグラフ"), chartTypeBox_), "RadioExpense");
+    incomeRadio_ = Named(new QRadioButton(QText(u"収入のグラフ"), chartTypeBox_), "RadioIncome");
+    expenseRadio_->setChecked(true);
+    auto* types = new QVBoxLayout(chartTypeBox_);
+    types->addWidget(expenseRadio_);
+    types->addWidget(incomeRadio_);
+    connect(expenseRadio_, &QRadioButton::clicked, this, [this] { RadioChartTypeClick(); });
+    connect(incomeRadio_, &QRadioButton::clicked, this, [this] { RadioChartTypeClick(); });
+
+    barStyleBox_ = Named(new QGroupBox(QText(u" グラフの種類 "), this), "ChartBarStyle");
+    barStyleGroup_ = new QButtonGroup(barStyleBox_);
+    auto* styles = new QVBoxLayout(barStyleBox_);
+    const char16_t* styleNames[] = {u"比率(パーセント)", u"積み重ね(金額)", u"項目を並列"};
+    for (int i = 0; i < 3; ++i) {
+        auto* radio = new QRadioButton(QText(styleNames[i]), barStyleBox_);
+        radio->setObjectName(QStringLiteral("ChartBarStyle%1").arg(i));
+        barStyleGroup_->addButton(radio, i);
+        styles->addWidget(radio);
+    }
+    barStyleGroup_->button(kStackedBars)->setChecked(true);
+    connect(barStyleGroup_, &QButtonGroup::idClicked, this, [this] { ChartBarStyleClick(); });
+
+    check3D_ = Named(new QCheckBox(QText(u"３Ｄで表示する"), this), "Check3DChart");
+    check3D_->setChecked(true);
+    connect(check3D_, &QCheckBox::clicked, this, [this] { Check3DChartClick(); });
+    animationCheck_ = Named(new QCheckBox(QText(u"アニメーション"), this), "ChartAnimeCheck");
+    animationCheck_->setChecked(true);
+    connect(animationCheck_, &QCheckBox::clicked, this, [this] { ChartAnimeCheckClick(); });
+
+    upButton_ = MakeLevelButton(this, "ChartSpBtnUp", u"▲", u"上の階層へ戻る");
+    topButton_ = MakeLevelButton(this, "ChartSpBtnTop", u"■", u"費目を表示する");
+    connect(upButton_, &QToolButton::clicked, this, [this] { ChartSpBtnUpClick(); });
+    connect(topButton_, &QToolButton::clicked, this, [this] { ChartSpBtnTopClick(); });
+
     explanation_ = Named(new QLabel(this), "LblChExplain");
     explanation_->setText(
         QText(u"※操作説明\n　[凡例をクリック]\n・内訳グラフを表示します。\n　[グラフをクリック]"
               u"\n・金額を表示します。\n　[グラフをダブルクリック]\n・内訳グラフを表示します。"));
-    left->addWidget(yearButton_);
-    left->addWidget(monthButton_);
-    left->addWidget(chartTypeRadio_);
-    left->addWidget(explanation_);
-    left->addStretch();
-    row->addLayout(left);
-    mainChart_ = Named(new QChartView(this), "Chart1");
-    breakdownChart_ = Named(new QChartView(this), "Chart2");
-    row->addWidget(mainChart_, 3);
-    row->addWidget(breakdownChart_, 2);
+}
+
+QChartView* ChartPage::MakeChartView(const char* name) {
+    auto* chart = new QChart;
+    chart->legend()->setAlignment(Qt::AlignRight);
+    chart->legend()->setShowToolTips(true);
+    auto* view = Named(new QChartView(chart, this), name);
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setMouseTracking(true);
+    view->viewport()->installEventFilter(this);
+    view->installEventFilter(this);
+    connect(chart, &QChart::plotAreaChanged, this, [this] { PlaceLevelButtons(); });
+    return view;
+}
+
+void ChartPage::BuildCharts() {
+    yearChart_ = MakeChartView("Chart1");
+    monthChart_ = MakeChartView("Chart2");
+    monthChart_->chart()->legend()->setReverseMarkers(true);
+    chartUpButton_ = MakeLevelButton(yearChart_, "gBtnLevelUp", u"▲", u"一つ上の階層へ戻る");
+    chartTopButton_ = MakeLevelButton(yearChart_, "gBtnLevelTop", u"■", u"費目を表示する");
+    connect(chartUpButton_, &QToolButton::clicked, this, [this] { ChartSpBtnUpClick(); });
+    connect(chartTopButton_, &QToolButton::clicked, this, [this] { ChartSpBtnTopClick(); });
+}
+
+// ---------------------------------------------------------------- the book
+
+void ChartPage::SetBook(dzCARGO* book) {
+    if (Book() != nullptr)
+        Book()->RemoveListener(this);
+    drawingStale_ = drawing_;
+    if (!drawing_) {
+        yearChart_->chart()->removeAllSeries();
+        monthChart_->chart()->removeAllSeries();
+    }
+    yearFigures_ = {};
+    monthFigures_ = {};
+    chartNodeId_ = lastYearNodeId_ = lastMonthNodeId_ = shownNodeId_ = 0;
+    ClearHint();
+    Page::SetBook(book);
+    if (book != nullptr)
+        book->AddListener(this);
+}
+
+void ChartPage::BookGone() {
+    drawingStale_ = drawing_;
+    Page::SetBook(nullptr);
+}
+
+void ChartPage::BookChanged(const BookChange&) {
+    if (drawing_) {
+        drawingStale_ = true;
+        return;
+    }
+    if (Book() != nullptr && isVisible() && shownNodeId_ != 0)
+        DrawCurrentChart();
+}
+
+bool ChartPage::YearSpan() const {
+    return Book() == nullptr || Book()->GetViewSettings().chartSpan == 0;
 }
 
 int ChartPage::CaptionMode() const {
-    return kDateModeYear;
+    return YearSpan() ? kDateModeYear : kMonthCaptionMode;
 }
 
+void ChartPage::Enter() {
+    RefreshChartPage();
+}
+
+void ChartPage::CurrentDateChanged() {
+    DrawCurrentChart();
+}
+
+void ChartPage::MarkViewSettingsChanged() {
+    if (Book() != nullptr)
+        Book()->GetViewSettings().changed = 1;
+}
+
+// ---------------------------------------------------------------- refreshing
+
+void ChartPage::RefreshChartPage() {
+    dzCARGO* book = Book();
+    if (book == nullptr)
+        return;
+    const ViewSettings& settings = book->GetViewSettings();
+    chartNodeId_ = TopNode() != nullptr ? TopNode()->id : 0;
+    check3D_->setChecked(settings.chart3D == 1);
+    // The first drawing after the page is shown is never animated.
+    animationCheck_->setChecked(false);
+    (settings.chartSpan == 1 ? monthButton_ : yearButton_)->setChecked(true);
+    ToolBarGClick();
+    animationCheck_->setChecked(settings.chartAnimate == 1);
+}
+
+void ChartPage::ToolBarGClick() {
+    dzCARGO* book = Book();
+    if (book == nullptr)
+        return;
+    const bool year = yearButton_->isChecked();
+    std::uint8_t& span = book->GetViewSettings().chartSpan;
+    if (span != (year ? 0 : 1)) {
+        span = year ? 0 : 1;
+        MarkViewSettingsChanged();
+    }
+    yearChart_->setVisible(year);
+    monthChart_->setVisible(!year);
+    barStyleBox_->setEnabled(year);
+    QChartView* shown = year ? yearChart_ : monthChart_;
+    chartUpButton_->setParent(shown);
+    chartTopButton_->setParent(shown);
+    chartUpButton_->show();
+    chartTopButton_->show();
+    emit dateCaptionRequested(CaptionMode());
+    Check3DChartClick();
+}
+
+void ChartPage::BtnChYearClick() {
+    ToolBarGClick();
+}
+
+void ChartPage::RunMonthlyPass() {
+    dzCARGO& book = *Book();
+    const ViewSettings& settings = book.GetViewSettings();
+    PackedDate last = book.CurrentDate();
+    const PackedDate first =
+        YearSpan() ? GetFiscalYearRange(last, settings.fiscalStartMonth, settings.closingDay)
+                   : GetAccountingMonthRange(last, settings.closingDay);
+    book.SumMonthlyTotals(first, last, false);
+}
+
+void ChartPage::DrawCurrentChart() {
+    if (Book() == nullptr || drawing_)
+        return;
+    ClearHint();
+    YearSpan() ? DrawMonthlyChart() : DrawBreakdownChart();
+}
+
+TNode* ChartPage::TopNode() const {
+    if (Book() == nullptr)
+        return nullptr;
+    return Book()->ItemTree().FindByText(IncomeChart() ? kIncomeTop : kExpenseTop);
+}
+
+bool ChartPage::IncomeChart() const {
+    return incomeRadio_->isChecked();
+}
+
+TNode* ChartPage::ChartNode() {
+    Tree& tree = Book()->ItemTree();
+    for (std::int32_t id : {chartNodeId_, YearSpan() ? lastYearNodeId_ : lastMonthNodeId_}) {
+        if (TNode* node = id != 0 ? tree.FindById(id) : nullptr; node != nullptr)
+            return node;
+    }
+    return TopNode();
+}
+
+void ChartPage::DrawMonthlyChart() {
+    TNode* node = ChartNode();
+    if (node == nullptr || !node->HasChildren())
+        return;
+    lastYearNodeId_ = node->id;
+    RunMonthlyPass();
+    UpdateLevelButtons(*node);
+    ShowYearFigures(
+        YearFigures(*Book(), *node, IncomeChart(), Book()->GetViewSettings().fiscalStartMonth));
+}
+
+void ChartPage::DrawBreakdownChart() {
+    TNode* node = ChartNode();
+    if (node == nullptr || !node->HasChildren())
+        return;
+    lastMonthNodeId_ = node->id;
+    RunMonthlyPass();
+    UpdateLevelButtons(*node);
+    const int month =
+        AccountingMonthOf(Book()->CurrentDate(), Book()->GetViewSettings().closingDay);
+    ShowMonthFigures(MonthFigures(*Book(), *node, IncomeChart(), month));
+}
+
+void ChartPage::PumpWhileAnimating() {
+    if (!animationCheck_->isChecked())
+        return;
+    // No clicks or keys meanwhile: nothing can close the book or start
+    // another drawing while this one holds its figures.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void ChartPage::BeginDrawing(QChart& chart) {
+    drawing_ = true;
+    drawingStale_ = false;
+    chart.setAnimationOptions(animationCheck_->isChecked() ? QChart::SeriesAnimations
+                                                           : QChart::NoAnimation);
+    chart.removeAllSeries();
+}
+
+template <class Item, class Append> void ChartPage::Grow(const QList<Item*>& items, Append append) {
+    for (Item* item : items) {
+        if (drawingStale_)
+            return;
+        append(item);
+        PumpWhileAnimating();
+    }
+}
+
+void ChartPage::EndDrawing(QChart& chart, QAbstractSeries& series,
+                           std::vector<std::int32_t> entryNodes) {
+    // A legend entry drills into the node of its series or slice.
+    const QList<QLegendMarker*> markers = chart.legend()->markers(&series);
+    for (std::size_t i = 0; i < entryNodes.size() && i < std::size_t(markers.size()); ++i) {
+        const std::int32_t node = entryNodes[i];
+        connect(markers[static_cast<qsizetype>(i)], &QLegendMarker::clicked, this,
+                [this, node] { DrillDown(node); });
+    }
+    drawing_ = false;
+    PlaceLevelButtons();
+}
+
+bool ChartPage::EndStaleDrawing(QChart& chart) {
+    if (!drawingStale_)
+        return false;
+    // The book went or changed while the chart grew: what it shows is gone;
+    // a book still open is drawn again once this drawing has unwound.
+    chart.removeAllSeries();
+    drawing_ = false;
+    if (Book() != nullptr)
+        QTimer::singleShot(0, this, [this] { DrawCurrentChart(); });
+    return true;
+}
+
+// ---------------------------------------------------------------- the bars
+
+QAbstractBarSeries* ChartPage::MakeBarSeries() const {
+    switch (barStyleGroup_->checkedId()) {
+    case kPercentBars:
+        return new QHorizontalPercentBarSeries;
+    case kSideBySideBars:
+        return new QHorizontalBarSeries;
+    default:
+        return new QHorizontalStackedBarSeries;
+    }
+}
+
+void ChartPage::StyleBarSet(QBarSet& set, int colorIndex) const {
+    const QColor color = PaletteColor(colorIndex);
+    const bool sideBySide = barStyleGroup_->checkedId() == kSideBySideBars;
+    if (check3D_->isChecked()) {
+        set.setBrush(ShadedBrush(color));
+        set.setPen(QPen(sideBySide ? color : QColor(Qt::black), 1));
+    } else {
+        set.setBrush(color);
+        set.setPen(QPen(color, 1));
+    }
+}
+
+void ChartPage::ConnectBarSet(QBarSet& set, std::size_t figure) {
+    connect(&set, &QBarSet::clicked, this,
+            [this, figure](int index) { BarClicked(figure, index); });
+}
+
+void ChartPage::ShowYearFigures(YearChartFigures figures) {
+    QChart* chart = yearChart_->chart();
+    BeginDrawing(*chart);
+    for (QAbstractAxis* axis : chart->axes()) {
+        chart->removeAxis(axis);
+        delete axis;
+    }
+    yearFigures_ = std::move(figures);
+    chart->setTitle(QText(yearFigures_.title));
+    QAbstractBarSeries* series = MakeBarSeries();
+    const bool sideBySide = barStyleGroup_->checkedId() == kSideBySideBars;
+    series->setBarWidth(sideBySide ? 0.98 : check3D_->isChecked() ? 0.80 : 0.84);
+    QList<QBarSet*> sets;
+    for (std::size_t i = 0; i < yearFigures_.series.size(); ++i) {
+        const BarSeriesFigures& figure = yearFigures_.series[i];
+        auto* set = new QBarSet(QText(figure.title), series);
+        for (double value : figure.values)
+            set->append(value);
+        StyleBarSet(*set, figure.colorIndex);
+        ConnectBarSet(*set, i);
+        sets.append(set);
+    }
+    // Growing, the chart takes the series one by one; else all at once.
+    const bool growing = animationCheck_->isChecked();
+    if (!growing)
+        series->append(sets);
+    chart->addSeries(series);
+    auto* months = new QBarCategoryAxis;
+    for (int month : BarMonths(Book()->GetViewSettings().fiscalStartMonth))
+        months->append(QString::number(month) + QText(u"月"));
+    auto* amounts = new QValueAxis;
+    amounts->setLabelFormat(QStringLiteral("%.0f"));
+    const auto [low, high] = AmountRange(yearFigures_, barStyleGroup_->checkedId());
+    amounts->setRange(low, high);
+    if (barStyleGroup_->checkedId() != kPercentBars)
+        amounts->applyNiceNumbers();
+    chart->addAxis(months, Qt::AlignLeft);
+    chart->addAxis(amounts, Qt::AlignBottom);
+    series->attachAxis(months);
+    series->attachAxis(amounts);
+    if (growing)
+        Grow(sets, [series](QBarSet* set) { series->append(set); });
+    if (EndStaleDrawing(*chart))
+        return;
+    std::vector<std::int32_t> nodes;
+    for (const BarSeriesFigures& figure : yearFigures_.series)
+        nodes.push_back(figure.nodeId);
+    EndDrawing(*chart, *series, std::move(nodes));
+}
+
+// ---------------------------------------------------------------- the pie
+
+void ChartPage::StyleSlice(QPieSlice& slice, int colorIndex) const {
+    const QColor color = PaletteColor(colorIndex);
+    slice.setBrush(check3D_->isChecked() ? ShadedBrush(color) : QBrush(color));
+    slice.setPen(QPen(check3D_->isChecked() ? QColor(Qt::black) : color, 1));
+}
+
+void ChartPage::ShowMonthFigures(MonthChartFigures figures) {
+    QChart* chart = monthChart_->chart();
+    BeginDrawing(*chart);
+    monthFigures_ = std::move(figures);
+    chart->setTitle(QText(monthFigures_.title));
+    auto* pie = Named(new QPieSeries, "Series1");
+    pie->setPieStartAngle(kPieStartAngle);
+    pie->setPieEndAngle(kPieStartAngle + 360);
+    pie->setPieSize(0.75);
+    double total = 0;
+    for (const SliceFigures& figure : monthFigures_.slices)
+        total += figure.value;
+    QFont marks = WithSize(formFont_, 9);
+    QList<QPieSlice*> slices;
+    for (std::size_t i = 0; i < monthFigures_.slices.size(); ++i) {
+        const SliceFigures& figure = monthFigures_.slices[i];
+        auto* slice = new QPieSlice(QText(figure.label + u"\n" + ShareText(figure.value, total)),
+                                    figure.value, pie);
+        StyleSlice(*slice, figure.colorIndex);
+        slice->setLabelVisible(true);
+        slice->setLabelFont(marks);
+        connect(slice, &QPieSlice::clicked, this, [this, i] { SliceClicked(i); });
+        slices.append(slice);
+    }
+    const bool growing = animationCheck_->isChecked();
+    if (!growing)
+        pie->append(slices);
+    chart->addSeries(pie);
+    if (growing)
+        Grow(slices, [pie](QPieSlice* slice) { pie->append(slice); });
+    if (EndStaleDrawing(*chart))
+        return;
+    // The legend names the slices without their shares.
+    const QList<QLegendMarker*> markers = chart->legend()->markers(pie);
+    std::vector<std::int32_t> nodes;
+    for (std::size_t i = 0; i < monthFigures_.slices.size(); ++i) {
+        nodes.push_back(monthFigures_.slices[i].nodeId);
+        if (i < static_cast<std::size_t>(markers.size()))
+            markers[static_cast<qsizetype>(i)]->setLabel(QText(monthFigures_.slices[i].label));
+    }
+    EndDrawing(*chart, *pie, std::move(nodes));
+}
+
+// ---------------------------------------------------------------- moving about
+
+void ChartPage::DrillDown(std::int32_t nodeId) {
+    if (Book() == nullptr || drawing_)
+        return;
+    ClearHint();
+    // An item without sub-nodes, or the node's own entries: the same chart again.
+    const TNode* node = Book()->ItemTree().FindById(nodeId);
+    if (node != nullptr && node->HasChildren())
+        chartNodeId_ = nodeId;
+    DrawCurrentChart();
+}
+
+void ChartPage::ChartSpBtnUpClick() {
+    if (Book() == nullptr)
+        return;
+    const TNode* shown = Book()->ItemTree().FindById(shownNodeId_);
+    if (shown == nullptr || shown == TopNode())
+        return;
+    if (shown->depth > kTopDepth && shown->Parent() != nullptr)
+        chartNodeId_ = shown->Parent()->id;
+    DrawCurrentChart();
+}
+
+void ChartPage::ChartSpBtnTopClick() {
+    const TNode* top = TopNode();
+    chartNodeId_ = top != nullptr ? top->id : 0;
+    DrawCurrentChart();
+}
+
+void ChartPage::RadioChartTypeClick() {
+    ChartSpBtnTopClick();
+}
+
+void ChartPage::UpdateLevelButtons(const TNode& node) {
+    shownNodeId_ = node.id;
+    // At a section, or at the top of the chart type, there is nothing above.
+    const bool canClimb = node.depth > kTopDepth && &node != TopNode();
+    for (QToolButton* button : {upButton_, topButton_, chartUpButton_, chartTopButton_})
+        button->setEnabled(canClimb);
+}
+
+void ChartPage::PlaceLevelButtons() {
+    QChartView* view = YearSpan() ? yearChart_ : monthChart_;
+    const QLegend* legend = view->chart()->legend();
+    const QRect rect = view->mapFromScene(legend->sceneBoundingRect()).boundingRect();
+    const int width = chartUpButton_->sizeHint().width();
+    const int height = chartUpButton_->sizeHint().height();
+    const int top = std::max(0, rect.top() - kLevelButtonGap - height);
+    if (YearSpan()) {
+        chartUpButton_->move(rect.right() - 2 * width - kLevelButtonGap, top);
+        chartTopButton_->move(rect.right() - width - kLevelButtonGap, top);
+    } else {
+        chartUpButton_->move(rect.left(), top);
+        chartTopButton_->move(rect.left() + width + kLevelButtonGap, top);
+    }
+    chartUpButton_->raise();
+    chartTopButton_->raise();
+}
+
+// ---------------------------------------------------------------- settings
+
+void ChartPage::Check3DChartClick() {
+    if (Book() != nullptr) {
+        std::uint8_t& stored = Book()->GetViewSettings().chart3D;
+        const std::uint8_t shown = check3D_->isChecked() ? 1 : 0;
+        if (stored != shown) {
+            stored = shown;
+            MarkViewSettingsChanged();
+        }
+    }
+    DrawCurrentChart();
+}
+
+void ChartPage::ChartBarStyleClick() {
+    DrawCurrentChart();
+}
+
+void ChartPage::ChartAnimeCheckClick() {
+    if (Book() == nullptr)
+        return;
+    Book()->GetViewSettings().chartAnimate = animationCheck_->isChecked() ? 1 : 0;
+    MarkViewSettingsChanged();
+    if (animationCheck_->isChecked())
+        DrawCurrentChart();
+}
+
+// ---------------------------------------------------------------- hints
+
+void ChartPage::ShowHint(QChartView* view, const std::u16string& hint) {
+    view->setToolTip(QText(hint));
+    QToolTip::showText(view->mapToGlobal(clickPoint_), QText(hint), view);
+}
+
+void ChartPage::ClearHint() {
+    for (QChartView* view : {yearChart_, monthChart_})
+        view->setToolTip(QString());
+    QToolTip::hideText();
+    clickRemembered_ = false;
+    clickedNodeId_ = 0;
+}
+
+void ChartPage::BarClicked(std::size_t figure, int barIndex) {
+    if (Book() == nullptr || figure >= yearFigures_.series.size() || barIndex < 0 || barIndex >= 12)
+        return;
+    TNode* node = Book()->ItemTree().FindById(yearFigures_.series[figure].nodeId);
+    if (node == nullptr)
+        return;
+    clickedNodeId_ = node->id;
+    const int month =
+        BarMonths(Book()->GetViewSettings().fiscalStartMonth)[static_cast<std::size_t>(barIndex)];
+    ShowHint(yearChart_, BarHint(month, node->Text().Str(), NodeMonthAmount(*Book(), *node, month),
+                                 node->HasChildren()));
+}
+
+void ChartPage::SliceClicked(std::size_t figure) {
+    if (figure >= monthFigures_.slices.size())
+        return;
+    const SliceFigures& slice = monthFigures_.slices[figure];
+    clickedNodeId_ = slice.nodeId;
+    ShowHint(monthChart_, SliceHint(slice.label, slice.value));
+}
+
+bool ChartPage::eventFilter(QObject* watched, QEvent* event) {
+    const bool viewport = watched == yearChart_->viewport() || watched == monthChart_->viewport();
+    if (viewport && event->type() == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton) {
+            ChartSpBtnUpClick();
+            return true;
+        }
+        clickPoint_ = mouse->position().toPoint();
+        clickRemembered_ = true;
+        clickedNodeId_ = 0; // the bar or slice under the press sets it
+    } else if (viewport && event->type() == QEvent::MouseButtonDblClick &&
+               static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        // The bar or slice the first press of the double-click found.
+        if (clickedNodeId_ != 0)
+            DrillDown(clickedNodeId_);
+        return true;
+    } else if (viewport && event->type() == QEvent::MouseMove && clickRemembered_) {
+        const QPoint moved = static_cast<QMouseEvent*>(event)->position().toPoint() - clickPoint_;
+        if (std::abs(moved.x()) >= kHintDistance || std::abs(moved.y()) >= kHintDistance)
+            ClearHint();
+    } else if (!viewport && event->type() == QEvent::Resize) {
+        PlaceLevelButtons();
+    }
+    return Page::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- appearance
+
 void ChartPage::ApplyAppearance(const ColorScheme&, const QFont& f) {
-    if (QChart* chart = mainChart_->chart()) {
+    formFont_ = f;
+    explanation_->setFont(WithSize(f, 8));
+    if (QChart* chart = yearChart_->chart()) {
         chart->setTitleFont(WithSize(f, f.pointSize() + 2));
         QFont legend = chart->legend()->font();
         legend.setFamily(f.family());
         chart->legend()->setFont(legend);
     }
-    if (QChart* chart = breakdownChart_->chart()) {
+    if (QChart* chart = monthChart_->chart()) {
         chart->setTitleFont(f);
         QFont legend = chart->legend()->font();
         legend.setFamily(f.family());

@@ -130,6 +130,41 @@ TEST_F(TotalsTest, MonthlyTotalsWithoutCarryAndByClosingDay) {
     EXPECT_EQ(Slot(bank->value, TotalsBlock::kCarrySlot), 0);
 }
 
+// Whole months come from the month sums; a closing day splits them, and
+// either part may be the one walked. Amounts in powers of ten show where
+// each entry went.
+TEST_F(TotalsTest, MonthlyTotalsSplitMonthsAtTheClosingDay) {
+    struct Case {
+        int closingDay;
+        double may;
+        double june;
+    };
+    const Case cases[] = {{0, 11'111, 100'000}, {5, 1, 111'110}, {25, 111, 111'000}};
+    Add(Day(2024, 5, 5), kFood, bank, 1);
+    Add(Day(2024, 5, 6), kFood, bank, 10);
+    Add(Day(2024, 5, 25), kFood, bank, 100);
+    Add(Day(2024, 5, 26), kFood, bank, 1'000);
+    Add(Day(2024, 5, 31), kFood, bank, 10'000);
+    Add(Day(2024, 6, 3), kFood, bank, 100'000);
+    for (const Case& c : cases) {
+        book.GetViewSettings().closingDay = static_cast<std::uint8_t>(c.closingDay);
+        PackedDate last = Day(2024, 5, 15);
+        const PackedDate first = GetFiscalYearRange(last, 4, c.closingDay);
+        book.SumMonthlyTotals(first, last, false);
+        EXPECT_EQ(Slot(kFood, kMay), c.may) << "closing day " << c.closingDay;
+        EXPECT_EQ(Slot(kFood, kJune), c.june) << "closing day " << c.closingDay;
+        EXPECT_EQ(Slot(bank->value, kMay), -c.may) << "closing day " << c.closingDay;
+    }
+    // An entry added after a pass counts in the next one.
+    Add(Day(2024, 5, 28), kFood, bank, 7);
+    book.SumMonthlyTotals(Day(2024, 4, 26), Day(2025, 4, 25), false);
+    EXPECT_EQ(Slot(kFood, kJune), 111'007);
+    // A range that ends inside a month leaves out the rest of it.
+    book.GetViewSettings().closingDay = 0;
+    book.SumMonthlyTotals(Day(2024, 5, 6), Day(2024, 5, 25), false);
+    EXPECT_EQ(Slot(kFood, kMay), 110);
+}
+
 TEST_F(TotalsTest, DailyTotals) {
     AddHandBook();
     book.SumDailyTotals(Day(2024, 5, 1), Day(2024, 5, 31));

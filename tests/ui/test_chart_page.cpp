@@ -1,0 +1,356 @@
+#include "lib/Tree.h"
+#include "platform/Clock.h"
+#include "store/book/dzCargo.h"
+#include "store/format/DvData.h"
+#include "tests/store/MasterTree.h"
+#include "tests/support/TestSupport.h"
+#include "tests/ui/FindControl.h"
+#include "ui/pages/ChartPage.h"
+#include "ui/widgets/ColorSchemes.h"
+#include "ui/widgets/Styling.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+#include <QtCharts/QAbstractBarSeries>
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLegend>
+#include <QtCharts/QPieSeries>
+#include <QtCharts/QPieSlice>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace zl {
+namespace {
+
+constexpr std::int32_t kExpenses = 40000002;  // 支出の部
+constexpr std::int32_t kFoodGroup = 40001200; // 食費
+constexpr std::int32_t kFood = 40001201;      // 食料品
+constexpr std::int32_t kEatingOut = 40001210; // 外食
+constexpr std::int32_t kSupplies = 40001301;  // 消耗品 (日用品)
+constexpr std::int32_t kSalary = 40001101;    // 給与
+
+QColor Palette(int index) {
+    return ColorFromTColor(ChartPalette()[static_cast<std::size_t>(index)]);
+}
+
+// A book on the master tree, its fiscal year from April, month ends closing
+// the months, on 15 May 2024. Worked out by hand, fiscal year 2024:
+//   食費 (a category)  its own entry 05/25 300
+//     食料品            04/20 500, 05/03 1,200, 06/01 100
+//     外食              05/12 2,000
+//   日用品 / 消耗品     05/20 250, 2025-03-10 400
+//   支出の部 itself     06/10 700
+// and outside the chart: 給与 05/10 300,000 (income), 食料品 2024-03-31
+// 9,999 (the year before).
+// Bars from the bottom run 3月, 2月 .. 5月, 4月:
+//   支出の部※ 6月 700; 食費 4月 500, 5月 3,500, 6月 100; 日用品 3月 400, 5月 250.
+class ChartPageTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    test::Responder responder;
+    platform::FixedClock clock{platform::MakeLocalTime(2024, 5, 15)};
+    dzCARGO* book = nullptr;
+    std::unique_ptr<ChartPage> page;
+
+    void SetUp() override {
+        book = MakeCurrentBook();
+        ASSERT_NE(book, nullptr);
+        ASSERT_TRUE(test::LoadMasterTree(*book, dir));
+        ASSERT_TRUE(book->CreateBook(MString(dir.File(u"book.dvb"))));
+        ViewSettings& settings = book->GetViewSettings();
+        settings.fiscalStartMonth = 4;
+        settings.closingDay = 0;
+        settings.chartSpan = 0;
+        settings.chartAnimate = 0;
+        settings.chart3D = 1;
+        book->SetCurrentDate(PackDate(2024, 5, 15));
+        Add(PackDate(2024, 4, 20), kFood, 500);
+        Add(PackDate(2024, 5, 3), kFood, 1200);
+        Add(PackDate(2024, 5, 12), kEatingOut, 2000);
+        Add(PackDate(2024, 5, 25), kFoodGroup, 300);
+        Add(PackDate(2024, 6, 1), kFood, 100);
+        Add(PackDate(2024, 5, 20), kSupplies, 250);
+        Add(PackDate(2025, 3, 10), kSupplies, 400);
+        Add(PackDate(2024, 6, 10), kExpenses, 700);
+        Add(PackDate(2024, 5, 10), kSalary, 300000);
+        Add(PackDate(2024, 3, 31), kFood, 9999);
+        page = std::make_unique<ChartPage>();
+        page->resize(1000, 600);
+        page->SetBook(book);
+        page->show();
+        page->Enter();
+        Settle();
+    }
+    // The charts laid out as the event loop leaves them.
+    static void Settle() {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override {
+        page.reset();
+        book->Close();
+        DeleteCurrentBook();
+    }
+
+    void Add(PackedDate date, std::int32_t item, std::int32_t amount) {
+        DvData body;
+        body.date = date;
+        body.itemId = item;
+        body.accountId = book->Accounts()[0]->id;
+        body.entryFlags = DvData::kByUser;
+        body.quantity = 1;
+        body.amount = amount;
+        ASSERT_NE(book->AddEntry(nullptr, body, u"", true), nullptr);
+    }
+
+    QChartView* YearView() { return test::Control<QChartView>(*page, "Chart1"); }
+    QChartView* MonthView() { return test::Control<QChartView>(*page, "Chart2"); }
+    QAbstractBarSeries* Bars() {
+        const auto series = YearView()->chart()->series();
+        return series.isEmpty() ? nullptr : qobject_cast<QAbstractBarSeries*>(series.first());
+    }
+    QPieSeries* Pie() {
+        const auto series = MonthView()->chart()->series();
+        return series.isEmpty() ? nullptr : qobject_cast<QPieSeries*>(series.first());
+    }
+    std::vector<QString> SeriesTitles() {
+        std::vector<QString> titles;
+        for (QBarSet* set : Bars()->barSets())
+            titles.push_back(set->label());
+        return titles;
+    }
+    std::vector<double> Values(int series) {
+        std::vector<double> values;
+        QBarSet* set = Bars()->barSets().at(series);
+        for (int i = 0; i < set->count(); ++i)
+            values.push_back(set->at(i));
+        return values;
+    }
+    void Click(const char* name, Qt::MouseButton button = Qt::LeftButton) {
+        QTest::mouseClick(test::Control<QWidget>(*page, name), button);
+        Settle();
+    }
+    void ClickBox(const char* name) {
+        auto* box = test::Control<QAbstractButton>(*page, name);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        Settle();
+    }
+    // Where a legend entry with the text sits in the view.
+    static QPoint LegendEntry(QChartView& view, const QString& text) {
+        const QList<QGraphicsItem*> top = view.chart()->legend()->childItems();
+        std::vector<QGraphicsItem*> items(top.begin(), top.end());
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            QGraphicsItem* item = items[i];
+            for (QGraphicsItem* child : item->childItems())
+                items.push_back(child);
+            QString shown;
+            if (auto* rich = dynamic_cast<QGraphicsTextItem*>(item))
+                shown = rich->toPlainText();
+            else if (auto* simple = dynamic_cast<QGraphicsSimpleTextItem*>(item))
+                shown = simple->text();
+            if (item->isVisible() && shown == text)
+                return view.mapFromScene(item->sceneBoundingRect().center());
+        }
+        ADD_FAILURE() << "no legend entry " << text.toStdString();
+        return {};
+    }
+    void ClickLegend(QChartView& view, const QString& text) {
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, LegendEntry(view, text));
+        Settle();
+    }
+    // A double-click as the system gives it: a press and its release, then
+    // the second press as the double-click.
+    static void DoubleClick(QChartView& view, QPoint at) {
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, at);
+        Settle();
+    }
+    // The middle of a stacked bar: the set's bar at the index.
+    QPoint BarPoint(int set, int index) {
+        double before = 0;
+        for (int s = 0; s < set; ++s)
+            before += Bars()->barSets().at(s)->at(index);
+        const double value = before + Bars()->barSets().at(set)->at(index) / 2;
+        const QPointF scene = YearView()->chart()->mapToPosition(QPointF(value, index), Bars());
+        return YearView()->mapFromScene(scene);
+    }
+    QPoint SlicePoint(int index) {
+        QPieSlice* slice = Pie()->slices().at(index);
+        const QRectF area = MonthView()->chart()->plotArea();
+        const double radius = std::min(area.width(), area.height()) * Pie()->pieSize() / 4;
+        const double angle = (slice->startAngle() + slice->angleSpan() / 2) * M_PI / 180;
+        const QPointF scene = MonthView()->chart()->mapToScene(
+            area.center() + QPointF(radius * std::sin(angle), -radius * std::cos(angle)));
+        return MonthView()->mapFromScene(scene);
+    }
+    bool LevelButtonsEnabled(bool expected) {
+        bool same = true;
+        for (const char* name : {"ChartSpBtnUp", "ChartSpBtnTop", "gBtnLevelUp", "gBtnLevelTop"})
+            same = same && test::Control<QToolButton>(*page, name)->isEnabled() == expected;
+        return same;
+    }
+};
+
+TEST_F(ChartPageTest, TheYearChartHasASeriesPerCategoryMonthByMonthFromTheFiscalStart) {
+    ASSERT_TRUE(YearView()->isVisible());
+    EXPECT_FALSE(MonthView()->isVisible());
+    EXPECT_EQ(YearView()->chart()->title(), QStringLiteral("月別支出内訳グラフ(支出の部)"));
+    ASSERT_NE(Bars(), nullptr);
+    EXPECT_EQ(SeriesTitles(),
+              (std::vector<QString>{QStringLiteral("支出の部※"), QStringLiteral("食費"),
+                                    QStringLiteral("日用品")}));
+    // bottom to top: 3月, 2月, 1月, 12月 .. 6月, 5月, 4月
+    EXPECT_EQ(Values(1), (std::vector<double>{0, 0, 0, 0, 0, 0, 0, 0, 0, 100, 3500, 500}));
+    EXPECT_EQ(Values(0), (std::vector<double>{0, 0, 0, 0, 0, 0, 0, 0, 0, 700, 0, 0}));
+    EXPECT_EQ(Values(2), (std::vector<double>{400, 0, 0, 0, 0, 0, 0, 0, 0, 0, 250, 0}));
+    // A 3D chart outlines its bars in black and shades their faces.
+    for (QBarSet* set : Bars()->barSets()) {
+        EXPECT_EQ(set->pen().color(), QColor(Qt::black));
+        EXPECT_NE(set->brush().gradient(), nullptr);
+    }
+
+    // The top bar is the fiscal start month, the bottom one the month before.
+    auto* months = qobject_cast<QBarCategoryAxis*>(YearView()->chart()->axes(Qt::Vertical).first());
+    ASSERT_NE(months, nullptr);
+    EXPECT_EQ(months->categories().first(), QStringLiteral("3月"));
+    EXPECT_EQ(months->categories().last(), QStringLiteral("4月"));
+    EXPECT_LT(BarPoint(1, 11).y(), BarPoint(1, 0).y());
+    EXPECT_TRUE(LevelButtonsEnabled(false));
+
+    ASSERT_TRUE(page->grab().save(QCoreApplication::applicationDirPath() +
+                                  QStringLiteral("/chart-year.png")));
+}
+
+TEST_F(ChartPageTest, LegendAndDoubleClicksDrillDownAndTheLevelButtonsClimbBack) {
+    ClickLegend(*YearView(), QStringLiteral("食費"));
+    EXPECT_EQ(YearView()->chart()->title(), QStringLiteral("月別支出内訳グラフ(食費)"));
+    EXPECT_EQ(SeriesTitles(),
+              (std::vector<QString>{QStringLiteral("食費※"), QStringLiteral("食料品*"),
+                                    QStringLiteral("外食*")}));
+    EXPECT_EQ(Values(0), (std::vector<double>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 300, 0}));
+    EXPECT_EQ(Values(1), (std::vector<double>{0, 0, 0, 0, 0, 0, 0, 0, 0, 100, 1200, 500}));
+    EXPECT_TRUE(LevelButtonsEnabled(true));
+
+    // An item without sub-nodes draws the same chart again.
+    ClickLegend(*YearView(), QStringLiteral("食料品*"));
+    EXPECT_EQ(YearView()->chart()->title(), QStringLiteral("月別支出内訳グラフ(食費)"));
+
+    Click("gBtnLevelUp");
+    EXPECT_EQ(YearView()->chart()->title(), QStringLiteral("月別支出内訳グラフ(支出の部)"));
+    EXPECT_TRUE(LevelButtonsEnabled(false));
+
+    // A double-click on a bar drills down; the right button climbs.
+    DoubleClick(*YearView(), BarPoint(2, 0));
+    EXPECT_EQ(YearView()->chart()->title(), QStringLiteral("月別支出内訳グラフ(日用品)"));
+    QTest::mouseClick(YearView()->viewport(), Qt::RightButton, {}, QPoint(20, 20));
+    Settle();
+    EXPECT_EQ(YearView()->chart()->title(), QStringLiteral("月別支出内訳グラフ(支出の部)"));
+
+    ClickLegend(*YearView(), QStringLiteral("食費"));
+    Click("ChartSpBtnTop");
+    EXPECT_EQ(YearView()->chart()->title(), QStringLiteral("月別支出内訳グラフ(支出の部)"));
+    EXPECT_TRUE(LevelButtonsEnabled(false));
+}
+
+TEST_F(ChartPageTest, ABarClickHintsTheMonthAndTheAmount) {
+    QTest::mouseClick(YearView()->viewport(), Qt::LeftButton, {}, BarPoint(1, 10));
+    Settle();
+    EXPECT_EQ(YearView()->toolTip(),
+              QStringLiteral(" 5月 食費(3,500円)\n*ダブルクリックで内訳を表示します。"));
+    // Moving away takes the hint away.
+    QTest::mouseMove(YearView()->viewport(), BarPoint(1, 10) + QPoint(40, 0));
+    Settle();
+    EXPECT_TRUE(YearView()->toolTip().isEmpty());
+}
+
+TEST_F(ChartPageTest, TheMonthPieHasASliceForEachCategoryInThePaletteFromTheLast) {
+    ClickBox("Check3DChart");
+    EXPECT_EQ(book->GetViewSettings().chart3D, 0);
+    Click("BtnChMonth");
+    EXPECT_EQ(book->GetViewSettings().chartSpan, 1);
+    ASSERT_TRUE(MonthView()->isVisible());
+    EXPECT_FALSE(YearView()->isVisible());
+    EXPECT_EQ(MonthView()->chart()->title(), QStringLiteral("5月の支出内訳グラフ(支出の部)"));
+    ASSERT_NE(Pie(), nullptr);
+    ASSERT_EQ(Pie()->count(), 2);
+    // 支出の部 has fourteen categories: the last takes colour 0, 日用品 (the
+    // second) 12, 食費 (the first) 13. Its own entries lie in June.
+    const QList<QPieSlice*> slices = Pie()->slices();
+    EXPECT_EQ(slices[0]->value(), 250);
+    EXPECT_EQ(slices[0]->brush().color(), Palette(12));
+    EXPECT_EQ(slices[1]->value(), 3500);
+    EXPECT_EQ(slices[1]->brush().color(), Palette(13));
+    EXPECT_EQ(Palette(13), QColor(127, 195, 28));
+    EXPECT_TRUE(slices[1]->label().startsWith(QStringLiteral("食費\n93.3 %")));
+
+    QTest::mouseClick(MonthView()->viewport(), Qt::LeftButton, {}, SlicePoint(1));
+    Settle();
+    EXPECT_EQ(MonthView()->toolTip(), QStringLiteral("食費(3,500円)"));
+    ASSERT_TRUE(page->grab().save(QCoreApplication::applicationDirPath() +
+                                  QStringLiteral("/chart-month.png")));
+
+    DoubleClick(*MonthView(), SlicePoint(1));
+    EXPECT_EQ(MonthView()->chart()->title(), QStringLiteral("5月の支出内訳グラフ(食費)"));
+    std::vector<QString> labels;
+    for (QPieSlice* slice : Pie()->slices())
+        labels.push_back(slice->label().section(QLatin1Char('\n'), 0, 0));
+    EXPECT_EQ(labels, (std::vector<QString>{QStringLiteral("外食*"), QStringLiteral("食料品*"),
+                                            QStringLiteral("食費※")}));
+    Click("ChartSpBtnUp");
+    EXPECT_EQ(MonthView()->chart()->title(), QStringLiteral("5月の支出内訳グラフ(支出の部)"));
+    EXPECT_TRUE(LevelButtonsEnabled(false));
+    ClickLegend(*MonthView(), QStringLiteral("日用品"));
+    EXPECT_EQ(MonthView()->chart()->title(), QStringLiteral("5月の支出内訳グラフ(日用品)"));
+}
+
+TEST_F(ChartPageTest, TheIncomeChartAndTheBarStylesFollowTheirControls) {
+    Click("RadioIncome");
+    EXPECT_EQ(YearView()->chart()->title(), QStringLiteral("月別収入内訳グラフ(収入)"));
+    EXPECT_EQ(SeriesTitles(), (std::vector<QString>{QStringLiteral("給与*")}));
+    EXPECT_TRUE(LevelButtonsEnabled(false));
+    Click("RadioExpense");
+    ClickBox("ChartBarStyle2");
+    EXPECT_EQ(Bars()->type(), QAbstractSeries::SeriesTypeHorizontalBar);
+    EXPECT_DOUBLE_EQ(Bars()->barWidth(), 0.98);
+    ClickBox("ChartBarStyle0");
+    EXPECT_EQ(Bars()->type(), QAbstractSeries::SeriesTypeHorizontalPercentBar);
+    EXPECT_EQ(SeriesTitles().size(), 3u);
+}
+
+TEST_F(ChartPageTest, TheFirstDrawingIsNeverAnimatedAndTheBoxesKeepTheirSettings) {
+    book->GetViewSettings().chartAnimate = 1;
+    book->GetViewSettings().changed = 0;
+    page->Enter();
+    Settle();
+    EXPECT_EQ(YearView()->chart()->animationOptions(), QChart::NoAnimation);
+    auto* animation = test::Control<QCheckBox>(*page, "ChartAnimeCheck");
+    EXPECT_TRUE(animation->isChecked());
+    EXPECT_EQ(book->GetViewSettings().changed, 0) << "showing the page changes nothing";
+
+    ClickBox("ChartAnimeCheck");
+    EXPECT_EQ(book->GetViewSettings().chartAnimate, 0);
+    ClickBox("ChartAnimeCheck");
+    EXPECT_EQ(book->GetViewSettings().chartAnimate, 1);
+    EXPECT_EQ(YearView()->chart()->animationOptions(), QChart::SeriesAnimations);
+    EXPECT_EQ(SeriesTitles().size(), 3u);
+    EXPECT_EQ(book->GetViewSettings().changed, 1);
+}
+
+TEST_F(ChartPageTest, TheChartFollowsTheBookChanges) {
+    Add(PackDate(2024, 7, 1), kEatingOut, 800);
+    EXPECT_EQ(Values(1), (std::vector<double>{0, 0, 0, 0, 0, 0, 0, 0, 800, 100, 3500, 500}));
+}
+
+} // namespace
+} // namespace zl
