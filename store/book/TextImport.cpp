@@ -105,6 +105,32 @@ std::optional<PackedDate> ReadDate(std::u16string_view text, bool budget) {
     return ParseDateText(text, true);
 }
 
+// A fixed charge's cycle as FormatDateRule writes it: "0000/毎月/05",
+// "0000/04/末日", and the even and odd months 13 and 14 that a calendar
+// date cannot hold.
+std::optional<PackedDate> ReadCycle(std::u16string_view text) {
+    if (const auto date = ParseDateText(text, true))
+        return PackDate(kNoParticularYear, DateMonth(*date), DateDay(*date)) |
+               static_cast<PackedDate>(DateTimeCode(*date));
+    const std::size_t first = text.find(u'/');
+    const std::size_t second = first == std::u16string_view::npos ? first : text.find(u'/', first + 1);
+    if (second == std::u16string_view::npos)
+        return std::nullopt;
+    auto number = [](std::u16string_view part) -> std::optional<int> {
+        const auto value = ParseNumberText(part);
+        if (!value || *value != std::trunc(*value))
+            return std::nullopt;
+        return static_cast<int>(*value);
+    };
+    const std::u16string_view monthText = text.substr(first + 1, second - first - 1);
+    const std::u16string_view dayText = text.substr(second + 1);
+    const std::optional<int> month = monthText == u"毎月" ? 0 : number(monthText);
+    const std::optional<int> day = dayText == u"末日" ? 0 : number(dayText);
+    if (!month || !day || *month < 0 || *month > 14 || *day < 0 || *day > 31)
+        return std::nullopt;
+    return PackDate(kNoParticularYear, *month, *day);
+}
+
 constexpr std::u16string_view kBadDate =
     u"日付の書式が正しくありません。日付は '年/月/日' または '月/日/年' で、年は４桁の西暦です。";
 
@@ -180,13 +206,11 @@ std::u16string CheckLedgerLine(LineKind kind, const TextLine& line, LedgerLine& 
     const std::size_t needed = kind == LineKind::Budget ? 5 : 6;
     if (line.fields.size() < needed)
         return MissingField(kNames[line.fields.size()]);
-    const auto date = ReadDate(line.Field(1), kind == LineKind::Budget);
+    const auto date = kind == LineKind::FixedCharge ? ReadCycle(line.Field(1))
+                                                    : ReadDate(line.Field(1), kind == LineKind::Budget);
     if (!date)
         return std::u16string(kBadDate);
     out.date = *date;
-    if (kind == LineKind::FixedCharge)
-        out.date = PackDate(kNoParticularYear, DateMonth(*date), DateDay(*date)) |
-                   static_cast<PackedDate>(DateTimeCode(*date));
     const std::u16string_view amountText = line.Field(3);
     const double amount = std::trunc(ParseAmountText(amountText));
     const double quantity = std::trunc(ParseAmountText(line.Field(4)));
@@ -792,11 +816,13 @@ std::u16string ImportDiary(dzCARGO& book, const std::u16string& path) {
     return AsOneChange(book, [&] {
         for (const DiaryLine& diary : diaries) {
             const std::u16string subject = DiarySubject(diary);
+            // A text the subject holds whole needs no memo beside it.
+            const std::u16string memo = subject == diary.text ? std::u16string() : diary.text;
             M_TAG* event = book.FindEvent(diary.date, RecordKind::Diary);
             if (event != nullptr)
-                book.SetEventText(event, &subject, &diary.text);
+                book.SetEventText(event, &subject, &memo);
             else
-                event = book.CreateEvent(diary.date, subject, RecordKind::Diary, &diary.text);
+                event = book.CreateEvent(diary.date, subject, RecordKind::Diary, &memo);
             if (event == nullptr)
                 return false;
             const std::span<std::uint8_t> body = ReadFullBody(event);
