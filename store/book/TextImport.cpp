@@ -616,6 +616,7 @@ std::u16string ImportBookTextBytes(dzCARGO& book, std::string_view bytes) {
     });
     book.BuildAccountLists();
     book.BuildShopArray();
+    book.BuildNamedArray(RecordKind::Tag);
     book.ItemTree().RecomputeUsage();
     return outcome;
 }
