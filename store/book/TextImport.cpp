@@ -92,6 +92,8 @@ std::optional<std::string> ReadWholeFile(const std::u16string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+constexpr std::u16string_view kReadOnlyBook =
+    u"この家計簿は参照モードで開いているため、インポートできません。";
 constexpr std::u16string_view kCannotOpen = u"ファイルを開くことができませんでした。";
 
 // A date of the file: year/month/day or month/day/year; a budget's day 00.
@@ -572,6 +574,8 @@ private:
 // Runs the work as one change of the book that asks nothing, then saves
 // once; the message of a failure.
 template <class Work> std::u16string AsOneChange(dzCARGO& book, Work&& work) {
+    if (book.ReferenceMode())
+        return std::u16string(kReadOnlyBook);
     bool done = false;
     {
         const dzCARGO::ChangeScope scope(book);
@@ -604,6 +608,8 @@ std::u16string CheckBookText(std::string_view bytes) {
 }
 
 std::u16string ImportBookTextBytes(dzCARGO& book, std::string_view bytes) {
+    if (book.ReferenceMode())
+        return std::u16string(kReadOnlyBook);
     std::vector<TextLine> lines;
     if (std::u16string fault = SplitLines(bytes, lines); !fault.empty())
         return fault;
@@ -661,7 +667,9 @@ std::u16string ImportIntoNewBook(const std::u16string& textPath, const std::u16s
         created.Close();
     }
     auto made = std::make_unique<dzCARGO>();
-    if (made->Open(MString(book.u16string())) != 1 || !made->LoadBook()) {
+    // A book that opens only for reading (its making did not reach the disk
+    // whole) would take the records and save nothing.
+    if (made->Open(MString(book.u16string())) != 1 || !made->LoadBook() || made->ReferenceMode()) {
         made.reset();
         removeBook();
         return u"家計簿ファイルを作成できませんでした。";

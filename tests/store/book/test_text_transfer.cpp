@@ -276,7 +276,7 @@ TEST_F(TextImportTest, AFullDiskAtTheSaveIsToldAndTheBookOnDiskStaysAsItWas) {
     std::string fault;
     {
         platform::ScriptedResponder told([](const std::string&) {}); // the save's notices
-        platform::SetWriteFaultPlan({.failAtWrite = 1});
+        platform::SetWriteFaultPlan({.failAtWrite = 1, .diskFull = true});
         fault = Utf8Text(
             Import(std::string(kHeader) + "0\t2024/03/05\t食料品\t100\t1\t現金支払\r\n"));
         platform::ClearWriteFaultPlan();
@@ -326,6 +326,55 @@ TEST(TextFileNames, TheDialogsProposeTodaysDate) {
     EXPECT_EQ(DatedTextFileName(kBookTextNamePattern, PackDate(2024, 3, 5)), u"dzBackup240305.txt");
     EXPECT_EQ(DatedTextFileName(u"dzDiary%02d%02d%02d.txt", PackDate(2009, 11, 30)),
               u"dzDiary091130.txt");
+}
+
+} // namespace
+} // namespace zl
+
+namespace zl {
+namespace {
+
+TEST(TextIntoNewBook, AFailedImportLeavesNoBookBehind) {
+    test::TempDir dir;
+    test::Responder responder;
+    const std::u16string text = dir.File(u"in.txt");
+    const std::u16string book = dir.File(u"new.dvb");
+    const std::string good =
+        "\xEF\xBB\xBF区分\t日付\r\n0\t2024/03/05\t食料品\t100\t1\t現金支払\r\n";
+
+    test::WriteFileBytes(text, good + "0\t2024/03/06\t食料品\r\n");
+    EXPECT_NE(ToUtf8(ImportIntoNewBook(text, book, u"")).find("3行目"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(book)));
+
+    test::WriteFileBytes(text, good);
+    // The disk full from each write of the making on in turn: a failure leaves no
+    // book, a success a whole one.
+    for (int write = 1; write < 200; ++write) {
+        platform::ScriptedResponder told([](const std::string&) {});
+        platform::SetWriteFaultPlan({.failAtWrite = write, .diskFull = true});
+        const std::string fault = ToUtf8(ImportIntoNewBook(text, book, u""));
+        const bool reached = !platform::WriteFaultPending();
+        platform::ClearWriteFaultPlan();
+        if (!reached)
+            break;
+        SCOPED_TRACE(write);
+        if (!fault.empty()) {
+            EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(book)));
+        } else {
+            std::string error;
+            std::unique_ptr<dzCARGO> made = BookMaker::OpenBookFile(book, error);
+            ASSERT_NE(made, nullptr) << error;
+            EXPECT_EQ(LedgerRecords(*made).size(), 1u);
+            made->Close();
+            std::filesystem::remove(std::filesystem::path(book));
+        }
+    }
+    ASSERT_EQ(ToUtf8(ImportIntoNewBook(text, book, u"")), "");
+    std::string error;
+    std::unique_ptr<dzCARGO> made = BookMaker::OpenBookFile(book, error);
+    ASSERT_NE(made, nullptr) << error;
+    EXPECT_EQ(LedgerRecords(*made).size(), 1u);
+    made->Close();
 }
 
 } // namespace
