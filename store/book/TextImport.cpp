@@ -607,6 +607,13 @@ std::u16string CheckBookText(std::string_view bytes) {
     return CheckLines(nullptr, lines, checked);
 }
 
+std::u16string CheckBookTextFile(const std::u16string& path) {
+    const std::optional<std::string> bytes = ReadWholeFile(path);
+    if (!bytes)
+        return std::u16string(kCannotOpen);
+    return CheckBookText(*bytes);
+}
+
 std::u16string ImportBookTextBytes(dzCARGO& book, std::string_view bytes) {
     if (book.ReferenceMode())
         return std::u16string(kReadOnlyBook);

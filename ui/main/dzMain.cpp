@@ -11,6 +11,7 @@
 #include "ui/main/DialogCommands.h"
 #include "ui/main/EditCommands.h"
 #include "ui/main/FileCommands.h"
+#include "ui/main/TextTransferCommands.h"
 #include "ui/main/ImportCommand.h"
 #include "ui/main/ListExport.h"
 #include "ui/main/PrintCommands.h"
@@ -343,6 +344,8 @@ void TWTallvaneForm::Carry(QAction* action, std::function<void()> command) {
 void TWTallvaneForm::BuildCommandUnits() {
     fileCommands_ = std::make_unique<FileCommands>(*this);
     for (auto& [action, command] : fileCommands_->Commands())
+        Carry(action, std::move(command));
+    for (auto& [action, command] : TextTransferCommands::Commands(*this))
         Carry(action, std::move(command));
     Carry(ActionFixedInput, [this] { zl::ActionFixedInputExecute(*this); });
     Carry(ActionViewMonth, [this] { zl::ActionViewMonthExecute(*this); });
