@@ -23,6 +23,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace zl {
@@ -328,7 +329,18 @@ private:
         }
     }
 
+    // The names a large text repeats on every line are looked up once.
     TNode* ItemOf(std::u16string_view name) {
+        const std::u16string key(name);
+        if (auto known = items_.find(key); known != items_.end())
+            return known->second;
+        TNode* item = FindOrMakeItem(name);
+        if (item != nullptr)
+            items_.emplace(key, item);
+        return item;
+    }
+
+    TNode* FindOrMakeItem(std::u16string_view name) {
         Tree& tree = book_.ItemTree();
         if (TNode* node = tree.FindByText(name))
             return node;
@@ -339,6 +351,16 @@ private:
     }
 
     M_TAG* AccountOf(std::u16string_view name) {
+        const std::u16string key(name);
+        if (auto known = accounts_.find(key); known != accounts_.end())
+            return known->second;
+        M_TAG* account = FindOrMakeAccount(name);
+        if (account != nullptr && !name.empty())
+            accounts_.emplace(key, account);
+        return account;
+    }
+
+    M_TAG* FindOrMakeAccount(std::u16string_view name) {
         if (M_TAG* account = book_.FindAccountByName(name))
             return account;
         if (!name.empty() && book_.FindTransferItemId(name) >= 0) {
@@ -359,10 +381,21 @@ private:
     }
 
     std::int32_t ShopIdOf(std::u16string_view name) {
+        return NamedId(RecordKind::Shop, name, shops_);
+    }
+
+    // The shop or tag of the name, made when missing; 0 for none.
+    std::int32_t NamedId(std::int32_t kind, std::u16string_view name,
+                         std::unordered_map<std::u16string, std::int32_t>& known) {
         if (name.empty())
             return 0;
-        M_TAG* shop = book_.CreateShopOrTag(RecordKind::Shop, name);
-        return shop != nullptr ? shop->id : 0;
+        const std::u16string key(name);
+        if (auto found = known.find(key); found != known.end())
+            return found->second;
+        M_TAG* record = book_.CreateShopOrTag(kind, name);
+        const std::int32_t id = record != nullptr ? record->id : 0;
+        known.emplace(key, id);
+        return id;
     }
 
     // A leading "//tag//" of the memo field names the entry's tag.
@@ -372,11 +405,11 @@ private:
         const std::size_t end = memo.find(u"//", 2);
         if (end == std::u16string::npos || end == 2)
             return 0;
-        M_TAG* tag = book_.CreateShopOrTag(RecordKind::Tag, memo.substr(2, end - 2));
-        if (tag == nullptr)
+        const std::int32_t tag = NamedId(RecordKind::Tag, memo.substr(2, end - 2), tags_);
+        if (tag == 0)
             return 0;
         memo.erase(0, end + 2);
-        return tag->id;
+        return tag;
     }
 
     std::int32_t ReceiptSerialOf(const LedgerLine& ledger) {
@@ -566,6 +599,10 @@ private:
     }
 
     dzCARGO& book_;
+    std::unordered_map<std::u16string, TNode*> items_;
+    std::unordered_map<std::u16string, M_TAG*> accounts_;
+    std::unordered_map<std::u16string, std::int32_t> shops_;
+    std::unordered_map<std::u16string, std::int32_t> tags_;
     std::int64_t lastSerial_ = 0;
     PackedDate lastDate_ = 0;
     std::int32_t currentSerial_ = 0;
