@@ -24,12 +24,12 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 constexpr std::array<std::pair<int, std::u16string_view>, 7> kWeather{{{1, u"快晴"},
-                                                                      {2, u"晴れ"},
-                                                                      {4, u"曇り"},
-                                                                      {7, u"地ふぶき"},
-                                                                      {10, u"雨"},
-                                                                      {11, u"みぞれ"},
-                                                                      {12, u"雪"}}};
+                                                                       {2, u"晴れ"},
+                                                                       {4, u"曇り"},
+                                                                       {7, u"地ふぶき"},
+                                                                       {10, u"雨"},
+                                                                       {11, u"みぞれ"},
+                                                                       {12, u"雪"}}};
 
 // Collects the lines of one text.
 class TextLines {
@@ -91,7 +91,8 @@ std::u16string ItemName(dzCARGO& book, std::int32_t itemId, std::u16string_view 
 }
 
 std::u16string ShopName(dzCARGO& book, std::int32_t shopId) {
-    return shopId == 0 ? std::u16string() : book.GetShopOrTagText(shopId, RecordKind::Shop).value_or(u"");
+    return shopId == 0 ? std::u16string()
+                       : book.GetShopOrTagText(shopId, RecordKind::Shop).value_or(u"");
 }
 
 bool IsExportedPrivateItem(const TNode* item, std::int32_t provisionalParent) {
@@ -136,9 +137,8 @@ void AddAccounts(dzCARGO& book, TextLines& lines) {
         const std::u16string debitName =
             debit != nullptr ? book.GetAccountName(debit->id) : std::u16string(u"引落口座不明");
         lines.Add({u"信販口座", body->name, debitName, Number(terms.paymentDay),
-                   Number(terms.paymentMonth), Number(terms.holidayShift),
-                   Number(terms.closingDay), Number(terms.flag ? 1 : 0),
-                   Number(body->initialBalance)});
+                   Number(terms.paymentMonth), Number(terms.holidayShift), Number(terms.closingDay),
+                   Number(terms.flag ? 1 : 0), Number(body->initialBalance)});
     }
     for (M_TAG* account : accounts) {
         const auto body = AccountOf(account);
@@ -225,8 +225,8 @@ void AddEntry(dzCARGO& book, M_TAG* record, const DvData& body, TextLines& lines
 }
 
 void AddLedger(dzCARGO& book, TextLines& fixed, TextLines& budgets, TextLines& entries) {
-    for (M_TAG* node = book.GetTargetMarker()->next; node != nullptr && node != book.GetTailRecord();
-         node = node->next) {
+    for (M_TAG* node = book.GetTargetMarker()->next;
+         node != nullptr && node != book.GetTailRecord(); node = node->next) {
         if (node->IsFree())
             continue;
         if (node->kind == RecordKind::FixedCharge) {
@@ -240,9 +240,8 @@ void AddLedger(dzCARGO& book, TextLines& fixed, TextLines& budgets, TextLines& e
         if (!body)
             continue;
         if (DateDay(date) == 0) {
-            budgets.Add({u"予算", FormatDate(date, u"/L"),
-                         ItemName(book, body->itemId, u"*"), Number(body->amount),
-                         Number(body->quantity)});
+            budgets.Add({u"予算", FormatDate(date, u"/L"), ItemName(book, body->itemId, u"*"),
+                         Number(body->amount), Number(body->quantity)});
         } else if (DateYear(date) >= 1753) {
             AddEntry(book, node, *body, entries);
         }
@@ -340,9 +339,10 @@ std::string PlansText(dzCARGO& book) {
             return;
         const PackedDate start = EventDate(body);
         const PackedDate end = EventSecondWord(body);
-        std::vector<std::u16string> fields{std::u16string(PlanWord(kind)), FormatDateRule(start),
-                                           FormatDate(start, u"T"), FormatDateRule(end),
-                                           FormatDate(end, u"T"), FieldText(EventName(body))};
+        std::vector<std::u16string> fields{
+            std::u16string(PlanWord(kind)), FormatDateRule(start),
+            FormatDate(start, u"T"),        FormatDateRule(end),
+            FormatDate(end, u"T"),          FieldText(EventName(body))};
         const std::u16string memo = EventMemo(book, event, body);
         if (!memo.empty())
             fields.push_back(FieldText(memo));

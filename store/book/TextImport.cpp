@@ -51,7 +51,8 @@ std::u16string Number(std::int64_t value) {
 }
 
 std::u16string LineFault(int line, std::u16string_view what) {
-    std::u16string text(u"このファイルは読み込めません。何も取り込んでいません。\n\n　該当行番号：");
+    std::u16string text(
+        u"このファイルは読み込めません。何も取り込んでいません。\n\n　該当行番号：");
     text.append(Number(line)).append(u"行目\n　");
     text.append(what);
     return text;
@@ -62,7 +63,8 @@ std::u16string LineFault(int line, std::u16string_view what) {
 std::u16string SplitLines(std::string_view bytes, std::vector<TextLine>& lines) {
     lines.clear();
     if (bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF')
-        return LineFault(1, u"文字コードが UTF-16 ビッグエンディアンです。UTF-8 で保存してください。");
+        return LineFault(1,
+                         u"文字コードが UTF-16 ビッグエンディアンです。UTF-8 で保存してください。");
     ByteStream stream{std::string(bytes)};
     CWord reader(8000);
     int number = 0;
@@ -73,7 +75,8 @@ std::u16string SplitLines(std::string_view bytes, std::vector<TextLine>& lines) 
         for (int i = 0; i < reader.Count(); ++i) {
             const std::u16string_view field = reader.Field(i);
             if (field.find(u'\uFFFD') != std::u16string_view::npos)
-                return LineFault(number, u"文字コードが正しくありません。UTF-8 のテキストではありません。");
+                return LineFault(number,
+                                 u"文字コードが正しくありません。UTF-8 のテキストではありません。");
             line.fields.emplace_back(field);
         }
         lines.push_back(std::move(line));
@@ -116,7 +119,8 @@ std::optional<PackedDate> ReadCycle(std::u16string_view text) {
         return PackDate(kNoParticularYear, DateMonth(*date), DateDay(*date)) |
                static_cast<PackedDate>(DateTimeCode(*date));
     const std::size_t first = text.find(u'/');
-    const std::size_t second = first == std::u16string_view::npos ? first : text.find(u'/', first + 1);
+    const std::size_t second =
+        first == std::u16string_view::npos ? first : text.find(u'/', first + 1);
     if (second == std::u16string_view::npos)
         return std::nullopt;
     auto number = [](std::u16string_view part) -> std::optional<int> {
@@ -139,7 +143,17 @@ constexpr std::u16string_view kBadDate =
 
 // ---- the whole-book text
 
-enum class LineKind { Header, Entry, Budget, FixedCharge, PrivateItem, Rule, Shop, Account, ItemFile };
+enum class LineKind {
+    Header,
+    Entry,
+    Budget,
+    FixedCharge,
+    PrivateItem,
+    Rule,
+    Shop,
+    Account,
+    ItemFile
+};
 
 // A dated line checked: its numbers as they go into the record.
 struct LedgerLine {
@@ -209,8 +223,9 @@ std::u16string CheckLedgerLine(LineKind kind, const TextLine& line, LedgerLine& 
     const std::size_t needed = kind == LineKind::Budget ? 5 : 6;
     if (line.fields.size() < needed)
         return MissingField(kNames[line.fields.size()]);
-    const auto date = kind == LineKind::FixedCharge ? ReadCycle(line.Field(1))
-                                                    : ReadDate(line.Field(1), kind == LineKind::Budget);
+    const auto date = kind == LineKind::FixedCharge
+                          ? ReadCycle(line.Field(1))
+                          : ReadDate(line.Field(1), kind == LineKind::Budget);
     if (!date)
         return std::u16string(kBadDate);
     out.date = *date;
@@ -220,11 +235,13 @@ std::u16string CheckLedgerLine(LineKind kind, const TextLine& line, LedgerLine& 
     if (std::abs(amount) > kAmountLimit || std::abs(quantity) > kQuantityLimit)
         return u"金額または数量が扱える範囲を超えています。金額は±20億、数量は±2億までです。";
     if (amount == 0)
-        return u"金額の変換数値が0(ゼロ)です。金額に数値変換できない文字が含まれているか、空欄です。";
+        return u"金額の変換数値が0(ゼロ)"
+               u"です。金額に数値変換できない文字が含まれているか、空欄です。";
     out.amount = static_cast<std::int32_t>(amount);
     out.quantity = quantity == 0 ? 1 : static_cast<std::int32_t>(quantity);
     if (const std::size_t open = amountText.find(u'['); open != std::u16string_view::npos)
-        out.tax = static_cast<std::int32_t>(std::trunc(ParseAmountText(amountText.substr(open + 1))));
+        out.tax =
+            static_cast<std::int32_t>(std::trunc(ParseAmountText(amountText.substr(open + 1))));
     if (const std::size_t open = amountText.find(u'('); open != std::u16string_view::npos) {
         out.statementWord =
             static_cast<std::int32_t>(std::trunc(ParseAmountText(amountText.substr(open + 1))));
@@ -571,7 +588,8 @@ private:
             book_.BuildAccountLists();
         }
         std::u16string_view balance = line.Field(2);
-        if (account->kind == RecordKind::CreditCardAccount && kind == RecordKind::CreditCardAccount) {
+        if (account->kind == RecordKind::CreditCardAccount &&
+            kind == RecordKind::CreditCardAccount) {
             SetCardTerms(account, line);
             balance = line.Field(8);
         }
@@ -585,7 +603,9 @@ private:
         std::optional<AccountBody> body = book_.GetAccountBody(card->id);
         if (!body)
             return;
-        auto number = [&](std::size_t i) { return static_cast<int>(ParseAmountText(line.Field(i))); };
+        auto number = [&](std::size_t i) {
+            return static_cast<int>(ParseAmountText(line.Field(i)));
+        };
         M_TAG* debit = book_.FindAccountByName(line.Field(2));
         body->link = debit != nullptr ? debit->id : 0;
         CardTerms terms;
@@ -621,9 +641,11 @@ template <class Work> std::u16string AsOneChange(dzCARGO& book, Work&& work) {
         done = work();
     }
     if (!done)
-        return u"記録を追加できませんでした（家計簿ファイルが一杯です）。インポートを中断しました。";
+        return u"記録を追加できませんでした（家計簿ファイルが一杯です）。インポートを中断しました"
+               u"。";
     if (!book.SaveBook(false))
-        return u"インポートしたデータを保存できませんでした。家計簿ファイルは前回の保存のままです。";
+        return u"インポートしたデータを保存できませんでした。家計簿ファイルは前回の保存のままです"
+               u"。";
     return {};
 }
 
@@ -690,9 +712,8 @@ std::u16string ImportIntoNewBook(const std::u16string& textPath, const std::u16s
     std::error_code ec;
     if (fs::exists(book, ec))
         return u"同じ名前の家計簿ファイルがあります。別の名前を指定してください。";
-    const fs::path tree = itemFilePath.empty()
-                              ? book.parent_path() / u"dv品名ファイル.dvf"
-                              : fs::path(itemFilePath);
+    const fs::path tree =
+        itemFilePath.empty() ? book.parent_path() / u"dv品名ファイル.dvf" : fs::path(itemFilePath);
     if (!fs::exists(tree, ec))
         fs::copy_file(fs::path(platform::ResourceFolder()) / u"dv品名ファイル.msr", tree, ec);
     auto removeBook = [&] {
@@ -746,8 +767,7 @@ std::u16string ImportPersonalItems(dzCARGO& book, const std::u16string& path) {
             return LineFault(line.number, fault);
         checked.push_back(one);
     }
-    std::u16string outcome =
-        AsOneChange(book, [&] { return BookTextReader(book).Read(checked); });
+    std::u16string outcome = AsOneChange(book, [&] { return BookTextReader(book).Read(checked); });
     book.ItemTree().RecomputeUsage();
     return outcome;
 }
@@ -864,7 +884,8 @@ std::u16string ImportDiary(dzCARGO& book, const std::u16string& path) {
         const auto date = ParseDateText(line.Field(1), true);
         if (!date)
             return LineFault(line.number, kBadDate);
-        diaries.push_back({*date, WeatherCode(line.Field(2)), RestoredText(line.Field(3), kDiaryUnits)});
+        diaries.push_back(
+            {*date, WeatherCode(line.Field(2)), RestoredText(line.Field(3), kDiaryUnits)});
     }
     return AsOneChange(book, [&] {
         for (const DiaryLine& diary : diaries) {

@@ -65,9 +65,8 @@ void ImportText(QWidget* owner, std::u16string_view title, std::u16string_view f
     dzCARGO* book = CurrentBook();
     if (book == nullptr)
         return;
-    const std::optional<std::u16string> chosen =
-        AskFileName(owner, {Kind::Open, std::u16string(title), DefaultFolder(), {},
-                            std::u16string(filter)});
+    const std::optional<std::u16string> chosen = AskFileName(
+        owner, {Kind::Open, std::u16string(title), DefaultFolder(), {}, std::u16string(filter)});
     if (!chosen)
         return;
     const std::u16string fault = read(*book, *chosen);
@@ -85,7 +84,7 @@ TextTransferCommands::Commands(TWTallvaneForm& form) {
     auto unit = std::make_shared<TextTransferCommands>(form);
     auto carry = [&](const char* name, void (TextTransferCommands::*command)()) {
         return std::pair<QAction*, std::function<void()>>{ActionNamed(form, name),
-                                                           [unit, command] { (*unit.*command)(); }};
+                                                          [unit, command] { (*unit.*command)(); }};
     };
     std::vector<std::pair<QAction*, std::function<void()>>> commands{
         carry("ActionExport", &TextTransferCommands::ActionExportExecute),
@@ -126,8 +125,7 @@ void TextTransferCommands::ActionImportExecute() {
 }
 
 void TextTransferCommands::ActionImportGoodsExecute() {
-    ImportText(&form_, u"品名データ(テキスト形式)のインポート", kImportFilter,
-               ImportPersonalItems);
+    ImportText(&form_, u"品名データ(テキスト形式)のインポート", kImportFilter, ImportPersonalItems);
 }
 
 void TextTransferCommands::ActionImportEventExecute() {
@@ -139,9 +137,12 @@ void TextTransferCommands::ActionImportDiaryExecute() {
 }
 
 void TextTransferCommands::ActionImportCreateNewExecute() {
-    const std::optional<std::u16string> text = AskFileName(
-        &form_, {Kind::Open, u"家計簿データ(テキスト形式)をインポートして新規作成", DefaultFolder(),
-                 {}, kExportFilter});
+    const std::optional<std::u16string> text =
+        AskFileName(&form_, {Kind::Open,
+                             u"家計簿データ(テキスト形式)をインポートして新規作成",
+                             DefaultFolder(),
+                             {},
+                             kExportFilter});
     if (!text)
         return;
     // The text is checked before the open book is closed: a file that does
@@ -152,8 +153,9 @@ void TextTransferCommands::ActionImportCreateNewExecute() {
     }
     if (!CloseBook(&form_))
         return;
-    const std::optional<std::u16string> chosen = AskFileName(
-        &form_, {Kind::Save, u"作成する家計簿ファイル名", DefaultFolder(), kNewBookName, kBookFilter});
+    const std::optional<std::u16string> chosen =
+        AskFileName(&form_, {Kind::Save, u"作成する家計簿ファイル名", DefaultFolder(), kNewBookName,
+                             kBookFilter});
     if (!chosen)
         return;
     const std::optional<std::u16string> path = PathChangeExt(*chosen, u"dvb");

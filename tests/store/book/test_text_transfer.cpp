@@ -52,15 +52,14 @@ BookDigest DigestOf(dzCARGO& book) {
                    node->kind == RecordKind::Diary) {
             const std::span<std::uint8_t> body = ReadFullBody(node);
             const std::int32_t memo = EventMemoId(body);
-            digest.events.push_back(std::u16string(1, char16_t(u'0' + node->kind)) +
-                                    FormatDateRule(EventDate(body)) + EventName(body) +
-                                    (memo != 0 ? book.GetString(memo) : u"") +
-                                    std::u16string(1, char16_t(GetI32(body, EventBody::kSecondAt))));
+            digest.events.push_back(
+                std::u16string(1, char16_t(u'0' + node->kind)) + FormatDateRule(EventDate(body)) +
+                EventName(body) + (memo != 0 ? book.GetString(memo) : u"") +
+                std::u16string(1, char16_t(GetI32(body, EventBody::kSecondAt))));
         }
     }
     for (M_TAG* account : book.Accounts())
-        digest.balances.push_back(
-            book.GetAccountBalance(account->value, PackDate(2100, 1, 1)));
+        digest.balances.push_back(book.GetAccountBalance(account->value, PackDate(2100, 1, 1)));
     return digest;
 }
 
@@ -82,11 +81,10 @@ TEST(TextTransfer, AGeneratedBookComesBackWholeThroughItsText) {
     std::unique_ptr<dzCARGO> copy = BookMaker::OpenBookFile(copyPath, error);
     ASSERT_NE(copy, nullptr) << error;
     const std::string second = BookText(*copy);
-    EXPECT_TRUE(first == second) << "the texts differ from byte "
-                                 << std::mismatch(first.begin(), first.end(), second.begin(),
-                                                  second.end())
-                                            .first -
-                                        first.begin();
+    EXPECT_TRUE(first == second)
+        << "the texts differ from byte "
+        << std::mismatch(first.begin(), first.end(), second.begin(), second.end()).first -
+               first.begin();
 
     // The plans and the diary travel in their own texts.
     ASSERT_EQ(ExportPlans(*original, dir.File(u"plans.txt")), u"");
@@ -143,24 +141,25 @@ protected:
 constexpr std::string_view kHeader = "区分\t日付\t品名\t金額\t数量\t口座\tお店\tメモ\r\n";
 
 TEST_F(TextImportTest, EveryLineKindBecomesItsRecord) {
-    const std::string text = std::string(kHeader) +
-                             "現金口座\t現金支払\t1000\r\n"
-                             "預金口座\tみずほ\t50000\r\n"
-                             "信販口座\t青カード\tみずほ\t27\t1\t2\t15\t1\t-3000\r\n"
-                             "貯蓄\t定期預金\t200000\r\n"
-                             "お店\t駅前グループ\t駅前グループ\r\n"
-                             "お店\t駅前パン\t駅前グループ\r\n"
-                             "お店\t角の酒屋\r\n"
-                             "個人品名\t猫のえさ\t食料品\r\n"
-                             "品名ファイル\t/somewhere/else.dvf\r\n"
-                             "固定費\t0000/毎月/27\t外食\t3000\t1\tみずほ\t角の酒屋\t\t2\t1\t0\r\n"
-                             "予算\t2024/03/00\t食料品\t40000\t1\r\n"
-                             "0\t2024/03/05\t食料品\t1,200[89](55)\t2\tみずほ\t駅前パン\t//旅行//特売\r\n"
-                             "7\t2024/03/06\t猫のえさ\t500\t1\t青カード\r\n"
-                             "7\t2024/03/06\t外食\t800\t0\t青カード\r\n"
-                             "7\t2024/03/07\t外食\t900\t1\t青カード\r\n"
-                             "0\t2024/03/08\t未知の品名\t300\t1\t知らない口座\r\n"
-                             "0\t2024/03/09\t食料品\t-100\t1\t知らない口座\r\n";
+    const std::string text =
+        std::string(kHeader) +
+        "現金口座\t現金支払\t1000\r\n"
+        "預金口座\tみずほ\t50000\r\n"
+        "信販口座\t青カード\tみずほ\t27\t1\t2\t15\t1\t-3000\r\n"
+        "貯蓄\t定期預金\t200000\r\n"
+        "お店\t駅前グループ\t駅前グループ\r\n"
+        "お店\t駅前パン\t駅前グループ\r\n"
+        "お店\t角の酒屋\r\n"
+        "個人品名\t猫のえさ\t食料品\r\n"
+        "品名ファイル\t/somewhere/else.dvf\r\n"
+        "固定費\t0000/毎月/27\t外食\t3000\t1\tみずほ\t角の酒屋\t\t2\t1\t0\r\n"
+        "予算\t2024/03/00\t食料品\t40000\t1\r\n"
+        "0\t2024/03/05\t食料品\t1,200[89](55)\t2\tみずほ\t駅前パン\t//旅行//特売\r\n"
+        "7\t2024/03/06\t猫のえさ\t500\t1\t青カード\r\n"
+        "7\t2024/03/06\t外食\t800\t0\t青カード\r\n"
+        "7\t2024/03/07\t外食\t900\t1\t青カード\r\n"
+        "0\t2024/03/08\t未知の品名\t300\t1\t知らない口座\r\n"
+        "0\t2024/03/09\t食料品\t-100\t1\t知らない口座\r\n";
     ASSERT_EQ(Utf8Text(Import(text)), "");
 
     M_TAG* mizuho = book.FindAccountByName(u"みずほ");
@@ -250,14 +249,19 @@ TEST_F(TextImportTest, ADamagedFileIsRefusedWithItsLineAndChangesNothing) {
         const char* fault;
     };
     const std::vector<Case> cases{
-        {"missing field", good + "0\t2024/03/06\t食料品\t100\r\n", "3行目\n　項目が足りません：数量"},
+        {"missing field", good + "0\t2024/03/06\t食料品\t100\r\n",
+         "3行目\n　項目が足りません：数量"},
         {"bad date", good + "0\t2024/13/40\t食料品\t100\t1\t現金支払\r\n", "3行目\n　日付の書式"},
-        {"amount 0", good + "0\t2024/03/06\t食料品\tabc\t1\t現金支払\r\n", "3行目\n　金額の変換数値が0"},
+        {"amount 0", good + "0\t2024/03/06\t食料品\tabc\t1\t現金支払\r\n",
+         "3行目\n　金額の変換数値が0"},
         {"quantity out of range", good + "0\t2024/03/06\t食料品\t100\t300000000\t現金支払\r\n",
          "3行目\n　金額または数量が扱える範囲を超えて"},
-        {"unknown kind", good + "何か\t2024/03/06\r\n", "3行目\n　区分不明のデータです。不明の区分：何か"},
-        {"wrong encoding", good + "0\t2024/03/06\t\xff\xfe\t100\t1\t現金支払\r\n", "3行目\n　文字コード"},
-        {"cut-off last line", good + "0\t2024/03/06\t食料品\t10", "3行目\n　行が途中で切れています"},
+        {"unknown kind", good + "何か\t2024/03/06\r\n",
+         "3行目\n　区分不明のデータです。不明の区分：何か"},
+        {"wrong encoding", good + "0\t2024/03/06\t\xff\xfe\t100\t1\t現金支払\r\n",
+         "3行目\n　文字コード"},
+        {"cut-off last line", good + "0\t2024/03/06\t食料品\t10",
+         "3行目\n　行が途中で切れています"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -267,7 +271,8 @@ TEST_F(TextImportTest, ADamagedFileIsRefusedWithItsLineAndChangesNothing) {
         EXPECT_EQ(LedgerRecords(book).size(), before) << "nothing of the file is taken";
     }
     // The edge of the range is accepted.
-    EXPECT_EQ(Utf8Text(Import(good + "0\t2024/03/06\t食料品\t2000000000\t200000000\t現金支払\r\n")), "");
+    EXPECT_EQ(Utf8Text(Import(good + "0\t2024/03/06\t食料品\t2000000000\t200000000\t現金支払\r\n")),
+              "");
 }
 
 TEST_F(TextImportTest, AFullDiskAtTheSaveIsToldAndTheBookOnDiskStaysAsItWas) {
@@ -277,8 +282,8 @@ TEST_F(TextImportTest, AFullDiskAtTheSaveIsToldAndTheBookOnDiskStaysAsItWas) {
     {
         platform::ScriptedResponder told([](const std::string&) {}); // the save's notices
         platform::SetWriteFaultPlan({.failAtWrite = 1, .diskFull = true});
-        fault = Utf8Text(
-            Import(std::string(kHeader) + "0\t2024/03/05\t食料品\t100\t1\t現金支払\r\n"));
+        fault =
+            Utf8Text(Import(std::string(kHeader) + "0\t2024/03/05\t食料品\t100\t1\t現金支払\r\n"));
         platform::ClearWriteFaultPlan();
         EXPECT_FALSE(told.Asked().empty()) << "the save told its fault";
     }
@@ -293,7 +298,8 @@ TEST_F(TextImportTest, PlansAndDiaryComeBackWithTheirMemosAndWeather) {
     const std::u16string memo = u"一行目\r\n二行目\tタブ";
     book.CreateEvent(PackDate(2024, 5, 3), u"結婚記念日", RecordKind::Anniversary, &memo);
     const std::u16string diaryText = u"雨の日。\r\n家で過ごした";
-    M_TAG* diary = book.CreateEvent(PackDate(2024, 5, 4), u"雨の日。", RecordKind::Diary, &diaryText);
+    M_TAG* diary =
+        book.CreateEvent(PackDate(2024, 5, 4), u"雨の日。", RecordKind::Diary, &diaryText);
     PutI32(ReadFullBody(diary), EventBody::kSecondAt, 10);
     const std::string plans = PlansText(book);
     const std::string diaries = DiaryText(book);
@@ -315,11 +321,11 @@ TEST_F(TextImportTest, PlansAndDiaryComeBackWithTheirMemosAndWeather) {
     EXPECT_EQ(book.GetString(EventMemoId(ReadFullBody(found))), diaryText);
     EXPECT_EQ(GetI32(ReadFullBody(found), EventBody::kSecondAt), 10);
 
-    test::WriteFileBytes(dir.File(u"plans.txt"),
-                         plans + "謎\t2024/05/05\t0\t0\t0\t件名\r\n");
+    test::WriteFileBytes(dir.File(u"plans.txt"), plans + "謎\t2024/05/05\t0\t0\t0\t件名\r\n");
     const std::string fault = Utf8Text(ImportPlans(book, dir.File(u"plans.txt")));
     const std::string line = std::to_string(std::count(plans.begin(), plans.end(), '\n') + 1);
-    EXPECT_NE(fault.find(line + "行目\n　種別不明のデータです。種別：謎"), std::string::npos) << fault;
+    EXPECT_NE(fault.find(line + "行目\n　種別不明のデータです。種別：謎"), std::string::npos)
+        << fault;
 }
 
 TEST(TextFileNames, TheDialogsProposeTodaysDate) {
