@@ -89,6 +89,20 @@ std::u16string SplitLines(std::string_view bytes, std::vector<TextLine>& lines) 
     return {};
 }
 
+// A number of the file cut to a whole number within ±2,000,000,000;
+// nullopt beyond that (or for no number at all).
+std::optional<std::int32_t> WholeNumber(std::u16string_view text) {
+    const double value = std::trunc(ParseAmountText(text));
+    if (!(std::abs(value) <= kAmountLimit))
+        return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
+// A switch or a card term: a number out of range counts as 0.
+std::int32_t SmallNumber(std::u16string_view text) {
+    return WholeNumber(text).value_or(0);
+}
+
 std::optional<std::string> ReadWholeFile(const std::u16string& path) {
     std::ifstream in(std::filesystem::path(path), std::ios::binary);
     if (!in)
@@ -232,32 +246,39 @@ std::u16string CheckLedgerLine(LineKind kind, const TextLine& line, LedgerLine& 
     const std::u16string_view amountText = line.Field(3);
     const double amount = std::trunc(ParseAmountText(amountText));
     const double quantity = std::trunc(ParseAmountText(line.Field(4)));
-    if (std::abs(amount) > kAmountLimit || std::abs(quantity) > kQuantityLimit)
+    if (!(std::abs(amount) <= kAmountLimit) || !(std::abs(quantity) <= kQuantityLimit))
         return u"金額または数量が扱える範囲を超えています。金額は±20億、数量は±2億までです。";
     if (amount == 0)
         return u"金額の変換数値が0(ゼロ)"
                u"です。金額に数値変換できない文字が含まれているか、空欄です。";
     out.amount = static_cast<std::int32_t>(amount);
     out.quantity = quantity == 0 ? 1 : static_cast<std::int32_t>(quantity);
-    if (const std::size_t open = amountText.find(u'['); open != std::u16string_view::npos)
-        out.tax =
-            static_cast<std::int32_t>(std::trunc(ParseAmountText(amountText.substr(open + 1))));
+    constexpr std::u16string_view kOutOfRange =
+        u"金額または数量が扱える範囲を超えています。金額は±20億、数量は±2億までです。";
+    if (const std::size_t open = amountText.find(u'['); open != std::u16string_view::npos) {
+        const auto tax = WholeNumber(amountText.substr(open + 1));
+        if (!tax)
+            return std::u16string(kOutOfRange);
+        out.tax = *tax;
+    }
     if (const std::size_t open = amountText.find(u'('); open != std::u16string_view::npos) {
-        out.statementWord =
-            static_cast<std::int32_t>(std::trunc(ParseAmountText(amountText.substr(open + 1))));
+        const auto word = WholeNumber(amountText.substr(open + 1));
+        if (!word)
+            return std::u16string(kOutOfRange);
+        out.statementWord = *word;
         out.imported = true;
     }
     if (kind == LineKind::Entry) {
-        const double serial = std::trunc(ParseAmountText(line.Field(0)));
-        if (std::abs(serial) > kAmountLimit)
+        const auto serial = WholeNumber(line.Field(0));
+        if (!serial)
             return u"レシート番号または目標残高が扱える範囲を超えています。";
-        out.serial = static_cast<std::int64_t>(serial);
+        out.serial = *serial;
     }
     return {};
 }
 
 std::u16string CheckBalanceField(std::u16string_view text) {
-    if (std::abs(std::trunc(ParseAmountText(text))) > kAmountLimit)
+    if (!WholeNumber(text))
         return u"残高が扱える範囲を超えています。金額は±20億までです。";
     return {};
 }
@@ -500,11 +521,11 @@ private:
         body.itemId = item->id;
         body.entryFlags = DvData::kFixedCharge;
         body.statementWord = static_cast<std::int32_t>(body.date);
-        const int shift = static_cast<int>(ParseAmountText(line.Field(8)));
+        const int shift = SmallNumber(line.Field(8));
         body.extra40[FixedCharge::kHolidayShiftAt - 40] =
             static_cast<std::uint8_t>(shift == 1 || shift == 2 ? shift : 0);
-        body.extra40[FixedCharge::kActiveAt - 40] = ParseAmountText(line.Field(9)) != 0 ? 1 : 0;
-        body.extra40[FixedCharge::kAutomaticAt - 40] = ParseAmountText(line.Field(10)) != 0 ? 1 : 0;
+        body.extra40[FixedCharge::kActiveAt - 40] = SmallNumber(line.Field(9)) != 0 ? 1 : 0;
+        body.extra40[FixedCharge::kAutomaticAt - 40] = SmallNumber(line.Field(10)) != 0 ? 1 : 0;
         body.extra40[FixedCharge::kAmountKindAt - 40] = body.quantity > 0 ? 1 : 0;
         WriteEntryBody(*entry, body);
         entry->SetKind(RecordKind::FixedCharge);
@@ -593,8 +614,7 @@ private:
             SetCardTerms(account, line);
             balance = line.Field(8);
         }
-        book_.SetInitialBalance(account,
-                                static_cast<std::int32_t>(std::trunc(ParseAmountText(balance))));
+        book_.SetInitialBalance(account, SmallNumber(balance));
         account->MarkDirty();
         return true;
     }
@@ -603,9 +623,7 @@ private:
         std::optional<AccountBody> body = book_.GetAccountBody(card->id);
         if (!body)
             return;
-        auto number = [&](std::size_t i) {
-            return static_cast<int>(ParseAmountText(line.Field(i)));
-        };
+        auto number = [&](std::size_t i) { return SmallNumber(line.Field(i)); };
         M_TAG* debit = book_.FindAccountByName(line.Field(2));
         body->link = debit != nullptr ? debit->id : 0;
         CardTerms terms;

@@ -256,6 +256,8 @@ TEST_F(TextImportTest, ADamagedFileIsRefusedWithItsLineAndChangesNothing) {
          "3行目\n　金額の変換数値が0"},
         {"quantity out of range", good + "0\t2024/03/06\t食料品\t100\t300000000\t現金支払\r\n",
          "3行目\n　金額または数量が扱える範囲を超えて"},
+        {"tax out of range", good + "0\t2024/03/06\t食料品\t100[99999999999]\t1\t現金支払\r\n",
+         "3行目\n　金額または数量が扱える範囲を超えて"},
         {"unknown kind", good + "何か\t2024/03/06\r\n",
          "3行目\n　区分不明のデータです。不明の区分：何か"},
         {"wrong encoding", good + "0\t2024/03/06\t\xff\xfe\t100\t1\t現金支払\r\n",
