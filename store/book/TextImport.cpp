@@ -35,14 +35,28 @@ constexpr double kQuantityLimit = 200'000'000;
 constexpr std::size_t kPlanMemoUnits = 100;
 constexpr std::size_t kDiaryUnits = 1024;
 
-// One line of a text as read: its number from 1 and its fields.
-struct TextLine {
+// One line of a text as read: its number from 1 and its fields, held in
+// one text.
+class TextLine {
+public:
     int number = 0;
-    std::vector<std::u16string> fields;
 
-    std::u16string_view Field(std::size_t i) const {
-        return i < fields.size() ? std::u16string_view(fields[i]) : std::u16string_view();
+    void Add(std::u16string_view field) {
+        text_ += field;
+        ends_.push_back(static_cast<std::uint32_t>(text_.size()));
     }
+    std::size_t Count() const { return ends_.size(); }
+    // The field, empty past the last.
+    std::u16string_view Field(std::size_t i) const {
+        if (i >= ends_.size())
+            return {};
+        const std::uint32_t begin = i == 0 ? 0 : ends_[i - 1];
+        return std::u16string_view(text_).substr(begin, ends_[i] - begin);
+    }
+
+private:
+    std::u16string text_;
+    std::vector<std::uint32_t> ends_;
 };
 
 std::u16string Number(std::int64_t value) {
@@ -77,7 +91,7 @@ std::u16string SplitLines(std::string_view bytes, std::vector<TextLine>& lines) 
             if (field.find(u'\uFFFD') != std::u16string_view::npos)
                 return LineFault(number,
                                  u"文字コードが正しくありません。UTF-8 のテキストではありません。");
-            line.fields.emplace_back(field);
+            line.Add(field);
         }
         lines.push_back(std::move(line));
     }
@@ -114,8 +128,33 @@ constexpr std::u16string_view kReadOnlyBook =
     u"この家計簿は参照モードで開いているため、インポートできません。";
 constexpr std::u16string_view kCannotOpen = u"ファイルを開くことができませんでした。";
 
+// "yyyy/mm/dd" as the export writes it, without the general parser; nullopt
+// for any other text.
+std::optional<PackedDate> ReadPlainDate(std::u16string_view text) {
+    if (text.size() != 10 || text[4] != u'/' || text[7] != u'/')
+        return std::nullopt;
+    auto digits = [&](std::size_t at, std::size_t count) -> int {
+        int value = 0;
+        for (std::size_t i = at; i < at + count; ++i) {
+            if (text[i] < u'0' || text[i] > u'9')
+                return -1;
+            value = value * 10 + (text[i] - u'0');
+        }
+        return value;
+    };
+    const int year = digits(0, 4);
+    const int month = digits(5, 2);
+    const int day = digits(8, 2);
+    if (year < 1753 || year > 4000 || month < 1 || month > 12 || day < 1 ||
+        day > DaysInMonth(year, month))
+        return std::nullopt;
+    return PackDate(year, month, day);
+}
+
 // A date of the file: year/month/day or month/day/year; a budget's day 00.
 std::optional<PackedDate> ReadDate(std::u16string_view text, bool budget) {
+    if (const auto plain = ReadPlainDate(text))
+        return plain;
     if (budget && text.size() >= 3 && text.substr(text.size() - 3) == u"/00") {
         const auto month = ParseDateText(std::u16string(text.substr(0, text.size() - 3)) + u"/01");
         if (!month)
@@ -235,8 +274,8 @@ std::u16string CheckLedgerLine(LineKind kind, const TextLine& line, LedgerLine& 
     static constexpr std::array<std::u16string_view, 6> kNames{u"区分", u"日付", u"品名",
                                                                u"金額", u"数量", u"口座"};
     const std::size_t needed = kind == LineKind::Budget ? 5 : 6;
-    if (line.fields.size() < needed)
-        return MissingField(kNames[line.fields.size()]);
+    if (line.Count() < needed)
+        return MissingField(kNames[line.Count()]);
     const auto date = kind == LineKind::FixedCharge
                           ? ReadCycle(line.Field(1))
                           : ReadDate(line.Field(1), kind == LineKind::Budget);
@@ -298,19 +337,19 @@ std::u16string CheckLine(dzCARGO* book, const TextLine& line, CheckedLine& out) 
     case LineKind::FixedCharge:
         return CheckLedgerLine(*kind, line, out.ledger);
     case LineKind::PrivateItem:
-        return line.fields.size() < 3 ? MissingField(line.fields.size() < 2 ? u"品名" : u"親品名")
-                                      : std::u16string();
+        return line.Count() < 3 ? MissingField(line.Count() < 2 ? u"品名" : u"親品名")
+                                : std::u16string();
     case LineKind::Shop:
-        return line.fields.size() < 2 ? MissingField(u"店名") : std::u16string();
+        return line.Count() < 2 ? MissingField(u"店名") : std::u16string();
     case LineKind::Account:
-        if (line.fields.size() < 2)
+        if (line.Count() < 2)
             return MissingField(u"口座名");
         if (line.Field(0) == u"信販口座") {
-            if (line.fields.size() < 9)
+            if (line.Count() < 9)
                 return MissingField(u"カードの支払条件と残高");
             return CheckBalanceField(line.Field(8));
         }
-        if (line.fields.size() < 3)
+        if (line.Count() < 3)
             return MissingField(u"残高");
         return CheckBalanceField(line.Field(2));
     default:
@@ -325,7 +364,7 @@ std::u16string CheckLines(dzCARGO* book, const std::vector<TextLine>& lines,
     checked.clear();
     checked.reserve(lines.size());
     for (const TextLine& line : lines) {
-        if (line.number == 1 || line.fields.empty())
+        if (line.number == 1 || line.Count() == 0)
             continue;
         CheckedLine one;
         if (std::u16string fault = CheckLine(book, line, one); !fault.empty())
@@ -691,12 +730,13 @@ std::u16string CheckBookTextFile(const std::u16string& path) {
     return CheckBookText(*bytes);
 }
 
-std::u16string ImportBookTextBytes(dzCARGO& book, std::string_view bytes) {
+namespace {
+
+// The split lines of a whole-book text checked against the book and, when
+// they all read, put into it.
+std::u16string ImportLines(dzCARGO& book, const std::vector<TextLine>& lines) {
     if (book.ReferenceMode())
         return std::u16string(kReadOnlyBook);
-    std::vector<TextLine> lines;
-    if (std::u16string fault = SplitLines(bytes, lines); !fault.empty())
-        return fault;
     std::vector<CheckedLine> checked;
     if (std::u16string fault = CheckLines(&book, lines, checked); !fault.empty())
         return fault;
@@ -709,6 +749,15 @@ std::u16string ImportBookTextBytes(dzCARGO& book, std::string_view bytes) {
     book.BuildNamedArray(RecordKind::Tag);
     book.ItemTree().RecomputeUsage();
     return outcome;
+}
+
+} // namespace
+
+std::u16string ImportBookTextBytes(dzCARGO& book, std::string_view bytes) {
+    std::vector<TextLine> lines;
+    if (std::u16string fault = SplitLines(bytes, lines); !fault.empty())
+        return fault;
+    return ImportLines(book, lines);
 }
 
 std::u16string ImportBookText(dzCARGO& book, const std::u16string& path) {
@@ -724,7 +773,10 @@ std::u16string ImportIntoNewBook(const std::u16string& textPath, const std::u16s
     const std::optional<std::string> bytes = ReadWholeFile(textPath);
     if (!bytes)
         return std::u16string(kCannotOpen);
-    if (std::u16string fault = CheckBookText(*bytes); !fault.empty())
+    // A text that does not split makes no book; its lines are checked
+    // against the new book, which goes again when one fails.
+    std::vector<TextLine> lines;
+    if (std::u16string fault = SplitLines(*bytes, lines); !fault.empty())
         return fault;
     const fs::path book(bookPath);
     std::error_code ec;
@@ -757,7 +809,7 @@ std::u16string ImportIntoNewBook(const std::u16string& textPath, const std::u16s
         removeBook();
         return u"家計簿ファイルを作成できませんでした。";
     }
-    std::u16string fault = ImportBookTextBytes(*made, *bytes);
+    std::u16string fault = ImportLines(*made, lines);
     if (!fault.empty()) {
         // The half-made book goes without a save: its handle is closed and
         // its file and safety copy removed.
@@ -826,7 +878,7 @@ std::u16string CheckPlan(const TextLine& line, PlanLine& plan) {
         text += word;
         return text;
     }
-    if (line.fields.size() < 6)
+    if (line.Count() < 6)
         return MissingField(u"件名");
     const auto start = ParseDateText(line.Field(1), true);
     if (!start)
@@ -847,7 +899,7 @@ std::u16string ImportPlans(dzCARGO& book, const std::u16string& path) {
         return fault;
     std::vector<PlanLine> plans;
     for (const TextLine& line : lines) {
-        if (line.number == 1 || line.fields.empty() || line.Field(0) == u"予約")
+        if (line.number == 1 || line.Count() == 0 || line.Field(0) == u"予約")
             continue;
         PlanLine plan;
         if (std::u16string fault = CheckPlan(line, plan); !fault.empty())
@@ -897,7 +949,7 @@ std::u16string ImportDiary(dzCARGO& book, const std::u16string& path) {
     for (const TextLine& line : lines) {
         if (line.Field(0) != u"日記")
             continue;
-        if (line.fields.size() < 4)
+        if (line.Count() < 4)
             return LineFault(line.number, MissingField(u"日記・メモ"));
         const auto date = ParseDateText(line.Field(1), true);
         if (!date)
