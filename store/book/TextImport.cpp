@@ -178,7 +178,7 @@ std::optional<PackedDate> ReadCycle(std::u16string_view text) {
         return std::nullopt;
     auto number = [](std::u16string_view part) -> std::optional<int> {
         const auto value = ParseNumberText(part);
-        if (!value || *value != std::trunc(*value))
+        if (!value || *value != std::trunc(*value) || !(std::abs(*value) <= 99))
             return std::nullopt;
         return static_cast<int>(*value);
     };
