@@ -12,7 +12,7 @@ if [[ ! -f build-fuzz/CMakeCache.txt ]]; then
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZL_FUZZ=ON
 fi
 targets=(fuzz_csv fuzz_elements fuzz_book_file fuzz_record_bodies fuzz_tree_file
-  fuzz_ofx_statement fuzz_institution_csv fuzz_emoney_history)
+  fuzz_ofx_statement fuzz_institution_csv fuzz_emoney_history fuzz_book_text)
 cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]}" make_fuzz_corpus
 
 # The seeds are kept in the tree; write any that are missing.

@@ -9,7 +9,7 @@
 namespace zl {
 
 class dzCARGO;
-struct M_TAG;
+class M_TAG;
 
 // The month memo: one kind-20 event per month, dated with the month's year
 // and month and day 0, its memo string the text.

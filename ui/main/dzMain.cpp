@@ -16,6 +16,7 @@
 #include "ui/main/PrintCommands.h"
 #include "ui/main/RegistrySettings.h"
 #include "ui/main/Startup.h"
+#include "ui/main/TextTransferCommands.h"
 #include "ui/main/ViewCommands.h"
 #include "ui/pages/BudgetPage.h"
 #include "ui/pages/CalendarPage.h"
@@ -347,6 +348,8 @@ void TWTallvaneForm::BuildCommandUnits() {
     Carry(fixedInputAction_, [this] { zl::ActionFixedInputExecute(*this); });
     Carry(viewMonthAction_, [this] { zl::ActionViewMonthExecute(*this); });
     for (auto& [action, command] : EventCommands(*this))
+        Carry(action, std::move(command));
+    for (auto& [action, command] : TextTransferCommands::Commands(*this))
         Carry(action, std::move(command));
 }
 

@@ -1,0 +1,84 @@
+// The whole book as text and back: writing the text of a large generated
+// book (tools/BookMaker), and reading it into a new book (checked, filled,
+// saved and closed).
+#include "bench/BenchFolder.h"
+#include "store/book/TextExport.h"
+#include "store/book/TextImport.h"
+#include "store/book/dzCargo.h"
+#include "tools/BookMaker.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+std::filesystem::path BenchFolder() {
+    static const std::filesystem::path folder = zl::bench::BenchFolder("text");
+    return folder;
+}
+
+// One generated book per size and process, opened on first use.
+zl::dzCARGO* BookOf(int entries) {
+    static std::map<int, std::unique_ptr<zl::dzCARGO>> made;
+    if (auto it = made.find(entries); it != made.end())
+        return it->second.get();
+    const auto path = BenchFolder() / std::to_string(entries) / "book.dvb";
+    std::string error;
+    auto book = zl::BookMaker::MakeOpenBook(path.u16string(), entries, error);
+    if (book == nullptr)
+        std::fprintf(stderr, "%s\n", error.c_str());
+    return made.emplace(entries, std::move(book)).first->second.get();
+}
+
+void BM_ExportBookText(benchmark::State& state) {
+    zl::dzCARGO* book = BookOf(static_cast<int>(state.range(0)));
+    if (book == nullptr) {
+        state.SkipWithError("the book was not made");
+        return;
+    }
+    const std::u16string text = (BenchFolder() / "export.txt").u16string();
+    for (auto _ : state) {
+        if (!zl::ExportBookText(*book, text).empty()) {
+            state.SkipWithError("the text was not written");
+            break;
+        }
+    }
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(text));
+}
+
+void BM_ImportIntoNewBook(benchmark::State& state) {
+    zl::dzCARGO* book = BookOf(static_cast<int>(state.range(0)));
+    if (book == nullptr) {
+        state.SkipWithError("the book was not made");
+        return;
+    }
+    const std::filesystem::path folder = BenchFolder() / "import";
+    std::filesystem::create_directories(folder);
+    const std::u16string text = (BenchFolder() / "import.txt").u16string();
+    zl::ExportBookText(*book, text);
+    const std::u16string copy = (folder / "copy.dvb").u16string();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::error_code ignored;
+        std::filesystem::remove(copy, ignored);
+        state.ResumeTiming();
+        if (!zl::ImportIntoNewBook(text, copy, {}).empty()) {
+            state.SkipWithError("the text was not read");
+            break;
+        }
+    }
+}
+
+BENCHMARK(BM_ExportBookText)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportIntoNewBook)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return zl::bench::RunBenchmarks(argc, argv, BenchFolder());
+}

@@ -1,0 +1,389 @@
+#include "lib/ByteOrder.h"
+#include "lib/DateText.h"
+#include "lib/MString.h"
+#include "lib/TextEncoding.h"
+#include "platform/NativeFile.h"
+#include "store/book/TextExport.h"
+#include "store/book/TextImport.h"
+#include "store/book/dzCargo.h"
+#include "store/format/EventBody.h"
+#include "store/format/FixedChargeRecord.h"
+#include "store/format/RecordKind.h"
+#include "store/format/ShopRecord.h"
+#include "store/records/BodyAccess.h"
+#include "tests/store/NewBookFixture.h"
+#include "tests/support/TestSupport.h"
+#include "tools/BookMaker.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zl {
+namespace {
+
+using test::NewBookTest;
+
+// Every record the text carries, as one comparable summary per kind.
+struct BookDigest {
+    std::map<std::u16string, std::pair<double, int>> perItem; // by item name: sum and count
+    std::vector<double> balances;
+    std::vector<std::u16string> events; // kind, dates, name, memo
+    friend bool operator==(const BookDigest&, const BookDigest&) = default;
+};
+
+BookDigest DigestOf(dzCARGO& book) {
+    BookDigest digest;
+    for (M_TAG* node = book.Records().Head()->next; node != nullptr && node != book.GetTailRecord();
+         node = node->next) {
+        if (node->IsFree())
+            continue;
+        if (IsLedgerKind(node->kind)) {
+            const TNode* item = book.ItemTree().FindById(node->kind);
+            auto& [sum, count] =
+                digest.perItem[item != nullptr ? std::u16string(item->Text().View()) : u"?"];
+            sum += node->value;
+            ++count;
+        } else if ((node->kind >= RecordKind::Anniversary && node->kind <= RecordKind::Plan) ||
+                   node->kind == RecordKind::Diary) {
+            const std::span<std::uint8_t> body = ReadFullBody(node);
+            const std::int32_t memo = EventMemoId(body);
+            digest.events.push_back(
+                std::u16string(1, char16_t(u'0' + node->kind)) + FormatDateRule(EventDate(body)) +
+                EventName(body) + (memo != 0 ? book.GetString(memo) : u"") +
+                std::u16string(1, char16_t(GetI32(body, EventBody::kSecondAt))));
+        }
+    }
+    for (M_TAG* account : book.Accounts())
+        digest.balances.push_back(book.GetAccountBalance(account->value, PackDate(2100, 1, 1)));
+    return digest;
+}
+
+TEST(TextTransfer, AGeneratedBookComesBackWholeThroughItsText) {
+    test::TempDir dir;
+    std::string error;
+    std::unique_ptr<dzCARGO> original =
+        BookMaker::MakeOpenBook(dir.File(u"original/book.dvb"), 30'000, error);
+    ASSERT_NE(original, nullptr) << error;
+    const std::u16string textPath = dir.File(u"book.txt");
+    ASSERT_EQ(ExportBookText(*original, textPath), u"");
+    const std::string first = test::ReadFileBytes(textPath);
+    ASSERT_EQ(first.substr(0, 3), "\xEF\xBB\xBF");
+    ASSERT_NE(first.find("\r\n"), std::string::npos);
+
+    const std::u16string copyPath = dir.File(u"copy/book.dvb");
+    std::filesystem::create_directories(std::filesystem::path(dir.File(u"copy")));
+    ASSERT_EQ(ImportIntoNewBook(textPath, copyPath, u""), u"");
+    std::unique_ptr<dzCARGO> copy = BookMaker::OpenBookFile(copyPath, error);
+    ASSERT_NE(copy, nullptr) << error;
+    const std::string second = BookText(*copy);
+    EXPECT_TRUE(first == second)
+        << "the texts differ from byte "
+        << std::mismatch(first.begin(), first.end(), second.begin(), second.end()).first -
+               first.begin();
+
+    // The plans and the diary travel in their own texts.
+    ASSERT_EQ(ExportPlans(*original, dir.File(u"plans.txt")), u"");
+    ASSERT_EQ(ExportDiary(*original, dir.File(u"diary.txt")), u"");
+    ASSERT_EQ(ImportPlans(*copy, dir.File(u"plans.txt")), u"");
+    ASSERT_EQ(ImportDiary(*copy, dir.File(u"diary.txt")), u"");
+    EXPECT_EQ(PlansText(*copy), PlansText(*original));
+    EXPECT_EQ(DiaryText(*copy), DiaryText(*original));
+    const BookDigest before = DigestOf(*original);
+    const BookDigest after = DigestOf(*copy);
+    EXPECT_EQ(before.perItem, after.perItem);
+    EXPECT_EQ(before.balances, after.balances);
+    EXPECT_EQ(before.events, after.events);
+    original->Close();
+    copy->Close();
+}
+
+} // namespace
+} // namespace zl
+
+namespace zl {
+namespace {
+
+std::string Utf8Text(std::u16string_view text) {
+    return ToUtf8(text);
+}
+
+// The book's dated ledger records (entries, budgets, fixed charges) in list order.
+std::vector<std::pair<M_TAG*, DvData>> LedgerRecords(dzCARGO& book) {
+    std::vector<std::pair<M_TAG*, DvData>> records;
+    for (M_TAG* node = book.GetTargetMarker()->next;
+         node != nullptr && node != book.GetTailRecord(); node = node->next) {
+        const PackedDate date = static_cast<PackedDate>(node->sortKey);
+        const bool ledger = IsLedgerKind(node->kind) && DateYear(date) != kNoParticularYear;
+        if (!node->IsFree() && (ledger || node->kind == RecordKind::FixedCharge))
+            records.emplace_back(node, *ReadEntryBody(node));
+    }
+    return records;
+}
+
+class TextImportTest : public NewBookTest {
+protected:
+    std::u16string Import(std::string_view lines) {
+        const std::u16string path = dir.File(u"in.txt");
+        test::WriteFileBytes(path, std::string("\xEF\xBB\xBF") + std::string(lines));
+        return ImportBookText(book, path);
+    }
+    std::int32_t ItemId(std::u16string_view name) {
+        const TNode* item = book.ItemTree().FindByText(name);
+        return item != nullptr ? item->id : -1;
+    }
+};
+
+constexpr std::string_view kHeader = "区分\t日付\t品名\t金額\t数量\t口座\tお店\tメモ\r\n";
+
+TEST_F(TextImportTest, EveryLineKindBecomesItsRecord) {
+    const std::string text =
+        std::string(kHeader) +
+        "現金口座\t現金支払\t1000\r\n"
+        "預金口座\tみずほ\t50000\r\n"
+        "信販口座\t青カード\tみずほ\t27\t1\t2\t15\t1\t-3000\r\n"
+        "貯蓄\t定期預金\t200000\r\n"
+        "お店\t駅前グループ\t駅前グループ\r\n"
+        "お店\t駅前パン\t駅前グループ\r\n"
+        "お店\t角の酒屋\r\n"
+        "個人品名\t猫のえさ\t食料品\r\n"
+        "品名ファイル\t/somewhere/else.dvf\r\n"
+        "固定費\t0000/毎月/27\t外食\t3000\t1\tみずほ\t角の酒屋\t\t2\t1\t0\r\n"
+        "予算\t2024/03/00\t食料品\t40000\t1\r\n"
+        "0\t2024/03/05\t食料品\t1,200[89](55)\t2\tみずほ\t駅前パン\t//旅行//特売\r\n"
+        "7\t2024/03/06\t猫のえさ\t500\t1\t青カード\r\n"
+        "7\t2024/03/06\t外食\t800\t0\t青カード\r\n"
+        "7\t2024/03/07\t外食\t900\t1\t青カード\r\n"
+        "0\t2024/03/08\t未知の品名\t300\t1\t知らない口座\r\n"
+        "0\t2024/03/09\t食料品\t-100\t1\t知らない口座\r\n";
+    ASSERT_EQ(Utf8Text(Import(text)), "");
+
+    M_TAG* mizuho = book.FindAccountByName(u"みずほ");
+    M_TAG* blue = book.FindAccountByName(u"青カード");
+    M_TAG* savings = book.FindAccountByName(u"定期預金");
+    M_TAG* unknown = book.FindAccountByName(u"知らない口座");
+    ASSERT_NE(mizuho, nullptr);
+    ASSERT_NE(blue, nullptr);
+    ASSERT_NE(savings, nullptr);
+    ASSERT_NE(unknown, nullptr);
+    EXPECT_EQ(mizuho->kind, RecordKind::BankAccount);
+    EXPECT_EQ(savings->kind, RecordKind::SavingsAccount);
+    EXPECT_EQ(unknown->kind, RecordKind::BankAccount);
+    EXPECT_EQ(book.GetAccountBody(cash->id)->initialBalance, 1000);
+    EXPECT_EQ(book.GetAccountBody(mizuho->id)->initialBalance, 50000);
+    EXPECT_EQ(book.GetAccountBody(savings->id)->initialBalance, 200000);
+    const AccountBody card = *book.GetAccountBody(blue->id);
+    EXPECT_EQ(card.kind, RecordKind::CreditCardAccount);
+    EXPECT_EQ(card.link, mizuho->id);
+    EXPECT_EQ(card.initialBalance, -3000);
+    EXPECT_EQ(CardTerms::Unpack(card.cardTerms), (CardTerms{27, 1, 2, 15, true}));
+
+    M_TAG* group = book.FindNamedRecord(u"駅前グループ", RecordKind::Shop);
+    M_TAG* bakery = book.FindNamedRecord(u"駅前パン", RecordKind::Shop);
+    ASSERT_NE(group, nullptr);
+    ASSERT_NE(bakery, nullptr);
+    EXPECT_TRUE(IsGroupRecord(ReadRecordBody(group)));
+    EXPECT_EQ(GroupNumberOf(ReadRecordBody(bakery)), GroupNumberOf(ReadRecordBody(group)));
+    const TNode* catFood = book.ItemTree().FindByText(u"猫のえさ");
+    ASSERT_NE(catFood, nullptr);
+    EXPECT_EQ(catFood->Parent()->id, ItemId(u"食料品"));
+    EXPECT_TRUE(catFood->IsPrivate());
+    const TNode* provisional = book.ItemTree().FindByText(u"未知の品名");
+    ASSERT_NE(provisional, nullptr);
+    EXPECT_EQ(provisional->Parent()->id, dzCARGO::kProvisionalParentId);
+
+    const auto records = LedgerRecords(book);
+    ASSERT_EQ(records.size(), 8u);
+    const auto& [fixedNode, fixed] = records[0];
+    EXPECT_EQ(fixedNode->kind, RecordKind::FixedCharge);
+    EXPECT_EQ(fixedNode->value, ItemId(u"外食"));
+    EXPECT_EQ(fixed.entryFlags, DvData::kFixedCharge);
+    EXPECT_EQ(static_cast<PackedDate>(fixed.statementWord), PackDate(kNoParticularYear, 0, 27));
+    EXPECT_EQ(fixed.accountId, mizuho->id);
+    EXPECT_EQ(fixed.extra40[FixedCharge::kHolidayShiftAt - 40], 2);
+    EXPECT_EQ(fixed.extra40[FixedCharge::kActiveAt - 40], 1);
+    EXPECT_EQ(fixed.extra40[FixedCharge::kAutomaticAt - 40], 0);
+
+    const auto& [budgetNode, budget] = records[1];
+    EXPECT_EQ(static_cast<PackedDate>(budgetNode->sortKey), PackDate(2024, 3, 0));
+    EXPECT_EQ(budget.entryFlags, DvData::kBudget);
+    EXPECT_EQ(budget.amount, 40000);
+
+    const DvData& bought = records[2].second;
+    EXPECT_EQ(bought.amount, 1200);
+    EXPECT_EQ(bought.includedTax, 89);
+    EXPECT_EQ(bought.statementWord, 55);
+    EXPECT_EQ(bought.entryFlags, DvData::kImported);
+    EXPECT_EQ(bought.quantity, 2);
+    EXPECT_EQ(bought.shopId, bakery->id);
+    EXPECT_EQ(book.GetShopOrTagText(bought.tagId, RecordKind::Tag).value_or(u""), u"旅行");
+    EXPECT_EQ(book.GetString(bought.memoId), u"特売");
+    EXPECT_EQ(bought.receiptSerial, 0);
+
+    // One receipt per serial and day, renumbered by the book.
+    const DvData& first = records[3].second;
+    const DvData& second = records[4].second;
+    const DvData& third = records[5].second;
+    EXPECT_EQ(first.itemId, catFood->id);
+    EXPECT_NE(first.receiptSerial, 0);
+    EXPECT_EQ(second.receiptSerial, first.receiptSerial);
+    EXPECT_EQ(second.quantity, 1) << "a quantity of 0 reads as 1";
+    EXPECT_NE(third.receiptSerial, first.receiptSerial);
+    EXPECT_EQ(first.accountId, blue->id);
+
+    EXPECT_EQ(records[6].second.itemId, provisional->id);
+    EXPECT_EQ(records[6].second.accountId, unknown->id);
+    EXPECT_EQ(records[7].second.accountId, unknown->id) << "an unknown account is made once";
+    EXPECT_EQ(records[7].second.amount, -100);
+}
+
+TEST_F(TextImportTest, ADamagedFileIsRefusedWithItsLineAndChangesNothing) {
+    const std::string good = std::string(kHeader) + "0\t2024/03/05\t食料品\t100\t1\t現金支払\r\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* fault;
+    };
+    const std::vector<Case> cases{
+        {"missing field", good + "0\t2024/03/06\t食料品\t100\r\n",
+         "3行目\n　項目が足りません：数量"},
+        {"bad date", good + "0\t2024/13/40\t食料品\t100\t1\t現金支払\r\n", "3行目\n　日付の書式"},
+        {"amount 0", good + "0\t2024/03/06\t食料品\tabc\t1\t現金支払\r\n",
+         "3行目\n　金額の変換数値が0"},
+        {"quantity out of range", good + "0\t2024/03/06\t食料品\t100\t300000000\t現金支払\r\n",
+         "3行目\n　金額または数量が扱える範囲を超えて"},
+        {"tax out of range", good + "0\t2024/03/06\t食料品\t100[99999999999]\t1\t現金支払\r\n",
+         "3行目\n　金額または数量が扱える範囲を超えて"},
+        {"unknown kind", good + "何か\t2024/03/06\r\n",
+         "3行目\n　区分不明のデータです。不明の区分：何か"},
+        {"wrong encoding", good + "0\t2024/03/06\t\xff\xfe\t100\t1\t現金支払\r\n",
+         "3行目\n　文字コード"},
+        {"cut-off last line", good + "0\t2024/03/06\t食料品\t10",
+         "3行目\n　行が途中で切れています"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = LedgerRecords(book).size();
+        const std::string fault = Utf8Text(Import(c.text));
+        EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
+        EXPECT_EQ(LedgerRecords(book).size(), before) << "nothing of the file is taken";
+    }
+    // The edge of the range is accepted.
+    EXPECT_EQ(Utf8Text(Import(good + "0\t2024/03/06\t食料品\t2000000000\t200000000\t現金支払\r\n")),
+              "");
+}
+
+TEST_F(TextImportTest, AFullDiskAtTheSaveIsToldAndTheBookOnDiskStaysAsItWas) {
+    ASSERT_TRUE(book.SaveBook(false));
+    const std::string onDisk = test::ReadFileBytes(dir.File(u"book.dvb"));
+    std::string fault;
+    {
+        platform::ScriptedResponder told([](const std::string&) {}); // the save's notices
+        platform::SetWriteFaultPlan({.failAtWrite = 1, .diskFull = true});
+        fault =
+            Utf8Text(Import(std::string(kHeader) + "0\t2024/03/05\t食料品\t100\t1\t現金支払\r\n"));
+        platform::ClearWriteFaultPlan();
+        EXPECT_FALSE(told.Asked().empty()) << "the save told its fault";
+    }
+    EXPECT_NE(fault.find("保存できませんでした"), std::string::npos) << fault;
+    EXPECT_EQ(test::ReadFileBytes(dir.File(u"book.dvb")), onDisk);
+    // The entry is still in the book and reaches the disk at the next save.
+    EXPECT_EQ(LedgerRecords(book).size(), 1u);
+    EXPECT_TRUE(book.SaveBook(false));
+}
+
+TEST_F(TextImportTest, PlansAndDiaryComeBackWithTheirMemosAndWeather) {
+    const std::u16string memo = u"一行目\r\n二行目\tタブ";
+    book.CreateEvent(PackDate(2024, 5, 3), u"結婚記念日", RecordKind::Anniversary, &memo);
+    const std::u16string diaryText = u"雨の日。\r\n家で過ごした";
+    M_TAG* diary =
+        book.CreateEvent(PackDate(2024, 5, 4), u"雨の日。", RecordKind::Diary, &diaryText);
+    PutI32(ReadFullBody(diary), EventBody::kSecondAt, 10);
+    const std::string plans = PlansText(book);
+    const std::string diaries = DiaryText(book);
+    EXPECT_NE(plans.find("記念\t2024/05/03\t0\t0\t0\t結婚記念日\t一行目\\\\二行目 タブ\r\n"),
+              std::string::npos)
+        << plans;
+    EXPECT_NE(diaries.find("日記\t2024/05/04\t雨\t雨の日。\\\\家で過ごした\r\n"), std::string::npos)
+        << diaries;
+
+    // Into a book that has the diary day already: the day takes the file's text.
+    book.SetEventText(diary, nullptr, nullptr);
+    const std::u16string other = u"別の日記";
+    book.SetEventText(diary, &other, &other);
+    test::WriteFileBytes(dir.File(u"diary.txt"), diaries);
+    ASSERT_EQ(Utf8Text(ImportDiary(book, dir.File(u"diary.txt"))), "");
+    M_TAG* found = book.FindEvent(PackDate(2024, 5, 4), RecordKind::Diary);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(book.FindEvent(PackDate(2024, 5, 4), RecordKind::Diary, found), nullptr);
+    EXPECT_EQ(book.GetString(EventMemoId(ReadFullBody(found))), diaryText);
+    EXPECT_EQ(GetI32(ReadFullBody(found), EventBody::kSecondAt), 10);
+
+    test::WriteFileBytes(dir.File(u"plans.txt"), plans + "謎\t2024/05/05\t0\t0\t0\t件名\r\n");
+    const std::string fault = Utf8Text(ImportPlans(book, dir.File(u"plans.txt")));
+    const std::string line = std::to_string(std::count(plans.begin(), plans.end(), '\n') + 1);
+    EXPECT_NE(fault.find(line + "行目\n　種別不明のデータです。種別：謎"), std::string::npos)
+        << fault;
+}
+
+TEST(TextFileNames, TheDialogsProposeTodaysDate) {
+    EXPECT_EQ(DatedTextFileName(kBookTextNamePattern, PackDate(2024, 3, 5)), u"dzBackup240305.txt");
+    EXPECT_EQ(DatedTextFileName(u"dzDiary%02d%02d%02d.txt", PackDate(2009, 11, 30)),
+              u"dzDiary091130.txt");
+}
+
+} // namespace
+} // namespace zl
+
+namespace zl {
+namespace {
+
+TEST(TextIntoNewBook, AFailedImportLeavesNoBookBehind) {
+    test::TempDir dir;
+    test::Responder responder;
+    const std::u16string text = dir.File(u"in.txt");
+    const std::u16string book = dir.File(u"new.dvb");
+    const std::string good =
+        "\xEF\xBB\xBF区分\t日付\r\n0\t2024/03/05\t食料品\t100\t1\t現金支払\r\n";
+
+    test::WriteFileBytes(text, good + "0\t2024/03/06\t食料品\r\n");
+    EXPECT_NE(ToUtf8(ImportIntoNewBook(text, book, u"")).find("3行目"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(book)));
+
+    test::WriteFileBytes(text, good);
+    // The disk full from each write of the making on in turn: a failure leaves no
+    // book, a success a whole one.
+    for (int write = 1; write < 200; ++write) {
+        platform::ScriptedResponder told([](const std::string&) {});
+        platform::SetWriteFaultPlan({.failAtWrite = write, .diskFull = true});
+        const std::string fault = ToUtf8(ImportIntoNewBook(text, book, u""));
+        const bool reached = !platform::WriteFaultPending();
+        platform::ClearWriteFaultPlan();
+        if (!reached)
+            break;
+        SCOPED_TRACE(write);
+        if (!fault.empty()) {
+            EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(book)));
+        } else {
+            std::string error;
+            std::unique_ptr<dzCARGO> made = BookMaker::OpenBookFile(book, error);
+            ASSERT_NE(made, nullptr) << error;
+            EXPECT_EQ(LedgerRecords(*made).size(), 1u);
+            made->Close();
+            std::filesystem::remove(std::filesystem::path(book));
+        }
+    }
+    ASSERT_EQ(ToUtf8(ImportIntoNewBook(text, book, u"")), "");
+    std::string error;
+    std::unique_ptr<dzCARGO> made = BookMaker::OpenBookFile(book, error);
+    ASSERT_NE(made, nullptr) << error;
+    EXPECT_EQ(LedgerRecords(*made).size(), 1u);
+    made->Close();
+}
+
+} // namespace
+} // namespace zl

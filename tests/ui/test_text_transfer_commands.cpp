@@ -1,0 +1,152 @@
+// The window's text export and import commands on real books, the file
+// dialogs answered by the test.
+#include "lib/FilePaths.h"
+#include "platform/Clock.h"
+#include "platform/Folders.h"
+#include "store/book/TextExport.h"
+#include "store/book/dzCargo.h"
+#include "store/format/DvData.h"
+#include "tests/support/TestSupport.h"
+#include "tests/ui/BookFiles.h"
+#include "tests/ui/FindControl.h"
+#include "ui/dialogs/FileDialogs.h"
+#include "ui/main/Startup.h"
+#include "ui/main/dzMain.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace zl {
+namespace {
+
+using platform::MessageAnswer;
+
+QString Q(std::u16string_view text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Answers the file dialogs in turn and keeps their requests.
+class DialogAnswers {
+public:
+    explicit DialogAnswers(std::deque<std::optional<std::u16string>> answers)
+        : answers_(std::move(answers)) {
+        previous_ = SetFileDialogPresenter([this](QWidget*, const FileDialogRequest& request) {
+            asked.push_back(request);
+            if (answers_.empty())
+                return std::optional<std::u16string>();
+            std::optional<std::u16string> answer = std::move(answers_.front());
+            answers_.pop_front();
+            return answer;
+        });
+    }
+    ~DialogAnswers() {
+        EXPECT_TRUE(answers_.empty()) << "a file dialog was not asked";
+        SetFileDialogPresenter(std::move(previous_));
+    }
+    std::vector<FileDialogRequest> asked;
+
+private:
+    std::deque<std::optional<std::u16string>> answers_;
+    FileDialogPresenter previous_;
+};
+
+class TextTransferCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(QFile::copy(Q(platform::ResourceFolder() + kMasterItemFileName),
+                                Q(dir.File(kItemFileName))));
+        const std::u16string path = test::MakeClosedBook(dir, u"家計簿.dvb");
+        ASSERT_GT(OpenBookFile(&form, path), 0);
+        form.ApplyOpenedBook();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        DvData entry;
+        entry.date = PackDate(2024, 4, 20);
+        entry.itemId = 40001201; // 食料品
+        entry.accountId = CurrentBook()->Accounts()[0]->id;
+        entry.entryFlags = DvData::kByUser;
+        entry.quantity = 1;
+        entry.amount = 1'280;
+        ASSERT_NE(CurrentBook()->AddEntry(nullptr, entry, u"八百屋", true), nullptr);
+    }
+    void TearDown() override {
+        CloseBookAtExit();
+        QDir(Q(DataFolder(kDataFolderName))).removeRecursively();
+    }
+    std::size_t EntryCount() {
+        std::size_t count = 0;
+        dzCARGO* book = CurrentBook();
+        for (M_TAG* node = book->GetTargetMarker()->next;
+             node != nullptr && node != book->GetTailRecord(); node = node->next)
+            count += !node->IsFree() && IsLedgerKind(node->kind) &&
+                     DateYear(static_cast<PackedDate>(node->sortKey)) != kNoParticularYear;
+        return count;
+    }
+
+    test::TempDir dir;
+    test::Responder responder;
+    platform::FixedClock clock{platform::MakeLocalTime(2024, 5, 1)};
+    TWTallvaneForm form;
+};
+
+TEST_F(TextTransferCommandsTest, ExportingAndStartingANewBookFromTheText) {
+    QAction* exportBook = test::Action(form, "ActionExport");
+    ASSERT_TRUE(exportBook->isEnabled());
+    const std::u16string text = dir.File(u"backup.txt");
+    {
+        DialogAnswers dialogs({text});
+        exportBook->trigger();
+        ASSERT_EQ(dialogs.asked.size(), 1u);
+        EXPECT_EQ(dialogs.asked[0].fileName, u"dzBackup240501.txt");
+        EXPECT_EQ(dialogs.asked[0].folder, dir.Path());
+    }
+    const std::string written = test::ReadFileBytes(text);
+    EXPECT_NE(written.find("0\t2024/04/20\t食料品\t1280\t1\t現金支払\t\t八百屋\r\n"),
+              std::string::npos);
+
+    const std::u16string copy = dir.File(u"写し.dvb");
+    {
+        DialogAnswers dialogs({text, dir.File(u"写し")});
+        test::Action(form, "ActionImportCreateNew")->trigger();
+    }
+    ASSERT_NE(CurrentBook(), nullptr);
+    EXPECT_EQ(CurrentBook()->BookPath().Str(), copy);
+    EXPECT_EQ(EntryCount(), 1u);
+    EXPECT_EQ(BookText(*CurrentBook()), written);
+}
+
+TEST_F(TextTransferCommandsTest, ADamagedFileIsToldWithItsLineAndTheBookKeepsItsEntries) {
+    const std::u16string text = dir.File(u"damaged.txt");
+    test::WriteFileBytes(text, "\xEF\xBB\xBF区分\r\n0\t2024/04/21\t食料品\t500\t1\t現金支払\r\n"
+                               "0\t2024/04/31\t食料品\t500\t1\t現金支払\r\n");
+    responder.Expect(MessageAnswer::Ok, u"3行目");
+    {
+        DialogAnswers dialogs({text});
+        test::Action(form, "ActionImport")->trigger();
+    }
+    EXPECT_EQ(EntryCount(), 1u);
+
+    // A new book from a damaged text is refused before the open book closes.
+    responder.Expect(MessageAnswer::Ok, u"3行目");
+    {
+        DialogAnswers dialogs({text});
+        test::Action(form, "ActionImportCreateNew")->trigger();
+    }
+    ASSERT_NE(CurrentBook(), nullptr);
+    EXPECT_EQ(CurrentBook()->BookPath().Str(), dir.File(u"家計簿.dvb"));
+
+    test::WriteFileBytes(text, "\xEF\xBB\xBF区分\r\n0\t2024/04/21\t食料品\t500\t1\t現金支払\r\n");
+    responder.Expect(MessageAnswer::Ok, u"インポートが終了しました。");
+    {
+        DialogAnswers dialogs({text});
+        test::Action(form, "ActionImport")->trigger();
+    }
+    EXPECT_EQ(EntryCount(), 2u);
+}
+
+} // namespace
+} // namespace zl

@@ -1,0 +1,179 @@
+#include "ui/main/TextTransferCommands.h"
+
+#include "lib/AppUtils.h"
+#include "lib/FilePaths.h"
+#include "lib/PackedDate.h"
+#include "store/book/TextExport.h"
+#include "store/book/TextImport.h"
+#include "store/book/dzCargo.h"
+#include "ui/dialogs/FileDialogs.h"
+#include "ui/main/Startup.h"
+#include "ui/main/dzMain.h"
+
+#include <QAction>
+#include <QTabWidget>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace zl {
+
+namespace {
+
+using Kind = FileDialogRequest::Kind;
+
+constexpr char16_t kExportFilter[] = u"テキストファイル(*.txt)|*.txt";
+constexpr char16_t kBookImportFilter[] =
+    u"テキストファイル(*.txt)|*.TXT|CSVファイル(*.csv)|*.csv|全てのファイル(*.*)|*.*";
+constexpr char16_t kImportFilter[] =
+    u"テキストファイル(*.txt)|*.txt|CSVファイル(*.csv)|*.csv|全てのファイル(*.*)|*.*";
+constexpr char16_t kBookFilter[] = u"Zemlarkファイル(*.dvb)|*.dvb";
+constexpr char16_t kNewBookName[] = u"ユーザーの通帳";
+constexpr char16_t kImported[] = u"インポートが終了しました。";
+
+std::u16string DefaultFolder() {
+    return DataFolder(kDataFolderName);
+}
+
+void Tell(const std::u16string& text) {
+    ShowMessageBox(text, nullptr, kMessageInfo);
+}
+
+// Asks for the file to write, in the book's folder under today's dated
+// name, and writes it; the writer gives its failure's message.
+template <class Writer>
+void ExportText(QWidget* owner, std::u16string_view title, std::u16string_view pattern,
+                Writer&& write) {
+    dzCARGO* book = CurrentBook();
+    if (book == nullptr)
+        return;
+    const std::optional<std::u16string> chosen =
+        AskFileName(owner, {Kind::Save, std::u16string(title), PathDirPart(book->BookPath().Str()),
+                            DatedTextFileName(pattern, Today()), kExportFilter});
+    if (!chosen)
+        return;
+    if (const std::u16string fault = write(*book, *chosen); !fault.empty())
+        Tell(fault);
+}
+
+// Asks for the file to read into the open book and reads it; tells the
+// outcome.
+template <class Reader>
+void ImportText(QWidget* owner, std::u16string_view title, std::u16string_view filter,
+                Reader&& read) {
+    dzCARGO* book = CurrentBook();
+    if (book == nullptr)
+        return;
+    const std::optional<std::u16string> chosen = AskFileName(
+        owner, {Kind::Open, std::u16string(title), DefaultFolder(), {}, std::u16string(filter)});
+    if (!chosen)
+        return;
+    const std::u16string fault = read(*book, *chosen);
+    Tell(fault.empty() ? std::u16string(kImported) : fault);
+}
+
+QAction* ActionNamed(TWTallvaneForm& form, const char* name) {
+    return form.findChild<QAction*>(QString::fromLatin1(name));
+}
+
+} // namespace
+
+std::vector<std::pair<QAction*, std::function<void()>>>
+TextTransferCommands::Commands(TWTallvaneForm& form) {
+    auto unit = std::make_shared<TextTransferCommands>(form);
+    auto carry = [&](const char* name, void (TextTransferCommands::*command)()) {
+        return std::pair<QAction*, std::function<void()>>{ActionNamed(form, name),
+                                                          [unit, command] { (*unit.*command)(); }};
+    };
+    std::vector<std::pair<QAction*, std::function<void()>>> commands{
+        carry("ActionExport", &TextTransferCommands::ActionExportExecute),
+        carry("ActionExportGoods", &TextTransferCommands::ActionExportGoodsExecute),
+        carry("ActionExportEvent", &TextTransferCommands::ActionExportEventExecute),
+        carry("ActionExportDiary", &TextTransferCommands::ActionExportDiaryExecute),
+        carry("ActionImport", &TextTransferCommands::ActionImportExecute),
+        carry("ActionImportGoods", &TextTransferCommands::ActionImportGoodsExecute),
+        carry("ActionImportCreateNew", &TextTransferCommands::ActionImportCreateNewExecute),
+        carry("ActionImportEvent", &TextTransferCommands::ActionImportEventExecute),
+        carry("ActionImportDiary", &TextTransferCommands::ActionImportDiaryExecute),
+    };
+    std::erase_if(commands, [](const auto& command) { return command.first == nullptr; });
+    return commands;
+}
+
+void TextTransferCommands::ActionExportExecute() {
+    ExportText(&form_, u"家計簿データ(テキスト形式)のエクスポート", kBookTextNamePattern,
+               ExportBookText);
+}
+
+void TextTransferCommands::ActionExportGoodsExecute() {
+    ExportText(&form_, u"ユーザー登録品名のエクスポート", u"dz登録品名%02d%02d%02d.txt",
+               ExportPersonalItems);
+}
+
+void TextTransferCommands::ActionExportEventExecute() {
+    ExportText(&form_, u"予定・記念日のエクスポート", u"dzSchedule%02d%02d%02d.txt", ExportPlans);
+}
+
+void TextTransferCommands::ActionExportDiaryExecute() {
+    ExportText(&form_, u"日記・メモのエクスポート", u"dzDiary%02d%02d%02d.txt", ExportDiary);
+}
+
+void TextTransferCommands::ActionImportExecute() {
+    ImportText(&form_, u"家計簿データ(テキスト形式)のインポート", kBookImportFilter,
+               ImportBookText);
+}
+
+void TextTransferCommands::ActionImportGoodsExecute() {
+    ImportText(&form_, u"品名データ(テキスト形式)のインポート", kImportFilter, ImportPersonalItems);
+}
+
+void TextTransferCommands::ActionImportEventExecute() {
+    ImportText(&form_, u"予定・記念日のインポート", kImportFilter, ImportPlans);
+}
+
+void TextTransferCommands::ActionImportDiaryExecute() {
+    ImportText(&form_, u"日記・メモのインポート", kImportFilter, ImportDiary);
+}
+
+void TextTransferCommands::ActionImportCreateNewExecute() {
+    const std::optional<std::u16string> text =
+        AskFileName(&form_, {Kind::Open,
+                             u"家計簿データ(テキスト形式)をインポートして新規作成",
+                             DefaultFolder(),
+                             {},
+                             kExportFilter});
+    if (!text)
+        return;
+    // The text is checked before the open book is closed: a file that does
+    // not read leaves everything as it was.
+    if (const std::u16string fault = CheckBookTextFile(*text); !fault.empty()) {
+        Tell(fault);
+        return;
+    }
+    if (!CloseBook(&form_))
+        return;
+    const std::optional<std::u16string> chosen =
+        AskFileName(&form_, {Kind::Save, u"作成する家計簿ファイル名", DefaultFolder(), kNewBookName,
+                             kBookFilter});
+    if (!chosen)
+        return;
+    const std::optional<std::u16string> path = PathChangeExt(*chosen, u"dvb");
+    if (!path)
+        return;
+    const std::optional<std::u16string> previous =
+        CurrentBook() != nullptr ? std::optional(CurrentBook()->BookPath().Str()) : std::nullopt;
+    if (CurrentBook() != nullptr) {
+        form_.HidePages();
+        form_.ResetMainPages();
+    }
+    form_.ShowNoFileState();
+    const std::u16string fault = ImportIntoNewBook(*text, *path, {});
+    const std::u16string open = fault.empty() ? *path : previous.value_or(std::u16string());
+    if (!fault.empty())
+        Tell(fault);
+    if (!open.empty() && OpenBookFile(&form_, open) > 0 && CurrentBook() != nullptr)
+        form_.ApplyOpenedBook();
+}
+
+} // namespace zl

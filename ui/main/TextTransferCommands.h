@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+class QAction;
+
+namespace zl {
+
+class TWTallvaneForm;
+
+// The main window's text export and import commands: the whole book, the
+// user's own item names, the plans and the diary, each through the file
+// dialogs; the whole-book text can also start a new book. Failures are
+// told with the reader's message, which names the line at fault.
+class TextTransferCommands {
+public:
+    // The actions these commands carry out, each with its command; the
+    // commands share one unit, kept alive by them.
+    static std::vector<std::pair<QAction*, std::function<void()>>> Commands(TWTallvaneForm& form);
+
+    explicit TextTransferCommands(TWTallvaneForm& form) : form_(form) {}
+
+    void ActionExportExecute();
+    void ActionExportGoodsExecute();
+    void ActionExportEventExecute();
+    void ActionExportDiaryExecute();
+    void ActionImportExecute();
+    void ActionImportGoodsExecute();
+    void ActionImportCreateNewExecute();
+    void ActionImportEventExecute();
+    void ActionImportDiaryExecute();
+
+private:
+    TWTallvaneForm& form_;
+};
+
+} // namespace zl
