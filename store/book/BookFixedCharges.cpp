@@ -13,6 +13,8 @@
 namespace zl {
 namespace {
 constexpr std::u16string_view kPaymentMemoSuffix = u"月分返済";
+// Budgets are kept no deeper in the item tree than this.
+constexpr int kDeepestBudgetDepth = 5;
 
 PackedDate DateOnly(PackedDate date) {
     return PackDate(DateYear(date), DateMonth(date), DateDay(date));
@@ -77,6 +79,41 @@ int BookFixedCharges::AutoEnterFixedCosts(PackedDate date) {
             ++written;
     }
     return written;
+}
+
+int BookFixedCharges::AddFixedChargesToBudget(std::span<const PackedDate> months) {
+    const dzCARGO::ChangeScope scope(book_);
+    const int closingDay = book_.GetViewSettings().closingDay;
+    std::vector<DvData> charges;
+    const auto end = AsSortKey(PackDate(kNoParticularYear + 1, 0, 0));
+    for (M_TAG* node = book_.GetTargetMarker()->next;
+         node != nullptr && node != records_.Tail() && node->sortKey < end; node = node->next) {
+        if (node->kind != RecordKind::FixedCharge || node->IsFree())
+            continue;
+        if (FixedCharge::IsActive(ReadRecordBody(node)))
+            if (auto charge = ReadEntryBody(node))
+                charges.push_back(*charge);
+    }
+
+    int added = 0;
+    for (const PackedDate month : months) {
+        // Day 1 lies in the accounting month the calendar month names.
+        PackedDate last = PackDate(DateYear(month), DateMonth(month), 1);
+        const PackedDate first = GetAccountingMonthRange(last, closingDay);
+        for (const DvData& charge : charges) {
+            TNode* item = tree_.FindById(charge.itemId);
+            auto day = FixedCharge::DateInPeriod(charge.date, first, last, closingDay);
+            if (!day || item == nullptr)
+                continue;
+            if (item->depth > kDeepestBudgetDepth)
+                item = item->Ancestor(kDeepestBudgetDepth);
+            ShiftToBusinessDay(*day, FixedCharge::HolidayShift(charge));
+            const PackedDate label = AccountingMonthLabel(*day, closingDay);
+            book_.AddToBudget(item, PackDate(DateYear(label), DateMonth(label), 0), charge.amount);
+            ++added;
+        }
+    }
+    return added;
 }
 
 // ---- card payments

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 namespace zl {
 
@@ -20,6 +21,10 @@ public:
     explicit BookFixedCharges(dzCARGO& book);
 
     int AutoEnterFixedCosts(PackedDate date);
+    // Adds each active fixed charge to the budget of the accounting month
+    // its payment day (moved off days off) falls in, for every month given
+    // (day 0); the number of amounts added.
+    int AddFixedChargesToBudget(std::span<const PackedDate> months);
     void UpdateCardPayment(std::int32_t accountId, PackedDate date, std::int32_t delta);
     void RecalcCardPayments(std::int32_t accountId, M_TAG* record);
     void ShiftToBusinessDay(PackedDate& date, int mode);
