@@ -86,8 +86,8 @@ void BookLedger::AddToBudget(TNode* item, PackedDate month, std::int32_t amount)
         CreateBudget(item, month, amount);
         return;
     }
-    const std::int64_t sum = std::clamp<std::int64_t>(std::int64_t{budget->value} + amount,
-                                                      -kBudgetLimit, kBudgetLimit);
+    const std::int64_t sum =
+        std::clamp<std::int64_t>(std::int64_t{budget->value} + amount, -kBudgetLimit, kBudgetLimit);
     SetBudgetAmount(*budget, static_cast<std::int32_t>(sum));
 }
 

@@ -68,8 +68,7 @@ BudgetTable BudgetTable::Build(dzCARGO& book, const std::vector<TNode*>& itemRow
 void BudgetTable::SumRows(dzCARGO& book) {
     PackedDate last = months_.back();
     DateSetDay(last, 0);
-    book.SumMonthlyBudget(PackDate(DateYear(months_.front()), DateMonth(months_.front()), 1),
-                          last);
+    book.SumMonthlyBudget(PackDate(DateYear(months_.front()), DateMonth(months_.front()), 1), last);
     for (Row& row : rows_) {
         if (row.node == nullptr)
             continue;

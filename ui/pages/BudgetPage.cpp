@@ -44,7 +44,8 @@ constexpr std::u16string_view kCopyStartQuestion =
     u"年度開始月の数値を全ての月に上書きコピーします。\nよろしいですか？";
 constexpr std::u16string_view kCopyNextQuestion =
     u"選択している月の数値を次月に上書きコピーします。\nよろしいですか？";
-constexpr std::u16string_view kAddFixedQuestion = u"表示年(年度)の固定費を加算します。\nよろしいですか？";
+constexpr std::u16string_view kAddFixedQuestion =
+    u"表示年(年度)の固定費を加算します。\nよろしいですか？";
 constexpr std::u16string_view kClearQuestion =
     u"現在表示している年(年度)の予算を全て消去します。\n\nよろしいですか？";
 constexpr std::u16string_view kEditorHint =
@@ -78,8 +79,8 @@ BudgetPage::BudgetPage(QWidget* parent) : Page(parent) {
     column->setSpacing(0);
     toolBar_ = Named(new QToolBar(this), "BudgetToolBar");
     MakeToolBar();
-    budgetGrid_ = MakeGrid(this, "BgtGrid", BudgetTable::kColumns, kFirstItemRow + 1,
-                           kFirstItemRow, kFirstMonth);
+    budgetGrid_ = MakeGrid(this, "BgtGrid", BudgetTable::kColumns, kFirstItemRow + 1, kFirstItemRow,
+                           kFirstMonth);
     budgetPanel_ = MakePanel(this, "BudgetPanel");
     budgetLabel_ = Named(new QLabel(budgetPanel_), "BudgetLabel");
     budgetLabel_->setWordWrap(true);
@@ -115,8 +116,8 @@ void BudgetPage::MakeToolBar() {
                                      u"表示している年(年度)の予算を全て消去します。");
     toolBar_->addSeparator();
     // The fixed-charge settings open their own dialog, which is not here yet.
-    fixedChargesButton_ = AddToolButton(toolBar_, "ToolButtonFixedCharges", u"固定費の設定",
-                                        u"固定費を設定します。");
+    fixedChargesButton_ =
+        AddToolButton(toolBar_, "ToolButtonFixedCharges", u"固定費の設定", u"固定費を設定します。");
     fixedChargesButton_->setEnabled(false);
     helpButton_ = AddToolButton(toolBar_, "ToolButtonBudgetHelp", u"ヘルプ",
                                 u"オンラインヘルプを表示します。");
@@ -212,7 +213,8 @@ void BudgetPage::RefreshBudgetPage() {
     built_ = true;
     FillBudgetValues();
     budgetLabel_->setText(QText(kHelpText));
-    budgetGrid_->SetCurrentCell(table_.CurrentColumn(), std::min(kFirstItemRow, budgetGrid_->RowCount() - 1));
+    budgetGrid_->SetCurrentCell(table_.CurrentColumn(),
+                                std::min(kFirstItemRow, budgetGrid_->RowCount() - 1));
     emit commandsChanged();
 }
 
@@ -435,7 +437,8 @@ void BudgetPage::BgtGridDrawCell(QPainter& painter, const GridCell& cell) {
     const std::u16string text = cell.text.toStdU16String();
     if (cell.col != 0 || cell.row == 0) {
         const unsigned align = cell.row == 0 ? kDtCenter : kDtRight;
-        DrawFittedText(painter, text, cell.rect, align | kSingleLine, kFitToWidth | kKeepBackground);
+        DrawFittedText(painter, text, cell.rect, align | kSingleLine,
+                       kFitToWidth | kKeepBackground);
         return;
     }
     const TNode* node = cell.row >= kFirstItemRow ? table_.NodeAt(cell.row) : nullptr;
@@ -444,8 +447,8 @@ void BudgetPage::BgtGridDrawCell(QPainter& painter, const GridCell& cell) {
         return;
     }
     const int glyph = CurrentLayoutUnits().glyphSize;
-    int depth = std::min(node->depth + (node->Kind() == 2 && node->depth > 3 ? 1 : 0),
-                         kDeepestIndent);
+    int depth =
+        std::min(node->depth + (node->Kind() == 2 && node->depth > 3 ? 1 : 0), kDeepestIndent);
     const int indent = (depth - 3) * glyph + 2;
     QRect textRect = cell.rect;
     textRect.setLeft(cell.rect.left() + indent + glyph + 7);
@@ -455,8 +458,8 @@ void BudgetPage::BgtGridDrawCell(QPainter& painter, const GridCell& cell) {
     const ImageList& images = TImageForm::Instance().List(ImageListId::MainImgListCtrl);
     const QPixmap mark = images.Pixmap(node->IsOpen() ? kOpenImage : kClosedImage)
                              .scaled(glyph, glyph, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    painter.drawPixmap(cell.rect.left() + indent, cell.rect.top() + (cell.rect.height() - glyph) / 2,
-                       mark);
+    painter.drawPixmap(cell.rect.left() + indent,
+                       cell.rect.top() + (cell.rect.height() - glyph) / 2, mark);
 }
 
 } // namespace zl

@@ -52,10 +52,10 @@ public:
 
 private:
     void MakeToolBar();
-    void SpeedButton12Click();     // copy the start month to every month
-    void FixedBtnCopyNextClick();  // copy the selected month to the next
-    void SpeedButton17Click();     // add the fixed charges
-    void SpeedButton25Click();     // clear the year
+    void SpeedButton12Click();    // copy the start month to every month
+    void FixedBtnCopyNextClick(); // copy the selected month to the next
+    void SpeedButton17Click();    // add the fixed charges
+    void SpeedButton25Click();    // clear the year
     bool Ask(std::u16string_view question);
     void ToggleRow(int row);
     void CellClicked(int col, int row);
