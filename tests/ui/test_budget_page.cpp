@@ -34,10 +34,10 @@ namespace {
 
 using platform::MessageAnswer;
 
-constexpr std::int32_t kFoodGroup = 40001200; // 食費
-constexpr std::int32_t kFood = 40001201;      // 食料品
-constexpr std::int32_t kBread = 40001202;     // 米・パン
-constexpr std::int32_t kSalary = 40001101;    // 給与
+constexpr std::int32_t kFoodGroup = 40001200;   // 食費
+constexpr std::int32_t kFood = 40001201;        // 食料品
+constexpr std::int32_t kBread = 40001202;       // 米・パン
+constexpr std::int32_t kSalary = 40001101;      // 給与
 constexpr std::int32_t kIncomeGroup = 40000008; // 収入
 
 PackedDate Month(int year, int month) {
@@ -359,10 +359,11 @@ TEST_F(BudgetPageTest, TheTablesPageFollowsAtOnce) {
     EXPECT_EQ(view->Text(14, 2), QStringLiteral("32,500 "));
     EXPECT_EQ(view->Text(15, 2), QStringLiteral("32,500 "));
 
+    grid().SetTopRow(BudgetTable::kFirstItemRow);
     grid().setFocus();
     QTest::qWait(30);
-    ASSERT_TRUE(page->grab().save(QCoreApplication::applicationDirPath() +
-                                  QStringLiteral("/budget.png")));
+    ASSERT_TRUE(
+        page->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/budget.png")));
 }
 
 } // namespace

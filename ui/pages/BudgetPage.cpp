@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -96,6 +97,7 @@ BudgetPage::BudgetPage(QWidget* parent) : Page(parent) {
     budgetGrid_->SetDrawCellHook(
         [this](QPainter& painter, const GridCell& cell) { BgtGridDrawCell(painter, cell); });
     budgetGrid_->installEventFilter(this);
+    budgetGrid_->viewport()->installEventFilter(this);
     connect(budgetGrid_, &Grid::cellClicked, this, &BudgetPage::CellClicked);
     connect(budgetGrid_, &Grid::currentCellChanged, this, [this] { emit commandsChanged(); });
 }
@@ -340,6 +342,8 @@ bool BudgetPage::GridKey(QKeyEvent* event) {
 }
 
 bool BudgetPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == budgetGrid_->viewport() && event->type() == QEvent::Resize)
+        TabSheetBudgetResize();
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (watched == budgetGrid_->Editor())
@@ -410,21 +414,19 @@ void BudgetPage::SpeedButton25Click() {
 
 // ---------------------------------------------------------------- layout and painting
 
-void BudgetPage::resizeEvent(QResizeEvent* event) {
-    Page::resizeEvent(event);
-    TabSheetBudgetResize();
-}
-
 void BudgetPage::TabSheetBudgetResize() {
     const LayoutUnits& units = CurrentLayoutUnits();
     budgetGrid_->SetDefaultRowHeight(FontPixelHeight(budgetGrid_) + units.rowPadding / 2);
     int monthWidth = TextWidthOn(budgetGrid_, u"10,000,000") + 4;
     int labelWidth = DigitsWidth(budgetGrid_, 20);
-    const int client = budgetGrid_->viewport()->width();
-    const int fill = (client - labelWidth) / 13 - 1;
+    // The whole client width: the viewport leaves out the fixed columns' pane.
+    const QScrollBar* bar = budgetGrid_->verticalScrollBar();
+    const int client = budgetGrid_->contentsRect().width() - (bar->isVisible() ? bar->width() : 0);
+    // A column's grid line lies inside its width here.
+    const int fill = (client - labelWidth) / 13;
     if (fill > monthWidth) {
         monthWidth = fill;
-        labelWidth = client - 13 * (monthWidth + 1);
+        labelWidth = client - 13 * monthWidth;
     }
     for (int c = 1; c < BudgetTable::kColumns; ++c)
         budgetGrid_->SetColWidth(c, monthWidth);

@@ -66,7 +66,6 @@ private:
     bool EditorKey(QKeyEvent* event);
     bool GridKey(QKeyEvent* event);
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void TabSheetBudgetResize();
     void BgtGridDrawCell(QPainter& painter, const GridCell& cell);
 
