@@ -14,6 +14,8 @@
 #include "tests/store/MasterTree.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/FindControl.h"
+#include "ui/main/Startup.h"
+#include "ui/main/dzMain.h"
 #include "ui/pages/SummaryGrid.h"
 #include "ui/pages/TablesPage.h"
 #include "ui/widgets/Grid.h"
@@ -21,6 +23,8 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -364,6 +368,37 @@ TEST_F(BudgetPageTest, TheTablesPageFollowsAtOnce) {
     QTest::qWait(30);
     ASSERT_TRUE(
         page->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/budget.png")));
+}
+
+// The window shows the page from its tab and steps it a year at a time.
+TEST(BudgetPageInWindow, ReachedFromItsTabAndSteppedByYear) {
+    test::TempDir dir;
+    test::Responder responder;
+    platform::FixedClock clock{platform::MakeLocalTime(2024, 5, 15)};
+    Process().settings = DefaultUserSettings();
+    {
+        TWTallvaneForm form;
+        dzCARGO* book = MakeCurrentBook();
+        ASSERT_TRUE(test::LoadMasterTree(*book, dir));
+        ASSERT_TRUE(book->CreateBook(MString(dir.File(u"家計簿.dvb"))));
+        form.ApplyOpenedBook();
+        form.show();
+        auto* pages = test::Control<QTabWidget>(form, "MainPage");
+        const int tab = pages->indexOf(test::Control(form, "TabSheetBudget"));
+        ASSERT_GE(tab, 0);
+        EXPECT_EQ(pages->tabText(tab), QStringLiteral("予算の設定"));
+        QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {},
+                          pages->tabBar()->tabRect(tab).center());
+        ASSERT_EQ(pages->currentIndex(), tab);
+        auto* grid = test::Control<Grid>(form, "BgtGrid");
+        EXPECT_EQ(grid->Text(2, 0), QStringLiteral("'24年04月"));
+        QTest::mouseClick(test::Control<QToolButton>(form, "SpBtnNMonth"), Qt::LeftButton);
+        EXPECT_EQ(grid->Text(2, 0), QStringLiteral("'25年04月"));
+        QTest::mouseClick(test::Control<QToolButton>(form, "SpBtnLManth"), Qt::LeftButton);
+        QTest::mouseClick(test::Control<QToolButton>(form, "SpBtnLManth"), Qt::LeftButton);
+        EXPECT_EQ(grid->Text(2, 0), QStringLiteral("'23年04月"));
+        form.ShowNoFileState();
+    }
 }
 
 } // namespace
