@@ -48,13 +48,10 @@ BookFixedCharges::BookFixedCharges(dzCARGO& book)
 
 // ---- fixed charges
 
-int BookFixedCharges::AutoEnterFixedCosts(PackedDate date) {
-    const dzCARGO::ChangeScope scope(book_);
-    const int closingDay = book_.GetViewSettings().closingDay;
-    PackedDate last = DateOnly(date);
-    const PackedDate first = GetAccountingMonthRange(last, closingDay);
-
-    // Collected first: the entries join the list behind the charges.
+// The undated records and the fixed charges (their cycle dates carry year
+// 44) come before every dated record.
+std::vector<DvData>
+BookFixedCharges::CollectFixedCharges(bool (*applies)(std::span<const std::uint8_t> body)) {
     std::vector<DvData> charges;
     const auto end = AsSortKey(PackDate(kNoParticularYear + 1, 0, 0));
     for (M_TAG* node = book_.GetTargetMarker()->next;
@@ -62,10 +59,21 @@ int BookFixedCharges::AutoEnterFixedCosts(PackedDate date) {
         if (node->kind != RecordKind::FixedCharge || node->IsFree())
             continue;
         const std::span<std::uint8_t> body = ReadRecordBody(node);
-        if (!body.empty() && FixedCharge::EntersAutomatically(body))
+        if (!body.empty() && applies(body))
             if (auto charge = ReadEntryBody(node))
                 charges.push_back(*charge);
     }
+    return charges;
+}
+
+int BookFixedCharges::AutoEnterFixedCosts(PackedDate date) {
+    const dzCARGO::ChangeScope scope(book_);
+    const int closingDay = book_.GetViewSettings().closingDay;
+    PackedDate last = DateOnly(date);
+    const PackedDate first = GetAccountingMonthRange(last, closingDay);
+
+    // Collected first: the entries join the list behind the charges.
+    const std::vector<DvData> charges = CollectFixedCharges(FixedCharge::EntersAutomatically);
 
     int written = 0;
     for (const DvData& charge : charges) {
@@ -84,16 +92,7 @@ int BookFixedCharges::AutoEnterFixedCosts(PackedDate date) {
 int BookFixedCharges::AddFixedChargesToBudget(std::span<const PackedDate> months) {
     const dzCARGO::ChangeScope scope(book_);
     const int closingDay = book_.GetViewSettings().closingDay;
-    std::vector<DvData> charges;
-    const auto end = AsSortKey(PackDate(kNoParticularYear + 1, 0, 0));
-    for (M_TAG* node = book_.GetTargetMarker()->next;
-         node != nullptr && node != records_.Tail() && node->sortKey < end; node = node->next) {
-        if (node->kind != RecordKind::FixedCharge || node->IsFree())
-            continue;
-        if (FixedCharge::IsActive(ReadRecordBody(node)))
-            if (auto charge = ReadEntryBody(node))
-                charges.push_back(*charge);
-    }
+    const std::vector<DvData> charges = CollectFixedCharges(FixedCharge::IsActive);
 
     int added = 0;
     for (const PackedDate month : months) {

@@ -2,10 +2,12 @@
 
 #include "lib/PackedDate.h"
 #include "store/format/AccountBody.h"
+#include "store/format/DvData.h"
 
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace zl {
 
@@ -32,6 +34,8 @@ public:
     double GetTaxRate(int taxClass) const;
 
 private:
+    // The book's fixed charges whose body `applies` accepts, in list order.
+    std::vector<DvData> CollectFixedCharges(bool (*applies)(std::span<const std::uint8_t> body));
     struct CardPlan {
         std::int32_t accountId = 0;
         std::int32_t itemId = 0;

@@ -10,6 +10,7 @@
 #include "store/format/DvData.h"
 #include "store/format/RecordKind.h"
 #include "store/records/BodyAccess.h"
+#include "tests/store/BudgetRecords.h"
 #include "tests/store/FixedChargeRecords.h"
 #include "tests/store/MasterTree.h"
 #include "tests/support/TestSupport.h"
@@ -44,31 +45,9 @@ constexpr std::int32_t kBread = 40001202;       // 米・パン
 constexpr std::int32_t kSalary = 40001101;      // 給与
 constexpr std::int32_t kIncomeGroup = 40000008; // 収入
 
-PackedDate Month(int year, int month) {
-    return PackDate(year, month, 0);
-}
-
-// A budget record as the book stores it: item, date word, entry flags,
-// quantity, amount in the body and the record's value.
-struct Stored {
-    std::int32_t item;
-    PackedDate date;
-    std::int32_t flags;
-    std::int32_t quantity;
-    std::int32_t amount;
-    std::int32_t value;
-    friend bool operator==(const Stored&, const Stored&) = default;
-    friend std::ostream& operator<<(std::ostream& out, const Stored& s) {
-        return out << s.item << " " << DateYear(s.date) << "/" << DateMonth(s.date) << "/"
-                   << DateDay(s.date) << " flags " << s.flags << " q " << s.quantity << " "
-                   << s.amount << " (" << s.value << ")";
-    }
-};
-using Records = std::vector<Stored>;
-
-Stored Budget(std::int32_t item, PackedDate month, std::int32_t amount) {
-    return {item, month, DvData::kBudget, 1, amount, amount};
-}
+using test::Budget;
+using Records = test::StoredBudgets;
+constexpr auto Month = test::BudgetMonth;
 
 // The book's fiscal year runs from April; the current date is 15 May 2024.
 class BudgetPageTest : public ::testing::Test {
@@ -110,19 +89,7 @@ protected:
         page->Enter();
     }
 
-    Records Budgets() {
-        Records found;
-        for (M_TAG* n = book->GetTargetMarker()->next; n != nullptr && n != book->GetTailRecord();
-             n = n->next) {
-            if (n->IsFree() || !IsLedgerKind(n->kind) ||
-                DateDay(static_cast<PackedDate>(n->sortKey)) != 0)
-                continue;
-            const DvData body = ReadEntryBody(n).value_or(DvData{});
-            found.push_back(
-                {n->kind, body.date, body.entryFlags, body.quantity, body.amount, n->value});
-        }
-        return found;
-    }
+    Records Budgets() { return test::BudgetsOf(*book); }
 
     Grid& grid() { return *test::Control<Grid>(*page, "BgtGrid"); }
     int RowOf(std::int32_t itemId) {
@@ -184,6 +151,15 @@ TEST_F(BudgetPageTest, TheYearOfTheCurrentDate) {
     EXPECT_EQ(grid().Col(), 3); // May
     EXPECT_EQ(grid().Row(), BudgetTable::kFirstItemRow);
     EXPECT_TRUE(test::Control<QLabel>(*page, "BudgetLabel")->text().startsWith("・金額を入力"));
+    // Shift and Enter open and close a category
+    const int rows = grid().RowCount();
+    grid().SetCurrentCell(2, RowOf(kFoodGroup));
+    grid().setFocus();
+    QTest::keyClick(&grid(), Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(grid().RowCount(), rows + 11);
+    EXPECT_EQ(grid().Text(0, RowOf(kFoodGroup) + 1), QStringLiteral("食料品"));
+    QTest::keyClick(&grid(), Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(grid().RowCount(), rows);
     // the next year through the date navigation
     book->SetCurrentDate(PackDate(2025, 5, 15));
     page->CurrentDateChanged();

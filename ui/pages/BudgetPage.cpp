@@ -193,8 +193,9 @@ void BudgetPage::EditCommand() {
     ShowBudgetCellEditor();
 }
 
+// A hidden page is built again when it is next shown.
 void BudgetPage::BookChanged(const BookChange& change) {
-    if (Book() == nullptr || !built_)
+    if (Book() == nullptr || !built_ || !isVisible())
         return;
     if (change.everything || change.itemsChanged) {
         itemRows_ = BudgetItemRows(*Book());

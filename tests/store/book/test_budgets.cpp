@@ -7,6 +7,7 @@
 #include "store/format/DvData.h"
 #include "store/format/RecordKind.h"
 #include "store/records/BodyAccess.h"
+#include "tests/store/BudgetRecords.h"
 #include "tests/store/FixedChargeRecords.h"
 #include "tests/store/NewBookFixture.h"
 
@@ -24,42 +25,12 @@ constexpr std::int32_t kBread = 40001202;     // 米・パン
 constexpr std::int32_t kSalary = 40001101;    // 給与
 constexpr std::int32_t kTimeDeposit = 40002601;
 
-PackedDate Month(int year, int month) {
-    return PackDate(year, month, 0);
-}
+using test::Budget;
+using Stored = test::StoredBudget;
+constexpr auto Month = test::BudgetMonth;
 
-// What a budget record stores: item, date word, flags, quantity, amount and value.
-struct Stored {
-    std::int32_t item;
-    PackedDate date;
-    std::int32_t flags;
-    std::int32_t quantity;
-    std::int32_t amount;
-    std::int32_t value;
-    friend bool operator==(const Stored&, const Stored&) = default;
-    friend std::ostream& operator<<(std::ostream& out, const Stored& s) {
-        return out << s.item << " " << DateYear(s.date) << "/" << DateMonth(s.date) << "/"
-                   << DateDay(s.date) << " flags " << s.flags << " q " << s.quantity << " "
-                   << s.amount << " (" << s.value << ")";
-    }
-};
-
-Stored Budget(std::int32_t item, PackedDate month, std::int32_t amount) {
-    return {item, month, DvData::kBudget, 1, amount, amount};
-}
-
-// Every budget record of the book (day 0 ledger records) in list order.
 std::vector<Stored> Budgets(dzCARGO& book) {
-    std::vector<Stored> found;
-    for (M_TAG* n = book.GetTargetMarker()->next; n != nullptr && n != book.GetTailRecord();
-         n = n->next) {
-        if (n->IsFree() || !IsLedgerKind(n->kind) || DateDay(static_cast<PackedDate>(n->sortKey)))
-            continue;
-        const DvData body = ReadEntryBody(n).value_or(DvData{});
-        found.push_back(
-            {n->kind, body.date, body.entryFlags, body.quantity, body.amount, n->value});
-    }
-    return found;
+    return test::BudgetsOf(book);
 }
 
 class Listener : public BookListener {
