@@ -194,6 +194,11 @@ TEST_F(BudgetPageTest, TypedBudgetsAcrossASaveAndReopen) {
     // 0 over a budget deletes it; an empty text counts as 0
     Click(3, food);
     EXPECT_EQ(Editor()->text(), QStringLiteral("1500"));
+    QTest::keyClick(Editor(), Qt::Key_Left); // the text is selected: back to April
+    EXPECT_EQ(grid().Col(), 2);
+    EXPECT_EQ(Editor()->text(), QStringLiteral("30000"));
+    QTest::keyClick(Editor(), Qt::Key_Escape);
+    Click(3, food);
     Type("");
     Click(1, RowOf(kSalary)); // the year's column: no editor
     EXPECT_EQ(Editor(), nullptr);

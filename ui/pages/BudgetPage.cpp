@@ -266,6 +266,7 @@ void BudgetPage::ShowBudgetCellEditor() {
     editor->setToolTip(QText(kEditorHint));
     platform::ImeOff(editor);
     editor->setAttribute(Qt::WA_InputMethodEnabled, false);
+    editor->selectAll(); // the length limit gives up the grid's selection
     connect(editor, &QLineEdit::textEdited, this, [this] { editorModified_ = true; });
     editor->installEventFilter(this);
 }
@@ -305,16 +306,21 @@ void BudgetPage::MoveEditor(int dcol, int drow) {
     ShowBudgetCellEditor();
 }
 
+// Left and Right leave the cell only from the text's start or end; a
+// selection counts from where it begins, so a cell just opened (its text
+// selected) is left to the left at once.
 bool BudgetPage::EditorKey(QKeyEvent* event) {
     QLineEdit* editor = budgetGrid_->Editor();
+    const int caret =
+        editor->hasSelectedText() ? editor->selectionStart() : editor->cursorPosition();
     switch (event->key()) {
     case Qt::Key_Left:
-        if (editor->cursorPosition() != 0 || editor->hasSelectedText())
+        if (caret != 0)
             return false;
         MoveEditor(-1, 0);
         return true;
     case Qt::Key_Right:
-        if (editor->cursorPosition() != editor->text().size() || editor->hasSelectedText())
+        if (caret != editor->text().size())
             return false;
         MoveEditor(1, 0);
         return true;
