@@ -115,15 +115,19 @@ int BookLedger::CopyBudgetMonth(PackedDate from, std::span<const PackedDate> to)
 int BookLedger::ClearBudgets(std::span<const PackedDate> months) {
     const dzCARGO::ChangeScope scope(book_);
     int cleared = 0;
+    std::vector<std::int32_t> items;
     for (const PackedDate month : months) {
         for (M_TAG* budget : BudgetsOfMonth(records_, month)) {
-            const std::int32_t itemId = budget->kind;
+            items.push_back(budget->kind);
             if (book_.DeleteRecord(budget))
                 ++cleared;
-            if (TNode* item = tree_.FindById(itemId))
-                book_.UpdateItemUsage(item, false);
         }
     }
+    std::sort(items.begin(), items.end());
+    items.erase(std::unique(items.begin(), items.end()), items.end());
+    for (const std::int32_t id : items)
+        if (TNode* item = tree_.FindById(id))
+            book_.UpdateItemUsage(item, false);
     return cleared;
 }
 

@@ -141,6 +141,8 @@ TEST_F(BudgetsTest, ClearTakesTheYearsBudgetsOnly) {
     EXPECT_EQ(Budgets(book), (std::vector<Stored>{Budget(kFood, Month(2024, 3), 1),
                                                   Budget(kFood, Month(2025, 4), 4)}));
     EXPECT_NE(book.Records().FirstWithKey(AsSortKey(PackDate(2024, 4, 10))), nullptr);
+    EXPECT_EQ(Item(kSalary)->usage & DvData::kBudget, 0u); // its only budget is gone
+    EXPECT_NE(Item(kFood)->usage & DvData::kBudget, 0u);
 }
 
 // Fixed charges of the 2024 fiscal year (April start); 30 November 2024 is
