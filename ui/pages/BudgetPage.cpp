@@ -99,7 +99,6 @@ BudgetPage::BudgetPage(QWidget* parent) : Page(parent) {
     budgetGrid_->installEventFilter(this);
     budgetGrid_->viewport()->installEventFilter(this);
     connect(budgetGrid_, &Grid::cellClicked, this, &BudgetPage::CellClicked);
-    connect(budgetGrid_, &Grid::currentCellChanged, this, [this] { emit commandsChanged(); });
 }
 
 BudgetPage::~BudgetPage() {
@@ -178,19 +177,16 @@ void BudgetPage::ApplyAppearance(const ColorScheme& c, const QFont& f) {
     TabSheetBudgetResize();
 }
 
+// The window's edit commands act on no budget; "この日の家計簿をつける" is
+// offered as on every grid but the day's.
 EditCommandState BudgetPage::EditState() const {
     EditCommandState state;
-    state.edit = Book() != nullptr && built_ && IsMonthColumn(budgetGrid_->Col()) &&
-                 budgetGrid_->Row() >= kFirstItemRow && table_.NodeAt(budgetGrid_->Row());
+    state.dailyInput = true;
     return state;
 }
 
 QWidget* BudgetPage::CommandControl() const {
     return budgetGrid_;
-}
-
-void BudgetPage::EditCommand() {
-    ShowBudgetCellEditor();
 }
 
 // A hidden page is built again when it is next shown.

@@ -37,7 +37,6 @@ public:
 
     EditCommandState EditState() const override;
     QWidget* CommandControl() const override;
-    void EditCommand() override;
 
     void BookChanged(const BookChange& change) override;
 
