@@ -13,6 +13,8 @@
 namespace zl {
 namespace {
 constexpr std::u16string_view kPaymentMemoSuffix = u"月分返済";
+// Budgets are kept no deeper in the item tree than this.
+constexpr int kDeepestBudgetDepth = 5;
 
 PackedDate DateOnly(PackedDate date) {
     return PackDate(DateYear(date), DateMonth(date), DateDay(date));
@@ -46,13 +48,10 @@ BookFixedCharges::BookFixedCharges(dzCARGO& book)
 
 // ---- fixed charges
 
-int BookFixedCharges::AutoEnterFixedCosts(PackedDate date) {
-    const dzCARGO::ChangeScope scope(book_);
-    const int closingDay = book_.GetViewSettings().closingDay;
-    PackedDate last = DateOnly(date);
-    const PackedDate first = GetAccountingMonthRange(last, closingDay);
-
-    // Collected first: the entries join the list behind the charges.
+// The undated records and the fixed charges (their cycle dates carry year
+// 44) come before every dated record.
+std::vector<DvData>
+BookFixedCharges::CollectFixedCharges(bool (*applies)(std::span<const std::uint8_t> body)) {
     std::vector<DvData> charges;
     const auto end = AsSortKey(PackDate(kNoParticularYear + 1, 0, 0));
     for (M_TAG* node = book_.GetTargetMarker()->next;
@@ -60,10 +59,21 @@ int BookFixedCharges::AutoEnterFixedCosts(PackedDate date) {
         if (node->kind != RecordKind::FixedCharge || node->IsFree())
             continue;
         const std::span<std::uint8_t> body = ReadRecordBody(node);
-        if (!body.empty() && FixedCharge::EntersAutomatically(body))
+        if (!body.empty() && applies(body))
             if (auto charge = ReadEntryBody(node))
                 charges.push_back(*charge);
     }
+    return charges;
+}
+
+int BookFixedCharges::AutoEnterFixedCosts(PackedDate date) {
+    const dzCARGO::ChangeScope scope(book_);
+    const int closingDay = book_.GetViewSettings().closingDay;
+    PackedDate last = DateOnly(date);
+    const PackedDate first = GetAccountingMonthRange(last, closingDay);
+
+    // Collected first: the entries join the list behind the charges.
+    const std::vector<DvData> charges = CollectFixedCharges(FixedCharge::EntersAutomatically);
 
     int written = 0;
     for (const DvData& charge : charges) {
@@ -77,6 +87,32 @@ int BookFixedCharges::AutoEnterFixedCosts(PackedDate date) {
             ++written;
     }
     return written;
+}
+
+int BookFixedCharges::AddFixedChargesToBudget(std::span<const PackedDate> months) {
+    const dzCARGO::ChangeScope scope(book_);
+    const int closingDay = book_.GetViewSettings().closingDay;
+    const std::vector<DvData> charges = CollectFixedCharges(FixedCharge::IsActive);
+
+    int added = 0;
+    for (const PackedDate month : months) {
+        // Day 1 lies in the accounting month the calendar month names.
+        PackedDate last = PackDate(DateYear(month), DateMonth(month), 1);
+        const PackedDate first = GetAccountingMonthRange(last, closingDay);
+        for (const DvData& charge : charges) {
+            TNode* item = tree_.FindById(charge.itemId);
+            auto day = FixedCharge::DateInPeriod(charge.date, first, last, closingDay);
+            if (!day || item == nullptr)
+                continue;
+            if (item->depth > kDeepestBudgetDepth)
+                item = item->Ancestor(kDeepestBudgetDepth);
+            ShiftToBusinessDay(*day, FixedCharge::HolidayShift(charge));
+            const PackedDate label = AccountingMonthLabel(*day, closingDay);
+            book_.AddToBudget(item, PackDate(DateYear(label), DateMonth(label), 0), charge.amount);
+            ++added;
+        }
+    }
+    return added;
 }
 
 // ---- card payments

@@ -2,9 +2,12 @@
 
 #include "lib/PackedDate.h"
 #include "store/format/AccountBody.h"
+#include "store/format/DvData.h"
 
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <vector>
 
 namespace zl {
 
@@ -20,6 +23,10 @@ public:
     explicit BookFixedCharges(dzCARGO& book);
 
     int AutoEnterFixedCosts(PackedDate date);
+    // Adds each active fixed charge to the budget of the accounting month
+    // its payment day (moved off days off) falls in, for every month given
+    // (day 0); the number of amounts added.
+    int AddFixedChargesToBudget(std::span<const PackedDate> months);
     void UpdateCardPayment(std::int32_t accountId, PackedDate date, std::int32_t delta);
     void RecalcCardPayments(std::int32_t accountId, M_TAG* record);
     void ShiftToBusinessDay(PackedDate& date, int mode);
@@ -27,6 +34,8 @@ public:
     double GetTaxRate(int taxClass) const;
 
 private:
+    // The book's fixed charges whose body `applies` accepts, in list order.
+    std::vector<DvData> CollectFixedCharges(bool (*applies)(std::span<const std::uint8_t> body));
     struct CardPlan {
         std::int32_t accountId = 0;
         std::int32_t itemId = 0;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -70,6 +71,22 @@ public:
     // the entries whose body disagrees with their index record (told once).
     void ReadBodiesOnce();
 
+    // --- budgets: one ledger record per item and month, dated with day 0 ---
+    // The item's first budget record of the month; null when it has none.
+    M_TAG* FindBudget(std::int32_t itemId, PackedDate month);
+    // Every budget record of the item in the month takes the amount, or is
+    // deleted for 0; without one, a record is made for an amount other than 0.
+    void SetBudget(TNode* item, PackedDate month, std::int32_t amount);
+    // Adds to the item's budget of the month (kept within ±2,000,000,000),
+    // making the record when it has none.
+    void AddToBudget(TNode* item, PackedDate month, std::int32_t amount);
+    // Each budget of the month `from` other than 0 overwrites (or makes) the
+    // same item's budget of every month in `to`; items the tree lacks are
+    // skipped. The number of budgets copied.
+    int CopyBudgetMonth(PackedDate from, std::span<const PackedDate> to);
+    // Deletes every budget record of the months; their number.
+    int ClearBudgets(std::span<const PackedDate> months);
+
     ListTbl& PendingReceiptLines() { return pendingReceipt_; }
     ListTbl& ShownLedger() { return shownLedger_; }
     int CollectRecords(ListTbl& list, std::int32_t key);
@@ -96,6 +113,7 @@ private:
     // The body with the node's fields that follow it (date, item, amount,
     // quantity, the estimate and income flags).
     static void WriteEntry(M_TAG& entry, TNode* item, const DvData& body);
+    M_TAG* CreateBudget(TNode* item, PackedDate month, std::int32_t amount);
     M_TAG* InsertEntry(std::unique_ptr<M_TAG> entry);
     bool AskAboutReceipt();
     void NoteCardPayments(std::vector<CardPaymentUpdate> updates);

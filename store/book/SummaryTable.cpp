@@ -42,7 +42,7 @@ SummaryRowNode CategoryRow(TNode* category) {
 
 } // namespace
 
-std::vector<SummaryRowNode> SummaryCategoryRows(dzCARGO& book) {
+std::vector<SummaryRowNode> SummaryCategoryRows(dzCARGO& book, bool inUseOnly) {
     book.BuildCategoryArray();
     Tree& tree = book.ItemTree();
     std::vector<SummaryRowNode> rows;
@@ -57,7 +57,7 @@ std::vector<SummaryRowNode> SummaryCategoryRows(dzCARGO& book) {
         }
         tree.BeginOpenWalk(category);
         for (TNode* item = tree.NextOpenNode(); item != nullptr; item = tree.NextOpenNode()) {
-            if (item->IsInUse())
+            if (!inUseOnly || item->IsInUse())
                 rows.push_back({item, item->Text().Str()});
         }
     }

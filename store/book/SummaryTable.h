@@ -95,8 +95,9 @@ private:
 
 // The category rows of the summary tables: each category of the book's
 // category array, and below an open one its items in use as its open walk
-// shows them (the account-balance category: the book's account item list).
-std::vector<SummaryRowNode> SummaryCategoryRows(dzCARGO& book);
+// shows them (the account-balance category: the book's account item list);
+// without `inUseOnly` also the items nothing uses yet.
+std::vector<SummaryRowNode> SummaryCategoryRows(dzCARGO& book, bool inUseOnly = true);
 
 // Opens or closes the node's row: true when it could (it has children and
 // lies above depth 5), false for a leaf or a deeper node.

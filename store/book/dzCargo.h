@@ -636,6 +636,25 @@ public:
     // Deletes the entry with its memo (a memo another entry shares stays);
     // with `confirm` the user is asked first. True when deleted.
     bool DeleteEntry(M_TAG* entry, bool confirm) { return ledger_.DeleteEntry(entry, confirm); }
+
+    // --- budgets (see BookLedger and BookFixedCharges) ---
+    M_TAG* FindBudget(std::int32_t itemId, PackedDate month) {
+        return ledger_.FindBudget(itemId, month);
+    }
+    void SetBudget(TNode* item, PackedDate month, std::int32_t amount) {
+        ledger_.SetBudget(item, month, amount);
+    }
+    void AddToBudget(TNode* item, PackedDate month, std::int32_t amount) {
+        ledger_.AddToBudget(item, month, amount);
+    }
+    int CopyBudgetMonth(PackedDate from, std::span<const PackedDate> to) {
+        return ledger_.CopyBudgetMonth(from, to);
+    }
+    int ClearBudgets(std::span<const PackedDate> months) { return ledger_.ClearBudgets(months); }
+    int AddFixedChargesToBudget(std::span<const PackedDate> months) {
+        return fixedCharges_.AddFixedChargesToBudget(months);
+    }
+
     // Stores the entry's memo (cut to 50 units); an empty text clears it. A
     // memo the entry shares with another is split off first. The memo
     // record, or null when there is none.

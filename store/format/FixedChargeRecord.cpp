@@ -38,7 +38,11 @@ std::optional<PackedDate> MonthlyDate(int cycleMonth, int cycleDay, PackedDate f
 } // namespace
 
 bool EntersAutomatically(std::span<const std::uint8_t> body) {
-    return body.size() > kAutomaticAt && body[kActiveAt] != 0 && body[kAutomaticAt] != 0;
+    return IsActive(body) && body.size() > kAutomaticAt && body[kAutomaticAt] != 0;
+}
+
+bool IsActive(std::span<const std::uint8_t> body) {
+    return body.size() > kActiveAt && body[kActiveAt] != 0;
 }
 
 int HolidayShift(const DvData& charge) {

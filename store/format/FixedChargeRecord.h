@@ -25,6 +25,8 @@ constexpr int kOddMonths = 14;
 // Whether the charge is written when a period begins: it applies and its
 // automatic entry is on.
 bool EntersAutomatically(std::span<const std::uint8_t> body);
+// Whether the charge applies at all (its active switch).
+bool IsActive(std::span<const std::uint8_t> body);
 int HolidayShift(const DvData& charge);
 
 // The day the cycle date falls on in the accounting month first..last
