@@ -7,6 +7,7 @@
 #include "store/format/RecordKind.h"
 #include "store/records/IndicatorBody.h"
 #include "ui/dialogs/MCalender.h"
+#include "ui/main/AccountCommands.h"
 #include "ui/main/Appearance.h"
 #include "ui/main/DialogCommands.h"
 #include "ui/main/EditCommands.h"
@@ -345,6 +346,8 @@ void TWTallvaneForm::BuildCommandUnits() {
     for (auto& [action, command] : fileCommands_->Commands())
         Carry(action, std::move(command));
     Carry(ActionFixedInput, [this] { zl::ActionFixedInputExecute(*this); });
+    for (auto& [action, command] : AccountCommands(*this))
+        Carry(action, std::move(command));
     Carry(ActionViewMonth, [this] { zl::ActionViewMonthExecute(*this); });
 }
 
