@@ -42,11 +42,11 @@ constexpr int kInvestmentIndex = 5;
 constexpr std::int32_t kFirstUserItemId = 123'456'789;
 constexpr std::u16string_view kBalanceFormat = u"#,### ;;'- '";
 
-constexpr std::u16string_view kKindCaptions[] = {u"現金", u"電子マネー", u"預貯金",
-                                                 u"クレジット", u"貯蓄", u"投資"};
+constexpr std::u16string_view kKindCaptions[] = {u"現金",       u"電子マネー", u"預貯金",
+                                                 u"クレジット", u"貯蓄",       u"投資"};
 constexpr std::u16string_view kCardNames[] = {
-    u"Edy",   u"WAON",   u"nanaco", u"Suica",  u"PASMO",  u"Kitaca",   u"SAPICA", u"TOICA",
-    u"manaca", u"PiTaPa", u"ICOCA", u"SUGOCA", u"nimoca", u"はやかけん", u"PASPY", u"IruCa"};
+    u"Edy",    u"WAON",   u"nanaco", u"Suica",  u"PASMO",  u"Kitaca",     u"SAPICA", u"TOICA",
+    u"manaca", u"PiTaPa", u"ICOCA",  u"SUGOCA", u"nimoca", u"はやかけん", u"PASPY",  u"IruCa"};
 constexpr std::u16string_view kPaymentMonths[] = {u"当月", u"翌月", u"翌々月", u"ローン"};
 constexpr std::u16string_view kShifts[] = {u"移動しない", u"翌営業日", u"前営業日"};
 
@@ -94,8 +94,7 @@ std::u16string AccountRemark(dzCARGO& book, const M_TAG& account) {
 
 // ---------------------------------------------------------------- balances
 
-TShowAccountForm::TShowAccountForm(dzCARGO& book, QWidget* parent)
-    : QDialog(parent), book_(book) {
+TShowAccountForm::TShowAccountForm(dzCARGO& book, QWidget* parent) : QDialog(parent), book_(book) {
     setObjectName(QStringLiteral("TShowAccountForm"));
     auto* column = new QVBoxLayout(this);
     grid_ = MakeGrid(this, "Grid", 4, 2, 1, 0);
@@ -167,8 +166,7 @@ void TShowAccountForm::FormShow() {
     const int nameWidth = std::max(TextWidthOn(grid_, u"　メインの金融機関　"), 120);
     grid_->SetColWidth(1, nameWidth);
     const int shownRows = std::min(rows + 1, 24);
-    grid_->setMinimumSize(grid_->ColWidth(0) + nameWidth + 2 * figures + 8,
-                          shownRows * height + 8);
+    grid_->setMinimumSize(grid_->ColWidth(0) + nameWidth + 2 * figures + 8, shownRows * height + 8);
     adjustSize();
 }
 
@@ -193,8 +191,7 @@ void TShowAccountForm::PaintCell(QPainter& painter, const GridCell& cell) const 
 
 // ---------------------------------------------------------------- editor
 
-TEditAccountForm::TEditAccountForm(dzCARGO& book, QWidget* parent)
-    : QDialog(parent), book_(book) {
+TEditAccountForm::TEditAccountForm(dzCARGO& book, QWidget* parent) : QDialog(parent), book_(book) {
     setObjectName(QStringLiteral("TEditAccountForm"));
     setWindowTitle(QText(u"口座の編集"));
     auto* column = new QVBoxLayout(this);
@@ -212,7 +209,8 @@ TEditAccountForm::TEditAccountForm(dzCARGO& book, QWidget* parent)
     form->addRow(QText(u"初期残高"), balanceEdit_);
     column->addLayout(form);
 
-    creditGroup_ = Named(new QGroupBox(QText(u" クレジット・ローンの返済条件 "), this), "GrpCredit");
+    creditGroup_ =
+        Named(new QGroupBox(QText(u" クレジット・ローンの返済条件 "), this), "GrpCredit");
     auto* credit = new QFormLayout(creditGroup_);
     debitCombo_ = Named(new QComboBox(creditGroup_), "CmbAccount");
     closeCombo_ = Named(new QComboBox(creditGroup_), "CmbClose");
@@ -348,10 +346,11 @@ std::int32_t TEditAccountForm::ItemForName(const std::u16string& name, bool& own
 
 M_TAG* TEditAccountForm::CreateNewAccount(const std::u16string& name, std::int32_t itemId) {
     const std::int32_t kind = RecordKind::CashAccount + typeCombo_->currentIndex();
-    M_TAG* debit = kind == RecordKind::CreditCardAccount ? ComboRecord(debitCombo_,
-                                                                       debitCombo_->currentIndex())
-                                                         : nullptr;
-    if (itemId != 0 || (kind != RecordKind::SavingsAccount && kind != RecordKind::InvestmentAccount))
+    M_TAG* debit = kind == RecordKind::CreditCardAccount
+                       ? ComboRecord(debitCombo_, debitCombo_->currentIndex())
+                       : nullptr;
+    if (itemId != 0 ||
+        (kind != RecordKind::SavingsAccount && kind != RecordKind::InvestmentAccount))
         return book_.CreateAccount(name, kind, itemId, nullptr, debit);
     // Savings and investments go below the chosen kind's item, else the group.
     const TNode* parent = nullptr;
@@ -369,8 +368,8 @@ M_TAG* TEditAccountForm::CreateNewAccount(const std::u16string& name, std::int32
 }
 
 void TEditAccountForm::StoreCardTerms(M_TAG* card) {
-    CardTerms terms = CardTerms::Unpack(
-        book_.GetAccountBody(card->id).value_or(AccountBody{}).cardTerms);
+    CardTerms terms =
+        CardTerms::Unpack(book_.GetAccountBody(card->id).value_or(AccountBody{}).cardTerms);
     terms.closingDay = closeCombo_->currentIndex();
     terms.paymentMonth = monthCombo_->currentIndex();
     terms.paymentDay = dayCombo_->currentIndex();
@@ -465,8 +464,7 @@ void TConvAccountForm::BtnOkClick() {
 
 // ---------------------------------------------------------------- the list
 
-TAccountListForm::TAccountListForm(dzCARGO& book, QWidget* parent)
-    : QDialog(parent), book_(book) {
+TAccountListForm::TAccountListForm(dzCARGO& book, QWidget* parent) : QDialog(parent), book_(book) {
     setObjectName(QStringLiteral("TAccountListForm"));
     setWindowTitle(QText(u"口座の管理"));
     auto* column = new QVBoxLayout(this);
@@ -490,10 +488,11 @@ TAccountListForm::TAccountListForm(dzCARGO& book, QWidget* parent)
     side->addStretch();
     middle->addLayout(side);
     column->addLayout(middle, 1);
-    commentPanel_ = Named(new QLabel(QText(u"※（ 口座種別について）「預貯金」は普通預金や通常貯金、「"
-                                           u"貯蓄」は定期預金や養老保険などです。"),
-                                     this),
-                          "PnlCmnt");
+    commentPanel_ =
+        Named(new QLabel(QText(u"※（ 口座種別について）「預貯金」は普通預金や通常貯金、「"
+                               u"貯蓄」は定期預金や養老保険などです。"),
+                         this),
+              "PnlCmnt");
     commentPanel_->setWordWrap(true);
     column->addWidget(commentPanel_);
     auto* bottom = new QHBoxLayout;

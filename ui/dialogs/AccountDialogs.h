@@ -80,18 +80,18 @@ private:
     dzCARGO& book_;
     M_TAG* account_ = nullptr;
     bool nameTyped_ = false;
-    QComboBox* typeCombo_;     // CmbType
-    QLabel* kindLabel_;        // LblKind
-    QComboBox* kindCombo_;     // CmbKind
-    QLineEdit* nameEdit_;      // EditName
-    QLineEdit* balanceEdit_;   // EditBalance
-    QGroupBox* creditGroup_;   // GrpCredit
-    QComboBox* debitCombo_;    // CmbAccount
-    QComboBox* closeCombo_;    // CmbClose
-    QComboBox* monthCombo_;    // CmbMonth
-    QComboBox* dayCombo_;      // CmbDay
-    QComboBox* moveCombo_;     // CmbMove
-    QPushButton* okButton_;    // BtnSet
+    QComboBox* typeCombo_;      // CmbType
+    QLabel* kindLabel_;         // LblKind
+    QComboBox* kindCombo_;      // CmbKind
+    QLineEdit* nameEdit_;       // EditName
+    QLineEdit* balanceEdit_;    // EditBalance
+    QGroupBox* creditGroup_;    // GrpCredit
+    QComboBox* debitCombo_;     // CmbAccount
+    QComboBox* closeCombo_;     // CmbClose
+    QComboBox* monthCombo_;     // CmbMonth
+    QComboBox* dayCombo_;       // CmbDay
+    QComboBox* moveCombo_;      // CmbMove
+    QPushButton* okButton_;     // BtnSet
     QPushButton* cancelButton_; // BtnCancel
 };
 
@@ -111,9 +111,9 @@ public:
 private:
     M_TAG* source_;
     M_TAG* destination_ = nullptr;
-    QComboBox* sourceCombo_; // CmbSrc
-    QComboBox* destCombo_;   // CmbDest
-    QPushButton* okButton_;  // BtnOk
+    QComboBox* sourceCombo_;  // CmbSrc
+    QComboBox* destCombo_;    // CmbDest
+    QPushButton* okButton_;   // BtnOk
     QPushButton* stopButton_; // Button2
 };
 
@@ -166,17 +166,17 @@ private:
     dzCARGO& book_;
     std::vector<M_TAG*> rows_;
     bool changed_ = false;
-    Grid* grid_;                 // Grid
-    QPushButton* upButton_;      // SortUpBtn
-    QPushButton* downButton_;    // SortDownBtn
-    QPushButton* initButton_;    // BtnInitList
-    QPushButton* newButton_;     // BtnCreateNew
-    QPushButton* editButton_;    // BtnEdit
-    QPushButton* removeButton_;  // BtnRemove
+    Grid* grid_;                  // Grid
+    QPushButton* upButton_;       // SortUpBtn
+    QPushButton* downButton_;     // SortDownBtn
+    QPushButton* initButton_;     // BtnInitList
+    QPushButton* newButton_;      // BtnCreateNew
+    QPushButton* editButton_;     // BtnEdit
+    QPushButton* removeButton_;   // BtnRemove
     QPushButton* moveDataButton_; // Button2
-    QPushButton* closeButton_;   // BtnClose
-    QLabel* helpLabel_;          // LblHelp
-    QLabel* commentPanel_;       // PnlCmnt
+    QPushButton* closeButton_;    // BtnClose
+    QLabel* helpLabel_;           // LblHelp
+    QLabel* commentPanel_;        // PnlCmnt
 };
 
 // The dialogs over the open book, modal.

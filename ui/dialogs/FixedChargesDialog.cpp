@@ -27,9 +27,9 @@ namespace zl {
 namespace {
 constexpr int kColumns = 11;
 constexpr int kAmountColumn = 7;
-constexpr std::u16string_view kHeaders[kColumns] = {
-    u"番号", u"適用", u"月",     u"日",         u"自動入力", u"費目",
-    u"品名", u"金額", u"種別", u"入出金口座", u"休日移動"};
+constexpr std::u16string_view kHeaders[kColumns] = {u"番号",     u"適用",       u"月",      u"日",
+                                                    u"自動入力", u"費目",       u"品名",    u"金額",
+                                                    u"種別",     u"入出金口座", u"休日移動"};
 
 QString MonthText(int month) {
     switch (month) {
@@ -116,7 +116,8 @@ TSetFixedChargeForm::TSetFixedChargeForm(dzCARGO& book, QWidget* parent)
     buttons->addWidget(helpLabel_);
     buttons->addWidget(closeButton_);
     column->addLayout(buttons);
-    noteLabel_ = Named(new QLabel(QText(u"自動入力データは固定費として作成します"), this), "LblNote");
+    noteLabel_ =
+        Named(new QLabel(QText(u"自動入力データは固定費として作成します"), this), "LblNote");
     column->addWidget(noteLabel_);
     resize(860, 420);
 
@@ -178,9 +179,9 @@ void TSetFixedChargeForm::FillGrid() {
 
 void TSetFixedChargeForm::FitColumns() {
     const std::pair<int, std::u16string_view> samples[] = {
-        {0, u"番号"},     {1, u"適用"},        {2, u" 毎月 "},     {3, u" 月末 "},
-        {4, u"自動入力"}, {5, u"費目・費目"}, {7, u" 0,000,000 "}, {8, u" 確定額 "},
-        {10, u" 休日移動 "}};
+        {0, u"番号"},        {1, u"適用"},     {2, u" 偶数月 "},
+        {3, u" 月末 "},      {4, u"自動入力"}, {5, u"費目・費目"},
+        {7, u" 0,000,000 "}, {8, u" 確定額 "}, {10, u" 休日移動 "}};
     int used = 0;
     for (const auto& [col, sample] : samples) {
         const int extra = col <= 1 ? 4 : 0;

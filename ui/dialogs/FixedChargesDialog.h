@@ -62,9 +62,9 @@ private:
 
     dzCARGO& book_;
     std::vector<M_TAG*> charges_;
-    Grid* grid_;              // Grid
-    QPushButton* newButton_;  // Button1
-    QPushButton* editButton_; // BtnEdit
+    Grid* grid_;                // Grid
+    QPushButton* newButton_;    // Button1
+    QPushButton* editButton_;   // BtnEdit
     QPushButton* removeButton_; // BtnRemove
     QPushButton* closeButton_;  // BtnClose
     QLabel* helpLabel_;         // LblHelp
