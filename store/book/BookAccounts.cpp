@@ -402,6 +402,13 @@ bool BookAccounts::IsCardDebitAccount(std::int32_t accountId) {
     return false;
 }
 
+bool BookAccounts::RefuseAsCardDebitAccount(std::int32_t accountId) {
+    if (!IsCardDebitAccount(accountId))
+        return false;
+    book_.GetPrompts().Tell(kPaysACard);
+    return true;
+}
+
 // Entries, budgets and fixed charges that name the account. Its one
 // initial-balance entry does not count: it goes with the account.
 bool BookAccounts::AccountInLedgerUse(const M_TAG& account, M_TAG*& initialBalance) {
@@ -451,10 +458,8 @@ bool BookAccounts::CanDeleteAccount(M_TAG& account, M_TAG*& initialBalance) {
         book_.GetPrompts().Tell(kReservedAccount);
         return false;
     }
-    if (IsCardDebitAccount(account.id)) {
-        book_.GetPrompts().Tell(kPaysACard);
+    if (RefuseAsCardDebitAccount(account.id))
         return false;
-    }
     const bool inLedger = AccountInLedgerUse(account, initialBalance);
     if (inLedger || AccountInOtherUse(account)) {
         // Dated entries point to the per-account list; budgets, fixed

@@ -78,8 +78,9 @@ public:
     // The card's terms and debit account. A changed term or debit account
     // makes its estimated payments again from its entries. False for no card.
     bool SetCardTerms(M_TAG* card, const CardTerms& terms, std::int32_t debitAccountId);
-    // Whether a card names the account as the one that pays it.
-    bool PaysACard(std::int32_t accountId) { return IsCardDebitAccount(accountId); }
+    // Whether a card names the account as the one that pays it; when it
+    // does, the refusal to delete it is told.
+    bool RefuseAsCardDebitAccount(std::int32_t accountId);
     // The account's new name needs an account of its own (its item is not the
     // user's to rename): after one question, a new account of the same kind
     // under the name (on `itemId` when given, else beside the old item) takes

@@ -647,7 +647,7 @@ void TAccountListForm::BtnCreateNewClick(int tag) {
 
 void TAccountListForm::BtnRemoveClick() {
     M_TAG* account = SelectedAccount();
-    if (account == nullptr)
+    if (account == nullptr || book_.AccountsPart().RefuseAsCardDebitAccount(account->id))
         return;
     ApplyOrder();
     if (!book_.DeleteAccount(account))
