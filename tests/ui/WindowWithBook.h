@@ -21,6 +21,10 @@
 
 namespace zl::test {
 
+inline QString Q(std::u16string_view text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 class WindowWithBookTest : public ::testing::Test {
 protected:
     void SetUp() override {

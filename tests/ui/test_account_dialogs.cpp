@@ -18,13 +18,10 @@ namespace {
 
 using platform::MessageAnswer;
 using test::Control;
+using test::Q;
 
 constexpr std::int32_t kFood = 40001201;   // 食料品
 constexpr std::int32_t kSalary = 40001101; // 給与, an income item
-
-QString Q(std::u16string_view text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 using Dated = std::vector<std::pair<PackedDate, std::int32_t>>;
 

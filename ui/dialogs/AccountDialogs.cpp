@@ -5,6 +5,7 @@
 #include "lib/MString.h"
 #include "lib/NumberFormat.h"
 #include "lib/Tree.h"
+#include "platform/gui/Desktop.h"
 #include "store/book/Totals.h"
 #include "store/book/dzCargo.h"
 #include "store/format/RecordKind.h"
@@ -203,6 +204,9 @@ TEditAccountForm::TEditAccountForm(dzCARGO& book, QWidget* parent) : QDialog(par
     nameEdit_ = Named(new QLineEdit(this), "EditName");
     nameEdit_->setMaxLength(128);
     balanceEdit_ = Named(new QLineEdit(this), "EditBalance");
+    // Names are typed with the input method, amounts without.
+    platform::ImeOn(nameEdit_);
+    platform::ImeOff(balanceEdit_);
     form->addRow(QText(u"口座種別"), typeCombo_);
     form->addRow(kindLabel_, kindCombo_);
     form->addRow(QText(u"口座名"), nameEdit_);

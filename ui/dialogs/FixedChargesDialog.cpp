@@ -234,7 +234,7 @@ void TSetFixedChargeForm::RemoveAccountSpBtnClick() {
     M_TAG* charge = SelectedCharge();
     if (charge == nullptr)
         return;
-    if (ShowMessageBox(u"削除してよろしいですか？", u"Zemlark", kMessageAskYesNo) != 1)
+    if (ShowMessageBox(u"削除してよろしいですか？", nullptr, kMessageAskYesNo) != 1)
         return;
     book_.FixedChargesPart().DeleteFixedCharge(charge);
     FillGrid();
