@@ -402,6 +402,13 @@ bool BookAccounts::IsCardDebitAccount(std::int32_t accountId) {
     return false;
 }
 
+bool BookAccounts::RefuseAsCardDebitAccount(std::int32_t accountId) {
+    if (!IsCardDebitAccount(accountId))
+        return false;
+    book_.GetPrompts().Tell(kPaysACard);
+    return true;
+}
+
 // Entries, budgets and fixed charges that name the account. Its one
 // initial-balance entry does not count: it goes with the account.
 bool BookAccounts::AccountInLedgerUse(const M_TAG& account, M_TAG*& initialBalance) {
@@ -443,21 +450,18 @@ bool BookAccounts::AccountInOtherUse(const M_TAG& account) {
     return false;
 }
 
-bool BookAccounts::DeleteAccount(M_TAG* account) {
-    const dzCARGO::ChangeScope scope(book_);
-    if (!IsAccountRecord(account))
-        return false;
-    if ((account->flags2 & kTagReservedAccount) != 0) {
+// The account's refusals, each told: reserved, paying a card, in use. The
+// account's one initial-balance entry, which goes with it, is given back.
+bool BookAccounts::CanDeleteAccount(M_TAG& account, M_TAG*& initialBalance) {
+    initialBalance = nullptr;
+    if ((account.flags2 & kTagReservedAccount) != 0) {
         book_.GetPrompts().Tell(kReservedAccount);
         return false;
     }
-    if (IsCardDebitAccount(account->id)) {
-        book_.GetPrompts().Tell(kPaysACard);
+    if (RefuseAsCardDebitAccount(account.id))
         return false;
-    }
-    M_TAG* initialBalance = nullptr;
-    const bool inLedger = AccountInLedgerUse(*account, initialBalance);
-    if (inLedger || AccountInOtherUse(*account)) {
+    const bool inLedger = AccountInLedgerUse(account, initialBalance);
+    if (inLedger || AccountInOtherUse(account)) {
         // Dated entries point to the per-account list; budgets, fixed
         // charges, usual goods and rules to the budget page.
         bool byEntries = false;
@@ -468,8 +472,8 @@ bool BookAccounts::DeleteAccount(M_TAG* account) {
                     IsInitialBalanceDate(static_cast<PackedDate>(node->sortKey)))
                     continue;
                 const std::span<std::uint8_t> body = BodyOf(node);
-                if (node->kind == account->value ||
-                    (HasEntryBody(body) && GetI32(body, DvData::kAccountAt) == account->id)) {
+                if (node->kind == account.value ||
+                    (HasEntryBody(body) && GetI32(body, DvData::kAccountAt) == account.id)) {
                     byEntries = true;
                     break;
                 }
@@ -478,20 +482,163 @@ bool BookAccounts::DeleteAccount(M_TAG* account) {
         book_.GetPrompts().Tell(byEntries ? kUsedByEntries : kUsedByPlans);
         return false;
     }
-    if (!book_.GetPrompts().Ask(kDeleteQuestion))
-        return false;
+    return true;
+}
 
+void BookAccounts::RemoveAccount(M_TAG& account, M_TAG* initialBalance) {
     if (initialBalance != nullptr)
         book_.DeleteRecord(initialBalance);
-    if (TNode* item = tree_.FindById(account->value)) {
+    if (TNode* item = tree_.FindById(account.value)) {
         item->ClearAccountMark();
         if ((item->flagsB & NodeFlagB::kAccountNode) != 0 || item->IsPrivate())
             DropAccountItem(item);
     }
-    if (M_TAG* order = records_.FindById(account->key3);
-        order != nullptr && order->kind == RecordKind::AccountOrder)
+    if (M_TAG* order = OrderRecordOf(account))
         book_.DeleteRecord(order);
-    book_.DeleteRecord(account);
+    book_.DeleteRecord(&account);
+}
+
+bool BookAccounts::DeleteAccount(M_TAG* account) {
+    const dzCARGO::ChangeScope scope(book_);
+    if (!IsAccountRecord(account))
+        return false;
+    M_TAG* initialBalance = nullptr;
+    if (!CanDeleteAccount(*account, initialBalance) || !book_.GetPrompts().Ask(kDeleteQuestion))
+        return false;
+    RemoveAccount(*account, initialBalance);
+    return true;
+}
+
+M_TAG* BookAccounts::ReplaceAccountUnderName(M_TAG* account, std::u16string_view name,
+                                             std::int32_t itemId) {
+    const dzCARGO::ChangeScope scope(book_);
+    if (!IsAccountRecord(account) || AccountNameOf(name).empty())
+        return nullptr;
+    if ((account->flags2 & kTagReservedAccount) != 0) {
+        book_.GetPrompts().Tell(kReservedAccount);
+        return nullptr;
+    }
+    // One question before anything moves: the old account goes in the end.
+    if (!book_.GetPrompts().Ask(kDeleteQuestion))
+        return nullptr;
+    // Without an item of the new name, the new one goes below the old item.
+    const TNode* oldItem = tree_.FindById(account->value);
+    const std::u16string parentName =
+        oldItem != nullptr ? oldItem->Text().Str() : std::u16string(dzCARGO::kAccountsRootName);
+    const AccountBody oldBody = AccountBody::FromBytes(BodyOf(account));
+    M_TAG* debit = FindAccount(account->kind == RecordKind::CreditCardAccount ? oldBody.link : 0);
+    M_TAG* replacement =
+        CreateAccount(name, account->kind, itemId, itemId != 0 ? nullptr : &parentName, debit);
+    if (replacement == nullptr)
+        return nullptr;
+    if (account->kind == RecordKind::CreditCardAccount) {
+        AccountBody body = AccountBody::FromBytes(BodyOf(replacement));
+        body.cardTerms = oldBody.cardTerms;
+        SetAccountBody(replacement, body);
+    }
+    replacement->SetFlag(kTagHidden, (account->flags & kTagHidden) != 0);
+    // The replacement takes the old account's place in the lists.
+    if (M_TAG* oldOrder = OrderRecordOf(*account))
+        if (M_TAG* newOrder = OrderRecordOf(*replacement))
+            book_.PlaceRecordBefore(newOrder, oldOrder);
+    if (!MergeAccounts(replacement, account, false))
+        return replacement;
+    M_TAG* initialBalance = nullptr;
+    if (CanDeleteAccount(*account, initialBalance))
+        RemoveAccount(*account, initialBalance);
+    BuildAccountLists();
+    return replacement;
+}
+
+// ---- order and showing
+
+M_TAG* BookAccounts::OrderRecordOf(const M_TAG& account) {
+    M_TAG* order = records_.FindById(account.key3);
+    if (order != nullptr && !order->IsFree() && order->kind == RecordKind::AccountOrder &&
+        AccountOrder::AccountId(BodyOf(order)) == account.id)
+        return order;
+    for (M_TAG* node = records_.Head()->next; node != nullptr && node->sortKey < 0;
+         node = node->next) {
+        if (node->kind == RecordKind::AccountOrder && !node->IsFree() &&
+            AccountOrder::AccountId(BodyOf(node)) == account.id)
+            return node;
+    }
+    return nullptr;
+}
+
+void BookAccounts::ApplyAccountOrder(const std::vector<M_TAG*>& accounts) {
+    const dzCARGO::ChangeScope scope(book_);
+    for (M_TAG* account : accounts) {
+        if (M_TAG* order = IsAccountRecord(account) ? OrderRecordOf(*account) : nullptr) {
+            book_.ResortRecord(order);
+            order->MarkDirty();
+        }
+    }
+    BuildAccountLists();
+}
+
+void BookAccounts::ResetAccountOrder() {
+    const dzCARGO::ChangeScope scope(book_);
+    std::vector<M_TAG*> orders;
+    for (M_TAG* node = records_.Head()->next; node != nullptr && node->sortKey < 0;
+         node = node->next) {
+        if (node->kind == RecordKind::AccountOrder && !node->IsFree())
+            orders.push_back(node);
+    }
+    for (M_TAG* order : orders)
+        book_.DropRecord(order);
+    BuildAccountLists();
+}
+
+void BookAccounts::MoveAccountFirst(M_TAG* account) {
+    const dzCARGO::ChangeScope scope(book_);
+    if (M_TAG* order = IsAccountRecord(account) ? OrderRecordOf(*account) : nullptr) {
+        book_.ResortRecordFirst(order);
+        order->MarkDirty();
+    }
+    BuildAccountLists();
+}
+
+bool BookAccounts::SetAccountHidden(M_TAG* account, bool hidden) {
+    const dzCARGO::ChangeScope scope(book_);
+    if (!IsAccountRecord(account) || (account->flags2 & kTagReservedAccount) != 0)
+        return false;
+    account->SetFlag(kTagHidden, hidden);
+    account->MarkDirty();
+    return true;
+}
+
+bool BookAccounts::MakeInvestmentAccount(M_TAG* account) {
+    const dzCARGO::ChangeScope scope(book_);
+    if (!IsAccountRecord(account) || account->kind != RecordKind::SavingsAccount)
+        return false;
+    const TNode* item = tree_.FindById(account->value);
+    const TNode* group = item != nullptr ? item->Ancestor(kGroupDepth) : nullptr;
+    if (group == nullptr || group->id != dzCARGO::kInvestmentGroupId)
+        return false;
+    AccountBody body = AccountBody::FromBytes(BodyOf(account));
+    body.kind = RecordKind::InvestmentAccount;
+    SetAccountBody(account, body);
+    account->SetKind(RecordKind::InvestmentAccount);
+    account->SetSortKey(UndatedKey(RecordKind::InvestmentAccount));
+    book_.ResortRecord(account);
+    account->MarkDirty();
+    return true;
+}
+
+bool BookAccounts::SetCardTerms(M_TAG* card, const CardTerms& terms, std::int32_t debitAccountId) {
+    const dzCARGO::ChangeScope scope(book_);
+    if (!IsAccountRecord(card) || card->kind != RecordKind::CreditCardAccount)
+        return false;
+    AccountBody body = AccountBody::FromBytes(BodyOf(card));
+    const std::uint32_t packed = terms.Pack();
+    if (body.cardTerms == packed && body.link == debitAccountId)
+        return true;
+    body.cardTerms = packed;
+    body.link = debitAccountId;
+    SetAccountBody(card, body);
+    DeleteEstimatedPayments(*card);
+    book_.FixedChargesPart().RemakeCardPayments(card->id);
     return true;
 }
 
@@ -634,6 +781,8 @@ bool BookAccounts::MergeAccounts(M_TAG* destination, M_TAG* source, bool confirm
     DeleteEstimatedPayments(*source);
     FoldInitialBalance(*destination, *source);
     MoveAccountEntries(*destination, *source);
+    // A card that took the entries owes their payments.
+    book_.FixedChargesPart().RemakeCardPayments(destination->id);
     // Budgets, conversion rules and whatever else is recorded under the
     // source's item go to the destination's item.
     book_.ReassignItem(tree_.FindById(destination->value), sourceItem, false);

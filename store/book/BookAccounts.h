@@ -57,6 +57,37 @@ public:
     int EnsureDefaultAccount();
     bool MergeAccounts(M_TAG* destination, M_TAG* source, bool confirm);
 
+    // Order and showing
+    // The order record that places the account in the lists (null: none).
+    M_TAG* OrderRecordOf(const M_TAG& account);
+    // The accounts' order becomes the given one: each order record in turn
+    // goes behind its equals; the lists are built again.
+    void ApplyAccountOrder(const std::vector<M_TAG*>& accounts);
+    // Drops every order record; the lists are made again in record-list
+    // order (by kind, then by creation).
+    void ResetAccountOrder();
+    // The account comes first in the lists.
+    void MoveAccountFirst(M_TAG* account);
+    // Shows or hides the account; false (nothing changed) for a reserved one.
+    bool SetAccountHidden(M_TAG* account, bool hidden);
+    // A savings account whose item lies below the investment group becomes
+    // an investment account (kind 45 in node, sort key and body); true when
+    // it changed.
+    bool MakeInvestmentAccount(M_TAG* account);
+
+    // The card's terms and debit account. A changed term or debit account
+    // makes its estimated payments again from its entries. False for no card.
+    bool SetCardTerms(M_TAG* card, const CardTerms& terms, std::int32_t debitAccountId);
+    // Whether a card names the account as the one that pays it; when it
+    // does, the refusal to delete it is told.
+    bool RefuseAsCardDebitAccount(std::int32_t accountId);
+    // The account's new name needs an account of its own (its item is not the
+    // user's to rename): after one question, a new account of the same kind
+    // under the name (on `itemId` when given, else beside the old item) takes
+    // all the old account's data and the old account is deleted. The new
+    // account; null (nothing changed) when refused or not agreed.
+    M_TAG* ReplaceAccountUnderName(M_TAG* account, std::u16string_view name, std::int32_t itemId);
+
     // Initial balance and balance settings
     void SetInitialBalance(M_TAG* account, std::int32_t amount);
     std::unique_ptr<M_TAG> ApplyBalanceSetting(std::unique_ptr<M_TAG> entry);
@@ -72,6 +103,8 @@ private:
     bool AccountInOtherUse(const M_TAG& account);
     bool IsCardDebitAccount(std::int32_t accountId);
     void DeleteEstimatedPayments(const M_TAG& card);
+    bool CanDeleteAccount(M_TAG& account, M_TAG*& initialBalance);
+    void RemoveAccount(M_TAG& account, M_TAG* initialBalance);
     void MoveAccountEntries(const M_TAG& destination, const M_TAG& source);
     void FoldInitialBalance(M_TAG& destination, M_TAG& source);
     M_TAG* ComputeAdjustment(M_TAG* entry);

@@ -1,5 +1,6 @@
 #include "store/book/BookFixedCharges.h"
 
+#include "lib/ByteOrder.h"
 #include "lib/Tree.h"
 #include "store/book/Totals.h"
 #include "store/book/dzCargo.h"
@@ -53,11 +54,7 @@ BookFixedCharges::BookFixedCharges(dzCARGO& book)
 std::vector<DvData>
 BookFixedCharges::CollectFixedCharges(bool (*applies)(std::span<const std::uint8_t> body)) {
     std::vector<DvData> charges;
-    const auto end = AsSortKey(PackDate(kNoParticularYear + 1, 0, 0));
-    for (M_TAG* node = book_.GetTargetMarker()->next;
-         node != nullptr && node != records_.Tail() && node->sortKey < end; node = node->next) {
-        if (node->kind != RecordKind::FixedCharge || node->IsFree())
-            continue;
+    for (M_TAG* node : FixedCharges()) {
         const std::span<std::uint8_t> body = ReadRecordBody(node);
         if (!body.empty() && applies(body))
             if (auto charge = ReadEntryBody(node))
@@ -115,7 +112,99 @@ int BookFixedCharges::AddFixedChargesToBudget(std::span<const PackedDate> months
     return added;
 }
 
+std::vector<M_TAG*> BookFixedCharges::FixedCharges() {
+    std::vector<M_TAG*> charges;
+    const auto end = AsSortKey(PackDate(kNoParticularYear + 1, 0, 0));
+    for (M_TAG* node = book_.GetTargetMarker()->next;
+         node != nullptr && node != records_.Tail() && node->sortKey < end; node = node->next) {
+        if (node->kind == RecordKind::FixedCharge && !node->IsFree())
+            charges.push_back(node);
+    }
+    return charges;
+}
+
+namespace {
+bool SwitchOn(M_TAG* charge, std::size_t at) {
+    const std::span<std::uint8_t> body = ReadRecordBody(charge);
+    return body.size() > at && body[at] != 0;
+}
+
+void SetSwitch(M_TAG* charge, std::size_t at, bool on) {
+    const std::span<std::uint8_t> body = ReadRecordBody(charge);
+    if (body.size() <= at)
+        return;
+    body[at] = on ? 1 : 0;
+    charge->MarkDirty();
+}
+} // namespace
+
+bool BookFixedCharges::FixedChargeActive(M_TAG* charge) {
+    return SwitchOn(charge, FixedCharge::kActiveAt);
+}
+
+bool BookFixedCharges::FixedChargeAutomatic(M_TAG* charge) {
+    return SwitchOn(charge, FixedCharge::kAutomaticAt);
+}
+
+void BookFixedCharges::SetFixedChargeActive(M_TAG* charge, bool on) {
+    const dzCARGO::ChangeScope scope(book_);
+    SetSwitch(charge, FixedCharge::kActiveAt, on);
+    if (!on)
+        SetSwitch(charge, FixedCharge::kAutomaticAt, false);
+}
+
+void BookFixedCharges::SetFixedChargeAutomatic(M_TAG* charge, bool on) {
+    const dzCARGO::ChangeScope scope(book_);
+    SetSwitch(charge, FixedCharge::kAutomaticAt, on);
+    if (on)
+        SetSwitch(charge, FixedCharge::kActiveAt, true);
+}
+
+bool BookFixedCharges::DeleteFixedCharge(M_TAG* charge) {
+    const dzCARGO::ChangeScope scope(book_);
+    if (charge == nullptr || charge->IsFree() || charge->kind != RecordKind::FixedCharge)
+        return false;
+    TNode* item = tree_.FindById(charge->value);
+    if (!book_.DeleteRecord(charge))
+        return false;
+    if (item != nullptr) {
+        if (book_.FindAccountByItem(item->id) == nullptr)
+            item->ClearAccountMark();
+        book_.UpdateItemUsage(item, false);
+    }
+    return true;
+}
+
 // ---- card payments
+
+void BookFixedCharges::RemakeCardPayments(std::int32_t accountId) {
+    const dzCARGO::ChangeScope scope(book_);
+    const std::optional<CardPlan> card = CardPlanOf(accountId);
+    if (!card)
+        return;
+    // One day of each closing period, in order: each update works out that
+    // period's payment and brings the later ones up to date.
+    std::vector<PackedDate> periods;
+    PackedDate lastClosing = 0;
+    for (M_TAG* node = book_.GetTargetMarker()->next; node != nullptr && node != records_.Tail();
+         node = node->next) {
+        if (node->IsFree() || !IsDatedEntry(*node) || node->kind == card->itemId)
+            continue;
+        const std::span<std::uint8_t> body = ReadRecordBody(node);
+        if (body.size() < DvData::kSize || GetI32(body, DvData::kAccountAt) != accountId)
+            continue;
+        const PackedDate day = DateOnly(static_cast<PackedDate>(node->sortKey));
+        if (DateYear(day) <= kNoParticularYear)
+            continue; // the initial balance
+        const PackedDate closing = CardSchedule::ClosingDate(day, card->terms.closingDay);
+        if (periods.empty() || !DateEqual(closing, lastClosing)) {
+            periods.push_back(day);
+            lastClosing = closing;
+        }
+    }
+    for (const PackedDate day : periods)
+        UpdateCardPayment(accountId, day, 0);
+}
 
 std::optional<BookFixedCharges::CardPlan> BookFixedCharges::CardPlanOf(std::int32_t accountId) {
     const M_TAG* account = book_.FindAccount(accountId);

@@ -27,6 +27,20 @@ public:
     // its payment day (moved off days off) falls in, for every month given
     // (day 0); the number of amounts added.
     int AddFixedChargesToBudget(std::span<const PackedDate> months);
+    // The fixed charges (kind 71, year 44) in record-list order.
+    std::vector<M_TAG*> FixedCharges();
+    // Switching a charge off also ends its automatic entry; switching the
+    // automatic entry on also switches the charge on.
+    void SetFixedChargeActive(M_TAG* charge, bool on);
+    void SetFixedChargeAutomatic(M_TAG* charge, bool on);
+    static bool FixedChargeActive(M_TAG* charge);
+    static bool FixedChargeAutomatic(M_TAG* charge);
+    // Deletes the charge; its item keeps the account mark only while an
+    // account uses it, and its usage is counted again.
+    bool DeleteFixedCharge(M_TAG* charge);
+    // The card's estimated payments made afresh: one for every closing
+    // period that holds an entry on the card.
+    void RemakeCardPayments(std::int32_t accountId);
     void UpdateCardPayment(std::int32_t accountId, PackedDate date, std::int32_t delta);
     void RecalcCardPayments(std::int32_t accountId, M_TAG* record);
     void ShiftToBusinessDay(PackedDate& date, int mode);

@@ -7,6 +7,7 @@
 #include "store/format/RecordKind.h"
 #include "store/records/IndicatorBody.h"
 #include "ui/dialogs/MCalender.h"
+#include "ui/main/AccountCommands.h"
 #include "ui/main/Appearance.h"
 #include "ui/main/DialogCommands.h"
 #include "ui/main/EditCommands.h"
@@ -350,6 +351,8 @@ void TWTallvaneForm::BuildCommandUnits() {
     for (auto& [action, command] : EventCommands(*this))
         Carry(action, std::move(command));
     for (auto& [action, command] : TextTransferCommands::Commands(*this))
+        Carry(action, std::move(command));
+    for (auto& [action, command] : AccountCommands(*this))
         Carry(action, std::move(command));
 }
 

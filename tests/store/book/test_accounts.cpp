@@ -286,6 +286,87 @@ TEST_F(AccountsTest, MergeCardIntoBankMovesEverythingAndRepointsCards) {
     EXPECT_TRUE(book.DeleteAccount(card));
 }
 
+TEST_F(AccountsTest, AnOrderIsKeptAcrossAReopenAndResetGoesByKindThenCreation) {
+    M_TAG* other = NewBank(u"サブ銀行");
+    M_TAG* wallet =
+        book.CreateAccount(u"Suica", RecordKind::ElectronicMoneyAccount, 0, nullptr, nullptr);
+    BookAccounts& accounts = book.AccountsPart();
+    accounts.ApplyAccountOrder({card, other, cash, wallet, bank});
+    accounts.MoveAccountFirst(bank);
+    const std::vector<M_TAG*> wanted{bank, card, other, cash, wallet};
+    EXPECT_EQ(book.Accounts(), wanted);
+
+    std::vector<std::int32_t> ids;
+    for (M_TAG* account : wanted)
+        ids.push_back(account->id);
+    dzCARGO reopened;
+    SaveAndReopen(reopened);
+    std::vector<std::int32_t> reopenedIds;
+    for (M_TAG* account : reopened.Accounts())
+        reopenedIds.push_back(account->id);
+    EXPECT_EQ(reopenedIds, ids);
+
+    reopened.AccountsPart().ResetAccountOrder();
+    reopenedIds.clear();
+    for (M_TAG* account : reopened.Accounts())
+        reopenedIds.push_back(account->id);
+    // Cash, electronic money, the banks by creation, the card.
+    EXPECT_EQ(reopenedIds, (std::vector<std::int32_t>{ids[3], ids[4], ids[0], ids[2], ids[1]}));
+    reopened.Close();
+}
+
+TEST_F(AccountsTest, AReservedAccountStaysShown) {
+    BookAccounts& accounts = book.AccountsPart();
+    EXPECT_FALSE(accounts.SetAccountHidden(cash, true));
+    EXPECT_EQ(cash->flags & kTagHidden, 0);
+    EXPECT_TRUE(accounts.SetAccountHidden(card, true));
+    book.BuildAccountLists();
+    EXPECT_EQ(book.VisibleAccounts(), (std::vector<M_TAG*>{cash, bank}));
+}
+
+TEST_F(AccountsTest, ASavingsAccountBelowTheInvestmentGroupBecomesAnInvestment) {
+    M_TAG* deposit =
+        book.CreateAccount(u"定期", RecordKind::SavingsAccount, kTimeDeposit, nullptr, nullptr);
+    EXPECT_FALSE(book.AccountsPart().MakeInvestmentAccount(deposit));
+    // An account whose item moved below the investment group.
+    AccountBody body = *book.GetAccountBody(deposit->id);
+    deposit->SetValue(kShares);
+    body.itemId = kShares;
+    book.SetAccountBody(deposit, body);
+    ASSERT_TRUE(book.AccountsPart().MakeInvestmentAccount(deposit));
+    EXPECT_EQ(deposit->kind, RecordKind::InvestmentAccount);
+    EXPECT_EQ(deposit->sortKey, UndatedKey(RecordKind::InvestmentAccount));
+    EXPECT_EQ(book.GetAccountBody(deposit->id)->kind, RecordKind::InvestmentAccount);
+}
+
+TEST_F(AccountsTest, ANameTheItemCannotTakeMovesTheDataToANewAccount) {
+    M_TAG* deposit =
+        book.CreateAccount(u"定期預金", RecordKind::SavingsAccount, kTimeDeposit, nullptr, nullptr);
+    book.BuildAccountLists();
+    book.SetInitialBalance(deposit, 10000);
+    M_TAG* saved = AddEntry(PackDate(2024, 4, 3), kTimeDeposit, bank->id, 3000);
+    const std::int32_t oldId = deposit->id;
+
+    responder.Expect(MessageAnswer::No, u"選択した口座を削除します。");
+    EXPECT_EQ(book.AccountsPart().ReplaceAccountUnderName(deposit, u"積立", 0), nullptr);
+    EXPECT_EQ(book.AccountCount(), 4);
+
+    responder.Expect(MessageAnswer::Yes, u"選択した口座を削除します。");
+    M_TAG* renamed = book.AccountsPart().ReplaceAccountUnderName(deposit, u"積立", 0);
+    ASSERT_NE(renamed, nullptr);
+    EXPECT_EQ(book.FindAccount(oldId), nullptr);
+    EXPECT_EQ(book.GetAccountBody(renamed->id)->name, u"積立");
+    EXPECT_EQ(renamed->kind, RecordKind::SavingsAccount);
+    EXPECT_EQ(saved->kind, renamed->value);
+    EXPECT_EQ(book.GetAccountBody(renamed->id)->initialBalance, 10000);
+    // It took the old account's place in the list.
+    EXPECT_EQ(book.Accounts().back(), renamed);
+    EXPECT_EQ(book.ItemTree().FindById(renamed->value)->Parent()->id, kTimeDeposit);
+
+    responder.Expect(MessageAnswer::Ok, u"システムで予約されています。");
+    EXPECT_EQ(book.AccountsPart().ReplaceAccountUnderName(cash, u"財布", 0), nullptr);
+}
+
 TEST_F(AccountsTest, MergeWithoutQuestionOfSameKind) {
     M_TAG* other = NewBank(u"サブ銀行");
     M_TAG* card3 = book.CreateAccount(u"カード3", RecordKind::CreditCardAccount, 0, nullptr, other);

@@ -306,5 +306,47 @@ TEST(FixedChargesTax, RateOfTheCurrentDate) {
     EXPECT_DOUBLE_EQ(book.GetTaxRate(0), 0);
 }
 
+TEST_F(FixedChargesTest, NewCardTermsMoveTheEstimatedPayments) {
+    SetCardTerms(15, 1, 10, 0);
+    Buy(D(2024, 4, 3), 800);
+    Buy(D(2024, 4, 20), 500);
+    EXPECT_EQ(Payments(), (Dated{{D(2024, 5, 10), 800}, {D(2024, 6, 10), 500}}));
+
+    // Closing on the 1st: both purchases close on 5/1 and are paid on 6/10.
+    CardTerms terms = CardTerms::Unpack(book->GetAccountBody(card->id)->cardTerms);
+    terms.closingDay = 1;
+    ASSERT_TRUE(book->AccountsPart().SetCardTerms(card, terms, bank->id));
+    EXPECT_EQ(Payments(), (Dated{{D(2024, 6, 10), 1300}}));
+    EXPECT_EQ(BodyOf(PaymentOn(D(2024, 6, 10))).accountId, bank->id);
+    // A loan has no estimated payments.
+    terms.paymentMonth = CardTerms::kLoan;
+    ASSERT_TRUE(book->AccountsPart().SetCardTerms(card, terms, bank->id));
+    EXPECT_TRUE(Payments().empty());
+    EXPECT_FALSE(book->AccountsPart().SetCardTerms(bank, terms, 0));
+}
+
+TEST_F(FixedChargesTest, SwitchesAreCoupledAndDeleteClearsTheAccountMark) {
+    M_TAG* first = AddFixedCharge(D(44, 0, 10), bank->id, 1000, 1);
+    M_TAG* second = AddFixedCharge(D(44, 5, 0), card->id, 2000, 0);
+    BookFixedCharges& charges = book->FixedChargesPart();
+    EXPECT_EQ(charges.FixedCharges(), (std::vector<M_TAG*>{first, second}));
+
+    ASSERT_TRUE(BookFixedCharges::FixedChargeAutomatic(first));
+    charges.SetFixedChargeActive(first, false);
+    EXPECT_FALSE(BookFixedCharges::FixedChargeActive(first));
+    EXPECT_FALSE(BookFixedCharges::FixedChargeAutomatic(first));
+    charges.SetFixedChargeAutomatic(first, true);
+    EXPECT_TRUE(BookFixedCharges::FixedChargeActive(first));
+    EXPECT_TRUE(BookFixedCharges::FixedChargeAutomatic(first));
+    EXPECT_TRUE(first->flags & kTagDirty);
+
+    TNode* food = book->ItemTree().FindById(kFood);
+    food->SetAccountMark();
+    ASSERT_TRUE(charges.DeleteFixedCharge(second));
+    EXPECT_EQ(charges.FixedCharges(), (std::vector<M_TAG*>{first}));
+    EXPECT_EQ(food->state & NodeState::kAccountMark, 0);
+    EXPECT_FALSE(charges.DeleteFixedCharge(bank));
+}
+
 } // namespace
 } // namespace zl
