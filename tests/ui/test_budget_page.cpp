@@ -26,7 +26,9 @@
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -307,7 +309,16 @@ TEST_F(BudgetPageTest, FixedChargesAddedAndTheYearClearedAcrossASaveAndReopen) {
     }
     expected.push_back(Budget(kFood, Month(2025, 4), 1));
     EXPECT_EQ(Budgets(), expected);
-    EXPECT_FALSE(test::Control<QToolButton>(*page, "ToolButtonFixedCharges")->isEnabled());
+    // The fixed charges themselves are set in their own dialog.
+    QString opened;
+    QTimer::singleShot(0, [&opened] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            opened = dialog->windowTitle();
+            dialog->close();
+        }
+    });
+    Press("ToolButtonFixedCharges");
+    EXPECT_EQ(opened, QStringLiteral("固定費の管理"));
 
     SaveAndReopen();
     EXPECT_EQ(Budgets(), expected);

@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -92,6 +93,8 @@ void TDiaryForm::BuildControls() {
     });
     countButton_->installEventFilter(this);
     WatchInputMethod(*text_);
+    // What the user types goes into the diary.
+    text_->setFocus();
 }
 
 void TDiaryForm::SetDay(PackedDate day, M_TAG* diary) {
@@ -106,6 +109,7 @@ void TDiaryForm::LoadDay(PackedDate day, M_TAG* diary) {
     weather_ = 0;
     if (diary_ != nullptr) {
         text_->setPlainText(QText(EventMemoText(book_, diary_)));
+        text_->moveCursor(QTextCursor::End); // writing goes on after what is there
         weather_ = EventSecondWord(ReadFullBody(diary_));
     }
     weatherBox_->setCurrentIndex(WeatherRowOfCode(static_cast<int>(weather_)));

@@ -5,6 +5,7 @@
 #include "platform/gui/Desktop.h"
 #include "store/book/SummaryTable.h"
 #include "store/book/dzCargo.h"
+#include "ui/dialogs/FixedChargesDialog.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/DateNavigation.h"
 #include "ui/widgets/FittedText.h"
@@ -116,10 +117,8 @@ void BudgetPage::MakeToolBar() {
     clearYearButton_ = AddToolButton(toolBar_, "ToolButton1", u"予算を消去",
                                      u"表示している年(年度)の予算を全て消去します。");
     toolBar_->addSeparator();
-    // The fixed-charge settings open their own dialog, which is not here yet.
     fixedChargesButton_ =
         AddToolButton(toolBar_, "ToolButtonFixedCharges", u"固定費の設定", u"固定費を設定します。");
-    fixedChargesButton_->setEnabled(false);
     helpButton_ = AddToolButton(toolBar_, "ToolButtonBudgetHelp", u"ヘルプ",
                                 u"オンラインヘルプを表示します。");
     SetTagOf(helpButton_, kHelpTopic);
@@ -127,6 +126,10 @@ void BudgetPage::MakeToolBar() {
     connect(copyNextButton_, &QToolButton::clicked, this, [this] { FixedBtnCopyNextClick(); });
     connect(addFixedButton_, &QToolButton::clicked, this, [this] { SpeedButton17Click(); });
     connect(clearYearButton_, &QToolButton::clicked, this, [this] { SpeedButton25Click(); });
+    connect(fixedChargesButton_, &QToolButton::clicked, this, [this] {
+        if (Book() != nullptr)
+            ShowFixedChargesDialog(window());
+    });
     connect(helpButton_, &QToolButton::clicked, this,
             [this] { ShowContextHelp(kHelpTopic, helpButton_); });
 }

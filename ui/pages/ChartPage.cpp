@@ -97,7 +97,9 @@ std::pair<double, double> AmountRange(const YearChartFigures& figures, int style
         low = std::min(low, below);
         high = std::max(high, above);
     }
-    return {low, high > low ? high : low + 1};
+    // A year without figures still gets an axis whose ticks read as yen.
+    constexpr double kEmptySpan = 1000;
+    return {low, high > low ? high : low + kEmptySpan};
 }
 
 } // namespace
