@@ -17,8 +17,8 @@
 #include <QHBoxLayout>
 #include <QPalette>
 #include <QPlainTextEdit>
-#include <QTextCursor>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include <cmath>
