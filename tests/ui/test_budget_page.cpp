@@ -21,12 +21,12 @@
 #include "ui/pages/TablesPage.h"
 #include "ui/widgets/Grid.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QApplication>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
