@@ -24,7 +24,9 @@ int QtAlignment(int format) {
     int flags = (format & CellFormat::kCenter)  ? Qt::AlignHCenter
                 : (format & CellFormat::kRight) ? Qt::AlignRight
                                                 : Qt::AlignLeft;
-    flags |= (format & CellFormat::kVCenter) ? Qt::AlignVCenter : Qt::AlignTop;
+    flags |= (format & CellFormat::kVCenter)  ? Qt::AlignVCenter
+             : (format & CellFormat::kBottom) ? Qt::AlignBottom
+                                              : Qt::AlignTop;
     if (format & CellFormat::kSingleLine)
         flags |= Qt::TextSingleLine;
     if (format & CellFormat::kWordBreak)

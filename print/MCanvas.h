@@ -17,6 +17,7 @@ constexpr int kLeft = 0x0000;
 constexpr int kCenter = 0x0001;
 constexpr int kRight = 0x0002;
 constexpr int kVCenter = 0x0004;
+constexpr int kBottom = 0x0008; // with kSingleLine
 constexpr int kWordBreak = 0x0010;
 constexpr int kSingleLine = 0x0020;
 constexpr int kNoPrefix = 0x0800;
