@@ -387,7 +387,10 @@ void PrintSixMonthSchedule(dzCARGO& book, MCanvas& canvas) {
 
     painter->setBrush(Qt::NoBrush);
     painter->setPen(QPen(Qt::black));
-    const std::u16string title = u"－ " + book.FormatFiscalYear(false, true) + u"の予定表 －";
+    // The year and half named from the month the blocks start from.
+    const bool fromYearStart = book.GetViewSettings().sixMonthFirstMonth == 0;
+    const std::u16string title =
+        u"－ " + book.FormatFiscalYear(fromYearStart, true) + u"の予定表 －";
     canvas.DrawAlignedText(title.c_str(), 0, 1, points + 4);
 
     PackedDate month = SixMonthScheduleStart(book, book.CurrentDate());
