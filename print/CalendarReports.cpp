@@ -130,8 +130,8 @@ public:
         int firstDayless = 7;
         for (int week = 0; week < MonthCalendarSheet::kWeeks; ++week)
             for (int col = 0; col < 7; ++col) {
-                const auto& day = sheet_.weeks[static_cast<std::size_t>(week)]
-                                              [static_cast<std::size_t>(col)];
+                const auto& day =
+                    sheet_.weeks[static_cast<std::size_t>(week)][static_cast<std::size_t>(col)];
                 if (day)
                     PaintDay(*day, week, col);
                 else if (week == MonthCalendarSheet::kWeeks - 1)
@@ -167,8 +167,7 @@ private:
                  {.pixels = static_cast<int>((g_.band - r) * 0.8)});
         const int nameStyle = view.calendarMonthNames;
         const std::u16string name = std::u16string(MonthName(month, nameStyle)) + u"　";
-        DrawCell(canvas_, name, GRect(0, g_.band - r, 7 * c - 1, g_.band - 1),
-                 kSingle | kRight, 0,
+        DrawCell(canvas_, name, GRect(0, g_.band - r, 7 * c - 1, g_.band - 1), kSingle | kRight, 0,
                  {.background = kMonthBarColor,
                   .text = Qt::white,
                   .pixels = r,
@@ -180,11 +179,11 @@ private:
         const int y = g_.band + g_.row;
         for (int col = 0; col < 7; ++col) {
             const int x = col * g_.column;
-            DrawCell(canvas_, sheet_.weekdayNames[static_cast<std::size_t>(col)],
-                     GRect(x, y, x + g_.column - 1, y + g_.row - 1), kSingle | kCenter,
-                     kRuledCell | (col == 6 ? CellStyle::kRightEdge : 0),
-                     {.background = kMonthBarColor,
-                      .pixels = static_cast<int>((g_.row - 2) * 0.8)});
+            DrawCell(
+                canvas_, sheet_.weekdayNames[static_cast<std::size_t>(col)],
+                GRect(x, y, x + g_.column - 1, y + g_.row - 1), kSingle | kCenter,
+                kRuledCell | (col == 6 ? CellStyle::kRightEdge : 0),
+                {.background = kMonthBarColor, .pixels = static_cast<int>((g_.row - 2) * 0.8)});
         }
     }
 
@@ -222,9 +221,8 @@ private:
         const GRect rest(x + n, y, x + g_.column - 1, y + r - 1);
         const int restStyle = edges | CellStyle::kTopEdge;
         const CellLook holidayLook{.text = ColorOfSetting(settings_.text[kDayTypeHoliday])};
-        const CellLook personalLook{
-            .text = ColorOfSetting(
-                SettingOf(settings_.text, personal != nullptr ? personal->kind : 0))};
+        const CellLook personalLook{.text = ColorOfSetting(SettingOf(
+                                        settings_.text, personal != nullptr ? personal->kind : 0))};
         if (!holidays.empty() && !personalText.empty()) {
             const int half = r / 2;
             CellLook upper = holidayLook;
@@ -407,8 +405,8 @@ void PrintSixMonthSchedule(dzCARGO& book, MCanvas& canvas) {
             }
             const PackedDate date = PackDate(DateYear(month), DateMonth(month), d);
             const DayInfo info = book.DayInfoOf(date);
-            const CellLook look{
-                .background = ColorOfSetting(SettingOf(settings.background, ScheduleDayType(info)))};
+            const CellLook look{.background = ColorOfSetting(
+                                    SettingOf(settings.background, ScheduleDayType(info)))};
             DrawCell(canvas, Number(d), GRect(x, y, x + n - 1, y + r - 1), kSingle | kCenter,
                      kRuledCell, look);
             DrawCell(canvas, WeekdayName(date, 0), GRect(x + n, y, x + 2 * n - 1, y + r - 1),

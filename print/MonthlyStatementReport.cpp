@@ -64,8 +64,7 @@ std::vector<TNode*> StatementLines(dzCARGO& book, PackedDate first, PackedDate l
     std::vector<std::vector<char>> chosen(categories.size());
     book.SumMonthlyTotals(first, last, false);
     for (std::size_t c = 0; c < categories.size(); ++c)
-        for (TNode* item = categories[c]->FirstChild(); item != nullptr;
-             item = item->NextSibling())
+        for (TNode* item = categories[c]->FirstChild(); item != nullptr; item = item->NextSibling())
             chosen[c].push_back(HasFigures(book, item) ? 1 : 0);
     book.SumMonthlyBudget(first, last);
     std::vector<TNode*> lines;
@@ -266,8 +265,7 @@ void PaintMonthlyStatementPage(MCanvas& canvas, const MonthlyStatementGrid& grid
 // ---------------------------------------------------------------- report
 
 void PrintMonthlyStatement(dzCARGO& book, int months, MCanvas& canvas) {
-    const ReportPageLayout layout =
-        ChooseMonthlyStatementLayout(canvas, StatementMonths(months));
+    const ReportPageLayout layout = ChooseMonthlyStatementLayout(canvas, StatementMonths(months));
     MonthlyStatementGrid grid(months, layout.rowsPerPage);
     const int lastRow = FillMonthlyStatementGrid(book, grid);
     RunPagedReport(canvas, PageCountOf(lastRow, layout.rowsPerPage), layout.counterPoints,

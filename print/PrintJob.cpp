@@ -58,8 +58,7 @@ Report MonthCalendarReport(dzCARGO& book) {
 }
 
 Report SixMonthScheduleReport(dzCARGO& book) {
-    return {u"６ヶ月カレンダー",
-            [&book](MCanvas& canvas) { PrintSixMonthSchedule(book, canvas); }};
+    return {u"６ヶ月カレンダー", [&book](MCanvas& canvas) { PrintSixMonthSchedule(book, canvas); }};
 }
 
 PrintOutcome PrintReport(QPrinter& printer, PrintLayout& layout, const Report& report) {

@@ -1,8 +1,11 @@
 #include "lib/Tree.h"
+#include "print/MCanvas.h"
 #include "print/MonthlyStatementReport.h"
 #include "print/PrintJob.h"
 #include "tests/print/PdfSupport.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -179,6 +182,42 @@ TEST_F(MonthlyStatementTest, EveryPageBeginsWithTheTitleAndTheHeadings) {
     EXPECT_EQ(grid.Row(last).marker, ReportMarker::kBlockEnd);
 }
 
+// The table's geometry on an image page of the size and resolution.
+ReportPageLayout LayoutOn(int width, int height, int resolution, int months) {
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    MCanvas canvas;
+    canvas.AttachCanvas(&painter);
+    canvas.SetResolution(resolution);
+    canvas.SetMapping(0, 0, width, height);
+    canvas.SetDeviceSize(height, width);
+    return ChooseMonthlyStatementLayout(canvas, months);
+}
+
+TEST(MonthlyStatementLayout, MonthColumnsHoldTenDigitsOrTheFontGoesToOnePoint) {
+    // A4 across at 600 dots per inch: room for 9 points in six months.
+    const ReportPageLayout wide = LayoutOn(7016, 4960, 600, 6);
+    EXPECT_EQ(wide.points, 9);
+    ASSERT_EQ(wide.columnWidths.size(), 10u);
+    const int month = static_cast<int>(7014 * 0.86 / 9);
+    EXPECT_EQ(wide.columnWidths[1], month);
+    EXPECT_EQ(wide.columnWidths[0], 7014 - 9 * month);
+    EXPECT_EQ(wide.rowHeight, static_cast<int>(9 * 600 / 72 / 0.8));
+    EXPECT_EQ(wide.rowsPerPage, 4960 / wide.rowHeight);
+
+    // Twelve months need a smaller font on the same paper upright.
+    const ReportPageLayout upright = LayoutOn(4960, 7016, 600, 12);
+    EXPECT_LT(upright.points, 9);
+    EXPECT_GE(upright.points, 2);
+
+    // A page too small for any font still lays out rows (never 0 high).
+    const ReportPageLayout tiny = LayoutOn(60, 40, 30, 12);
+    EXPECT_EQ(tiny.points, 1);
+    EXPECT_EQ(tiny.counterPoints, 1);
+    EXPECT_GE(tiny.rowHeight, 1);
+    EXPECT_GE(tiny.rowsPerPage, 3);
+}
+
 TEST_F(MonthlyStatementTest, TwelveMonthTablePrintsEveryColumn) {
     AddHandBook();
     ASSERT_EQ(Print(12), PrintOutcome::Printed);
@@ -191,11 +230,13 @@ TEST_F(MonthlyStatementTest, TwelveMonthTablePrintsEveryColumn) {
                        "'24年10月 +'24年11月 +'24年12月 +'25年01月 +'25年02月 +'25年03月 +"
                        "実績計 +予算計 +予算-実績"))))
         << page.toStdString();
-    EXPECT_TRUE(page.contains(QRegularExpression(
-        QStringLiteral("食料品 +1,000 +12,000 +500 +13,500 +10,000 +△ 3,500"))));
-    EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("給与 +300,000 +300,000 +250,000 +50,000"))));
+    EXPECT_TRUE(page.contains(
+        QRegularExpression(QStringLiteral("食料品 +1,000 +12,000 +500 +13,500 +10,000 +△ 3,500"))));
+    EXPECT_TRUE(page.contains(
+        QRegularExpression(QStringLiteral("給与 +300,000 +300,000 +250,000 +50,000"))));
     EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("野菜・果物 +5,000 +5,000"))));
-    EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("現金支払\\(残高\\) +-2,000 +-3,000 +-15,000"))));
+    EXPECT_TRUE(page.contains(
+        QRegularExpression(QStringLiteral("現金支払\\(残高\\) +-2,000 +-3,000 +-15,000"))));
     EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("日用品 \\(計\\) +--"))));
 }
 

@@ -943,8 +943,8 @@ std::u16string CalendarPage::PrintJobTitle() const {
 std::optional<Report> CalendarPage::PrintedReport() {
     if (Book() == nullptr)
         return std::nullopt;
-    const Report report =
-        DateMode() == kDateModeMonth ? MonthCalendarReport(*Book()) : SixMonthScheduleReport(*Book());
+    const Report report = DateMode() == kDateModeMonth ? MonthCalendarReport(*Book())
+                                                       : SixMonthScheduleReport(*Book());
     return Report{PrintJobTitle(), report.paint};
 }
 
