@@ -2,28 +2,21 @@
 // years: the twelve-month income and expense table of the 1,000,000-entry
 // book to PDF (target: 200 ms), its fill alone, and the two calendars
 // (ZL_BENCH_SIZES chooses other sizes).
+#include "bench/BenchBooks.h"
 #include "bench/BenchFolder.h"
 #include "lib/PackedDate.h"
 #include "print/MonthlyStatementReport.h"
 #include "print/PrintJob.h"
 #include "print/PrinterSetup.h"
 #include "store/book/dzCargo.h"
-#include "tools/BookMaker.h"
 
 #include <QGuiApplication>
 #include <QPrinter>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <map>
-#include <memory>
-#include <sstream>
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -36,26 +29,17 @@ fs::path BenchFolder() {
     return folder;
 }
 
-dzCARGO* BookOf(int entries) {
-    static std::map<int, std::unique_ptr<dzCARGO>> made;
-    if (auto it = made.find(entries); it != made.end())
-        return it->second.get();
-    const fs::path file = BenchFolder() / std::to_string(entries) / "book.dvb";
-    const std::string error = zl::BookMaker::MakeBookFile(file.u16string(), entries);
-    if (!error.empty()) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return nullptr;
-    }
-    auto book = std::make_unique<dzCARGO>();
-    if (book->Open(zl::MString(file.u16string())) != 1 || !book->LoadBook())
-        return nullptr;
-    book->SetCurrentDate(PackDate(2024, 6, 14));
-    return made.emplace(entries, std::move(book)).first->second.get();
+// The book at a day of its last year.
+dzCARGO* BookOf(const benchmark::State& state) {
+    dzCARGO* book = zl::bench::GeneratedBook(BenchFolder(), static_cast<int>(state.range(0)));
+    if (book != nullptr)
+        book->SetCurrentDate(PackDate(2024, 6, 14));
+    return book;
 }
 
 // One report of the book to an A4 PDF, landscape as a wide table wants it.
 void ToPdf(benchmark::State& state, const std::function<zl::Report(dzCARGO&)>& report) {
-    dzCARGO* book = BookOf(static_cast<int>(state.range(0)));
+    dzCARGO* book = BookOf(state);
     if (book == nullptr) {
         state.SkipWithError("no book");
         return;
@@ -88,7 +72,7 @@ void BM_SixMonthScheduleToPdf(benchmark::State& state) {
 }
 
 void BM_TwelveMonthTableFill(benchmark::State& state) {
-    dzCARGO* book = BookOf(static_cast<int>(state.range(0)));
+    dzCARGO* book = BookOf(state);
     if (book == nullptr) {
         state.SkipWithError("no book");
         return;
@@ -101,23 +85,12 @@ void BM_TwelveMonthTableFill(benchmark::State& state) {
     state.counters["rows"] = rows;
 }
 
-std::vector<long> Sizes() {
-    std::vector<long> sizes{1'000'000};
-    if (const char* wanted = std::getenv("ZL_BENCH_SIZES")) {
-        sizes.clear();
-        std::stringstream list(wanted);
-        for (std::string size; std::getline(list, size, ',');)
-            sizes.push_back(std::stol(size));
-    }
-    return sizes;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    for (const long size : Sizes()) {
+    for (const long size : zl::bench::BookSizes()) {
         benchmark::RegisterBenchmark("TwelveMonthTableToPdf", BM_TwelveMonthTableToPdf)
             ->Arg(size)
             ->Unit(benchmark::kMillisecond)
