@@ -291,11 +291,6 @@ int ScheduleDayType(const DayInfo& day) {
 
 } // namespace
 
-QColor ColorOfSetting(std::uint32_t value) {
-    return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
-                  static_cast<int>((value >> 16) & 0xFF));
-}
-
 MonthCalendarSheet FillMonthCalendarSheet(dzCARGO& book) {
     const ViewSettings& view = book.GetViewSettings();
     const int weekStart = std::min<int>(view.calendarFirstWeekday, 6);

@@ -7,15 +7,10 @@
 #include <optional>
 #include <string>
 
-class QColor;
-
 namespace zl {
 
 class dzCARGO;
 class MCanvas;
-
-// A colour of the book's settings (0x00BBGGRR) as the painter takes it.
-QColor ColorOfSetting(std::uint32_t value);
 
 // The month calendar's days: six weeks of seven days from the book's first
 // weekday. A week day is empty where the calendar shows no day: the sixth

@@ -216,6 +216,11 @@ void MCanvas::WriteAt(int x, int y, const QString& text) {
     painter_->drawText(QPoint(x, y + metrics.ascent()), text);
 }
 
+QColor ColorOfSetting(std::uint32_t value) {
+    return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
+                  static_cast<int>((value >> 16) & 0xFF));
+}
+
 MCanvas& ReportCanvas() {
     static MCanvas canvas;
     return canvas;

@@ -2,7 +2,10 @@
 
 #include "lib/GWindow.h"
 
+#include <QColor>
 #include <QString>
+
+#include <cstdint>
 
 #include <functional>
 
@@ -87,6 +90,10 @@ private:
     QPainter* painter_ = nullptr;
     DevicePoint penAt_;
 };
+
+// A Windows colour value (0x00BBGGRR: red in the low byte), as the book's
+// settings and the colour schemes store it, as Qt's colour.
+QColor ColorOfSetting(std::uint32_t value);
 
 // The one report canvas of the program.
 MCanvas& ReportCanvas();
