@@ -1,6 +1,7 @@
 // Printing on a book of twenty-five years: the daily cash book of every day
 // of 2024 of the 1,000,000-entry book into one PDF document (ZL_BENCH_SIZES
 // chooses other sizes), and one day alone.
+#include "bench/BenchBooks.h"
 #include "bench/BenchFolder.h"
 #include "lib/PackedDate.h"
 #include "print/CashBookReports.h"
@@ -36,20 +37,8 @@ fs::path BenchFolder() {
     return folder;
 }
 
-dzCARGO* BookOf(int entries) {
-    static std::map<int, std::unique_ptr<dzCARGO>> made;
-    if (auto it = made.find(entries); it != made.end())
-        return it->second.get();
-    const fs::path file = BenchFolder() / std::to_string(entries) / "book.dvb";
-    const std::string error = zl::BookMaker::MakeBookFile(file.u16string(), entries);
-    if (!error.empty()) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return nullptr;
-    }
-    auto book = std::make_unique<dzCARGO>();
-    if (book->Open(zl::MString(file.u16string())) != 1 || !book->LoadBook())
-        return nullptr;
-    return made.emplace(entries, std::move(book)).first->second.get();
+dzCARGO* BookOf(const benchmark::State& state) {
+    return zl::bench::GeneratedBook(BenchFolder(), static_cast<int>(state.range(0)));
 }
 
 // The year's days, each day's cash book on its own pages of one document.
@@ -67,7 +56,7 @@ zl::Report YearOfDailyCashBooks(dzCARGO& book, int& pages) {
 }
 
 void BM_DailyCashBooksOfAYearToPdf(benchmark::State& state) {
-    dzCARGO* book = BookOf(static_cast<int>(state.range(0)));
+    dzCARGO* book = BookOf(state);
     if (book == nullptr) {
         state.SkipWithError("no book");
         return;
@@ -90,7 +79,7 @@ void BM_DailyCashBooksOfAYearToPdf(benchmark::State& state) {
 }
 
 void BM_DailyCashBookFill(benchmark::State& state) {
-    dzCARGO* book = BookOf(static_cast<int>(state.range(0)));
+    dzCARGO* book = BookOf(state);
     if (book == nullptr) {
         state.SkipWithError("no book");
         return;
@@ -102,23 +91,12 @@ void BM_DailyCashBookFill(benchmark::State& state) {
     }
 }
 
-std::vector<long> Sizes() {
-    std::vector<long> sizes{1'000'000};
-    if (const char* wanted = std::getenv("ZL_BENCH_SIZES")) {
-        sizes.clear();
-        std::stringstream list(wanted);
-        for (std::string size; std::getline(list, size, ',');)
-            sizes.push_back(std::stol(size));
-    }
-    return sizes;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    for (const long size : Sizes()) {
+    for (const long size : zl::bench::BookSizes()) {
         benchmark::RegisterBenchmark("DailyCashBooksOfAYearToPdf", BM_DailyCashBooksOfAYearToPdf)
             ->Arg(size)
             ->Unit(benchmark::kMillisecond)

@@ -144,20 +144,8 @@ std::u16string AccountLine(const AccountLedger& ledger, PackedDate first, Packed
 
 void RunReport(MCanvas& canvas, const ReportGrid& grid, const ReportPageLayout& layout,
                int lastRow) {
-    if (canvas.Layout() == nullptr) {
-        PaintCashBookPage(canvas, grid, layout, lastRow, 0);
-        return;
-    }
-    const int pages = PageCountOf(lastRow, layout.rowsPerPage);
-    for (int page = 0; page < pages; ++page) {
-        char counter[32];
-        std::snprintf(counter, sizeof counter, "%d/%dページ", page + 1, pages);
-        const std::u16string text = QString::fromUtf8(counter).toStdU16String();
-        canvas.DrawHeaderText(text.c_str(), layout.counterPoints);
-        PaintCashBookPage(canvas, grid, layout, lastRow, page);
-        if (page + 1 < pages && !canvas.NewPage())
-            return;
-    }
+    RunPagedReport(canvas, PageCountOf(lastRow, layout.rowsPerPage), layout.counterPoints,
+                   [&](int page) { PaintCashBookPage(canvas, grid, layout, lastRow, page); });
 }
 
 } // namespace
@@ -359,6 +347,23 @@ void PaintCashBookPage(MCanvas& canvas, const ReportGrid& grid, const ReportPage
 }
 
 // ---------------------------------------------------------------- reports
+
+void RunPagedReport(MCanvas& canvas, int pages, int counterPoints,
+                    const std::function<void(int page)>& paintPage) {
+    if (canvas.Layout() == nullptr) {
+        paintPage(0);
+        return;
+    }
+    for (int page = 0; page < pages; ++page) {
+        char counter[32];
+        std::snprintf(counter, sizeof counter, "%d/%dページ", page + 1, pages);
+        const std::u16string text = QString::fromUtf8(counter).toStdU16String();
+        canvas.DrawHeaderText(text.c_str(), counterPoints);
+        paintPage(page);
+        if (page + 1 < pages && !canvas.NewPage())
+            return;
+    }
+}
 
 void PrintDailyCashBook(dzCARGO& book, MCanvas& canvas) {
     const ReportPageLayout layout = ChooseReportLayout(canvas, DailyCashBookColumns());

@@ -2,6 +2,7 @@
 
 #include "lib/PackedDate.h"
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -85,6 +86,12 @@ int FillAccountCashBookGrid(dzCARGO& book, PackedDate shownMonth, ReportGrid& gr
 void PaintCashBookPage(MCanvas& canvas, const ReportGrid& grid, const ReportPageLayout& layout,
                        int lastRow, int page);
 int PageCountOf(int lastRow, int rowsPerPage);
+
+// Paints a report of `pages` pages: while printing (the canvas holds a
+// print layout) every page under its "%d/%dページ" counter, each but the
+// first on a new printer page; in the preview the first page alone.
+void RunPagedReport(MCanvas& canvas, int pages, int counterPoints,
+                    const std::function<void(int page)>& paintPage);
 
 // The reports on the canvas as the print job or the preview set it up:
 // every page with its counter while printing (the canvas holds a print

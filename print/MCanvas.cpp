@@ -24,7 +24,9 @@ int QtAlignment(int format) {
     int flags = (format & CellFormat::kCenter)  ? Qt::AlignHCenter
                 : (format & CellFormat::kRight) ? Qt::AlignRight
                                                 : Qt::AlignLeft;
-    flags |= (format & CellFormat::kVCenter) ? Qt::AlignVCenter : Qt::AlignTop;
+    flags |= (format & CellFormat::kVCenter)  ? Qt::AlignVCenter
+             : (format & CellFormat::kBottom) ? Qt::AlignBottom
+                                              : Qt::AlignTop;
     if (format & CellFormat::kSingleLine)
         flags |= Qt::TextSingleLine;
     if (format & CellFormat::kWordBreak)
@@ -212,6 +214,11 @@ void MCanvas::WriteAt(int x, int y, const QString& text) {
         painter_->fillRect(QRect(x, y, metrics.horizontalAdvance(text), metrics.height()),
                            painter_->brush());
     painter_->drawText(QPoint(x, y + metrics.ascent()), text);
+}
+
+QColor ColorOfSetting(std::uint32_t value) {
+    return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
+                  static_cast<int>((value >> 16) & 0xFF));
 }
 
 MCanvas& ReportCanvas() {

@@ -2,7 +2,10 @@
 
 #include "lib/GWindow.h"
 
+#include <QColor>
 #include <QString>
+
+#include <cstdint>
 
 #include <functional>
 
@@ -17,6 +20,7 @@ constexpr int kLeft = 0x0000;
 constexpr int kCenter = 0x0001;
 constexpr int kRight = 0x0002;
 constexpr int kVCenter = 0x0004;
+constexpr int kBottom = 0x0008; // with kSingleLine
 constexpr int kWordBreak = 0x0010;
 constexpr int kSingleLine = 0x0020;
 constexpr int kNoPrefix = 0x0800;
@@ -86,6 +90,10 @@ private:
     QPainter* painter_ = nullptr;
     DevicePoint penAt_;
 };
+
+// A Windows colour value (0x00BBGGRR: red in the low byte), as the book's
+// settings and the colour schemes store it, as Qt's colour.
+QColor ColorOfSetting(std::uint32_t value);
 
 // The one report canvas of the program.
 MCanvas& ReportCanvas();

@@ -1,7 +1,9 @@
 #include "print/PrintJob.h"
 
+#include "print/CalendarReports.h"
 #include "print/CashBookReports.h"
 #include "print/MCanvas.h"
+#include "print/MonthlyStatementReport.h"
 #include "print/PrinterSetup.h"
 
 #include <QPainter>
@@ -44,6 +46,19 @@ Report AccountCashBookReport(dzCARGO& book, PackedDate shownMonth) {
     return {u"口座別出納簿", [&book, shownMonth](MCanvas& canvas) {
                 PrintAccountCashBook(book, shownMonth, canvas);
             }};
+}
+
+Report MonthlyStatementReport(dzCARGO& book, int months) {
+    return {StatementMonths(months) == 12 ? u"年間月収支一覧表" : u"収支一覧表",
+            [&book, months](MCanvas& canvas) { PrintMonthlyStatement(book, months, canvas); }};
+}
+
+Report MonthCalendarReport(dzCARGO& book) {
+    return {u"月カレンダー", [&book](MCanvas& canvas) { PrintMonthCalendar(book, canvas); }};
+}
+
+Report SixMonthScheduleReport(dzCARGO& book) {
+    return {u"６ヶ月カレンダー", [&book](MCanvas& canvas) { PrintSixMonthSchedule(book, canvas); }};
 }
 
 PrintOutcome PrintReport(QPrinter& printer, PrintLayout& layout, const Report& report) {

@@ -25,6 +25,12 @@ struct Report {
 // ("口座別出納簿"). The book must outlive the report.
 Report DailyCashBookReport(dzCARGO& book);
 Report AccountCashBookReport(dzCARGO& book, PackedDate shownMonth);
+// The monthly income and expense table of the fiscal half-year (months up
+// to 6) or year (12) of the book's current date.
+Report MonthlyStatementReport(dzCARGO& book, int months);
+// The month calendar and the six-month schedule of the book's current date.
+Report MonthCalendarReport(dzCARGO& book);
+Report SixMonthScheduleReport(dzCARGO& book);
 
 enum class PrintOutcome {
     Printed,

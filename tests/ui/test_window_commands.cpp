@@ -10,6 +10,7 @@
 #include "print/PrinterSetup.h"
 #include "store/book/dzCargo.h"
 #include "store/format/DvData.h"
+#include "store/format/RecordKind.h"
 #include "tests/print/PdfSupport.h"
 #include "tests/support/CsvRecords.h"
 #include "tests/support/TestSupport.h"
@@ -235,6 +236,69 @@ TEST_F(WindowCommandsTest, PrintPrintsTheReportOfTheShownPage) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.amount))) << text.toStdString();
         QFile::remove(Pdf());
     }
+}
+
+TEST_F(WindowCommandsTest, TablesAndCalendarsPrintTheirReports) {
+    Add(PackDate(2024, 5, 3), kFood, 4321, u"");
+    TablesPage& tables = ShowTables();
+    CalendarPage* calendar = test::Control<CalendarPage>(*form, "TabSheetCalendar");
+    struct Case {
+        std::function<void()> show;
+        const char* title;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {[&] { QTest::mouseClick(test::Control<QToolButton>(*form, "SpBtn13"), Qt::LeftButton); },
+         "月別収支一覧表(2024年度)", "'25年03月"},
+        {[&] { QTest::mouseClick(test::Control<QToolButton>(*form, "SpBtn12"), Qt::LeftButton); },
+         "月別収支一覧表(2024年度前期)", "前期実績計"},
+        {[&] {
+             test::Action(*form, "ActionView4")->trigger();
+             calendar->ShowSpan(false);
+         },
+         "皐月", "憲法記念日"},
+        {[&] { calendar->ShowSpan(true); }, "の予定表", "2024年09月"},
+    };
+    ASSERT_EQ(&tables, form->CurrentPage());
+    for (const Case& c : cases) {
+        c.show();
+        QApplication::processEvents();
+        responder.Expect(MessageAnswer::Ok, u"印刷が終了しました。");
+        {
+            test::ModalSteps steps({PrintToPdf()});
+            test::Action(*form, "ActionPrint")->trigger();
+        }
+        const QString text = test::PageText(Pdf(), 1);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.title))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.shown))) << c.title;
+        QFile::remove(Pdf());
+    }
+}
+
+TEST_F(WindowCommandsTest, PreviewShowsTheTableAndTheCalendar) {
+    Add(PackDate(2024, 5, 3), kFood, 4321, u"");
+    Add(PackDate(2024, 6, 3), kFood, 1200, u"");
+    Book().CreateEvent(PackDate(2024, 5, 20), u"健康診断", RecordKind::Plan);
+    const auto preview = [this](const QString& file) {
+        test::ModalSteps steps({[file](QWidget& widget) {
+            auto* shown = qobject_cast<TPrnImageForm*>(&widget);
+            ASSERT_NE(shown, nullptr);
+            shown->resize(1000, 720);
+            QApplication::processEvents();
+            shown->grab().save(QCoreApplication::applicationDirPath() + u'/' + file);
+            QTest::mouseClick(test::Control<QPushButton>(*shown, "SpBtnClose"), Qt::LeftButton);
+        }});
+        test::Action(*form, "ActionPrintPreView")->trigger();
+    };
+    ShowTables();
+    QTest::mouseClick(test::Control<QToolButton>(*form, "SpBtn13"), Qt::LeftButton);
+    // Twelve months want the paper across.
+    test::UsePdf(CurrentPrinter(), Pdf(), QPageSize::A4, QPageLayout::Landscape);
+    preview(QStringLiteral("print-table.png"));
+    test::UsePdf(CurrentPrinter(), Pdf(), QPageSize::A4);
+    test::Action(*form, "ActionView4")->trigger();
+    test::Control<CalendarPage>(*form, "TabSheetCalendar")->ShowSpan(false);
+    preview(QStringLiteral("print-calendar.png"));
 }
 
 TEST_F(WindowCommandsTest, ListsWithoutAReportAreRefusedBeforeAnyJob) {

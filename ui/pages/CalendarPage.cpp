@@ -2,6 +2,7 @@
 
 #include "lib/MString.h"
 #include "platform/gui/Desktop.h"
+#include "print/PrintJob.h"
 #include "store/book/CalendarEdits.h"
 #include "store/book/dzCargo.h"
 #include "store/format/EventBody.h"
@@ -937,6 +938,14 @@ std::u16string CalendarPage::PrintJobTitle() const {
         return QString::number(month).toStdU16String() + u"月カレンダー";
     }
     return u"６ヶ月カレンダー";
+}
+
+std::optional<Report> CalendarPage::PrintedReport() {
+    if (Book() == nullptr)
+        return std::nullopt;
+    const Report report = DateMode() == kDateModeMonth ? MonthCalendarReport(*Book())
+                                                       : SixMonthScheduleReport(*Book());
+    return Report{PrintJobTitle(), report.paint};
 }
 
 } // namespace zl

@@ -85,8 +85,9 @@ public:
     void PasteCommand() override;
     void EditCommand() override;
     void RemoveCommand() override;
-    // The calendars print; their report is not built yet.
+    // The month calendar or the six-month schedule, as the page shows.
     bool Prints() const override { return true; }
+    std::optional<Report> PrintedReport() override;
     // The title of the print job of the calendar shown.
     std::u16string PrintJobTitle() const;
 

@@ -853,9 +853,19 @@ std::u16string TablesPage::PrintJobTitle() const {
 }
 
 std::optional<Report> TablesPage::PrintedReport() {
-    if (Book() == nullptr || mode_ != kAccountMode)
+    if (Book() == nullptr)
         return std::nullopt;
-    return Report{PrintJobTitle(), AccountCashBookReport(*Book(), viewPeriodDate_).paint};
+    switch (mode_) {
+    case kAccountMode:
+        return Report{PrintJobTitle(), AccountCashBookReport(*Book(), viewPeriodDate_).paint};
+    case kDailyMode:
+    case kSixMonthMode:
+        return Report{PrintJobTitle(), MonthlyStatementReport(*Book(), 6).paint};
+    case kTwelveMonthMode:
+        return Report{PrintJobTitle(), MonthlyStatementReport(*Book(), 12).paint};
+    default:
+        return std::nullopt;
+    }
 }
 
 bool TablesPage::Exports() const {

@@ -1,5 +1,7 @@
 #include "ui/widgets/ColorSchemes.h"
 
+#include "print/MCanvas.h"
+
 namespace zl {
 namespace {
 // Columns of the table by index: entries 0 and 17 to 19 are never read.
@@ -31,8 +33,7 @@ ColorScheme& Current() {
 } // namespace
 
 QColor ColorFromTColor(TColor color) {
-    return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
-                  static_cast<int>((color >> 16) & 0xFF));
+    return ColorOfSetting(color);
 }
 
 const ColorScheme& FixedColorScheme(int number) {
