@@ -243,7 +243,10 @@ ItemTreePage::ItemTreePage(QWidget* parent) : Page(parent), model_(new ItemTreeM
     right->addWidget(BuildFileBox());
     right->addWidget(BuildLegendBox());
     right->addStretch();
-    row->addLayout(right, 2);
+    auto* side = new QWidget(this);
+    side->setLayout(right);
+    side->setMaximumWidth(380);
+    row->addWidget(side, 2);
 
     connect(treeView_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
         ShowNodeProperties();
@@ -264,7 +267,7 @@ void ItemTreePage::BuildToolBar() {
     auto add = [&](QToolButton*& button, const char* name, std::u16string_view text,
                    std::u16string_view hint, int icon, void (ItemTreePage::*handler)()) {
         button = MakeNavButton(toolBar_, name, text);
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         button->setIcon(icons.Icon(icon));
         SetHint(button, hint);
         toolBar_->addWidget(button);
@@ -298,7 +301,7 @@ void ItemTreePage::BuildToolBar() {
     toolBar_->addSeparator();
     helpButton_ = MakeNavButton(toolBar_, "ToolButton41", u"ヘルプ");
     helpButton_->setIcon(icons.Icon(47));
-    helpButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    helpButton_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     SetHint(helpButton_, u"オンラインヘルプを表示します。");
     SetTagOf(helpButton_, kHelpTopic);
     toolBar_->addWidget(helpButton_);
