@@ -420,6 +420,26 @@ TEST_F(ItemTreePageTest, LeavingRebuildsTheCategoriesOtherPagesShow) {
     book->RemoveListener(&listener);
 }
 
+TEST_F(ItemTreePageTest, TreeFileHeldByAnotherIsNotWritten) {
+    page->Leave();
+    page->SetBook(nullptr);
+    book->Close();
+    // another run holds the file for writing: this book's tree only reads it
+    Tree other;
+    ASSERT_TRUE(other.Load(MString(dir.File(kItemFile)), false));
+    book = std::make_unique<dzCARGO>();
+    ASSERT_EQ(book->Open(MString(path)), 1);
+    ASSERT_TRUE(book->LoadBook());
+    ASSERT_TRUE(book->ItemTree().HeldFileReadOnly());
+    page->SetBook(book.get());
+    page->Enter();
+    EXPECT_FALSE(test::Control<QToolButton>(*page, "SpBtnSaveTreeFile")->isEnabled());
+    EXPECT_TRUE(
+        test::Control<QLabel>(*page, "TreeNameLabel")
+            ->text()
+            .contains(QStringLiteral("※書込禁止(他のユーザーが使用中のため更新できません)")));
+}
+
 TEST_F(ItemTreePageTest, ChoosingTheTreeFile) {
     std::deque<std::optional<std::u16string>> answers;
     const FileDialogPresenter previous =
