@@ -400,6 +400,33 @@ TEST_F(ItemTreePageTest, DropsRefusedWhileDragging) {
     EXPECT_EQ(groceries->Parent()->id, kFood);
 }
 
+TEST_F(ItemTreePageTest, WindowCommandsAndChangesFromElsewhere) {
+    TNode* added = AddBelow(kFood, QStringLiteral("試し"));
+    const std::int32_t id = added->id;
+    EditCommandState state = page->EditState();
+    EXPECT_TRUE(state.remove);
+    EXPECT_TRUE(state.moveUp);
+    EXPECT_FALSE(state.moveDown);
+    page->MoveUpCommand();
+    EXPECT_EQ(added->NextSibling()->id, 40001211);
+    EXPECT_TRUE(page->EditState().moveDown);
+    page->RemoveCommand();
+    EXPECT_EQ(Node(id), nullptr);
+    EXPECT_FALSE(page->EditState().remove); // a default item is chosen now
+
+    // an item made by another part of the program while the page is shown
+    TNode* other = nullptr;
+    {
+        const dzCARGO::ChangeScope scope(*book);
+        other = book->ItemTree().AddNewChild(Node(kDaily), u"他から");
+        book->StoreItemRecord(other);
+        book->PendingChange().itemsChanged = true;
+    }
+    const QModelIndex shown = Model().IndexOf(other);
+    ASSERT_TRUE(shown.isValid());
+    EXPECT_EQ(Model().NodeAt(Model().index(shown.row(), 0, Model().IndexOf(Node(kDaily)))), other);
+}
+
 TEST_F(ItemTreePageTest, LeavingRebuildsTheCategoriesOtherPagesShow) {
     const auto shown = [&](std::int32_t id) {
         const std::vector<TNode*>& list = book->Categories();

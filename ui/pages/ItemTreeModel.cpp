@@ -338,6 +338,21 @@ bool ItemTreeModel::dropMimeData(const QMimeData* data, Qt::DropAction action, i
 
 // ---------------------------------------------------------------- changes
 
+// One edit of the model's own, as one change of the book: the notice it
+// sends at its end comes while the edit still counts.
+class ItemTreeModel::EditScope {
+public:
+    explicit EditScope(ItemTreeModel& model) : depth_(model.editDepth_), scope_(*model.book_) {}
+
+private:
+    struct Depth {
+        explicit Depth(int& depth) : depth(++depth) {}
+        ~Depth() { --depth; }
+        int& depth;
+    } depth_;
+    dzCARGO::ChangeScope scope_;
+};
+
 void ItemTreeModel::MarkEdited() {
     edited_ = true;
     if (tree_ != nullptr)
@@ -412,7 +427,7 @@ TNode* ItemTreeModel::AddAfter(TNode* node) {
     if (book_ == nullptr || node == nullptr || IsProtected(*node) || IsProvisional(*node) ||
         node->Parent() == nullptr)
         return nullptr;
-    const dzCARGO::ChangeScope scope(*book_);
+    const EditScope scope(*this);
     const int row = RowOf(node) + 1;
     beginInsertRows(ParentIndex(node), row, row);
     TNode* added = tree_->InsertNewAfter(node, kNewItemName);
@@ -433,7 +448,7 @@ TNode* ItemTreeModel::AddChild(TNode* node) {
         Tell(kNoDeeperChild);
         return nullptr;
     }
-    const dzCARGO::ChangeScope scope(*book_);
+    const EditScope scope(*this);
     const int row = static_cast<int>(Children(node).size());
     beginInsertRows(IndexOf(node), row, row);
     TNode* added = tree_->AddNewChild(node, kNewItemName);
@@ -461,7 +476,7 @@ bool ItemTreeModel::Delete(TNode* node) {
         Tell(kDeleteLocked);
         return false;
     }
-    const dzCARGO::ChangeScope scope(*book_);
+    const EditScope scope(*this);
     if (book_->UpdateItemUsage(node, true)) {
         NotifyChanged(node);
         Tell(kDeleteInUse);
@@ -479,7 +494,7 @@ bool ItemTreeModel::Delete(TNode* node) {
 bool ItemTreeModel::MoveUp(TNode* node) {
     if (book_ == nullptr || node == nullptr || IsProtected(*node) || node->PrevSibling() == nullptr)
         return false;
-    const dzCARGO::ChangeScope scope(*book_);
+    const EditScope scope(*this);
     TNode* oldNext = node->NextSibling();
     if (!Restructure([&] { return tree_->MoveUp(node); }))
         return false;
@@ -492,7 +507,7 @@ bool ItemTreeModel::MoveUp(TNode* node) {
 bool ItemTreeModel::MoveDown(TNode* node) {
     if (book_ == nullptr || node == nullptr || IsProtected(*node) || node->NextSibling() == nullptr)
         return false;
-    const dzCARGO::ChangeScope scope(*book_);
+    const EditScope scope(*this);
     TNode* oldNext = node->NextSibling();
     if (!Restructure([&] { return tree_->MoveDown(node); }))
         return false;
@@ -507,7 +522,7 @@ bool ItemTreeModel::Outdent(TNode* node) {
     if (book_ == nullptr || node == nullptr || IsProtected(*node) || node->depth < 4 ||
         node->Parent() == nullptr || IsProtected(*node->Parent()))
         return false;
-    const dzCARGO::ChangeScope scope(*book_);
+    const EditScope scope(*this);
     TNode* oldParent = node->Parent();
     TNode* oldNext = node->NextSibling();
     if (!Restructure([&] { return tree_->Outdent(node); }))
@@ -524,7 +539,7 @@ bool ItemTreeModel::Indent(TNode* node) {
     if (book_ == nullptr || node == nullptr || IsProtected(*node) || node->depth < 3 ||
         node->PrevSibling() == nullptr)
         return false;
-    const dzCARGO::ChangeScope scope(*book_);
+    const EditScope scope(*this);
     TNode* oldNext = node->NextSibling();
     if (!Restructure([&] { return tree_->Indent(node); })) {
         Tell(kIndentRefused);
@@ -540,7 +555,7 @@ bool ItemTreeModel::Indent(TNode* node) {
 bool ItemTreeModel::ToggleHidden(TNode* node) {
     if (book_ == nullptr || node == nullptr || IsProtected(*node) || IsProvisional(*node))
         return false;
-    const dzCARGO::ChangeScope scope(*book_);
+    const EditScope scope(*this);
     if ((node->state & NodeState::kHidden) != 0) {
         node->Unhide();
     } else if (!node->IsInUse()) {
@@ -557,6 +572,7 @@ bool ItemTreeModel::ToggleHidden(TNode* node) {
 void ItemTreeModel::Rename(TNode* node, std::u16string_view name) {
     if (book_ == nullptr || node == nullptr || name.empty())
         return;
+    const EditScope scope(*this);
     book_->RenameItem(node, name);
     NotifyChanged(node);
     MarkEdited();
@@ -565,7 +581,7 @@ void ItemTreeModel::Rename(TNode* node, std::u16string_view name) {
 void ItemTreeModel::SetLock(TNode* node, bool on) {
     if (book_ == nullptr || node == nullptr)
         return;
-    const dzCARGO::ChangeScope scope(*book_);
+    const EditScope scope(*this);
     node->SetLock(on);
     if (node->IsPrivate())
         book_->UpdateItemRecord(node);
@@ -576,7 +592,7 @@ void ItemTreeModel::SetLock(TNode* node, bool on) {
 bool ItemTreeModel::Reassign(TNode* to, TNode* from) {
     if (book_ == nullptr || to == nullptr || from == nullptr)
         return false;
-    const dzCARGO::ChangeScope scope(*book_);
+    const EditScope scope(*this);
     if (!book_->ReassignItem(to, from, true))
         return false;
     MarkEdited();
@@ -599,7 +615,7 @@ bool ItemTreeModel::Drop(TNode* target, TNode* dragged, ItemDrop drop) {
              u"ドレヴモリン");
         return false;
     }
-    const dzCARGO::ChangeScope scope(*book_);
+    const EditScope scope(*this);
     if (IsProvisional(*dragged) && dragged->usage == 0)
         dragged->UnmarkUsed();
     TNode* oldParent = dragged->Parent();

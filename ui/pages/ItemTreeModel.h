@@ -76,6 +76,8 @@ public:
     bool Drop(TNode* target, TNode* dragged, ItemDrop drop);
     // Whether the tree or the book's items changed since the last call.
     bool TakeEdited();
+    // Whether one of the edits above is under way (its book notice is no news).
+    bool Editing() const { return editDepth_ > 0; }
 
     // --- QAbstractItemModel ---
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
@@ -98,6 +100,7 @@ signals:
     void nodeMoved(TNode* node);
 
 private:
+    class EditScope;
     const std::vector<TNode*>& Children(const TNode* parent) const;
     int RowOf(const TNode* node) const;
     QModelIndex ParentIndex(const TNode* node) const;
@@ -118,6 +121,7 @@ private:
     Tree* tree_ = nullptr;
     const TNode* dropTarget_ = nullptr;
     bool edited_ = false;
+    int editDepth_ = 0;
     mutable std::unordered_map<const TNode*, std::vector<TNode*>> children_;
     mutable std::unordered_map<const TNode*, int> rows_;
     mutable std::map<std::pair<int, int>, QPixmap> decorations_;

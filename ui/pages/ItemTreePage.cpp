@@ -256,10 +256,13 @@ ItemTreePage::ItemTreePage(QWidget* parent) : Page(parent), model_(new ItemTreeM
     connect(model_, &ItemTreeModel::nodeMoved, this, [this](TNode* node) {
         SelectNode(node);
         ShowNodeProperties();
+        emit commandsChanged();
     });
 }
 
-ItemTreePage::~ItemTreePage() = default;
+ItemTreePage::~ItemTreePage() {
+    SetBook(nullptr);
+}
 
 void ItemTreePage::BuildToolBar() {
     toolBar_ = Named(new QToolBar(this), "ItemToolBar");
@@ -409,9 +412,31 @@ void ItemTreePage::ApplyAppearance(const ColorScheme& c, const QFont& f) {
 // ---------------------------------------------------------------- the book
 
 void ItemTreePage::SetBook(dzCARGO* book) {
+    if (Book() != nullptr)
+        Book()->RemoveListener(this);
     Page::SetBook(book);
+    if (book != nullptr)
+        book->AddListener(this);
     model_->Clear();
     ShowNodeProperties();
+}
+
+void ItemTreePage::BookChanged(const BookChange& change) {
+    // The model's nodes may be gone when the items changed from elsewhere.
+    if (model_->rowCount() == 0 || model_->Editing())
+        return;
+    if (!change.everything && !change.itemsChanged)
+        return;
+    const TNode* selected = SelectedNode();
+    const std::int32_t id = selected != nullptr ? selected->id : 0;
+    RefreshItemTreePage();
+    if (const TNode* again = id != 0 ? Book()->ItemTree().FindById(id) : nullptr)
+        SelectNode(again);
+}
+
+void ItemTreePage::BookGone() {
+    model_->Clear();
+    Page::SetBook(nullptr);
 }
 
 void ItemTreePage::Enter() {
@@ -419,8 +444,8 @@ void ItemTreePage::Enter() {
 }
 
 void ItemTreePage::Leave() {
-    PublishTreeChanges();
     model_->Clear();
+    PublishTreeChanges();
 }
 
 void ItemTreePage::PublishTreeChanges() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/records/BookChanges.h"
 #include "ui/pages/Page.h"
 
 class QCheckBox;
@@ -21,14 +22,17 @@ class TNode;
 // The item-name tree page: the book's tree of item names over a model, the
 // tool buttons that add, delete, move, re-level and hide items, dragging,
 // the chosen item's name and lock, and which tree file the book uses.
-// Leaving the page rebuilds the category list the other pages show.
-class ItemTreePage : public Page {
+// Leaving the page rebuilds the category list the other pages show; a change
+// of the items from elsewhere while it is shown shows the tree again.
+class ItemTreePage : public Page, private BookListener {
     Q_OBJECT
 public:
     explicit ItemTreePage(QWidget* parent = nullptr);
     ~ItemTreePage() override;
 
     void SetBook(dzCARGO* book) override;
+    void BookChanged(const BookChange& change) override;
+    void BookGone() override;
     void Enter() override;
     void Leave() override;
     void ApplyAppearance(const ColorScheme& scheme, const QFont& font) override;
