@@ -83,7 +83,6 @@ public:
         setAutoScrollMargin(14);
         // a drag resting over a closed item opens it
         setAutoExpandDelay(1000);
-        connect(this, &QTreeView::collapsed, this, [this] { collapsedSince_ = true; });
     }
 
     // Where on its row the point lies: its state icon, its picture, or elsewhere.
@@ -136,11 +135,10 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override {
-        if (std::exchange(collapsedSince_, false))
-            return;
         const QPoint pos = event->position().toPoint();
         const QModelIndex at = indexAt(pos);
-        if (!at.isValid()) {
+        // A press on the open/close mark only opens or closes the item.
+        if (!at.isValid() || pos.x() < visualRect(at).left()) {
             QTreeView::mousePressEvent(event);
             return;
         }
@@ -217,7 +215,6 @@ private:
     ItemTreePage& page_;
     bool underMode_ = false;
     bool reassignMode_ = false;
-    bool collapsedSince_ = false;
 };
 
 // ---------------------------------------------------------------- building
