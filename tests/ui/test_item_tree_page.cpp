@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -445,6 +446,22 @@ TEST_F(ItemTreePageTest, LeavingRebuildsTheCategoriesOtherPagesShow) {
     EXPECT_FALSE(shown(kDaily));
     EXPECT_GE(listener.itemNotices, 1);
     book->RemoveListener(&listener);
+}
+
+TEST_F(ItemTreePageTest, TreeFileThatCannotBeWrittenIsToldAndTheTreeKept) {
+    ASSERT_TRUE(DropOn(Node(kBread), Node(40001301), ItemDrop::After));
+    // the save's temporary file cannot be made
+    const std::filesystem::path blocker =
+        std::filesystem::path(dir.File(kItemFile)).concat(".saving");
+    std::filesystem::create_directory(blocker);
+    responder.Expect(MessageAnswer::Ok, u"品名ファイルを保存できませんでした。");
+    Click("SpBtnSaveTreeFile");
+    EXPECT_EQ(Node(kBread)->Parent()->id, kDaily);
+    EXPECT_EQ(ReadTreeFile()->FindById(kBread)->Parent()->id, kFood);
+
+    std::filesystem::remove(blocker);
+    Click("SpBtnSaveTreeFile");
+    EXPECT_EQ(ReadTreeFile()->FindById(kBread)->Parent()->id, kDaily);
 }
 
 TEST_F(ItemTreePageTest, TreeFileHeldByAnotherIsNotWritten) {
