@@ -51,14 +51,6 @@ constexpr char16_t kReadOnlyNote[] = u"\n\n　※書込禁止(他のユーザー
 constexpr char16_t kFileCleared[] =
     u"品名ファイル指定を解除しました。\n\nファイル指定解除は次回から有効になります。";
 
-// A hint "short|long": the short part as the tool tip, the long one for the status bar.
-void SetHint(QWidget* control, std::u16string_view hint) {
-    const QString text = QText(hint);
-    const qsizetype bar = text.indexOf(u'|');
-    control->setToolTip(bar < 0 ? text : text.left(bar));
-    control->setStatusTip(bar < 0 ? text : text.mid(bar + 1));
-}
-
 bool IsProtectedNode(const TNode& node) {
     return (node.flagsA & NodeFlagA::kProtected) != 0;
 }
