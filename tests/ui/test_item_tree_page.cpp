@@ -401,6 +401,56 @@ TEST_F(ItemTreePageTest, DropsRefusedWhileDragging) {
     EXPECT_EQ(groceries->Parent()->id, kFood);
 }
 
+TEST_F(ItemTreePageTest, ItemAddedAfterTheChosenOneInItsGroup) {
+    Select(Node(kGroceries));
+    Click("ToolButton31");
+    TNode* added = page->SelectedNode();
+    ASSERT_NE(added, Node(kGroceries));
+    EXPECT_EQ(added->PrevSibling()->id, kGroceries);
+    EXPECT_EQ(added->NextSibling()->id, kBread);
+    EXPECT_EQ(added->Text().Str(), u"新しい品名");
+    EXPECT_TRUE(added->IsPrivate());
+    EXPECT_TRUE(test::Control<QLineEdit>(*page, "EditNodeName")->hasFocus());
+    // nothing is added beside a system item
+    Select(Node(kExpense));
+    const TNode* next = Node(kExpense)->NextSibling();
+    const TNode* first = Node(kExpense)->FirstChild();
+    Click("ToolButton31");
+    Click("ToolButton32");
+    EXPECT_EQ(page->SelectedNode(), Node(kExpense));
+    EXPECT_EQ(Node(kExpense)->NextSibling(), next);
+    EXPECT_EQ(Node(kExpense)->FirstChild(), first);
+    EXPECT_NE(Node(kExpense)->LastChild()->Text().Str(), u"新しい品名");
+}
+
+TEST_F(ItemTreePageTest, PicturesFollowTheItem) {
+    TNode* added = AddBelow(kFood, QStringLiteral("親"));
+    Select(added);
+    Click("ToolButton32");
+    TNode* child = page->SelectedNode();
+    Select(Node(kDaily));
+    Click("ToolButton39");
+    struct Case {
+        const char* what;
+        const TNode* node;
+        int image;
+        int stateIcon;
+    };
+    const Case cases[] = {
+        {"the top", book->ItemTree().FirstTopNode(), 10, 0},
+        {"a category", Node(kFood), 10, 8},
+        {"a default item", Node(kGroceries), 11, 8},
+        {"a user item with a child", added, 14, 8},
+        {"a user item", child, 13, 8},
+        {"a hidden category", Node(kDaily), 10, 7},
+        {"below a hidden category", Node(40001301), 11, 9},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ItemImageIndex(*c.node), c.image) << c.what;
+        EXPECT_EQ(ItemStateIcon(*c.node), c.stateIcon) << c.what;
+    }
+}
+
 TEST_F(ItemTreePageTest, WindowCommandsAndChangesFromElsewhere) {
     TNode* added = AddBelow(kFood, QStringLiteral("試し"));
     const std::int32_t id = added->id;
