@@ -31,6 +31,7 @@ class EntryPage;
 class FileCommands;
 class Grid;
 class ItemTreePage;
+class NoticeCheck;
 class Page;
 class SettingsPage;
 class ShoppingPage;
@@ -134,6 +135,8 @@ public:
     Grid* ActiveGrid() const;
     // The edit commands on the shown page's grid.
     EditCommands& Edits() const { return *editCommands_; }
+    // The maker's notice: its check and the daily page's notice line.
+    NoticeCheck& Notices() const { return *notices_; }
     // The font-size button marked current; null before the first appearance.
     QToolButton* MarkedSizeButton() const { return markedSizeButton_; }
     // The window's own colours, fonts and, with `view`, the book's view
@@ -290,6 +293,7 @@ private:
     std::unique_ptr<FileCommands> fileCommands_;
     std::unique_ptr<PrintCommands> printCommands_;
     std::unique_ptr<StatementImportCommand> importCommand_;
+    NoticeCheck* notices_ = nullptr;
     std::deque<std::u16string> handOvers_;
     // Hand-overs that came while another modal window was open, and the
     // timer that looks for it to close.
