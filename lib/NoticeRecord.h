@@ -24,9 +24,9 @@ inline constexpr PackedDate kNoticeDate = PackDate(2011, 11, 11);
 inline constexpr std::uint32_t kNoticeKeyDivisor = 1009;
 
 struct NoticeRecord {
-    int number = 0;       // bits 0-9 of the date word
-    std::u16string text;  // at most 40 units
-    std::u16string link;  // at most 30 units
+    int number = 0;      // bits 0-9 of the date word
+    std::u16string text; // at most 40 units
+    std::u16string link; // at most 30 units
 };
 
 // The key: the notice date's word divided by the divisor, then the date's

@@ -34,9 +34,8 @@ QSslConfiguration TlsFor(const HttpsGetOptions& options) {
 HttpsGet::HttpsGet(QObject* parent)
     : QObject(parent), network_(new QNetworkAccessManager(this)), timer_(new QTimer(this)) {
     timer_->setSingleShot(true);
-    connect(timer_, &QTimer::timeout, this, [this] {
-        Stop(HttpsGetResult::Outcome::TimedOut, u"サーバーから応答がありません。");
-    });
+    connect(timer_, &QTimer::timeout, this,
+            [this] { Stop(HttpsGetResult::Outcome::TimedOut, u"サーバーから応答がありません。"); });
 }
 
 HttpsGet::~HttpsGet() {

@@ -90,16 +90,13 @@ TEST_P(NoticeNumbers, DecideWhetherTheNoticeIsShown) {
     EXPECT_TRUE(DateEqual(stamp, day));
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, NoticeNumbers,
-                         ::testing::Values(NumberCase{0, 0, true, 0}, NumberCase{1, 0, false, 0},
-                                           NumberCase{150, 0, false, 0},
-                                           NumberCase{204, 0, false, 0},
-                                           NumberCase{205, 0, true, 0},
-                                           NumberCase{400, 401, true, 401},
-                                           NumberCase{401, 0, true, 401},
-                                           NumberCase{401, 401, false, 401},
-                                           NumberCase{402, 401, true, 402},
-                                           NumberCase{500, 700, false, 700}));
+INSTANTIATE_TEST_SUITE_P(
+    Rules, NoticeNumbers,
+    ::testing::Values(NumberCase{0, 0, true, 0}, NumberCase{1, 0, false, 0},
+                      NumberCase{150, 0, false, 0}, NumberCase{204, 0, false, 0},
+                      NumberCase{205, 0, true, 0}, NumberCase{400, 401, true, 401},
+                      NumberCase{401, 0, true, 401}, NumberCase{401, 401, false, 401},
+                      NumberCase{402, 401, true, 402}, NumberCase{500, 700, false, 700}));
 
 TEST(NoticeCheckDue, NeverCheckedOrAWeekOld) {
     const PackedDate today = PackDate(2024, 5, 8);
