@@ -1,5 +1,8 @@
 #include "print/MCanvas.h"
 
+#include "print/PrinterSetup.h"
+
+#include <QFont>
 #include <QFontMetrics>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -212,6 +215,16 @@ void MCanvas::WriteAt(int x, int y, const QString& text) {
         painter_->fillRect(QRect(x, y, metrics.horizontalAdvance(text), metrics.height()),
                            painter_->brush());
     painter_->drawText(QPoint(x, y + metrics.ascent()), text);
+}
+
+void MCanvas::AttachCanvas(QPainter* painter) {
+    painter_ = painter;
+    if (painter_ == nullptr)
+        return;
+    QFont font = painter_->font();
+    const std::u16string& name = CurrentReportFontName();
+    font.setFamilies({QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size()))});
+    painter_->setFont(font);
 }
 
 MCanvas& ReportCanvas() {
