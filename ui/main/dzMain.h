@@ -36,6 +36,7 @@ class Page;
 class SettingsPage;
 class ShoppingPage;
 class TablesPage;
+struct LayoutUnits;
 struct ViewSettings;
 class PrintCommands;
 class StatementImportCommand;
@@ -142,6 +143,8 @@ public:
     // The window's own colours, fonts and, with `view`, the book's view
     // switches (Appearance).
     void ApplyWindowAppearance(const ColorScheme& scheme, const ViewSettings* view);
+    // The tool bar's and the today button's glyphs at the layout units' sizes.
+    void SizeButtonGlyphs(const LayoutUnits& units);
     // The month view's menu check follows the book's setting.
     void SetMonthViewChecked(bool on);
     // The pages hidden while the book is being closed.
