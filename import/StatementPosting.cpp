@@ -185,7 +185,7 @@ PostingOutcome PostStatementRows(dzCARGO& book, M_TAG* account, std::vector<Stat
             std::for_each(rows.begin(), rows.end(), post);
     }
     if (outcome.posted > 0)
-        outcome.saved = book.SaveBook(false);
+        outcome.saved = book.SaveBook(false) && !book.ReferenceMode();
     return outcome;
 }
 

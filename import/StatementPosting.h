@@ -39,5 +39,8 @@ PostingOutcome PostStatementRows(dzCARGO& book, M_TAG* account, std::vector<Stat
 // The question asked before posting.
 std::u16string PostingQuestion(std::u16string_view sourceName, std::u16string_view accountName);
 constexpr std::u16string_view kPostedMessage = u"データを取り込みました。";
+// After a posting into a book opened for reference, which never reaches the disk.
+constexpr std::u16string_view kPostedNotWrittenMessage =
+    u"参照モードで開いているため、取り込んだデータはファイルに書き込まれていません。";
 
 } // namespace zl

@@ -1,5 +1,8 @@
 #include "print/MCanvas.h"
 
+#include "print/PrinterSetup.h"
+
+#include <QFont>
 #include <QFontMetrics>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -219,6 +222,16 @@ void MCanvas::WriteAt(int x, int y, const QString& text) {
 QColor ColorOfSetting(std::uint32_t value) {
     return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
                   static_cast<int>((value >> 16) & 0xFF));
+}
+
+void MCanvas::AttachCanvas(QPainter* painter) {
+    painter_ = painter;
+    if (painter_ == nullptr)
+        return;
+    QFont font = painter_->font();
+    const std::u16string& name = CurrentReportFontName();
+    font.setFamilies({QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size()))});
+    painter_->setFont(font);
 }
 
 MCanvas& ReportCanvas() {

@@ -44,9 +44,10 @@ constexpr int PenWidth(int style) {
 // corner where the left and top margins meet).
 class MCanvas : public GWindow {
 public:
-    // Binds the painter of the printer or the preview; null unbinds. The
+    // Binds the painter of the printer or the preview, setting its font to
+    // the report font (CurrentReportFontName) at its size; null unbinds. The
     // painter's device, when paged, is what NewPage advances.
-    void AttachCanvas(QPainter* painter) { painter_ = painter; }
+    void AttachCanvas(QPainter* painter);
     QPainter* Canvas() const { return painter_; }
 
     void MoveTo(int x, int y);

@@ -147,4 +147,9 @@ const MString& PrinterNameText() {
     return PrinterName();
 }
 
+std::u16string& CurrentReportFontName() {
+    static std::u16string name = kDefaultReportFont;
+    return name;
+}
+
 } // namespace zl

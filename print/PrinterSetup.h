@@ -48,4 +48,9 @@ QPrinter& CurrentPrinter();
 PrintLayout& CurrentPrintLayout();
 const MString& PrinterNameText();
 
+// The one font every report is set in, for the run: IPAGothic, which holds
+// Latin letters, kana and kanji alike, unless the print settings name another.
+inline constexpr char16_t kDefaultReportFont[] = u"IPAGothic";
+std::u16string& CurrentReportFontName();
+
 } // namespace zl

@@ -1,5 +1,9 @@
 #include "print/MCanvas.h"
 
+#include "print/PrinterSetup.h"
+
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 
@@ -43,6 +47,30 @@ TEST(CanvasPoints, PointsBecomePixelsAtTheResolutionAndNeverZero) {
         canvas.SetResolution(c.resolution);
         EXPECT_EQ(canvas.PointsToPixels(c.points), c.pixels) << c.points << "pt " << c.resolution;
     }
+}
+
+TEST(CanvasFont, ReportsAreSetInOneJapaneseFontUnlessTheSettingsNameAnother) {
+    QImage image(100, 100, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+    MCanvas canvas;
+    canvas.SetResolution(96);
+    canvas.AttachCanvas(&painter);
+    canvas.SetFontPixelHeight(20);
+    EXPECT_EQ(QFontInfo(painter.font()).family(), QStringLiteral("IPAGothic"));
+    // Letters, kana and kanji come from the one font: a full-width character
+    // is two half-width ones, so cells of either fit alike.
+    const QFontMetrics metrics = painter.fontMetrics();
+    EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("かな")),
+              metrics.horizontalAdvance(QStringLiteral("abcd")));
+    EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("漢")),
+              metrics.horizontalAdvance(QStringLiteral("12")));
+
+    CurrentReportFontName() = u"IPAPGothic";
+    canvas.AttachCanvas(&painter);
+    EXPECT_EQ(QFontInfo(painter.font()).family(), QStringLiteral("IPAPGothic"));
+    EXPECT_EQ(painter.font().pixelSize(), 20);
+    CurrentReportFontName() = kDefaultReportFont;
 }
 
 TEST_F(CanvasTest, MeasuringLeavesTheFontWritingRestoresIt) {

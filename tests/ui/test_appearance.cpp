@@ -7,11 +7,13 @@
 #include "ui/main/Startup.h"
 #include "ui/main/dzMain.h"
 #include "ui/widgets/Grid.h"
+#include "ui/widgets/ImageCollection.h"
 
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -121,6 +123,24 @@ TEST_F(AppearanceTest, FontSizeButtons) {
     EXPECT_FALSE(test::Control<QToolButton>(form, "SpBtnFon3")->font().bold());
     EXPECT_EQ(test::Control<QLabel>(form, "PnlListTitle")->font().pointSize(), 15);
     EXPECT_EQ(test::Control<QPushButton>(form, "BtnSum")->font().pointSize(), 10);
+}
+
+TEST_F(AppearanceTest, ButtonGlyphsFollowTheScreensLayoutUnits) {
+    struct Case {
+        double ratio;
+        QSize lamp;
+        int smallImages;
+    };
+    for (const Case c : {Case{1.0, {48, 24}, 16}, Case{1.5, {72, 36}, 24}}) {
+        SCOPED_TRACE(c.ratio);
+        ApplyLayoutUnits(form, LayoutUnitsForPixelRatio(c.ratio));
+        EXPECT_EQ(test::Control<QToolButton>(form, "BtnGoToday")->iconSize(), c.lamp);
+        EXPECT_EQ(test::Control<QToolBar>(form, "ToolBarMain")->iconSize(),
+                  QSize(c.smallImages, c.smallImages));
+        EXPECT_EQ(TImageForm::Instance().List(ImageListId::MainImgListMain16).Pixmap(10).width(),
+                  c.smallImages);
+    }
+    ApplyLayoutUnits(form, LayoutUnitsForPixelRatio(1.0));
 }
 
 TEST(AppearanceRules, DerivedSizesAndTables) {

@@ -1,9 +1,11 @@
 #include "import/ConversionRules.h"
+#include "import/StatementPosting.h"
 #include "lib/Tree.h"
 #include "platform/Clock.h"
 #include "store/book/dzCargo.h"
 #include "store/format/RecordKind.h"
 #include "store/records/BodyAccess.h"
+#include "tests/store/DiskFixtures.h"
 #include "tests/store/MasterTree.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/FindControl.h"
@@ -214,6 +216,76 @@ TEST_F(NetBankTest, ACsvOfAnUnknownInstitutionAsksForItsType) {
     // Choosing the type reads the file.
     Choose(test::Control<QComboBox>(form, "CmbType"), QStringLiteral("三菱UFJ銀行(CSV形式)"));
     EXPECT_EQ(form.Rows().rowCount(), 2);
+}
+
+TEST_F(NetBankTest, ACsvAskingForItsTypeAfterAGoodReadIsReadOnceTheTypeIsChosen) {
+    TNetBankForm form(*book);
+    form.SetMode(TNetBankForm::kStatementFile);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.WMImportFile(QText(StatementFixture("card.ofx")));
+    ASSERT_EQ(form.Rows().rowCount(), 2);
+    ASSERT_TRUE(test::Control<QPushButton>(form, "ImportBtn0")->isEnabled());
+
+    responder.Expect(MessageAnswer::Ok, u"金融機関が不明です");
+    form.WMImportFile(QText(StatementFixture("mufg.csv")));
+    test::Control<QComboBox>(form, "CmbType")->hidePopup();
+    // The card's rows are gone: nothing of the earlier file can be posted.
+    EXPECT_TRUE(form.Rows().Empty());
+    EXPECT_FALSE(test::Control<QPushButton>(form, "ImportBtn0")->isEnabled());
+    EXPECT_FALSE(test::Control<QPushButton>(form, "ImportBtn1")->isEnabled());
+    Choose(test::Control<QComboBox>(form, "CmbType"), QStringLiteral("三菱UFJ銀行(CSV形式)"));
+    ASSERT_EQ(form.Rows().rowCount(), 2);
+    EXPECT_EQ(Cell(form, 1, ImportRowsModel::kDescription), QStringLiteral("ｽｰﾊﾟｰ"));
+    EXPECT_TRUE(test::Control<QPushButton>(form, "ImportBtn0")->isEnabled());
+}
+
+TEST_F(NetBankTest, AFileOfFaultyRowsOnlyIsRefusedNamingEveryFaultyLine) {
+    const std::u16string path = dir.File(u"faulty.csv");
+    ASSERT_TRUE(test::WriteFileBytes(path,
+                                     "日付,摘要,摘要内容,支払い金額,預かり金額,差引残高,メモ\r\n"
+                                     "2024/2/30,カード,ｽｰﾊﾟｰ,3456,,1246544,\r\n"
+                                     "2024/13/1,カード,ｽｰﾊﾟｰ,100,,1246444,\r\n"));
+    TNetBankForm form(*book);
+    form.SetMode(TNetBankForm::kStatementFile);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    Choose(test::Control<QComboBox>(form, "CmbType"), QStringLiteral("三菱UFJ銀行(CSV形式)"));
+    responder.Expect(MessageAnswer::Ok, u"2行目: 日付「2024/2/30」を読めません\n"
+                                        u"3行目: 日付「2024/13/1」を読めません");
+    chosenFile = path;
+    Click(test::Control<QPushButton>(form, "BtnImport"));
+    EXPECT_EQ(responder.Pending(), 0u);
+    EXPECT_FALSE(test::Control<QPushButton>(form, "ImportBtn0")->isEnabled());
+}
+
+TEST_F(NetBankTest, APostingIntoABookOpenForReferenceSaysNothingWasWritten) {
+    const std::u16string path = dir.File(u"book.dvb");
+    book->Close();
+    test::LockedFolder locked(dir.Path());
+    if (!locked.Locked())
+        GTEST_SKIP() << "the folder cannot be locked here";
+    responder.Expect(MessageAnswer::Ok, u"参照モード");
+    ASSERT_EQ(book->Open(MString(path)), 1);
+    ASSERT_TRUE(book->ReferenceMode());
+    ASSERT_NE(book->LoadItemFile(u"dv品名ファイル.dvf"), CARGO::kNoItemFileLoaded);
+    ASSERT_TRUE(book->LoadBook());
+    bank = book->Accounts()[1];
+    const std::string before = test::ReadFileBytes(path);
+
+    TNetBankForm form(*book);
+    form.SetMode(TNetBankForm::kStatementFile);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ReadBankCsv(form);
+    ASSERT_EQ(form.Rows().rowCount(), 2);
+    responder.Expect(MessageAnswer::Yes, u"口座に取り込みます")
+        .Expect(MessageAnswer::Ok, std::u16string(kPostedNotWrittenMessage));
+    Click(test::Control<QPushButton>(form, "ImportBtn0"));
+    EXPECT_EQ(responder.Pending(), 0u);
+    for (const platform::MessageRequest& asked : responder.Asked())
+        EXPECT_NE(asked.text, kPostedMessage);
+    EXPECT_EQ(test::ReadFileBytes(path), before);
 }
 
 TEST_F(NetBankTest, TheRuleListShowsFlipsAndReordersTheRules) {

@@ -12,12 +12,14 @@
 #include "tests/support/TestSupport.h"
 #include "tests/ui/FindControl.h"
 #include "tools/BookMaker.h"
+#include "ui/pages/LedgerModel.h"
 #include "ui/pages/SummaryGrid.h"
 #include "ui/pages/TablesPage.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -181,6 +183,44 @@ TEST_F(TablesPageTest, AccountLedgerShowsTheMonthWithRunningBalances) {
     EXPECT_EQ(test::Control<QLabel>(*page, "PnlTotal")->text(),
               QStringLiteral("　　　入金合計：310,000　　出金合計：1,200　　差額：+308,800"));
     EXPECT_EQ(Grid()->model()->headerData(6, Qt::Horizontal).toString(), QStringLiteral("残高"));
+}
+
+// Pixels of a cell of the list painted in about the colour (text is smoothed).
+int PixelsOf(const QImage& shot, const QRect& cell, const QColor& color) {
+    int n = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x) {
+            const QColor p = shot.pixelColor(x, y);
+            n += std::abs(p.red() - color.red()) + std::abs(p.green() - color.green()) +
+                             std::abs(p.blue() - color.blue()) <
+                         30
+                     ? 1
+                     : 0;
+        }
+    return n;
+}
+
+TEST_F(TablesPageTest, ASelectedRowTakesTheSchemesSelectionColours) {
+    const ColorScheme& scheme = FixedColorScheme(0);
+    book->GetViewSettings().colorScheme = 0;
+    page->ApplyAppearance(scheme, page->font());
+    auto* model = static_cast<LedgerModel*>(Grid()->model());
+    model->EntryAt(0)->SetFlag(kTagEstimate, true);
+    const QColor selectedBack = ColorFromTColor(scheme[kSchemeSelectedBack]);
+    struct Case {
+        int row;
+        TColor text;
+    };
+    // A plain entry in the scheme's selected text, an estimate in its own colour.
+    for (const Case c : {Case{1, scheme[kSchemeSelectedText]}, Case{0, 0x7201B9}}) {
+        SCOPED_TRACE(c.row);
+        Grid()->setCurrentIndex(model->index(c.row, 0));
+        const QImage shot = Grid()->viewport()->grab().toImage();
+        const QRect memo = Grid()->visualRect(model->index(c.row, 8));
+        EXPECT_EQ(shot.pixelColor(memo.left() + 3, memo.center().y()), selectedBack);
+        EXPECT_GT(
+            PixelsOf(shot, Grid()->visualRect(model->index(c.row, 3)), ColorFromTColor(c.text)), 0);
+    }
 }
 
 TEST_F(TablesPageTest, TheBankShowsItsOwnPurchaseAndTheTransferOut) {

@@ -701,6 +701,8 @@ void TNetBankForm::LoadStatementFile() {
         if (*card) {
             BtnModeClick(kElectronicMoney, true);
         } else if (ChosenInstitution() == nullptr) {
+            // The earlier file's rows go, so that choosing the type reads this one.
+            ForgetRead();
             BtnModeClick(kStatementFile, false);
             ShowMessageBox(kChooseCsvTypeMessage, nullptr, kMessageInfo);
             typeCombo_->setFocus();
@@ -732,12 +734,30 @@ void TNetBankForm::ReadStatement() {
         statementInfo_ = *read.info;
     newestFirst_ = read.newestFirst;
     PrepareStatementRows(book_, ChosenAccount(), read.rows);
+    // The refusal lists the faulty rows, before the grid takes them.
+    const std::u16string refusal = ReadRefusal(read);
     rowsModel_->SetRows(std::move(read.rows));
-    ShowReadOutcome(read);
+    ShowReadOutcome(refusal);
     checkImportButton_->setEnabled(false);
 }
 
-void TNetBankForm::ShowReadOutcome(const StatementRead& read) {
+void TNetBankForm::ForgetRead() {
+    rowsModel_->SetRows({});
+    importButton0_->setEnabled(false);
+    importButton1_->setEnabled(false);
+}
+
+std::u16string TNetBankForm::ReadRefusal(const StatementRead& read) {
+    if (read.result == StatementError::kNone)
+        return {};
+    std::u16string message = StatementFaultMessage(read.result, read.errorPlace);
+    const std::u16string faults = StatementFaultList(read);
+    if (!faults.empty())
+        message += u"\n\n" + faults;
+    return message;
+}
+
+void TNetBankForm::ShowReadOutcome(const std::u16string& refusal) {
     const QString prefix = QStringLiteral("  取込ファイル: ");
     const QFontMetrics metrics(fileLabel_->font());
     QString label =
@@ -747,13 +767,9 @@ void TNetBankForm::ShowReadOutcome(const StatementRead& read) {
     if (ChosenInstitution() == nullptr)
         label += QStringLiteral("\n") + QText(statementInfo_);
     fileLabel_->setText(label);
-    const bool sound = read.result == StatementError::kNone;
+    const bool sound = refusal.empty();
     if (!sound) {
-        std::u16string message = StatementFaultMessage(read.result, read.errorPlace);
-        const std::u16string faults = StatementFaultList(read);
-        if (!faults.empty())
-            message += u"\n\n" + faults;
-        ShowMessageBox(message, kCaption, kMessageInfo);
+        ShowMessageBox(refusal, kCaption, kMessageInfo);
     } else {
         idle_ = false;
         sourceName_ = SourceName();
@@ -832,7 +848,9 @@ void TNetBankForm::ImportBtn0Click() {
     importOnStart_ = 0;
     closeButton_->setText(QStringLiteral("閉じる"));
     // A failed save has been told by the book; success is told only when true.
-    if (outcome.saved)
+    if (book_.ReferenceMode())
+        ShowMessageBox(kPostedNotWrittenMessage, kCaption, kMessageInfo);
+    else if (outcome.saved)
         ShowMessageBox(kPostedMessage, kCaption, kMessageInfo);
 }
 

@@ -120,7 +120,11 @@ private:
     void BtnEMoneyRelease(int program);
     void LoadStatementFile();
     void ReadStatement();
-    void ShowReadOutcome(const StatementRead& read);
+    // The read's refusal: its fault and every faulty row; empty for a sound read.
+    static std::u16string ReadRefusal(const StatementRead& read);
+    void ShowReadOutcome(const std::u16string& refusal);
+    // The review grid emptied and the posting buttons disabled.
+    void ForgetRead();
     void CheckImpClick();
     void MarkAll(bool marked);
     void CngGBtnClick();

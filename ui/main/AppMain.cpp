@@ -6,6 +6,7 @@
 #include "platform/ShutdownSignals.h"
 #include "platform/gui/SingleInstance.h"
 #include "store/book/dzCargo.h"
+#include "ui/main/NoticeCheck.h"
 #include "ui/main/Startup.h"
 #include "ui/main/dzMain.h"
 
@@ -124,8 +125,9 @@ int RunZemlark(const std::vector<std::u16string>& parameters) {
         window.ShowNoFileState();
         CenterWindow(window);
     }
-    // The notice check comes with its own command; nothing runs it yet.
     window.show();
+    // The maker's notice, at most once a week; the download runs in the loop.
+    window.Notices().CheckAtStartup();
     // A statement file of the command line is imported once the window is up.
     if (CurrentBook() != nullptr && state.ImportOnStart != 0)
         QMetaObject::invokeMethod(

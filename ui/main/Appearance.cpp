@@ -5,12 +5,14 @@
 #include "ui/dialogs/MCalender.h"
 #include "ui/main/dzMain.h"
 #include "ui/pages/Page.h"
+#include "ui/widgets/ImageCollection.h"
 
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
+#include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -60,7 +62,7 @@ void ApplyAppearance(TWTallvaneForm& form, int scheme) {
     ChooseColorScheme(scheme);
     const ColorScheme& current = CurrentColorScheme();
     const double ratio = form.screen() != nullptr ? form.screen()->devicePixelRatio() : 1.0;
-    SetLayoutUnits(LayoutUnitsForPixelRatio(ratio));
+    ApplyLayoutUnits(form, LayoutUnitsForPixelRatio(ratio));
     form.PnlFontSizeClick();
     dzCARGO* book = CurrentBook();
     form.ApplyWindowAppearance(current, book != nullptr ? &book->GetViewSettings() : nullptr);
@@ -71,6 +73,18 @@ void ApplyAppearance(TWTallvaneForm& form, int scheme) {
     picker.setFont(f);
     for (QWidget* w : form.findChildren<QWidget*>())
         w->update();
+}
+
+void ApplyLayoutUnits(TWTallvaneForm& form, const LayoutUnits& units) {
+    SetLayoutUnits(units);
+    TImageForm::FitToLayoutUnits(units);
+    form.SizeButtonGlyphs(units);
+}
+
+void TWTallvaneForm::SizeButtonGlyphs(const LayoutUnits& units) {
+    const int small = TImageForm::Instance().List(ImageListId::MainImgListMain16).size;
+    mainToolBar_->setIconSize(QSize(small, small));
+    goTodayButton_->setIconSize(TodayLampSize(units));
 }
 
 void TWTallvaneForm::ApplyWindowAppearance(const ColorScheme& scheme, const ViewSettings* view) {

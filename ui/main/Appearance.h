@@ -20,5 +20,8 @@ void InitColorSchemes(TWTallvaneForm& form);
 // Applies a colour scheme (outside 0..5: scheme 0), the fonts and sizes and,
 // with a book open, the view settings' switches.
 void ApplyAppearance(TWTallvaneForm& form, int scheme);
+// The screen's layout units: the grids' padding, the image lists and the
+// window's button glyphs follow them.
+void ApplyLayoutUnits(TWTallvaneForm& form, const LayoutUnits& units);
 
 } // namespace zl

@@ -93,6 +93,7 @@ bool LoadRegistrySettings(UserSettings& s) {
         if (!stamp)
             return false;
         s.UpdateStamp = static_cast<PackedDate>(*stamp);
+        s.UpdateStored = true;
     }
     return true;
 }
@@ -131,6 +132,7 @@ bool SaveUpdateDate(UserSettings& s, bool create) {
     const PackedDate noticeNumber = s.UpdateStamp & kNoticeNumberMask;
     s.UpdateStamp = (GetNow(false) & ~kNoticeNumberMask) | noticeNumber;
     Store::WriteInt(u"update", s.UpdateStamp);
+    s.UpdateStored = true;
     return Store::Sync();
 }
 

@@ -23,6 +23,8 @@ struct UserSettings {
     // Packed date of the last notice check; its low 10 bits hold the number
     // of the last notice shown.
     PackedDate UpdateStamp = 0;
+    // Whether "update" is stored: a notice check has ever succeeded.
+    bool UpdateStored = false;
     // Book paths, entry 0 the book opened last.
     std::vector<std::u16string> RecentFiles;
 };

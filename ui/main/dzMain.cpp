@@ -14,6 +14,7 @@
 #include "ui/main/EventCommands.h"
 #include "ui/main/FileCommands.h"
 #include "ui/main/ImportCommand.h"
+#include "ui/main/NoticeCheck.h"
 #include "ui/main/PrintCommands.h"
 #include "ui/main/RegistrySettings.h"
 #include "ui/main/Startup.h"
@@ -24,6 +25,7 @@
 #include "ui/pages/ChartPage.h"
 #include "ui/pages/DailyPage.h"
 #include "ui/pages/EntryPage.h"
+#include "ui/pages/InputPanel.h"
 #include "ui/pages/ItemTreePage.h"
 #include "ui/pages/ReceiptPage.h"
 #include "ui/pages/SettingsPage.h"
@@ -282,8 +284,20 @@ void TWTallvaneForm::ConnectCommands() {
     connect(printSettingsAction_, &QAction::triggered, this,
             [this] { printCommands_->ActionPrintSettingsExecute(); });
 
-    for (QAction* action :
-         {helpAction_, versionAction_, goWebSiteAction_, passwordAction_, exportCsvAction_}) {
+    InputPanel* noticeLine = entryPage_->Panel();
+    notices_ = new NoticeCheck(
+        Process().settings,
+        [noticeLine](const std::u16string& text, const std::u16string& link) {
+            noticeLine->ShowNotice(text, link);
+        },
+        this);
+    noticeLine->SetNoticeClickHook(
+        [this](const std::u16string& link) { notices_->NoticeClick(link); });
+    connect(checkUpdateAction_, &QAction::triggered, notices_,
+            &NoticeCheck::ActionCheckUpdateExecute);
+
+    for (QAction* action : {helpAction_, versionAction_, goWebSiteAction_, checkUpdateAction_,
+                            passwordAction_, exportCsvAction_}) {
         SetBuilt(action);
         action->setEnabled(true);
     }

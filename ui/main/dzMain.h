@@ -31,10 +31,12 @@ class EntryPage;
 class FileCommands;
 class Grid;
 class ItemTreePage;
+class NoticeCheck;
 class Page;
 class SettingsPage;
 class ShoppingPage;
 class TablesPage;
+struct LayoutUnits;
 struct ViewSettings;
 class PrintCommands;
 class StatementImportCommand;
@@ -134,11 +136,15 @@ public:
     Grid* ActiveGrid() const;
     // The edit commands on the shown page's grid.
     EditCommands& Edits() const { return *editCommands_; }
+    // The maker's notice: its check and the daily page's notice line.
+    NoticeCheck& Notices() const { return *notices_; }
     // The font-size button marked current; null before the first appearance.
     QToolButton* MarkedSizeButton() const { return markedSizeButton_; }
     // The window's own colours, fonts and, with `view`, the book's view
     // switches (Appearance).
     void ApplyWindowAppearance(const ColorScheme& scheme, const ViewSettings* view);
+    // The tool bar's and the today button's glyphs at the layout units' sizes.
+    void SizeButtonGlyphs(const LayoutUnits& units);
     // The month view's menu check follows the book's setting.
     void SetMonthViewChecked(bool on);
     // The pages hidden while the book is being closed.
@@ -290,6 +296,7 @@ private:
     std::unique_ptr<FileCommands> fileCommands_;
     std::unique_ptr<PrintCommands> printCommands_;
     std::unique_ptr<StatementImportCommand> importCommand_;
+    NoticeCheck* notices_ = nullptr;
     std::deque<std::u16string> handOvers_;
     // Hand-overs that came while another modal window was open, and the
     // timer that looks for it to close.

@@ -55,6 +55,8 @@ public:
     // The daily sub-page (the window follows its watch panel notice).
     DailyPage* Daily() const { return dailyPage_; }
     ReceiptPage* Receipt() const { return receiptPage_; }
+    // The input panel the two sub-pages share (the notice line is on it).
+    InputPanel* Panel() const { return inputPanel_; }
 
 signals:
     // The page asks the window to show another date.

@@ -97,7 +97,11 @@ InputPanel::InputPanel(QWidget* popupHost, QWidget* parent)
     grid->setColumnStretch(5, 2);
     grid->setColumnStretch(6, 2);
     outer->addWidget(fields_, 1);
-    noticeLabel_ = Named(new QLabel(this), "LblMes0");
+    noticeLabel_ = Named(new QLabel(QText(u"更新情報"), this), "LblMes0");
+    noticeLabel_->setCursor(Qt::PointingHandCursor);
+    noticeLabel_->setTextFormat(Qt::PlainText);
+    noticeLabel_->hide();
+    noticeLabel_->installEventFilter(this);
     outer->addWidget(noticeLabel_);
 
     memoHistory_ = Named(new QListWidget(popupHost), "LstMemoHistory");
@@ -527,7 +531,19 @@ void InputPanel::PickMemo(int row) {
 
 // ---------------------------------------------------------------- keys
 
+void InputPanel::ShowNotice(const std::u16string& text, const std::u16string& link) {
+    noticeLink_ = link;
+    noticeLabel_->setText(QText(text));
+    noticeLabel_->setToolTip(QText(link));
+    noticeLabel_->show();
+}
+
 bool InputPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == noticeLabel_ && event->type() == QEvent::MouseButtonRelease) {
+        if (onNoticeClick_)
+            onNoticeClick_(noticeLink_);
+        return true;
+    }
     if ((watched == moneyEdit_ || watched == valueEdit_) &&
         (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         CalculatorFieldFocus(static_cast<QLineEdit*>(watched), static_cast<QFocusEvent*>(event));

@@ -49,6 +49,12 @@ public:
         onReceiptLabels_ = std::move(hook);
     }
     void HidePopups();
+    // The maker's notice line: shown with its text, the link as its hint;
+    // a click tells the hook the link.
+    void ShowNotice(const std::u16string& text, const std::u16string& link);
+    void SetNoticeClickHook(std::function<void(const std::u16string&)> hook) {
+        onNoticeClick_ = std::move(hook);
+    }
     void ApplyAppearance(const ColorScheme& scheme, const QFont& font);
 
     void ResetInputPanel();
@@ -114,6 +120,8 @@ private:
     std::function<void(M_TAG*)> onDailyAdd_;
     std::function<void(M_TAG*)> onReceiptAdd_;
     std::function<void(std::int32_t, std::int32_t)> onReceiptLabels_;
+    std::function<void(const std::u16string&)> onNoticeClick_;
+    std::u16string noticeLink_;
     std::int32_t dailyAccount_ = 0;
     std::int32_t dailyShop_ = 0;
     std::int32_t receiptAccount_ = 0;

@@ -14,6 +14,13 @@ namespace {
 constexpr TColor kEstimateBackground = 0xD2A7FA;
 constexpr TColor kRedText = 0x0000FF;
 
+// The text of a selected estimated entry, by the book's colour scheme.
+TColor SelectedEstimateText(int scheme) {
+    if ((scheme & 0b101) != 0)
+        return 0xA650F5;
+    return scheme != 0 ? 0xD2A7FA : 0x7201B9;
+}
+
 } // namespace
 
 LedgerModel::LedgerModel(QObject* parent) : QAbstractTableModel(parent) {
@@ -47,8 +54,10 @@ void LedgerModel::Clear() {
 }
 
 void LedgerModel::SetColors(const ColorScheme& scheme) {
-    evenRow_ = ColorFromTColor(scheme[3]);
-    oddRow_ = ColorFromTColor(scheme[2]);
+    evenRow_ = ColorFromTColor(scheme[kSchemeEvenRow]);
+    oddRow_ = ColorFromTColor(scheme[kSchemeOddRow]);
+    selectedBack_ = ColorFromTColor(scheme[kSchemeSelectedBack]);
+    selectedText_ = ColorFromTColor(scheme[kSchemeSelectedText]);
 }
 
 M_TAG* LedgerModel::EntryAt(int row) const {
@@ -115,14 +124,28 @@ QVariant LedgerModel::Background(int row) const {
     return row % 2 == 0 ? oddRow_ : evenRow_;
 }
 
+bool LedgerModel::MovedDate(M_TAG* entry) const {
+    const std::optional<DvData> body = ReadEntryBody(entry);
+    return body && !DateEqual(body->date, static_cast<PackedDate>(entry->sortKey));
+}
+
 QVariant LedgerModel::Foreground(int row) const {
     M_TAG* entry = EntryAt(row);
-    if (entry == nullptr)
-        return {};
-    const std::optional<DvData> body = ReadEntryBody(entry);
-    if (body && !DateEqual(body->date, static_cast<PackedDate>(entry->sortKey)))
+    if (entry != nullptr && MovedDate(entry))
         return ColorFromTColor(kRedText);
     return {};
+}
+
+QColor LedgerModel::SelectedForeground(int row) const {
+    M_TAG* entry = EntryAt(row);
+    if (entry == nullptr)
+        return selectedText_;
+    if (MovedDate(entry))
+        return ColorFromTColor(kRedText);
+    if ((entry->flags & kTagEstimate) != 0)
+        return ColorFromTColor(
+            SelectedEstimateText(book_ != nullptr ? book_->GetViewSettings().colorScheme : 0));
+    return selectedText_;
 }
 
 QVariant LedgerModel::data(const QModelIndex& index, int role) const {
@@ -135,6 +158,10 @@ QVariant LedgerModel::data(const QModelIndex& index, int role) const {
         return Background(index.row());
     case Qt::ForegroundRole:
         return Foreground(index.row());
+    case kSelectedBackgroundRole:
+        return selectedBack_;
+    case kSelectedForegroundRole:
+        return SelectedForeground(index.row());
     case Qt::TextAlignmentRole: {
         const int c = index.column();
         if (c <= 2)
@@ -158,6 +185,20 @@ QVariant LedgerModel::headerData(int section, Qt::Orientation orientation, int r
     if (section < 0 || section >= kColumns)
         return {};
     return QString::fromUtf16(kCaptions[section]);
+}
+
+} // namespace zl
+
+namespace zl {
+
+void LedgerDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (!(option->state & QStyle::State_Selected))
+        return;
+    option->palette.setColor(QPalette::Highlight,
+                             index.data(LedgerModel::kSelectedBackgroundRole).value<QColor>());
+    option->palette.setColor(QPalette::HighlightedText,
+                             index.data(LedgerModel::kSelectedForegroundRole).value<QColor>());
 }
 
 } // namespace zl

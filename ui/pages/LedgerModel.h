@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QStyledItemDelegate>
 
 #include <cstdint>
 #include <string>
@@ -23,6 +24,9 @@ class LedgerModel : public QAbstractTableModel {
 public:
     static constexpr int kColumns = 9;
     static constexpr int kBalanceColumn = 6;
+    // The colours of a selected row, which the list's delegate paints with.
+    static constexpr int kSelectedBackgroundRole = Qt::UserRole + 1;
+    static constexpr int kSelectedForegroundRole = Qt::UserRole + 2;
 
     explicit LedgerModel(QObject* parent = nullptr);
 
@@ -48,6 +52,9 @@ private:
     QString Text(int row, int column) const;
     QVariant Background(int row) const;
     QVariant Foreground(int row) const;
+    QColor SelectedForeground(int row) const;
+    // Whether the entry's body date differs from the date it is listed under.
+    bool MovedDate(M_TAG* entry) const;
 
     dzCARGO* book_ = nullptr;
     std::vector<M_TAG*> rows_;
@@ -59,6 +66,18 @@ private:
     std::u16string dateCode_;
     QColor evenRow_;
     QColor oddRow_;
+    QColor selectedBack_;
+    QColor selectedText_;
+};
+
+// Paints the ledger list's selected rows in the colours its model gives
+// instead of the desktop's highlight.
+class LedgerDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };
 
 } // namespace zl

@@ -1,5 +1,7 @@
 #include "ui/widgets/ImageCollection.h"
 
+#include "ui/widgets/Styling.h"
+
 #include <QFont>
 #include <QIconEngine>
 #include <QPainter>
@@ -262,8 +264,18 @@ TImageForm::TImageForm() {
 }
 
 const TImageForm& TImageForm::Instance() {
-    static const TImageForm holder;
+    return Holder();
+}
+
+TImageForm& TImageForm::Holder() {
+    static TImageForm holder;
     return holder;
+}
+
+void TImageForm::FitToLayoutUnits(const LayoutUnits& units) {
+    constexpr int kSmallGlyphLimit = 18;
+    Holder().lists_[static_cast<std::size_t>(ImageListId::MainImgListMain16)].size =
+        units.glyphSize < kSmallGlyphLimit ? 16 : 24;
 }
 
 const std::vector<std::u16string_view>& TImageForm::Names(ImageCollectionId collection) const {

@@ -8,6 +8,8 @@
 
 namespace zl {
 
+struct LayoutUnits;
+
 // The three collections of named images every image list draws from.
 enum class ImageCollectionId { Main, Ctrl, Weather };
 
@@ -59,9 +61,13 @@ public:
     // The named image of a collection; a null icon for an unknown name.
     QIcon Image(ImageCollectionId collection, std::u16string_view name) const;
     const ImageList& List(ImageListId list) const;
+    // The lists that follow the screen: the main small list is 16 x 16 while
+    // GlyphSize is below 18, else 24 x 24.
+    static void FitToLayoutUnits(const LayoutUnits& units);
 
 private:
     TImageForm();
+    static TImageForm& Holder();
     std::vector<ImageList> lists_;
 };
 

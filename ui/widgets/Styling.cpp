@@ -62,7 +62,13 @@ LayoutUnits LayoutUnitsForPixelRatio(double devicePixelRatio) {
     if (units.glyphSize <= 0)
         units.glyphSize = 16;
     units.rowPadding = static_cast<int>(units.glyphSize * 0.4 + 0.5) + 2;
+    units.pixelsPerInch = static_cast<int>(std::lround(96 * devicePixelRatio));
     return units;
+}
+
+QSize TodayLampSize(const LayoutUnits& units) {
+    const int height = static_cast<int>(units.pixelsPerInch / 96.0 * 24 + 0.5);
+    return {2 * height, height};
 }
 
 const LayoutUnits& CurrentLayoutUnits() {

@@ -3,6 +3,7 @@
 #include "ui/widgets/ColorSchemes.h"
 
 #include <QFont>
+#include <QSize>
 
 #include <array>
 
@@ -28,8 +29,11 @@ TColor SeasonColorOfMonth(int month);
 struct LayoutUnits {
     int glyphSize = 16;
     int rowPadding = 8;
+    int pixelsPerInch = 96;
 };
 LayoutUnits LayoutUnitsForPixelRatio(double devicePixelRatio);
+// The today button's lamp: twice as wide as high, 24 high at 96 dots per inch.
+QSize TodayLampSize(const LayoutUnits& units);
 const LayoutUnits& CurrentLayoutUnits();
 void SetLayoutUnits(const LayoutUnits& units);
 
