@@ -97,11 +97,21 @@ void ItemEntryIndex::Forget() {
 
 void ItemEntryIndex::Build() {
     Forget();
+    slots_.resize(static_cast<std::size_t>(std::max(records_.SlotCount(), 0)) + 1);
+    // Entries of one item often follow each other: the last list found is
+    // tried first.
+    std::int32_t lastItem = 0;
+    std::vector<M_TAG*>* lastList = nullptr;
     for (M_TAG* node = records_.Head()->next; node != nullptr; node = node->next) {
         if (!IsDatedEntry(*node))
             continue;
-        byItem_[node->kind].push_back(node);
-        NoteSlot(node->id, {node->kind, node->sortKey});
+        const std::int32_t item = node->kind;
+        if (lastList == nullptr || item != lastItem) {
+            lastList = &byItem_[item];
+            lastItem = item;
+        }
+        lastList->push_back(node);
+        NoteSlot(node->id, {item, node->sortKey});
     }
     built_ = true;
     revision_ = records_.Revision();

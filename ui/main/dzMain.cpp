@@ -7,6 +7,7 @@
 #include "store/format/RecordKind.h"
 #include "store/records/IndicatorBody.h"
 #include "ui/dialogs/MCalender.h"
+#include "ui/dialogs/PurchaseHistoryDialog.h"
 #include "ui/main/Appearance.h"
 #include "ui/main/DialogCommands.h"
 #include "ui/main/EditCommands.h"
@@ -345,6 +346,14 @@ void TWTallvaneForm::BuildCommandUnits() {
         Carry(action, [&files, command] { (files.*command)(); });
     Carry(fixedInputAction_, [this] { zl::ActionFixedInputExecute(*this); });
     Carry(viewMonthAction_, [this] { zl::ActionViewMonthExecute(*this); });
+    // The history of the shown page's item; the pages follow the book's notice.
+    Carry(showHistoryAction_, [this] {
+        const Page* page = CurrentPage();
+        TNode* item = page != nullptr ? page->HistoryItem() : nullptr;
+        mainPages_->setFocus();
+        ShowHistoryDialog(item, this);
+        UpdateWatchPanel();
+    });
 }
 
 void TWTallvaneForm::BuildMenus() {

@@ -608,6 +608,14 @@ QString TablesPage::ListTitle() const {
     return listTitle_->text();
 }
 
+TNode* TablesPage::HistoryItem() const {
+    if (Book() == nullptr)
+        return nullptr;
+    if (M_TAG* entry = CurrentEntry(); entry != nullptr && listGrid_->isVisible())
+        return Book()->GetEntryItem(entry);
+    return viewGrid_->isVisible() ? viewGrid_->Table().NodeAt(viewGrid_->Row()) : nullptr;
+}
+
 M_TAG* TablesPage::CurrentEntry() const {
     return ledgerModel_->EntryAt(listGrid_->currentIndex().row());
 }

@@ -80,6 +80,7 @@ public:
     void CopyCommand() override;
     void PasteCommand() override;
     void EditCommand() override;
+    TNode* HistoryItem() const override;
     void RemoveCommand() override;
     void CalcBalanceCommand() override;
     // The account cash book in the account mode; the other lists have no
