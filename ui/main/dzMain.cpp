@@ -31,6 +31,7 @@
 #include "ui/widgets/DateNavigation.h"
 #include "ui/widgets/FittedText.h"
 #include "ui/widgets/FormHelpers.h"
+#include "ui/widgets/Hints.h"
 #include "ui/widgets/ImageCollection.h"
 
 #include <QAction>
@@ -125,6 +126,7 @@ TWTallvaneForm::TWTallvaneForm(QWidget* parent) : QMainWindow(parent) {
     layout->addWidget(BuildWatchPanel());
     setCentralWidget(central);
     statusBar();
+    InstallHints(*this, [] { return CurrentBook() != nullptr; });
 
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     help->setContext(Qt::ApplicationShortcut);

@@ -4,6 +4,9 @@
 #include "store/book/LedgerRows.h"
 #include "store/records/BookChanges.h"
 #include "ui/pages/Page.h"
+#include "ui/widgets/Hints.h"
+
+#include <optional>
 
 #include <QList>
 
@@ -134,6 +137,7 @@ private:
     int FillShopSelBox(std::int32_t key);
     void CmbShopGroupClick(int index);
     void ListGridMouseDown(const QPoint& at);
+    std::optional<CellHint> ListGridHint(const QPoint& at);
     void FillListSelBox();
     void ShowSelectedList(M_TAG* select);
     void FillSelectedList(M_TAG* select);
