@@ -131,6 +131,17 @@ private:
     std::function<bool()> active_;
 };
 
+// Lines joined by line breaks, with none after the last.
+std::u16string JoinLines(const std::vector<std::u16string>& lines) {
+    std::u16string text;
+    for (const std::u16string& line : lines) {
+        if (!text.empty())
+            text += u'\n';
+        text += line;
+    }
+    return text;
+}
+
 std::u16string DaysFromToday(PackedDate day, PackedDate today) {
     const std::int64_t days = DateDiffDays(day, today);
     if (days == 0)
@@ -209,13 +220,7 @@ std::u16string CalendarDayHint(dzCARGO& book, const DayInfo& day, PackedDate tod
         lines.push_back(EventLine(book, day, day.firstAnniversary, kAnniversaryFlags));
     for (std::size_t n = 0; n < day.itemCount && n < day.items.size(); ++n)
         lines.push_back(EventLine(book, day, day.items[n], kPlanFlags));
-    std::u16string text;
-    for (const std::u16string& line : lines) {
-        if (!text.empty())
-            text += u'\n';
-        text += line;
-    }
-    return text;
+    return JoinLines(lines);
 }
 
 std::u16string DiaryText(dzCARGO& book, M_TAG* diary) {
@@ -234,13 +239,7 @@ std::u16string BreakdownHint(TNode& node, int period) {
             if (std::u16string line = BreakdownLine(*below, period); !line.empty())
                 lines.push_back(std::move(line));
     }
-    std::u16string text;
-    for (const std::u16string& line : lines) {
-        if (!text.empty())
-            text += u'\n';
-        text += line;
-    }
-    return text;
+    return JoinLines(lines);
 }
 
 } // namespace zl
