@@ -65,6 +65,7 @@ void dzCARGO::PublishChanges() {
         bool& publishing;
         ~EndOfNotice() { publishing = false; }
     } endOfNotice{publishing_};
+    itemEntries_.Apply(change);
     // A copy of the list: a listener may remove itself while it is told.
     const std::vector<BookListener*> listeners = listeners_;
     for (BookListener* listener : listeners)

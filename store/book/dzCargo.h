@@ -12,6 +12,7 @@
 #include "store/book/BookTotals.h"
 #include "store/book/DataBuffer.h"
 #include "store/book/DayInfo.h"
+#include "store/book/ItemHistory.h"
 #include "store/book/ListTbl.h"
 #include "store/book/MonthSums.h"
 #include "store/book/Totals.h"
@@ -87,6 +88,8 @@ public:
     // What has changed and not yet been sent (the record list's part is
     // added when it is sent).
     BookChange& PendingChange() { return pendingChange_; }
+    // Each item's dated entries, kept up to date by the change notice.
+    ItemEntryIndex& ItemEntries() { return itemEntries_; }
 
     // Held by every public operation that may change the book: when the
     // outermost one ends, what changed is sent. Nothing is sent while an
@@ -764,6 +767,7 @@ private:
     void AddItemUsage(TNode* item, std::uint32_t bits);
     std::vector<BookListener*> listeners_;
     BookChange pendingChange_;
+    ItemEntryIndex itemEntries_{Records()};
     int operationDepth_ = 0;
     bool publishing_ = false;
 };

@@ -8,6 +8,7 @@
 #include "store/records/IndicatorBody.h"
 #include "ui/dialogs/MCalender.h"
 #include "ui/main/AccountCommands.h"
+#include "ui/dialogs/PurchaseHistoryDialog.h"
 #include "ui/main/Appearance.h"
 #include "ui/main/DialogCommands.h"
 #include "ui/main/EditCommands.h"
@@ -35,6 +36,7 @@
 #include "ui/widgets/DateNavigation.h"
 #include "ui/widgets/FittedText.h"
 #include "ui/widgets/FormHelpers.h"
+#include "ui/widgets/Hints.h"
 #include "ui/widgets/ImageCollection.h"
 
 #include <QAction>
@@ -129,6 +131,7 @@ TWTallvaneForm::TWTallvaneForm(QWidget* parent) : QMainWindow(parent) {
     layout->addWidget(BuildWatchPanel());
     setCentralWidget(central);
     statusBar();
+    InstallHints(*this, [] { return CurrentBook() != nullptr; });
 
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     help->setContext(Qt::ApplicationShortcut);
@@ -368,6 +371,14 @@ void TWTallvaneForm::BuildCommandUnits() {
         Carry(action, std::move(command));
     for (auto& [action, command] : AccountCommands(*this))
         Carry(action, std::move(command));
+    // The history of the shown page's item; the pages follow the book's notice.
+    Carry(showHistoryAction_, [this] {
+        const Page* page = CurrentPage();
+        TNode* item = page != nullptr ? page->HistoryItem() : nullptr;
+        mainPages_->setFocus();
+        ShowHistoryDialog(item, this);
+        UpdateWatchPanel();
+    });
 }
 
 void TWTallvaneForm::BuildMenus() {

@@ -16,6 +16,7 @@
 #include "ui/widgets/FormHelpers.h"
 #include "ui/widgets/Grid.h"
 #include "ui/widgets/GridFit.h"
+#include "ui/widgets/Hints.h"
 #include "ui/widgets/ImageCollection.h"
 #include "ui/widgets/Styling.h"
 
@@ -142,6 +143,7 @@ CalendarPage::CalendarPage(QWidget* parent) : Page(parent) {
         [this](int col, int row) { return QText(layout_.Text(col, row)); });
     grid_->SetDrawCellHook(
         [this](QPainter& painter, const GridCell& cell) { CalGridDrawCell(painter, cell); });
+    SetCellHints(grid_, [this](const QPoint& at) { return CalGridHint(at); });
     column->addWidget(grid_, 1);
     BuildMemoPanel();
 
@@ -566,6 +568,7 @@ void CalendarPage::CalGridMouseDown(Qt::MouseButton button, const QPoint& at,
     if (day->diary != nullptr && layout_.IsDayTextCell(col, row)) {
         const auto [left, right] = diaryIconSpans_[static_cast<std::size_t>(DayIndex(*day))];
         diaryIconHit_ = at.x() > left && at.x() < right;
+        diaryHintPending_ = diaryIconHit_;
         handled = diaryIconHit_;
     }
     if (quickAddButton_->isChecked() && layout_.IsPlanPlace(col, row)) {
@@ -624,9 +627,48 @@ void CalendarPage::CalGridDragDrop(const QPoint& cell) {
     emit commandsChanged();
 }
 
+// The day under the mouse: its lines, or its diary once after a press on
+// its mark; the hint stays while the mouse is on the day's cells.
+std::optional<CellHint> CalendarPage::CalGridHint(const QPoint& at) {
+    const QPoint cell = grid_->MouseToCell(at);
+    const DayInfo* day = layout_.DayAt(cell.x(), cell.y());
+    if (Book() == nullptr || day == nullptr)
+        return std::nullopt;
+    CellHint hint;
+    hint.stays = DayBlockRect(cell.x(), cell.y());
+    hint.at = {grid_->CellRect(cell.x(), cell.y()).left(), hint.stays.bottom() + 1};
+    hint.maxWidth = 40 * QFontMetrics(grid_->font()).horizontalAdvance(QLatin1Char('M'));
+    if (diaryHintPending_) {
+        diaryHintPending_ = false;
+        if (diaryOpened_) {
+            diaryOpened_ = false;
+            return hint;
+        }
+        if (day->diary == nullptr)
+            return std::nullopt;
+        hint.text = QText(DiaryText(*Book(), day->diary));
+        return hint;
+    }
+    hint.text = QText(CalendarDayHint(*Book(), *day, Today()));
+    return hint;
+}
+
+// The cells of the day the cell belongs to: its row's three columns in the
+// six-month view, its block's four rows in the month view.
+QRect CalendarPage::DayBlockRect(int col, int row) const {
+    if (layout_.ViewKind() == CalendarLayout::kSixMonthView) {
+        const int first = col - col % 3;
+        return grid_->CellRect(first, row).united(grid_->CellRect(first + 2, row));
+    }
+    const int first = row - CalendarLayout::ItemRowOf(row);
+    return grid_->CellRect(col, first)
+        .united(grid_->CellRect(col, first + CalendarLayout::kBlockRows - 1));
+}
+
 void CalendarPage::CalGridDblClick() {
     if (diaryIconHit_) {
         diaryIconHit_ = false;
+        diaryOpened_ = true;
         dragArmed_ = false;
         emit diaryRequested();
         noDrag_ = true;

@@ -3,10 +3,12 @@
 #include "store/book/CalendarLayout.h"
 #include "store/records/BookChanges.h"
 #include "ui/pages/Page.h"
+#include "ui/widgets/Hints.h"
 
 #include <QPoint>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -150,6 +152,8 @@ private:
     void CalGridMouseMove(const QPoint& at);
     void CalGridMouseUp(const QPoint& at);
     void CalGridDblClick();
+    std::optional<CellHint> CalGridHint(const QPoint& at);
+    QRect DayBlockRect(int col, int row) const;
     bool CalGridKeyDown(int key);
     void CalGridKeyUp();
     bool CalGridDragOver();
@@ -178,6 +182,8 @@ private:
     PackedDate memoMonth_ = 0;          // the month of the memo shown (CalMemo.Tag)
     int memoTopRow_ = kMemoPanelTopRow; // CalMemoUpBtn.Tag
     bool diaryIconHit_ = false;
+    bool diaryHintPending_ = false; // the diary mark was pressed: its text is the next hint
+    bool diaryOpened_ = false;      // that press opened the diary: no hint then
     bool noDrag_ = false;
     bool dragArmed_ = false;
     bool dragging_ = false;

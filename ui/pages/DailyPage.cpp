@@ -18,6 +18,7 @@
 #include "ui/widgets/FormHelpers.h"
 #include "ui/widgets/Grid.h"
 #include "ui/widgets/GridFit.h"
+#include "ui/widgets/Hints.h"
 #include "ui/widgets/Styling.h"
 
 #include <QApplication>
@@ -166,6 +167,7 @@ DailyPage::DailyPage(InputPanel& panel, QWidget* parent) : QWidget(parent), pane
         u"す。\n※このポップアップヘルプは、\n[設定]-[家計簿ファイルごとの設定]-[全般の設定]"
         u"で非表示にできます。"));
     dayGrid_->SetRowSelect(true);
+    SetCellHints(dayGrid_, [this](const QPoint& at) { return DayGridHint(at); });
     dateAnchor_ = new QWidget(dayGrid_);
     dateAnchor_->hide();
     static const char16_t* const kHeaders[] = {u"日付", u"費目", u"品名", u"金額",
@@ -546,6 +548,32 @@ M_TAG* DailyPage::EntryOfRow(int row) {
     if (book_ == nullptr || row < 1 || at >= rows_.size())
         return nullptr;
     return book_->Records().Resolve(rows_[at].entry);
+}
+
+// A cut-off item, account, shop or memo of an entry in full; over the
+// amount of an imported entry, why it cannot be changed.
+std::optional<CellHint> DailyPage::DayGridHint(const QPoint& at) {
+    const QPoint cell = dayGrid_->MouseToCell(at);
+    M_TAG* entry = EntryOfRow(cell.y());
+    if (entry == nullptr)
+        return std::nullopt;
+    QString text;
+    switch (cell.x()) {
+    case kItemColumn:
+    case kAccountColumn:
+    case kShopColumn:
+    case kTagColumn:
+        text = dayGrid_->Text(cell.x(), cell.y());
+        break;
+    case kAmountColumn:
+        if (const std::optional<DvData> body = ReadEntryBody(entry);
+            body && body->entryFlags == DvData::kImported)
+            text = QText(u"インポートした電子明細表データは金額を修正できません。");
+        break;
+    default:
+        break;
+    }
+    return CutOffHint(text.trimmed(), dayGrid_->CellRect(cell.x(), cell.y()), dayGrid_->font());
 }
 
 void DailyPage::sInputGridMouseDown(int col, int row, bool shift) {

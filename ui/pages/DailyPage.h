@@ -4,12 +4,14 @@
 #include "store/records/BookChanges.h"
 #include "store/records/Tag.h"
 #include "ui/widgets/ColorSchemes.h"
+#include "ui/widgets/Hints.h"
 
 #include <QPoint>
 #include <QString>
 #include <QWidget>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 class QFont;
@@ -95,6 +97,7 @@ private:
     void LayoutDayGrid();
     void ItmGridMouseDown(int row);
     void sInputGridMouseDown(int col, int row, bool shift);
+    std::optional<CellHint> DayGridHint(const QPoint& at);
     void PickDateToMoveTo(M_TAG* entry, int row);
     void PickItemOf(M_TAG* entry, QPoint at);
     void EditPriceOf(M_TAG* entry);

@@ -205,6 +205,11 @@ void EntryPage::PasteCommand() {
         PasteEntry(*Book(), SelectedEntry(), 0);
 }
 
+TNode* EntryPage::HistoryItem() const {
+    M_TAG* entry = SelectedEntry();
+    return entry != nullptr ? Book()->GetEntryItem(entry) : nullptr;
+}
+
 void EntryPage::EditCommand() {
     if (Book() == nullptr)
         return;

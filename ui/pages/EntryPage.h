@@ -37,6 +37,7 @@ public:
     void CopyCommand() override;
     void PasteCommand() override;
     void EditCommand() override;
+    TNode* HistoryItem() const override;
     void RemoveCommand() override;
     void CalcBalanceCommand() override;
     void MoveUpCommand() override;

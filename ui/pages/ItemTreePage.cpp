@@ -10,6 +10,7 @@
 #include "ui/pages/ItemTreeModel.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/FormHelpers.h"
+#include "ui/widgets/Hints.h"
 #include "ui/widgets/ImageCollection.h"
 #include "ui/widgets/Styling.h"
 

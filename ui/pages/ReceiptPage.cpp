@@ -172,6 +172,7 @@ ReceiptPage::ReceiptPage(InputPanel& panel, QWidget* parent) : QWidget(parent), 
     auto* lower = new QHBoxLayout;
     childGrid_ = MakeGrid(selectPanel_, "AccountGrid", 1, 1, 0, 0);
     goodsGrid_ = MakeGrid(selectPanel_, "rGoodsGrid", 1, 1, 0, 0);
+    SetCellHints(goodsGrid_, [this](const QPoint& at) { return rGoodsGridHint(at); });
     lower->addWidget(childGrid_, 1);
     lower->addWidget(goodsGrid_, 1);
     pickers->addWidget(categoryGrid_, 2);
@@ -1007,6 +1008,38 @@ void ReceiptPage::rInputGridDrawCell(QPainter& painter, const GridCell& cell) {
                    kFitToWidth);
 }
 
+QRect ReceiptPage::GoodsNameRect(int row, const QRect& cell, QString& shown) const {
+    QRect text = cell.adjusted(2, 0, -2, 0);
+    TNode* node = goodsGrid_->ObjectPointer<TNode>(0, row);
+    TNode* first = goodsGrid_->ObjectPointer<TNode>(0, 0);
+    if (node != nullptr && first != nullptr) {
+        const int steps = std::max(0, node->depth - first->depth);
+        text.setLeft(text.left() + steps * FontGlyph(this));
+        if (node->FirstShownChild() != nullptr)
+            shown = (node->IsOpen() ? QText(u"－") : QText(u"＋")) + shown;
+    }
+    return text;
+}
+
+// An item whose name is cut off by the list's width: its name over the
+// drawn one; otherwise no hint at all.
+std::optional<CellHint> ReceiptPage::rGoodsGridHint(const QPoint& at) {
+    const QPoint cell = goodsGrid_->MouseToCell(at);
+    TNode* node = cell.y() >= 0 ? goodsGrid_->ObjectPointer<TNode>(0, cell.y()) : nullptr;
+    if (node == nullptr)
+        return CellHint{};
+    const QRect rect = goodsGrid_->CellRect(0, cell.y());
+    QString shown = goodsGrid_->Text(0, cell.y());
+    const QRect name = GoodsNameRect(cell.y(), rect, shown);
+    if (name.left() + QFontMetrics(goodsGrid_->font()).horizontalAdvance(shown) <= rect.right())
+        return CellHint{};
+    CellHint hint;
+    hint.text = QText(node->Text().View());
+    hint.at = {name.left() - 1, rect.top() - 3};
+    hint.stays = rect;
+    return hint;
+}
+
 void ReceiptPage::PickerDrawCell(Grid* grid, QPainter& painter, const GridCell& cell) {
     QColor back = grid->CellBackground(cell);
     if (cell.selected && grid->ObjectPointer<TNode>(cell.col, cell.row) != nullptr)
@@ -1014,18 +1047,9 @@ void ReceiptPage::PickerDrawCell(Grid* grid, QPainter& painter, const GridCell& 
                                 : grid->Colors().selectedBack.lighter(150);
     painter.fillRect(cell.rect, back);
     painter.setPen(Qt::black);
-    QRect text = cell.rect.adjusted(2, 0, -2, 0);
     QString shown = cell.text;
-    if (grid == goodsGrid_) {
-        TNode* node = grid->ObjectPointer<TNode>(0, cell.row);
-        TNode* first = grid->ObjectPointer<TNode>(0, 0);
-        if (node != nullptr && first != nullptr) {
-            const int steps = std::max(0, node->depth - first->depth);
-            text.setLeft(text.left() + steps * FontGlyph(this));
-            if (node->FirstShownChild() != nullptr)
-                shown = (node->IsOpen() ? QText(u"－") : QText(u"＋")) + shown;
-        }
-    }
+    const QRect text = grid == goodsGrid_ ? GoodsNameRect(cell.row, cell.rect, shown)
+                                          : cell.rect.adjusted(2, 0, -2, 0);
     const int align = (grid == categoryGrid_ ? int{kDtCenter} : 0) | kDtVCenter | kDtSingleLine;
     DrawFittedText(painter, shown.toStdU16String(), text, align, kFitToWidth);
 }

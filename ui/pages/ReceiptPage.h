@@ -2,6 +2,7 @@
 
 #include "store/records/BookChanges.h"
 #include "ui/widgets/ColorSchemes.h"
+#include "ui/widgets/Hints.h"
 
 #include <QPoint>
 #include <QString>
@@ -139,6 +140,10 @@ private:
     void ShowTotal();
     void rInputGridDrawCell(QPainter& painter, const GridCell& cell);
     void PickerDrawCell(Grid* grid, QPainter& painter, const GridCell& cell);
+    // Where an item list row's name is drawn, and the text drawn there (the
+    // open or closed mark before the name of a node with shown children).
+    QRect GoodsNameRect(int row, const QRect& cell, QString& shown) const;
+    std::optional<CellHint> rGoodsGridHint(const QPoint& at);
 
     dzCARGO* book_ = nullptr;
     InputPanel& panel_;

@@ -25,6 +25,7 @@ constexpr int kCurrentRowBackground = 14;
 constexpr int kOpenImage = 2;
 constexpr int kClosedImage = 1;
 constexpr int kDeepestIndent = 5;
+constexpr int kBreakdownHintMs = 13000;
 constexpr unsigned kSingleLine = kDtVCenter | kDtSingleLine | kDtNoPrefix;
 
 } // namespace
@@ -42,17 +43,49 @@ SummaryGrid::SummaryGrid(QWidget* parent) : Grid(parent) {
     Model().SetTextSource([this](int col, int row) { return QText(table_.Text(col, row)); });
     SetDrawCellHook([this](QPainter& painter, const GridCell& cell) { DrawCell(painter, cell); });
     connect(this, &Grid::cellClicked, this, &SummaryGrid::CellClicked);
+    SetCellHints(this, [this](const QPoint& at) { return BreakdownAt(at); });
     connect(this, &Grid::cellDoubleClicked, this, [this](int col, int) { CellDoubleClicked(col); });
+}
+
+// The breakdown of the last pressed row for the column under the mouse,
+// once per press; below the middle of the cell, for 13 seconds.
+std::optional<CellHint> SummaryGrid::BreakdownAt(const QPoint& at) {
+    const QPoint cell = MouseToCell(at);
+    if (cell.x() < 0 || cell.y() < 0)
+        return std::nullopt;
+    const QRect rect = CellRect(cell.x(), cell.y());
+    CellHint hint;
+    hint.at = {rect.center().x(), rect.bottom() + 1};
+    hint.stays = rect;
+    hint.hideAfterMs = kBreakdownHintMs;
+    if (pressedNode_ == nullptr) {
+        if (toolTip().isEmpty())
+            return std::nullopt;
+        hint.text = toolTip();
+        return hint;
+    }
+    const PackedDate date = table_.ColumnDate(cell.x());
+    if (date == 0) {
+        hint.text = QStringLiteral("この列の内訳は表示できません。");
+    } else {
+        const int period =
+            table_.TableKind() == SummaryTable::kDaily ? DateDay(date) : DateMonth(date);
+        hint.text = QText(BreakdownHint(*pressedNode_, period));
+    }
+    pressedNode_ = nullptr;
+    return hint;
 }
 
 void SummaryGrid::SetBook(dzCARGO* book) {
     book_ = book;
+    pressedNode_ = nullptr;
     rows_.clear();
     table_ = SummaryTable();
     shown_ = false;
 }
 
 void SummaryGrid::ResetRows() {
+    pressedNode_ = nullptr;
     if (book_ == nullptr)
         return;
     book_->ItemTree().CloseAll();
@@ -121,6 +154,7 @@ void SummaryGrid::resizeEvent(QResizeEvent* event) {
 void SummaryGrid::CellClicked(int col, int row) {
     if (row < kFixedRows)
         return;
+    pressedNode_ = table_.NodeAt(row);
     SetCurrentCell(std::max(1, col), row);
     ToggleRow(row);
 }

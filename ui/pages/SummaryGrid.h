@@ -3,6 +3,9 @@
 #include "store/book/SummaryTable.h"
 #include "ui/widgets/ColorSchemes.h"
 #include "ui/widgets/Grid.h"
+#include "ui/widgets/Hints.h"
+
+#include <optional>
 
 namespace zl {
 
@@ -53,6 +56,7 @@ private:
     void ToggleRow(int row);
     void CellClicked(int col, int row);
     void CellDoubleClicked(int col);
+    std::optional<CellHint> BreakdownAt(const QPoint& at);
 
     dzCARGO* book_ = nullptr;
     ColorScheme scheme_{};
@@ -61,6 +65,7 @@ private:
     SummaryTable::Kind kind_ = SummaryTable::kTwelveMonths;
     bool shown_ = false;
     bool dayReported_ = false;
+    TNode* pressedNode_ = nullptr; // the row last pressed: its breakdown is the next hint
 };
 
 } // namespace zl

@@ -17,6 +17,7 @@
 #include "ui/widgets/FormHelpers.h"
 #include "ui/widgets/Grid.h"
 #include "ui/widgets/GridFit.h"
+#include "ui/widgets/Hints.h"
 #include "ui/widgets/Styling.h"
 
 #include <QButtonGroup>
@@ -50,6 +51,11 @@ void AddBoxRow(QListWidget* box, const std::u16string& text, const void* object)
 
 // A shop row under its group in the selection box.
 constexpr int kIndentedRole = Qt::UserRole + 1;
+// The ledger list's columns whose texts are shown in full over the cell.
+constexpr int kItemColumn = 3;
+constexpr int kAccountColumn = 6;
+constexpr int kShopColumn = 7;
+constexpr int kMemoColumn = 8;
 
 // Draws the rows marked indented one glyph to the right.
 class SelectionBoxDelegate : public QStyledItemDelegate {
@@ -189,6 +195,7 @@ TablesPage::TablesPage(QWidget* parent) : Page(parent) {
             &Page::commandsChanged);
     connect(listGrid_, &QAbstractItemView::doubleClicked, this, &TablesPage::entryEditRequested);
     listGrid_->setContextMenuPolicy(Qt::CustomContextMenu);
+    SetCellHints(listGrid_->viewport(), [this](const QPoint& at) { return ListGridHint(at); });
     connect(listGrid_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { ListGridMouseDown(at); });
     popupMenu_ = new QMenu(this);
@@ -607,6 +614,32 @@ void TablesPage::ShowListTotals(const ListTbl& list, M_TAG* select) {
 
 QString TablesPage::ListTitle() const {
     return listTitle_->text();
+}
+
+// A cut-off item, account or shop name, or memo, in full.
+std::optional<CellHint> TablesPage::ListGridHint(const QPoint& at) {
+    const QModelIndex index = listGrid_->indexAt(at);
+    if (!index.isValid() || ledgerModel_->EntryAt(index.row()) == nullptr)
+        return CellHint{};
+    switch (index.column()) {
+    case kItemColumn:
+    case kAccountColumn:
+    case kShopColumn:
+    case kMemoColumn:
+        break;
+    default:
+        return CellHint{};
+    }
+    const QString text = index.data().toString().trimmed();
+    return CutOffHint(text, listGrid_->visualRect(index), listGrid_->font()).value_or(CellHint{});
+}
+
+TNode* TablesPage::HistoryItem() const {
+    if (Book() == nullptr)
+        return nullptr;
+    if (M_TAG* entry = CurrentEntry(); entry != nullptr && listGrid_->isVisible())
+        return Book()->GetEntryItem(entry);
+    return viewGrid_->isVisible() ? viewGrid_->Table().NodeAt(viewGrid_->Row()) : nullptr;
 }
 
 M_TAG* TablesPage::CurrentEntry() const {

@@ -4,6 +4,9 @@
 #include "store/book/LedgerRows.h"
 #include "store/records/BookChanges.h"
 #include "ui/pages/Page.h"
+#include "ui/widgets/Hints.h"
+
+#include <optional>
 
 #include <QList>
 
@@ -80,6 +83,7 @@ public:
     void CopyCommand() override;
     void PasteCommand() override;
     void EditCommand() override;
+    TNode* HistoryItem() const override;
     void RemoveCommand() override;
     void CalcBalanceCommand() override;
     // The account cash book in the account mode; the other lists have no
@@ -133,6 +137,7 @@ private:
     int FillShopSelBox(std::int32_t key);
     void CmbShopGroupClick(int index);
     void ListGridMouseDown(const QPoint& at);
+    std::optional<CellHint> ListGridHint(const QPoint& at);
     void FillListSelBox();
     void ShowSelectedList(M_TAG* select);
     void FillSelectedList(M_TAG* select);

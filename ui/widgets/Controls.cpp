@@ -45,11 +45,4 @@ QFrame* MakePanel(QWidget* parent, const char* name) {
     return panel;
 }
 
-void SetHint(QWidget* control, std::u16string_view hint) {
-    const QString text = QText(hint);
-    const qsizetype bar = text.indexOf(u'|');
-    control->setToolTip(bar < 0 ? text : text.left(bar));
-    control->setStatusTip(bar < 0 ? text : text.mid(bar + 1));
-}
-
 } // namespace zl

@@ -36,8 +36,5 @@ QPushButton* MakeButton(QWidget* parent, const char* name, std::u16string_view t
 Grid* MakeGrid(QWidget* parent, const char* name, int cols, int rows, int fixedRows, int fixedCols);
 // A panel that paints its own background.
 QFrame* MakePanel(QWidget* parent, const char* name);
-// A hint "short|long": the short part as the tool tip, the long one for the
-// status bar; a hint without a bar is both.
-void SetHint(QWidget* control, std::u16string_view hint);
 
 } // namespace zl

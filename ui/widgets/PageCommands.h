@@ -8,6 +8,8 @@ class QWidget;
 
 namespace zl {
 
+class TNode;
+
 // What the window's edit commands may do on what a page (or a dialog with a
 // grid) shows and has selected now. The window enables its actions from it.
 struct EditCommandState {
@@ -43,6 +45,11 @@ public:
     virtual void CalcBalanceCommand() {}
     virtual void MoveUpCommand() {}
     virtual void MoveDownCommand() {}
+
+    // --- history ---
+    // The item the history command ("家計簿の履歴を表示") opens on: the item
+    // of the selected entry or row; null: none.
+    virtual TNode* HistoryItem() const { return nullptr; }
 
     // --- print commands ---
     // Whether the print, preview and print settings commands are offered.
