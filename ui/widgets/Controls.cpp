@@ -29,6 +29,13 @@ QPushButton* MakeButton(QWidget* parent, const char* name, std::u16string_view t
     return button;
 }
 
+void SetHint(QWidget* control, std::u16string_view hint) {
+    const QString text = QText(hint);
+    const qsizetype bar = text.indexOf(u'|');
+    control->setToolTip(bar < 0 ? text : text.left(bar));
+    control->setStatusTip(bar < 0 ? text : text.mid(bar + 1));
+}
+
 Grid* MakeGrid(QWidget* parent, const char* name, int cols, int rows, int fixedRows,
                int fixedCols) {
     auto* grid = Named(new Grid(parent), name);

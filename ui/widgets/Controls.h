@@ -34,6 +34,8 @@ QPushButton* MakeButton(QWidget* parent, const char* name, std::u16string_view t
                         bool enabled = false);
 // A grid of the given size with its fixed rows and columns.
 Grid* MakeGrid(QWidget* parent, const char* name, int cols, int rows, int fixedRows, int fixedCols);
+// A hint "short|long": the short part as the tool tip, the long one for the status bar.
+void SetHint(QWidget* control, std::u16string_view hint);
 // A panel that paints its own background.
 QFrame* MakePanel(QWidget* parent, const char* name);
 
