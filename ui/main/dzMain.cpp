@@ -6,6 +6,7 @@
 #include "store/book/dzCargo.h"
 #include "store/format/RecordKind.h"
 #include "store/records/IndicatorBody.h"
+#include "ui/dialogs/BookSettingsDialog.h"
 #include "ui/dialogs/MCalender.h"
 #include "ui/main/Appearance.h"
 #include "ui/main/DialogCommands.h"
@@ -296,6 +297,7 @@ void TWTallvaneForm::ConnectCommands() {
             page->ExportCommand(*this);
     });
     settingsPage_->SetPasswordAction(passwordAction_);
+    settingsPage_->SetBookSettingsAction(bookSettingsAction_);
 
     // The import dialog comes with its own unit; until it is registered its
     // commands stay disabled.
@@ -345,6 +347,16 @@ void TWTallvaneForm::BuildCommandUnits() {
         Carry(action, [&files, command] { (files.*command)(); });
     Carry(fixedInputAction_, [this] { zl::ActionFixedInputExecute(*this); });
     Carry(viewMonthAction_, [this] { zl::ActionViewMonthExecute(*this); });
+    Carry(bookSettingsAction_, [this] {
+        dzCARGO* book = CurrentBook();
+        if (book == nullptr)
+            return;
+        ShowBookSettingsDialog(this, *book,
+                               CurrentPage() == calendarPage_ ? BookSettingsPage::Calendar
+                                                              : BookSettingsPage::General);
+        ApplyAppearance(*this, book->GetViewSettings().colorScheme);
+        MainPageChange();
+    });
 }
 
 void TWTallvaneForm::BuildMenus() {

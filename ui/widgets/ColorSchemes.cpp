@@ -35,6 +35,11 @@ QColor ColorFromTColor(TColor color) {
                   static_cast<int>((color >> 16) & 0xFF));
 }
 
+TColor TColorFromColor(const QColor& color) {
+    return static_cast<TColor>(color.red()) | (static_cast<TColor>(color.green()) << 8) |
+           (static_cast<TColor>(color.blue()) << 16);
+}
+
 const ColorScheme& FixedColorScheme(int number) {
     if (number < 0 || number >= kColorSchemeCount)
         number = 0;
