@@ -314,3 +314,25 @@ TEST_F(BookSettingsDialogTest, IndicatorsAndMenuBar) {
 
 } // namespace
 } // namespace zl
+
+namespace zl {
+namespace {
+
+TEST_F(BookSettingsDialogTest, WatchPanelOpensTheMenuBarPage) {
+    book->GetViewSettings().showIndicator = 1;
+    ApplyAppearance(form, book->GetViewSettings().colorScheme);
+    auto* watch = test::Control<QWidget>(form, "PnlWatch");
+    ASSERT_TRUE(watch->isVisible());
+    int page = -1;
+    QTimer::singleShot(0, [&page] {
+        if (auto* dialog = qobject_cast<TSettingForm*>(QApplication::activeModalWidget())) {
+            page = test::Control<QTabWidget>(*dialog, "MainPage")->currentIndex();
+            dialog->reject();
+        }
+    });
+    QTest::mouseDClick(watch, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(page, 4);
+}
+
+} // namespace
+} // namespace zl

@@ -348,15 +348,20 @@ void TWTallvaneForm::BuildCommandUnits() {
     Carry(fixedInputAction_, [this] { zl::ActionFixedInputExecute(*this); });
     Carry(viewMonthAction_, [this] { zl::ActionViewMonthExecute(*this); });
     Carry(bookSettingsAction_, [this] {
-        dzCARGO* book = CurrentBook();
-        if (book == nullptr)
-            return;
-        ShowBookSettingsDialog(this, *book,
-                               CurrentPage() == calendarPage_ ? BookSettingsPage::Calendar
-                                                              : BookSettingsPage::General);
-        ApplyAppearance(*this, book->GetViewSettings().colorScheme);
-        MainPageChange();
+        ActionSetExecute(CurrentPage() == calendarPage_ ? BookSettingsPage::Calendar
+                                                        : BookSettingsPage::General);
     });
+}
+
+// The per-book settings on one of their pages; the window and the shown
+// page follow whatever was changed.
+void TWTallvaneForm::ActionSetExecute(BookSettingsPage page) {
+    dzCARGO* book = CurrentBook();
+    if (book == nullptr)
+        return;
+    ShowBookSettingsDialog(this, *book, page);
+    ApplyAppearance(*this, book->GetViewSettings().colorScheme);
+    MainPageChange();
 }
 
 void TWTallvaneForm::BuildMenus() {
@@ -523,6 +528,7 @@ QWidget* TWTallvaneForm::BuildWatchPanel() {
         (*caption)->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     watchBarPanel0_->installEventFilter(this);
+    watchPanel_->installEventFilter(this);
     watchPanel_->hide();
     return watchPanel_;
 }
@@ -978,6 +984,11 @@ bool TWTallvaneForm::eventFilter(QObject* watched, QEvent* event) {
         FormResize();
     if (watched == watchBarPanel0_ && event->type() == QEvent::Resize)
         UpdateWatchPanel();
+    // PnlWatchDblClick: the indicators' settings
+    if (watched == watchPanel_ && event->type() == QEvent::MouseButtonDblClick) {
+        ActionSetExecute(BookSettingsPage::MenuBar);
+        return true;
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
