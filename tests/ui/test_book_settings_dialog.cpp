@@ -13,6 +13,7 @@
 #include "store/book/dzCargo.h"
 #include "store/format/RecordKind.h"
 #include "store/records/BodyAccess.h"
+#include "tests/store/HolidayCount.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/BookFiles.h"
 #include "tests/ui/FindControl.h"
@@ -45,16 +46,6 @@ namespace {
 using platform::MessageAnswer;
 
 constexpr std::int32_t kFood = 40001201; // 食料品
-
-int CountHolidays(dzCARGO& book) {
-    int n = 0;
-    for (M_TAG* node = book.GetEventMarker()->next; node != nullptr && node->sortKey < 0;
-         node = node->next)
-        if (!node->IsFree() &&
-            (node->kind == 7 || node->kind == 8 || node->kind == 9 || node->kind == 16))
-            ++n;
-    return n;
-}
 
 class BookSettingsDialogTest : public ::testing::Test {
 protected:
@@ -207,7 +198,7 @@ TEST_F(BookSettingsDialogTest, CalendarSettingsReachTheCalendar) {
 TEST_F(BookSettingsDialogTest, CancelLeavesTheBookAsItWas) {
     ASSERT_TRUE(book->SaveBook(true));
     const std::string before = test::ReadFileBytes(path);
-    const int holidays = CountHolidays(*book);
+    const int holidays = test::CountHolidays(*book);
     test::LineInputResponder lines;
     lines.ExpectAnswer(u"新しい題", u"新しいタイトル");
     responder.Expect(MessageAnswer::Yes, u"祝日、年中行事を初期状態に戻します。");
@@ -223,7 +214,7 @@ TEST_F(BookSettingsDialogTest, CancelLeavesTheBookAsItWas) {
         QTest::mouseClick(test::Control<QPushButton>(dialog, "BtnCancel"), Qt::LeftButton);
     });
     EXPECT_EQ(book->GetViewSettings().closingDay, 0);
-    EXPECT_EQ(CountHolidays(*book), holidays);
+    EXPECT_EQ(test::CountHolidays(*book), holidays);
     ASSERT_TRUE(book->SaveBook(true));
     // every save writes its moment into the header's first 44 bytes; the rest is the book
     constexpr std::size_t kSaveStamp = 44;
@@ -234,20 +225,20 @@ TEST_F(BookSettingsDialogTest, CancelLeavesTheBookAsItWas) {
 }
 
 TEST_F(BookSettingsDialogTest, HolidaysResetAfterAPersonalEdit) {
-    const int fresh = CountHolidays(*book);
+    const int fresh = test::CountHolidays(*book);
     for (M_TAG* node = book->GetEventMarker()->next; node != nullptr; node = node->next)
         if (node->kind == 8 && !node->IsFree()) {
             ASSERT_TRUE(book->DeleteEvent(node, false));
             break;
         }
-    ASSERT_EQ(CountHolidays(*book), fresh - 1);
+    ASSERT_EQ(test::CountHolidays(*book), fresh - 1);
     responder.Expect(MessageAnswer::Yes, u"祝日、年中行事を初期状態に戻します。");
     RunDialog([](TSettingForm& dialog) {
         Page(dialog, 2);
         QTest::mouseClick(test::Control<QPushButton>(dialog, "Button1"), Qt::LeftButton);
         Ok(dialog);
     });
-    EXPECT_EQ(CountHolidays(*book), fresh);
+    EXPECT_EQ(test::CountHolidays(*book), fresh);
 }
 
 TEST_F(BookSettingsDialogTest, TitlesAndTheDefaultExtraction) {

@@ -5,9 +5,11 @@
 #include "store/book/BookSettingsEdit.h"
 
 #include "lib/ByteOrder.h"
+#include "store/book/ShoppingList.h"
 #include "store/book/dzCargo.h"
 #include "store/format/RecordKind.h"
 #include "store/records/BodyAccess.h"
+#include "tests/store/HolidayCount.h"
 #include "tests/store/NewBookFixture.h"
 
 #include <gtest/gtest.h>
@@ -15,24 +17,7 @@
 namespace zl {
 namespace {
 
-class BookSettingsEditTest : public test::NewBookTest {
-protected:
-    std::vector<std::u16string> Texts(dzCARGO& b, std::int32_t kind) {
-        std::vector<std::u16string> texts;
-        for (M_TAG* r : b.GetRecordArray(kind))
-            texts.push_back(dzCARGO::GetNamedRecordText(r, kind));
-        return texts;
-    }
-    int CountHolidays(dzCARGO& b) {
-        int n = 0;
-        for (M_TAG* node = b.GetEventMarker()->next; node != nullptr && node->sortKey < 0;
-             node = node->next)
-            if (!node->IsFree() &&
-                (node->kind == 7 || node->kind == 8 || node->kind == 9 || node->kind == 16))
-                ++n;
-        return n;
-    }
-};
+class BookSettingsEditTest : public test::NewBookTest {};
 
 TEST(ColourPairs, CellsWriteTheirDayTypes) {
     BookSettings settings = BookSettings::Defaults();
@@ -98,9 +83,9 @@ TEST_F(BookSettingsEditTest, EverythingOutlivesASaveAndReopen) {
     EXPECT_EQ(reopened.GetViewSettings().startPage, 42);
     EXPECT_EQ(reopened.GetViewSettings().calendarFirstWeekday, 0);
     EXPECT_EQ(reopened.GetBookSettings(), edit.book);
-    EXPECT_EQ(Texts(reopened, RecordKind::MailTitle),
+    EXPECT_EQ(MailTexts(reopened, RecordKind::MailTitle),
               (std::vector<std::u16string>{u"週末の買い出し", first, second}));
-    EXPECT_EQ(Texts(reopened, RecordKind::MailAddress),
+    EXPECT_EQ(MailTexts(reopened, RecordKind::MailAddress),
               (std::vector<std::u16string>{u"family@example.org", u"me@example.org"}));
     const auto indicator = ReadIndicatorBody(reopened.IndicatorRecord(2));
     ASSERT_TRUE(indicator);
@@ -112,16 +97,16 @@ TEST_F(BookSettingsEditTest, EverythingOutlivesASaveAndReopen) {
     again.titles[0].text = u"いつもの買物";
     again.addresses.erase(again.addresses.begin());
     ApplyBookSettingsEdit(reopened, again);
-    EXPECT_EQ(Texts(reopened, RecordKind::MailTitle),
+    EXPECT_EQ(MailTexts(reopened, RecordKind::MailTitle),
               (std::vector<std::u16string>{u"いつもの買物", u"週末の買い出し", second}));
     EXPECT_EQ(reopened.GetRecordArray(RecordKind::MailTitle)[0]->value, 7);
-    EXPECT_EQ(Texts(reopened, RecordKind::MailAddress),
+    EXPECT_EQ(MailTexts(reopened, RecordKind::MailAddress),
               std::vector<std::u16string>{u"me@example.org"});
     reopened.Close();
 }
 
 TEST_F(BookSettingsEditTest, HolidaysGoBackToTheBuiltInTable) {
-    const int fresh = CountHolidays(book);
+    const int fresh = test::CountHolidays(book);
     ASSERT_GT(fresh, 10);
     // the user removes two holidays
     int removed = 0;
@@ -133,14 +118,14 @@ TEST_F(BookSettingsEditTest, HolidaysGoBackToTheBuiltInTable) {
         }
         node = next;
     }
-    ASSERT_EQ(CountHolidays(book), fresh - 2);
+    ASSERT_EQ(test::CountHolidays(book), fresh - 2);
     BookSettingsEdit edit = BookSettingsEdit::From(book);
     edit.resetHolidays = true;
     ApplyBookSettingsEdit(book, edit);
-    EXPECT_EQ(CountHolidays(book), fresh);
+    EXPECT_EQ(test::CountHolidays(book), fresh);
     dzCARGO reopened;
     SaveAndReopen(reopened);
-    EXPECT_EQ(CountHolidays(reopened), fresh);
+    EXPECT_EQ(test::CountHolidays(reopened), fresh);
     reopened.Close();
 }
 
