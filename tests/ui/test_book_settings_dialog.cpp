@@ -97,6 +97,15 @@ protected:
         QApplication::processEvents();
         EXPECT_TRUE(ran);
     }
+    // The book written and freed as the file commands do, then opened again.
+    void Reopen() {
+        form.ResetMainPages();
+        form.ShowNoFileState();
+        ASSERT_GT(OpenBookFile(&form, path), 0);
+        form.ApplyOpenedBook();
+        QApplication::processEvents();
+        book = CurrentBook();
+    }
     static void Ok(TSettingForm& dialog) {
         QTest::mouseClick(test::Control<QPushButton>(dialog, "BtnOk"), Qt::LeftButton);
     }
@@ -157,6 +166,14 @@ TEST_F(BookSettingsDialogTest, ClosingDayMovesTheDailyMonthAndTheTwelveMonthTabl
     ASSERT_GT(expense, 0);
     EXPECT_EQ(table->Text(4, expense), "500 ");
     EXPECT_EQ(table->Text(5, expense), "700 ");
+
+    // written at the save: the book opens again in the new period
+    Reopen();
+    EXPECT_EQ(book->GetViewSettings().closingDay, 25);
+    EXPECT_EQ(DateMonth(book->YearStartDate()), 1);
+    EXPECT_EQ(totals->Text(0, 0),
+              QString::fromStdU16String(u"月計(" + FormatDate(PackDate(2024, 4, 26), u"/D") +
+                                        u"～" + FormatDate(PackDate(2024, 5, 25), u"/D") + u")"));
 }
 
 TEST_F(BookSettingsDialogTest, CalendarSettingsReachTheCalendar) {
@@ -193,6 +210,13 @@ TEST_F(BookSettingsDialogTest, CalendarSettingsReachTheCalendar) {
     EXPECT_EQ(colours.daysOff, 1u << 2);
     EXPECT_EQ(colours.background[2], colours.background[11]);
     EXPECT_EQ(book->GetViewSettings().calendarFirstWeekday, 0);
+
+    Reopen();
+    EXPECT_EQ(book->GetBookSettings().background[5], 0x332211u);
+    EXPECT_EQ(book->GetBookSettings().daysOff, 1u << 2);
+    test::Action(form, "ActionView4")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(calendar->Layout().Text(0, 0), monday);
 }
 
 TEST_F(BookSettingsDialogTest, CancelLeavesTheBookAsItWas) {
