@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -496,36 +497,32 @@ void ShoppingPage::BuyAllClearBtnClick() {
 void ShoppingPage::AddListSpBtnClick() {
     if (Book() == nullptr)
         return;
-    changingBook_ = true;
+    const QScopedValueRollback<bool> ownEdit(changingBook_, true);
     AddFoundToShoppingList(*Book());
-    changingBook_ = false;
     BuildMailList();
 }
 
 void ShoppingPage::SpBtnNewListClick() {
     if (Book() == nullptr)
         return;
-    changingBook_ = true;
+    const QScopedValueRollback<bool> ownEdit(changingBook_, true);
     ClearShoppingList(*Book(), true);
-    changingBook_ = false;
     BuildMailList();
 }
 
 void ShoppingPage::SpeedButton11Click() {
     if (Book() == nullptr)
         return;
-    changingBook_ = true;
+    const QScopedValueRollback<bool> ownEdit(changingBook_, true);
     ClearShoppingList(*Book(), false);
-    changingBook_ = false;
     BuildMailList();
 }
 
 void ShoppingPage::SpeedButton14Click() {
     if (Book() == nullptr)
         return;
-    changingBook_ = true;
+    const QScopedValueRollback<bool> ownEdit(changingBook_, true);
     DropUnlistedMemos(*Book(), listRows_);
-    changingBook_ = false;
     BuildMailList();
 }
 
@@ -579,9 +576,8 @@ void ShoppingPage::CommitShoppingListEdit(int row, const QString& text) {
     if (Book() == nullptr || row < 1 || at >= listRows_.size())
         return;
     ShoppingListRow& line = listRows_[at];
-    changingBook_ = true;
+    const QScopedValueRollback<bool> ownEdit(changingBook_, true);
     line.memo = SetShoppingMemo(*Book(), line.item, line.memo, U16(text));
-    changingBook_ = false;
     listGrid_->viewport()->update();
 }
 
@@ -607,9 +603,8 @@ void ShoppingPage::RegistMailText(QComboBox* box, QPushButton* button, std::int3
     if (Book() == nullptr)
         return;
     const std::u16string text = U16(box->currentText());
-    changingBook_ = true;
+    const QScopedValueRollback<bool> ownEdit(changingBook_, true);
     const bool stored = AddMailText(*Book(), kind, text);
-    changingBook_ = false;
     if (!stored)
         return;
     box->addItem(QText(text));
