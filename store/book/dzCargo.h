@@ -142,6 +142,8 @@ public:
     // --- records found at load ---
     // The household-indicator records 1 and 2; null when absent.
     M_TAG* IndicatorRecord(int which);
+    // Finds the indicator records again (after one was added).
+    void FindIndicatorRecords();
 
     // --- lists ---
     ListTbl& PendingReceiptLines() { return ledger_.PendingReceiptLines(); }
@@ -492,7 +494,6 @@ private:
     // Reconciles book and tree; tells the user of an older tree. The tree's
     // revision against the book's: 1 newer, 0 the same (or older).
     int ReconcileItemFile();
-    void FindIndicatorRecords();
     bool EnsureAnchor();
     void CreateDefaultRecords();
     M_TAG* ResolveMarker(TagRef& marker, std::int32_t kind);

@@ -6,9 +6,10 @@
 #include "store/book/dzCargo.h"
 #include "store/format/RecordKind.h"
 #include "store/records/IndicatorBody.h"
+#include "ui/dialogs/BookSettingsDialog.h"
 #include "ui/dialogs/MCalender.h"
-#include "ui/main/AccountCommands.h"
 #include "ui/dialogs/PurchaseHistoryDialog.h"
+#include "ui/main/AccountCommands.h"
 #include "ui/main/Appearance.h"
 #include "ui/main/DialogCommands.h"
 #include "ui/main/EditCommands.h"
@@ -316,6 +317,7 @@ void TWTallvaneForm::ConnectCommands() {
             page->ExportCommand(*this);
     });
     settingsPage_->SetPasswordAction(passwordAction_);
+    settingsPage_->SetBookSettingsAction(bookSettingsAction_);
 
     // The import dialog comes with its own unit; until it is registered its
     // commands stay disabled.
@@ -379,6 +381,21 @@ void TWTallvaneForm::BuildCommandUnits() {
         ShowHistoryDialog(item, this);
         UpdateWatchPanel();
     });
+    Carry(bookSettingsAction_, [this] {
+        ActionSetExecute(CurrentPage() == calendarPage_ ? BookSettingsPage::Calendar
+                                                        : BookSettingsPage::General);
+    });
+}
+
+// The per-book settings on one of their pages; the window and the shown
+// page follow whatever was changed.
+void TWTallvaneForm::ActionSetExecute(BookSettingsPage page) {
+    dzCARGO* book = CurrentBook();
+    if (book == nullptr)
+        return;
+    ShowBookSettingsDialog(this, *book, page);
+    ApplyAppearance(*this, book->GetViewSettings().colorScheme);
+    MainPageChange();
 }
 
 void TWTallvaneForm::BuildMenus() {
@@ -545,6 +562,7 @@ QWidget* TWTallvaneForm::BuildWatchPanel() {
         (*caption)->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     watchBarPanel0_->installEventFilter(this);
+    watchPanel_->installEventFilter(this);
     watchPanel_->hide();
     return watchPanel_;
 }
@@ -1002,6 +1020,11 @@ bool TWTallvaneForm::eventFilter(QObject* watched, QEvent* event) {
         FormResize();
     if (watched == watchBarPanel0_ && event->type() == QEvent::Resize)
         UpdateWatchPanel();
+    // PnlWatchDblClick: the indicators' settings
+    if (watched == watchPanel_ && event->type() == QEvent::MouseButtonDblClick) {
+        ActionSetExecute(BookSettingsPage::MenuBar);
+        return true;
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

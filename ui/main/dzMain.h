@@ -23,6 +23,7 @@ class QToolButton;
 
 namespace zl {
 
+enum class BookSettingsPage;
 class BudgetPage;
 class CalendarPage;
 class ChartPage;
@@ -262,6 +263,7 @@ private:
     void BuildPages();
     // The action carries out `command` from now on.
     void Carry(QAction* action, std::function<void()> command);
+    void ActionSetExecute(BookSettingsPage page);
     void BuildCommandUnits();
     // The print, dialog, import and export commands.
     void ConnectCommands();

@@ -412,9 +412,11 @@ void DailyPage::BookChanged(const BookChange& change) {
     if (change.everything || change.itemsChanged)
         FillCategoryGrid();
     if (change.TouchesKey(DayKey(monthStart)) || change.TouchesKey(DayKey(monthEnd)) ||
-        (change.firstKey != 0 && change.firstKey <= DayKey(monthEnd)) || change.everything)
+        (change.firstKey != 0 && change.firstKey <= DayKey(monthEnd)) || change.everything ||
+        change.settingsChanged)
         RefreshMonthTotals();
-    if (change.everything || change.orderChanged ||
+    // a new closing day or input style moves the accounting month and the rows
+    if (change.everything || change.orderChanged || change.settingsChanged ||
         (change.firstKey != 0 && change.firstKey <= DayKey(last) + 0x3FF &&
          change.lastKey >= DayKey(first)))
         FillDayEntries();

@@ -28,10 +28,21 @@ SettingsPage::SettingsPage(QWidget* parent) : Page(parent) {
     });
 }
 
+namespace {
+// The button runs the window's command and is enabled with it.
+void RunsAction(QPushButton* button, QAction* action) {
+    button->setEnabled(action->isEnabled());
+    QObject::connect(action, &QAction::enabledChanged, button, &QPushButton::setEnabled);
+    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
+}
+} // namespace
+
 void SettingsPage::SetPasswordAction(QAction* action) {
-    passwordButton_->setEnabled(action->isEnabled());
-    connect(action, &QAction::enabledChanged, passwordButton_, &QPushButton::setEnabled);
-    connect(passwordButton_, &QPushButton::clicked, action, &QAction::trigger);
+    RunsAction(passwordButton_, action);
+}
+
+void SettingsPage::SetBookSettingsAction(QAction* action) {
+    RunsAction(bookSettingsButton_, action);
 }
 
 } // namespace zl

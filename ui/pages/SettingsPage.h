@@ -18,6 +18,8 @@ public:
     // The password button runs the window's password command and is
     // enabled with it.
     void SetPasswordAction(QAction* action);
+    // The same for the per-book settings command.
+    void SetBookSettingsAction(QAction* action);
 
 private:
     QPushButton* accountsButton_;

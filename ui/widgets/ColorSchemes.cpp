@@ -36,6 +36,11 @@ QColor ColorFromTColor(TColor color) {
     return ColorOfSetting(color);
 }
 
+TColor TColorFromColor(const QColor& color) {
+    return static_cast<TColor>(color.red()) | (static_cast<TColor>(color.green()) << 8) |
+           (static_cast<TColor>(color.blue()) << 16);
+}
+
 const ColorScheme& FixedColorScheme(int number) {
     if (number < 0 || number >= kColorSchemeCount)
         number = 0;

@@ -12,6 +12,8 @@ using TColor = std::uint32_t;
 
 // The one conversion from a stored colour to a Qt colour (red in the low byte).
 QColor ColorFromTColor(TColor color);
+// The other way: a colour as the book stores it.
+TColor TColorFromColor(const QColor& color);
 
 // Twenty colours by index; the grids read 1 (fixed and header cells),
 // 2 (odd rows), 3 (even rows), 7 (selected background), 8 (selected text).
