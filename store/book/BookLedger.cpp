@@ -604,4 +604,30 @@ void BookLedger::ClearSearchLists() {
     searchTitles_.clear();
 }
 
+std::vector<M_TAG*> BookLedger::EntriesWithMemoWords(std::span<const std::u16string> words) {
+    std::vector<M_TAG*> found;
+    if (words.empty())
+        return found;
+    if (!memoIndexBuilt_)
+        BuildMemoIndex();
+    for (const auto& [memoId, users] : memoUsers_) {
+        const std::u16string text = book_.GetString(memoId);
+        const bool holds = std::any_of(words.begin(), words.end(), [&](const std::u16string& w) {
+            return text.find(w) != std::u16string::npos;
+        });
+        if (!holds)
+            continue;
+        // An entry whose memo changed since it was noted is not this memo's.
+        for (const TagRef& ref : users) {
+            M_TAG* user = records_.Resolve(ref);
+            if (!IsBookEntry(user))
+                continue;
+            if (const std::optional<DvData> body = ReadEntryBody(user);
+                body && body->memoId == memoId)
+                found.push_back(user);
+        }
+    }
+    return found;
+}
+
 } // namespace zl

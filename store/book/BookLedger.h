@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -78,6 +79,9 @@ public:
     ListTbl* SearchList(std::size_t index) const;
     std::u16string SearchTitle(std::size_t index) const;
     void ClearSearchLists();
+    // The entries whose memo holds any of the words, found through the memo
+    // index (each memo's text read once), in no particular order.
+    std::vector<M_TAG*> EntriesWithMemoWords(std::span<const std::u16string> words);
 
 private:
     // Where a new entry goes: a pending receipt line outside the book, an

@@ -164,6 +164,9 @@ public:
     ListTbl* SearchList(std::size_t index) const { return ledger_.SearchList(index); }
     std::u16string SearchTitle(std::size_t index) const { return ledger_.SearchTitle(index); }
     void ClearSearchLists() { ledger_.ClearSearchLists(); }
+    std::vector<M_TAG*> EntriesWithMemoWords(std::span<const std::u16string> words) {
+        return ledger_.EntriesWithMemoWords(words);
+    }
 
     // --- edit buffers ---
     BookEditBuffers& EditBuffersPart() { return editBuffers_; }
