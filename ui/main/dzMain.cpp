@@ -345,6 +345,15 @@ void TWTallvaneForm::BuildCommandUnits() {
         Carry(action, [&files, command] { (files.*command)(); });
     Carry(fixedInputAction_, [this] { zl::ActionFixedInputExecute(*this); });
     Carry(viewMonthAction_, [this] { zl::ActionViewMonthExecute(*this); });
+    Carry(searchAction_, [this] {
+        if (CurrentBook() == nullptr)
+            return;
+        if (mainPages_->currentWidget() != tablesPage_) {
+            MainPageChanging(mainPages_->currentWidget());
+            ShowPageQuietly(tablesPage_);
+        }
+        tablesPage_->ShowSearchMode();
+    });
 }
 
 void TWTallvaneForm::BuildMenus() {

@@ -44,14 +44,6 @@ constexpr int kSchemeHeader = 14;
 constexpr int kContentInset = 4;
 constexpr int kSeasonPointSize = 9;
 
-// A hint "short|long": the short part as the tool tip, the long one for the status bar.
-void SetHint(QWidget* control, std::u16string_view hint) {
-    const QString text = QText(hint);
-    const qsizetype bar = text.indexOf(u'|');
-    control->setToolTip(bar < 0 ? text : text.left(bar));
-    control->setStatusTip(bar < 0 ? text : text.mid(bar + 1));
-}
-
 QColor Color(TColor color) {
     return ColorFromTColor(color);
 }

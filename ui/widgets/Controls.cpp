@@ -8,6 +8,13 @@
 
 namespace zl {
 
+void SetHint(QWidget* control, std::u16string_view hint) {
+    const QString text = QText(hint);
+    const qsizetype bar = text.indexOf(u'|');
+    control->setToolTip(bar < 0 ? text : text.left(bar));
+    control->setStatusTip(bar < 0 ? text : text.mid(bar + 1));
+}
+
 QToolButton* MakeNavButton(QWidget* parent, const char* name, std::u16string_view text) {
     auto* button = Named(new QToolButton(parent), name);
     button->setText(QText(text));

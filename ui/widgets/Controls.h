@@ -24,6 +24,10 @@ template <typename W> W* Named(W* widget, const char* name) {
     return widget;
 }
 
+// A hint "short|long": the short part as the tool tip, the long one for the
+// status bar (a hint without a bar is both).
+void SetHint(QWidget* control, std::u16string_view hint);
+
 // A flat tool button (the date arrows, the tool bar's own buttons).
 QToolButton* MakeNavButton(QWidget* parent, const char* name, std::u16string_view text);
 // A checkable flat button (page and view switches); disabled unless asked.
