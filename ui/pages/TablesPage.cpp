@@ -483,9 +483,19 @@ void TablesPage::FillListSelBox() {
     default:
         break;
     }
+    SizeBoxRows();
     selectionBox_->setCurrentRow(std::min(selection, selectionBox_->count() - 1));
     ShowSelectedList(nullptr);
     viewPeriodDate_ = AccountingMonthLabel(viewPeriodDate_, viewClosingDay_);
+}
+
+// Every row of the selection box as high as the appearance asks.
+void TablesPage::SizeBoxRows() {
+    const int itemHeight = selectionBox_->property("itemHeight").toInt();
+    if (itemHeight <= 0)
+        return;
+    for (int i = 0; i < selectionBox_->count(); ++i)
+        selectionBox_->item(i)->setSizeHint(QSize(0, itemHeight));
 }
 
 void TablesPage::FillShopGroupBox() {
@@ -671,9 +681,8 @@ void TablesPage::SearchEntries(std::u16string_view text, int mode) {
     if (found == nullptr)
         return;
     AddBoxRow(selectionBox_, book.SearchTitle(book.SearchListCount() - 1), found);
-    QListWidgetItem* row = selectionBox_->item(selectionBox_->count() - 1);
-    row->setSizeHint(QSize(0, selectionBox_->property("itemHeight").toInt()));
-    selectionBox_->setCurrentItem(row);
+    SizeBoxRows();
+    selectionBox_->setCurrentRow(selectionBox_->count() - 1);
     ShowSelectedList(nullptr);
 }
 
@@ -951,10 +960,8 @@ void TablesPage::ApplyAppearance(const ColorScheme& c, const QFont& f) {
         std::max(1, findEdit_->sizeHint().height() - CurrentLayoutUnits().rowPadding));
     findEdit_->setFont(find);
     findLink_->setFont(WithSize(f, 9));
-    const int itemHeight = SelectionItemHeight(f);
-    for (int i = 0; i < selectionBox_->count(); ++i)
-        selectionBox_->item(i)->setSizeHint(QSize(0, itemHeight));
-    selectionBox_->setProperty("itemHeight", itemHeight);
+    selectionBox_->setProperty("itemHeight", SelectionItemHeight(f));
+    SizeBoxRows();
 }
 
 // ---------------------------------------------------------------- commands

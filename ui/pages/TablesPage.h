@@ -136,6 +136,7 @@ private:
     void ShowViewMode();
     void FillMonthCombo();
     void FillShopGroupBox();
+    void SizeBoxRows();
     int FillShopSelBox(std::int32_t key);
     void CmbShopGroupClick(int index);
     void ListGridMouseDown(const QPoint& at);
