@@ -604,18 +604,57 @@ void BookLedger::ClearSearchLists() {
     searchTitles_.clear();
 }
 
+std::uint32_t BookLedger::MemoTextPosition(std::int32_t memoId) {
+    if (memoId <= 0)
+        return 0;
+    const auto at = static_cast<std::size_t>(memoId);
+    if (at >= memoTextOf_.size())
+        memoTextOf_.resize(std::max<std::size_t>(at + 1, records_.SlotCount() + 1), 0);
+    if (memoTextOf_[at] != 0)
+        return memoTextOf_[at] - 1;
+    std::u16string text = book_.GetString(memoId);
+    auto [found, made] =
+        memoTextPositions_.try_emplace(text, static_cast<std::uint32_t>(memoTexts_.size()));
+    if (made)
+        memoTexts_.push_back(std::move(text));
+    memoTextOf_[at] = found->second + 1;
+    return found->second;
+}
+
+void BookLedger::ForgetMemoTexts(const BookChange& change) {
+    if (change.everything) {
+        memoTextOf_.clear();
+        return;
+    }
+    for (const auto* ids : {&change.added, &change.changed, &change.removed})
+        for (const std::int32_t id : *ids)
+            if (id > 0 && static_cast<std::size_t>(id) < memoTextOf_.size())
+                memoTextOf_[static_cast<std::size_t>(id)] = 0;
+}
+
 std::vector<M_TAG*> BookLedger::EntriesWithMemoWords(std::span<const std::u16string> words) {
     std::vector<M_TAG*> found;
     if (words.empty())
         return found;
     if (!memoIndexBuilt_)
         BuildMemoIndex();
+    // Texts read before a change that has not been told yet are dropped first.
+    book_.CollectRecordChanges();
+    std::vector<char> holds; // by text position: 0 not looked at, 1 no, 2 yes
     for (const auto& [memoId, users] : memoUsers_) {
-        const std::u16string text = book_.GetString(memoId);
-        const bool holds = std::any_of(words.begin(), words.end(), [&](const std::u16string& w) {
-            return text.find(w) != std::u16string::npos;
-        });
-        if (!holds)
+        const std::uint32_t position = MemoTextPosition(memoId);
+        if (position >= holds.size())
+            holds.resize(memoTexts_.size(), 0);
+        if (holds[position] == 0) {
+            const std::u16string& text = memoTexts_[position];
+            holds[position] = std::any_of(words.begin(), words.end(),
+                                          [&](const std::u16string& w) {
+                                              return text.find(w) != std::u16string::npos;
+                                          })
+                                  ? 2
+                                  : 1;
+        }
+        if (holds[position] != 2)
             continue;
         // An entry whose memo changed since it was noted is not this memo's.
         for (const TagRef& ref : users) {

@@ -3,6 +3,7 @@
 #include "lib/PackedDate.h"
 #include "store/book/ListTbl.h"
 #include "store/format/DvData.h"
+#include "store/records/BookChanges.h"
 #include "store/records/Tag.h"
 
 #include <cstddef>
@@ -80,8 +81,11 @@ public:
     std::u16string SearchTitle(std::size_t index) const;
     void ClearSearchLists();
     // The entries whose memo holds any of the words, found through the memo
-    // index (each memo's text read once), in no particular order.
+    // index, in no particular order. Each memo's text is read once and kept
+    // (each distinct text once) until a record of its id changes.
     std::vector<M_TAG*> EntriesWithMemoWords(std::span<const std::u16string> words);
+    // Drops the kept texts of the records the change names.
+    void ForgetMemoTexts(const BookChange& change);
 
 private:
     // Where a new entry goes: a pending receipt line outside the book, an
@@ -118,6 +122,12 @@ private:
     // a walk over the book; made on first use, checked on every use.
     std::unordered_map<std::int32_t, std::vector<TagRef>> memoUsers_;
     bool memoIndexBuilt_ = false;
+    // The memo texts read by the searches: the distinct texts, and for each
+    // memo's record id the position of its text + 1 (0: not read).
+    std::vector<std::u16string> memoTexts_;
+    std::unordered_map<std::u16string, std::uint32_t> memoTextPositions_;
+    std::vector<std::uint32_t> memoTextOf_;
+    std::uint32_t MemoTextPosition(std::int32_t memoId);
     ListTbl pendingReceipt_;
     ListTbl shownLedger_;
     std::vector<std::unique_ptr<ListTbl>> searchLists_;

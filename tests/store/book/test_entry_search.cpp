@@ -185,6 +185,8 @@ TEST_F(EntrySearchTest, DeletedEntriesAreNotFound) {
 }
 
 TEST_F(EntrySearchTest, AMemoChangedSinceIsSearchedByItsNewText) {
+    ASSERT_EQ(Numbers(FindEntries(book, u"特売", SearchMode::New, nullptr)->entries),
+              (std::vector<int>{1, 5}));
     ASSERT_NE(book.SetEntryMemo(e[3], u"夏の特売"), nullptr);
     ASSERT_NE(book.SetEntryMemo(e[1], u"卵"), nullptr);
     EXPECT_EQ(Numbers(FindEntries(book, u"特売", SearchMode::New, nullptr)->entries),
