@@ -1,6 +1,7 @@
 #include "store/book/dzCargo.h"
 
 #include "lib/AppUtils.h"
+#include "lib/ByteOrder.h"
 #include "lib/LineInput.h"
 #include "lib/MString.h"
 #include "lib/Prompts.h"
@@ -632,6 +633,19 @@ void BookLedger::ForgetMemoTexts(const BookChange& change) {
                 memoTextOf_[static_cast<std::size_t>(id)] = 0;
 }
 
+const std::vector<BookLedger::EntryRow>& BookLedger::EntryRows() {
+    M_TAG* marker = book_.GetTargetMarker();
+    if (entryRowsMade_ && entryRowsRevision_ == records_.Revision())
+        return entryRows_;
+    entryRows_.clear();
+    for (M_TAG* node = marker->next; node != nullptr; node = node->next)
+        if (IsDatedEntry(*node))
+            entryRows_.push_back({node, node->id, node->sortKey, node->kind, node->value});
+    entryRowsRevision_ = records_.Revision();
+    entryRowsMade_ = true;
+    return entryRows_;
+}
+
 std::vector<M_TAG*> BookLedger::EntriesWithMemoWords(std::span<const std::u16string> words) {
     std::vector<M_TAG*> found;
     if (words.empty())
@@ -661,8 +675,8 @@ std::vector<M_TAG*> BookLedger::EntriesWithMemoWords(std::span<const std::u16str
             M_TAG* user = records_.Resolve(ref);
             if (!IsBookEntry(user))
                 continue;
-            if (const std::optional<DvData> body = ReadEntryBody(user);
-                body && body->memoId == memoId)
+            const std::span<const std::uint8_t> body = ReadFullBody(user);
+            if (body.size() >= DvData::kSize && GetI32(body.data() + DvData::kMemoAt) == memoId)
                 found.push_back(user);
         }
     }

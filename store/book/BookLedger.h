@@ -86,6 +86,18 @@ public:
     std::vector<M_TAG*> EntriesWithMemoWords(std::span<const std::u16string> words);
     // Drops the kept texts of the records the change names.
     void ForgetMemoTexts(const BookChange& change);
+    // One dated entry as the searches scan it: its index fields side by side.
+    struct EntryRow {
+        M_TAG* node;
+        std::int32_t id;
+        std::int32_t sortKey;
+        std::int32_t item;
+        std::int32_t amount;
+    };
+    // The book's dated entries in book order, made again after any change of
+    // the records (one walk of the list), so that a search reads a compact
+    // array rather than every node.
+    const std::vector<EntryRow>& EntryRows();
 
 private:
     // Where a new entry goes: a pending receipt line outside the book, an
@@ -128,6 +140,9 @@ private:
     std::unordered_map<std::u16string, std::uint32_t> memoTextPositions_;
     std::vector<std::uint32_t> memoTextOf_;
     std::uint32_t MemoTextPosition(std::int32_t memoId);
+    std::vector<EntryRow> entryRows_;
+    std::uint64_t entryRowsRevision_ = 0;
+    bool entryRowsMade_ = false;
     ListTbl pendingReceipt_;
     ListTbl shownLedger_;
     std::vector<std::unique_ptr<ListTbl>> searchLists_;

@@ -154,13 +154,13 @@ void SortUnique(std::vector<std::int32_t>& ids) {
 class RecordMarks {
 public:
     explicit RecordMarks(std::int32_t slots) : marks_(static_cast<std::size_t>(slots) + 1) {}
-    void Set(const M_TAG& node, bool on) {
-        if (node.id > 0 && static_cast<std::size_t>(node.id) < marks_.size())
-            marks_[static_cast<std::size_t>(node.id)] = on;
+    void Set(std::int32_t id) {
+        if (id > 0 && static_cast<std::size_t>(id) < marks_.size())
+            marks_[static_cast<std::size_t>(id)] = true;
     }
-    bool Get(const M_TAG& node) const {
-        return node.id > 0 && static_cast<std::size_t>(node.id) < marks_.size() &&
-               marks_[static_cast<std::size_t>(node.id)];
+    bool Get(std::int32_t id) const {
+        return id > 0 && static_cast<std::size_t>(id) < marks_.size() &&
+               marks_[static_cast<std::size_t>(id)];
     }
 
 private:
@@ -189,12 +189,23 @@ bool AmountMatches(std::int32_t amount, std::int32_t asked, SearchMode mode) {
     }
 }
 
-// The first entry a scan of the terms looks at.
-M_TAG* ScanStart(dzCARGO& book, const SearchTerms& terms) {
-    if (!terms.dated)
-        return book.GetTargetMarker()->next;
-    return book.Records().FirstAtOrAfter(
-        AsSortKey(PackDate(DateYear(terms.first), DateMonth(terms.first), DateDay(terms.first))));
+using EntryRow = BookLedger::EntryRow;
+
+// The entries a scan of the terms looks at: the period's, else all (also
+// when the shown list's entries are added whatever their date).
+std::span<const EntryRow> ScannedRows(dzCARGO& book, const SearchTerms& terms, bool allDates) {
+    const std::vector<EntryRow>& rows = book.EntryRows();
+    if (!terms.dated || allDates)
+        return rows;
+    const auto keyOf = [](PackedDate d) {
+        return AsSortKey(PackDate(DateYear(d), DateMonth(d), DateDay(d)));
+    };
+    const std::int32_t firstKey = keyOf(terms.first);
+    const std::int32_t endKey = keyOf(DateAddDays(terms.last, 1));
+    const auto byKey = [](const EntryRow& row, std::int32_t key) { return row.sortKey < key; };
+    const auto begin = std::lower_bound(rows.begin(), rows.end(), firstKey, byKey);
+    const auto end = std::lower_bound(begin, rows.end(), endKey, byKey);
+    return {begin, end};
 }
 
 } // namespace
@@ -237,7 +248,7 @@ std::optional<EntrySearchResult> FindEntries(dzCARGO& book, std::u16string_view 
     // Every word is also looked for in the memos, date words and numbers too.
     RecordMarks memoHits(slots);
     for (M_TAG* entry : book.EntriesWithMemoWords(terms.words))
-        memoHits.Set(*entry, true);
+        memoHits.Set(entry->id);
 
     const bool listMode = mode != SearchMode::New && terms.amount == 0;
     RecordMarks inShown(slots);
@@ -245,21 +256,17 @@ std::optional<EntrySearchResult> FindEntries(dzCARGO& book, std::u16string_view 
         for (int i = 1; i <= shown->Count(); ++i) {
             const M_TAG* entry = shown->Get(i);
             if (entry != nullptr && IsDatedEntry(*entry) && (entry->flags & kTagHidden) == 0)
-                inShown.Set(*entry, true);
+                inShown.Set(entry->id);
         }
     }
 
     EntrySearchResult result;
     result.label = terms.label;
-    for (M_TAG* node = ScanStart(book, terms); node != nullptr; node = node->next) {
-        if (!IsDatedEntry(*node))
-            continue;
-        M_TAG& entry = *node;
-        const PackedDate date = static_cast<PackedDate>(entry.sortKey);
-        if (terms.dated && DateGreater(date, terms.last))
-            break;
+    const bool addingShown = listMode && mode == SearchMode::Add;
+    for (const EntryRow& row : ScannedRows(book, terms, addingShown)) {
+        M_TAG& entry = *row.node;
         if (listMode) {
-            const bool listed = inShown.Get(entry);
+            const bool listed = inShown.Get(row.id);
             if (!listed && mode == SearchMode::Narrow)
                 continue;
             if (listed && mode == SearchMode::Add) {
@@ -267,11 +274,12 @@ std::optional<EntrySearchResult> FindEntries(dzCARGO& book, std::u16string_view 
                 continue;
             }
         }
-        if (terms.dated && DateLess(date, terms.first))
+        const PackedDate date = static_cast<PackedDate>(row.sortKey);
+        if (terms.dated && (DateLess(date, terms.first) || DateGreater(date, terms.last)))
             continue;
-        const bool found = terms.DateOnly() || NamedHits::Has(hits.items, entry.kind) ||
-                           (terms.amount != 0 && AmountMatches(entry.value, terms.amount, mode)) ||
-                           memoHits.Get(entry) || (bodiesNeeded && NamedByBody(entry, hits));
+        const bool found = terms.DateOnly() || NamedHits::Has(hits.items, row.item) ||
+                           (terms.amount != 0 && AmountMatches(row.amount, terms.amount, mode)) ||
+                           memoHits.Get(row.id) || (bodiesNeeded && NamedByBody(entry, hits));
         if (found)
             result.entries.push_back(&entry);
     }

@@ -167,6 +167,7 @@ public:
     std::vector<M_TAG*> EntriesWithMemoWords(std::span<const std::u16string> words) {
         return ledger_.EntriesWithMemoWords(words);
     }
+    const std::vector<BookLedger::EntryRow>& EntryRows() { return ledger_.EntryRows(); }
 
     // --- edit buffers ---
     BookEditBuffers& EditBuffersPart() { return editBuffers_; }

@@ -113,7 +113,8 @@ TEST_F(EntrySearchTest, EachQueryFindsTheEntriesWorkedOutByHand) {
         {u"1000", SearchMode::Add, {4}, u"1000", {1, 2, 3, 5, 6, 7}}, // at least, whole book
         {u"1000", SearchMode::Narrow, {2}, u"1000", {1, 4, 5, 7}},    // at most, whole book
         {u"前月", SearchMode::Narrow, {1, 3, 5}, u"前月", {3}},
-        {u"99999999999", SearchMode::New, {}, u"99999999999", {}}, // no amount, no overflow
+        {u"今月", SearchMode::Add, {1, 3}, u"今月", {1, 3, 5, 6, 7}}, // the shown list kept whole
+        {u"99999999999", SearchMode::New, {}, u"99999999999", {}},    // no amount, no overflow
         {u"　 ", SearchMode::New, {}, u"　 ", {}},
         {u"　 ", SearchMode::Add, {2, 4}, u"　 ", {2, 4}},
         {u"見つからない", SearchMode::New, {}, u"見つからない", {}},
