@@ -292,6 +292,7 @@ void BookLedger::BuildMemoIndex() {
             memoUsers_[body->memoId].push_back(records_.RefOf(node));
     }
     memoIndexBuilt_ = true;
+    memoTextsRead_ = false;
 }
 
 void BookLedger::NoteMemoUser(M_TAG* entry) {
@@ -625,12 +626,38 @@ std::uint32_t BookLedger::MemoTextPosition(std::int32_t memoId) {
 void BookLedger::ForgetMemoTexts(const BookChange& change) {
     if (change.everything) {
         memoTextOf_.clear();
+        memoTextsRead_ = false;
+        memoTextsDropped_.clear();
         return;
     }
     for (const auto* ids : {&change.added, &change.changed, &change.removed})
-        for (const std::int32_t id : *ids)
-            if (id > 0 && static_cast<std::size_t>(id) < memoTextOf_.size())
+        for (const std::int32_t id : *ids) {
+            if (id <= 0)
+                continue;
+            if (static_cast<std::size_t>(id) < memoTextOf_.size())
                 memoTextOf_[static_cast<std::size_t>(id)] = 0;
+            if (memoTextsRead_)
+                memoTextsDropped_.push_back(id);
+        }
+}
+
+// Gives every memo of the index its text position: all of them the first
+// time, afterwards those whose records changed since.
+void BookLedger::ReadMemoTexts() {
+    if (!memoIndexBuilt_)
+        BuildMemoIndex();
+    // Texts read before a change that has not been told yet are dropped first.
+    book_.CollectRecordChanges();
+    if (!memoTextsRead_) {
+        for (const auto& [memoId, users] : memoUsers_)
+            MemoTextPosition(memoId);
+        memoTextsRead_ = true;
+    } else {
+        for (const std::int32_t id : memoTextsDropped_)
+            if (memoUsers_.contains(id))
+                MemoTextPosition(id);
+    }
+    memoTextsDropped_.clear();
 }
 
 const std::vector<BookLedger::EntryRow>& BookLedger::EntryRows() {
@@ -650,33 +677,27 @@ std::vector<M_TAG*> BookLedger::EntriesWithMemoWords(std::span<const std::u16str
     std::vector<M_TAG*> found;
     if (words.empty())
         return found;
-    if (!memoIndexBuilt_)
-        BuildMemoIndex();
-    // Texts read before a change that has not been told yet are dropped first.
-    book_.CollectRecordChanges();
-    std::vector<char> holds; // by text position: 0 not looked at, 1 no, 2 yes
-    for (const auto& [memoId, users] : memoUsers_) {
-        const std::uint32_t position = MemoTextPosition(memoId);
-        if (position >= holds.size())
-            holds.resize(memoTexts_.size(), 0);
-        if (holds[position] == 0) {
-            const std::u16string& text = memoTexts_[position];
-            holds[position] = std::any_of(words.begin(), words.end(),
-                                          [&](const std::u16string& w) {
-                                              return text.find(w) != std::u16string::npos;
-                                          })
-                                  ? 2
-                                  : 1;
-        }
-        if (holds[position] != 2)
+    ReadMemoTexts();
+    std::vector<bool> holds(memoTexts_.size());
+    for (std::size_t i = 0; i < memoTexts_.size(); ++i)
+        holds[i] = std::any_of(words.begin(), words.end(), [&](const std::u16string& w) {
+            return memoTexts_[i].find(w) != std::u16string::npos;
+        });
+    for (std::size_t memoId = 1; memoId < memoTextOf_.size(); ++memoId) {
+        const std::uint32_t position = memoTextOf_[memoId];
+        if (position == 0 || !holds[position - 1])
+            continue;
+        const auto users = memoUsers_.find(static_cast<std::int32_t>(memoId));
+        if (users == memoUsers_.end())
             continue;
         // An entry whose memo changed since it was noted is not this memo's.
-        for (const TagRef& ref : users) {
+        for (const TagRef& ref : users->second) {
             M_TAG* user = records_.Resolve(ref);
             if (!IsBookEntry(user))
                 continue;
             const std::span<const std::uint8_t> body = ReadFullBody(user);
-            if (body.size() >= DvData::kSize && GetI32(body.data() + DvData::kMemoAt) == memoId)
+            if (body.size() >= DvData::kSize &&
+                GetI32(body.data() + DvData::kMemoAt) == static_cast<std::int32_t>(memoId))
                 found.push_back(user);
         }
     }

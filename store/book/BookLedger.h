@@ -139,7 +139,12 @@ private:
     std::vector<std::u16string> memoTexts_;
     std::unordered_map<std::u16string, std::uint32_t> memoTextPositions_;
     std::vector<std::uint32_t> memoTextOf_;
+    // Whether every memo of the memo index has its text position; the ids
+    // whose text was dropped since (any record id a change named).
+    bool memoTextsRead_ = false;
+    std::vector<std::int32_t> memoTextsDropped_;
     std::uint32_t MemoTextPosition(std::int32_t memoId);
+    void ReadMemoTexts();
     std::vector<EntryRow> entryRows_;
     std::uint64_t entryRowsRevision_ = 0;
     bool entryRowsMade_ = false;

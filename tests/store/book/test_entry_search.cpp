@@ -192,6 +192,10 @@ TEST_F(EntrySearchTest, AMemoChangedSinceIsSearchedByItsNewText) {
     ASSERT_NE(book.SetEntryMemo(e[1], u"卵"), nullptr);
     EXPECT_EQ(Numbers(FindEntries(book, u"特売", SearchMode::New, nullptr)->entries),
               (std::vector<int>{3, 5}));
+    // An entry made after the searches is found by its memo too.
+    e[0] = Add(PackDate(2024, 5, 5), kFood, 300, cash, u"週末特売");
+    EXPECT_EQ(Numbers(FindEntries(book, u"特売", SearchMode::New, nullptr)->entries),
+              (std::vector<int>{3, 5, 0}));
 }
 
 TEST_F(EntrySearchTest, TheSameSearchesAfterAReopen) {
