@@ -94,6 +94,14 @@ void Search(benchmark::State& state, std::u16string_view text) {
 void BM_MemoWord(benchmark::State& state) {
     Search(state, u"特売");
 }
+// The memo search without its result list: what finding the entries costs.
+void BM_MemoWordFindOnly(benchmark::State& state) {
+    dzCARGO* book = SharedBook();
+    if (book == nullptr)
+        return state.SkipWithError("the book did not open");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(zl::FindEntries(*book, u"特売", zl::SearchMode::New, nullptr));
+}
 void BM_ItemName(benchmark::State& state) {
     Search(state, u"食料品");
 }
@@ -124,6 +132,7 @@ void BM_OpenToFirstMemoSearch(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     for (auto* b : {benchmark::RegisterBenchmark("MemoWord", BM_MemoWord),
+                    benchmark::RegisterBenchmark("MemoWordFindOnly", BM_MemoWordFindOnly),
                     benchmark::RegisterBenchmark("ItemName", BM_ItemName),
                     benchmark::RegisterBenchmark("Amount", BM_Amount),
                     benchmark::RegisterBenchmark("MonthOfAnItem", BM_MonthOfAnItem)})
