@@ -7,6 +7,7 @@
 #include "store/book/EntrySearch.h"
 #include "store/book/ListTbl.h"
 #include "store/book/dzCargo.h"
+#include "store/format/DvData.h"
 #include "tools/BookMaker.h"
 
 #include <benchmark/benchmark.h>
@@ -112,6 +113,30 @@ void BM_MonthOfAnItem(benchmark::State& state) {
     Search(state, u"今月 食費");
 }
 
+// The amount search after an entry was added and deleted again: the
+// entry rows are made anew first.
+void BM_AmountAfterAnEdit(benchmark::State& state) {
+    dzCARGO* book = SharedBook();
+    if (book == nullptr)
+        return state.SkipWithError("the book did not open");
+    zl::DvData body;
+    body.date = zl::PackDate(2024, 6, 1);
+    body.itemId = 40001201; // 食料品
+    body.accountId = book->Accounts().front()->id;
+    body.entryFlags = zl::DvData::kByUser;
+    body.quantity = 1;
+    body.amount = 500;
+    for (auto _ : state) {
+        state.PauseTiming();
+        book->DeleteEntry(book->AddEntry(nullptr, body, u"", true), false);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(zl::SearchEntries(*book, u"1000", zl::SearchMode::New, nullptr));
+        state.PauseTiming();
+        book->ClearSearchLists();
+        state.ResumeTiming();
+    }
+}
+
 // A fresh open, then the memo search: every memo read from the file first.
 void BM_OpenToFirstMemoSearch(benchmark::State& state) {
     for (auto _ : state) {
@@ -135,7 +160,8 @@ int main(int argc, char** argv) {
                     benchmark::RegisterBenchmark("MemoWordFindOnly", BM_MemoWordFindOnly),
                     benchmark::RegisterBenchmark("ItemName", BM_ItemName),
                     benchmark::RegisterBenchmark("Amount", BM_Amount),
-                    benchmark::RegisterBenchmark("MonthOfAnItem", BM_MonthOfAnItem)})
+                    benchmark::RegisterBenchmark("MonthOfAnItem", BM_MonthOfAnItem),
+                    benchmark::RegisterBenchmark("AmountAfterAnEdit", BM_AmountAfterAnEdit)})
         b->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("OpenToFirstMemoSearch", BM_OpenToFirstMemoSearch)
         ->Unit(benchmark::kMillisecond)
