@@ -196,6 +196,17 @@ TEST_F(EntrySearchWindowTest, TheHistoryComesBackAfterTheBookIsReopened) {
     ASSERT_TRUE(History()->isVisible());
     EXPECT_EQ(HistoryRows().front(), "電気");
     EXPECT_EQ(HistoryRows().size(), 6u);
+    // A click takes the phrase; Esc closes the list without one.
+    QTest::mouseClick(History()->viewport(), Qt::LeftButton, {},
+                      History()->visualItemRect(History()->item(0)).center());
+    EXPECT_EQ(Field()->text(), "電気");
+    EXPECT_FALSE(History()->isVisible());
+    Field()->clear();
+    QTest::keyClick(Field(), Qt::Key_Down);
+    QTest::keyClick(History(), Qt::Key_Escape);
+    EXPECT_FALSE(History()->isVisible());
+    EXPECT_TRUE(Field()->text().isEmpty());
+    EXPECT_TRUE(Field()->hasFocus());
 }
 
 } // namespace
