@@ -623,7 +623,14 @@ std::uint32_t BookLedger::MemoTextPosition(std::int32_t memoId) {
     return found->second;
 }
 
-void BookLedger::ForgetMemoTexts(const BookChange& change) {
+void BookLedger::NoteRecordChanges(const BookChange& change) {
+    if (change.everything || change.orderChanged)
+        entryRowsMade_ = false;
+    else if (change.firstKey != 0 || change.lastKey != 0) {
+        const bool stale = staleFirstKey_ != 0 || staleLastKey_ != 0;
+        staleFirstKey_ = stale ? std::min(staleFirstKey_, change.firstKey) : change.firstKey;
+        staleLastKey_ = stale ? std::max(staleLastKey_, change.lastKey) : change.lastKey;
+    }
     if (change.everything) {
         memoTextOf_.clear();
         memoTextsRead_ = false;
@@ -662,15 +669,37 @@ void BookLedger::ReadMemoTexts() {
 
 const std::vector<BookLedger::EntryRow>& BookLedger::EntryRows() {
     M_TAG* marker = book_.GetTargetMarker();
-    if (entryRowsMade_ && entryRowsRevision_ == records_.Revision())
-        return entryRows_;
-    entryRows_.clear();
-    for (M_TAG* node = marker->next; node != nullptr; node = node->next)
-        if (IsDatedEntry(*node))
-            entryRows_.push_back({node, node->id, node->sortKey, node->kind, node->value});
-    entryRowsRevision_ = records_.Revision();
-    entryRowsMade_ = true;
+    // Changes not told yet name their dates first.
+    book_.CollectRecordChanges();
+    if (!entryRowsMade_) {
+        entryRows_.clear();
+        for (M_TAG* node = marker->next; node != nullptr; node = node->next)
+            if (IsDatedEntry(*node))
+                entryRows_.push_back({node, node->id, node->sortKey, node->kind, node->value});
+        entryRowsMade_ = true;
+    } else if (staleFirstKey_ != 0 || staleLastKey_ != 0) {
+        MakeEntryRows(staleFirstKey_, staleLastKey_);
+    }
+    staleFirstKey_ = 0;
+    staleLastKey_ = 0;
     return entryRows_;
+}
+
+// The rows of the sort keys first..last made again from the list.
+void BookLedger::MakeEntryRows(std::int32_t firstKey, std::int32_t lastKey) {
+    std::vector<EntryRow> rows;
+    for (M_TAG* node = records_.FirstAtOrAfter(firstKey);
+         node != nullptr && node->sortKey <= lastKey; node = node->next)
+        if (IsDatedEntry(*node))
+            rows.push_back({node, node->id, node->sortKey, node->kind, node->value});
+    const auto begin =
+        std::lower_bound(entryRows_.begin(), entryRows_.end(), firstKey,
+                         [](const EntryRow& row, std::int32_t key) { return row.sortKey < key; });
+    const auto end =
+        std::upper_bound(begin, entryRows_.end(), lastKey,
+                         [](std::int32_t key, const EntryRow& row) { return key < row.sortKey; });
+    const auto at = entryRows_.erase(begin, end);
+    entryRows_.insert(at, rows.begin(), rows.end());
 }
 
 std::vector<M_TAG*> BookLedger::EntriesWithMemoWords(std::span<const std::u16string> words) {

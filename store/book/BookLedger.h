@@ -84,8 +84,10 @@ public:
     // index, in no particular order. Each memo's text is read once and kept
     // (each distinct text once) until a record of its id changes.
     std::vector<M_TAG*> EntriesWithMemoWords(std::span<const std::u16string> words);
-    // Drops the kept texts of the records the change names.
-    void ForgetMemoTexts(const BookChange& change);
+    // What the searches keep learns of a change of the records: the memo
+    // texts of the records it names are dropped, and the entry rows of the
+    // dates it touched are made again at the next search.
+    void NoteRecordChanges(const BookChange& change);
     // One dated entry as the searches scan it: its index fields side by side.
     struct EntryRow {
         M_TAG* node;
@@ -94,9 +96,10 @@ public:
         std::int32_t item;
         std::int32_t amount;
     };
-    // The book's dated entries in book order, made again after any change of
-    // the records (one walk of the list), so that a search reads a compact
-    // array rather than every node.
+    // The book's dated entries in book order, so that a search reads a
+    // compact array rather than every node: made by one walk of the list,
+    // afterwards only the dates a change touched are walked again (all of
+    // them when records moved among equals or the whole book changed).
     const std::vector<EntryRow>& EntryRows();
 
 private:
@@ -146,8 +149,11 @@ private:
     std::uint32_t MemoTextPosition(std::int32_t memoId);
     void ReadMemoTexts();
     std::vector<EntryRow> entryRows_;
-    std::uint64_t entryRowsRevision_ = 0;
     bool entryRowsMade_ = false;
+    // The sort keys whose rows are to be walked again (both 0: none).
+    std::int32_t staleFirstKey_ = 0;
+    std::int32_t staleLastKey_ = 0;
+    void MakeEntryRows(std::int32_t firstKey, std::int32_t lastKey);
     ListTbl pendingReceipt_;
     ListTbl shownLedger_;
     std::vector<std::unique_ptr<ListTbl>> searchLists_;

@@ -141,9 +141,8 @@ public:
     M_TAG* FirstAtOrAfter(std::int32_t key);
     // The last record in use whose sort key is below the key, or null.
     M_TAG* LastBefore(std::int32_t key);
-    // Changes whenever a record is linked, unlinked, marked changed or one of
-    // its stored fields changes, so that what was worked out from the records
-    // can tell it is out of date.
+    // Changes whenever a record is linked, unlinked or marked changed, so
+    // that what was worked out from the records can tell it is out of date.
     std::uint64_t Revision() const { return revision_; }
     void NoteChange() { ++revision_; }
     // The one writer of an owned node's stored fields (M_TAG's setters call
@@ -358,10 +357,8 @@ template <class T> void TagList::ChangeField(M_TAG& node, StoredField<T>& field,
     field = value;
     if (recount)
         CountKind(node, 1);
-    if (!loadedOnly) {
+    if (!loadedOnly)
         QueueRecord(node);
-        NoteChange();
-    }
 }
 
 template <class Visit> bool TagList::ForEachBody(Visit&& visit) {

@@ -3,6 +3,7 @@
 #include "lib/Tree.h"
 #include "store/book/ListTbl.h"
 #include "store/format/RecordKind.h"
+#include "store/records/BodyAccess.h"
 #include "tests/store/NewBookFixture.h"
 
 #include <gtest/gtest.h>
@@ -183,6 +184,31 @@ TEST_F(EntrySearchTest, DeletedEntriesAreNotFound) {
     EXPECT_TRUE(FindEntries(book, u"特売", SearchMode::New, nullptr)->entries.empty());
     EXPECT_EQ(Numbers(FindEntries(book, u"1000", SearchMode::New, nullptr)->entries),
               (std::vector<int>{7}));
+}
+
+// The entries kept for the searches follow every edit made between them.
+TEST_F(EntrySearchTest, EditsBetweenSearchesAreSeenByTheNext) {
+    const auto found = [&](std::u16string_view text) {
+        return Numbers(FindEntries(book, text, SearchMode::New, nullptr)->entries);
+    };
+    ASSERT_EQ(found(u"1000"), (std::vector<int>{1, 5, 7}));
+    e[0] = Add(PackDate(2024, 1, 15), kTrain, 1000, cash);
+    EXPECT_EQ(found(u"1000"), (std::vector<int>{1, 0, 5, 7}));
+    ASSERT_TRUE(book.DeleteEntry(e[5], false));
+    e[5] = nullptr;
+    EXPECT_EQ(found(u"1000"), (std::vector<int>{1, 0, 7}));
+    // A new amount, a new item and a new date.
+    DvData body = *ReadEntryBody(e[3]);
+    body.amount = 1000;
+    ASSERT_NE(book.ApplyEntryEdit(e[3], body, nullptr), nullptr);
+    EXPECT_EQ(found(u"1000"), (std::vector<int>{1, 0, 3, 7}));
+    body.itemId = kFood;
+    ASSERT_NE(book.ApplyEntryEdit(e[3], body, nullptr), nullptr);
+    EXPECT_EQ(found(u"食料品"), (std::vector<int>{1, 3}));
+    body.date = PackDate(2023, 1, 2);
+    ASSERT_NE(book.ApplyEntryEdit(e[3], body, nullptr), nullptr);
+    EXPECT_EQ(found(u"食料品"), (std::vector<int>{3, 1}));
+    EXPECT_EQ(found(u"前年"), (std::vector<int>{3, 1, 2}));
 }
 
 TEST_F(EntrySearchTest, AMemoChangedSinceIsSearchedByItsNewText) {
