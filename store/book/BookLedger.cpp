@@ -1,6 +1,7 @@
 #include "store/book/dzCargo.h"
 
 #include "lib/AppUtils.h"
+#include "lib/ByteOrder.h"
 #include "lib/LineInput.h"
 #include "lib/MString.h"
 #include "lib/Prompts.h"
@@ -291,6 +292,7 @@ void BookLedger::BuildMemoIndex() {
             memoUsers_[body->memoId].push_back(records_.RefOf(node));
     }
     memoIndexBuilt_ = true;
+    memoTextsRead_ = false;
 }
 
 void BookLedger::NoteMemoUser(M_TAG* entry) {
@@ -602,6 +604,133 @@ std::u16string BookLedger::SearchTitle(std::size_t index) const {
 void BookLedger::ClearSearchLists() {
     searchLists_.clear();
     searchTitles_.clear();
+}
+
+std::uint32_t BookLedger::MemoTextPosition(std::int32_t memoId) {
+    if (memoId <= 0)
+        return 0;
+    const auto at = static_cast<std::size_t>(memoId);
+    if (at >= memoTextOf_.size())
+        memoTextOf_.resize(std::max<std::size_t>(at + 1, records_.SlotCount() + 1), 0);
+    if (memoTextOf_[at] != 0)
+        return memoTextOf_[at] - 1;
+    std::u16string text = book_.GetString(memoId);
+    auto [found, made] =
+        memoTextPositions_.try_emplace(text, static_cast<std::uint32_t>(memoTexts_.size()));
+    if (made)
+        memoTexts_.push_back(std::move(text));
+    memoTextOf_[at] = found->second + 1;
+    return found->second;
+}
+
+void BookLedger::NoteRecordChanges(const BookChange& change) {
+    if (change.everything || change.orderChanged)
+        entryRowsMade_ = false;
+    else if (change.firstKey != 0 || change.lastKey != 0) {
+        const bool stale = staleFirstKey_ != 0 || staleLastKey_ != 0;
+        staleFirstKey_ = stale ? std::min(staleFirstKey_, change.firstKey) : change.firstKey;
+        staleLastKey_ = stale ? std::max(staleLastKey_, change.lastKey) : change.lastKey;
+    }
+    if (change.everything) {
+        memoTextOf_.clear();
+        memoTextsRead_ = false;
+        memoTextsDropped_.clear();
+        return;
+    }
+    for (const auto* ids : {&change.added, &change.changed, &change.removed})
+        for (const std::int32_t id : *ids) {
+            if (id <= 0)
+                continue;
+            if (static_cast<std::size_t>(id) < memoTextOf_.size())
+                memoTextOf_[static_cast<std::size_t>(id)] = 0;
+            if (memoTextsRead_)
+                memoTextsDropped_.push_back(id);
+        }
+}
+
+// Gives every memo of the index its text position: all of them the first
+// time, afterwards those whose records changed since.
+void BookLedger::ReadMemoTexts() {
+    if (!memoIndexBuilt_)
+        BuildMemoIndex();
+    // Texts read before a change that has not been told yet are dropped first.
+    book_.CollectRecordChanges();
+    if (!memoTextsRead_) {
+        for (const auto& [memoId, users] : memoUsers_)
+            MemoTextPosition(memoId);
+        memoTextsRead_ = true;
+    } else {
+        for (const std::int32_t id : memoTextsDropped_)
+            if (memoUsers_.contains(id))
+                MemoTextPosition(id);
+    }
+    memoTextsDropped_.clear();
+}
+
+const std::vector<BookLedger::EntryRow>& BookLedger::EntryRows() {
+    M_TAG* marker = book_.GetTargetMarker();
+    // Changes not told yet name their dates first.
+    book_.CollectRecordChanges();
+    if (!entryRowsMade_) {
+        entryRows_.clear();
+        for (M_TAG* node = marker->next; node != nullptr; node = node->next)
+            if (IsDatedEntry(*node))
+                entryRows_.push_back({node, node->id, node->sortKey, node->kind, node->value});
+        entryRowsMade_ = true;
+    } else if (staleFirstKey_ != 0 || staleLastKey_ != 0) {
+        MakeEntryRows(staleFirstKey_, staleLastKey_);
+    }
+    staleFirstKey_ = 0;
+    staleLastKey_ = 0;
+    return entryRows_;
+}
+
+// The rows of the sort keys first..last made again from the list.
+void BookLedger::MakeEntryRows(std::int32_t firstKey, std::int32_t lastKey) {
+    std::vector<EntryRow> rows;
+    for (M_TAG* node = records_.FirstAtOrAfter(firstKey);
+         node != nullptr && node->sortKey <= lastKey; node = node->next)
+        if (IsDatedEntry(*node))
+            rows.push_back({node, node->id, node->sortKey, node->kind, node->value});
+    const auto begin =
+        std::lower_bound(entryRows_.begin(), entryRows_.end(), firstKey,
+                         [](const EntryRow& row, std::int32_t key) { return row.sortKey < key; });
+    const auto end =
+        std::upper_bound(begin, entryRows_.end(), lastKey,
+                         [](std::int32_t key, const EntryRow& row) { return key < row.sortKey; });
+    const auto at = entryRows_.erase(begin, end);
+    entryRows_.insert(at, rows.begin(), rows.end());
+}
+
+std::vector<M_TAG*> BookLedger::EntriesWithMemoWords(std::span<const std::u16string> words) {
+    std::vector<M_TAG*> found;
+    if (words.empty())
+        return found;
+    ReadMemoTexts();
+    std::vector<bool> holds(memoTexts_.size());
+    for (std::size_t i = 0; i < memoTexts_.size(); ++i)
+        holds[i] = std::any_of(words.begin(), words.end(), [&](const std::u16string& w) {
+            return memoTexts_[i].find(w) != std::u16string::npos;
+        });
+    for (std::size_t memoId = 1; memoId < memoTextOf_.size(); ++memoId) {
+        const std::uint32_t position = memoTextOf_[memoId];
+        if (position == 0 || !holds[position - 1])
+            continue;
+        const auto users = memoUsers_.find(static_cast<std::int32_t>(memoId));
+        if (users == memoUsers_.end())
+            continue;
+        // An entry whose memo changed since it was noted is not this memo's.
+        for (const TagRef& ref : users->second) {
+            M_TAG* user = records_.Resolve(ref);
+            if (!IsBookEntry(user))
+                continue;
+            const std::span<const std::uint8_t> body = ReadFullBody(user);
+            if (body.size() >= DvData::kSize &&
+                GetI32(body.data() + DvData::kMemoAt) == static_cast<std::int32_t>(memoId))
+                found.push_back(user);
+        }
+    }
+    return found;
 }
 
 } // namespace zl

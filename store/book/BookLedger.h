@@ -3,6 +3,7 @@
 #include "lib/PackedDate.h"
 #include "store/book/ListTbl.h"
 #include "store/format/DvData.h"
+#include "store/records/BookChanges.h"
 #include "store/records/Tag.h"
 
 #include <cstddef>
@@ -95,6 +96,27 @@ public:
     ListTbl* SearchList(std::size_t index) const;
     std::u16string SearchTitle(std::size_t index) const;
     void ClearSearchLists();
+    // The entries whose memo holds any of the words, found through the memo
+    // index, in no particular order. Each memo's text is read once and kept
+    // (each distinct text once) until a record of its id changes.
+    std::vector<M_TAG*> EntriesWithMemoWords(std::span<const std::u16string> words);
+    // What the searches keep learns of a change of the records: the memo
+    // texts of the records it names are dropped, and the entry rows of the
+    // dates it touched are made again at the next search.
+    void NoteRecordChanges(const BookChange& change);
+    // One dated entry as the searches scan it: its index fields side by side.
+    struct EntryRow {
+        M_TAG* node;
+        std::int32_t id;
+        std::int32_t sortKey;
+        std::int32_t item;
+        std::int32_t amount;
+    };
+    // The book's dated entries in book order, so that a search reads a
+    // compact array rather than every node: made by one walk of the list,
+    // afterwards only the dates a change touched are walked again (all of
+    // them when records moved among equals or the whole book changed).
+    const std::vector<EntryRow>& EntryRows();
 
 private:
     // Where a new entry goes: a pending receipt line outside the book, an
@@ -132,6 +154,23 @@ private:
     // a walk over the book; made on first use, checked on every use.
     std::unordered_map<std::int32_t, std::vector<TagRef>> memoUsers_;
     bool memoIndexBuilt_ = false;
+    // The memo texts read by the searches: the distinct texts, and for each
+    // memo's record id the position of its text + 1 (0: not read).
+    std::vector<std::u16string> memoTexts_;
+    std::unordered_map<std::u16string, std::uint32_t> memoTextPositions_;
+    std::vector<std::uint32_t> memoTextOf_;
+    // Whether every memo of the memo index has its text position; the ids
+    // whose text was dropped since (any record id a change named).
+    bool memoTextsRead_ = false;
+    std::vector<std::int32_t> memoTextsDropped_;
+    std::uint32_t MemoTextPosition(std::int32_t memoId);
+    void ReadMemoTexts();
+    std::vector<EntryRow> entryRows_;
+    bool entryRowsMade_ = false;
+    // The sort keys whose rows are to be walked again (both 0: none).
+    std::int32_t staleFirstKey_ = 0;
+    std::int32_t staleLastKey_ = 0;
+    void MakeEntryRows(std::int32_t firstKey, std::int32_t lastKey);
     ListTbl pendingReceipt_;
     ListTbl shownLedger_;
     std::vector<std::unique_ptr<ListTbl>> searchLists_;

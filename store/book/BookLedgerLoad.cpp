@@ -38,6 +38,7 @@ void BookLedger::ReadBodiesOnce() {
     std::size_t disagreeing = 0;
     memoUsers_.clear();
     memoIndexBuilt_ = false;
+    memoTextsRead_ = false;
     book_.TotalsPart().Sums().Refresh(
         records_, [&](const M_TAG& node, std::span<const std::uint8_t> body) {
             visited = true;

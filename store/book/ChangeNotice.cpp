@@ -18,6 +18,7 @@ void dzCARGO::RemoveListener(BookListener* listener) {
 void dzCARGO::CollectRecordChanges() {
     const RecordChanges taken = Records().TakeChanges();
     const BookChange& records = taken.change;
+    ledger_.NoteRecordChanges(records);
     BookChange& change = pendingChange_;
     auto append = [](std::vector<std::int32_t>& into, const std::vector<std::int32_t>& ids) {
         into.insert(into.end(), ids.begin(), ids.end());

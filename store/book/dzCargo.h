@@ -169,6 +169,10 @@ public:
     ListTbl* SearchList(std::size_t index) const { return ledger_.SearchList(index); }
     std::u16string SearchTitle(std::size_t index) const { return ledger_.SearchTitle(index); }
     void ClearSearchLists() { ledger_.ClearSearchLists(); }
+    std::vector<M_TAG*> EntriesWithMemoWords(std::span<const std::u16string> words) {
+        return ledger_.EntriesWithMemoWords(words);
+    }
+    const std::vector<BookLedger::EntryRow>& EntryRows() { return ledger_.EntryRows(); }
 
     // --- edit buffers ---
     BookEditBuffers& EditBuffersPart() { return editBuffers_; }

@@ -301,11 +301,13 @@ TEST_F(TablesPageTest, TagModeWithoutTagsSaysNothingFits) {
 }
 
 // The search mode shows the results the book keeps, oldest first, with the
-// year in the date and each entry's account.
+// year in the date and each entry's account; with none kept it searches
+// this month's entries first.
 TEST_F(TablesPageTest, SearchModeShowsTheKeptResults) {
     Click("BtnFind");
-    EXPECT_EQ(test::Control<QListWidget>(*page, "ListSelBox")->count(), 0);
-    EXPECT_EQ(Cell(0, 3), "該当データなし");
+    ASSERT_EQ(test::Control<QListWidget>(*page, "ListSelBox")->count(), 1);
+    EXPECT_EQ(test::Control<QListWidget>(*page, "ListSelBox")->item(0)->text(), "今月");
+    EXPECT_EQ(Grid()->model()->rowCount(), 4);
 
     ListTbl& food = book->NewSearchList(u"食料品");
     ListTbl& salary = book->NewSearchList(u"給与");
@@ -319,12 +321,12 @@ TEST_F(TablesPageTest, SearchModeShowsTheKeptResults) {
     Click("BtnList");
     Click("BtnFind");
     auto* box = test::Control<QListWidget>(*page, "ListSelBox");
-    ASSERT_EQ(box->count(), 2);
-    EXPECT_EQ(box->item(0)->text(), "食料品");
+    ASSERT_EQ(box->count(), 3);
+    EXPECT_EQ(box->item(1)->text(), "食料品");
     EXPECT_EQ(Grid()->model()->headerData(6, Qt::Horizontal).toString(), QStringLiteral("口座"));
     EXPECT_EQ(Cell(0, 1), "24/05/03");
     EXPECT_EQ(Cell(0, 6), "現金支払");
-    ChooseBoxRow(1);
+    ChooseBoxRow(2);
     EXPECT_EQ(test::Control<QLabel>(*page, "PnlListTitle")->text(), "給与");
     EXPECT_EQ(Cell(0, 4), "300,000 ");
     EXPECT_EQ(Grid()->model()->rowCount(), 1);

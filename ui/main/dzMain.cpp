@@ -385,6 +385,15 @@ void TWTallvaneForm::BuildCommandUnits() {
         ActionSetExecute(CurrentPage() == calendarPage_ ? BookSettingsPage::Calendar
                                                         : BookSettingsPage::General);
     });
+    Carry(searchAction_, [this] {
+        if (CurrentBook() == nullptr)
+            return;
+        if (mainPages_->currentWidget() != tablesPage_) {
+            MainPageChanging(mainPages_->currentWidget());
+            ShowPageQuietly(tablesPage_);
+        }
+        tablesPage_->ShowSearchMode();
+    });
 }
 
 // The per-book settings on one of their pages; the window and the shown

@@ -2,6 +2,8 @@
 
 #include "lib/NumberFormat.h"
 #include "lib/Tree.h"
+#include "platform/gui/Desktop.h"
+#include "store/book/EntrySearch.h"
 #include "store/book/SearchWords.h"
 #include "store/book/dzCargo.h"
 #include "store/format/AccountBody.h"
@@ -20,18 +22,21 @@
 #include "ui/widgets/Hints.h"
 #include "ui/widgets/Styling.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolBar>
@@ -43,6 +48,11 @@
 
 namespace zl {
 namespace {
+
+// The search field's length; the history shows at most this many rows at once.
+constexpr int kFindTextLimit = 64;
+constexpr int kHistoryRowsShown = 15;
+constexpr int kHistoryItemHeight = 20;
 
 void AddBoxRow(QListWidget* box, const std::u16string& text, const void* object) {
     auto* row = new QListWidgetItem(QText(text), box);
@@ -117,15 +127,7 @@ TablesPage::TablesPage(QWidget* parent) : Page(parent) {
     findBar_ = Named(new QWidget(this), "PnlFind");
     auto* findColumn = new QVBoxLayout(findBar_);
     findColumn->setContentsMargins(0, 0, 0, 0);
-    auto* find = new QHBoxLayout;
-    findEdit_ = Named(new QLineEdit(this), "EditFind");
-    findEdit_->setEnabled(false);
-    newFindButton_ = MakeButton(this, "BtnNewFind", u"検索");
-    find->addWidget(findEdit_, 1);
-    find->addWidget(newFindButton_);
-    findColumn->addLayout(find);
-    findLink_ = Named(new QLabel(this), "LinkFind");
-    findColumn->addWidget(findLink_);
+    BuildFindBar(findColumn);
     left->addWidget(findBar_);
     shopGroupBox_ = Named(new QComboBox(this), "CmbShopGroup");
     shopGroupBox_->hide();
@@ -207,6 +209,63 @@ TablesPage::TablesPage(QWidget* parent) : Page(parent) {
     row->addLayout(right, 4);
 }
 
+void TablesPage::BuildFindBar(QVBoxLayout* column) {
+    findEdit_ = Named(new QLineEdit(this), "EditFind");
+    findEdit_->setMaxLength(kFindTextLimit);
+    findEdit_->setToolTip(
+        QText(u"ここに検索したい語句を入力してください。スペースで区切って複数の語句を入力できます"
+              u"(例：'今月 食費'で検索すると今月分の食費が検索できます)。"));
+    QAction* historyButton = findEdit_->addAction(style()->standardIcon(QStyle::SP_ArrowDown),
+                                                  QLineEdit::TrailingPosition);
+    historyButton->setObjectName(QStringLiteral("EditFindRightButton"));
+    connect(historyButton, &QAction::triggered, this, [this] { EditFindRightButtonClick(); });
+    connect(findEdit_, &QLineEdit::returnPressed, this, [this] { BtnFindClick(newFindButton_); });
+    findEdit_->installEventFilter(this);
+    column->addWidget(findEdit_);
+
+    newFindButton_ = MakeButton(this, "BtnNewFind", u"検索", true);
+    addFindButton_ = MakeButton(this, "BitBtn7", u"＋追加", true);
+    SetHint(addFindButton_, u"表示しているリストに検索結果を追加します。");
+    narrowFindButton_ = MakeButton(this, "BitBtn8", u"－絞込", true);
+    SetHint(narrowFindButton_, u"表示しているリストから検索します。");
+    clearFindButton_ = MakeButton(this, "BtnFindClear", u"消去", true);
+    SetHint(clearFindButton_, u"検索結果の消去|検索結果を消去します。");
+    auto* buttons = new QHBoxLayout;
+    const std::array<std::pair<QPushButton*, int>, 3> searchButtons{{
+        {newFindButton_, static_cast<int>(SearchMode::New)},
+        {addFindButton_, static_cast<int>(SearchMode::Add)},
+        {narrowFindButton_, static_cast<int>(SearchMode::Narrow)},
+    }};
+    for (const auto& [button, mode] : searchButtons) {
+        SetTagOf(button, mode);
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, [this, b = button] { BtnFindClick(b); });
+        buttons->addWidget(button);
+    }
+    clearFindButton_->setAutoDefault(false);
+    connect(clearFindButton_, &QPushButton::clicked, this, [this] { BtnFindClearClick(); });
+    buttons->addWidget(clearFindButton_);
+    column->addLayout(buttons);
+
+    findLink_ = Named(
+        new QLabel(
+            QStringLiteral("<a href=\"help_24\">%1</a>").arg(QText(u"金額やキーワードによる検索")),
+            this),
+        "LinkFind");
+    findLink_->setTextFormat(Qt::RichText);
+    connect(findLink_, &QLabel::linkActivated, this, &OpenHelpPageString);
+    column->addWidget(findLink_);
+
+    // The history floats over the page under the field while it is asked for.
+    historyList_ = Named(new QListWidget(this), "LstFind");
+    historyList_->hide();
+    historyList_->setMouseTracking(true);
+    historyList_->installEventFilter(this);
+    connect(historyList_, &QListWidget::itemEntered, this,
+            [this](QListWidgetItem* row) { historyList_->setCurrentItem(row); });
+    connect(historyList_, &QListWidget::itemClicked, this, [this] { HistoryRowChosen(); });
+}
+
 void TablesPage::BuildToolBar() {
     toolBar_ = Named(new QToolBar(this), "ToolBar2");
     levelButton_ = MakeNavButton(toolBar_, "BtnLevel", u"全て閉じる");
@@ -238,6 +297,9 @@ void TablesPage::SetBook(dzCARGO* book) {
     currentAccountId_ = 0;
     currentShopId_ = 0;
     searchWords_.clear();
+    findEdit_->clear();
+    historyList_->clear();
+    historyList_->hide();
     Page::SetBook(book);
     if (book != nullptr)
         book->AddListener(this);
@@ -412,6 +474,9 @@ void TablesPage::FillListSelBox() {
         selection = FillShopSelBox(currentShopId_);
         break;
     case kSearchMode:
+        // With no searches kept, this month's entries are the first.
+        if (book.SearchListCount() == 0)
+            zl::SearchEntries(book, u"今月", SearchMode::New, nullptr);
         for (std::size_t i = 0; i < book.SearchListCount(); ++i)
             AddBoxRow(selectionBox_, book.SearchTitle(i), book.SearchList(i));
         break;
@@ -426,9 +491,19 @@ void TablesPage::FillListSelBox() {
     default:
         break;
     }
+    SizeBoxRows();
     selectionBox_->setCurrentRow(std::min(selection, selectionBox_->count() - 1));
     ShowSelectedList(nullptr);
     viewPeriodDate_ = AccountingMonthLabel(viewPeriodDate_, viewClosingDay_);
+}
+
+// Every row of the selection box as high as the appearance asks.
+void TablesPage::SizeBoxRows() {
+    const int itemHeight = selectionBox_->property("itemHeight").toInt();
+    if (itemHeight <= 0)
+        return;
+    for (int i = 0; i < selectionBox_->count(); ++i)
+        selectionBox_->item(i)->setSizeHint(QSize(0, itemHeight));
 }
 
 void TablesPage::FillShopGroupBox() {
@@ -596,6 +671,108 @@ void TablesPage::FillSearchList(M_TAG* select) {
     const int state = sortStates_[kSearchMode];
     ledgerModel_->Show(&book, list, state == 0 ? -1 : state, false, 0, u"/");
     ShowListTotals(list, select);
+}
+
+void TablesPage::ShowSearchMode() {
+    if (Book() == nullptr)
+        return;
+    BtnListClick(findButton_);
+    findEdit_->setFocus();
+}
+
+// The shown row's list is the one an add or a narrow works on; the result
+// becomes the box's last row and is shown.
+void TablesPage::SearchEntries(std::u16string_view text, int mode) {
+    dzCARGO& book = *Book();
+    const ListTbl* shown = BoxObject<ListTbl>(selectionBox_->currentItem());
+    ListTbl* found = zl::SearchEntries(book, text, static_cast<SearchMode>(mode), shown);
+    if (found == nullptr)
+        return;
+    AddBoxRow(selectionBox_, book.SearchTitle(book.SearchListCount() - 1), found);
+    SizeBoxRows();
+    selectionBox_->setCurrentRow(selectionBox_->count() - 1);
+    ShowSelectedList(nullptr);
+}
+
+void TablesPage::BtnFindClick(QWidget* sender) {
+    if (Book() != nullptr && mode_ == kSearchMode && !findEdit_->text().isEmpty()) {
+        const std::u16string text = findEdit_->text().toStdU16String();
+        SearchEntries(text, TagOf(sender));
+        std::erase(searchWords_, text);
+        searchWords_.insert(searchWords_.begin(), text);
+        findEdit_->clear();
+    }
+    findEdit_->setFocus();
+}
+
+void TablesPage::BtnFindClearClick() {
+    if (Book() == nullptr)
+        return;
+    Book()->ClearSearchLists();
+    ShowViewMode();
+}
+
+void TablesPage::EditFindRightButtonClick() {
+    if (historyList_->isVisible()) {
+        HideHistory();
+        return;
+    }
+    historyList_->clear();
+    for (const std::u16string& phrase : searchWords_) {
+        auto* row = new QListWidgetItem(QText(phrase), historyList_);
+        row->setSizeHint(QSize(0, kHistoryItemHeight));
+    }
+    const int rows = std::min(historyList_->count(), kHistoryRowsShown);
+    const QPoint under = findEdit_->mapTo(this, QPoint(0, findEdit_->height()));
+    historyList_->setGeometry(under.x(), under.y(), findEdit_->width(),
+                              rows * (kHistoryItemHeight + 1) + 2 * historyList_->frameWidth());
+    historyList_->show();
+    historyList_->raise();
+    if (historyList_->currentRow() < 0 && historyList_->count() > 0)
+        historyList_->setCurrentRow(0);
+    historyList_->setFocus();
+}
+
+// The chosen phrase goes into the field, the caret after it; the list
+// goes once the field has the focus.
+void TablesPage::HistoryRowChosen() {
+    const QListWidgetItem* row = historyList_->currentItem();
+    if (row == nullptr)
+        return;
+    findEdit_->setText(row->text());
+    findEdit_->setCursorPosition(static_cast<int>(findEdit_->text().size()));
+    findEdit_->setFocus();
+}
+
+void TablesPage::HideHistory() {
+    historyList_->hide();
+}
+
+bool TablesPage::eventFilter(QObject* watched, QEvent* event) {
+    const auto* key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event) : nullptr;
+    if (watched == findEdit_) {
+        if (key != nullptr && key->key() == Qt::Key_Down) {
+            EditFindRightButtonClick();
+            return true;
+        }
+        if (event->type() == QEvent::FocusIn)
+            platform::ImeOn(findEdit_);
+        else if (event->type() == QEvent::FocusOut)
+            platform::ImeOff(findEdit_);
+    } else if (watched == historyList_) {
+        if (key != nullptr && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            HistoryRowChosen();
+            return true;
+        }
+        if (key != nullptr && key->key() == Qt::Key_Escape) {
+            HideHistory();
+            findEdit_->setFocus();
+            return true;
+        }
+        if (event->type() == QEvent::FocusOut)
+            HideHistory();
+    }
+    return Page::eventFilter(watched, event);
 }
 
 void TablesPage::ShowListTotals(const ListTbl& list, M_TAG* select) {
@@ -817,10 +994,8 @@ void TablesPage::ApplyAppearance(const ColorScheme& c, const QFont& f) {
         std::max(1, findEdit_->sizeHint().height() - CurrentLayoutUnits().rowPadding));
     findEdit_->setFont(find);
     findLink_->setFont(WithSize(f, 9));
-    const int itemHeight = SelectionItemHeight(f);
-    for (int i = 0; i < selectionBox_->count(); ++i)
-        selectionBox_->item(i)->setSizeHint(QSize(0, itemHeight));
-    selectionBox_->setProperty("itemHeight", itemHeight);
+    selectionBox_->setProperty("itemHeight", SelectionItemHeight(f));
+    SizeBoxRows();
 }
 
 // ---------------------------------------------------------------- commands

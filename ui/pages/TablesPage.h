@@ -24,6 +24,7 @@ class QPushButton;
 class QTableView;
 class QToolBar;
 class QToolButton;
+class QVBoxLayout;
 
 namespace zl {
 
@@ -61,6 +62,9 @@ public:
     // empty (`save` false), or written into it and emptied (`save` true).
     void StoreSearchWords(bool save);
     const std::vector<std::u16string>& SearchWords() const { return searchWords_; }
+    // The search mode shown with the search field focused (the window's
+    // search command).
+    void ShowSearchMode();
     int CaptionMode() const override;
     // The yearly or the monthly span down, its use counted from here.
     void ShowSpan(bool month);
@@ -72,6 +76,7 @@ public:
     void ApplyAppearance(const ColorScheme& scheme, const QFont& font) override;
     void resizeEvent(QResizeEvent* event) override;
     void BookChanged(const BookChange& change) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     Grid* ActiveGrid() const override;
 
@@ -125,6 +130,7 @@ signals:
 
 private:
     void BuildToolBar();
+    void BuildFindBar(QVBoxLayout* column);
     void RefreshViewPage();
     void ShowSummaryTable();
     void BtnLevelClick();
@@ -134,6 +140,7 @@ private:
     void ShowViewMode();
     void FillMonthCombo();
     void FillShopGroupBox();
+    void SizeBoxRows();
     int FillShopSelBox(std::int32_t key);
     void CmbShopGroupClick(int index);
     void ListGridMouseDown(const QPoint& at);
@@ -142,6 +149,14 @@ private:
     void ShowSelectedList(M_TAG* select);
     void FillSelectedList(M_TAG* select);
     void FillSearchList(M_TAG* select);
+    // The entry search: one search of the text as a new row of the box, the
+    // search buttons (their Tag the mode), the phrase history under the field.
+    void SearchEntries(std::u16string_view text, int mode);
+    void BtnFindClick(QWidget* sender);
+    void BtnFindClearClick();
+    void EditFindRightButtonClick();
+    void HistoryRowChosen();
+    void HideHistory();
     void ShowListTotals(const ListTbl& list, M_TAG* select);
     bool CurrentChoice(LedgerChoice& choice);
     int ClosingDayFor(const LedgerChoice& choice);
@@ -174,6 +189,10 @@ private:
     QLabel* totalPanel_;
     QLineEdit* findEdit_;
     QPushButton* newFindButton_;
+    QPushButton* addFindButton_;
+    QPushButton* narrowFindButton_;
+    QPushButton* clearFindButton_;
+    QListWidget* historyList_;
     QLabel* findLink_;
     QToolBar* toolBar_;
     QToolButton* levelButton_;
