@@ -8,9 +8,9 @@
 #include "platform/Settings.h"
 #include "store/book/dzCargo.h"
 #include "tools/BookMaker.h"
+#include "ui/main/MainWindow.h"
 #include "ui/main/RegistrySettings.h"
 #include "ui/main/Startup.h"
-#include "ui/main/dzMain.h"
 #include "ui/pages/InputPanel.h"
 #include "ui/widgets/Grid.h"
 

@@ -3,7 +3,7 @@
 // Driving the event, plan and diary dialogs through their controls.
 #include "lib/PackedDate.h"
 #include "tests/ui/FindControl.h"
-#include "ui/dialogs/MCalender.h"
+#include "ui/dialogs/DatePicker.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "store/file/Cargo.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/FindControl.h"
-#include "ui/dialogs/dvPassWord.h"
+#include "ui/dialogs/PasswordPrompt.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -9,8 +9,8 @@
 #include "tests/support/TestSupport.h"
 #include "tests/ui/FindControl.h"
 #include "ui/main/Appearance.h"
+#include "ui/main/MainWindow.h"
 #include "ui/main/Startup.h"
-#include "ui/main/dzMain.h"
 #include "ui/widgets/Grid.h"
 
 #include <QFile>

@@ -4,8 +4,8 @@
 #include "store/book/dzCargo.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/FindControl.h"
+#include "ui/main/MainWindow.h"
 #include "ui/main/Startup.h"
-#include "ui/main/dzMain.h"
 #include "ui/widgets/Grid.h"
 #include "ui/widgets/ImageCollection.h"
 

@@ -18,8 +18,8 @@
 #include "tests/ui/BookFiles.h"
 #include "tests/ui/FindControl.h"
 #include "ui/main/Appearance.h"
+#include "ui/main/MainWindow.h"
 #include "ui/main/Startup.h"
-#include "ui/main/dzMain.h"
 #include "ui/pages/CalendarPage.h"
 #include "ui/widgets/Grid.h"
 

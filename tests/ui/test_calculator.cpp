@@ -1,5 +1,5 @@
 #include "ui/dialogs/CalcEngine.h"
-#include "ui/dialogs/MCalc.h"
+#include "ui/dialogs/Calculator.h"
 
 #include <QLineEdit>
 #include <QPushButton>

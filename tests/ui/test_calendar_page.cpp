@@ -6,7 +6,7 @@
 
 #include "tests/ui/FindControl.h"
 #include "ui/main/Appearance.h"
-#include "ui/main/dzMain.h"
+#include "ui/main/MainWindow.h"
 #include "ui/widgets/DateNavigation.h"
 
 #include "lib/DateText.h"

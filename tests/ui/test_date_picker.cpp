@@ -1,4 +1,4 @@
-#include "ui/dialogs/MCalender.h"
+#include "ui/dialogs/DatePicker.h"
 
 #include "platform/Clock.h"
 #include "tests/ui/FindControl.h"

@@ -1,4 +1,4 @@
-#include "ui/main/dzMain.h"
+#include "ui/main/MainWindow.h"
 
 #include "lib/DateText.h"
 #include "platform/Clock.h"

@@ -7,13 +7,13 @@
 #include "tests/ui/FindControl.h"
 #include "tools/BookMaker.h"
 #include "ui/main/EditCommands.h"
+#include "ui/main/MainWindow.h"
 #include "ui/main/Startup.h"
-#include "ui/main/dzMain.h"
 #include "ui/pages/DailyPage.h"
 #include "ui/pages/TablesPage.h"
 #include "ui/widgets/Grid.h"
 
-#include "ui/dialogs/dzEditGoods.h"
+#include "ui/dialogs/EntryEditor.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "tests/store/MasterTree.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/FindControl.h"
-#include "ui/dialogs/dvEditWebBank.h"
+#include "ui/dialogs/InstitutionSettingsDialog.h"
 #include "ui/widgets/Grid.h"
 
 #include <QComboBox>

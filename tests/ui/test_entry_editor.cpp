@@ -7,7 +7,7 @@
 #include "tests/ui/FindControl.h"
 #include "tools/BookMaker.h"
 #include "ui/dialogs/EntryChoosers.h"
-#include "ui/dialogs/dzEditGoods.h"
+#include "ui/dialogs/EntryEditor.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -7,9 +7,9 @@
 #include "tests/store/MasterTree.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/FindControl.h"
+#include "ui/main/MainWindow.h"
 #include "ui/main/RegistrySettings.h"
 #include "ui/main/Startup.h"
-#include "ui/main/dzMain.h"
 #include "ui/pages/TablesPage.h"
 
 #include <QApplication>

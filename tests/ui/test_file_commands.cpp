@@ -19,10 +19,10 @@
 #include "tests/ui/FindControl.h"
 #include "ui/dialogs/FileDialogs.h"
 #include "ui/main/FileCommands.h"
+#include "ui/main/MainWindow.h"
 #include "ui/main/RegistrySettings.h"
 #include "ui/main/Startup.h"
 #include "ui/main/ViewCommands.h"
-#include "ui/main/dzMain.h"
 
 #include <QAction>
 #include <QApplication>

@@ -9,8 +9,8 @@
 #include "tests/ui/WindowWithBook.h"
 #include "tools/BookMaker.h"
 #include "ui/dialogs/EntryChoosers.h"
+#include "ui/dialogs/EntryEditor.h"
 #include "ui/dialogs/FixedChargesDialog.h"
-#include "ui/dialogs/dzEditGoods.h"
 
 #include <QAction>
 #include <QCheckBox>

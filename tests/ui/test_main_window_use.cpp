@@ -1,7 +1,7 @@
 // The main window as a user meets it: the menus, the tool bar, the font
 // buttons, the book's start page, the recent files and the no-book state,
 // driven through the real controls.
-#include "ui/main/dzMain.h"
+#include "ui/main/MainWindow.h"
 
 #include "platform/Clock.h"
 #include "platform/Folders.h"

@@ -9,10 +9,10 @@
 #include "tests/store/MasterTree.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/FindControl.h"
+#include "ui/dialogs/ConversionRuleEditor.h"
+#include "ui/dialogs/ConversionRuleList.h"
 #include "ui/dialogs/ImportRowsModel.h"
-#include "ui/dialogs/dvNetBank.h"
-#include "ui/dialogs/dzSelectXcngGoods.h"
-#include "ui/dialogs/dzSetConvGoodsList.h"
+#include "ui/dialogs/StatementImportDialog.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/Grid.h"
 

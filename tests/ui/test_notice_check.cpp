@@ -7,9 +7,9 @@
 #include "store/book/dzCargo.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/FindControl.h"
+#include "ui/main/MainWindow.h"
 #include "ui/main/RegistrySettings.h"
 #include "ui/main/Startup.h"
-#include "ui/main/dzMain.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

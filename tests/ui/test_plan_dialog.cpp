@@ -9,8 +9,8 @@
 #include "tests/ui/BookFiles.h"
 #include "tests/ui/EventBookWindow.h"
 #include "tests/ui/EventDialogDriving.h"
+#include "ui/main/MainWindow.h"
 #include "ui/main/Startup.h"
-#include "ui/main/dzMain.h"
 #include "ui/pages/CalendarPage.h"
 
 #include "platform/Folders.h"

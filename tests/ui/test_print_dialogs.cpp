@@ -4,8 +4,8 @@
 #include "tests/print/PdfSupport.h"
 #include "tests/ui/FindControl.h"
 #include "tests/ui/PasswordTestSupport.h"
-#include "ui/dialogs/PrintImage.h"
-#include "ui/dialogs/SetPrintFacter.h"
+#include "ui/dialogs/PrintPreview.h"
+#include "ui/dialogs/PrintSettingsDialog.h"
 
 #include <QLabel>
 #include <QPrintDialog>

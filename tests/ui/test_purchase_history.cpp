@@ -6,10 +6,10 @@
 #include "tests/store/MasterTree.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/FindControl.h"
+#include "ui/dialogs/EntryEditor.h"
 #include "ui/dialogs/PurchaseHistoryDialog.h"
-#include "ui/dialogs/dzEditGoods.h"
+#include "ui/main/MainWindow.h"
 #include "ui/main/Startup.h"
-#include "ui/main/dzMain.h"
 #include "ui/widgets/Grid.h"
 
 #include <QAbstractItemModel>

@@ -6,10 +6,10 @@
 #include "tests/support/TestSupport.h"
 #include "tests/ui/FindControl.h"
 #include "tools/BookMaker.h"
-#include "ui/dialogs/dvEditPrice.h"
-#include "ui/dialogs/dvSelectNote.h"
+#include "ui/dialogs/PriceDialog.h"
+#include "ui/dialogs/ShopAccountTagPicker.h"
+#include "ui/main/MainWindow.h"
 #include "ui/main/Startup.h"
-#include "ui/main/dzMain.h"
 #include "ui/widgets/Grid.h"
 
 #include <QApplication>

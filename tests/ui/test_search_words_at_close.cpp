@@ -3,9 +3,9 @@
 #include "store/format/RecordKind.h"
 #include "tests/support/TestSupport.h"
 #include "tools/BookMaker.h"
+#include "ui/main/MainWindow.h"
 #include "ui/main/RegistrySettings.h"
 #include "ui/main/Startup.h"
-#include "ui/main/dzMain.h"
 #include "ui/pages/TablesPage.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "platform/NativeFile.h"
 #include "tests/ui/FindControl.h"
 #include "tests/ui/PasswordTestSupport.h"
-#include "ui/dialogs/dvSetPassWord.h"
+#include "ui/dialogs/PasswordSettingsDialog.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -10,8 +10,8 @@
 #include "tests/ui/BookFiles.h"
 #include "tests/ui/FindControl.h"
 #include "ui/dialogs/FileDialogs.h"
+#include "ui/main/MainWindow.h"
 #include "ui/main/Startup.h"
-#include "ui/main/dzMain.h"
 
 #include <QAction>
 #include <QDir>

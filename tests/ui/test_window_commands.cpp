@@ -1,6 +1,6 @@
 // The main window's print, dialog, statement import and list export
 // commands, run through their actions and buttons on a real book.
-#include "ui/main/dzMain.h"
+#include "ui/main/MainWindow.h"
 
 #include "platform/Clock.h"
 #include "platform/Folders.h"
@@ -16,10 +16,10 @@
 #include "tests/support/TestSupport.h"
 #include "tests/ui/FindControl.h"
 #include "tests/ui/PasswordTestSupport.h"
-#include "ui/dialogs/PrintImage.h"
-#include "ui/dialogs/SetPrintFacter.h"
-#include "ui/dialogs/dvSetPassWord.h"
-#include "ui/dialogs/dvVersion.h"
+#include "ui/dialogs/AboutBox.h"
+#include "ui/dialogs/PasswordSettingsDialog.h"
+#include "ui/dialogs/PrintPreview.h"
+#include "ui/dialogs/PrintSettingsDialog.h"
 #include "ui/main/AppMain.h"
 #include "ui/main/Appearance.h"
 #include "ui/main/DialogCommands.h"

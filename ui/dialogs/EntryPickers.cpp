@@ -3,9 +3,9 @@
 #include "lib/MString.h"
 #include "store/book/dzCargo.h"
 #include "ui/dialogs/EntryChoosers.h"
-#include "ui/dialogs/dZSelectGoods.h"
-#include "ui/dialogs/dvSelectNote.h"
-#include "ui/dialogs/dzSearchGoods.h"
+#include "ui/dialogs/ItemPicker.h"
+#include "ui/dialogs/ItemSearchDialog.h"
+#include "ui/dialogs/ShopAccountTagPicker.h"
 
 namespace zl {
 

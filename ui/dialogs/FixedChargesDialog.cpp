@@ -6,7 +6,7 @@
 #include "store/book/dzCargo.h"
 #include "store/format/FixedChargeRecord.h"
 #include "store/records/BodyAccess.h"
-#include "ui/dialogs/dzEditGoods.h"
+#include "ui/dialogs/EntryEditor.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/FittedText.h"
 #include "ui/widgets/FormHelpers.h"

@@ -7,8 +7,8 @@
 #include "store/format/EventBody.h"
 #include "store/format/RecordKind.h"
 #include "store/records/BodyAccess.h"
+#include "ui/dialogs/DatePicker.h"
 #include "ui/dialogs/EventDialogTexts.h"
-#include "ui/dialogs/MCalender.h"
 #include "ui/widgets/Controls.h"
 
 #include <QButtonGroup>

@@ -4,7 +4,7 @@
 #include "lib/Tree.h"
 #include "store/book/dzCargo.h"
 #include "store/records/BodyAccess.h"
-#include "ui/dialogs/dzEditGoods.h"
+#include "ui/dialogs/EntryEditor.h"
 #include "ui/widgets/ColorSchemes.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/FormHelpers.h"

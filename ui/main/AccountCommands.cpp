@@ -2,7 +2,7 @@
 
 #include "ui/dialogs/AccountDialogs.h"
 #include "ui/dialogs/FixedChargesDialog.h"
-#include "ui/main/dzMain.h"
+#include "ui/main/MainWindow.h"
 
 #include <QAction>
 #include <QApplication>

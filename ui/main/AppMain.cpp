@@ -6,9 +6,9 @@
 #include "platform/ShutdownSignals.h"
 #include "platform/gui/SingleInstance.h"
 #include "store/book/dzCargo.h"
+#include "ui/main/MainWindow.h"
 #include "ui/main/NoticeCheck.h"
 #include "ui/main/Startup.h"
-#include "ui/main/dzMain.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -2,8 +2,8 @@
 #include "ui/main/Startup.h"
 
 #include "store/book/dzCargo.h"
-#include "ui/dialogs/MCalender.h"
-#include "ui/main/dzMain.h"
+#include "ui/dialogs/DatePicker.h"
+#include "ui/main/MainWindow.h"
 #include "ui/pages/Page.h"
 #include "ui/widgets/ImageCollection.h"
 

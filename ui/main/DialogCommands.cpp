@@ -2,8 +2,8 @@
 
 #include "platform/gui/Desktop.h"
 #include "store/book/dzCargo.h"
-#include "ui/dialogs/dvSetPassWord.h"
-#include "ui/dialogs/dvVersion.h"
+#include "ui/dialogs/AboutBox.h"
+#include "ui/dialogs/PasswordSettingsDialog.h"
 #include "ui/widgets/FormHelpers.h"
 
 namespace zl {

@@ -1,7 +1,7 @@
 #include "ui/main/EditCommands.h"
 
 #include "store/book/dzCargo.h"
-#include "ui/main/dzMain.h"
+#include "ui/main/MainWindow.h"
 #include "ui/pages/Page.h"
 
 #include <QAction>

@@ -5,7 +5,7 @@
 #include "ui/dialogs/DiaryDialog.h"
 #include "ui/dialogs/EventListDialog.h"
 #include "ui/dialogs/PlanDialog.h"
-#include "ui/main/dzMain.h"
+#include "ui/main/MainWindow.h"
 #include "ui/pages/CalendarPage.h"
 
 #include <QAction>

@@ -8,8 +8,8 @@
 #include "store/file/FileMoves.h"
 #include "store/file/SafetyCopy.h"
 #include "ui/dialogs/FileDialogs.h"
+#include "ui/main/MainWindow.h"
 #include "ui/main/Startup.h"
-#include "ui/main/dzMain.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 #include "ui/main/NetBankImport.h"
 
 #include "store/book/dzCargo.h"
-#include "ui/dialogs/dvNetBank.h"
+#include "ui/dialogs/StatementImportDialog.h"
 #include "ui/main/ImportCommand.h"
 #include "ui/widgets/Controls.h"
 

@@ -3,9 +3,9 @@
 #include "lib/AppUtils.h"
 #include "print/MCanvas.h"
 #include "store/book/dzCargo.h"
-#include "ui/dialogs/PrintImage.h"
 #include "ui/dialogs/PrintJob.h"
-#include "ui/dialogs/SetPrintFacter.h"
+#include "ui/dialogs/PrintPreview.h"
+#include "ui/dialogs/PrintSettingsDialog.h"
 #include "ui/widgets/PageCommands.h"
 
 namespace zl {

@@ -7,8 +7,8 @@
 #include "platform/gui/SingleInstance.h"
 #include "store/book/dzCargo.h"
 #include "store/file/FileMoves.h"
-#include "ui/dialogs/dvPassWord.h"
-#include "ui/main/dzMain.h"
+#include "ui/dialogs/PasswordPrompt.h"
+#include "ui/main/MainWindow.h"
 #include "ui/pages/EntryPage.h"
 
 #include <QFile>

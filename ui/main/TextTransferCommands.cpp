@@ -7,8 +7,8 @@
 #include "store/book/TextImport.h"
 #include "store/book/dzCargo.h"
 #include "ui/dialogs/FileDialogs.h"
+#include "ui/main/MainWindow.h"
 #include "ui/main/Startup.h"
-#include "ui/main/dzMain.h"
 
 #include <QAction>
 #include <QTabWidget>

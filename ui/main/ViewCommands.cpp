@@ -3,7 +3,7 @@
 #include "lib/AppUtils.h"
 #include "lib/DateText.h"
 #include "store/book/dzCargo.h"
-#include "ui/main/dzMain.h"
+#include "ui/main/MainWindow.h"
 #include "ui/pages/EntryPage.h"
 #include "ui/widgets/Grid.h"
 

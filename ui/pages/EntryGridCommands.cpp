@@ -3,8 +3,8 @@
 #include "lib/AppUtils.h"
 #include "store/book/dzCargo.h"
 #include "store/records/BodyAccess.h"
-#include "ui/dialogs/MCalc.h"
-#include "ui/dialogs/dzEditGoods.h"
+#include "ui/dialogs/Calculator.h"
+#include "ui/dialogs/EntryEditor.h"
 
 namespace zl {
 namespace {

@@ -7,7 +7,7 @@
 #include "store/book/MemoHistory.h"
 #include "store/book/dzCargo.h"
 #include "store/records/BodyAccess.h"
-#include "ui/dialogs/MCalc.h"
+#include "ui/dialogs/Calculator.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/FormHelpers.h"
 #include "ui/widgets/GridFit.h"

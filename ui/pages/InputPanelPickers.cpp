@@ -7,9 +7,9 @@
 #include "platform/gui/Desktop.h"
 #include "store/book/dzCargo.h"
 #include "store/format/RecordKind.h"
-#include "ui/dialogs/dZSelectGoods.h"
-#include "ui/dialogs/dvSelectNote.h"
-#include "ui/dialogs/dzSearchGoods.h"
+#include "ui/dialogs/ItemPicker.h"
+#include "ui/dialogs/ItemSearchDialog.h"
+#include "ui/dialogs/ShopAccountTagPicker.h"
 #include "ui/widgets/FormHelpers.h"
 
 #include <QLineEdit>

@@ -6,7 +6,7 @@
 #include "platform/gui/Desktop.h"
 #include "store/book/dzCargo.h"
 #include "ui/dialogs/FileDialogs.h"
-#include "ui/dialogs/dZSelectGoods.h"
+#include "ui/dialogs/ItemPicker.h"
 #include "ui/pages/ItemTreeModel.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/FormHelpers.h"

@@ -1,6 +1,6 @@
 #include "ui/pages/SettingsPage.h"
 
-#include "ui/dialogs/dzSetShop.h"
+#include "ui/dialogs/ShopListDialog.h"
 #include "ui/widgets/Controls.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "ui/dialogs/dzEditGoods.h"
+#include "ui/dialogs/EntryEditor.h"
 
 #include "lib/AppUtils.h"
 #include "lib/MString.h"
@@ -9,9 +9,9 @@
 #include "store/book/dzCargo.h"
 #include "store/format/FixedChargeRecord.h"
 #include "store/records/BodyAccess.h"
+#include "ui/dialogs/Calculator.h"
+#include "ui/dialogs/DatePicker.h"
 #include "ui/dialogs/EntryChoosers.h"
-#include "ui/dialogs/MCalc.h"
-#include "ui/dialogs/MCalender.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/FormHelpers.h"
 #include "ui/widgets/GridFit.h"

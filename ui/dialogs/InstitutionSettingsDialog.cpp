@@ -1,4 +1,4 @@
-#include "ui/dialogs/dvEditWebBank.h"
+#include "ui/dialogs/InstitutionSettingsDialog.h"
 
 #include "import/InstitutionSample.h"
 #include "lib/Csv.h"

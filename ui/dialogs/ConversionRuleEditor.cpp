@@ -1,4 +1,4 @@
-#include "ui/dialogs/dzSelectXcngGoods.h"
+#include "ui/dialogs/ConversionRuleEditor.h"
 
 #include "import/BankData.h"
 #include "import/ConversionRules.h"
@@ -6,7 +6,7 @@
 #include "lib/MString.h"
 #include "lib/Tree.h"
 #include "store/book/dzCargo.h"
-#include "ui/dialogs/dZSelectGoods.h"
+#include "ui/dialogs/ItemPicker.h"
 #include "ui/widgets/Controls.h"
 
 #include <QButtonGroup>

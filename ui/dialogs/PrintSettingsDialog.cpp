@@ -1,4 +1,4 @@
-#include "ui/dialogs/SetPrintFacter.h"
+#include "ui/dialogs/PrintSettingsDialog.h"
 
 #include "print/PrinterSetup.h"
 

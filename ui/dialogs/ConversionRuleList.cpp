@@ -1,10 +1,10 @@
-#include "ui/dialogs/dzSetConvGoodsList.h"
+#include "ui/dialogs/ConversionRuleList.h"
 
 #include "import/ConversionRules.h"
 #include "lib/AppUtils.h"
 #include "lib/Tree.h"
 #include "store/book/dzCargo.h"
-#include "ui/dialogs/dzSelectXcngGoods.h"
+#include "ui/dialogs/ConversionRuleEditor.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/Grid.h"
 #include "ui/widgets/ImageCollection.h"

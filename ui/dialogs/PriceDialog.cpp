@@ -1,4 +1,4 @@
-#include "ui/dialogs/dvEditPrice.h"
+#include "ui/dialogs/PriceDialog.h"
 
 #include "lib/AppUtils.h"
 #include "store/book/dzCargo.h"

@@ -1,4 +1,4 @@
-#include "ui/dialogs/dvSelectNote.h"
+#include "ui/dialogs/ShopAccountTagPicker.h"
 
 #include "lib/AppUtils.h"
 #include "store/book/ShopManagement.h"

@@ -1,10 +1,10 @@
-#include "ui/dialogs/dzSearchGoods.h"
+#include "ui/dialogs/ItemSearchDialog.h"
 
 #include "lib/AppUtils.h"
 #include "lib/ItemSearch.h"
 #include "lib/Tree.h"
 #include "store/book/dzCargo.h"
-#include "ui/dialogs/dZSelectGoods.h"
+#include "ui/dialogs/ItemPicker.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/FittedText.h"
 #include "ui/widgets/Grid.h"

@@ -1,4 +1,4 @@
-#include "ui/main/dzMain.h"
+#include "ui/main/MainWindow.h"
 
 #include "lib/AppUtils.h"
 #include "lib/DateText.h"
@@ -7,7 +7,7 @@
 #include "store/format/RecordKind.h"
 #include "store/records/IndicatorBody.h"
 #include "ui/dialogs/BookSettingsDialog.h"
-#include "ui/dialogs/MCalender.h"
+#include "ui/dialogs/DatePicker.h"
 #include "ui/dialogs/PurchaseHistoryDialog.h"
 #include "ui/main/AccountCommands.h"
 #include "ui/main/Appearance.h"

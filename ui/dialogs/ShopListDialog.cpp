@@ -1,11 +1,11 @@
-#include "ui/dialogs/dzSetShop.h"
+#include "ui/dialogs/ShopListDialog.h"
 
 #include "lib/NumberFormat.h"
 #include "store/book/dzCargo.h"
 #include "store/format/RecordKind.h"
 #include "store/format/ShopRecord.h"
 #include "store/records/BodyAccess.h"
-#include "ui/dialogs/dvSelectNote.h"
+#include "ui/dialogs/ShopAccountTagPicker.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/FittedText.h"
 #include "ui/widgets/FormHelpers.h"

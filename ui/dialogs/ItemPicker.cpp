@@ -1,9 +1,9 @@
-#include "ui/dialogs/dZSelectGoods.h"
+#include "ui/dialogs/ItemPicker.h"
 
 #include "lib/MString.h"
 #include "lib/Tree.h"
 #include "store/book/dzCargo.h"
-#include "ui/dialogs/dzSearchGoods.h"
+#include "ui/dialogs/ItemSearchDialog.h"
 #include "ui/widgets/ColorSchemes.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/FittedText.h"

@@ -1,10 +1,10 @@
-#include "ui/dialogs/dvSetPassWord.h"
+#include "ui/dialogs/PasswordSettingsDialog.h"
 
 #include "lib/AppUtils.h"
 #include "lib/TextEncoding.h"
 #include "store/file/Cargo.h"
 #include "store/format/PasswordBlock.h"
-#include "ui/dialogs/dvPassWord.h"
+#include "ui/dialogs/PasswordPrompt.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "ui/dialogs/dvVersion.h"
+#include "ui/dialogs/AboutBox.h"
 
 #include "lib/AppUtils.h"
 

@@ -1,4 +1,4 @@
-#include "ui/dialogs/dvPassWord.h"
+#include "ui/dialogs/PasswordPrompt.h"
 
 #include "lib/AppUtils.h"
 #include "lib/TextEncoding.h"

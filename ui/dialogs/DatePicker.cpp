@@ -1,4 +1,4 @@
-#include "ui/dialogs/MCalender.h"
+#include "ui/dialogs/DatePicker.h"
 
 #include "lib/DateText.h"
 #include "ui/widgets/FittedText.h"

@@ -1,4 +1,4 @@
-#include "ui/dialogs/MCalc.h"
+#include "ui/dialogs/Calculator.h"
 
 #include "lib/MString.h"
 #include "ui/widgets/Controls.h"

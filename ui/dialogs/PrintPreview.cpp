@@ -1,9 +1,9 @@
-#include "ui/dialogs/PrintImage.h"
+#include "ui/dialogs/PrintPreview.h"
 
 #include "print/MCanvas.h"
 #include "print/PrinterSetup.h"
 #include "ui/dialogs/PrintJob.h"
-#include "ui/dialogs/SetPrintFacter.h"
+#include "ui/dialogs/PrintSettingsDialog.h"
 
 #include <QEvent>
 #include <QFrame>
