@@ -635,8 +635,8 @@ int RunParent(int argc, char** argv, Options options) {
     const QStringList last = LastLines(events, kShownEvents);
     const QString count = last.isEmpty() ? QStringLiteral("0") : last.back().section(' ', 0, 0);
     if (fault.isEmpty()) {
-        std::printf("random input: seed %u, %s events in %d s: passed\n", options.seed,
-                    qPrintable(count.mid(1)), options.seconds);
+        std::printf("random input: seed %u, %s events: passed\n", options.seed,
+                    qPrintable(count.mid(1)));
         return 0;
     }
     std::printf("random input: seed %u FAILED: %s\n", options.seed, qPrintable(fault));
