@@ -30,7 +30,9 @@ namespace {
 constexpr char16_t kDataFolderName[] = u"Tallvane";
 constexpr char16_t kDefaultBookName[] = u"ユーザーの通帳.dvb";
 constexpr char16_t kDocumentsCaption[] = u"ドキュメント";
-constexpr int kFavoriteLimit = 512;
+// The start-up stops reading the settings at a favourite of 512 characters
+// or more, so the field takes one fewer.
+constexpr int kFavoriteLimit = 511;
 constexpr int kFromMaster = 10;
 constexpr int kSharedMode = 1;
 
