@@ -68,6 +68,10 @@ constexpr int kBookEntries = 20000;
 constexpr int kHangSeconds = 10;
 constexpr int kShownEvents = 200;
 constexpr int kStepMs = 3;
+// Steps that wait for a closed window's loop, or for a shown window to be
+// activated, before the events go on anyway (a loop that belongs to no
+// window, a window that is never activated).
+constexpr int kUnwindingWaits = 100;
 // Windows closed one by one at the end before the book is saved anyway.
 constexpr int kClosingTries = 500;
 // Beyond the asked time, for the start and the end of the run.
@@ -241,6 +245,24 @@ private:
         return nullptr;
     }
 
+    // A modal window or menu that closed and whose loop has not yet given
+    // back: what comes after it in the program has not run yet.
+    static bool Unwinding() {
+        int open = 0;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && (top->isModal() || qobject_cast<QMenu*>(top) != nullptr))
+                ++open;
+        return QThread::currentThread()->loopLevel() > 1 + open;
+    }
+
+    // Whether to wait one more step for `what`.
+    bool Wait(const QString& what) {
+        if (++unwindingWaits_ < kUnwindingWaits)
+            return true;
+        Log(QStringLiteral("(went on without %1)").arg(what));
+        return false;
+    }
+
     bool Done() const {
         return clock_.elapsed() >= options_.seconds * 1000LL ||
                (options_.events >= 0 && sent_ >= options_.events);
@@ -251,9 +273,20 @@ private:
             Finish();
             return;
         }
+        if (pending_ || (Unwinding() && Wait(QStringLiteral("a closed window's loop"))))
+            return;
         QWidget* root = Root();
         if (root == nullptr)
             return;
+        // The window the events go to is the active one, as for a user who
+        // looks at it; a window just shown takes its focus once activated.
+        if (QApplication::activePopupWidget() == nullptr && !root->isActiveWindow()) {
+            if (unwindingWaits_ == 0)
+                root->activateWindow();
+            if (Wait(QStringLiteral("activation of ") + Describe(root)))
+                return;
+        }
+        unwindingWaits_ = 0;
         ++sent_;
         if (AnswerSystemDialog(root))
             return;
@@ -287,7 +320,9 @@ private:
             return false;
         }
         Log(QStringLiteral("answer %1: %2").arg(Describe(root), accept ? "accept" : "reject"));
-        QTimer::singleShot(0, dialog, [dialog, accept] {
+        pending_ = true;
+        QTimer::singleShot(0, this, [this, dialog, accept] {
+            pending_ = false;
             if (dialog)
                 dialog->done(accept ? QDialog::Accepted : QDialog::Rejected);
         });
@@ -307,19 +342,24 @@ private:
         return {Uniform(0, std::max(0, w->width() - 1)), Uniform(0, std::max(0, w->height() - 1))};
     }
 
-    // Runs the delivery from a timer of its own.
+    // Runs the delivery from a timer of its own; the next event waits for
+    // it, so that a window it opens is on screen when that event is chosen.
     void Deliver(QWidget* target, const QString& what, std::function<void(QWidget*)> send) {
         Log(what + QStringLiteral(" -> ") + Describe(target));
         QPointer<QWidget> guarded = target;
-        QTimer::singleShot(0, this, [guarded, send = std::move(send)] {
+        pending_ = true;
+        QTimer::singleShot(0, this, [this, guarded, send = std::move(send)] {
+            pending_ = false;
             if (guarded)
                 send(guarded);
         });
     }
 
     void Key(QWidget* root) {
-        QWidget* focus = QApplication::focusWidget();
-        QWidget* target = focus != nullptr && focus->window() == root->window() ? focus : root;
+        // The window's own focus, which does not wait for the window to be
+        // activated.
+        QWidget* focus = root->focusWidget();
+        QWidget* target = focus != nullptr && focus->isVisible() ? focus : root;
         static const Qt::Key kNamed[] = {
             Qt::Key_Return, Qt::Key_Escape, Qt::Key_Tab,    Qt::Key_Backtab,  Qt::Key_Left,
             Qt::Key_Right,  Qt::Key_Up,     Qt::Key_Down,   Qt::Key_Delete,   Qt::Key_Backspace,
@@ -458,6 +498,9 @@ private:
     long sent_ = 0;
     int closing_ = 0;
     bool finishing_ = false;
+    // An event is chosen and waits for its delivery.
+    bool pending_ = false;
+    int unwindingWaits_ = 0;
 };
 
 int RunChild(int argc, char** argv, const Options& options) {
