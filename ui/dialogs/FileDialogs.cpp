@@ -38,6 +38,13 @@ QString FirstExtension(std::u16string_view filter) {
 
 std::optional<std::u16string> ShowFileDialog(QWidget* owner, const FileDialogRequest& request) {
     QFileDialog dialog(owner, Q(request.title), Q(request.folder));
+    if (request.kind == FileDialogRequest::Kind::Folder) {
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return dialog.selectedFiles().front().toStdU16String();
+    }
     const bool save = request.kind == FileDialogRequest::Kind::Save;
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

@@ -10,11 +10,11 @@ class QWidget;
 
 namespace zl {
 
-// One question for a file name: opening an existing file or naming one to
-// save. `filter` is written as the program has always written it:
+// One question for a file name: opening an existing file, naming one to
+// save or choosing an existing folder. `filter` is written as the program has always written it:
 // "description|pattern|description|pattern".
 struct FileDialogRequest {
-    enum class Kind { Open, Save };
+    enum class Kind { Open, Save, Folder };
     Kind kind = Kind::Open;
     std::u16string title;
     std::u16string folder;

@@ -20,6 +20,7 @@
 #include "ui/main/PrintCommands.h"
 #include "ui/main/RegistrySettings.h"
 #include "ui/main/Startup.h"
+#include "ui/main/SystemSettingsCommand.h"
 #include "ui/main/TextTransferCommands.h"
 #include "ui/main/ViewCommands.h"
 #include "ui/pages/BudgetPage.h"
@@ -394,6 +395,10 @@ void TWTallvaneForm::BuildCommandUnits() {
         }
         tablesPage_->ShowSearchMode();
     });
+    Carry(environmentSettingsAction_, [this] { zl::ActionSetEnvExecute(*this); });
+    systemFontButton_->setEnabled(true);
+    connect(systemFontButton_, &QToolButton::clicked, environmentSettingsAction_,
+            &QAction::trigger);
 }
 
 // The per-book settings on one of their pages; the window and the shown
@@ -581,7 +586,6 @@ QWidget* TWTallvaneForm::BuildFontSizePanel() {
     auto* row = new QHBoxLayout(fontSizePanel_);
     row->setContentsMargins(2, 0, 2, 0);
     systemFontButton_ = MakeNavButton(fontSizePanel_, "SpBtnFon0", u"文字");
-    systemFontButton_->setEnabled(false); // the system settings dialog comes later
     smallFontButton_ = MakeSpeedButton(fontSizePanel_, "SpBtnFon1", u"小", true);
     mediumFontButton_ = MakeSpeedButton(fontSizePanel_, "SpBtnFon2", u"中", true);
     largeFontButton_ = MakeSpeedButton(fontSizePanel_, "SpBtnFon3", u"大", true);

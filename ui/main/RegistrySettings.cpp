@@ -136,6 +136,13 @@ bool SaveUpdateDate(UserSettings& s, bool create) {
     return Store::Sync();
 }
 
+bool ClearFileHistory(UserSettings& s) {
+    s.RecentFiles.clear();
+    for (int n = 0; n < kHistoryValues; ++n)
+        Store::Remove(HistoryName(n));
+    return Store::Sync();
+}
+
 void AddRecentFile(std::vector<std::u16string>& recentFiles, std::u16string_view path) {
     if (!recentFiles.empty() && SamePath(recentFiles.front(), path))
         return;

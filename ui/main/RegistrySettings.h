@@ -46,6 +46,11 @@ bool SaveRegistrySettings(UserSettings& settings, std::u16string_view openBook);
 // `create` is not set.
 bool SaveUpdateDate(UserSettings& settings, bool create);
 
+// Deletes the stored recent files and empties the list; the list is
+// emptied also when nothing is stored, so that the end of the run cannot
+// write the cleared entries back. False when the store failed.
+bool ClearFileHistory(UserSettings& settings);
+
 // Puts the path at the front of the recent files (compared without regard
 // to letter case); the entry at the front stays as it is.
 void AddRecentFile(std::vector<std::u16string>& recentFiles, std::u16string_view path);

@@ -299,6 +299,7 @@ void ReceiptPage::SetBook(dzCARGO* book) {
     book_ = book;
     rows_.clear();
     pressPoint_.reset();
+    ClearPickers(true);
     taxPanel_->hide();
     taxClassList_->hide();
     if (book_ != nullptr)
@@ -371,6 +372,17 @@ void ReceiptPage::FillCategoryGrid() {
             categoryGrid_->SetText(c, r, node != nullptr ? QText(node->Text().View()) : QString());
             categoryGrid_->SetObjectPointer(c, r, node);
         }
+    ClearPickers(false);
+}
+
+void ReceiptPage::ClearPickers(bool categories) {
+    if (categories) {
+        categoryGrid_->SetRowCount(1);
+        for (int c = 0; c < kCategoryColumns; ++c) {
+            categoryGrid_->SetText(c, 0, QString());
+            categoryGrid_->SetObject(c, 0, 0);
+        }
+    }
     shownCategoryId_ = 0;
     shownChildId_ = 0;
     childGrid_->SetRowCount(1);

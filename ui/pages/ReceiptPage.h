@@ -117,6 +117,9 @@ protected:
 
 private:
     void FillCategoryGrid();
+    // The child and goods pickers emptied; with `categories` the category
+    // grid too (its items belong to a book that is gone).
+    void ClearPickers(bool categories);
     void RefillPickers();
     void ItemGridClick(int col, int row);
     void ShowChildrenOf(TNode* category);
