@@ -383,8 +383,8 @@ void TWTallvaneForm::BuildCommandUnits() {
         UpdateWatchPanel();
     });
     Carry(bookSettingsAction_, [this] {
-        ActionSetExecute(CurrentPage() == calendarPage_ ? BookSettingsPage::Calendar
-                                                        : BookSettingsPage::General);
+        const Page* page = CurrentPage();
+        ActionSetExecute(page != nullptr ? page->SettingsPageAsked() : BookSettingsPage::General);
     });
     Carry(searchAction_, [this] {
         if (CurrentBook() == nullptr)
@@ -832,8 +832,8 @@ Page* TWTallvaneForm::CurrentPage() const {
 }
 
 void TWTallvaneForm::StorePageEdits() {
-    if (CurrentPage() == calendarPage_ && CurrentBook() != nullptr)
-        calendarPage_->CalMemoExit();
+    if (Page* page = CurrentPage(); page != nullptr && CurrentBook() != nullptr)
+        page->StoreEdits();
 }
 
 Grid* TWTallvaneForm::ActiveGrid() const {

@@ -8,6 +8,7 @@
 #include "store/format/EventBody.h"
 #include "store/format/RecordKind.h"
 #include "store/records/BodyAccess.h"
+#include "ui/dialogs/BookSettingsDialog.h"
 #include "ui/pages/EntryGridCommands.h"
 #include "ui/widgets/ColorSchemes.h"
 #include "ui/widgets/Controls.h"
@@ -436,6 +437,10 @@ void CalendarPage::CalMemoDnBtnClick() {
 
 void CalendarPage::CalMemoEnter() {
     platform::ImeOn(memo_);
+}
+
+BookSettingsPage CalendarPage::SettingsPageAsked() const {
+    return BookSettingsPage::Calendar;
 }
 
 void CalendarPage::CalMemoExit() {

@@ -45,6 +45,8 @@ public:
     int CaptionMode() const override { return DateMode(); }
     void Enter() override { RefreshCalendarPage(); }
     void Leave() override { LeaveCalendarPage(); }
+    void StoreEdits() override { CalMemoExit(); }
+    BookSettingsPage SettingsPageAsked() const override;
     void CurrentDateChanged() override { CalGridClick(); }
     Grid* ActiveGrid() const override { return grid_; }
     // One month or six months down, as the book's start page names them.

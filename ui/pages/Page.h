@@ -11,6 +11,7 @@ namespace zl {
 
 class Grid;
 class dzCARGO;
+enum class BookSettingsPage; // ui/dialogs/BookSettingsDialog.h
 
 // One page of the main window's page control. A page owns its controls and
 // their handlers; the main window gives it the book, tells it when it is
@@ -36,6 +37,12 @@ public:
     virtual void CurrentDateChanged() {}
     // The grid the edit, print and date commands work on; null when none.
     virtual Grid* ActiveGrid() const { return nullptr; }
+    // What the page still holds in its controls goes into the book (before
+    // the book closes at the end of the run).
+    virtual void StoreEdits() {}
+    // The page of the per-book settings its command opens while this page
+    // is shown.
+    virtual BookSettingsPage SettingsPageAsked() const;
     // The colours of a scheme and the sizes that follow the form's font.
     virtual void ApplyAppearance(const ColorScheme& scheme, const QFont& font) = 0;
 
