@@ -8,6 +8,8 @@
 #include "tests/support/TestSupport.h"
 #include "tests/ui/FindControl.h"
 #include "ui/main/Appearance.h"
+#include "ui/main/ImportCommand.h"
+#include "ui/main/NetBankImport.h"
 #include "ui/main/Startup.h"
 #include "ui/widgets/DateNavigation.h"
 #include "ui/widgets/Grid.h"
@@ -94,6 +96,32 @@ TEST_F(MainWindowTest, OpenedBookShowsItsNameMenusAndTheDay) {
     EXPECT_FALSE(test::Control<QToolButton>(form, "BtnGoToday")->isEnabled());
     EXPECT_EQ(form.ActiveGrid(), test::Control<Grid>(form, "sInputGrid"));
     EXPECT_TRUE(test::Control<QToolButton>(form, "SpBtnLDay")->isVisible());
+}
+
+// Every command of the menus is carried out by something: none stays
+// disabled for want of its page or dialog.
+TEST_F(MainWindowTest, EveryMenuCommandIsBuilt) {
+    OpenBook();
+    // As the program starts it: with its statement import registered.
+    InstallNetBankImport();
+    TWTallvaneForm window;
+    window.ApplyOpenedBook();
+    SetStatementImportFactory({});
+    std::vector<const QMenu*> menus;
+    for (QAction* top : test::Control<QMenuBar>(window, "MainMenuBar")->actions())
+        if (top->menu() != nullptr)
+            menus.push_back(top->menu());
+    for (std::size_t i = 0; i < menus.size(); ++i) {
+        for (QAction* action : menus[i]->actions()) {
+            if (action->menu() != nullptr) {
+                menus.push_back(action->menu());
+            } else if (!action->isSeparator() && !action->objectName().startsWith("ActionFH")) {
+                EXPECT_TRUE(action->property("built").toBool())
+                    << action->objectName().toStdString() << " " << action->text().toStdString();
+            }
+        }
+    }
+    EXPECT_GT(menus.size(), 5u);
 }
 
 TEST_F(MainWindowTest, ActionsCarryTheirCaptionsAndShortcuts) {
