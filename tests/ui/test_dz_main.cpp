@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -122,6 +123,9 @@ TEST_F(MainWindowTest, EveryMenuCommandIsBuilt) {
         }
     }
     EXPECT_GT(menus.size(), 5u);
+    // The settings page's buttons run commands too.
+    for (const char* name : {"BitBtn2", "BitBtn3", "SettingEnvBtn", "BitBtn4", "SetPassWordBtn"})
+        EXPECT_TRUE(test::Control<QPushButton>(window, name)->isEnabled()) << name;
 }
 
 TEST_F(MainWindowTest, ActionsCarryTheirCaptionsAndShortcuts) {

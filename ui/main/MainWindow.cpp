@@ -319,6 +319,7 @@ void TWTallvaneForm::ConnectCommands() {
     });
     settingsPage_->SetPasswordAction(passwordAction_);
     settingsPage_->SetBookSettingsAction(bookSettingsAction_);
+    settingsPage_->SetEnvironmentAction(environmentSettingsAction_);
 
     // The import dialog comes with its own unit; until it is registered its
     // commands stay disabled.

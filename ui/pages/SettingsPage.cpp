@@ -45,4 +45,8 @@ void SettingsPage::SetBookSettingsAction(QAction* action) {
     RunsAction(bookSettingsButton_, action);
 }
 
+void SettingsPage::SetEnvironmentAction(QAction* action) {
+    RunsAction(environmentButton_, action);
+}
+
 } // namespace zl

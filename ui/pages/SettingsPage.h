@@ -20,6 +20,7 @@ public:
     void SetPasswordAction(QAction* action);
     // The same for the per-book settings command.
     void SetBookSettingsAction(QAction* action);
+    void SetEnvironmentAction(QAction* action);
 
 private:
     QPushButton* accountsButton_;
