@@ -85,7 +85,8 @@ protected:
         ASSERT_EQ(Edit("EditGoods")->text(), namePart);
         ASSERT_GT(test::Control<QListWidget>(form, "ListGoods")->count(), 0);
         QTest::keyClick(Edit("EditGoods"), Qt::Key_Down);
-        QTest::keyClick(test::Control<QListWidget>(form, "ListGoods"), Qt::Key_Return);
+        ASSERT_TRUE(test::Control<QListWidget>(form, "ListGoods")->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         ASSERT_TRUE(Edit("EditMoney")->hasFocus());
         QTest::keyClicks(Edit("EditMoney"), amount);
         QTest::keyClick(Edit("EditMoney"), Qt::Key_Return);
@@ -191,6 +192,39 @@ TEST_F(DailyPageTest, AnEntryTypedInShowsInTheDayAndTheTotalsAndSurvivesAReopen)
     form.ShowNoFileState();
     OpenBook(0);
     EXPECT_GT(RowOf(Q(u"お菓子"), QStringLiteral("980 ")), 0);
+}
+
+// The keys go where the focus is, as a user's keys do.
+void KeyToFocus(Qt::Key key) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, key);
+}
+
+TEST_F(DailyPageTest, ArrowKeysChooseInTheItemListAndEnterPicksTheChosenItem) {
+    OpenBook(300);
+    auto* list = test::Control<QListWidget>(form, "ListGoods");
+    TypeInto("EditGoods", Q(u"食"));
+    ASSERT_GT(list->count(), 2);
+    KeyToFocus(Qt::Key_Down);
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_TRUE(list->hasFocus());
+    EXPECT_EQ(list->currentRow(), 0);
+    KeyToFocus(Qt::Key_Down);
+    EXPECT_EQ(list->currentRow(), 1);
+    const QString chosen = list->item(1)->text();
+    KeyToFocus(Qt::Key_Return);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(Edit("EditGoods")->text(), chosen);
+    EXPECT_TRUE(Edit("EditMoney")->hasFocus());
+
+    // Up from the field takes the last row; Escape goes back to the field.
+    TypeInto("EditGoods", Q(u"食"));
+    KeyToFocus(Qt::Key_Up);
+    ASSERT_TRUE(list->hasFocus());
+    EXPECT_EQ(list->currentRow(), list->count() - 1);
+    KeyToFocus(Qt::Key_Escape);
+    EXPECT_TRUE(Edit("EditGoods")->hasFocus());
 }
 
 TEST_F(DailyPageTest, RefusedAmountsAreToldAndAddNothing) {

@@ -450,6 +450,15 @@ void InputPanel::PlaceGoodsListPopup() {
     goodsListPanel_->show();
 }
 
+void InputPanel::FocusGoodsList(int row) {
+    // The field's focus-out is told before the list becomes the focus widget:
+    // it must not hide the list the focus is going to.
+    goodsList_->setCurrentRow(row);
+    focusIntoGoodsList_ = true;
+    goodsList_->setFocus();
+    focusIntoGoodsList_ = false;
+}
+
 void InputPanel::PickGoodsFromList(int index) {
     QListWidgetItem* row = index < 0 ? goodsList_->currentItem() : goodsList_->item(index);
     auto* node =
@@ -471,17 +480,14 @@ bool InputPanel::HandleGoodsKey(int key) {
         goodsListPanel_->hide();
         return true;
     case Qt::Key_Up:
-        if (shown) {
-            goodsList_->setCurrentRow(goodsList_->count() - 1);
-            goodsList_->setFocus();
-        }
+        if (shown)
+            FocusGoodsList(goodsList_->count() - 1);
         return true;
     case Qt::Key_Down:
         if (!shown) {
             FillGoodsQuickList(goodsEdit_->text());
         } else {
-            goodsList_->setCurrentRow(0);
-            goodsList_->setFocus();
+            FocusGoodsList(0);
         }
         return true;
     case Qt::Key_Return:
@@ -536,7 +542,7 @@ bool InputPanel::eventFilter(QObject* watched, QEvent* event) {
             static_cast<QWidget*>(watched == goodsList_ ? static_cast<QWidget*>(goodsListPanel_)
                                                         : memoHistory_)
                 ->hide();
-        } else if (watched == goodsEdit_ && QWidget::focusWidget() != goodsList_ &&
+        } else if (watched == goodsEdit_ && !focusIntoGoodsList_ &&
                    static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason) {
             goodsListPanel_->hide();
         }

@@ -89,6 +89,8 @@ public:
     void FillGoodsQuickList(const QString& text);
     void PlaceGoodsListPopup();
     void PickGoodsFromList(int index);
+    // Moves the focus into the item list with `row` chosen.
+    void FocusGoodsList(int row);
     void BtnMemoClick();
     void PickMemo(int row);
     void BtnCalcClick();
@@ -140,6 +142,7 @@ private:
     QFrame* goodsListPanel_;
     QListWidget* goodsList_;
     QLabel* goodsListNote_;
+    bool focusIntoGoodsList_ = false;
 };
 
 } // namespace zl
