@@ -6,6 +6,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/ui/FindControl.h"
 #include "tools/BookMaker.h"
+#include "ui/dialogs/MCalc.h"
 #include "ui/dialogs/MCalender.h"
 #include "ui/dialogs/dZSelectGoods.h"
 #include "ui/dialogs/dvEditPrice.h"
@@ -17,6 +18,7 @@
 #include "ui/pages/InputPanel.h"
 #include "ui/widgets/Grid.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QKeyEvent>
@@ -25,6 +27,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -55,6 +58,8 @@ protected:
         ASSERT_EQ(book->Open(MString(path)), 1);
         ASSERT_TRUE(book->LoadBook());
         book->SetCurrentDate(PackDate(2024, 5, 1));
+        // The fields take the typed keys themselves: the calculator is off.
+        book->GetViewSettings().inputStyle &= ~TEditGoodsForm::kCalculatorOn;
         form.ApplyOpenedBook();
         form.resize(1280, 800);
         form.show();
@@ -194,11 +199,16 @@ TEST_F(DailyPageTest, AnEntryTypedInShowsInTheDayAndTheTotalsAndSurvivesAReopen)
     EXPECT_GT(RowOf(Q(u"お菓子"), QStringLiteral("980 ")), 0);
 }
 
-// The keys go where the focus is, as a user's keys do.
+// Where a user's key goes: a shown pop-up, else the focus.
+QWidget* KeyTarget() {
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup->focusWidget() != nullptr ? popup->focusWidget() : popup;
+    return QApplication::focusWidget();
+}
 void KeyToFocus(Qt::Key key) {
-    QWidget* focus = QApplication::focusWidget();
-    ASSERT_NE(focus, nullptr);
-    QTest::keyClick(focus, key);
+    QWidget* target = KeyTarget();
+    ASSERT_NE(target, nullptr);
+    QTest::keyClick(target, key);
 }
 
 TEST_F(DailyPageTest, ArrowKeysChooseInTheItemListAndEnterPicksTheChosenItem) {
@@ -225,6 +235,59 @@ TEST_F(DailyPageTest, ArrowKeysChooseInTheItemListAndEnterPicksTheChosenItem) {
     EXPECT_EQ(list->currentRow(), list->count() - 1);
     KeyToFocus(Qt::Key_Escape);
     EXPECT_TRUE(Edit("EditGoods")->hasFocus());
+}
+
+// Whether the calculator covers any shown button of the input panel.
+bool CoversAButton(const QWidget& calculator, const QWidget& window) {
+    const QRect place(calculator.mapToGlobal(QPoint(0, 0)), calculator.size());
+    const auto* panel = window.findChild<InputPanel*>();
+    for (const QAbstractButton* button : panel->findChildren<QAbstractButton*>()) {
+        if (button->isVisible() && button->window() == &window &&
+            place.intersects(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()))) {
+            const QRect b(button->mapToGlobal(QPoint(0, 0)), button->size());
+            ADD_FAILURE() << button->objectName().toStdString() << " under the calculator "
+                          << place.x() << "," << place.y() << " " << place.width() << "x"
+                          << place.height() << " button " << b.x() << "," << b.y() << " "
+                          << b.width() << "x" << b.height() << " screen "
+                          << calculator.screen()->availableGeometry().width() << "x"
+                          << calculator.screen()->availableGeometry().height();
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(DailyPageTest, TheCalculatorTakesTheKeysBesideTheAmountAndCoversNoButton) {
+    OpenBook(300);
+    TypeInto("EditGoods", Q(u"食"));
+    KeyToFocus(Qt::Key_Down);
+    KeyToFocus(Qt::Key_Return);
+    if (!Tool("BtnCalc")->isChecked())
+        QTest::mouseClick(Tool("BtnCalc"), Qt::LeftButton);
+    ASSERT_TRUE(Tool("BtnCalc")->isChecked());
+    Edit("EditValue")->setFocus();
+    Edit("EditMoney")->setFocus();
+    TMCalcForm& calc = Calculator();
+    ASSERT_TRUE(calc.isVisible());
+    EXPECT_TRUE(calc.windowTitle().isEmpty() ||
+                !calc.windowTitle().contains(QStringLiteral("Calculator")));
+    EXPECT_FALSE(CoversAButton(calc, form));
+    // Typed keys, the operators among them, go into the calculator.
+    for (const char* key : {"1", "2", "0", "0", "+", "3", "0", "0"})
+        QTest::keyClick(KeyTarget(), key[0]);
+    EXPECT_EQ(calc.Engine().Display(), u"1,200 ＋ 300  ");
+    KeyToFocus(Qt::Key_Return);
+    EXPECT_EQ(Edit("EditMoney")->text(), QStringLiteral("1500"));
+    // On to the quantity, with the calculator for it.
+    ASSERT_TRUE(Calculator().isVisible());
+    ASSERT_EQ(Calculator().Target(), Edit("EditValue"));
+    EXPECT_FALSE(CoversAButton(Calculator(), form));
+    // Escape closes it and leaves the field as it was.
+    QTest::keyClicks(KeyTarget(), QStringLiteral("7"));
+    KeyToFocus(Qt::Key_Escape);
+    EXPECT_FALSE(Calculator().isVisible());
+    EXPECT_EQ(Edit("EditValue")->text(), QStringLiteral("1"));
+    EXPECT_TRUE(Edit("EditValue")->hasFocus());
 }
 
 TEST_F(DailyPageTest, RefusedAmountsAreToldAndAddNothing) {

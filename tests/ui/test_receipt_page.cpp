@@ -8,6 +8,7 @@
 #include "tools/BookMaker.h"
 #include "ui/dialogs/dvEditPrice.h"
 #include "ui/dialogs/dvSelectNote.h"
+#include "ui/dialogs/dzEditGoods.h"
 #include "ui/main/Startup.h"
 #include "ui/main/dzMain.h"
 #include "ui/widgets/Grid.h"
@@ -61,6 +62,8 @@ protected:
         ASSERT_EQ(book->Open(MString(path)), 1);
         ASSERT_TRUE(book->LoadBook());
         book->SetCurrentDate(kReceiptDay);
+        // The fields take the typed keys themselves: the calculator is off.
+        book->GetViewSettings().inputStyle &= ~TEditGoodsForm::kCalculatorOn;
         form.ApplyOpenedBook();
         form.resize(1280, 800);
         form.show();

@@ -570,14 +570,17 @@ bool InputPanel::eventFilter(QObject* watched, QEvent* event) {
     }
     if (!enter)
         return false;
-    if (watched == moneyEdit_ &&
-        (book_ == nullptr || book_->GetViewSettings().enterPostsAfterAmount == 0)) {
+    NumberFieldEnter(watched == moneyEdit_);
+    return true;
+}
+
+void InputPanel::NumberFieldEnter(bool amount) {
+    if (amount && (book_ == nullptr || book_->GetViewSettings().enterPostsAfterAmount == 0)) {
         valueEdit_->setFocus();
         valueEdit_->selectAll();
     } else if (inputButton_->isEnabled()) {
         InputBtnClick();
     }
-    return true;
 }
 
 void InputPanel::ApplyAppearance(const ColorScheme& c, const QFont& f) {
@@ -612,11 +615,10 @@ void InputPanel::BtnCalcClick() {
 
 void InputPanel::ShowCalculatorFor(QLineEdit* field) {
     const QPoint at = calcButton_->mapToGlobal(QPoint(0, calcButton_->height()));
-    ShowCalculatorAt(field, at, TMCalcForm::kAbove | TMCalcForm::kStartAsResult, [this, field] {
-        // The result is in: on to the next field, as Enter goes.
-        window()->activateWindow();
-        (field == moneyEdit_ ? static_cast<QWidget*>(valueEdit_) : inputButton_)->setFocus();
-    });
+    ShowCalculatorAt(
+        field, at, TMCalcForm::kAbove | TMCalcForm::kStartAsResult,
+        // The result is in: on as Enter in the field goes.
+        [this, field] { NumberFieldEnter(field == moneyEdit_); }, this);
 }
 
 void InputPanel::CalculatorFieldFocus(QLineEdit* field, const QFocusEvent* event) {

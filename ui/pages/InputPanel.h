@@ -108,6 +108,9 @@ private:
     void BuildAccountMenu();
     void ConnectPickers();
     bool HandleGoodsKey(int key);
+    // Enter in the amount (`amount`) or the quantity field: on to the
+    // quantity, or the entry is added.
+    void NumberFieldEnter(bool amount);
     void ShowCalculatorFor(QLineEdit* field);
     void CalculatorFieldFocus(QLineEdit* field, const QFocusEvent* event);
 
