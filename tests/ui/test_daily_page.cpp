@@ -28,9 +28,11 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace zl {
@@ -288,6 +290,32 @@ TEST_F(DailyPageTest, TheCalculatorTakesTheKeysBesideTheAmountAndCoversNoButton)
     EXPECT_FALSE(Calculator().isVisible());
     EXPECT_EQ(Edit("EditValue")->text(), QStringLiteral("1"));
     EXPECT_TRUE(Edit("EditValue")->hasFocus());
+}
+
+// A turn of the mouse wheel down over the widget.
+void WheelDown(QWidget* widget) {
+    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &wheel);
+}
+
+TEST_F(DailyPageTest, TheCategoryNamesAndTheirTotalsScrollAsOne) {
+    OpenBook(300);
+    QTest::mouseClick(Tool("SpBtnFon3"), Qt::LeftButton);
+    form.resize(1024, 600);
+    QCoreApplication::processEvents();
+    Grid* names = test::Control<Grid>(form, "ItmGrid");
+    Grid* totals = test::Control<Grid>(form, "GoodsGrid");
+    ASSERT_GT(totals->verticalScrollBar()->maximum(), 0) << "the categories fit: nothing scrolls";
+    for (Grid* scrolled : {totals, names}) {
+        const int before = totals->TopRow();
+        WheelDown(scrolled->viewport());
+        EXPECT_GT(totals->TopRow(), before) << scrolled->objectName().toStdString();
+        EXPECT_EQ(names->TopRow(), totals->TopRow()) << scrolled->objectName().toStdString();
+    }
+    totals->verticalScrollBar()->setValue(0);
+    EXPECT_EQ(names->TopRow(), totals->TopRow());
 }
 
 TEST_F(DailyPageTest, RefusedAmountsAreToldAndAddNothing) {

@@ -28,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -212,9 +213,12 @@ DailyPage::DailyPage(InputPanel& panel, QWidget* parent) : QWidget(parent), pane
     connect(categoryGrid_, &Grid::cellClicked, this, [this](int, int r) { ItmGridMouseDown(r); });
     connect(dayGrid_, &Grid::cellClicked, this,
             [this](int col, int r) { sInputGridMouseDown(col, r, shiftPressed_); });
-    // The category grid scrolls with its totals column.
-    connect(categoryTotalsGrid_, &Grid::currentCellChanged, this,
-            [this](int, int) { categoryGrid_->SetTopRow(categoryTotalsGrid_->TopRow()); });
+    // The category names and their totals scroll as one, whichever is
+    // scrolled (the wheel, the scroll bar, the keys).
+    connect(categoryTotalsGrid_->verticalScrollBar(), &QScrollBar::valueChanged,
+            categoryGrid_->verticalScrollBar(), &QScrollBar::setValue);
+    connect(categoryGrid_->verticalScrollBar(), &QScrollBar::valueChanged,
+            categoryTotalsGrid_->verticalScrollBar(), &QScrollBar::setValue);
     connect(sumButton_, &QPushButton::clicked, this, &DailyPage::BtnSumClick);
     connect(previousDayButton_, &QToolButton::pressed, this, &DailyPage::tBtnLeftMouseDown);
     connect(nextDayButton_, &QToolButton::pressed, this, &DailyPage::tBtnReightMouseDown);
