@@ -401,6 +401,30 @@ TEST_F(WindowCommandsTest, PasswordAndVersionOpenTheirDialogs) {
     test::Action(*form, "ActionVersion")->trigger();
 }
 
+TEST_F(WindowCommandsTest, TheTablesPeriodStepsMoveTheCaptionWithTheList) {
+    Add(PackDate(2024, 5, 3), kFood, 4321, u"");
+    Add(PackDate(2025, 6, 3), kFood, 987, u"");
+    TablesPage& page = ShowTables();
+    QTest::mouseClick(test::Control<QToolButton>(page, "BtnViewYear"), Qt::LeftButton);
+    auto* caption = test::Control<QToolButton>(*form, "SpBtnNowDay");
+    auto* list = test::Control<QTableView>(page, "ListGrid");
+    // The amounts out of the rows the list shows.
+    const auto shownAmount = [list] {
+        QString amounts;
+        for (int r = 0; r < list->model()->rowCount(); ++r)
+            amounts += list->model()->index(r, 5).data().toString();
+        return amounts;
+    };
+    EXPECT_EQ(caption->text(), QStringLiteral("2024年度"));
+    EXPECT_EQ(shownAmount(), QStringLiteral("4,321 "));
+    QTest::mouseClick(test::Control<QToolButton>(page, "SpBtnNextMonth"), Qt::LeftButton);
+    EXPECT_EQ(caption->text(), QStringLiteral("2025年度"));
+    EXPECT_EQ(shownAmount(), QStringLiteral("987 "));
+    QTest::mouseClick(test::Control<QToolButton>(page, "SpBtnLastMonth"), Qt::LeftButton);
+    EXPECT_EQ(caption->text(), QStringLiteral("2024年度"));
+    EXPECT_EQ(shownAmount(), QStringLiteral("4,321 "));
+}
+
 TEST_F(WindowCommandsTest, HelpAndHomePageOpenTheMakersPages) {
     platform::SettingsStore::WriteString(u"WebHost", u"example.jp");
     std::vector<std::u16string> opened;

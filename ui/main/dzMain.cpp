@@ -550,6 +550,8 @@ void TWTallvaneForm::BuildPages() {
     mainPages_ = Named(new QTabWidget(this), "MainPage");
     entryPage_ = new EntryPage(mainPages_);
     tablesPage_ = new TablesPage(mainPages_);
+    connect(tablesPage_, &TablesPage::yearStepRequested, this,
+            [this](int step) { step < 0 ? SpBtnLMonthClick() : SpBtnNMonthClick(); });
     connect(tablesPage_, &TablesPage::dailyEntryRequested, this,
             [this] { ShowDailyInput(dailyInputAction_); });
     // The list's own tool bar carries the window's history, edit, balance

@@ -673,8 +673,7 @@ void TablesPage::StepMonth(int step) {
     if (Book() == nullptr)
         return;
     if (yearButton_->isChecked()) {
-        DateAddMonths(viewPeriodDate_, 12 * step);
-        ShowSelectedList(nullptr);
+        emit yearStepRequested(step);
         return;
     }
     const int index = monthCombo_->currentIndex();
