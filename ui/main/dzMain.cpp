@@ -648,7 +648,10 @@ void TWTallvaneForm::ApplyOpenedBook() {
     book->BuildNamedArray(RecordKind::Tag);
     const ViewSettings& view = book->GetViewSettings();
     ApplyAppearance(*this, view.colorScheme);
-    RestoreWindowPlacement(*this, view);
+    // The place the book keeps is the start's; an open while the window is
+    // up leaves the window where the user has it.
+    if (!isVisible())
+        RestoreWindowPlacement(*this, view);
     SetMonthViewChecked(view.monthView != 0);
     tablesPage_->ShowSpan(view.tablesSpan != 0);
     {
