@@ -423,10 +423,11 @@ void TWTallvaneForm::BuildToolBar() {
     // clang-format off
     const std::pair<QAction*, int> glyphs[] = {
         {undoAction_, 10}, {copyAction_, 11}, {pasteAction_, 12}, {editAction_, 9},
-        {removeAction_, 13}, {printAction_, 57}, {printPreviewAction_, 38}, {fileSaveAction_, 14}};
+        {removeAction_, 13}, {printAction_, 57}, {fileSaveAction_, 14}};
     // clang-format on
     for (const auto& [action, index] : glyphs)
         action->setIcon(ListIcon(ImageListId::MainImgListMain16, index));
+    printPreviewAction_->setIcon(PrintPreviewIcon()); // a picture of its own
     mainToolBar_->addActions({undoAction_, copyAction_, pasteAction_, editAction_, removeAction_});
     mainToolBar_->addSeparator();
     mainToolBar_->addActions({printAction_, printPreviewAction_});
