@@ -396,6 +396,9 @@ TEST_F(WindowCommandsTest, PasswordAndVersionOpenTheirDialogs) {
         auto* about = qobject_cast<TVersionForm*>(&widget);
         ASSERT_NE(about, nullptr);
         EXPECT_EQ(about->font().pointSize(), 9);
+        // Its title and its product name fit with room for the title bar's buttons.
+        EXPECT_GE(about->width(),
+                  about->fontMetrics().horizontalAdvance(about->windowTitle()) + 150);
         about->accept();
     }});
     test::Action(*form, "ActionVersion")->trigger();
