@@ -428,7 +428,7 @@ TEST_F(WindowCommandsTest, TheTablesPeriodStepsMoveTheCaptionWithTheList) {
     EXPECT_EQ(shownAmount(), QStringLiteral("4,321 "));
 }
 
-TEST_F(WindowCommandsTest, HelpAndHomePageOpenTheMakersPages) {
+TEST_F(WindowCommandsTest, HelpAndHomePageOpenTheMakersPagesOrSayThereAreNone) {
     platform::SettingsStore::WriteString(u"WebHost", u"example.jp");
     std::vector<std::u16string> opened;
     platform::SetShellHook([&](const platform::ShellRequest& request) {
@@ -437,9 +437,14 @@ TEST_F(WindowCommandsTest, HelpAndHomePageOpenTheMakersPages) {
     });
     test::Action(*form, "ActionHelp")->trigger();
     test::Action(*form, "ActionGoWebSite")->trigger();
-    platform::SetShellHook({});
     platform::SettingsStore::Remove(u"WebHost");
-    test::Action(*form, "ActionGoWebSite")->trigger(); // no host: nothing opens
+    // No host: nothing opens, and the user is told there is nothing to open.
+    responder.Expect(MessageAnswer::Ok, u"使い方のページがありません");
+    test::Action(*form, "ActionHelp")->trigger();
+    responder.Expect(MessageAnswer::Ok, u"ホームページの案内がありません");
+    test::Action(*form, "ActionGoWebSite")->trigger();
+    EXPECT_EQ(responder.Pending(), 0u);
+    platform::SetShellHook({});
     const std::vector<std::u16string> expected{u"https://example.jp/tallvane/help/index.shtml",
                                                u"https://example.jp/tallvane/"};
     EXPECT_EQ(opened, expected);
