@@ -142,18 +142,24 @@ std::u16string AccountLine(const AccountLedger& ledger, PackedDate first, Packed
     return line;
 }
 
+void DrawPageCounter(MCanvas& canvas, const ReportPageLayout& layout, int page, int pages) {
+    char counter[32];
+    std::snprintf(counter, sizeof counter, "%d/%dページ", page + 1, pages);
+    const std::u16string text = QString::fromUtf8(counter).toStdU16String();
+    canvas.DrawHeaderText(text.c_str(), layout.counterPoints);
+}
+
 void RunReport(MCanvas& canvas, const ReportGrid& grid, const ReportPageLayout& layout,
                int lastRow) {
+    const int pages = PageCountOf(lastRow, layout.rowsPerPage);
     if (canvas.Layout() == nullptr) {
+        // The preview: the first page, counted as the print counts it.
+        DrawPageCounter(canvas, layout, 0, pages);
         PaintCashBookPage(canvas, grid, layout, lastRow, 0);
         return;
     }
-    const int pages = PageCountOf(lastRow, layout.rowsPerPage);
     for (int page = 0; page < pages; ++page) {
-        char counter[32];
-        std::snprintf(counter, sizeof counter, "%d/%dページ", page + 1, pages);
-        const std::u16string text = QString::fromUtf8(counter).toStdU16String();
-        canvas.DrawHeaderText(text.c_str(), layout.counterPoints);
+        DrawPageCounter(canvas, layout, page, pages);
         PaintCashBookPage(canvas, grid, layout, lastRow, page);
         if (page + 1 < pages && !canvas.NewPage())
             return;

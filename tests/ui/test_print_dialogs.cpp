@@ -8,6 +8,8 @@
 #include "ui/dialogs/SetPrintFacter.h"
 
 #include <QLabel>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -145,6 +147,14 @@ TEST_F(PrintDialogsTest, PreviewShowsTheFirstPageAndZooms) {
         for (int x = 0; x < page.width(); ++x)
             dark += qGray(page.pixel(x, y)) < 128;
     EXPECT_GT(dark, 500); // rules and text were drawn
+    {
+        // The shown page as text: it is counted as the printed page is.
+        QPdfWriter shown(pdf);
+        QPainter painter(&shown);
+        form.pageBox->render(&painter);
+    }
+    EXPECT_TRUE(test::PageText(pdf, 1).contains(QStringLiteral("1/1ページ")))
+        << test::PageText(pdf, 1).toStdString();
 
     QTest::mouseClick(test::Control<QPushButton>(form, "SpBtnZoomIn"), Qt::LeftButton);
     EXPECT_EQ(form.Zoom(), 2);
