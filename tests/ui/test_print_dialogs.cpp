@@ -7,6 +7,8 @@
 #include "ui/dialogs/PrintImage.h"
 #include "ui/dialogs/SetPrintFacter.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QPdfWriter>
@@ -193,8 +195,10 @@ TEST_F(PrintDialogsTest, PrintingFromThePreviewPrintsEveryPageAndCancelLeavesIt)
         }});
         QTest::mouseClick(test::Control<QPushButton>(form, "SpeedButton1"), Qt::LeftButton);
     }
-    EXPECT_EQ(test::PdfInfo(pdf, QStringLiteral("Pages")), QStringLiteral("1"));
-    EXPECT_TRUE(test::PageText(pdf, 1).contains(QStringLiteral("1/1ページ")));
+    // The file takes the report's name, in the folder of the printer's file.
+    const QString printed = QFileInfo(pdf).dir().filePath(QStringLiteral("日別出納簿.pdf"));
+    EXPECT_EQ(test::PdfInfo(printed, QStringLiteral("Pages")), QStringLiteral("1"));
+    EXPECT_TRUE(test::PageText(printed, 1).contains(QStringLiteral("1/1ページ")));
     EXPECT_FALSE(form.Printing());
 }
 

@@ -226,14 +226,23 @@ TEST_F(WindowCommandsTest, PrintPrintsTheReportOfTheShownPage) {
         c.view->trigger();
         ASSERT_TRUE(test::Action(*form, "ActionPrint")->isEnabled()) << c.title;
         responder.Expect(MessageAnswer::Ok, u"印刷が終了しました。");
+        QString proposed;
         {
-            test::ModalSteps steps({PrintToPdf()});
+            const test::ModalSteps::Step print = PrintToPdf();
+            test::ModalSteps steps({[&proposed, print](QWidget& widget) {
+                if (auto* dialog = qobject_cast<QPrintDialog*>(&widget))
+                    proposed = dialog->printer()->outputFileName();
+                print(widget);
+            }});
             test::Action(*form, "ActionPrint")->trigger();
         }
-        const QString text = test::PageText(Pdf(), 1);
+        // A print into a file proposes a file named after this report, which
+        // the dialog's accepting keeps.
+        ASSERT_EQ(proposed, Q(dir.File(test::U16(std::string(c.title) + ".pdf"))));
+        const QString text = test::PageText(proposed, 1);
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.title))) << text.toStdString();
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.amount))) << text.toStdString();
-        QFile::remove(Pdf());
+        QFile::remove(proposed);
     }
 }
 
