@@ -21,6 +21,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -316,6 +317,16 @@ TEST_F(DailyPageTest, TheCategoryNamesAndTheirTotalsScrollAsOne) {
     }
     totals->verticalScrollBar()->setValue(0);
     EXPECT_EQ(names->TopRow(), totals->TopRow());
+}
+
+TEST_F(DailyPageTest, TheDayGridsCategoryColumnHoldsEveryCategoryNameOnOneLine) {
+    OpenBook(300);
+    Grid* names = test::Control<Grid>(form, "ItmGrid");
+    const QFontMetrics metrics = DayGrid()->fontMetrics();
+    ASSERT_GT(names->RowCount(), 10);
+    for (int r = 1; r < names->RowCount(); ++r)
+        EXPECT_LE(metrics.horizontalAdvance(names->Text(0, r)), DayGrid()->ColWidth(1))
+            << names->Text(0, r).toStdString();
 }
 
 TEST_F(DailyPageTest, RefusedAmountsAreToldAndAddNothing) {

@@ -455,7 +455,12 @@ void DailyPage::LayoutDayGrid() {
     dayGrid_->SetDefaultRowHeight(std::abs(FontHeightOf(font())) + CurrentLayoutUnits().rowPadding);
     FitGridRows(dayGrid_, dayGrid_->Tag() + 1, false);
     const int c0 = TextWidthOn(dayGrid_, u" 日 付 ");
-    const int c1 = TextWidthOn(dayGrid_, u"生活用品");
+    // The category column takes the widest category name, on one line.
+    int c1 = TextWidthOn(dayGrid_, u"生活用品");
+    for (int r = 1; r < categoryGrid_->RowCount(); ++r)
+        c1 = std::max(c1, dayGrid_->fontMetrics().horizontalAdvance(categoryGrid_->Text(0, r)) +
+                              TextWidthOn(dayGrid_, u" "));
+    c1 = std::min(c1, dayGrid_->viewport()->width() / 5);
     const int c3 = TextWidthOn(dayGrid_, u" 000,000,000 ");
     const int rest = dayGrid_->viewport()->width() - (c0 + c1 + c3 + 7);
     const int c2 = static_cast<int>(rest * 0.32);
