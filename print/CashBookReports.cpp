@@ -348,17 +348,25 @@ void PaintCashBookPage(MCanvas& canvas, const ReportGrid& grid, const ReportPage
 
 // ---------------------------------------------------------------- reports
 
+namespace {
+void DrawPageCounter(MCanvas& canvas, int counterPoints, int page, int pages) {
+    char counter[32];
+    std::snprintf(counter, sizeof counter, "%d/%dページ", page + 1, pages);
+    const std::u16string text = QString::fromUtf8(counter).toStdU16String();
+    canvas.DrawHeaderText(text.c_str(), counterPoints);
+}
+} // namespace
+
 void RunPagedReport(MCanvas& canvas, int pages, int counterPoints,
                     const std::function<void(int page)>& paintPage) {
     if (canvas.Layout() == nullptr) {
+        // The preview: the first page, counted as the print counts it.
+        DrawPageCounter(canvas, counterPoints, 0, pages);
         paintPage(0);
         return;
     }
     for (int page = 0; page < pages; ++page) {
-        char counter[32];
-        std::snprintf(counter, sizeof counter, "%d/%dページ", page + 1, pages);
-        const std::u16string text = QString::fromUtf8(counter).toStdU16String();
-        canvas.DrawHeaderText(text.c_str(), counterPoints);
+        DrawPageCounter(canvas, counterPoints, page, pages);
         paintPage(page);
         if (page + 1 < pages && !canvas.NewPage())
             return;

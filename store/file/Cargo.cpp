@@ -20,7 +20,7 @@ constexpr std::u16string_view kImproperEndMessage =
     u"前回使用時、正しく終了していません。\n前回入力したデータの一部が消失している可能性があります"
     u"。"
     u"\n\n(原因)"
-    u"\n・Windowsを終了せずにパソコンの電源を切ってしまった。\n・Zemlarkを強制終了させた。";
+    u"\n・システムを終了せずにパソコンの電源を切ってしまった。\n・Zemlarkを強制終了させた。";
 constexpr std::u16string_view kReferenceModeHead =
     u"参照モードでオープンします。\n参照モードでは、既存データの閲覧のみ可能です。\n"
     u"データの追加・編集を行ってもファイルに反映されません。\n\n";

@@ -6,6 +6,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/ui/FindControl.h"
 #include "tools/BookMaker.h"
+#include "ui/dialogs/Calculator.h"
 #include "ui/dialogs/DatePicker.h"
 #include "ui/dialogs/EntryEditor.h"
 #include "ui/dialogs/ItemPicker.h"
@@ -17,17 +18,22 @@
 #include "ui/pages/InputPanel.h"
 #include "ui/widgets/Grid.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace zl {
@@ -55,6 +61,8 @@ protected:
         ASSERT_EQ(book->Open(MString(path)), 1);
         ASSERT_TRUE(book->LoadBook());
         book->SetCurrentDate(PackDate(2024, 5, 1));
+        // The fields take the typed keys themselves: the calculator is off.
+        book->GetViewSettings().inputStyle &= ~TEditGoodsForm::kCalculatorOn;
         form.ApplyOpenedBook();
         form.resize(1280, 800);
         form.show();
@@ -85,7 +93,8 @@ protected:
         ASSERT_EQ(Edit("EditGoods")->text(), namePart);
         ASSERT_GT(test::Control<QListWidget>(form, "ListGoods")->count(), 0);
         QTest::keyClick(Edit("EditGoods"), Qt::Key_Down);
-        QTest::keyClick(test::Control<QListWidget>(form, "ListGoods"), Qt::Key_Return);
+        ASSERT_TRUE(test::Control<QListWidget>(form, "ListGoods")->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         ASSERT_TRUE(Edit("EditMoney")->hasFocus());
         QTest::keyClicks(Edit("EditMoney"), amount);
         QTest::keyClick(Edit("EditMoney"), Qt::Key_Return);
@@ -191,6 +200,133 @@ TEST_F(DailyPageTest, AnEntryTypedInShowsInTheDayAndTheTotalsAndSurvivesAReopen)
     form.ShowNoFileState();
     OpenBook(0);
     EXPECT_GT(RowOf(Q(u"お菓子"), QStringLiteral("980 ")), 0);
+}
+
+// Where a user's key goes: a shown pop-up, else the focus.
+QWidget* KeyTarget() {
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup->focusWidget() != nullptr ? popup->focusWidget() : popup;
+    return QApplication::focusWidget();
+}
+void KeyToFocus(Qt::Key key) {
+    QWidget* target = KeyTarget();
+    ASSERT_NE(target, nullptr);
+    QTest::keyClick(target, key);
+}
+
+TEST_F(DailyPageTest, ArrowKeysChooseInTheItemListAndEnterPicksTheChosenItem) {
+    OpenBook(300);
+    auto* list = test::Control<QListWidget>(form, "ListGoods");
+    TypeInto("EditGoods", Q(u"食"));
+    ASSERT_GT(list->count(), 2);
+    KeyToFocus(Qt::Key_Down);
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_TRUE(list->hasFocus());
+    EXPECT_EQ(list->currentRow(), 0);
+    KeyToFocus(Qt::Key_Down);
+    EXPECT_EQ(list->currentRow(), 1);
+    const QString chosen = list->item(1)->text();
+    KeyToFocus(Qt::Key_Return);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(Edit("EditGoods")->text(), chosen);
+    EXPECT_TRUE(Edit("EditMoney")->hasFocus());
+
+    // Up from the field takes the last row; Escape goes back to the field.
+    TypeInto("EditGoods", Q(u"食"));
+    KeyToFocus(Qt::Key_Up);
+    ASSERT_TRUE(list->hasFocus());
+    EXPECT_EQ(list->currentRow(), list->count() - 1);
+    KeyToFocus(Qt::Key_Escape);
+    EXPECT_TRUE(Edit("EditGoods")->hasFocus());
+}
+
+// Whether the calculator covers any shown button of the input panel.
+bool CoversAButton(const QWidget& calculator, const QWidget& window) {
+    const QRect place(calculator.mapToGlobal(QPoint(0, 0)), calculator.size());
+    const auto* panel = window.findChild<InputPanel*>();
+    for (const QAbstractButton* button : panel->findChildren<QAbstractButton*>()) {
+        if (button->isVisible() && button->window() == &window &&
+            place.intersects(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()))) {
+            const QRect b(button->mapToGlobal(QPoint(0, 0)), button->size());
+            ADD_FAILURE() << button->objectName().toStdString() << " under the calculator "
+                          << place.x() << "," << place.y() << " " << place.width() << "x"
+                          << place.height() << " button " << b.x() << "," << b.y() << " "
+                          << b.width() << "x" << b.height() << " screen "
+                          << calculator.screen()->availableGeometry().width() << "x"
+                          << calculator.screen()->availableGeometry().height();
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(DailyPageTest, TheCalculatorTakesTheKeysBesideTheAmountAndCoversNoButton) {
+    OpenBook(300);
+    TypeInto("EditGoods", Q(u"食"));
+    KeyToFocus(Qt::Key_Down);
+    KeyToFocus(Qt::Key_Return);
+    if (!Tool("BtnCalc")->isChecked())
+        QTest::mouseClick(Tool("BtnCalc"), Qt::LeftButton);
+    ASSERT_TRUE(Tool("BtnCalc")->isChecked());
+    Edit("EditValue")->setFocus();
+    Edit("EditMoney")->setFocus();
+    TMCalcForm& calc = Calculator();
+    ASSERT_TRUE(calc.isVisible());
+    EXPECT_TRUE(calc.windowTitle().isEmpty() ||
+                !calc.windowTitle().contains(QStringLiteral("Calculator")));
+    EXPECT_FALSE(CoversAButton(calc, form));
+    // Typed keys, the operators among them, go into the calculator.
+    for (const char* key : {"1", "2", "0", "0", "+", "3", "0", "0"})
+        QTest::keyClick(KeyTarget(), key[0]);
+    EXPECT_EQ(calc.Engine().Display(), u"1,200 ＋ 300  ");
+    KeyToFocus(Qt::Key_Return);
+    EXPECT_EQ(Edit("EditMoney")->text(), QStringLiteral("1500"));
+    // On to the quantity, with the calculator for it.
+    ASSERT_TRUE(Calculator().isVisible());
+    ASSERT_EQ(Calculator().Target(), Edit("EditValue"));
+    EXPECT_FALSE(CoversAButton(Calculator(), form));
+    // Escape closes it and leaves the field as it was.
+    QTest::keyClicks(KeyTarget(), QStringLiteral("7"));
+    KeyToFocus(Qt::Key_Escape);
+    EXPECT_FALSE(Calculator().isVisible());
+    EXPECT_EQ(Edit("EditValue")->text(), QStringLiteral("1"));
+    EXPECT_TRUE(Edit("EditValue")->hasFocus());
+}
+
+// A turn of the mouse wheel down over the widget.
+void WheelDown(QWidget* widget) {
+    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &wheel);
+}
+
+TEST_F(DailyPageTest, TheCategoryNamesAndTheirTotalsScrollAsOne) {
+    OpenBook(300);
+    QTest::mouseClick(Tool("SpBtnFon3"), Qt::LeftButton);
+    form.resize(1024, 600);
+    QCoreApplication::processEvents();
+    Grid* names = test::Control<Grid>(form, "ItmGrid");
+    Grid* totals = test::Control<Grid>(form, "GoodsGrid");
+    ASSERT_GT(totals->verticalScrollBar()->maximum(), 0) << "the categories fit: nothing scrolls";
+    for (Grid* scrolled : {totals, names}) {
+        const int before = totals->TopRow();
+        WheelDown(scrolled->viewport());
+        EXPECT_GT(totals->TopRow(), before) << scrolled->objectName().toStdString();
+        EXPECT_EQ(names->TopRow(), totals->TopRow()) << scrolled->objectName().toStdString();
+    }
+    totals->verticalScrollBar()->setValue(0);
+    EXPECT_EQ(names->TopRow(), totals->TopRow());
+}
+
+TEST_F(DailyPageTest, TheDayGridsCategoryColumnHoldsEveryCategoryNameOnOneLine) {
+    OpenBook(300);
+    Grid* names = test::Control<Grid>(form, "ItmGrid");
+    const QFontMetrics metrics = DayGrid()->fontMetrics();
+    ASSERT_GT(names->RowCount(), 10);
+    for (int r = 1; r < names->RowCount(); ++r)
+        EXPECT_LE(metrics.horizontalAdvance(names->Text(0, r)), DayGrid()->ColWidth(1))
+            << names->Text(0, r).toStdString();
 }
 
 TEST_F(DailyPageTest, RefusedAmountsAreToldAndAddNothing) {

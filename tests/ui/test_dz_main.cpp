@@ -14,8 +14,10 @@
 #include "ui/widgets/DateNavigation.h"
 #include "ui/widgets/Grid.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -25,6 +27,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -145,6 +148,36 @@ TEST_F(MainWindowTest, ActionsCarryTheirCaptionsAndShortcuts) {
         menus << a->text();
     EXPECT_EQ(menus, (QStringList{Q(u"ファイル(&F)"), Q(u"編集(&E)"), Q(u"表示(&V)"),
                                   Q(u"設定(&S)"), Q(u"ヘルプ(&H)")}));
+}
+
+// How much of the image is drawn on: a letter on a filled square is almost all.
+double DrawnShare(const QImage& image) {
+    int drawn = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            drawn += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+    return static_cast<double>(drawn) / (image.width() * image.height());
+}
+
+TEST_F(MainWindowTest, EachToolBarCommandHasAPictureOfItsOwnAtEveryScale) {
+    const auto* toolBar = test::Control<QToolBar>(form, "ToolBarMain");
+    std::vector<QAction*> commands;
+    for (QAction* action : toolBar->actions())
+        if (!action->isSeparator() && !action->icon().isNull())
+            commands.push_back(action);
+    ASSERT_GE(commands.size(), 7u);
+    for (const int size : {16, 24, 32, 48}) {
+        std::vector<QImage> pictures;
+        for (QAction* action : commands) {
+            const QImage picture = action->icon().pixmap(size, size).toImage();
+            EXPECT_LT(DrawnShare(picture), 0.8)
+                << action->objectName().toStdString() << " at " << size << " is a filled square";
+            for (std::size_t i = 0; i < pictures.size(); ++i)
+                EXPECT_NE(picture, pictures[i]) << action->objectName().toStdString() << " and "
+                                                << commands[i]->objectName().toStdString();
+            pictures.push_back(picture);
+        }
+    }
 }
 
 TEST_F(MainWindowTest, PageSwitchSetsActiveGridDateModeAndHelpTopic) {

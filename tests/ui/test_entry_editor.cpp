@@ -6,14 +6,17 @@
 #include "tests/support/TestSupport.h"
 #include "tests/ui/FindControl.h"
 #include "tools/BookMaker.h"
+#include "ui/dialogs/Calculator.h"
 #include "ui/dialogs/EntryChoosers.h"
 #include "ui/dialogs/EntryEditor.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -229,6 +232,52 @@ TEST_F(EntryEditorTest, CancelGivesNothingAndChangesNothing) {
     EXPECT_EQ(form->Record(), nullptr);
     EXPECT_EQ(form->result(), QDialog::Rejected);
     EXPECT_EQ(Body(plain), before);
+}
+
+// Where a user's key goes: a shown pop-up, else the focus.
+QWidget* KeyTarget() {
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup->focusWidget() != nullptr ? popup->focusWidget() : popup;
+    return QApplication::focusWidget();
+}
+
+QRect GlobalRect(const QWidget& widget) {
+    return QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size());
+}
+
+TEST_F(EntryEditorTest, TheCalculatorGoesWithTheEditorAndSendsNothingAfterIt) {
+    book->GetViewSettings().inputStyle |= TEditGoodsForm::kCalculatorOn;
+    auto form = Open(plain, TEditGoodsForm::kEntry);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    Control<QLineEdit>(*form, "EditMoney")->setFocus();
+    QPointer<TMCalcForm> calc = &Calculator();
+    ASSERT_TRUE(calc->isVisible());
+    EXPECT_EQ(calc->Target(), Control<QLineEdit>(*form, "EditMoney"));
+    for (const char* name : {"BtnOk", "BtnCancel"})
+        EXPECT_FALSE(GlobalRect(*calc).intersects(GlobalRect(*Control<QPushButton>(*form, name))))
+            << name;
+
+    // Escape closes the calculator first, then the editor.
+    QTest::keyClick(KeyTarget(), Qt::Key_Escape);
+    EXPECT_FALSE(calc->isVisible());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(KeyTarget(), Control(*form, "EditMoney"));
+    QTest::keyClick(KeyTarget(), Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible());
+
+    // An editor closed under its calculator takes the calculator along.
+    form = Open(plain, TEditGoodsForm::kEntry);
+    Control<QLineEdit>(*form, "EditMoney")->setFocus();
+    calc = &Calculator();
+    ASSERT_TRUE(calc->isVisible());
+    QTest::keyClicks(calc, QStringLiteral("5"));
+    form->reject();
+    EXPECT_TRUE(calc == nullptr || !calc->isVisible());
+    form.reset();
+    EXPECT_FALSE(Calculator().isVisible());
+    EXPECT_EQ(Calculator().Target(), nullptr);
+    QTest::keyClick(&Calculator(), Qt::Key_Return); // reaches nothing that is gone
 }
 
 TEST_F(EntryEditorTest, ANewEntryNeedsAnItemFromThePicker) {

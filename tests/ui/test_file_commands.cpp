@@ -296,6 +296,27 @@ TEST_F(FileCommandsTest, OpenAndNewSwitchBooks) {
     EXPECT_TRUE(test::Control<QTabWidget>(form, "MainPage")->isVisible());
 }
 
+TEST_F(FileCommandsTest, TheWindowKeepsItsPlaceAndSizeAcrossAnOpen) {
+    const std::u16string first = MakeBook(u"家計簿.dvb");
+    const std::u16string second = test::MakeClosedBook(dir, u"second.dvb", [](ViewSettings& view) {
+        // A place stored by another screen: the top left corner, another size.
+        view.windowLeft = 0;
+        view.windowTop = 0;
+        view.windowWidth = 1200;
+        view.windowHeight = 500;
+    });
+    OpenAndShow(first);
+    form.setGeometry(QRect(150, 90, 900, 620));
+    QCoreApplication::processEvents();
+    const QRect before = form.geometry();
+    DialogScript dialogs;
+    dialogs.Answer(second);
+    test::Action(form, "ActionFileOpen")->trigger();
+    ASSERT_EQ(OpenPath(), second);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.geometry(), before);
+}
+
 TEST_F(FileCommandsTest, ARefusedCloseEndsTheCommandBeforeItsDialog) {
     const std::u16string book = MakeBook(u"家計簿.dvb");
     OpenAndShow(book);

@@ -84,7 +84,11 @@ TEST(HelpPageTest, OpensTheAddressOnTheConfiguredHostByTheSendersTag) {
         return true;
     });
     platform::SettingsStore::Remove(u"WebHost");
-    ShowContextHelp(46);
+    {
+        test::Responder told;
+        told.Expect(platform::MessageAnswer::Ok, u"使い方のページがありません");
+        ShowContextHelp(46);
+    }
     EXPECT_TRUE(opened.empty()) << "nothing to open without a host";
 
     platform::SettingsStore::WriteString(u"WebHost", u"help.example.org");

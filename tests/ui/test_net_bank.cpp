@@ -319,6 +319,27 @@ TEST_F(NetBankTest, TheRuleListShowsFlipsAndReordersTheRules) {
     list.reject();
 }
 
+TEST_F(NetBankTest, AFaultyRowShowsItsLineAndReasonAndOnePostingButtonIsInSight) {
+    TNetBankForm form(*book);
+    form.SetMode(TNetBankForm::kStatementFile);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    Choose(test::Control<QComboBox>(form, "CmbType"), QStringLiteral("三菱UFJ銀行(CSV形式)"));
+    chosenFile = StatementFixture("mufg_faults.csv");
+    Click(test::Control<QPushButton>(form, "BtnImport"));
+    ASSERT_EQ(form.Rows().rowCount(), 6);
+    EXPECT_EQ(Cell(form, 1, ImportRowsModel::kItem),
+              QStringLiteral("(このデータは取込みません) 3行目: 日付「2024/2/30」を読めません"));
+    EXPECT_EQ(Cell(form, 5, ImportRowsModel::kItem),
+              QStringLiteral("(このデータは取込みません) 7行目: 日付「合計」を読めません"));
+    std::vector<QPushButton*> posting;
+    for (QPushButton* button : form.findChildren<QPushButton*>())
+        if (button->isVisible() && button->text() == QStringLiteral("家計簿に記帳"))
+            posting.push_back(button);
+    EXPECT_EQ(posting.size(), 1u);
+    form.reject();
+}
+
 TEST_F(NetBankTest, TheRuleEditorRefusesWhatItCannotSave) {
     TXcngGoodsForm editor;
     editor.show();

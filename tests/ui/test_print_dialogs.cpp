@@ -7,7 +7,11 @@
 #include "ui/dialogs/PrintPreview.h"
 #include "ui/dialogs/PrintSettingsDialog.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -145,6 +149,14 @@ TEST_F(PrintDialogsTest, PreviewShowsTheFirstPageAndZooms) {
         for (int x = 0; x < page.width(); ++x)
             dark += qGray(page.pixel(x, y)) < 128;
     EXPECT_GT(dark, 500); // rules and text were drawn
+    {
+        // The shown page as text: it is counted as the printed page is.
+        QPdfWriter shown(pdf);
+        QPainter painter(&shown);
+        form.pageBox->render(&painter);
+    }
+    EXPECT_TRUE(test::PageText(pdf, 1).contains(QStringLiteral("1/1ページ")))
+        << test::PageText(pdf, 1).toStdString();
 
     QTest::mouseClick(test::Control<QPushButton>(form, "SpBtnZoomIn"), Qt::LeftButton);
     EXPECT_EQ(form.Zoom(), 2);
@@ -183,8 +195,10 @@ TEST_F(PrintDialogsTest, PrintingFromThePreviewPrintsEveryPageAndCancelLeavesIt)
         }});
         QTest::mouseClick(test::Control<QPushButton>(form, "SpeedButton1"), Qt::LeftButton);
     }
-    EXPECT_EQ(test::PdfInfo(pdf, QStringLiteral("Pages")), QStringLiteral("1"));
-    EXPECT_TRUE(test::PageText(pdf, 1).contains(QStringLiteral("1/1ページ")));
+    // The file takes the report's name, in the folder of the printer's file.
+    const QString printed = QFileInfo(pdf).dir().filePath(QStringLiteral("日別出納簿.pdf"));
+    EXPECT_EQ(test::PdfInfo(printed, QStringLiteral("Pages")), QStringLiteral("1"));
+    EXPECT_TRUE(test::PageText(printed, 1).contains(QStringLiteral("1/1ページ")));
     EXPECT_FALSE(form.Printing());
 }
 

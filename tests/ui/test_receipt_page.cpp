@@ -6,6 +6,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/ui/FindControl.h"
 #include "tools/BookMaker.h"
+#include "ui/dialogs/EntryEditor.h"
 #include "ui/dialogs/PriceDialog.h"
 #include "ui/dialogs/ShopAccountTagPicker.h"
 #include "ui/main/MainWindow.h"
@@ -61,6 +62,8 @@ protected:
         ASSERT_EQ(book->Open(MString(path)), 1);
         ASSERT_TRUE(book->LoadBook());
         book->SetCurrentDate(kReceiptDay);
+        // The fields take the typed keys themselves: the calculator is off.
+        book->GetViewSettings().inputStyle &= ~TEditGoodsForm::kCalculatorOn;
         form.ApplyOpenedBook();
         form.resize(1280, 800);
         form.show();

@@ -15,13 +15,17 @@
 #include "ui/main/Startup.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileDialog>
 #include <QProcess>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -51,6 +55,21 @@ protected:
     void TearDown() override { ClearSettings(); }
     platform::FixedClock clock{platform::MakeLocalTime(2024, 5, 1)};
 };
+
+TEST(QtTranslations, QtsOwnDialogsSpeakJapanese) {
+    ASSERT_TRUE(InstallQtTranslations());
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("キャンセル"));
+    QFileDialog files;
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    files.setAcceptMode(QFileDialog::AcceptSave);
+    const auto* fileButtons = files.findChild<QDialogButtonBox*>();
+    ASSERT_NE(fileButtons, nullptr);
+    EXPECT_EQ(fileButtons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("キャンセル"));
+    // The other tests see Qt's texts as they were.
+    for (QTranslator* translator : qApp->findChildren<QTranslator*>())
+        QCoreApplication::removeTranslator(translator);
+}
 
 TEST_F(UserSettingsTest, NothingStoredGivesTheDefaults) {
     UserSettings s = DefaultUserSettings();

@@ -18,6 +18,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -248,6 +249,22 @@ TEST_F(TablesPageTest, SortingByAmountHidesBalancesAndTheBalanceHeaderRestoresBo
     ClickHeader(6);
     EXPECT_EQ(Cell(0, 1), "05/03");
     EXPECT_EQ(Cell(2, 6), "308,300 ");
+}
+
+TEST_F(TablesPageTest, LedgerColumnsFitTheirNumbersAndNamesInFull) {
+    // A balance far below zero and a long shop name.
+    const M_TAG* shop =
+        book->CreateShopOrTag(RecordKind::Shop, u"北海道札幌市中央区大通西の大きな店");
+    for (int i = 0; i < 6; ++i)
+        Add(PackDate(2024, 5, 14), kFood, 1'987'654'321, cash, 1, shop);
+    Click("BtnViewYear");
+    const QFontMetrics metrics = Grid()->fontMetrics();
+    for (int r = 0; r < Grid()->model()->rowCount(); ++r)
+        for (const int column : {2, 4, 5, 6, 7})
+            EXPECT_LE(metrics.horizontalAdvance(Cell(r, column)), Grid()->columnWidth(column))
+                << "row " << r << " column " << column << ": " << Cell(r, column).toStdString();
+    EXPECT_GT(Grid()->columnWidth(3), 0);
+    EXPECT_GT(Grid()->columnWidth(8), 0);
 }
 
 TEST_F(TablesPageTest, MonthSteppingStaysInsideTheFiscalYear) {

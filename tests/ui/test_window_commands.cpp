@@ -227,14 +227,23 @@ TEST_F(WindowCommandsTest, PrintPrintsTheReportOfTheShownPage) {
         c.view->trigger();
         ASSERT_TRUE(test::Action(*form, "ActionPrint")->isEnabled()) << c.title;
         responder.Expect(MessageAnswer::Ok, u"印刷が終了しました。");
+        QString proposed;
         {
-            test::ModalSteps steps({PrintToPdf()});
+            const test::ModalSteps::Step print = PrintToPdf();
+            test::ModalSteps steps({[&proposed, print](QWidget& widget) {
+                if (auto* dialog = qobject_cast<QPrintDialog*>(&widget))
+                    proposed = dialog->printer()->outputFileName();
+                print(widget);
+            }});
             test::Action(*form, "ActionPrint")->trigger();
         }
-        const QString text = test::PageText(Pdf(), 1);
+        // A print into a file proposes a file named after this report, which
+        // the dialog's accepting keeps.
+        ASSERT_EQ(proposed, Q(dir.File(test::U16(std::string(c.title) + ".pdf"))));
+        const QString text = test::PageText(proposed, 1);
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.title))) << text.toStdString();
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.amount))) << text.toStdString();
-        QFile::remove(Pdf());
+        QFile::remove(proposed);
     }
 }
 
@@ -264,14 +273,21 @@ TEST_F(WindowCommandsTest, TablesAndCalendarsPrintTheirReports) {
         c.show();
         QApplication::processEvents();
         responder.Expect(MessageAnswer::Ok, u"印刷が終了しました。");
+        // The print goes to the file the dialog proposes for this report.
+        QString written;
         {
-            test::ModalSteps steps({PrintToPdf()});
+            const test::ModalSteps::Step print = PrintToPdf();
+            test::ModalSteps steps({[&written, print](QWidget& widget) {
+                if (auto* dialog = qobject_cast<QPrintDialog*>(&widget))
+                    written = dialog->printer()->outputFileName();
+                print(widget);
+            }});
             test::Action(*form, "ActionPrint")->trigger();
         }
-        const QString text = test::PageText(Pdf(), 1);
+        const QString text = test::PageText(written, 1);
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.title))) << text.toStdString();
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.shown))) << c.title;
-        QFile::remove(Pdf());
+        QFile::remove(written);
     }
 }
 
@@ -460,12 +476,39 @@ TEST_F(WindowCommandsTest, PasswordAndVersionOpenTheirDialogs) {
         auto* about = qobject_cast<TVersionForm*>(&widget);
         ASSERT_NE(about, nullptr);
         EXPECT_EQ(about->font().pointSize(), 9);
+        // Its title and its product name fit with room for the title bar's buttons.
+        EXPECT_GE(about->width(),
+                  about->fontMetrics().horizontalAdvance(about->windowTitle()) + 150);
         about->accept();
     }});
     test::Action(*form, "ActionVersion")->trigger();
 }
 
-TEST_F(WindowCommandsTest, HelpAndHomePageOpenTheMakersPages) {
+TEST_F(WindowCommandsTest, TheTablesPeriodStepsMoveTheCaptionWithTheList) {
+    Add(PackDate(2024, 5, 3), kFood, 4321, u"");
+    Add(PackDate(2025, 6, 3), kFood, 987, u"");
+    TablesPage& page = ShowTables();
+    QTest::mouseClick(test::Control<QToolButton>(page, "BtnViewYear"), Qt::LeftButton);
+    auto* caption = test::Control<QToolButton>(*form, "SpBtnNowDay");
+    auto* list = test::Control<QTableView>(page, "ListGrid");
+    // The amounts out of the rows the list shows.
+    const auto shownAmount = [list] {
+        QString amounts;
+        for (int r = 0; r < list->model()->rowCount(); ++r)
+            amounts += list->model()->index(r, 5).data().toString();
+        return amounts;
+    };
+    EXPECT_EQ(caption->text(), QStringLiteral("2024年度"));
+    EXPECT_EQ(shownAmount(), QStringLiteral("4,321 "));
+    QTest::mouseClick(test::Control<QToolButton>(page, "SpBtnNextMonth"), Qt::LeftButton);
+    EXPECT_EQ(caption->text(), QStringLiteral("2025年度"));
+    EXPECT_EQ(shownAmount(), QStringLiteral("987 "));
+    QTest::mouseClick(test::Control<QToolButton>(page, "SpBtnLastMonth"), Qt::LeftButton);
+    EXPECT_EQ(caption->text(), QStringLiteral("2024年度"));
+    EXPECT_EQ(shownAmount(), QStringLiteral("4,321 "));
+}
+
+TEST_F(WindowCommandsTest, HelpAndHomePageOpenTheMakersPagesOrSayThereAreNone) {
     platform::SettingsStore::WriteString(u"WebHost", u"example.jp");
     std::vector<std::u16string> opened;
     platform::SetShellHook([&](const platform::ShellRequest& request) {
@@ -474,9 +517,14 @@ TEST_F(WindowCommandsTest, HelpAndHomePageOpenTheMakersPages) {
     });
     test::Action(*form, "ActionHelp")->trigger();
     test::Action(*form, "ActionGoWebSite")->trigger();
-    platform::SetShellHook({});
     platform::SettingsStore::Remove(u"WebHost");
-    test::Action(*form, "ActionGoWebSite")->trigger(); // no host: nothing opens
+    // No host: nothing opens, and the user is told there is nothing to open.
+    responder.Expect(MessageAnswer::Ok, u"使い方のページがありません");
+    test::Action(*form, "ActionHelp")->trigger();
+    responder.Expect(MessageAnswer::Ok, u"ホームページの案内がありません");
+    test::Action(*form, "ActionGoWebSite")->trigger();
+    EXPECT_EQ(responder.Pending(), 0u);
+    platform::SetShellHook({});
     const std::vector<std::u16string> expected{u"https://example.jp/tallvane/help/index.shtml",
                                                u"https://example.jp/tallvane/"};
     EXPECT_EQ(opened, expected);

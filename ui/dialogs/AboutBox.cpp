@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace zl {
 
 QString ProductVersion() {
@@ -34,6 +36,11 @@ TVersionForm::TVersionForm(QWidget* parent) : QDialog(parent) {
     layout->addWidget(productLabel_);
     layout->addWidget(versionLabel_);
     layout->addWidget(okButton_, 0, Qt::AlignCenter);
+    // Wide enough for its title beside the title bar's buttons.
+    constexpr int kTitleBarButtons = 200;
+    setMinimumWidth(std::max(productLabel_->sizeHint().width(),
+                             fontMetrics().horizontalAdvance(windowTitle())) +
+                    kTitleBarButtons);
 }
 
 } // namespace zl

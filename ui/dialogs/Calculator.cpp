@@ -4,14 +4,19 @@
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/FormHelpers.h"
 
+#include <QAbstractButton>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace zl {
 namespace {
@@ -21,11 +26,83 @@ QString ResultText(double result) {
     return QString::number(result, 'f', std::trunc(result) == result ? 0 : 6);
 }
 
+QRect GlobalRect(const QWidget& widget) {
+    return QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size());
+}
+
+// What a calculator at `place` would hide: each of the owner's buttons (the
+// panel or dialog of the field) and the field itself weigh much, any other
+// button of the window little.
+int CoveredControls(const QRect& place, const QWidget& field, const QWidget& owner,
+                    const QWidget& calculator) {
+    constexpr int kOwnersButton = 100;
+    int covered = place.intersects(GlobalRect(field)) ? kOwnersButton : 0;
+    for (const QAbstractButton* button : field.window()->findChildren<QAbstractButton*>()) {
+        if (button->isVisible() && button->window() != &calculator &&
+            place.intersects(GlobalRect(*button)))
+            covered += owner.isAncestorOf(button) ? kOwnersButton : 1;
+    }
+    return covered;
+}
+
+// Places tried for the calculator, best first: the caller's point, above
+// the field and then below it (from the field's left edge outwards along the
+// window, nearest first), to the field's right and left, beside the window.
+std::vector<QPoint> CalculatorPlaces(QPoint preferred, QSize size, const QRect& f, const QRect& w) {
+    constexpr int kGap = 2;
+    constexpr int kStep = 8;
+    std::vector<QPoint> places{preferred};
+    for (const int y : {f.top() - kGap - size.height(), f.bottom() + 1 + kGap}) {
+        for (int shift = 0; shift < w.width(); shift += kStep) {
+            if (f.left() - shift >= w.left())
+                places.emplace_back(f.left() - shift, y);
+            if (shift > 0 && f.left() + shift + size.width() <= w.right())
+                places.emplace_back(f.left() + shift, y);
+        }
+    }
+    places.emplace_back(f.right() + 1 + kGap, f.top());
+    places.emplace_back(f.left() - kGap - size.width(), f.top());
+    places.emplace_back(w.right() + 1 + kGap, f.top());
+    places.emplace_back(w.left() - kGap - size.width(), f.top());
+    return places;
+}
+
+// The calculator's place: the first of the places tried that covers neither
+// the field nor any of its window's buttons and stays on the screen, else
+// the one hiding least.
+QPoint CalculatorPlace(QPoint preferred, QSize size, const QWidget& field, const QWidget& owner,
+                       const QWidget& calculator) {
+    const QScreen* screen = field.screen();
+    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
+    // A place off the screen counts as worse than any covering.
+    constexpr int kOffScreen = 1000;
+    QPoint best = preferred;
+    int fewest = -1;
+    for (const QPoint at :
+         CalculatorPlaces(preferred, size, GlobalRect(field), GlobalRect(*field.window()))) {
+        const QRect place(at, size);
+        const int cost = CoveredControls(place, field, owner, calculator) +
+                         (area.isValid() && !area.contains(place) ? kOffScreen : 0);
+        if (fewest < 0 || cost < fewest) {
+            best = at;
+            fewest = cost;
+        }
+        if (cost == 0)
+            break;
+    }
+    return best;
+}
+
 } // namespace
 
-TMCalcForm::TMCalcForm(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
+// A frameless window over its field's window that never takes the focus:
+// the field keeps it, and its keys come here while the calculator is shown.
+constexpr Qt::WindowFlags kCalculatorWindow =
+    Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
+
+TMCalcForm::TMCalcForm(QWidget* parent) : QWidget(parent, kCalculatorWindow) {
     setObjectName(QStringLiteral("MCalcForm"));
-    setWindowTitle(QText(u" Calculator"));
+    setWindowTitle(QText(u"電卓"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(4, 4, 4, 4);
     outer->setSpacing(3);
@@ -82,14 +159,42 @@ QPushButton* TMCalcForm::AddKey(const char* name, std::u16string_view caption, i
     auto* key = Named(new QPushButton(QText(caption), this), name);
     // The keys never take the focus: the keyboard stays with the calculator.
     key->setFocusPolicy(Qt::NoFocus);
-    key->setMinimumSize(34, 28);
+    // Small square keys: the calculator stays a small pop-up beside its field.
+    key->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    key->setMinimumSize(40, 28);
     keys_->addWidget(key, row, col, 1, colSpan);
     connect(key, &QPushButton::clicked, this, std::move(press));
     return key;
 }
 
-void TMCalcForm::ShowAt(QLineEdit* target, QPoint at, int flags, std::function<void()> sent) {
+void TMCalcForm::AttachTo(QLineEdit* target) {
+    if (target_ != nullptr && target_ != target) {
+        target_->window()->removeEventFilter(this);
+        target_->removeEventFilter(this);
+        disconnect(target_, nullptr, this, nullptr);
+    }
     target_ = target;
+    if (target == nullptr)
+        return;
+    // A pop-up of the field's window: it goes with that window.
+    if (parentWidget() != target->window())
+        setParent(target->window(), windowFlags());
+    target->window()->installEventFilter(this);
+    target->installEventFilter(this);
+    connect(target, &QObject::destroyed, this, [this] {
+        sent_ = nullptr;
+        hide();
+    });
+}
+
+void TMCalcForm::Forget() {
+    AttachTo(nullptr);
+    sent_ = nullptr;
+}
+
+void TMCalcForm::ShowAt(QLineEdit* target, QPoint at, int flags, std::function<void()> sent,
+                        const QWidget* owner) {
+    AttachTo(target);
     sent_ = std::move(sent);
     engine_.Reset();
     if ((flags & 0xFF) != 0 && target != nullptr) {
@@ -98,7 +203,13 @@ void TMCalcForm::ShowAt(QLineEdit* target, QPoint at, int flags, std::function<v
     }
     Refresh();
     adjustSize();
-    move((flags & kAbove) != 0 ? QPoint(at.x(), at.y() - frameGeometry().height()) : at);
+    const QPoint preferred =
+        (flags & kAbove) != 0 ? QPoint(at.x(), at.y() - frameGeometry().height()) : at;
+    if (target != nullptr)
+        move(CalculatorPlace(preferred, frameGeometry().size(), *target,
+                             owner != nullptr ? *owner : *target->window(), *this));
+    else
+        move(preferred);
     show();
     raise();
 }
@@ -167,8 +278,12 @@ void TMCalcForm::BtnEnterClick() {
         engine_.Equals();
     Refresh();
     WriteTarget();
-    // The caller may hide the calculator or move on to another field.
-    if (const std::function<void()> sent = sent_; sent)
+    // The result is in: the calculator closes, then the caller moves on,
+    // unless the field went meanwhile.
+    const QPointer<QLineEdit> target = target_;
+    const std::function<void()> sent = sent_;
+    hide();
+    if (target != nullptr && sent)
         sent();
 }
 
@@ -177,43 +292,59 @@ void TMCalcForm::Button1Click() {
     close();
 }
 
-void TMCalcForm::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
+bool TMCalcForm::HandleKey(const QKeyEvent& event) {
+    switch (event.key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
         EqualsClick();
         BtnEnterClick();
-        return;
+        return true;
     case Qt::Key_Escape:
         Button1Click();
-        return;
+        return true;
     case Qt::Key_Home:
         DiscountClick(3);
-        return;
+        return true;
     case Qt::Key_End:
         DiscountClick(5);
-        return;
+        return true;
     case Qt::Key_Insert:
         BtnRollClick();
-        return;
+        return true;
     case Qt::Key_Delete:
         BtnKeyACClick();
-        return;
+        return true;
     case Qt::Key_Backspace:
         BtnKeyBSClick();
-        return;
+        return true;
     default:
         break;
     }
-    const QString text = event->text();
-    if (text.size() == 1 && engine_.Key(text.at(0).unicode())) {
+    const QString text = event.text();
+    if ((event.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0 && text.size() == 1 &&
+        engine_.Key(text.at(0).unicode())) {
         Refresh();
-        return;
+        return true;
     }
-    QWidget::keyPressEvent(event);
+    return false;
+}
+
+void TMCalcForm::keyPressEvent(QKeyEvent* event) {
+    if (!HandleKey(*event))
+        QWidget::keyPressEvent(event);
 }
 
 bool TMCalcForm::eventFilter(QObject* watched, QEvent* event) {
+    // The field's keys are the calculator's while it is shown.
+    if (watched == target_ && event->type() == QEvent::KeyPress && isVisible())
+        return HandleKey(*static_cast<QKeyEvent*>(event));
+    // The field's window hiding or closing takes the calculator with it.
+    if (target_ != nullptr && watched == target_->window() &&
+        (event->type() == QEvent::Hide || event->type() == QEvent::Close)) {
+        engine_.ClearModified();
+        hide();
+        return false;
+    }
     // While the Enter key is held down with the mouse the result shows.
     if (watched == enterButton_ && event->type() == QEvent::MouseButtonPress &&
         enterButton_->isEnabled()) {
@@ -232,8 +363,7 @@ void TMCalcForm::hideEvent(QHideEvent* event) {
             engine_.Equals();
         WriteTarget();
     }
-    target_ = nullptr;
-    sent_ = nullptr;
+    Forget();
     QWidget::hideEvent(event);
 }
 
@@ -241,6 +371,14 @@ void TMCalcForm::closeEvent(QCloseEvent* event) {
     // Closed by the user: nothing is sent.
     engine_.ClearModified();
     QWidget::closeEvent(event);
+}
+
+void TMCalcForm::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    // Without a window frame the calculator draws its own edge.
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void TMCalcForm::resizeEvent(QResizeEvent* event) {
@@ -257,8 +395,9 @@ TMCalcForm& Calculator() {
     return *calculator;
 }
 
-void ShowCalculatorAt(QLineEdit* target, QPoint at, int flags, std::function<void()> sent) {
-    Calculator().ShowAt(target, at, flags, std::move(sent));
+void ShowCalculatorAt(QLineEdit* target, QPoint at, int flags, std::function<void()> sent,
+                      const QWidget* owner) {
+    Calculator().ShowAt(target, at, flags, std::move(sent), owner);
 }
 
 void HideCalculator() {

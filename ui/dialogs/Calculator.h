@@ -15,8 +15,10 @@ class QPushButton;
 namespace zl {
 
 // The pop-up calculator: a small adding machine beside an amount field that
-// stays on top and sends its result into the field. One for the whole run
-// (Calculator()).
+// takes the field's keys while shown and sends its result into the field.
+// It belongs to the field's window: Escape closes it, the field's owner
+// closes it when the field is left, and it goes when that window hides or
+// goes. One at a time (Calculator()).
 class TMCalcForm : public QWidget {
     Q_OBJECT
 public:
@@ -30,9 +32,13 @@ public:
 
     explicit TMCalcForm(QWidget* parent = nullptr);
 
-    // Shows the calculator for the field at the screen point. `sent` is told
-    // when the result was sent (Enter); it stands for the field's click.
-    void ShowAt(QLineEdit* target, QPoint at, int flags, std::function<void()> sent);
+    // Shows the calculator for the field at the screen point, or beside the
+    // field where it covers none of the buttons of `owner` (the field's
+    // panel; its window when none is given) and as few others as it can.
+    // `sent` is told when the result was sent (Enter), after the calculator
+    // closed; it stands for the field's click.
+    void ShowAt(QLineEdit* target, QPoint at, int flags, std::function<void()> sent,
+                const QWidget* owner = nullptr);
     QLineEdit* Target() const;
     const CalcEngine& Engine() const { return engine_; }
 
@@ -56,9 +62,15 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void AttachTo(QLineEdit* target);
+    void Forget();
+    // A key typed in the calculator or in its field; false when it is none
+    // of the calculator's.
+    bool HandleKey(const QKeyEvent& event);
     QPushButton* AddKey(const char* name, std::u16string_view caption, int col, int row,
                         std::function<void()> press, int colSpan = 1);
     void Refresh();
@@ -78,7 +90,8 @@ private:
 // The calculator of the run, made on first use.
 TMCalcForm& Calculator();
 // Shows it beside `target` (see TMCalcForm::ShowAt).
-void ShowCalculatorAt(QLineEdit* target, QPoint at, int flags, std::function<void()> sent = {});
+void ShowCalculatorAt(QLineEdit* target, QPoint at, int flags, std::function<void()> sent = {},
+                      const QWidget* owner = nullptr);
 // Hides it when it is shown (it then sends a calculation still under way).
 void HideCalculator();
 

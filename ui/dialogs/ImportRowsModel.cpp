@@ -18,9 +18,10 @@ ImportRowsModel::ImportRowsModel(QObject* parent) : QAbstractTableModel(parent) 
     SetColors(CurrentColorScheme());
 }
 
-void ImportRowsModel::SetRows(std::vector<StatementRow> rows) {
+void ImportRowsModel::SetRows(std::vector<StatementRow> rows, bool numberedByTransaction) {
     beginResetModel();
     rows_ = std::move(rows);
+    numberedByTransaction_ = numberedByTransaction;
     endResetModel();
 }
 
@@ -61,6 +62,16 @@ int ImportRowsModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : kColumns;
 }
 
+std::u16string ImportRowsModel::FaultyRowText(const StatementRow& row) const {
+    // Not taken, and where and why: "(このデータは取込みません) 3行目: 日付が不正です".
+    std::u16string text(kNotImportedText);
+    if (row.faultReason.empty())
+        return text;
+    StatementRead numbering;
+    numbering.numberedByTransaction = numberedByTransaction_;
+    return text + u" " + RowPlace(numbering, row.line) + u": " + row.faultReason;
+}
+
 QString ImportRowsModel::Text(const StatementRow& row, int number, int column) const {
     switch (column) {
     case kNumber:
@@ -69,7 +80,7 @@ QString ImportRowsModel::Text(const StatementRow& row, int number, int column) c
         return QText(row.dateText);
     case kItem:
         if (row.data.State == BankData::kFaulty)
-            return QText(kNotImportedText);
+            return QText(FaultyRowText(row));
         return row.data.Item != nullptr ? QText(row.data.Item->Text().View()) : QString();
     case kDescription:
         return QText(row.data.Description.View());

@@ -31,7 +31,9 @@ public:
 
     explicit ImportRowsModel(QObject* parent = nullptr);
 
-    void SetRows(std::vector<StatementRow> rows);
+    // The rows of a read; `numberedByTransaction` as the read numbers them
+    // (OFX by transaction, the CSV files by line), for naming a faulty row.
+    void SetRows(std::vector<StatementRow> rows, bool numberedByTransaction = false);
     void Clear();
     std::vector<StatementRow>& Rows() { return rows_; }
     StatementRow* RowAt(int row);
@@ -51,8 +53,10 @@ public:
 
 private:
     QString Text(const StatementRow& row, int number, int column) const;
+    std::u16string FaultyRowText(const StatementRow& row) const;
 
     std::vector<StatementRow> rows_;
+    bool numberedByTransaction_ = false;
     QColor oddRow_;
     QColor evenRow_;
 };

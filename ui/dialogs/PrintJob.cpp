@@ -3,14 +3,35 @@
 #include "lib/AppUtils.h"
 #include "print/PrinterSetup.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
 
 namespace zl {
+namespace {
+
+// A print into a file proposes a file named after this report, in the folder
+// the last one went to: never the name of another report.
+void ProposeFileFor(QPrinter& printer, const std::u16string& title) {
+    if (printer.outputFileName().isEmpty())
+        return;
+    QString name;
+    for (const char16_t unit : title)
+        if (unit != u'/' && unit != u'\\' && unit != u'\0')
+            name.append(QChar(unit));
+    if (name.isEmpty())
+        name = QStringLiteral("Zemlark");
+    const QFileInfo last(printer.outputFileName());
+    printer.setOutputFileName(last.dir().filePath(name + QStringLiteral(".pdf")));
+}
+
+} // namespace
 
 std::optional<PrintOutcome> RunPrintJob(QWidget* parent, const Report& report, PrintLayout& layout,
                                         QPrinter& printer) {
     printer.setDocName(QString::fromStdU16String(report.title));
+    ProposeFileFor(printer, report.title);
     QPrintDialog dialog(&printer, parent);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;

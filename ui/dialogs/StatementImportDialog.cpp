@@ -303,7 +303,9 @@ void TNetBankForm::BuildReviewButtons(QWidget* parent) {
          {checkImportButton_, selectAllButton_, selectNoneButton_, changeItemButton_, listButton_})
         row->addWidget(button);
     row->addStretch();
-    for (QPushButton* button : {importButton0_, importButton1_, closeButton_})
+    // One posting button in sight: the second of the pair stays out of the row.
+    importButton1_->hide();
+    for (QPushButton* button : {importButton0_, closeButton_})
         row->addWidget(button);
     static_cast<QVBoxLayout*>(layout())->addLayout(row);
     connect(checkImportButton_, &QPushButton::clicked, this, [this] { CheckImpClick(); });
@@ -736,7 +738,7 @@ void TNetBankForm::ReadStatement() {
     PrepareStatementRows(book_, ChosenAccount(), read.rows);
     // The refusal lists the faulty rows, before the grid takes them.
     const std::u16string refusal = ReadRefusal(read);
-    rowsModel_->SetRows(std::move(read.rows));
+    rowsModel_->SetRows(std::move(read.rows), read.numberedByTransaction);
     ShowReadOutcome(refusal);
     checkImportButton_->setEnabled(false);
 }

@@ -13,7 +13,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QSessionManager>
+#include <QTranslator>
+
+#include <memory>
 
 namespace zl {
 namespace {
@@ -73,6 +78,15 @@ bool HandOverToWindow(TWTallvaneForm& window, const std::u16string& path) {
 void CloseBookUnattended() {
     platform::SetUnattended(true);
     CloseBookAtExit();
+}
+
+bool InstallQtTranslations() {
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
+                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    translator->setParent(qApp);
+    return QCoreApplication::installTranslator(translator.release());
 }
 
 int RunZemlark(const std::vector<std::u16string>& parameters) {

@@ -14,6 +14,10 @@ class TWTallvaneForm;
 // name. Returns the exit code.
 int RunZemlark(const std::vector<std::u16string>& parameters);
 
+// Qt's own texts (the print, file and page set-up dialogs, their buttons) in
+// Japanese, from Qt's translations; false when they are not installed.
+bool InstallQtTranslations();
+
 // The book's end on a shut-down signal: nobody is there to answer, so a
 // failure of the final save is told on standard error and through the
 // message hook without waiting (the safety copy stays). Messages stay

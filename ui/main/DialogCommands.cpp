@@ -1,5 +1,6 @@
 #include "ui/main/DialogCommands.h"
 
+#include "lib/AppUtils.h"
 #include "platform/gui/Desktop.h"
 #include "store/book/dzCargo.h"
 #include "ui/dialogs/AboutBox.h"
@@ -7,6 +8,11 @@
 #include "ui/widgets/FormHelpers.h"
 
 namespace zl {
+namespace {
+
+constexpr std::u16string_view kNoHomePage = u"このZemlarkにはホームページの案内がありません。";
+
+} // namespace
 
 std::u16string HomePageUrl() {
     const std::u16string host = MakerWebHost();
@@ -36,8 +42,11 @@ void ActionHelpExecute() {
 }
 
 void ActionGoWebSiteExecute() {
-    if (const std::u16string url = HomePageUrl(); !url.empty())
-        platform::OpenUrl(url);
+    const std::u16string url = HomePageUrl();
+    if (url.empty())
+        ShowMessageBox(kNoHomePage, nullptr, kMessageInfo);
+    else if (!platform::OpenUrl(url))
+        ShowMessageBox(std::u16string(kPageNotOpened) + url, nullptr, kMessageInfo);
 }
 
 } // namespace zl

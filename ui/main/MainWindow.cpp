@@ -480,10 +480,11 @@ void TWTallvaneForm::BuildToolBar() {
     // clang-format off
     const std::pair<QAction*, int> glyphs[] = {
         {undoAction_, 10}, {copyAction_, 11}, {pasteAction_, 12}, {editAction_, 9},
-        {removeAction_, 13}, {printAction_, 57}, {printPreviewAction_, 38}, {fileSaveAction_, 14}};
+        {removeAction_, 13}, {printAction_, 57}, {fileSaveAction_, 14}};
     // clang-format on
     for (const auto& [action, index] : glyphs)
         action->setIcon(ListIcon(ImageListId::MainImgListMain16, index));
+    printPreviewAction_->setIcon(PrintPreviewIcon()); // a picture of its own
     mainToolBar_->addActions({undoAction_, copyAction_, pasteAction_, editAction_, removeAction_});
     mainToolBar_->addSeparator();
     mainToolBar_->addActions({printAction_, printPreviewAction_});
@@ -607,6 +608,8 @@ void TWTallvaneForm::BuildPages() {
     mainPages_ = Named(new QTabWidget(this), "MainPage");
     entryPage_ = new EntryPage(mainPages_);
     tablesPage_ = new TablesPage(mainPages_);
+    connect(tablesPage_, &TablesPage::yearStepRequested, this,
+            [this](int step) { step < 0 ? SpBtnLMonthClick() : SpBtnNMonthClick(); });
     connect(tablesPage_, &TablesPage::dailyEntryRequested, this,
             [this] { ShowDailyInput(dailyInputAction_); });
     // The list's own tool bar carries the window's history, edit, balance
@@ -703,7 +706,10 @@ void TWTallvaneForm::ApplyOpenedBook() {
     book->BuildNamedArray(RecordKind::Tag);
     const ViewSettings& view = book->GetViewSettings();
     ApplyAppearance(*this, view.colorScheme);
-    RestoreWindowPlacement(*this, view);
+    // The place the book keeps is the start's; an open while the window is
+    // up leaves the window where the user has it.
+    if (!isVisible())
+        RestoreWindowPlacement(*this, view);
     SetMonthViewChecked(view.monthView != 0);
     tablesPage_->ShowSpan(view.tablesSpan != 0);
     {

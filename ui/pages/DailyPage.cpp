@@ -29,6 +29,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -214,9 +215,12 @@ DailyPage::DailyPage(InputPanel& panel, QWidget* parent) : QWidget(parent), pane
     connect(categoryGrid_, &Grid::cellClicked, this, [this](int, int r) { ItmGridMouseDown(r); });
     connect(dayGrid_, &Grid::cellClicked, this,
             [this](int col, int r) { sInputGridMouseDown(col, r, shiftPressed_); });
-    // The category grid scrolls with its totals column.
-    connect(categoryTotalsGrid_, &Grid::currentCellChanged, this,
-            [this](int, int) { categoryGrid_->SetTopRow(categoryTotalsGrid_->TopRow()); });
+    // The category names and their totals scroll as one, whichever is
+    // scrolled (the wheel, the scroll bar, the keys).
+    connect(categoryTotalsGrid_->verticalScrollBar(), &QScrollBar::valueChanged,
+            categoryGrid_->verticalScrollBar(), &QScrollBar::setValue);
+    connect(categoryGrid_->verticalScrollBar(), &QScrollBar::valueChanged,
+            categoryTotalsGrid_->verticalScrollBar(), &QScrollBar::setValue);
     connect(sumButton_, &QPushButton::clicked, this, &DailyPage::BtnSumClick);
     connect(previousDayButton_, &QToolButton::pressed, this, &DailyPage::tBtnLeftMouseDown);
     connect(nextDayButton_, &QToolButton::pressed, this, &DailyPage::tBtnReightMouseDown);
@@ -455,7 +459,12 @@ void DailyPage::LayoutDayGrid() {
     dayGrid_->SetDefaultRowHeight(std::abs(FontHeightOf(font())) + CurrentLayoutUnits().rowPadding);
     FitGridRows(dayGrid_, dayGrid_->Tag() + 1, false);
     const int c0 = TextWidthOn(dayGrid_, u" 日 付 ");
-    const int c1 = TextWidthOn(dayGrid_, u"生活用品");
+    // The category column takes the widest category name, on one line.
+    int c1 = TextWidthOn(dayGrid_, u"生活用品");
+    for (int r = 1; r < categoryGrid_->RowCount(); ++r)
+        c1 = std::max(c1, dayGrid_->fontMetrics().horizontalAdvance(categoryGrid_->Text(0, r)) +
+                              TextWidthOn(dayGrid_, u" "));
+    c1 = std::min(c1, dayGrid_->viewport()->width() / 5);
     const int c3 = TextWidthOn(dayGrid_, u" 000,000,000 ");
     const int rest = dayGrid_->viewport()->width() - (c0 + c1 + c3 + 7);
     const int c2 = static_cast<int>(rest * 0.32);

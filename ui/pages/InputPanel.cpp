@@ -454,6 +454,15 @@ void InputPanel::PlaceGoodsListPopup() {
     goodsListPanel_->show();
 }
 
+void InputPanel::FocusGoodsList(int row) {
+    // The field's focus-out is told before the list becomes the focus widget:
+    // it must not hide the list the focus is going to.
+    goodsList_->setCurrentRow(row);
+    focusIntoGoodsList_ = true;
+    goodsList_->setFocus();
+    focusIntoGoodsList_ = false;
+}
+
 void InputPanel::PickGoodsFromList(int index) {
     QListWidgetItem* row = index < 0 ? goodsList_->currentItem() : goodsList_->item(index);
     auto* node =
@@ -475,17 +484,14 @@ bool InputPanel::HandleGoodsKey(int key) {
         goodsListPanel_->hide();
         return true;
     case Qt::Key_Up:
-        if (shown) {
-            goodsList_->setCurrentRow(goodsList_->count() - 1);
-            goodsList_->setFocus();
-        }
+        if (shown)
+            FocusGoodsList(goodsList_->count() - 1);
         return true;
     case Qt::Key_Down:
         if (!shown) {
             FillGoodsQuickList(goodsEdit_->text());
         } else {
-            goodsList_->setCurrentRow(0);
-            goodsList_->setFocus();
+            FocusGoodsList(0);
         }
         return true;
     case Qt::Key_Return:
@@ -552,7 +558,7 @@ bool InputPanel::eventFilter(QObject* watched, QEvent* event) {
             static_cast<QWidget*>(watched == goodsList_ ? static_cast<QWidget*>(goodsListPanel_)
                                                         : memoHistory_)
                 ->hide();
-        } else if (watched == goodsEdit_ && QWidget::focusWidget() != goodsList_ &&
+        } else if (watched == goodsEdit_ && !focusIntoGoodsList_ &&
                    static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason) {
             goodsListPanel_->hide();
         }
@@ -580,14 +586,17 @@ bool InputPanel::eventFilter(QObject* watched, QEvent* event) {
     }
     if (!enter)
         return false;
-    if (watched == moneyEdit_ &&
-        (book_ == nullptr || book_->GetViewSettings().enterPostsAfterAmount == 0)) {
+    NumberFieldEnter(watched == moneyEdit_);
+    return true;
+}
+
+void InputPanel::NumberFieldEnter(bool amount) {
+    if (amount && (book_ == nullptr || book_->GetViewSettings().enterPostsAfterAmount == 0)) {
         valueEdit_->setFocus();
         valueEdit_->selectAll();
     } else if (inputButton_->isEnabled()) {
         InputBtnClick();
     }
-    return true;
 }
 
 void InputPanel::ApplyAppearance(const ColorScheme& c, const QFont& f) {
@@ -622,11 +631,10 @@ void InputPanel::BtnCalcClick() {
 
 void InputPanel::ShowCalculatorFor(QLineEdit* field) {
     const QPoint at = calcButton_->mapToGlobal(QPoint(0, calcButton_->height()));
-    ShowCalculatorAt(field, at, TMCalcForm::kAbove | TMCalcForm::kStartAsResult, [this, field] {
-        // The result is in: on to the next field, as Enter goes.
-        window()->activateWindow();
-        (field == moneyEdit_ ? static_cast<QWidget*>(valueEdit_) : inputButton_)->setFocus();
-    });
+    ShowCalculatorAt(
+        field, at, TMCalcForm::kAbove | TMCalcForm::kStartAsResult,
+        // The result is in: on as Enter in the field goes.
+        [this, field] { NumberFieldEnter(field == moneyEdit_); }, this);
 }
 
 void InputPanel::CalculatorFieldFocus(QLineEdit* field, const QFocusEvent* event) {

@@ -95,6 +95,8 @@ public:
     void FillGoodsQuickList(const QString& text);
     void PlaceGoodsListPopup();
     void PickGoodsFromList(int index);
+    // Moves the focus into the item list with `row` chosen.
+    void FocusGoodsList(int row);
     void BtnMemoClick();
     void PickMemo(int row);
     void BtnCalcClick();
@@ -112,6 +114,9 @@ private:
     void BuildAccountMenu();
     void ConnectPickers();
     bool HandleGoodsKey(int key);
+    // Enter in the amount (`amount`) or the quantity field: on to the
+    // quantity, or the entry is added.
+    void NumberFieldEnter(bool amount);
     void ShowCalculatorFor(QLineEdit* field);
     void CalculatorFieldFocus(QLineEdit* field, const QFocusEvent* event);
 
@@ -148,6 +153,7 @@ private:
     QFrame* goodsListPanel_;
     QListWidget* goodsList_;
     QLabel* goodsListNote_;
+    bool focusIntoGoodsList_ = false;
 };
 
 } // namespace zl

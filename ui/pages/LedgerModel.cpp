@@ -8,6 +8,10 @@
 #include "store/records/Tag.h"
 #include "ui/widgets/Controls.h"
 
+#include <QFontMetrics>
+
+#include <algorithm>
+
 namespace zl {
 namespace {
 
@@ -115,6 +119,38 @@ QString LedgerModel::Text(int row, int column) const {
     default:
         return QText(text.memo);
     }
+}
+
+std::vector<int> LedgerModel::ExtremeRows() const {
+    std::vector<int> rows;
+    if (rows_.empty())
+        return rows;
+    const auto amount = [](const M_TAG* entry) {
+        return std::abs(static_cast<std::int64_t>(entry->value));
+    };
+    const auto largest =
+        std::max_element(rows_.begin(), rows_.end(), [&amount](const M_TAG* a, const M_TAG* b) {
+            return amount(a) < amount(b);
+        });
+    rows.push_back(static_cast<int>(largest - rows_.begin()));
+    if (!balances_.empty()) {
+        const auto [low, high] = std::minmax_element(balances_.begin(), balances_.end());
+        rows.push_back(static_cast<int>(low - balances_.begin()));
+        rows.push_back(static_cast<int>(high - balances_.begin()));
+    }
+    return rows;
+}
+
+int LedgerModel::ContentWidth(int column, const QFontMetrics& metrics, int sampleRows) const {
+    const int count = rowCount();
+    std::vector<int> measured = ExtremeRows();
+    const int step = std::max(1, count / std::max(1, sampleRows));
+    for (int row = 0; row < count; row += step)
+        measured.push_back(row);
+    int widest = 0;
+    for (const int row : measured)
+        widest = std::max(widest, metrics.horizontalAdvance(Text(row, column)));
+    return widest;
 }
 
 QVariant LedgerModel::Background(int row) const {

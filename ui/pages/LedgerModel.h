@@ -10,6 +10,8 @@
 
 #include "ui/widgets/ColorSchemes.h"
 
+class QFontMetrics;
+
 namespace zl {
 
 class dzCARGO;
@@ -42,6 +44,14 @@ public:
     M_TAG* EntryAt(int row) const;
     int RowOf(const M_TAG* entry) const;
     int EntryCount() const { return static_cast<int>(rows_.size()); }
+    // Column 6 holds the running balance (else the account's name).
+    bool ShowsBalances() const { return balanceColumn_; }
+
+    // The widest text of the column in pixels of `metrics`: over every row
+    // of a short list, over `sampleRows` rows spread through a long one,
+    // and always over the rows of the largest amount and the extreme
+    // balances, so that no number is wider than the width found.
+    int ContentWidth(int column, const QFontMetrics& metrics, int sampleRows) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -50,6 +60,8 @@ public:
 
 private:
     QString Text(int row, int column) const;
+    // The rows whose amount or balance is widest.
+    std::vector<int> ExtremeRows() const;
     QVariant Background(int row) const;
     QVariant Foreground(int row) const;
     QColor SelectedForeground(int row) const;

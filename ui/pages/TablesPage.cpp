@@ -45,6 +45,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace zl {
 namespace {
@@ -884,8 +885,7 @@ void TablesPage::StepMonth(int step) {
     if (Book() == nullptr)
         return;
     if (yearButton_->isChecked()) {
-        DateAddMonths(viewPeriodDate_, 12 * step);
-        ShowSelectedList(nullptr);
+        emit yearStepRequested(step);
         return;
     }
     const int index = monthCombo_->currentIndex();
@@ -959,14 +959,25 @@ void TablesPage::resizeEvent(QResizeEvent* event) {
 void TablesPage::LayOutListColumns() {
     const QWidget* grid = listGrid_;
     const int balanceDigits = mode_ == kSearchMode || mode_ == kTagMode ? 15 : 10;
+    // Each column at least its set width, wider when its content needs it:
+    // numbers in full, names up to a fifth of the list each.
+    constexpr int kSampleRows = 300; // spread through the list: a layout stays quick
+    const int padding = DigitsWidth(grid, 1);
+    const int nameLimit = listGrid_->viewport()->width() / 5;
+    const auto fitted = [&](int column, int least, int most) {
+        const int content = ledgerModel_->ContentWidth(column, grid->fontMetrics(), kSampleRows);
+        return std::max(least, std::min(most, content + padding));
+    };
+    const int numbers = std::numeric_limits<int>::max();
     const std::array<std::pair<int, int>, 7> fixed{{
-        {0, TextWidthOn(grid, u" 番号 ")},
+        {0, fitted(0, TextWidthOn(grid, u" 番号 "), numbers)},
         {1, std::max(TextWidthOn(grid, u"10月30日"), TextWidthOn(grid, u" 00/00/00 "))},
-        {2, DigitsWidth(grid, 8)},
-        {4, DigitsWidth(grid, 10)},
-        {5, DigitsWidth(grid, 10)},
-        {6, DigitsWidth(grid, balanceDigits)},
-        {7, DigitsWidth(grid, 13)},
+        {2, fitted(2, DigitsWidth(grid, 8), nameLimit)},
+        {4, fitted(4, DigitsWidth(grid, 10), numbers)},
+        {5, fitted(5, DigitsWidth(grid, 10), numbers)},
+        {6, fitted(6, DigitsWidth(grid, balanceDigits),
+                   ledgerModel_->ShowsBalances() ? numbers : nameLimit)},
+        {7, fitted(7, DigitsWidth(grid, 13), nameLimit)},
     }};
     int rest = listGrid_->viewport()->width() - 8;
     for (const auto& [column, width] : fixed) {

@@ -127,6 +127,9 @@ signals:
     // An entry of the ledger list was double-clicked: the window's edit
     // command is asked for.
     void entryEditRequested();
+    // 前期間 or 次期間 in the year view: the window moves the book's current
+    // date a fiscal year back (-1) or on (1), caption and list alike.
+    void yearStepRequested(int step);
 
 private:
     void BuildToolBar();

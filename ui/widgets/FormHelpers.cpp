@@ -203,8 +203,10 @@ std::u16string HelpPageUrl(std::u16string_view page) {
 
 void OpenHelpPage(std::u16string_view page) {
     const std::u16string url = HelpPageUrl(page);
-    if (!url.empty())
-        platform::OpenUrl(url);
+    if (url.empty())
+        ShowMessageBox(kNoHelpPages, nullptr, kMessageInfo);
+    else if (!platform::OpenUrl(url))
+        ShowMessageBox(std::u16string(kPageNotOpened) + url, nullptr, kMessageInfo);
 }
 
 void OpenHelpPageString(const QString& page) {

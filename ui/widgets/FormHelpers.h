@@ -47,7 +47,15 @@ std::u16string HelpPageForTopic(int topic);
 // "https://<host>/tallvane/help/<page>.shtml"; empty without a host.
 std::u16string HelpPageUrl(std::u16string_view page);
 
-// Opens a help page in the user's browser (nothing without a host).
+// What the user is told when no help pages are to be had (no host is set)
+// and when the browser could not be started (the address follows).
+inline constexpr std::u16string_view kNoHelpPages =
+    u"このZemlarkには使い方のページがありません。\n各ボタンや入力欄にマウスを合わせると、その説明が"
+    u"表示されます。";
+inline constexpr std::u16string_view kPageNotOpened = u"ページを開けませんでした。\n\n";
+
+// Opens a help page in the user's browser; without a host, or when the
+// browser does not start, the user is told so.
 void OpenHelpPage(std::u16string_view page);
 void OpenHelpPageString(const QString& page);
 // The page of the sender's tag when a sender is given, else of the topic.

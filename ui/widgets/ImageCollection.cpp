@@ -187,6 +187,191 @@ QString GlyphOf(std::u16string_view name) {
     return name.empty() ? QString() : QString(QChar(name.front())).toUpper();
 }
 
+// The colour as an image of `mode` shows it: greyed when disabled.
+QColor Tone(const QColor& colour, QIcon::Mode mode) {
+    if (mode != QIcon::Disabled)
+        return colour;
+    const int grey = 150 + qGray(colour.rgb()) * 90 / 255;
+    return QColor(grey, grey, grey, colour.alpha());
+}
+
+// Pictures drawn on a 16 by 16 grid, scaled to the size asked for.
+using Picture = void (*)(QPainter& p, QIcon::Mode mode);
+
+void Page(QPainter& p, QIcon::Mode mode, QRectF box) {
+    const qreal fold = box.width() / 3;
+    QPainterPath page;
+    page.moveTo(box.topLeft());
+    page.lineTo(box.right() - fold, box.top());
+    page.lineTo(box.right(), box.top() + fold);
+    page.lineTo(box.bottomRight());
+    page.lineTo(box.bottomLeft());
+    page.closeSubpath();
+    p.setPen(QPen(Tone(QColor(90, 90, 100), mode), 0.8));
+    p.setBrush(Tone(Qt::white, mode));
+    p.drawPath(page);
+    p.drawLine(QPointF(box.right() - fold, box.top()),
+               QPointF(box.right() - fold, box.top() + fold));
+    p.drawLine(QPointF(box.right() - fold, box.top() + fold),
+               QPointF(box.right(), box.top() + fold));
+}
+
+void Lines(QPainter& p, QIcon::Mode mode, QRectF box, int count) {
+    p.setPen(QPen(Tone(QColor(120, 140, 190), mode), 0.8));
+    for (int i = 0; i < count; ++i) {
+        const qreal y = box.top() + box.height() * (i + 1) / (count + 1);
+        p.drawLine(QPointF(box.left() + 1.5, y), QPointF(box.right() - 1.5, y));
+    }
+}
+
+void Arrow(QPainter& p, QIcon::Mode mode, bool back) {
+    if (!back) {
+        p.translate(16, 0);
+        p.scale(-1, 1);
+    }
+    const QColor green = Tone(QColor(40, 140, 70), mode);
+    QPainterPath curve;
+    curve.moveTo(4, 7);
+    curve.cubicTo(7, 2.5, 14, 3.5, 13.5, 9);
+    curve.cubicTo(13.2, 12, 10.5, 13.5, 8, 13.5);
+    p.setPen(QPen(green, 2.2, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(curve);
+    QPainterPath head;
+    head.moveTo(1.5, 3.5);
+    head.lineTo(7.5, 8.5);
+    head.lineTo(1.5, 10);
+    head.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(green);
+    p.drawPath(head);
+}
+
+void Undo(QPainter& p, QIcon::Mode mode) {
+    Arrow(p, mode, true);
+}
+void Redo(QPainter& p, QIcon::Mode mode) {
+    Arrow(p, mode, false);
+}
+
+void Copy(QPainter& p, QIcon::Mode mode) {
+    Page(p, mode, QRectF(1.5, 1.5, 8.5, 10.5));
+    Lines(p, mode, QRectF(1.5, 4, 7, 7.5), 2);
+    Page(p, mode, QRectF(6, 4.5, 8.5, 10.5));
+    Lines(p, mode, QRectF(6, 7, 7, 7.5), 3);
+}
+
+void Paste(QPainter& p, QIcon::Mode mode) {
+    p.setPen(QPen(Tone(QColor(110, 70, 30), mode), 0.8));
+    p.setBrush(Tone(QColor(200, 150, 80), mode));
+    p.drawRoundedRect(QRectF(1.5, 2.5, 10, 12.5), 1.2, 1.2);
+    p.setBrush(Tone(QColor(170, 170, 180), mode));
+    p.drawRoundedRect(QRectF(4, 1, 5, 3), 0.8, 0.8);
+    Page(p, mode, QRectF(6.5, 6, 8, 9.5));
+    Lines(p, mode, QRectF(6.5, 8, 6.5, 7), 2);
+}
+
+void Pencil(QPainter& p, QIcon::Mode mode) {
+    p.translate(8, 8);
+    p.rotate(-45);
+    p.setPen(QPen(Tone(QColor(90, 70, 20), mode), 0.7));
+    p.setBrush(Tone(QColor(240, 190, 40), mode));
+    p.drawRect(QRectF(-4.5, -2, 9, 4));
+    p.setBrush(Tone(QColor(230, 130, 150), mode));
+    p.drawRect(QRectF(4.5, -2, 2.5, 4));
+    QPainterPath tip;
+    tip.moveTo(-4.5, -2);
+    tip.lineTo(-8, 0);
+    tip.lineTo(-4.5, 2);
+    tip.closeSubpath();
+    p.setBrush(Tone(QColor(240, 215, 170), mode));
+    p.drawPath(tip);
+    p.setBrush(Tone(QColor(40, 40, 40), mode));
+    QPainterPath lead;
+    lead.moveTo(-6.8, -0.7);
+    lead.lineTo(-8, 0);
+    lead.lineTo(-6.8, 0.7);
+    lead.closeSubpath();
+    p.drawPath(lead);
+}
+
+void Cross(QPainter& p, QIcon::Mode mode) {
+    p.setPen(QPen(Tone(QColor(200, 40, 40), mode), 2.6, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
+    p.drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));
+}
+
+void Printer(QPainter& p, QIcon::Mode mode) {
+    Page(p, mode, QRectF(4, 1, 8, 6));
+    p.setPen(QPen(Tone(QColor(60, 60, 70), mode), 0.8));
+    p.setBrush(Tone(QColor(150, 155, 165), mode));
+    p.drawRoundedRect(QRectF(1, 6, 14, 6), 1.2, 1.2);
+    p.setBrush(Tone(Qt::white, mode));
+    p.drawRect(QRectF(4, 10, 8, 5));
+    p.setBrush(Tone(QColor(60, 200, 90), mode));
+    p.drawEllipse(QRectF(12, 7.3, 1.6, 1.6));
+}
+
+void PlainPage(QPainter& p, QIcon::Mode mode) {
+    Page(p, mode, QRectF(3, 1, 10, 14));
+}
+
+void Preview(QPainter& p, QIcon::Mode mode) {
+    Page(p, mode, QRectF(1.5, 1, 10, 13));
+    Lines(p, mode, QRectF(1.5, 3, 8, 9), 3);
+    p.setPen(QPen(Tone(QColor(60, 60, 70), mode), 2.2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(11.5, 11.5), QPointF(14.8, 14.8));
+    p.setPen(QPen(Tone(QColor(60, 60, 70), mode), 1.2));
+    p.setBrush(Tone(QColor(190, 225, 250, 220), mode));
+    p.drawEllipse(QPointF(9.5, 9.5), 3.3, 3.3);
+}
+
+void Diskette(QPainter& p, QIcon::Mode mode) {
+    p.setPen(QPen(Tone(QColor(30, 50, 110), mode), 0.8));
+    p.setBrush(Tone(QColor(60, 100, 190), mode));
+    p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 1.2, 1.2);
+    p.setBrush(Tone(Qt::white, mode));
+    p.drawRect(QRectF(4, 8.5, 8, 6));
+    p.setBrush(Tone(QColor(190, 195, 205), mode));
+    p.drawRect(QRectF(4.5, 1.5, 7, 4.5));
+}
+
+void Bank(QPainter& p, QIcon::Mode mode) {
+    const QColor stone = Tone(QColor(120, 130, 150), mode);
+    p.setPen(QPen(Tone(QColor(50, 55, 70), mode), 0.7));
+    p.setBrush(stone);
+    QPainterPath roof;
+    roof.moveTo(1, 5.5);
+    roof.lineTo(8, 1);
+    roof.lineTo(15, 5.5);
+    roof.closeSubpath();
+    p.drawPath(roof);
+    for (const qreal x : {2.5, 6.0, 9.5, 13.0})
+        p.drawRect(QRectF(x - 0.2, 6.5, 1.4, 6));
+    p.drawRect(QRectF(1, 13, 14, 2));
+}
+
+void Card(QPainter& p, QIcon::Mode mode) {
+    p.setPen(QPen(Tone(QColor(20, 80, 70), mode), 0.8));
+    p.setBrush(Tone(QColor(60, 170, 150), mode));
+    p.drawRoundedRect(QRectF(1, 3, 14, 10), 1.5, 1.5);
+    p.setBrush(Tone(QColor(230, 190, 60), mode));
+    p.drawRoundedRect(QRectF(3, 6, 4, 3.5), 0.6, 0.6);
+    p.setPen(QPen(Tone(Qt::white, mode), 0.9));
+    p.drawLine(QPointF(3, 11.5), QPointF(12.5, 11.5));
+}
+
+Picture PictureOf(std::u16string_view name) {
+    static const std::map<std::u16string_view, Picture> pictures = {
+        {u"arrow_undo", Undo},   {u"arrow_redo", Redo},      {u"page_copy", Copy},
+        {u"page_paste", Paste},  {u"pencil", Pencil},        {u"cross", Cross},
+        {u"printer", Printer},   {u"page_white", PlainPage}, {u"print_preview", Preview},
+        {u"diskette", Diskette}, {u"building_go", Bank},     {u"card_chip_gold", Card},
+    };
+    const auto it = pictures.find(name);
+    return it != pictures.end() ? it->second : nullptr;
+}
+
 QColor TintOf(std::u16string_view name) {
     const size_t hash = qHash(QStringView(name.data(), static_cast<qsizetype>(name.size())));
     return QColor::fromHsv(static_cast<int>(hash % 360), 110, 200);
@@ -196,13 +381,21 @@ QColor TintOf(std::u16string_view name) {
 class DrawnIconEngine : public QIconEngine {
 public:
     explicit DrawnIconEngine(std::u16string_view name)
-        : glyph_(GlyphOf(name)), tint_(TintOf(name)), blank_(name == u"blank") {}
+        : glyph_(GlyphOf(name)), tint_(TintOf(name)), blank_(name == u"blank"),
+          picture_(PictureOf(name)) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
         if (blank_)
             return;
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
+        if (picture_ != nullptr) {
+            painter->translate(rect.topLeft());
+            painter->scale(rect.width() / 16.0, rect.height() / 16.0);
+            picture_(*painter, mode);
+            painter->restore();
+            return;
+        }
         const QRectF box = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
         QPainterPath path;
         path.addRoundedRect(box, rect.width() / 5.0, rect.height() / 5.0);
@@ -232,6 +425,7 @@ private:
     QString glyph_;
     QColor tint_;
     bool blank_;
+    Picture picture_;
 };
 
 const NameList& CollectionNames(ImageCollectionId collection) {
@@ -287,6 +481,10 @@ QIcon TImageForm::Image(ImageCollectionId collection, std::u16string_view name) 
     if (std::find(names.begin(), names.end(), name) == names.end())
         return {};
     return QIcon(new DrawnIconEngine(name));
+}
+
+QIcon PrintPreviewIcon() {
+    return QIcon(new DrawnIconEngine(u"print_preview"));
 }
 
 const ImageList& TImageForm::List(ImageListId list) const {

@@ -71,4 +71,7 @@ private:
     std::vector<ImageList> lists_;
 };
 
+// The print preview's picture: a page under a magnifying glass.
+QIcon PrintPreviewIcon();
+
 } // namespace zl

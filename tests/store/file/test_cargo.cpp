@@ -202,6 +202,12 @@ TEST_F(CargoTest, FailingDiskDuringSaveLeavesTheOldBook) {
             r.Expect(MessageAnswer::Ok, kImproperEnd);
             CARGO cargo;
             ASSERT_EQ(cargo.Open(MString(book)), 1);
+            // The notice names this system's causes, not another's.
+            ASSERT_EQ(r.Asked().size(), 1u);
+            EXPECT_NE(
+                r.Asked()[0].text.find(u"・システムを終了せずにパソコンの電源を切ってしまった。"),
+                std::u16string::npos);
+            EXPECT_EQ(r.Asked()[0].text.find(u"Windows"), std::u16string::npos);
             ASSERT_TRUE(cargo.LoadRecords());
             EXPECT_EQ(Bytes(book), old) << "failAt " << failAt << " short " << shortWrite;
             cargo.Close();
