@@ -99,7 +99,7 @@ std::vector<std::u16string> Headings(const SummaryTable& table, std::u16string_v
     return headings;
 }
 
-void WriteFigures(StatementRow& row, const SummaryTable& table, int tableRow) {
+void WriteFigures(MonthlyStatementRow& row, const SummaryTable& table, int tableRow) {
     const int months = table.PeriodColumns();
     for (int col = 1; col <= months + 2; ++col)
         row.cells[static_cast<std::size_t>(col)] = table.Text(col, tableRow);
@@ -119,22 +119,22 @@ MonthlyStatementGrid::MonthlyStatementGrid(int months, int rowsPerPage)
     At(0);
 }
 
-const StatementRow& MonthlyStatementGrid::Row(int row) const {
-    static const StatementRow empty;
+const MonthlyStatementRow& MonthlyStatementGrid::Row(int row) const {
+    static const MonthlyStatementRow empty;
     return row >= 0 && row <= LastRow() ? rows_[static_cast<std::size_t>(row)] : empty;
 }
 
 std::u16string_view MonthlyStatementGrid::Text(int row, int column) const {
-    const StatementRow& line = Row(row);
+    const MonthlyStatementRow& line = Row(row);
     return column >= 0 && column < static_cast<int>(line.cells.size())
                ? std::u16string_view(line.cells[static_cast<std::size_t>(column)])
                : std::u16string_view();
 }
 
-StatementRow& MonthlyStatementGrid::At(int row) {
+MonthlyStatementRow& MonthlyStatementGrid::At(int row) {
     if (row > LastRow())
         rows_.resize(static_cast<std::size_t>(row) + 1);
-    StatementRow& at = rows_[static_cast<std::size_t>(row)];
+    MonthlyStatementRow& at = rows_[static_cast<std::size_t>(row)];
     at.cells.resize(static_cast<std::size_t>(ColumnCount()));
     return at;
 }
@@ -161,14 +161,14 @@ int FillMonthlyStatementGrid(dzCARGO& book, MonthlyStatementGrid& grid) {
     const std::u16string title = u"月別収支一覧表(" + book.FormatFiscalYear(true, half) + u")";
     grid.At(kTitleRow).cells[0] = title;
     const std::vector<std::u16string> headings = Headings(table, prefix);
-    StatementRow heading;
+    MonthlyStatementRow heading;
     heading.marker = ReportMarker::kHeading;
     heading.shaded = true;
     heading.cells = headings;
     grid.At(kHeadingRow) = heading;
 
     for (int t = 1; t <= SummaryTable::kTotalRows; ++t) {
-        StatementRow& row = grid.At(kFirstTotalRow + t - 1);
+        MonthlyStatementRow& row = grid.At(kFirstTotalRow + t - 1);
         row.marker = ReportMarker::kEntry;
         row.node = table.NodeAt(t);
         row.cells[0] = table.Text(0, t);
@@ -186,7 +186,7 @@ int FillMonthlyStatementGrid(dzCARGO& book, MonthlyStatementGrid& grid) {
             at += 2;
         }
         const int tableRow = SummaryTable::kFirstCategoryRow + static_cast<int>(i);
-        StatementRow& row = grid.At(at);
+        MonthlyStatementRow& row = grid.At(at);
         row.marker = ReportMarker::kEntry;
         row.node = lines[i];
         row.shaded = lines[i]->depth == kCategoryDepth;
@@ -236,7 +236,7 @@ void PaintMonthlyStatementPage(MCanvas& canvas, const MonthlyStatementGrid& grid
     const int columns = grid.ColumnCount();
     int y = 0;
     for (int r = firstRow; r <= endRow; ++r, y += layout.rowHeight) {
-        const StatementRow& row = grid.Row(r);
+        const MonthlyStatementRow& row = grid.Row(r);
         if (row.marker == ReportMarker::kText) {
             painter->setBrush(QBrush(Qt::white, Qt::SolidPattern));
             const std::u16string text(grid.Text(r, 0));

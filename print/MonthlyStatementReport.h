@@ -15,7 +15,7 @@ class TNode;
 int StatementMonths(int months);
 
 // One line of the monthly income and expense table.
-struct StatementRow {
+struct MonthlyStatementRow {
     int marker = ReportMarker::kText;
     const TNode* node = nullptr;
     bool shaded = false; // heading lines and category lines
@@ -38,14 +38,14 @@ public:
     int RowsPerPage() const { return rowsPerPage_; }
     // The last row written.
     int LastRow() const { return static_cast<int>(rows_.size()) - 1; }
-    const StatementRow& Row(int row) const;
+    const MonthlyStatementRow& Row(int row) const;
     std::u16string_view Text(int row, int column) const;
-    StatementRow& At(int row);
+    MonthlyStatementRow& At(int row);
 
 private:
     int months_;
     int rowsPerPage_;
-    std::vector<StatementRow> rows_;
+    std::vector<MonthlyStatementRow> rows_;
 };
 
 // Fills the table from the book's sums; the grid's last row.

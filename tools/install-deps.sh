@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6charts6-dev libgl-dev
   libqt6opengl6-dev libxkbcommon-dev clang-format poppler-utils
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  fonts-ipafont-gothic qt6-translations-l10n
+  fonts-ipafont-gothic openssl qt6-translations-l10n
 )
 if (($#)); then packages=("$@"); fi
 
