@@ -1,6 +1,7 @@
 #include "store/book/dzCargo.h"
 
 #include "lib/AppUtils.h"
+#include "lib/ByteOrder.h"
 #include "lib/LineInput.h"
 #include "lib/MString.h"
 #include "lib/Prompts.h"
@@ -282,7 +283,25 @@ bool BookLedger::DeleteEntry(M_TAG* entry, bool confirm) {
 
 // ---- memos
 
+// One pass over the bodies in file order, reading what is not in memory in
+// large runs and keeping none of it.
 void BookLedger::BuildMemoIndex() {
+    memoUsers_.clear();
+    // The entries' walks start at the target marker: made here when the book
+    // has none yet, as the walk over the entries always made it.
+    book_.GetTargetMarker();
+    const bool read =
+        records_.ForEachBody([&](const M_TAG& node, std::span<const std::uint8_t> body) {
+            if (!IsBookEntry(&node) || body.size() < DvData::kSize)
+                return;
+            if (const std::int32_t memo = GetI32(body.data() + DvData::kMemoAt); memo != 0)
+                memoUsers_[memo].push_back(records_.RefOf(&node));
+        });
+    memoIndexBuilt_ = true;
+    if (read)
+        return;
+    // A run that cannot be read: body by body, which stops at the body that
+    // cannot be read as every other read does.
     memoUsers_.clear();
     for (M_TAG* node = book_.GetTargetMarker()->next; node != nullptr; node = node->next) {
         if (!IsBookEntry(node))
@@ -290,7 +309,6 @@ void BookLedger::BuildMemoIndex() {
         if (const std::optional<DvData> body = ReadEntryBody(node); body && body->memoId != 0)
             memoUsers_[body->memoId].push_back(records_.RefOf(node));
     }
-    memoIndexBuilt_ = true;
 }
 
 void BookLedger::NoteMemoUser(M_TAG* entry) {
