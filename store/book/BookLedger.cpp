@@ -283,14 +283,87 @@ bool BookLedger::DeleteEntry(M_TAG* entry, bool confirm) {
 
 // ---- memos
 
-void BookLedger::BuildMemoIndex() {
-    memoUsers_.clear();
-    for (M_TAG* node = book_.GetTargetMarker()->next; node != nullptr; node = node->next) {
-        if (!IsBookEntry(node))
-            continue;
-        if (const std::optional<DvData> body = ReadEntryBody(node); body && body->memoId != 0)
-            memoUsers_[body->memoId].push_back(records_.RefOf(node));
+void BookLedger::MemoUsers::Clear() {
+    sealed_.clear();
+    noted_.clear();
+}
+
+void BookLedger::MemoUsers::Collect(std::int32_t memo, TagRef entry) {
+    sealed_.push_back({memo, entry});
+}
+
+void BookLedger::MemoUsers::Seal() {
+    std::sort(sealed_.begin(), sealed_.end(),
+              [](const Pair& a, const Pair& b) { return a.memo < b.memo; });
+}
+
+namespace {
+bool SameRef(const TagRef& a, const TagRef& b) {
+    return a.id == b.id && a.serial == b.serial;
+}
+} // namespace
+
+void BookLedger::MemoUsers::Note(std::int32_t memo, TagRef entry) {
+    const auto [from, to] =
+        std::equal_range(sealed_.begin(), sealed_.end(), Pair{memo, {}},
+                         [](const Pair& a, const Pair& b) { return a.memo < b.memo; });
+    if (std::any_of(from, to, [&](const Pair& pair) { return SameRef(pair.entry, entry); }))
+        return;
+    std::vector<TagRef>& users = noted_[memo];
+    if (std::none_of(users.begin(), users.end(),
+                     [&](const TagRef& ref) { return SameRef(ref, entry); }))
+        users.push_back(entry);
+}
+
+template <class Gone>
+std::vector<TagRef> BookLedger::MemoUsers::Keep(std::int32_t memo, Gone&& gone) {
+    std::vector<TagRef> kept;
+    const auto [from, to] =
+        std::equal_range(sealed_.begin(), sealed_.end(), Pair{memo, {}},
+                         [](const Pair& a, const Pair& b) { return a.memo < b.memo; });
+    for (auto pair = from; pair != to; ++pair) {
+        if (pair->entry.id < 0)
+            continue; // forgotten earlier
+        if (gone(pair->entry))
+            pair->entry = TagRef{};
+        else
+            kept.push_back(pair->entry);
     }
+    if (const auto found = noted_.find(memo); found != noted_.end()) {
+        std::erase_if(found->second, gone);
+        kept.insert(kept.end(), found->second.begin(), found->second.end());
+        if (found->second.empty())
+            noted_.erase(found);
+    }
+    return kept;
+}
+
+// One pass over the bodies in file order, reading what is not in memory in
+// large runs and keeping none of it.
+void BookLedger::BuildMemoIndex() {
+    memoUsers_.Clear();
+    // The entries' walks start at the target marker: made here when the book
+    // has none yet, as the walk over the entries always made it.
+    book_.GetTargetMarker();
+    const bool read =
+        records_.ForEachBody([&](const M_TAG& node, std::span<const std::uint8_t> body) {
+            if (!IsBookEntry(&node) || body.size() < DvData::kSize)
+                return;
+            if (const std::int32_t memo = GetI32(body.data() + DvData::kMemoAt); memo != 0)
+                memoUsers_.Collect(memo, records_.RefOf(&node));
+        });
+    if (!read) {
+        // A run that cannot be read: body by body, which stops at the body
+        // that cannot be read as every other read does.
+        memoUsers_.Clear();
+        for (M_TAG* node = book_.GetTargetMarker()->next; node != nullptr; node = node->next) {
+            if (!IsBookEntry(node))
+                continue;
+            if (const std::optional<DvData> body = ReadEntryBody(node); body && body->memoId != 0)
+                memoUsers_.Collect(body->memoId, records_.RefOf(node));
+        }
+    }
+    memoUsers_.Seal();
     memoIndexBuilt_ = true;
     memoTextsRead_ = false;
 }
@@ -301,11 +374,7 @@ void BookLedger::NoteMemoUser(M_TAG* entry) {
     const std::optional<DvData> body = ReadEntryBody(entry);
     if (!body || body->memoId == 0)
         return;
-    std::vector<TagRef>& users = memoUsers_[body->memoId];
-    const TagRef ref = records_.RefOf(entry);
-    if (std::none_of(users.begin(), users.end(),
-                     [&](const TagRef& r) { return r.id == ref.id && r.serial == ref.serial; }))
-        users.push_back(ref);
+    memoUsers_.Note(body->memoId, records_.RefOf(entry));
 }
 
 bool BookLedger::MemoUsedByAnother(std::int32_t memoId, const M_TAG* entry) {
@@ -313,24 +382,16 @@ bool BookLedger::MemoUsedByAnother(std::int32_t memoId, const M_TAG* entry) {
         return false;
     if (!memoIndexBuilt_)
         BuildMemoIndex();
-    const auto found = memoUsers_.find(memoId);
-    if (found == memoUsers_.end())
-        return false;
     // Entries whose memo changed since they were noted drop out here.
-    std::vector<TagRef>& users = found->second;
-    std::erase_if(users, [&](const TagRef& ref) {
+    const std::vector<TagRef> users = memoUsers_.Keep(memoId, [&](const TagRef& ref) {
         M_TAG* user = records_.Resolve(ref);
         if (!IsBookEntry(user))
             return true;
         const std::optional<DvData> body = ReadEntryBody(user);
         return !body || body->memoId != memoId;
     });
-    const bool shared = std::any_of(users.begin(), users.end(), [&](const TagRef& ref) {
-        return records_.Resolve(ref) != entry;
-    });
-    if (users.empty())
-        memoUsers_.erase(found);
-    return shared;
+    return std::any_of(users.begin(), users.end(),
+                       [&](const TagRef& ref) { return records_.Resolve(ref) != entry; });
 }
 
 void BookLedger::DeleteEntryMemo(M_TAG& entry) {

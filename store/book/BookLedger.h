@@ -151,8 +151,29 @@ private:
     std::vector<std::unique_ptr<M_TAG>> pendingEntries_;
     std::vector<CardPaymentUpdate> dueCardPayments_;
     // Which entries name which memo, so that a shared memo is found without
-    // a walk over the book; made on first use, checked on every use.
-    std::unordered_map<std::int32_t, std::vector<TagRef>> memoUsers_;
+    // a walk over the book; made on first use, checked on every use. The
+    // pairs found by one pass over the book lie in one sorted block (twelve
+    // bytes a memo user); the users noted after it in a map.
+    class MemoUsers {
+    public:
+        void Clear();
+        // During the pass, in any order; Seal makes them searchable.
+        void Collect(std::int32_t memo, TagRef entry);
+        void Seal();
+        // After the pass: noted once.
+        void Note(std::int32_t memo, TagRef entry);
+        // The memo's users once those `gone` names are forgotten.
+        template <class Gone> std::vector<TagRef> Keep(std::int32_t memo, Gone&& gone);
+
+    private:
+        struct Pair {
+            std::int32_t memo;
+            TagRef entry;
+        };
+        std::vector<Pair> sealed_;
+        std::unordered_map<std::int32_t, std::vector<TagRef>> noted_;
+    };
+    MemoUsers memoUsers_;
     bool memoIndexBuilt_ = false;
     // The memo texts read by the searches: the distinct texts, and for each
     // memo's record id the position of its text + 1 (0: not read).

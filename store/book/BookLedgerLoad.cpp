@@ -36,7 +36,7 @@ std::u16string Number(std::size_t value) {
 void BookLedger::ReadBodiesOnce() {
     bool visited = false;
     std::size_t disagreeing = 0;
-    memoUsers_.clear();
+    memoUsers_.Clear();
     memoIndexBuilt_ = false;
     memoTextsRead_ = false;
     book_.TotalsPart().Sums().Refresh(
@@ -47,8 +47,9 @@ void BookLedger::ReadBodiesOnce() {
             if (!IsDatedEntry(node) || body.size() < DvData::kSize)
                 return;
             if (const std::int32_t memo = GetI32(body.data() + DvData::kMemoAt); memo != 0)
-                memoUsers_[memo].push_back(records_.RefOf(&node));
+                memoUsers_.Collect(memo, records_.RefOf(&node));
         });
+    memoUsers_.Seal();
     memoIndexBuilt_ = visited;
     // Told, never mended: which of the two is right is for the user to say.
     if (disagreeing > 0)

@@ -232,8 +232,8 @@ bool BookItemNames::LoadItemRecords(bool merge) {
 
 bool BookItemNames::LoadItemStates() {
     const dzCARGO::ChangeScope scope(book_);
-    for (M_TAG* n = records_.FindFirstOfKind(RecordKind::ItemStates); n != nullptr;
-         n = records_.FindNextOfKind(RecordKind::ItemStates, n)) {
+    // Through the kind's own key run: no walk over the book.
+    for (M_TAG* n : book_.GetRecordArray(RecordKind::ItemStates)) {
         const std::span<std::uint8_t> body = ReadFullBody(n);
         for (std::size_t i = 0; i < kStatesPerRecord && !body.empty(); ++i) {
             const std::size_t at = kStateEntriesAt + i * kStateEntrySize;

@@ -42,12 +42,13 @@ public:
 
 private:
     // What one record adds to the sums now.
+    // One for every slot of the book: kept to 32 bytes.
     struct Counted {
+        double amount = 0;
+        double accountSide = 0;
         std::int32_t month = 0;
         std::int32_t item = 0;
         std::int32_t account = 0;
-        double amount = 0;
-        double accountSide = 0;
         bool counted = false;
     };
     struct Month {

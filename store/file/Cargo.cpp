@@ -141,6 +141,8 @@ CARGO::Attempt CARGO::OpenForWriting(const MString& path, bool& improperEnd) {
     }
     safetyCopyBehind_ = false;
     copyFlushPending_ = true;
+    openCopyFlush_ = std::async(std::launch::async,
+                                [copyPath = safetyCopyPath_] { return FlushSafetyCopy(copyPath); });
     return Attempt::Opened;
 }
 
@@ -315,7 +317,11 @@ std::int64_t CARGO::SavedBookSize() {
 bool CARGO::BringSafetyCopyLevel() {
     if (copyFlushPending_ && lastSaveWhole_) {
         copyFlushPending_ = false;
-        safetyCopyBehind_ = safetyCopyBehind_ || !FlushSafetyCopy(safetyCopyPath_);
+        const bool flushed =
+            openCopyFlush_.valid() ? openCopyFlush_.get() : FlushSafetyCopy(safetyCopyPath_);
+        safetyCopyBehind_ = safetyCopyBehind_ || !flushed;
+    } else if (openCopyFlush_.valid()) {
+        openCopyFlush_.get(); // a later flush is the copy's own
     }
     if (!safetyCopyBehind_ || !lastSaveWhole_)
         return true;
@@ -396,6 +402,8 @@ void CARGO::Close() {
     if (!file_.IsOpen())
         return;
     const bool whole = Save() && lastSaveWhole_;
+    if (openCopyFlush_.valid()) // a book never saved: the copy goes now
+        openCopyFlush_.wait();
     tree_.CloseFile();
     file_.CloseHandle();
     if (!referenceMode_ && whole)

@@ -9,6 +9,7 @@
 #include "store/records/BookRecords.h"
 
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -145,6 +146,9 @@ private:
     // The copy was made or brought level without a flush; the next write
     // into the book flushes it first.
     bool copyFlushPending_ = false;
+    // The flush of the copy made at the open, running beside the load: only
+    // that file is touched, and the next write into the book waits for it.
+    std::future<bool> openCopyFlush_;
     // Why the last whole copy failed (a platform::FileError number).
     std::uint32_t copyError_ = 0;
     // Set when the open found that no safety copy can be made.

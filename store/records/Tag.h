@@ -110,10 +110,12 @@ public:
     StoredField<std::int32_t> sortKey;
     M_TAG* next = nullptr;
     M_TAG* prev = nullptr;
+    // (A book holds one node per slot: the members are ordered so that
+    // none of them pads.)
     std::int32_t listClass = 0;
+    std::int32_t entryWord = 0;
     TNode* item = nullptr;
     M_TAG* string = nullptr;
-    std::int32_t entryWord = 0;
     TagList* owner = nullptr;
 
 private:
@@ -121,14 +123,14 @@ private:
     template <class T> void Assign(StoredField<T>& field, T value);
     std::vector<std::uint8_t> body_;
     std::uint32_t serial_ = 0;
-    bool linked_ = false;
-    bool linkedFree_ = false;
-    bool dirtyQueued_ = false;    // on the owner's list of bodies to write
-    bool touchQueued_ = false;    // on the owner's list of touched nodes
-    bool recordQueued_ = false;   // on the owner's list of index records to write
     std::int32_t linkedKey_ = 0;  // the key the list holds it under
     std::int32_t position_ = 0;   // where its record lies in the index on disk
     std::int32_t touchedAt_ = -1; // its place among the owner's touched nodes, or -1
+    bool linked_ = false;
+    bool linkedFree_ = false;
+    bool dirtyQueued_ = false;  // on the owner's list of bodies to write
+    bool touchQueued_ = false;  // on the owner's list of touched nodes
+    bool recordQueued_ = false; // on the owner's list of index records to write
 };
 
 // A record held across edits: the slot and its serial at the time.

@@ -79,6 +79,8 @@ void TagList::Clear() {
     dirty_.clear();
     ForgetStoredIndex();
     slots_.clear();
+    nodesRead_.reset();
+    nodesAdded_.clear();
     keys_.clear();
     kindCounts_.clear();
     changedRecords_.clear();
@@ -135,11 +137,13 @@ M_TAG* TagList::Adopt(std::unique_ptr<M_TAG> node) {
     node->owner = this;
     node->id = slotCount_;
     ++slotCount_;
+    M_TAG* adopted = node.get();
     GrowOrStop([&] {
-        slots_.push_back(std::move(node));
-        unlinked_.push_back(slots_.back().get());
+        nodesAdded_.push_back(std::move(node));
+        slots_.push_back(adopted);
+        unlinked_.push_back(adopted);
     });
-    return slots_.back().get();
+    return adopted;
 }
 
 M_TAG* TagList::NewNode() {
@@ -308,7 +312,7 @@ bool TagList::MoveBeside(M_TAG* node, M_TAG* other, bool before) {
 M_TAG* TagList::SlotNode(std::int32_t id) {
     if (id < 0 || static_cast<std::size_t>(id) >= slots_.size())
         return nullptr;
-    return slots_[static_cast<std::size_t>(id)].get();
+    return slots_[static_cast<std::size_t>(id)];
 }
 
 M_TAG* TagList::FindById(std::int32_t id) {
@@ -605,11 +609,16 @@ bool TagList::ReadIndex(MFILE& file) {
     if (!ReadStoredIndex(file, stored, freeCount, reserved, &image))
         return false;
 
-    slots_.resize(stored.size());
     std::vector<M_TAG*> order;
-    order.reserve(stored.size());
-    for (const StoredNode& s : stored) {
-        auto node = std::make_unique<M_TAG>(this);
+    GrowOrStop([&] {
+        nodesRead_ = std::make_unique<M_TAG[]>(stored.size());
+        slots_.assign(stored.size(), nullptr);
+        order.reserve(stored.size());
+    });
+    for (std::size_t at = 0; at < stored.size(); ++at) {
+        const StoredNode& s = stored[at];
+        M_TAG* node = &nodesRead_[at];
+        node->owner = this;
         node->sortKey = s.sortKey;
         node->flags = static_cast<std::uint8_t>(s.flags & ~kTagLoaded);
         node->flags2 = s.flags2;
@@ -618,8 +627,8 @@ bool TagList::ReadIndex(MFILE& file) {
         node->kind = s.kind;
         node->value = s.value;
         node->key3 = s.key3;
-        order.push_back(node.get());
-        slots_[static_cast<std::size_t>(s.id)] = std::move(node);
+        order.push_back(node);
+        slots_[static_cast<std::size_t>(s.id)] = node;
     }
     // A list out of order (free slots first, then ascending keys) is put in
     // order, keeping equals as they were, so that insertion stays sound.

@@ -289,9 +289,13 @@ private:
     MFILE* file_ = nullptr;
     std::vector<std::uint8_t> keyStream_;
     std::vector<std::uint8_t> scratchBody_;
-    // A deque, so that a fresh slot never moves the others: growing past a
-    // large book's slots costs what one slot costs.
-    std::deque<std::unique_ptr<M_TAG>> slots_;
+    // The node of every slot. A deque, so that a fresh slot never moves the
+    // others: growing past a large book's slots costs what one slot costs.
+    std::deque<M_TAG*> slots_;
+    // The nodes of the slots read from the book, in one block; the slots
+    // handed out since, one each.
+    std::unique_ptr<M_TAG[]> nodesRead_;
+    std::vector<std::unique_ptr<M_TAG>> nodesAdded_;
     // The nodes marked changed since the last write, so that a save need
     // not walk every record.
     std::vector<M_TAG*> dirty_;

@@ -176,6 +176,31 @@ TEST_F(EntriesTest, SharedMemoStaysUntilItsLastEntryGoes) {
     EXPECT_EQ(book.FindStringRecord(memoId), nullptr);
 }
 
+// The same after a reopen, where the open's pass over the bodies found the
+// memo's users.
+TEST_F(EntriesTest, SharedMemoFoundByTheOpenStaysUntilItsLastEntryGoes) {
+    M_TAG* first = Add(Body(kMay3, 100), u"共有メモ");
+    SharingMemoOf(first)->MarkDirty();
+    Add(Body(kMay3, 300), u"別のメモ");
+    const std::int32_t memoId = BodyOf(first).memoId;
+    book.Close();
+
+    dzCARGO reopened;
+    ASSERT_EQ(reopened.Open(MString(dir.File(u"book.dvb"))), 1);
+    ASSERT_TRUE(reopened.LoadBook());
+    std::vector<M_TAG*> sharing;
+    for (M_TAG* entry : reopened.GetRecordArray(kFood))
+        if (BodyOf(entry).memoId == memoId)
+            sharing.push_back(entry);
+    ASSERT_EQ(sharing.size(), 2u);
+    ASSERT_TRUE(reopened.DeleteEntry(sharing[0], false));
+    ASSERT_NE(reopened.FindStringRecord(memoId), nullptr);
+    EXPECT_EQ(reopened.GetString(BodyOf(sharing[1]).memoId), u"共有メモ");
+    ASSERT_TRUE(reopened.DeleteEntry(sharing[1], false));
+    EXPECT_EQ(reopened.FindStringRecord(memoId), nullptr);
+    reopened.Close();
+}
+
 TEST_F(EntriesTest, EditingOneEntryOfASharedMemoSplitsIt) {
     M_TAG* first = Add(Body(kMay3, 100), u"共有メモ");
     M_TAG* second = SharingMemoOf(first);
