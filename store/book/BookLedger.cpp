@@ -297,6 +297,15 @@ void BookLedger::MemoUsers::Seal() {
               [](const Pair& a, const Pair& b) { return a.memo < b.memo; });
 }
 
+bool BookLedger::MemoUsers::SealedHolds(std::int32_t memo) const {
+    return std::binary_search(sealed_.begin(), sealed_.end(), Pair{memo, {}},
+                              [](const Pair& a, const Pair& b) { return a.memo < b.memo; });
+}
+
+bool BookLedger::MemoUsers::Contains(std::int32_t memo) const {
+    return SealedHolds(memo) || noted_.contains(memo);
+}
+
 namespace {
 bool SameRef(const TagRef& a, const TagRef& b) {
     return a.id == b.id && a.serial == b.serial;
@@ -717,12 +726,11 @@ void BookLedger::ReadMemoTexts() {
     // Texts read before a change that has not been told yet are dropped first.
     book_.CollectRecordChanges();
     if (!memoTextsRead_) {
-        for (const auto& [memoId, users] : memoUsers_)
-            MemoTextPosition(memoId);
+        memoUsers_.ForEachMemo([this](std::int32_t memoId) { MemoTextPosition(memoId); });
         memoTextsRead_ = true;
     } else {
         for (const std::int32_t id : memoTextsDropped_)
-            if (memoUsers_.contains(id))
+            if (memoUsers_.Contains(id))
                 MemoTextPosition(id);
     }
     memoTextsDropped_.clear();
@@ -777,19 +785,16 @@ std::vector<M_TAG*> BookLedger::EntriesWithMemoWords(std::span<const std::u16str
         const std::uint32_t position = memoTextOf_[memoId];
         if (position == 0 || !holds[position - 1])
             continue;
-        const auto users = memoUsers_.find(static_cast<std::int32_t>(memoId));
-        if (users == memoUsers_.end())
-            continue;
         // An entry whose memo changed since it was noted is not this memo's.
-        for (const TagRef& ref : users->second) {
+        memoUsers_.ForEachUser(static_cast<std::int32_t>(memoId), [&](const TagRef& ref) {
             M_TAG* user = records_.Resolve(ref);
             if (!IsBookEntry(user))
-                continue;
+                return;
             const std::span<const std::uint8_t> body = ReadFullBody(user);
             if (body.size() >= DvData::kSize &&
                 GetI32(body.data() + DvData::kMemoAt) == static_cast<std::int32_t>(memoId))
                 found.push_back(user);
-        }
+        });
     }
     return found;
 }

@@ -6,6 +6,7 @@
 #include "store/records/BookChanges.h"
 #include "store/records/Tag.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -164,12 +165,37 @@ private:
         void Note(std::int32_t memo, TagRef entry);
         // The memo's users once those `gone` names are forgotten.
         template <class Gone> std::vector<TagRef> Keep(std::int32_t memo, Gone&& gone);
+        // Whether the memo has been noted with a user (some may be gone since).
+        bool Contains(std::int32_t memo) const;
+        // Each user noted for the memo and not forgotten since.
+        template <class Visit> void ForEachUser(std::int32_t memo, Visit&& visit) const {
+            const auto [from, to] =
+                std::equal_range(sealed_.begin(), sealed_.end(), Pair{memo, {}},
+                                 [](const Pair& a, const Pair& b) { return a.memo < b.memo; });
+            for (auto pair = from; pair != to; ++pair)
+                if (pair->entry.id >= 0)
+                    visit(pair->entry);
+            if (const auto found = noted_.find(memo); found != noted_.end())
+                for (const TagRef& ref : found->second)
+                    visit(ref);
+        }
+        // Each memo noted with a user, once.
+        template <class Visit> void ForEachMemo(Visit&& visit) const {
+            for (std::size_t i = 0; i < sealed_.size(); ++i)
+                if (i == 0 || sealed_[i].memo != sealed_[i - 1].memo)
+                    visit(sealed_[i].memo);
+            for (const auto& [memo, users] : noted_)
+                if (!SealedHolds(memo))
+                    visit(memo);
+        }
 
     private:
         struct Pair {
             std::int32_t memo;
             TagRef entry;
         };
+        bool SealedHolds(std::int32_t memo) const;
+
         std::vector<Pair> sealed_;
         std::unordered_map<std::int32_t, std::vector<TagRef>> noted_;
     };
