@@ -34,6 +34,21 @@ inline dzCARGO* GeneratedBook(const std::filesystem::path& folder, int entries) 
     return made.emplace(key, std::move(book)).first->second.get();
 }
 
+// The generated book of `entries` entries at `file`, made and opened on first
+// use as the program would have saved it; the run ends when it cannot be made.
+inline dzCARGO& MadeOpenBook(const std::filesystem::path& file, int entries) {
+    std::string error;
+    static std::map<std::filesystem::path, std::unique_ptr<dzCARGO>> made;
+    std::unique_ptr<dzCARGO>& book = made[file];
+    if (book == nullptr)
+        book = BookMaker::MakeOpenBook(file.u16string(), entries, error);
+    if (book == nullptr) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        std::exit(1);
+    }
+    return *book;
+}
+
 // The book sizes of a run: 1,000,000 entries, or the comma-separated list
 // of ZL_BENCH_SIZES.
 inline std::vector<long> BookSizes() {

@@ -2,6 +2,7 @@
 // years (tools/BookMaker: entries on most days, plans, anniversaries, a
 // weekly diary and the built-in holidays): the month calendar's 42 days and
 // the six-month calendar's 186.
+#include "bench/BenchBooks.h"
 #include "bench/BenchFolder.h"
 #include "lib/DateText.h"
 #include "store/book/CalendarLayout.h"
@@ -29,17 +30,8 @@ std::filesystem::path BenchFolder() {
 }
 
 zl::dzCARGO& GeneratedBook() {
-    static std::unique_ptr<zl::dzCARGO> book = [] {
-        std::string error;
-        auto made =
-            zl::BookMaker::MakeOpenBook((BenchFolder() / "book.dvb").u16string(), kEntries, error);
-        if (made == nullptr) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            std::exit(1);
-        }
-        return made;
-    }();
-    return *book;
+    static zl::dzCARGO& book = zl::bench::MadeOpenBook(BenchFolder() / "book.dvb", kEntries);
+    return book;
 }
 
 void BuildDays(benchmark::State& state) {

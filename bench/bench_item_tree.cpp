@@ -3,6 +3,7 @@
 // entries moved to another item (the old name kept out of the memos, as a
 // "No" to the page's question gives), and an item dropped into another
 // category through the tree model's drop, with a tree view over the model.
+#include "bench/BenchBooks.h"
 #include "bench/BenchFolder.h"
 #include "lib/Prompts.h"
 #include "lib/Tree.h"
@@ -37,17 +38,8 @@ std::filesystem::path BenchFolder() {
 }
 
 zl::dzCARGO& Book() {
-    static std::unique_ptr<zl::dzCARGO> book = [] {
-        std::string error;
-        auto made =
-            zl::BookMaker::MakeOpenBook((BenchFolder() / "book.dvb").u16string(), kEntries, error);
-        if (made == nullptr) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            std::exit(1);
-        }
-        return made;
-    }();
-    return *book;
+    static zl::dzCARGO& book = zl::bench::MadeOpenBook(BenchFolder() / "book.dvb", kEntries);
+    return book;
 }
 
 // Answers the reassignment's questions as a user keeping the memos as they are.
