@@ -35,9 +35,9 @@ std::vector<std::pair<QAction*, std::function<void()>>> AccountCommands(TWTallva
         QObject::connect(accounts, &QPushButton::clicked, &form, [&form] { ShowAccounts(form); });
     }
     std::vector<std::pair<QAction*, std::function<void()>>> commands;
-    if (auto* fixed = form.findChild<QAction*>(QStringLiteral("ActionFixedEdit")))
+    if (auto* fixed = form.ActionNamed("ActionFixedEdit"))
         commands.emplace_back(fixed, [&form] { ShowFixedCharges(form); });
-    if (auto* balances = form.findChild<QAction*>(QStringLiteral("ActionViewValance")))
+    if (auto* balances = form.ActionNamed("ActionViewValance"))
         commands.emplace_back(balances, [&form] { ShowAccountBalances(&form); });
     return commands;
 }

@@ -12,10 +12,6 @@
 
 namespace zl {
 namespace {
-QAction* FormAction(TWTallvaneForm& form, const char* name) {
-    return form.findChild<QAction*>(QString::fromLatin1(name));
-}
-
 void OpenPlanDialog(TWTallvaneForm& form, M_TAG* plan) {
     dzCARGO* book = CurrentBook();
     if (book == nullptr)
@@ -55,7 +51,7 @@ std::vector<std::pair<QAction*, std::function<void()>>> EventCommands(TWTallvane
                          [&form](M_TAG* plan) { OpenPlanDialog(form, plan); });
     std::vector<std::pair<QAction*, std::function<void()>>> commands;
     auto add = [&](const char* name, std::function<void()> command) {
-        if (QAction* action = FormAction(form, name))
+        if (QAction* action = form.ActionNamed(name))
             commands.emplace_back(action, std::move(command));
     };
     add("ActionEventCreate", [&form] { OpenPlanDialog(form, nullptr); });

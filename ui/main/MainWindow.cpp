@@ -1180,6 +1180,10 @@ void TWTallvaneForm::ActionImportNetBankExecute(QObject* sender) {
     importCommand_->Execute(mode);
 }
 
+QAction* TWTallvaneForm::ActionNamed(const char* name) const {
+    return findChild<QAction*>(QString::fromLatin1(name));
+}
+
 QWidget* TWTallvaneForm::OpenImportDialog() const {
     return importCommand_ ? importCommand_->OpenDialogWindow() : nullptr;
 }

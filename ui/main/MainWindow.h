@@ -119,6 +119,9 @@ public:
     void RenderPrintPage();
     // The statement import dialog's window while it is open, else null.
     QWidget* OpenImportDialog() const;
+    // The window's action under its form name ("ActionFixedEdit"); null
+    // when there is none. How the command units find the actions they carry.
+    QAction* ActionNamed(const char* name) const;
     const std::u16string& HandedOverPath() const { return handedOverPath_; }
     int ImportOnStart() const;
 

@@ -73,17 +73,13 @@ void ImportText(QWidget* owner, std::u16string_view title, std::u16string_view f
     Tell(fault.empty() ? std::u16string(kImported) : fault);
 }
 
-QAction* ActionNamed(TWTallvaneForm& form, const char* name) {
-    return form.findChild<QAction*>(QString::fromLatin1(name));
-}
-
 } // namespace
 
 std::vector<std::pair<QAction*, std::function<void()>>>
 TextTransferCommands::Commands(TWTallvaneForm& form) {
     auto unit = std::make_shared<TextTransferCommands>(form);
     auto carry = [&](const char* name, void (TextTransferCommands::*command)()) {
-        return std::pair<QAction*, std::function<void()>>{ActionNamed(form, name),
+        return std::pair<QAction*, std::function<void()>>{form.ActionNamed(name),
                                                           [unit, command] { (*unit.*command)(); }};
     };
     std::vector<std::pair<QAction*, std::function<void()>>> commands{
