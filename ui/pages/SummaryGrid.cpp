@@ -35,11 +35,9 @@ SummaryGrid::SummaryGrid(QWidget* parent) : Grid(parent) {
     scheme_ = CurrentColorScheme();
     SetFixedRows(kFixedRows);
     SetFixedCols(1);
-    const QString hint = QStringLiteral(
-        "クリックまたはEnterキーで内訳を表示|※ "
-        "残高調整をしている月の貯蓄増減額は、「収入合計－支出合計±残高調整額」になります。");
-    setToolTip(hint.left(hint.indexOf(u'|')));
-    setStatusTip(hint.mid(hint.indexOf(u'|') + 1));
+    SetHint(this,
+            u"クリックまたはEnterキーで内訳を表示|※ "
+            u"残高調整をしている月の貯蓄増減額は、「収入合計－支出合計±残高調整額」になります。");
     Model().SetTextSource([this](int col, int row) { return QText(table_.Text(col, row)); });
     SetDrawCellHook([this](QPainter& painter, const GridCell& cell) { DrawCell(painter, cell); });
     connect(this, &Grid::cellClicked, this, &SummaryGrid::CellClicked);
