@@ -390,10 +390,7 @@ void TWTallvaneForm::BuildCommandUnits() {
     Carry(searchAction_, [this] {
         if (CurrentBook() == nullptr)
             return;
-        if (mainPages_->currentWidget() != tablesPage_) {
-            MainPageChanging(mainPages_->currentWidget());
-            ShowPageQuietly(tablesPage_);
-        }
+        SwitchToPage(tablesPage_);
         tablesPage_->ShowSearchMode();
     });
     Carry(environmentSettingsAction_, [this] { zl::ActionSetEnvExecute(*this); });
@@ -855,13 +852,18 @@ void TWTallvaneForm::ShowPageQuietly(QWidget* page) {
     MainPageChange();
 }
 
+// Shows the page unless it is shown, the page left told first.
+void TWTallvaneForm::SwitchToPage(QWidget* page) {
+    if (mainPages_->currentWidget() == page)
+        return;
+    MainPageChanging(mainPages_->currentWidget());
+    ShowPageQuietly(page);
+}
+
 void TWTallvaneForm::ShowDailyInput(QAction* action) {
     if (action != dailyInputAction_)
         SpBtnNowClick();
-    if (mainPages_->currentWidget() != entryPage_) {
-        MainPageChanging(mainPages_->currentWidget());
-        ShowPageQuietly(entryPage_);
-    }
+    SwitchToPage(entryPage_);
     entryPage_->ShowDailyInput();
 }
 

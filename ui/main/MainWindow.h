@@ -272,6 +272,7 @@ private:
     void ConnectCommands();
     void ShowDailyInput(QAction* action);
     void ShowPageQuietly(QWidget* page);
+    void SwitchToPage(QWidget* page);
     void EnableFileActions(bool readOnly);
     void SetBookMenusVisible(bool visible);
     void ConnectCalendarPage();
