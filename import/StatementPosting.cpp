@@ -91,7 +91,6 @@ bool SettleScheduledEntry(dzCARGO& book, const Target& target, const BankData& r
         if (book.UpdateEntry(candidate, *body) == nullptr)
             continue;
         book.SetEntryMemo(candidate, memo);
-        candidate->entryWord = 1;
         candidate->MarkDirty();
         return true;
     }

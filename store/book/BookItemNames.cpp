@@ -304,7 +304,6 @@ void BookItemNames::AppendOldNameToMemo(M_TAG* entry, std::u16string_view oldNam
         newId = book_.ReplaceString(memoId, memo, kMemoUnits);
     }
     PutI32(body, kMemoAt, newId);
-    entry->string = nullptr;
     entry->MarkDirty();
 }
 

@@ -99,7 +99,6 @@ void BookLedger::WriteEntry(M_TAG& entry, TNode* item, const DvData& body) {
     entry.SetValue(body.amount);
     entry.SetKey3(body.quantity);
     entry.item = item;
-    entry.entryWord = 1;
     entry.SetFlag(kTagEstimate, body.quantity < 0);
     entry.SetFlag2(kTagIncome, item->Kind() == kIncomeKind);
     entry.MarkDirty();
@@ -412,7 +411,6 @@ void BookLedger::DeleteEntryMemo(M_TAG& entry) {
         book_.DeleteObjectChain(book_.FindStringRecord(body->memoId));
     body->memoId = 0;
     WriteEntryBody(entry, *body);
-    entry.string = nullptr;
     entry.MarkDirty();
 }
 
@@ -440,7 +438,6 @@ M_TAG* BookLedger::SetEntryMemo(M_TAG* entry, std::u16string_view memo) {
     }
     body->memoId = record != nullptr ? id : 0;
     WriteEntryBody(*entry, *body);
-    entry->string = record;
     entry->MarkDirty();
     NoteMemoUser(entry);
     return record;

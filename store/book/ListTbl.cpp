@@ -55,7 +55,7 @@ ListTbl::Entry ListTbl::BySign(M_TAG* node) const {
 
 ListTbl::Entry ListTbl::ByClass(M_TAG* node, int mode) const {
     const Class c = Classify(*node, mode, accountId);
-    node->listClass = c;
+    node->listClass = static_cast<std::int8_t>(c);
     return {node, Magnitude(node->value), c == kIncome || c == kTransferIn};
 }
 

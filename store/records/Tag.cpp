@@ -2,7 +2,12 @@
 
 #include "store/records/TagList.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace zl {
+
+static_assert(sizeof(M_TAG) <= 80, "a book holds one node per slot: keep it small");
 
 template <class T> void M_TAG::Assign(StoredField<T>& field, T value) {
     if (static_cast<T>(field) == value)
@@ -41,24 +46,45 @@ void M_TAG::SetFlag2(std::uint8_t bits, bool on) {
     SetFlags2(static_cast<std::uint8_t>(on ? flags2 | bits : flags2 & ~bits));
 }
 
-void M_TAG::AttachBody(std::vector<std::uint8_t> bytes) {
-    body_ = std::move(bytes);
-    if (body_.empty())
+void M_TAG::AttachBody(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() > UINT16_MAX)
+        bytes = bytes.first(UINT16_MAX);
+    if (bytes.empty()) {
+        ReleaseBody();
         return;
+    }
+    if (bytes.size() == bodySize_) {
+        // The same size: in place (memmove, as the bytes may be its own).
+        std::memmove(body_, bytes.data(), bytes.size());
+    } else {
+        auto fresh = std::make_unique<std::uint8_t[]>(bytes.size());
+        std::copy(bytes.begin(), bytes.end(), fresh.get());
+        ReleaseBody();
+        body_ = fresh.release();
+        bodySize_ = static_cast<std::uint16_t>(bytes.size());
+    }
     flags = static_cast<std::uint8_t>(flags | kTagLoaded); // in memory only
     // Changed and not yet written (also as stored by an earlier run).
     if (owner != nullptr && (flags & kTagDirty))
         owner->QueueDirty(*this);
 }
 
+void M_TAG::ReleaseBody() {
+    if (!bodyInBlock_) {
+        const std::unique_ptr<std::uint8_t[]> owned(body_);
+    }
+    body_ = nullptr;
+    bodySize_ = 0;
+    bodyInBlock_ = false;
+}
+
 void M_TAG::DropBody() {
-    body_.clear();
-    body_.shrink_to_fit();
+    ReleaseBody();
     flags = static_cast<std::uint8_t>(flags & ~kTagLoaded);
 }
 
 M_TAG* M_TAG::MarkDirty() {
-    if (owner != nullptr && !body_.empty()) {
+    if (owner != nullptr && bodySize_ != 0) {
         owner->NoteNodeChange(*this);
         SetFlag(kTagDirty, true);
         owner->NoteChange();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -54,6 +55,7 @@ private:
 class M_TAG {
 public:
     explicit M_TAG(TagList* owner = nullptr) : owner(owner) {}
+    ~M_TAG() { ReleaseBody(); }
     M_TAG(const M_TAG&) = delete;
     M_TAG& operator=(const M_TAG&) = delete;
 
@@ -62,20 +64,15 @@ public:
     bool IsFree() const { return (flags & kTagFree) != 0; }
 
     // Takes a body as read from the file (empty: nothing, no loaded flag).
-    void AttachBody(std::vector<std::uint8_t> bytes);
+    void AttachBody(std::span<const std::uint8_t> bytes);
     // Replaces the body.
-    void SetBody(std::vector<std::uint8_t> bytes) { AttachBody(std::move(bytes)); }
+    void SetBody(std::span<const std::uint8_t> bytes) { AttachBody(bytes); }
     // The body as it is in memory: empty (a null data pointer) when it has
     // not been read from the book file (see TagList::ReadBody) or there is
     // none. Never reads.
-    std::span<std::uint8_t> BodyInMemory() {
-        return body_.empty() ? std::span<std::uint8_t>() : std::span<std::uint8_t>(body_);
-    }
-    std::span<const std::uint8_t> BodyInMemory() const {
-        return body_.empty() ? std::span<const std::uint8_t>()
-                             : std::span<const std::uint8_t>(body_);
-    }
-    std::size_t BodySize() const { return body_.size(); }
+    std::span<std::uint8_t> BodyInMemory() { return {body_, bodySize_}; }
+    std::span<const std::uint8_t> BodyInMemory() const { return {body_, bodySize_}; }
+    std::size_t BodySize() const { return bodySize_; }
     void DropBody();
 
     // Marks the body to be written at the next save (owned nodes with a body).
@@ -110,27 +107,35 @@ public:
     StoredField<std::int32_t> sortKey;
     M_TAG* next = nullptr;
     M_TAG* prev = nullptr;
-    // (A book holds one node per slot: the members are ordered so that
-    // none of them pads.)
-    std::int32_t listClass = 0;
-    std::int32_t entryWord = 0;
     TNode* item = nullptr;
-    M_TAG* string = nullptr;
     TagList* owner = nullptr;
 
 private:
     friend class TagList;
     template <class T> void Assign(StoredField<T>& field, T value);
-    std::vector<std::uint8_t> body_;
+    // Frees the body when the node owns it; a body in one of the owner's
+    // body blocks is only let go.
+    void ReleaseBody();
+    // A book holds one node per slot: the members are ordered so that none
+    // of them pads, and the node stays at 80 bytes.
+    std::uint8_t* body_ = nullptr;
     std::uint32_t serial_ = 0;
-    std::int32_t linkedKey_ = 0;  // the key the list holds it under
-    std::int32_t position_ = 0;   // where its record lies in the index on disk
-    std::int32_t touchedAt_ = -1; // its place among the owner's touched nodes, or -1
-    bool linked_ = false;
-    bool linkedFree_ = false;
-    bool dirtyQueued_ = false;  // on the owner's list of bodies to write
-    bool touchQueued_ = false;  // on the owner's list of touched nodes
-    bool recordQueued_ = false; // on the owner's list of index records to write
+    std::int32_t linkedKey_ = 0; // the key the list holds it under
+    std::int32_t position_ = -1; // where its record lies in the index on disk, or -1
+    std::uint16_t bodySize_ = 0;
+
+public:
+    // The class a ledger list gives the entry (ListTbl).
+    std::int8_t listClass = 0;
+
+private:
+    bool bodyInBlock_ : 1 = false; // the body lies in the owner's body blocks
+    bool linked_ : 1 = false;
+    bool linkedFree_ : 1 = false;
+    bool dirtyQueued_ : 1 = false;  // on the owner's list of bodies to write
+    bool touchQueued_ : 1 = false;  // on the owner's list of touched nodes
+    bool recordQueued_ : 1 = false; // on the owner's list of index records to write
+    bool baselineKept_ : 1 = false; // the owner keeps what it was (its touched nodes)
 };
 
 // A record held across edits: the slot and its serial at the time.

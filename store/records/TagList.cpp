@@ -78,12 +78,14 @@ void TagList::Clear() {
     touchedRebuilt_ = true;
     dirty_.clear();
     ForgetStoredIndex();
-    slots_.clear();
     nodesRead_.reset();
+    readCount_ = 0;
     nodesAdded_.clear();
+    bodyBlocks_.clear();
     keys_.clear();
     kindCounts_.clear();
     changedRecords_.clear();
+    changedWas_.clear();
     unlinked_.clear();
     orderMoved_ = true;
     lastUnlinked_ = nullptr;
@@ -132,7 +134,7 @@ template <class Grow> void TagList::GrowOrStop(Grow&& grow) {
 }
 
 M_TAG* TagList::Adopt(std::unique_ptr<M_TAG> node) {
-    if (!node || !CanGrow() || static_cast<std::size_t>(slotCount_) != slots_.size())
+    if (!node || !CanGrow() || static_cast<std::size_t>(slotCount_) != SlotsHeld())
         return nullptr;
     node->owner = this;
     node->id = slotCount_;
@@ -140,7 +142,6 @@ M_TAG* TagList::Adopt(std::unique_ptr<M_TAG> node) {
     M_TAG* adopted = node.get();
     GrowOrStop([&] {
         nodesAdded_.push_back(std::move(node));
-        slots_.push_back(adopted);
         unlinked_.push_back(adopted);
     });
     return adopted;
@@ -168,6 +169,7 @@ M_TAG* TagList::TakeFreeNode() {
             return nullptr;
     }
     Unlink(node);
+    QueueRecord(*node); // its fields change below, beside the setters
     node->sortKey = 0;
     node->flags = 0;
     node->flags2 = 0;
@@ -228,8 +230,8 @@ void TagList::LinkAfter(M_TAG* node, M_TAG* prev) {
     if (prev == &head_ || prev->linkedFree_)
         firstInUse_ = node;
     // Back in use under the same key: it moved among its equals.
-    if (!replaced_ && node->touchedAt_ >= 0) {
-        const NodeBaseline& was = touched_[static_cast<std::size_t>(node->touchedAt_)].was;
+    if (!replaced_ && node->baselineKept_) {
+        const NodeBaseline& was = touched_[touchedAt_.at(node)].was;
         if (was.inUse && was.serial == node->serial_ && was.key == node->linkedKey_)
             orderChanged_ = true;
     }
@@ -307,12 +309,6 @@ bool TagList::MoveBeside(M_TAG* node, M_TAG* other, bool before) {
     Unlink(node);
     LinkAfter(node, before ? other->prev : other);
     return true;
-}
-
-M_TAG* TagList::SlotNode(std::int32_t id) {
-    if (id < 0 || static_cast<std::size_t>(id) >= slots_.size())
-        return nullptr;
-    return slots_[static_cast<std::size_t>(id)];
 }
 
 M_TAG* TagList::FindById(std::int32_t id) {
@@ -393,7 +389,12 @@ void TagList::NoteLinked(const M_TAG& node, const M_TAG* prev) {
 void TagList::QueueRecord(M_TAG& node) {
     if (node.recordQueued_ || node.owner != this)
         return;
-    GrowOrStop([&] { changedRecords_.push_back(&node); });
+    NodeRecord was;
+    PutNodeRecord(was.data(), node, storedStamp_);
+    GrowOrStop([&] {
+        changedRecords_.push_back(&node);
+        changedWas_.push_back(was);
+    });
     node.recordQueued_ = true;
 }
 
@@ -401,6 +402,7 @@ void TagList::IndexWritten() {
     for (M_TAG* node : changedRecords_)
         node->recordQueued_ = false;
     changedRecords_.clear();
+    changedWas_.clear();
     orderMoved_ = false;
     lastUnlinked_ = nullptr;
 }
@@ -426,20 +428,22 @@ void TagList::Touch(M_TAG& node) {
         node.touchQueued_ = true;
         touchedNodes_.push_back(&node);
     }
-    if (replaced_ || node.touchedAt_ >= 0)
+    if (replaced_ || node.baselineKept_)
         return;
     const bool inUse = node.linked_ && !node.linkedFree_;
     GrowOrStop([&] {
         touched_.push_back({&node, NodeBaseline{inUse, inUse ? node.linkedKey_ : node.sortKey,
                                                 node.kind, node.serial_}});
+        touchedAt_.emplace(&node, touched_.size() - 1);
     });
-    node.touchedAt_ = static_cast<std::int32_t>(touched_.size() - 1);
+    node.baselineKept_ = true;
 }
 
 void TagList::ForgetTouched() {
     for (const TouchedNode& touched : touched_)
-        touched.node->touchedAt_ = -1;
+        touched.node->baselineKept_ = false;
     touched_.clear();
+    touchedAt_.clear();
 }
 
 RecordChanges TagList::TakeChanges() {
@@ -537,8 +541,8 @@ bool TagList::Refuse(IndexFault fault) {
     return false;
 }
 
-bool TagList::ReadStoredIndex(MFILE& file, std::vector<StoredNode>& out, std::uint32_t& freeCount,
-                              std::uint32_t& reserved, StoredImage* image) {
+bool TagList::ReadStoredIndex(MFILE& file, StoredHead& stored,
+                              const std::function<bool(const StoredNode&)>& take) {
     if (base_ < 0 || slotCount_ < 0 || slotCount_ > kMaxSlots || recordSize_ <= 0 ||
         recordSize_ > kMaxRecordSize)
         return Refuse(IndexFault::BadLayout);
@@ -550,49 +554,43 @@ bool TagList::ReadStoredIndex(MFILE& file, std::vector<StoredNode>& out, std::ui
     std::uint8_t head[kIndexHeadSize];
     if (file.Seek(IndexOffset()) < 0 || !file.ReadExact(head, sizeof head))
         return Refuse(IndexFault::Truncated);
-    const std::uint32_t stamp = GetU32(head);
+    stored.stamp = GetU32(head);
     if (GetU32(head + 4) != kIndexMarker)
         return Refuse(IndexFault::BadMarker);
     if (GetI32(head + 8) != slotCount_)
         return Refuse(IndexFault::CountMismatch);
-    freeCount = GetU32(head + 12);
-    reserved = GetU32(head + 16);
+    stored.freeCount = GetU32(head + 12);
+    stored.reserved = GetU32(head + 16);
 
     const auto count = static_cast<std::size_t>(slotCount_);
-    out.clear();
-    out.reserve(count);
-    if (image != nullptr) {
-        image->stamp = stamp;
-        image->records.clear();
-        image->records.reserve(count * kNodeRecordSize);
-    }
-    std::vector<bool> seen(count, false);
     std::size_t freeSeen = 0;
     std::vector<std::uint8_t> chunk;
     const std::size_t perChunk = kIndexChunk / kNodeRecordSize + 1;
+    const std::uint32_t stamp = stored.stamp;
     for (std::size_t done = 0; done < count;) {
         const std::size_t n = std::min(perChunk, count - done);
         chunk.resize(n * kNodeRecordSize);
         if (!file.ReadExact(chunk.data(), chunk.size()))
             return Refuse(IndexFault::Truncated);
-        if (image != nullptr)
-            image->records.insert(image->records.end(), chunk.begin(), chunk.end());
         for (std::size_t r = 0; r < n; ++r) {
-            std::uint8_t* p = chunk.data() + r * kNodeRecordSize;
-            for (std::size_t j = 0; j < 20; ++j)
-                p[4 + j] ^= static_cast<std::uint8_t>(stamp >> (8 * (j % 4)));
-            StoredNode s{GetI32(p),     p[4],           p[5],           GetU16(p + 6),
-                         GetI32(p + 8), GetI32(p + 12), GetI32(p + 16), GetI32(p + 20)};
-            if (s.id < 0 || static_cast<std::size_t>(s.id) >= count || seen[s.id])
+            const std::uint8_t* p = chunk.data() + r * kNodeRecordSize;
+            const std::uint32_t flagWord = GetU32(p + 4) ^ stamp;
+            const StoredNode s{GetI32(p),
+                               static_cast<std::uint8_t>(flagWord),
+                               static_cast<std::uint8_t>(flagWord >> 8),
+                               static_cast<std::uint16_t>(flagWord >> 16),
+                               static_cast<std::int32_t>(GetU32(p + 8) ^ stamp),
+                               static_cast<std::int32_t>(GetU32(p + 12) ^ stamp),
+                               static_cast<std::int32_t>(GetU32(p + 16) ^ stamp),
+                               static_cast<std::int32_t>(GetU32(p + 20) ^ stamp)};
+            if (s.id < 0 || static_cast<std::size_t>(s.id) >= count || !take(s))
                 return Refuse(IndexFault::BadRecordId);
-            seen[s.id] = true;
             if (s.flags & kTagFree)
                 ++freeSeen;
-            out.push_back(s);
         }
         done += n;
     }
-    if (freeSeen != freeCount)
+    if (freeSeen != stored.freeCount)
         return Refuse(IndexFault::FreeCountMismatch);
     return true;
 }
@@ -602,53 +600,103 @@ bool TagList::ReadIndex(MFILE& file) {
     file_ = nullptr;
     ForgetStoredIndex();
     lastFault_ = IndexFault::None;
-    std::vector<StoredNode> stored;
-    std::uint32_t freeCount = 0;
-    std::uint32_t reserved = 0;
-    StoredImage image;
-    if (!ReadStoredIndex(file, stored, freeCount, reserved, &image))
+    // The nodes lie by id; the list is chained in the stored order as read.
+    M_TAG* last = &head_;
+    bool inOrder = true;
+    auto take = [&](const StoredNode& s) {
+        if (!nodesRead_)
+            GrowOrStop([&] { nodesRead_ = std::make_unique<M_TAG[]>(SlotCountOrZero()); });
+        M_TAG& node = nodesRead_[static_cast<std::size_t>(s.id)];
+        if (node.owner != nullptr) // given twice
+            return false;
+        node.owner = this;
+        node.sortKey = s.sortKey;
+        node.flags = static_cast<std::uint8_t>(s.flags & ~kTagLoaded);
+        node.flags2 = s.flags2;
+        node.reserved = s.reserved;
+        node.id = s.id;
+        node.kind = s.kind;
+        node.value = s.value;
+        node.key3 = s.key3;
+        if (last != &head_ && ListsBefore(&node, last))
+            inOrder = false;
+        last->next = &node;
+        node.prev = last;
+        last = &node;
+        return true;
+    };
+    StoredHead stored;
+    if (!ReadStoredIndex(file, stored, take)) {
+        const IndexFault fault = lastFault_;
+        head_.next = nullptr; // the chain points into the nodes cleared now
+        Clear();
+        lastFault_ = fault;
         return false;
-
-    std::vector<M_TAG*> order;
-    GrowOrStop([&] {
-        nodesRead_ = std::make_unique<M_TAG[]>(stored.size());
-        slots_.assign(stored.size(), nullptr);
-        order.reserve(stored.size());
-    });
-    for (std::size_t at = 0; at < stored.size(); ++at) {
-        const StoredNode& s = stored[at];
-        M_TAG* node = &nodesRead_[at];
-        node->owner = this;
-        node->sortKey = s.sortKey;
-        node->flags = static_cast<std::uint8_t>(s.flags & ~kTagLoaded);
-        node->flags2 = s.flags2;
-        node->reserved = s.reserved;
-        node->id = s.id;
-        node->kind = s.kind;
-        node->value = s.value;
-        node->key3 = s.key3;
-        order.push_back(node);
-        slots_[static_cast<std::size_t>(s.id)] = node;
     }
+    last->next = nullptr;
+    readCount_ = slotCount_;
     // A list out of order (free slots first, then ascending keys) is put in
     // order, keeping equals as they were, so that insertion stays sound.
-    if (!std::is_sorted(order.begin(), order.end(), ListsBefore))
-        std::stable_sort(order.begin(), order.end(), ListsBefore);
-    M_TAG* prev = &head_;
-    std::int32_t position = 0;
-    for (M_TAG* node : order) {
-        LinkAfter(node, prev);
-        node->position_ = position++;
-        prev = node;
-    }
+    if (!inOrder)
+        SortReadChain();
+    LinkReadNodes();
     IndexWritten();
-    freeCount_ = static_cast<std::int32_t>(freeCount);
-    reservedWord_ = reserved;
+    freeCount_ = static_cast<std::int32_t>(stored.freeCount);
+    reservedWord_ = stored.reserved;
     file_ = &file;
     slotsOnFile_ = slotCount_;
-    stored_ = std::move(image);
+    storedStamp_ = stored.stamp;
+    storedSlots_ = slotCount_;
     storedFile_ = &file;
     return true;
+}
+
+void TagList::SortReadChain() {
+    std::vector<M_TAG*> order;
+    GrowOrStop([&] { order.reserve(static_cast<std::size_t>(readCount_)); });
+    for (M_TAG* node = head_.next; node != nullptr; node = node->next)
+        order.push_back(node);
+    std::stable_sort(order.begin(), order.end(), ListsBefore);
+    M_TAG* last = &head_;
+    for (M_TAG* node : order) {
+        last->next = node;
+        node->prev = last;
+        last = node;
+    }
+    last->next = nullptr;
+}
+
+// LinkAfter for every node of the chain at once: the nodes are in order, so
+// each key's range grows at its end and the kinds are counted as they come.
+void TagList::LinkReadNodes() {
+    NoteChange();
+    std::int32_t position = 0;
+    std::int32_t countedKind = 0;
+    KindCount* counted = nullptr;
+    M_TAG* last = nullptr;
+    for (M_TAG* node = head_.next; node != nullptr; node = node->next) {
+        last = node;
+        node->linked_ = true;
+        node->linkedFree_ = node->IsFree();
+        node->position_ = position++;
+        if (node->linkedFree_)
+            continue;
+        node->linkedKey_ = node->sortKey;
+        if (counted == nullptr || node->kind != countedKind) {
+            countedKind = node->kind;
+            counted = &kindCounts_[countedKind];
+        }
+        const bool dated =
+            IsLedgerKind(node->kind) && DateDay(static_cast<PackedDate>(node->linkedKey_)) != 0;
+        ++(dated ? counted->dated : counted->undated);
+        if (!keys_.empty() && std::prev(keys_.end())->first == node->linkedKey_)
+            std::prev(keys_.end())->second.last = node;
+        else
+            keys_.emplace_hint(keys_.end(), node->linkedKey_, KeyRange{node, node});
+        if (firstInUse_ == nullptr)
+            firstInUse_ = node;
+    }
+    tail_.prev = last;
 }
 
 // Sort key plain; the other 20 bytes, word by word, XOR the stamp.
@@ -684,9 +732,7 @@ bool TagList::WriteIndex(MFILE* file, std::vector<ByteRange>* written) {
         if (!node->linked_)
             PushFreeNode(node);
     }
-    const bool known =
-        storedFile_ == target &&
-        stored_.records.size() == static_cast<std::size_t>(slotCount_) * kNodeRecordSize;
+    const bool known = KnowsStoredIndex(*target);
     bool ok = false;
     if (known && !orderMoved_)
         ok = WriteChangedRecords(*target, written);
@@ -709,92 +755,115 @@ bool TagList::WriteIndexHead(MFILE& target, std::uint32_t stamp) {
 
 bool TagList::WriteWholeIndex(MFILE& target, std::vector<ByteRange>* written) {
     ForgetStoredIndex();
-    StoredImage image;
-    image.stamp = GetNow(true);
-    image.records.resize(static_cast<std::size_t>(slotCount_) * kNodeRecordSize);
-    std::size_t at = 0;
-    for (M_TAG* node = head_.next; node != nullptr && at < image.records.size();
-         node = node->next) {
-        PutNodeRecord(image.records.data() + at, *node, image.stamp);
-        node->position_ = static_cast<std::int32_t>(at / kNodeRecordSize);
-        at += kNodeRecordSize;
-    }
-    if (!WriteIndexHead(target, image.stamp))
+    const std::uint32_t stamp = GetNow(true);
+    if (!WriteIndexHead(target, stamp))
         return false;
     // In chunks of at least kIndexChunk bytes.
-    constexpr std::size_t chunk = (kIndexChunk / kNodeRecordSize + 1) * kNodeRecordSize;
-    for (std::size_t from = 0; from < at; from += chunk) {
-        if (!target.WriteAll(image.records.data() + from, std::min(chunk, at - from)))
+    constexpr std::size_t chunkRecords = kIndexChunk / kNodeRecordSize + 1;
+    std::vector<std::uint8_t> chunk;
+    GrowOrStop([&] { chunk.resize(chunkRecords * kNodeRecordSize); });
+    const auto count = static_cast<std::size_t>(slotCount_);
+    std::size_t at = 0;
+    std::size_t inChunk = 0;
+    auto flush = [&] {
+        const bool ok = target.WriteAll(chunk.data(), inChunk * kNodeRecordSize);
+        inChunk = 0;
+        return ok;
+    };
+    for (M_TAG* node = head_.next; node != nullptr && at < count; node = node->next) {
+        PutNodeRecord(chunk.data() + inChunk * kNodeRecordSize, *node, stamp);
+        node->position_ = static_cast<std::int32_t>(at++);
+        if (++inChunk == chunkRecords && !flush())
             return false;
     }
+    if (inChunk > 0 && !flush())
+        return false;
     if (written != nullptr)
-        written->push_back({IndexOffset(), static_cast<std::int64_t>(kIndexHeadSize + at)});
-    stored_ = std::move(image);
+        written->push_back(
+            {IndexOffset(), static_cast<std::int64_t>(kIndexHeadSize + at * kNodeRecordSize)});
+    storedStamp_ = stamp;
+    storedSlots_ = slotCount_;
     storedFile_ = &target;
     IndexWritten();
     return true;
 }
 
-// Records that differ from the disk are written in runs; runs closer than
-// this are joined.
-constexpr std::size_t kJoinGap = 16 * TagList::kNodeRecordSize;
-
-void TagList::NoteRecord(RecordRuns& runs, std::size_t at, const M_TAG& node) {
-    std::uint8_t record[kNodeRecordSize];
-    PutNodeRecord(record, node, stored_.stamp);
-    std::uint8_t* onDisk = stored_.records.data() + at;
-    if (std::memcmp(record, onDisk, kNodeRecordSize) == 0)
-        return;
-    std::memcpy(onDisk, record, kNodeRecordSize);
-    if (!runs.empty() && at - runs.back().second <= kJoinGap)
-        runs.back().second = at + kNodeRecordSize;
-    else
-        runs.emplace_back(at, at + kNodeRecordSize);
+void TagList::NoteRecord(RecordRuns& runs, std::int32_t at, const M_TAG& node) {
+    if (runs.empty() ||
+        runs.back().first + static_cast<std::int32_t>(runs.back().bytes.size() / kNodeRecordSize) !=
+            at)
+        runs.push_back({at, {}});
+    std::vector<std::uint8_t>& bytes = runs.back().bytes;
+    bytes.resize(bytes.size() + kNodeRecordSize);
+    PutNodeRecord(bytes.data() + bytes.size() - kNodeRecordSize, node, storedStamp_);
 }
 
 bool TagList::WriteRecordRuns(MFILE& target, const RecordRuns& runs,
                               std::vector<ByteRange>* written) {
-    if (!WriteIndexHead(target, stored_.stamp))
+    if (!WriteIndexHead(target, storedStamp_))
         return false;
     if (written != nullptr)
         written->push_back({IndexOffset(), static_cast<std::int64_t>(kIndexHeadSize)});
     const std::int64_t recordsAt = IndexOffset() + static_cast<std::int64_t>(kIndexHeadSize);
-    for (const auto& [from, to] : runs) {
-        const std::int64_t offset = recordsAt + static_cast<std::int64_t>(from);
-        if (target.Seek(offset) != offset ||
-            !target.WriteAll(stored_.records.data() + from, to - from))
+    for (const RecordRun& run : runs) {
+        const std::int64_t offset =
+            recordsAt + std::int64_t{run.first} * static_cast<std::int64_t>(kNodeRecordSize);
+        if (target.Seek(offset) != offset || !target.WriteAll(run.bytes.data(), run.bytes.size()))
             return false;
         if (written != nullptr)
-            written->push_back({offset, static_cast<std::int64_t>(to - from)});
+            written->push_back({offset, static_cast<std::int64_t>(run.bytes.size())});
     }
     return true;
 }
 
-// The order changed: every record compared with the disk.
+// The order changed: every node compared with what the disk holds at its place.
 bool TagList::WriteChangedIndex(MFILE& target, std::vector<ByteRange>* written) {
+    // The changed records' old bytes, found by node rather than by a search.
+    std::unordered_map<const M_TAG*, std::size_t> queuedAt;
+    GrowOrStop([&] {
+        queuedAt.reserve(changedRecords_.size());
+        for (std::size_t i = 0; i < changedRecords_.size(); ++i)
+            queuedAt.emplace(changedRecords_[i], i);
+    });
     RecordRuns runs;
-    std::size_t at = 0;
-    for (M_TAG* node = head_.next; node != nullptr && at < stored_.records.size();
-         node = node->next) {
-        NoteRecord(runs, at, *node);
-        node->position_ = static_cast<std::int32_t>(at / kNodeRecordSize);
-        at += kNodeRecordSize;
+    std::int32_t at = 0;
+    for (M_TAG* node = head_.next; node != nullptr && at < slotCount_; node = node->next) {
+        bool same = node->position_ == at;
+        if (same && node->recordQueued_) {
+            NodeRecord now;
+            PutNodeRecord(now.data(), *node, storedStamp_);
+            same = changedWas_[queuedAt.at(node)] == now;
+        }
+        if (!same)
+            GrowOrStop([&] { NoteRecord(runs, at, *node); });
+        ++at;
     }
     if (!WriteRecordRuns(target, runs, written))
         return false;
+    at = 0;
+    for (M_TAG* node = head_.next; node != nullptr && at < slotCount_; node = node->next)
+        node->position_ = at++;
     IndexWritten();
     return true;
 }
 
 // Every node where the disk has it: only the changed ones compared.
 bool TagList::WriteChangedRecords(MFILE& target, std::vector<ByteRange>* written) {
-    std::sort(changedRecords_.begin(), changedRecords_.end(),
-              [](const M_TAG* a, const M_TAG* b) { return a->position_ < b->position_; });
+    std::vector<std::size_t> order(changedRecords_.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return changedRecords_[a]->position_ < changedRecords_[b]->position_;
+    });
     RecordRuns runs;
-    for (const M_TAG* node : changedRecords_) {
-        const auto at = static_cast<std::size_t>(node->position_) * kNodeRecordSize;
-        if (node->linked_ && at < stored_.records.size())
-            NoteRecord(runs, at, *node);
+    for (const std::size_t i : order) {
+        const M_TAG& node = *changedRecords_[i];
+        if (!node.linked_ || node.position_ < 0 || node.position_ >= storedSlots_)
+            continue;
+        NodeRecord now;
+        PutNodeRecord(now.data(), node, storedStamp_);
+        if (now != changedWas_[i])
+            GrowOrStop([&] { NoteRecord(runs, node.position_, node); });
     }
     if (!WriteRecordRuns(target, runs, written))
         return false;
@@ -865,25 +934,36 @@ std::span<std::uint8_t> TagList::ReadBodyOrStop(M_TAG& node) {
 
 bool TagList::TakesBodyFromBlock(const M_TAG& node) const {
     return node.linked_ && !node.linkedFree_ && !node.IsFree() && !node.IsBodyLoaded() &&
-           node.body_.empty() && node.serial_ == 0 && node.id < slotsOnFile_ &&
+           node.bodySize_ == 0 && node.serial_ == 0 && node.id < slotsOnFile_ &&
            (node.flags & kTagDirty) == 0;
 }
 
 bool TagList::ReadBodyBlock(M_TAG& node) {
-    const std::int32_t onFile = std::min(slotsOnFile_, static_cast<std::int32_t>(slots_.size()));
+    const std::int32_t onFile = std::min(slotsOnFile_, static_cast<std::int32_t>(SlotsHeld()));
     if (!bodyBlockReads_ || node.id >= onFile)
         return false;
     const std::int32_t first = node.id / kSlotsPerBodyBlock * kSlotsPerBodyBlock;
     const std::int32_t end = std::min(first + kSlotsPerBodyBlock, onFile);
     if (!ReadBodyRun(first, end - first, bodyBlock_))
         return false;
+    // The bodies stay where the read put them: one allocation for the block.
+    GrowOrStop([&] {
+        bodyBlocks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(bodyBlock_.size()));
+    });
+    std::uint8_t* block = bodyBlocks_.back().get();
+    std::copy(bodyBlock_.begin(), bodyBlock_.end(), block);
     const auto size = static_cast<std::size_t>(recordSize_);
     for (std::int32_t id = first; id < end; ++id) {
-        M_TAG& slot = *slots_[static_cast<std::size_t>(id)];
+        M_TAG& slot = *SlotNode(id);
         if (&slot != &node && !TakesBodyFromBlock(slot))
             continue;
-        const auto at = bodyBlock_.begin() + static_cast<std::ptrdiff_t>((id - first) * size);
-        slot.AttachBody({at, at + static_cast<std::ptrdiff_t>(size)});
+        slot.ReleaseBody();
+        slot.body_ = block + static_cast<std::size_t>(id - first) * size;
+        slot.bodySize_ = static_cast<std::uint16_t>(size);
+        slot.bodyInBlock_ = true;
+        slot.flags = static_cast<std::uint8_t>(slot.flags | kTagLoaded); // in memory only
+        if (slot.flags & kTagDirty)
+            QueueDirty(slot);
     }
     return true;
 }
@@ -897,12 +977,12 @@ bool TagList::ReadOneBody(M_TAG& node) {
 }
 
 bool TagList::WriteBody(M_TAG& node) {
-    if (file_ == nullptr || !node.IsBodyLoaded() || node.body_.empty() || node.id < 0 ||
+    if (file_ == nullptr || !node.IsBodyLoaded() || node.bodySize_ == 0 || node.id < 0 ||
         node.id >= slotCount_)
         return false;
     std::fill(scratchBody_.begin(), scratchBody_.end(), 0);
-    std::copy_n(node.body_.begin(), std::min(node.body_.size(), scratchBody_.size()),
-                scratchBody_.begin());
+    const std::span<const std::uint8_t> body = node.BodyInMemory();
+    std::copy_n(body.begin(), std::min(body.size(), scratchBody_.size()), scratchBody_.begin());
     ScrambleBody(node.id, scratchBody_);
     if (file_->Seek(std::int64_t{base_} + std::int64_t{node.id} * recordSize_) < 0 ||
         !file_->WriteAll(scratchBody_.data(), scratchBody_.size()))
@@ -920,11 +1000,18 @@ void TagList::ScrambleBody(std::int32_t id, std::span<std::uint8_t> body) const 
 }
 
 bool TagList::TableDecodesRecords(MFILE& file, std::span<const std::uint8_t> table, int samples) {
-    std::vector<StoredNode> stored;
-    std::uint32_t freeCount = 0;
-    std::uint32_t reserved = 0;
+    // Records that name their own kind in the first word of their body.
+    std::vector<StoredNode> candidates;
+    auto take = [&](const StoredNode& s) {
+        const bool namesKind = (s.flags & kTagFree) == 0 && s.kind > 0 && s.kind < 1024 &&
+                               (s.sortKey == s.kind || s.sortKey == kFreeSortKey + s.kind);
+        if (namesKind && candidates.size() < static_cast<std::size_t>(4 * samples))
+            candidates.push_back(s);
+        return true;
+    };
+    StoredHead head;
     const IndexFault before = lastFault_;
-    if (!ReadStoredIndex(file, stored, freeCount, reserved)) {
+    if (!ReadStoredIndex(file, head, take)) {
         // A damaged index is reported when the records are loaded.
         lastFault_ = before;
         return true;
@@ -933,12 +1020,10 @@ bool TagList::TableDecodesRecords(MFILE& file, std::span<const std::uint8_t> tab
     int tried = 0;
     int decoded = 0;
     std::vector<std::uint8_t> body;
-    for (const StoredNode& s : stored) {
+    for (const StoredNode& s : candidates) {
         if (tried >= samples)
             break;
-        const bool namesKind = (s.flags & kTagFree) == 0 && s.kind > 0 && s.kind < 1024 &&
-                               (s.sortKey == s.kind || s.sortKey == kFreeSortKey + s.kind);
-        if (!namesKind || !ReadBodyInto(file, s.id, body, keyStream))
+        if (!ReadBodyInto(file, s.id, body, keyStream))
             continue;
         ++tried;
         if (static_cast<std::int32_t>(GetU32(body.data()) & 0x3FF) == s.kind)

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <span>
@@ -162,7 +162,14 @@ public:
     // sequential reads (not kept). False when the file could not be read.
     template <class Visit> bool ForEachBody(Visit&& visit);
     // The node of a slot, free or in use, linked or not; null out of range.
-    M_TAG* SlotNode(std::int32_t id);
+    M_TAG* SlotNode(std::int32_t id) {
+        if (id < 0)
+            return nullptr;
+        if (id < readCount_)
+            return &nodesRead_[static_cast<std::size_t>(id)];
+        const auto added = static_cast<std::size_t>(id - readCount_);
+        return added < nodesAdded_.size() ? nodesAdded_[added].get() : nullptr;
+    }
     TagRef RefOf(const M_TAG* node) const;
     // The node the reference names, or null when its slot changed since.
     M_TAG* Resolve(const TagRef& ref);
@@ -217,10 +224,12 @@ private:
         std::uint16_t reserved;
         std::int32_t id, kind, value, key3;
     };
-    // An index as it is on disk: the node records and their stamp.
-    struct StoredImage {
-        std::vector<std::uint8_t> records;
+    using NodeRecord = std::array<std::uint8_t, kNodeRecordSize>;
+    // The stored index's head: its stamp, free count and reserved word.
+    struct StoredHead {
         std::uint32_t stamp = 0;
+        std::uint32_t freeCount = 0;
+        std::uint32_t reserved = 0;
     };
     struct KeyRange {
         M_TAG* first;
@@ -244,15 +253,32 @@ private:
     M_TAG* LastFreeOrHead();
     bool CanGrow() const;
     std::int64_t IndexOffset() const;
-    bool ReadStoredIndex(MFILE& file, std::vector<StoredNode>& out, std::uint32_t& freeCount,
-                         std::uint32_t& reserved, StoredImage* image = nullptr);
+    // Reads the stored index record by record, each given to `take` (false:
+    // an id out of range or given twice); checks the head and the free count.
+    bool ReadStoredIndex(MFILE& file, StoredHead& head,
+                         const std::function<bool(const StoredNode&)>& take);
+    // Puts the read records in the list: in order, each linked after the one before.
+    void LinkReadNodes();
+    // The chain of read nodes in list order, keeping equals as they came.
+    void SortReadChain();
+    std::size_t SlotCountOrZero() const {
+        return static_cast<std::size_t>(std::max(slotCount_, 0));
+    }
+    // The number of slots whose nodes the list holds.
+    std::size_t SlotsHeld() const {
+        return static_cast<std::size_t>(readCount_) + nodesAdded_.size();
+    }
     bool WriteWholeIndex(MFILE& target, std::vector<ByteRange>* written);
     bool WriteChangedIndex(MFILE& target, std::vector<ByteRange>* written);
     bool WriteChangedRecords(MFILE& target, std::vector<ByteRange>* written);
-    // Byte ranges of the stored records to write; `NoteRecord` brings the
-    // stored image of one record level and widens the ranges when it differed.
-    using RecordRuns = std::vector<std::pair<std::size_t, std::size_t>>;
-    void NoteRecord(RecordRuns& runs, std::size_t at, const M_TAG& node);
+    // The records to write, by their place in the index, in runs of
+    // neighbouring records; `NoteRecord` adds the node's record at `at`.
+    struct RecordRun {
+        std::int32_t first = 0;
+        std::vector<std::uint8_t> bytes;
+    };
+    using RecordRuns = std::vector<RecordRun>;
+    void NoteRecord(RecordRuns& runs, std::int32_t at, const M_TAG& node);
     bool WriteRecordRuns(MFILE& target, const RecordRuns& runs, std::vector<ByteRange>* written);
     // After the whole index was compared or written: every record is where
     // the list has it and nothing is pending.
@@ -264,6 +290,10 @@ private:
     void NoteLinked(const M_TAG& node, const M_TAG* prev);
     bool WriteIndexHead(MFILE& target, std::uint32_t stamp);
     void ForgetStoredIndex() { storedFile_ = nullptr; }
+    // Whether the index on disk in `target` is the one the nodes' places speak of.
+    bool KnowsStoredIndex(const MFILE& target) const {
+        return storedFile_ == &target && storedSlots_ == slotCount_;
+    }
     bool Refuse(IndexFault fault);
     static void PutNodeRecord(std::uint8_t* out, const M_TAG& node, std::uint32_t stamp);
     bool ReadBodyInto(MFILE& file, std::int32_t id, std::vector<std::uint8_t>& out,
@@ -289,23 +319,28 @@ private:
     MFILE* file_ = nullptr;
     std::vector<std::uint8_t> keyStream_;
     std::vector<std::uint8_t> scratchBody_;
-    // The node of every slot. A deque, so that a fresh slot never moves the
-    // others: growing past a large book's slots costs what one slot costs.
-    std::deque<M_TAG*> slots_;
-    // The nodes of the slots read from the book, in one block; the slots
-    // handed out since, one each.
+    // The nodes of the slots read from the book, in one block by id; the
+    // slots handed out since, one each (ids from `readCount_` on), so that
+    // a fresh slot never moves the others.
     std::unique_ptr<M_TAG[]> nodesRead_;
+    std::int32_t readCount_ = 0;
     std::vector<std::unique_ptr<M_TAG>> nodesAdded_;
+    // The bodies read in blocks (ReadBodyBlock), which the nodes point into.
+    std::vector<std::unique_ptr<std::uint8_t[]>> bodyBlocks_;
     // The nodes marked changed since the last write, so that a save need
     // not walk every record.
     std::vector<M_TAG*> dirty_;
-    // The node records as they are on disk in `storedFile_`, and their stamp.
-    StoredImage stored_;
+    // The index on disk in `storedFile_`: its stamp and its number of
+    // records. Each node knows its place there (`position_`).
+    std::uint32_t storedStamp_ = 0;
+    std::int32_t storedSlots_ = -1;
     const MFILE* storedFile_ = nullptr;
     std::map<std::int32_t, KeyRange> keys_;
     std::unordered_map<std::int32_t, KindCount> kindCounts_;
-    // Nodes whose stored fields changed since the index was last written.
+    // Nodes whose stored fields changed since the index was last written,
+    // each with its record as it was then (what the disk holds).
     std::vector<M_TAG*> changedRecords_;
+    std::vector<NodeRecord> changedWas_;
     // Nodes unlinked or handed out since, which a save frees when still unlinked.
     std::vector<M_TAG*> unlinked_;
     bool orderMoved_ = true;
@@ -314,13 +349,14 @@ private:
     const M_TAG* lastUnlinkedNext_ = nullptr;
     IndexFault lastFault_ = IndexFault::None;
     std::uint64_t revision_ = 0;
-    // The nodes touched since the changes were last taken, as they were; a
-    // node knows its place here (`touchedAt_`), so a touch costs no lookup.
+    // The nodes touched since the changes were last taken, as they were, and
+    // where each is among them.
     struct TouchedNode {
         M_TAG* node;
         NodeBaseline was;
     };
     std::vector<TouchedNode> touched_;
+    std::unordered_map<const M_TAG*, std::size_t> touchedAt_;
     bool orderChanged_ = false;
     bool replaced_ = false;
     std::vector<M_TAG*> touchedNodes_;
@@ -356,38 +392,37 @@ template <class T> void TagList::ChangeField(M_TAG& node, StoredField<T>& field,
         static_cast<const void*>(&field) == &node.flags && ((field ^ value) & ~kTagLoaded) == 0;
     const bool recount =
         static_cast<const void*>(&field) == &node.kind && node.linked_ && !node.linkedFree_;
+    if (!loadedOnly)
+        QueueRecord(node); // before the change: the record as the disk has it
     if (recount)
         CountKind(node, -1);
     field = value;
     if (recount)
         CountKind(node, 1);
-    if (!loadedOnly)
-        QueueRecord(node);
 }
 
 template <class Visit> bool TagList::ForEachBody(Visit&& visit) {
     constexpr std::int32_t kSlotsPerRead = 8192;
     std::vector<std::uint8_t> run;
-    for (std::int32_t first = 0; first < static_cast<std::int32_t>(slots_.size());
-         first += kSlotsPerRead) {
-        const std::int32_t count =
-            std::min(kSlotsPerRead, static_cast<std::int32_t>(slots_.size()) - first);
+    const auto held = static_cast<std::int32_t>(SlotsHeld());
+    for (std::int32_t first = 0; first < held; first += kSlotsPerRead) {
+        const std::int32_t count = std::min(kSlotsPerRead, held - first);
         // Read up to the last body not in memory: slots handed out since the
         // last save lie beyond the file's records.
         std::int32_t lastUnloaded = -1;
         for (std::int32_t id = first; id < first + count; ++id) {
-            const M_TAG& node = *slots_[static_cast<std::size_t>(id)];
+            const M_TAG& node = *SlotNode(id);
             if (node.linked_ && !node.linkedFree_ && !node.IsBodyLoaded())
                 lastUnloaded = id;
         }
         if (lastUnloaded >= 0 && !ReadBodyRun(first, lastUnloaded - first + 1, run))
             return false;
         for (std::int32_t id = first; id < first + count; ++id) {
-            M_TAG& node = *slots_[static_cast<std::size_t>(id)];
+            M_TAG& node = *SlotNode(id);
             if (!node.linked_ || node.linkedFree_)
                 continue;
             if (node.IsBodyLoaded())
-                visit(node, std::span<const std::uint8_t>(node.body_));
+                visit(node, node.BodyInMemory());
             else
                 visit(node, std::span<const std::uint8_t>(run).subspan(
                                 static_cast<std::size_t>(id - first) * recordSize_,
