@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <span>
 
 namespace zl {
@@ -133,17 +134,59 @@ CARGO::Attempt CARGO::OpenForWriting(const MString& path, bool& improperEnd) {
     // only read. The book is whole on disk and nothing is written into it
     // before the next save, which flushes the copy first: the open does not
     // wait for the copy to reach the disk.
+    // The copy's bytes are written beside the load (SettleOpenCopy waits
+    // for them); a folder that refuses the copy or a disk without room for
+    // it shows here, before the book is read.
     std::uint32_t copyError = 0;
-    if (!CopyFileAtomically(file_, safetyCopyPath_, &copyError, CopyFlush::Later)) {
+    auto copy = std::make_unique<StartedCopy>();
+    if (!copy->Start(file_, safetyCopyPath_, &copyError)) {
         file_.CloseHandle();
         noCopyError_ = copyError;
         return Attempt::Opened;
     }
     safetyCopyBehind_ = false;
     copyFlushPending_ = true;
-    openCopyFlush_ = std::async(std::launch::async,
-                                [copyPath = safetyCopyPath_] { return FlushSafetyCopy(copyPath); });
+    std::promise<std::optional<std::uint32_t>> copied;
+    openCopied_ = copied.get_future();
+    openCopyFlush_ =
+        std::async(std::launch::async, [copy = std::move(copy), copied = std::move(copied),
+                                        copyPath = safetyCopyPath_]() mutable {
+            std::uint32_t error = 0;
+            const bool made = copy->Finish(CopyFlush::Later, &error);
+            copy.reset();
+            copied.set_value(made ? std::nullopt : std::optional<std::uint32_t>(error));
+            return made && FlushSafetyCopy(copyPath);
+        });
     return Attempt::Opened;
+}
+
+bool CARGO::SettleOpenCopy() {
+    if (!openCopied_.valid())
+        return !referenceMode_;
+    const std::optional<std::uint32_t> failed = openCopied_.get();
+    if (!failed)
+        return true;
+    // No whole copy beside the book: it is only read, as when the open
+    // found no room for one.
+    openCopyFlush_.get();
+    copyFlushPending_ = false;
+    safetyCopyBehind_ = true;
+    noCopyError_ = *failed;
+    referenceMode_ = true;
+    TellUser(ReferenceModeMessage());
+    return false;
+}
+
+std::u16string CARGO::ReferenceModeMessage() const {
+    std::u16string message(kReferenceModeHead);
+    if (noCopyError_) {
+        message.append(NoCopyReason(*noCopyError_));
+        message.append(kNoCopyAtOpenTail);
+        message.append(safetyCopyPath_);
+    } else {
+        message.append(kReadOnlyFileReason);
+    }
+    return message;
 }
 
 int CARGO::OpenForReading(const MString& path, std::uint32_t writeError, bool improperEnd) {
@@ -161,15 +204,7 @@ int CARGO::OpenForReading(const MString& path, std::uint32_t writeError, bool im
     }
     if (improperEnd)
         TellUser(kImproperEndMessage);
-    std::u16string message(kReferenceModeHead);
-    if (noCopyError_) {
-        message.append(NoCopyReason(*noCopyError_));
-        message.append(kNoCopyAtOpenTail);
-        message.append(safetyCopyPath_);
-    } else {
-        message.append(kReadOnlyFileReason);
-    }
-    TellUser(message);
+    TellUser(ReferenceModeMessage());
     return OpenResult();
 }
 
@@ -193,8 +228,10 @@ bool CARGO::ReadHeader() {
     return true;
 }
 
+// The records are read while the open's safety copy is written.
 bool CARGO::LoadRecords() {
     recordsLoaded_ = file_.IsOpen() && BookRecords::LoadRecords(file_);
+    SettleOpenCopy();
     return recordsLoaded_;
 }
 
@@ -266,6 +303,7 @@ bool CARGO::WriteSaveState(bool inProgress) {
 }
 
 bool CARGO::Save() {
+    SettleOpenCopy();
     if (referenceMode_ || !file_.IsOpen() || !recordsLoaded_)
         return true;
     SaveItemFile();
@@ -373,6 +411,7 @@ bool CARGO::ClearPassword() {
 // when the book is read only, torn by a failed save, or no copy can be made.
 bool CARGO::ChangePasswordBlock(const std::function<bool()>& change, std::string& password) {
     std::array<std::uint8_t, PasswordBlock::kSize> before{};
+    SettleOpenCopy();
     const bool ready = !referenceMode_ && file_.IsOpen() && lastSaveWhole_ &&
                        BringSafetyCopyLevel() &&
                        file_.Seek(PasswordBlock::kFileOffset) == PasswordBlock::kFileOffset &&
@@ -401,8 +440,8 @@ bool CARGO::ChangePasswordBlock(const std::function<bool()>& change, std::string
 void CARGO::Close() {
     if (!file_.IsOpen())
         return;
-    const bool whole = Save() && lastSaveWhole_;
-    if (openCopyFlush_.valid()) // a book never saved: the copy goes now
+    const bool whole = Save() && lastSaveWhole_; // the open's copy settled first
+    if (openCopyFlush_.valid())                  // a book never saved: the copy goes now
         openCopyFlush_.wait();
     tree_.CloseFile();
     file_.CloseHandle();

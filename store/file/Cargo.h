@@ -42,7 +42,12 @@ public:
     bool Create(const MString& path, int recordSize);
     // After opening and, for a protected book, a matching CheckPassword:
     // the key stream and the record index. A refusal is told to the user.
+    // Ends with SettleOpenCopy.
     bool LoadRecords();
+    // Waits for the safety copy the open makes beside the reading of the
+    // records. False when it could not be made: the book is then only read
+    // (told to the user).
+    bool SettleOpenCopy();
     std::uint32_t HasPassword() { return BookRecords::HasPassword(file_); }
     bool CheckPassword(std::string& password) {
         return BookRecords::CheckPassword(file_, password);
@@ -129,6 +134,7 @@ private:
     void ReportSaveFailure();
     bool ChangePasswordBlock(const std::function<bool()>& change, std::string& password);
     int OpenResult();
+    std::u16string ReferenceModeMessage() const;
 
     bool TryItemFile(const std::u16string& path);
 
@@ -146,8 +152,11 @@ private:
     // The copy was made or brought level without a flush; the next write
     // into the book flushes it first.
     bool copyFlushPending_ = false;
-    // The flush of the copy made at the open, running beside the load: only
-    // that file is touched, and the next write into the book waits for it.
+    // The copy made at the open and its flush, running beside the load: only
+    // that file is touched; the end of the load waits for the copy
+    // (`openCopied_`: nullopt when made, else why not) and the next write
+    // into the book for its flush.
+    std::future<std::optional<std::uint32_t>> openCopied_;
     std::future<bool> openCopyFlush_;
     // Why the last whole copy failed (a platform::FileError number).
     std::uint32_t copyError_ = 0;

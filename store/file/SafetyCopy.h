@@ -28,6 +28,27 @@ bool CopyFileAtomically(MFILE& source, const std::u16string& target, std::uint32
                         CopyFlush flush = CopyFlush::Now);
 bool CopyFileAtomically(const std::u16string& source, const std::u16string& target);
 
+// CopyFileAtomically in two steps, for a copy made beside other work: `Start`
+// makes the temporary file and reserves room for the source (the quick part,
+// where a folder that refuses files or a full disk shows); `Finish` copies,
+// closes and renames it over the target (or removes it). Finish reads the
+// source by offset only, through its own handle on the source's path.
+class StartedCopy {
+public:
+    StartedCopy() = default;
+    StartedCopy(const StartedCopy&) = delete;
+    StartedCopy& operator=(const StartedCopy&) = delete;
+    ~StartedCopy();
+    bool Start(MFILE& source, const std::u16string& target, std::uint32_t* error);
+    bool Finish(CopyFlush flush, std::uint32_t* error);
+
+private:
+    MFILE source_;
+    MFILE out_;
+    std::u16string temporary_;
+    std::u16string target_;
+};
+
 // Flushes a safety copy made or brought level without its own flush.
 bool FlushSafetyCopy(const std::u16string& copyPath);
 

@@ -43,6 +43,7 @@ inline ::testing::AssertionResult StartReadyChild(QProcess& child, const QString
             GTEST_SKIP() << "child process only";                                                  \
         CARGO cargo;                                                                               \
         ASSERT_EQ(cargo.Open(MString(::zl::test::U16(path))), 1);                                  \
+        ASSERT_TRUE(cargo.SettleOpenCopy());                                                       \
         std::fputs("ready\n", stdout);                                                             \
         std::fflush(stdout);                                                                       \
         std::this_thread::sleep_for(std::chrono::seconds(30));                                     \

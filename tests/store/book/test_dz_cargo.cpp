@@ -323,10 +323,10 @@ TEST_F(BookTest, ABookBehindALongPathOpensSavesBacksUpAndReopens) {
         dzCARGO book;
         ASSERT_EQ(book.Open(MString(path)), 1);
         EXPECT_FALSE(book.ReferenceMode());
-        EXPECT_TRUE(
-            std::filesystem::exists(std::filesystem::path(test::Utf8(SafetyCopyPath(path)))));
         ASSERT_NE(book.LoadItemFile(u"dv品名ファイル.dvf"), CARGO::kNoItemFileLoaded);
         ASSERT_TRUE(book.LoadBook());
+        EXPECT_TRUE(
+            std::filesystem::exists(std::filesystem::path(test::Utf8(SafetyCopyPath(path)))));
         if (opening == 1) {
             DvData entry;
             entry.date = PackDate(2024, 5, 1);

@@ -57,6 +57,7 @@ TEST_F(CargoTest, CreateOpenCloseKeepsTheBookAndItsCopyInStep) {
         ASSERT_EQ(cargo.Open(MString(book)), 1);
         ASSERT_TRUE(cargo.LoadRecords());
         EXPECT_FALSE(cargo.ReferenceMode());
+        ASSERT_TRUE(cargo.SettleOpenCopy());
         EXPECT_EQ(Bytes(safety), created) << "the copy made at opening is the book as it was";
         clock.Set(platform::MakeLocalTime(2024, 5, 2));
         ASSERT_TRUE(cargo.Save());
@@ -163,6 +164,7 @@ TEST_F(CargoTest, SafetyCopyCases) {
         CARGO cargo;
         EXPECT_EQ(cargo.Open(MString(book)), c.opens ? 1 : 0) << c.what;
         if (c.opens) {
+            EXPECT_TRUE(cargo.SettleOpenCopy()) << c.what;
             EXPECT_EQ(Bytes(book), c.restored ? good : bookBefore) << c.what;
             EXPECT_EQ(Bytes(safety), Bytes(book)) << c.what << ": a fresh copy";
         } else {

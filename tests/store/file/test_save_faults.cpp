@@ -331,6 +331,40 @@ TEST(NoSafetyCopyTest, TheBookOpensReadOnlyAndIsNotWritten) {
     }
 }
 
+// The safety copy is written beside the reading of the records: a copy that
+// fails there leaves the book read only, told once, and nothing half made.
+TEST(NoSafetyCopyTest, ACopyFailingBesideTheLoadLeavesTheBookReadOnly) {
+    test::TempDir dir;
+    const std::u16string book = dir.File(u"家計簿.dvb");
+    {
+        CARGO cargo;
+        ASSERT_TRUE(cargo.Create(MString(book), 64));
+        for (int n = 0; n < 2000; ++n)
+            AddNamed(cargo, n);
+        cargo.Close();
+    }
+    const std::string before = test::ReadFileBytes(book);
+    test::Responder r;
+    r.Expect(MessageAnswer::Ok, u"参照モードでオープンします。");
+    CARGO cargo;
+    platform::SetWriteFaultPlan({.failAtWrite = 1});
+    ASSERT_EQ(cargo.Open(MString(book)), 1);
+    const bool loaded = cargo.LoadRecords();
+    platform::ClearWriteFaultPlan();
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(cargo.ReferenceMode());
+    EXPECT_FALSE(cargo.SettleOpenCopy());
+    AddNamed(cargo, 7777);
+    EXPECT_TRUE(cargo.Save());
+    cargo.Close();
+    EXPECT_EQ(test::ReadFileBytes(book), before) << "nothing written";
+    EXPECT_FALSE(FileExistsMString(MString(SafetyCopyPath(book))));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(test::Utf8(dir.Path())),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "no temporary copy left";
+}
+
 // A book whose name nearly fills the file system's limit still gets its
 // safety copy (the temporary's name is cut to fit), so it is written safely.
 TEST(LongNameTest, ABookWithALongNameGetsItsSafetyCopy) {
@@ -345,6 +379,7 @@ TEST(LongNameTest, ABookWithALongNameGetsItsSafetyCopy) {
     CARGO cargo;
     ASSERT_EQ(cargo.Open(MString(book)), 1);
     EXPECT_FALSE(cargo.ReferenceMode());
+    EXPECT_TRUE(cargo.SettleOpenCopy());
     EXPECT_TRUE(IsWholeBookAt(SafetyCopyPath(book)));
     ASSERT_TRUE(cargo.LoadRecords());
     AddNamed(cargo, 2);
