@@ -29,6 +29,11 @@ public:
     std::int64_t Read(void* buffer, std::size_t count);
     // True only when all `count` bytes were read.
     bool ReadExact(void* buffer, std::size_t count);
+    // All `count` bytes at `offset`, or false; the position and the last
+    // error stay as they were, so that several threads may read at once.
+    bool ReadAt(std::int64_t offset, void* buffer, std::size_t count) const {
+        return offset >= 0 && file_.ReadAt(offset, buffer, count);
+    }
     // Bytes written, or -1. A smaller count is a short write.
     std::int64_t Write(const void* buffer, std::size_t count);
     // True only when all `count` bytes were written.

@@ -200,6 +200,21 @@ std::int64_t NativeFile::Read(void* buffer, std::size_t count) {
     return static_cast<std::int64_t>(done);
 }
 
+bool NativeFile::ReadAt(std::int64_t offset, void* buffer, std::size_t count) const {
+    std::size_t done = 0;
+    auto* bytes = static_cast<char*>(buffer);
+    while (done < count) {
+        const ssize_t n = ::pread(fd_, bytes + done, count - done,
+                                  static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 std::int64_t NativeFile::Write(const void* buffer, std::size_t count) {
     if (auto fault = NextWriteFault(count)) {
         if (fault->errnoValue != 0) {

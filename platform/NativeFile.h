@@ -47,6 +47,9 @@ public:
 
     // Bytes read (0 at the end of the file), or -1.
     std::int64_t Read(void* buffer, std::size_t count);
+    // All `count` bytes at `offset`, or false. Leaves the position and the
+    // last error alone, so that several threads may read at once.
+    bool ReadAt(std::int64_t offset, void* buffer, std::size_t count) const;
     // Bytes written, or -1. A count below the one asked for is a short write.
     std::int64_t Write(const void* buffer, std::size_t count);
     // The new position, or -1.

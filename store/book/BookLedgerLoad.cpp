@@ -6,6 +6,8 @@
 #include "store/records/BodyAccess.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zl {
 namespace {
@@ -34,21 +36,35 @@ std::u16string Number(std::size_t value) {
 } // namespace
 
 void BookLedger::ReadBodiesOnce() {
-    bool visited = false;
-    std::size_t disagreeing = 0;
+    // Each part of the pass keeps its own finds; they are joined after it.
+    struct PartFinds {
+        bool visited = false;
+        std::size_t disagreeing = 0;
+        std::vector<std::pair<std::int32_t, TagRef>> memos;
+    };
+    std::vector<PartFinds> parts(MonthSums::PartsOfARebuild(records_));
     memoUsers_.Clear();
     memoIndexBuilt_ = false;
     memoTextsRead_ = false;
     book_.TotalsPart().Sums().Refresh(
-        records_, [&](const M_TAG& node, std::span<const std::uint8_t> body) {
-            visited = true;
+        records_, [&](std::size_t part, const M_TAG& node, std::span<const std::uint8_t> body) {
+            PartFinds& finds = parts[part];
+            finds.visited = true;
             if (BodyDisagreesWithIndex(node, body))
-                ++disagreeing;
+                ++finds.disagreeing;
             if (!IsDatedEntry(node) || body.size() < DvData::kSize)
                 return;
             if (const std::int32_t memo = GetI32(body.data() + DvData::kMemoAt); memo != 0)
-                memoUsers_.Collect(memo, records_.RefOf(&node));
+                finds.memos.emplace_back(memo, records_.RefOf(&node));
         });
+    bool visited = false;
+    std::size_t disagreeing = 0;
+    for (const PartFinds& finds : parts) {
+        visited = visited || finds.visited;
+        disagreeing += finds.disagreeing;
+        for (const auto& [memo, entry] : finds.memos)
+            memoUsers_.Collect(memo, entry);
+    }
     memoUsers_.Seal();
     memoIndexBuilt_ = visited;
     // Told, never mended: which of the two is right is for the user to say.

@@ -34,11 +34,15 @@ std::int32_t MonthSums::MonthKeyOf(std::int32_t sortKey) {
     return AsSortKey(static_cast<std::uint32_t>(sortKey) & kMonthBits);
 }
 
-std::size_t MonthSums::PositionOf(std::int32_t key) const {
+std::size_t MonthSums::PositionIn(const std::vector<Month>& months, std::int32_t key) {
     const auto at =
-        std::lower_bound(months_.begin(), months_.end(), key,
+        std::lower_bound(months.begin(), months.end(), key,
                          [](const Month& month, std::int32_t k) { return month.key < k; });
-    return static_cast<std::size_t>(at - months_.begin());
+    return static_cast<std::size_t>(at - months.begin());
+}
+
+std::size_t MonthSums::PositionOf(std::int32_t key) const {
+    return PositionIn(months_, key);
 }
 
 std::size_t MonthSums::MonthIndex(std::int32_t key, bool make) {
@@ -51,17 +55,42 @@ std::size_t MonthSums::MonthIndex(std::int32_t key, bool make) {
     return index;
 }
 
+std::size_t MonthSums::AddTo(std::vector<Month>& months, const Counted& c) {
+    const std::int32_t key = c.Month();
+    const std::size_t index = PositionIn(months, key);
+    const auto at = months.begin() + static_cast<std::ptrdiff_t>(index);
+    if (at == months.end() || at->key != key)
+        months.insert(at, Month{key, {}, {}});
+    LedgerSums& own = months[index].own;
+    own.byItem[c.item] += c.amount;
+    if ((c.monthAndMarks & Counted::kHasAccount) != 0)
+        own.byAccount[c.account] += c.AccountSide();
+    return index;
+}
+
+void MonthSums::Merge(std::vector<Month>& into, const std::vector<Month>& from) {
+    for (const Month& month : from) {
+        const std::size_t index = PositionIn(into, month.key);
+        const auto at = into.begin() + static_cast<std::ptrdiff_t>(index);
+        if (at == into.end() || at->key != month.key)
+            into.insert(at, Month{month.key, {}, {}});
+        AddInto(into[index].own.byItem, month.own.byItem);
+        AddInto(into[index].own.byAccount, month.own.byAccount);
+    }
+}
+
 MonthSums::Counted MonthSums::WhatCounts(const M_TAG& node, std::span<const std::uint8_t> body) {
+    static_assert(sizeof(Counted) == 16);
     Counted c;
-    c.month = MonthKeyOf(node.sortKey);
     c.item = node.kind;
     c.amount = node.value;
-    const bool hasAccount = body.size() >= DvData::kSize;
-    c.account = hasAccount ? GetI32(body.data() + DvData::kAccountAt) : 0;
-    c.accountSide = !hasAccount                       ? 0
-                    : (node.flags2 & kTagIncome) != 0 ? double(node.value)
-                                                      : -double(node.value);
-    c.counted = true;
+    c.monthAndMarks = MonthKeyOf(node.sortKey) | Counted::kCounted;
+    if (body.size() >= DvData::kSize) {
+        c.account = GetI32(body.data() + DvData::kAccountAt);
+        c.monthAndMarks |= Counted::kHasAccount;
+        if ((node.flags2 & kTagIncome) != 0)
+            c.monthAndMarks |= Counted::kIncome;
+    }
     return c;
 }
 
@@ -73,49 +102,59 @@ void MonthSums::Count(const M_TAG& node, std::span<const std::uint8_t> body) {
         counted_.resize(id + 1);
     Counted& c = counted_[id];
     c = WhatCounts(node, body);
-    const std::size_t index = MonthIndex(c.month, true);
-    LedgerSums& own = months_[index].own;
-    own.byItem[c.item] += c.amount;
-    if (body.size() >= DvData::kSize)
-        own.byAccount[c.account] += c.accountSide;
-    validBefore_ = std::min(validBefore_, index + 1);
+    const std::size_t before = months_.size();
+    const std::size_t index = AddTo(months_, c);
+    // A new month moves the cumulative sums of those after it.
+    validBefore_ = std::min(validBefore_, months_.size() != before ? index : index + 1);
 }
 
 void MonthSums::Uncount(std::int32_t id) {
     if (id < 0 || static_cast<std::size_t>(id) >= counted_.size())
         return;
     Counted& c = counted_[static_cast<std::size_t>(id)];
-    if (!c.counted)
+    if (!c.IsCounted())
         return;
-    c.counted = false;
-    const std::size_t index = MonthIndex(c.month, false);
-    if (index >= months_.size() || months_[index].key != c.month)
+    c.monthAndMarks &= ~Counted::kCounted;
+    const std::int32_t month = c.Month();
+    const std::size_t index = MonthIndex(month, false);
+    if (index >= months_.size() || months_[index].key != month)
         return;
     LedgerSums& own = months_[index].own;
     own.byItem[c.item] -= c.amount;
-    if (c.accountSide != 0)
-        own.byAccount[c.account] -= c.accountSide;
+    if (c.AccountSide() != 0)
+        own.byAccount[c.account] -= c.AccountSide();
     validBefore_ = std::min(validBefore_, index + 1);
 }
 
 bool MonthSums::CountsAsBefore(std::int32_t id, const Counted& now) const {
     if (id < 0 || static_cast<std::size_t>(id) >= counted_.size())
         return false;
-    const Counted& was = counted_[static_cast<std::size_t>(id)];
-    return was.counted && was.month == now.month && was.item == now.item &&
-           was.account == now.account && was.amount == now.amount &&
-           was.accountSide == now.accountSide;
+    return counted_[static_cast<std::size_t>(id)] == now;
 }
 
+// The pass is cut into parts read side by side: each part sums its own
+// months, which are added together at the end (the sums are of whole
+// amounts, so the order of the additions does not change them), and writes
+// only its own slots' marks.
 void MonthSums::Rebuild(TagList& records, bool& read, const BodyVisitor& alsoVisit) {
     months_.clear();
     counted_.assign(static_cast<std::size_t>(std::max(records.SlotCount(), 0)), Counted{});
     validBefore_ = 0;
-    read = records.ForEachBody([&](const M_TAG& node, std::span<const std::uint8_t> body) {
-        Count(node, body);
-        if (alsoVisit)
-            alsoVisit(node, body);
-    });
+    const std::size_t parts = PartsOfARebuild(records);
+    std::vector<std::vector<Month>> partMonths(parts);
+    read = records.ForEachBodyInParts(
+        parts, [&](std::size_t part, const M_TAG& node, std::span<const std::uint8_t> body) {
+            if (CountsInSums(node) && node.id >= 0 &&
+                static_cast<std::size_t>(node.id) < counted_.size()) {
+                Counted& c = counted_[static_cast<std::size_t>(node.id)];
+                c = WhatCounts(node, body);
+                AddTo(partMonths[part], c);
+            }
+            if (alsoVisit)
+                alsoVisit(part, node, body);
+        });
+    for (const std::vector<Month>& months : partMonths)
+        Merge(months_, months);
 }
 
 bool MonthSums::Refresh(TagList& records, const BodyVisitor& alsoVisit) {

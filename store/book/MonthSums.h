@@ -18,12 +18,17 @@ namespace zl {
 // order; later ones look only at the touched records.
 class MonthSums {
 public:
-    // What else looks at every body while the sums are built anew.
-    using BodyVisitor = std::function<void(const M_TAG&, std::span<const std::uint8_t>)>;
+    // What else looks at every body while the sums are built anew: called
+    // with the part of the pass (below `PartsOfARebuild`), from as many
+    // threads at once as there are parts.
+    using BodyVisitor =
+        std::function<void(std::size_t part, const M_TAG&, std::span<const std::uint8_t>)>;
     // False when a body could not be read (the sums are then rebuilt next
     // time). When the sums are built anew, `alsoVisit` sees every record in
     // use with its body in the same pass.
     bool Refresh(TagList& records, const BodyVisitor& alsoVisit = nullptr);
+    // The parts a rebuild of these records cuts its pass into.
+    static std::size_t PartsOfARebuild(const TagList& records) { return records.PartsForAPass(); }
     // The sums of every dated entry in the months before the month of the key
     // (a sort key with its day and time cleared).
     LedgerSums BeforeMonth(std::int32_t monthKey);
@@ -41,15 +46,28 @@ public:
     static std::int32_t MonthKeyOf(std::int32_t sortKey);
 
 private:
-    // What one record adds to the sums now.
-    // One for every slot of the book: kept to 32 bytes.
+    // What one record adds to the sums now: its amount to its item, and
+    // (with an account) the amount, signed by income or expense, to the
+    // account. One for every slot of the book: kept to 16 bytes.
     struct Counted {
-        double amount = 0;
-        double accountSide = 0;
-        std::int32_t month = 0;
+        std::int32_t amount = 0;
         std::int32_t item = 0;
         std::int32_t account = 0;
-        bool counted = false;
+        // The month key (its low bits, the day and time, always 0) with the
+        // marks below in those bits.
+        std::int32_t monthAndMarks = 0;
+        static constexpr std::int32_t kCounted = 1;
+        static constexpr std::int32_t kHasAccount = 2;
+        static constexpr std::int32_t kIncome = 4;
+        static constexpr std::int32_t kMarks = 7;
+        bool IsCounted() const { return (monthAndMarks & kCounted) != 0; }
+        std::int32_t Month() const { return monthAndMarks & ~kMarks; }
+        double AccountSide() const {
+            if ((monthAndMarks & kHasAccount) == 0)
+                return 0;
+            return (monthAndMarks & kIncome) != 0 ? double(amount) : -double(amount);
+        }
+        bool operator==(const Counted&) const = default;
     };
     struct Month {
         std::int32_t key;
@@ -58,6 +76,11 @@ private:
     };
     void Rebuild(TagList& records, bool& read, const BodyVisitor& alsoVisit);
     static Counted WhatCounts(const M_TAG& node, std::span<const std::uint8_t> body);
+    // Adds what a record counts to the months (kept in order); the month's place.
+    static std::size_t AddTo(std::vector<Month>& months, const Counted& c);
+    // Adds the sums of other months, each into its month.
+    static void Merge(std::vector<Month>& into, const std::vector<Month>& from);
+    static std::size_t PositionIn(const std::vector<Month>& months, std::int32_t key);
     bool CountsAsBefore(std::int32_t id, const Counted& now) const;
     void Count(const M_TAG& node, std::span<const std::uint8_t> body);
     void Uncount(std::int32_t id);

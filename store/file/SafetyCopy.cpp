@@ -151,8 +151,10 @@ bool CopyFileAtomically(const std::u16string& source, const std::u16string& targ
 }
 
 bool FlushSafetyCopy(const std::u16string& copyPath) {
+    // Read only and sharing: a flush runs beside whoever reads the copy.
     MFILE copy;
-    const bool flushed = OpenCopy(copy, copyPath) && copy.Flush();
+    const bool flushed =
+        copy.Open(MString(copyPath), MFILE::kRead | MFILE::kShareDenyNone) && copy.Flush();
     copy.CloseHandle();
     return flushed;
 }

@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <memory>
 #include <new>
+#include <thread>
 
 namespace zl {
 namespace {
@@ -19,9 +22,20 @@ void ScrambleWith(const std::vector<std::uint8_t>& keyStream, std::int32_t id,
                   std::span<std::uint8_t> body) {
     if (keyStream.size() < 256 + body.size())
         return;
-    const std::size_t offset = keyStream[static_cast<std::uint32_t>(id) % 256];
-    for (std::size_t j = 0; j < body.size(); ++j)
-        body[j] ^= keyStream[offset + j];
+    const std::uint8_t* key = keyStream.data() + keyStream[static_cast<std::uint32_t>(id) % 256];
+    std::uint8_t* bytes = body.data();
+    // A word at a time: every body of a book passes here at the open.
+    std::size_t j = 0;
+    for (; j + sizeof(std::uint64_t) <= body.size(); j += sizeof(std::uint64_t)) {
+        std::uint64_t word = 0;
+        std::uint64_t keyWord = 0;
+        std::memcpy(&word, bytes + j, sizeof word);
+        std::memcpy(&keyWord, key + j, sizeof keyWord);
+        word ^= keyWord;
+        std::memcpy(bytes + j, &word, sizeof word);
+    }
+    for (; j < body.size(); ++j)
+        bytes[j] ^= key[j];
 }
 
 // Where the index ends for a layout, computed wide enough not to wrap.
@@ -491,13 +505,24 @@ std::vector<M_TAG*> TagList::TakeTouchedNodes(bool& rebuilt) {
     return nodes;
 }
 
-bool TagList::ReadBodyRun(std::int32_t first, std::int32_t count, std::vector<std::uint8_t>& out) {
+std::size_t TagList::PartsForAPass() const {
+    if (forcedParts_ > 0)
+        return forcedParts_;
+    constexpr std::int32_t kSlotsWorthAPart = 1 << 17;
+    constexpr std::size_t kMostParts = 4;
+    const std::size_t threads = std::max(std::thread::hardware_concurrency(), 1u);
+    const auto bySize = static_cast<std::size_t>(std::max(slotCount_ / kSlotsWorthAPart, 1));
+    return std::min({threads, bySize, kMostParts});
+}
+
+bool TagList::ReadBodyRun(std::int32_t first, std::int32_t count,
+                          std::vector<std::uint8_t>& out) const {
     if (file_ == nullptr || recordSize_ <= 0 || first < 0 || first + count > slotCount_)
         return false;
     const auto size = static_cast<std::size_t>(recordSize_);
     out.resize(static_cast<std::size_t>(count) * size);
-    if (file_->Seek(std::int64_t{base_} + std::int64_t{first} * recordSize_) < 0 ||
-        !file_->ReadExact(out.data(), out.size()))
+    if (!file_->ReadAt(std::int64_t{base_} + std::int64_t{first} * recordSize_, out.data(),
+                       out.size()))
         return false;
     for (std::int32_t i = 0; i < count; ++i)
         ScrambleWith(
@@ -541,8 +566,7 @@ bool TagList::Refuse(IndexFault fault) {
     return false;
 }
 
-bool TagList::ReadStoredIndex(MFILE& file, StoredHead& stored,
-                              const std::function<bool(const StoredNode&)>& take) {
+bool TagList::ReadStoredHead(MFILE& file, StoredHead& stored) {
     if (base_ < 0 || slotCount_ < 0 || slotCount_ > kMaxSlots || recordSize_ <= 0 ||
         recordSize_ > kMaxRecordSize)
         return Refuse(IndexFault::BadLayout);
@@ -561,28 +585,37 @@ bool TagList::ReadStoredIndex(MFILE& file, StoredHead& stored,
         return Refuse(IndexFault::CountMismatch);
     stored.freeCount = GetU32(head + 12);
     stored.reserved = GetU32(head + 16);
+    return true;
+}
 
+// Sort key plain; the other 20 bytes, word by word, XOR the stamp.
+TagList::StoredNode TagList::DecodeRecord(const std::uint8_t* p, std::uint32_t stamp) {
+    const std::uint32_t flagWord = GetU32(p + 4) ^ stamp;
+    return {GetI32(p),
+            static_cast<std::uint8_t>(flagWord),
+            static_cast<std::uint8_t>(flagWord >> 8),
+            static_cast<std::uint16_t>(flagWord >> 16),
+            static_cast<std::int32_t>(GetU32(p + 8) ^ stamp),
+            static_cast<std::int32_t>(GetU32(p + 12) ^ stamp),
+            static_cast<std::int32_t>(GetU32(p + 16) ^ stamp),
+            static_cast<std::int32_t>(GetU32(p + 20) ^ stamp)};
+}
+
+bool TagList::ReadStoredIndex(MFILE& file, StoredHead& stored,
+                              const std::function<bool(const StoredNode&)>& take) {
+    if (!ReadStoredHead(file, stored))
+        return false;
     const auto count = static_cast<std::size_t>(slotCount_);
     std::size_t freeSeen = 0;
     std::vector<std::uint8_t> chunk;
     const std::size_t perChunk = kIndexChunk / kNodeRecordSize + 1;
-    const std::uint32_t stamp = stored.stamp;
     for (std::size_t done = 0; done < count;) {
         const std::size_t n = std::min(perChunk, count - done);
         chunk.resize(n * kNodeRecordSize);
         if (!file.ReadExact(chunk.data(), chunk.size()))
             return Refuse(IndexFault::Truncated);
         for (std::size_t r = 0; r < n; ++r) {
-            const std::uint8_t* p = chunk.data() + r * kNodeRecordSize;
-            const std::uint32_t flagWord = GetU32(p + 4) ^ stamp;
-            const StoredNode s{GetI32(p),
-                               static_cast<std::uint8_t>(flagWord),
-                               static_cast<std::uint8_t>(flagWord >> 8),
-                               static_cast<std::uint16_t>(flagWord >> 16),
-                               static_cast<std::int32_t>(GetU32(p + 8) ^ stamp),
-                               static_cast<std::int32_t>(GetU32(p + 12) ^ stamp),
-                               static_cast<std::int32_t>(GetU32(p + 16) ^ stamp),
-                               static_cast<std::int32_t>(GetU32(p + 20) ^ stamp)};
+            const StoredNode s = DecodeRecord(chunk.data() + r * kNodeRecordSize, stored.stamp);
             if (s.id < 0 || static_cast<std::size_t>(s.id) >= count || !take(s))
                 return Refuse(IndexFault::BadRecordId);
             if (s.flags & kTagFree)
@@ -595,52 +628,193 @@ bool TagList::ReadStoredIndex(MFILE& file, StoredHead& stored,
     return true;
 }
 
+void NodeBlockDeleter::operator()(M_TAG* nodes) const {
+    std::destroy_n(nodes, count);
+    std::allocator<M_TAG>().deallocate(nodes, count);
+}
+
+// The nodes made by several threads at once, each its own run of them, so
+// that the fresh memory they take is brought in side by side.
+TagList::NodeBlock TagList::MakeNodeBlock(std::size_t count, std::size_t parts) {
+    M_TAG* nodes = std::allocator<M_TAG>().allocate(count);
+    auto make = [&](std::size_t part) {
+        std::uninitialized_default_construct(nodes + count * part / parts,
+                                             nodes + count * (part + 1) / parts);
+    };
+    {
+        std::vector<std::jthread> others;
+        for (std::size_t part = 1; part < parts; ++part)
+            others.emplace_back(make, part);
+        make(0);
+    }
+    return NodeBlock(nodes, NodeBlockDeleter{count});
+}
+
+void TagList::ReadIndexPart(const MFILE& file, std::uint32_t stamp,
+                            std::atomic<std::uint8_t>* claimed, ReadPart& part) {
+    const auto count = static_cast<std::size_t>(slotCount_);
+    const std::int64_t recordsAt = IndexOffset() + static_cast<std::int64_t>(kIndexHeadSize);
+    const std::size_t perChunk = kIndexChunk / kNodeRecordSize + 1;
+    std::vector<std::uint8_t> chunk(perChunk * kNodeRecordSize);
+    std::int32_t countedKind = 0;
+    KindCount* counted = nullptr;
+    for (std::size_t done = part.from; done < part.to;) {
+        const std::size_t n = std::min(perChunk, part.to - done);
+        if (!file.ReadAt(recordsAt + static_cast<std::int64_t>(done * kNodeRecordSize),
+                         chunk.data(), n * kNodeRecordSize)) {
+            part.fault = IndexFault::Truncated;
+            return;
+        }
+        for (std::size_t r = 0; r < n; ++r) {
+            const StoredNode s = DecodeRecord(chunk.data() + r * kNodeRecordSize, stamp);
+            if (s.id < 0 || static_cast<std::size_t>(s.id) >= count ||
+                claimed[s.id].exchange(1, std::memory_order_relaxed) != 0) {
+                part.fault = IndexFault::BadRecordId; // out of range or given twice
+                return;
+            }
+            M_TAG& node = nodesRead_[static_cast<std::size_t>(s.id)];
+            node.owner = this;
+            node.sortKey = s.sortKey;
+            node.flags = static_cast<std::uint8_t>(s.flags & ~kTagLoaded);
+            node.flags2 = s.flags2;
+            node.reserved = s.reserved;
+            node.id = s.id;
+            node.kind = s.kind;
+            node.value = s.value;
+            node.key3 = s.key3;
+            node.position_ = static_cast<std::int32_t>(done + r);
+            node.linked_ = true;
+            node.linkedFree_ = node.IsFree();
+            if (part.last != nullptr) {
+                if (ListsBefore(&node, part.last))
+                    part.inOrder = false;
+                part.last->next = &node;
+            } else {
+                part.first = &node;
+            }
+            node.prev = part.last;
+            part.last = &node;
+            if (node.linkedFree_) {
+                ++part.freeSeen;
+                continue;
+            }
+            node.linkedKey_ = node.sortKey;
+            if (counted == nullptr || node.kind != countedKind) {
+                countedKind = node.kind;
+                counted = &part.kinds[countedKind];
+            }
+            const bool dated =
+                IsLedgerKind(node.kind) && DateDay(static_cast<PackedDate>(node.linkedKey_)) != 0;
+            ++(dated ? counted->dated : counted->undated);
+            if (!part.keys.empty() && part.keys.back().first == node.linkedKey_)
+                part.keys.back().second.last = &node;
+            else
+                part.keys.push_back({node.linkedKey_, KeyRange{&node, &node}});
+        }
+        done += n;
+    }
+}
+
+bool TagList::JoinReadParts(std::vector<ReadPart>& parts) {
+    bool inOrder = true;
+    M_TAG* last = &head_;
+    for (ReadPart& part : parts) {
+        inOrder = inOrder && part.inOrder;
+        if (part.first == nullptr)
+            continue;
+        if (last != &head_ && ListsBefore(part.first, last))
+            inOrder = false;
+        last->next = part.first;
+        part.first->prev = last;
+        last = part.last;
+    }
+    last->next = nullptr;
+    if (!inOrder)
+        return false;
+    NoteChange();
+    for (ReadPart& part : parts) {
+        for (const auto& [kind, count] : part.kinds) {
+            KindCount& total = kindCounts_[kind];
+            total.dated += count.dated;
+            total.undated += count.undated;
+        }
+        for (const auto& [key, range] : part.keys) {
+            if (!keys_.empty() && std::prev(keys_.end())->first == key)
+                std::prev(keys_.end())->second.last = range.last;
+            else
+                keys_.emplace_hint(keys_.end(), key, range);
+            if (firstInUse_ == nullptr)
+                firstInUse_ = range.first;
+        }
+    }
+    tail_.prev = last == &head_ ? nullptr : last;
+    return true;
+}
+
+// The stored index read in parts side by side: each makes the nodes of its
+// run of records (they lie by id) and chains them in the stored order.
 bool TagList::ReadIndex(MFILE& file) {
     Clear();
     file_ = nullptr;
     ForgetStoredIndex();
     lastFault_ = IndexFault::None;
-    // The nodes lie by id; the list is chained in the stored order as read.
-    M_TAG* last = &head_;
-    bool inOrder = true;
-    auto take = [&](const StoredNode& s) {
-        if (!nodesRead_)
-            GrowOrStop([&] { nodesRead_ = std::make_unique<M_TAG[]>(SlotCountOrZero()); });
-        M_TAG& node = nodesRead_[static_cast<std::size_t>(s.id)];
-        if (node.owner != nullptr) // given twice
-            return false;
-        node.owner = this;
-        node.sortKey = s.sortKey;
-        node.flags = static_cast<std::uint8_t>(s.flags & ~kTagLoaded);
-        node.flags2 = s.flags2;
-        node.reserved = s.reserved;
-        node.id = s.id;
-        node.kind = s.kind;
-        node.value = s.value;
-        node.key3 = s.key3;
-        if (last != &head_ && ListsBefore(&node, last))
-            inOrder = false;
-        last->next = &node;
-        node.prev = last;
-        last = &node;
-        return true;
-    };
     StoredHead stored;
-    if (!ReadStoredIndex(file, stored, take)) {
-        const IndexFault fault = lastFault_;
-        head_.next = nullptr; // the chain points into the nodes cleared now
-        Clear();
-        lastFault_ = fault;
+    if (!ReadStoredHead(file, stored))
         return false;
+    const std::size_t count = SlotCountOrZero();
+    const std::size_t partCount = PartsForAPass();
+    std::unique_ptr<std::atomic<std::uint8_t>[]> claimed;
+    GrowOrStop([&] {
+        nodesRead_ = MakeNodeBlock(count, partCount);
+        claimed = std::make_unique<std::atomic<std::uint8_t>[]>(count);
+    });
+    std::vector<ReadPart> parts(partCount);
+    for (std::size_t i = 0; i < partCount; ++i) {
+        parts[i].from = count * i / partCount;
+        parts[i].to = count * (i + 1) / partCount;
     }
-    last->next = nullptr;
+    std::vector<std::exception_ptr> thrown(partCount);
+    auto readPart = [&](std::size_t i) {
+        try {
+            ReadIndexPart(file, stored.stamp, claimed.get(), parts[i]);
+        } catch (...) {
+            thrown[i] = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> others;
+        for (std::size_t i = 1; i < partCount; ++i)
+            others.emplace_back(readPart, i);
+        readPart(0);
+    }
+    claimed.reset();
+    for (const std::exception_ptr& error : thrown)
+        if (error)
+            GrowOrStop([&] { std::rethrow_exception(error); });
+    auto refuse = [&](IndexFault fault) {
+        head_.next = nullptr; // the chains point into the nodes cleared now
+        Clear();
+        return Refuse(fault);
+    };
+    std::size_t freeSeen = 0;
+    for (const ReadPart& part : parts) {
+        if (part.fault != IndexFault::None)
+            return refuse(part.fault);
+        freeSeen += part.freeSeen;
+    }
+    if (freeSeen != stored.freeCount)
+        return refuse(IndexFault::FreeCountMismatch);
     readCount_ = slotCount_;
     // A list out of order (free slots first, then ascending keys) is put in
-    // order, keeping equals as they were, so that insertion stays sound.
-    if (!inOrder)
+    // order, keeping equals as they were, so that insertion stays sound; the
+    // nodes keep their places on disk, and the next save compares them all.
+    const bool inOrder = JoinReadParts(parts);
+    if (!inOrder) {
         SortReadChain();
-    LinkReadNodes();
+        LinkReadNodes();
+    }
     IndexWritten();
+    orderMoved_ = !inOrder;
     freeCount_ = static_cast<std::int32_t>(stored.freeCount);
     reservedWord_ = stored.reserved;
     file_ = &file;
@@ -670,25 +844,18 @@ void TagList::SortReadChain() {
 // each key's range grows at its end and the kinds are counted as they come.
 void TagList::LinkReadNodes() {
     NoteChange();
-    std::int32_t position = 0;
-    std::int32_t countedKind = 0;
-    KindCount* counted = nullptr;
+    keys_.clear();
+    kindCounts_.clear();
+    firstInUse_ = nullptr;
     M_TAG* last = nullptr;
     for (M_TAG* node = head_.next; node != nullptr; node = node->next) {
         last = node;
         node->linked_ = true;
         node->linkedFree_ = node->IsFree();
-        node->position_ = position++;
         if (node->linkedFree_)
             continue;
         node->linkedKey_ = node->sortKey;
-        if (counted == nullptr || node->kind != countedKind) {
-            countedKind = node->kind;
-            counted = &kindCounts_[countedKind];
-        }
-        const bool dated =
-            IsLedgerKind(node->kind) && DateDay(static_cast<PackedDate>(node->linkedKey_)) != 0;
-        ++(dated ? counted->dated : counted->undated);
+        CountKind(*node, 1);
         if (!keys_.empty() && std::prev(keys_.end())->first == node->linkedKey_)
             std::prev(keys_.end())->second.last = node;
         else

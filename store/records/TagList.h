@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
 #include <span>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -56,6 +59,12 @@ struct RecordChanges {
     // The kinds of the records touched, so that the book can tell which of
     // its wider parts (settings, item records) changed.
     std::vector<std::int32_t> kinds;
+};
+
+// Destroys and frees a block of record nodes made side by side.
+struct NodeBlockDeleter {
+    std::size_t count = 0;
+    void operator()(M_TAG* nodes) const;
 };
 
 // The record index of a book: every record node in one doubly linked list in
@@ -161,6 +170,16 @@ public:
     // memory when loaded, else the bytes read from the book file in large
     // sequential reads (not kept). False when the file could not be read.
     template <class Visit> bool ForEachBody(Visit&& visit);
+    // ForEachBody over the slots cut into `parts` runs, each read on its own
+    // thread (the first on this one): `visit(part, node, body)` may be called
+    // from several threads at once, each part in slot order. Nothing may
+    // change the list while it runs.
+    template <class Visit> bool ForEachBodyInParts(std::size_t parts, Visit&& visit);
+    // How many parts a pass over every record is worth (the reading of the
+    // index, the bodies' pass): one for a small book.
+    std::size_t PartsForAPass() const;
+    // Every pass in this many parts, whatever the size (0: by the size).
+    void SetPartsOfAPass(std::size_t parts) { forcedParts_ = parts; }
     // The node of a slot, free or in use, linked or not; null out of range.
     M_TAG* SlotNode(std::int32_t id) {
         if (id < 0)
@@ -253,17 +272,40 @@ private:
     M_TAG* LastFreeOrHead();
     bool CanGrow() const;
     std::int64_t IndexOffset() const;
+    // Checks the layout and reads the stored index's head.
+    bool ReadStoredHead(MFILE& file, StoredHead& head);
     // Reads the stored index record by record, each given to `take` (false:
     // an id out of range or given twice); checks the head and the free count.
     bool ReadStoredIndex(MFILE& file, StoredHead& head,
                          const std::function<bool(const StoredNode&)>& take);
-    // Puts the read records in the list: in order, each linked after the one before.
+    static StoredNode DecodeRecord(const std::uint8_t* record, std::uint32_t stamp);
+    // One run of the stored index read beside the others: its records made
+    // nodes, chained in their order, counted by kind and by key.
+    struct ReadPart {
+        std::size_t from = 0;
+        std::size_t to = 0;
+        M_TAG* first = nullptr;
+        M_TAG* last = nullptr;
+        std::size_t freeSeen = 0;
+        bool inOrder = true;
+        IndexFault fault = IndexFault::None;
+        std::unordered_map<std::int32_t, KindCount> kinds;
+        std::vector<std::pair<std::int32_t, KeyRange>> keys;
+    };
+    void ReadIndexPart(const MFILE& file, std::uint32_t stamp, std::atomic<std::uint8_t>* claimed,
+                       ReadPart& part);
+    // The parts joined into the list; false when they are not in order.
+    bool JoinReadParts(std::vector<ReadPart>& parts);
+    // Links every node of the chain from the head in turn (a chain that
+    // had to be sorted first): its key range and kind counted.
     void LinkReadNodes();
     // The chain of read nodes in list order, keeping equals as they came.
     void SortReadChain();
     std::size_t SlotCountOrZero() const {
         return static_cast<std::size_t>(std::max(slotCount_, 0));
     }
+    using NodeBlock = std::unique_ptr<M_TAG[], NodeBlockDeleter>;
+    static NodeBlock MakeNodeBlock(std::size_t count, std::size_t parts);
     // The number of slots whose nodes the list holds.
     std::size_t SlotsHeld() const {
         return static_cast<std::size_t>(readCount_) + nodesAdded_.size();
@@ -322,7 +364,7 @@ private:
     // The nodes of the slots read from the book, in one block by id; the
     // slots handed out since, one each (ids from `readCount_` on), so that
     // a fresh slot never moves the others.
-    std::unique_ptr<M_TAG[]> nodesRead_;
+    NodeBlock nodesRead_;
     std::int32_t readCount_ = 0;
     std::vector<std::unique_ptr<M_TAG>> nodesAdded_;
     // The bodies read in blocks (ReadBodyBlock), which the nodes point into.
@@ -364,10 +406,14 @@ private:
     // Runs an allocation the index cannot go on without: no memory for it
     // ends the program.
     template <class Grow> void GrowOrStop(Grow&& grow);
-    bool ReadBodyRun(std::int32_t first, std::int32_t count, std::vector<std::uint8_t>& out);
+    // The bodies of `count` slots from `first`, unscrambled. Reads by
+    // offset: several threads may read at once.
+    bool ReadBodyRun(std::int32_t first, std::int32_t count, std::vector<std::uint8_t>& out) const;
+    template <class Visit> bool ForEachBodyIn(std::int32_t from, std::int32_t to, Visit&& visit);
     // The slots whose bodies lay in the file when the index was read.
     std::int32_t slotsOnFile_ = 0;
     bool bodyBlockReads_ = true;
+    std::size_t forcedParts_ = 0;
     std::vector<std::uint8_t> bodyBlock_;
 };
 
@@ -401,12 +447,12 @@ template <class T> void TagList::ChangeField(M_TAG& node, StoredField<T>& field,
         CountKind(node, 1);
 }
 
-template <class Visit> bool TagList::ForEachBody(Visit&& visit) {
+template <class Visit>
+bool TagList::ForEachBodyIn(std::int32_t from, std::int32_t to, Visit&& visit) {
     constexpr std::int32_t kSlotsPerRead = 8192;
     std::vector<std::uint8_t> run;
-    const auto held = static_cast<std::int32_t>(SlotsHeld());
-    for (std::int32_t first = 0; first < held; first += kSlotsPerRead) {
-        const std::int32_t count = std::min(kSlotsPerRead, held - first);
+    for (std::int32_t first = from; first < to; first += kSlotsPerRead) {
+        const std::int32_t count = std::min(kSlotsPerRead, to - first);
         // Read up to the last body not in memory: slots handed out since the
         // last save lie beyond the file's records.
         std::int32_t lastUnloaded = -1;
@@ -430,6 +476,46 @@ template <class Visit> bool TagList::ForEachBody(Visit&& visit) {
         }
     }
     return true;
+}
+
+template <class Visit> bool TagList::ForEachBody(Visit&& visit) {
+    return ForEachBodyIn(0, static_cast<std::int32_t>(SlotsHeld()), visit);
+}
+
+template <class Visit> bool TagList::ForEachBodyInParts(std::size_t parts, Visit&& visit) {
+    const auto held = static_cast<std::int32_t>(SlotsHeld());
+    parts = std::max<std::size_t>(parts, 1);
+    auto bounds = [&](std::size_t part) {
+        return static_cast<std::int32_t>(static_cast<std::int64_t>(held) *
+                                         static_cast<std::int64_t>(part) /
+                                         static_cast<std::int64_t>(parts));
+    };
+    auto runPart = [&](std::size_t part) {
+        return ForEachBodyIn(
+            bounds(part), bounds(part + 1),
+            [&](M_TAG& node, std::span<const std::uint8_t> body) { visit(part, node, body); });
+    };
+    // The first part on this thread, the others beside it; what a part
+    // throws is thrown here once every part has ended.
+    std::vector<char> read(parts, 0);
+    std::vector<std::exception_ptr> thrown(parts);
+    auto guarded = [&](std::size_t part) {
+        try {
+            read[part] = runPart(part) ? 1 : 0;
+        } catch (...) {
+            thrown[part] = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> others;
+        for (std::size_t part = 1; part < parts; ++part)
+            others.emplace_back(guarded, part);
+        guarded(0);
+    }
+    for (const std::exception_ptr& error : thrown)
+        if (error)
+            std::rethrow_exception(error);
+    return std::all_of(read.begin(), read.end(), [](char ok) { return ok != 0; });
 }
 
 // The key stream of a table: record size + 256 bytes,

@@ -447,34 +447,133 @@ TEST(TagList, DamagedIndexesAreRefusedAndNothingWritten) {
         {"beyond 2 GB", 40000000, [](std::string&) {}, IndexFault::BeyondFormat},
         {"record size", 3, nullptr, IndexFault::BadLayout},
     };
-    for (const Damage& c : cases) {
-        SCOPED_TRACE(c.what);
+    // Read whole and in three parts (a record each: an id given twice is
+    // found across parts).
+    for (const std::size_t parts : {1u, 3u})
+        for (const Damage& c : cases) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(parts);
+            BookFile bf;
+            {
+                BookRecords book;
+                ASSERT_TRUE(book.StartIndex(bf.file, kBase, kRecordSize));
+                AddNew(book, kAnchorKey, 4);
+                AddNew(book, 130, 130);
+                book.Records().FreeNode(AddNew(book, 72, 72));
+                ASSERT_TRUE(book.Records().WriteDirtyBodies());
+                ASSERT_TRUE(book.Records().WriteIndex());
+            }
+            std::string bytes = bf.Bytes();
+            if (c.edit)
+                c.edit(bytes);
+            ASSERT_TRUE(test::WriteFileBytes(bf.path, bytes));
+            BookRecords book;
+            book.Records().SetLayout(kBase, c.headerCount, c.edit ? kRecordSize : 513);
+            book.Records().SetPartsOfAPass(parts);
+            test::Responder r;
+            r.Expect(platform::MessageAnswer::Ok, u"ファイルが破損しています。");
+            EXPECT_FALSE(book.LoadRecords(bf.file));
+            EXPECT_EQ(book.Records().LastFault(), c.fault);
+            EXPECT_EQ(book.Records().Head()->next, nullptr);
+            EXPECT_EQ(book.NewRecord(), nullptr);
+            EXPECT_FALSE(book.Records().WriteDirtyBodies());
+            EXPECT_FALSE(book.Records().WriteIndex());
+            EXPECT_FALSE(book.Records().WriteIndex(&bf.file));
+            EXPECT_EQ(bf.Bytes(), bytes);
+        }
+}
+
+// Mixed records, some freed, stored and read back whole and in parts: the
+// same list, key ranges and counts either way.
+TEST(TagList, AnIndexReadInPartsIsTheIndexReadWhole) {
+    BookFile bf;
+    std::int32_t slots = 0;
+    {
+        BookRecords book;
+        ASSERT_TRUE(book.StartIndex(bf.file, kBase, kRecordSize));
+        AddNew(book, kAnchorKey, 4);
+        std::mt19937 rng(20261216);
+        const std::int32_t keys[] = {72, 130, 0x0FD09800, 0x0FD09800, 0x0FD0A000, 0x0FD10000};
+        for (int i = 0; i < 500; ++i) {
+            const std::int32_t key = keys[rng() % 6];
+            M_TAG* node = AddNew(book, key, key < 1000 ? key : 40'000'000 + int(rng() % 4));
+            if (rng() % 7 == 0)
+                book.Records().FreeNode(node);
+        }
+        ASSERT_TRUE(book.Records().WriteDirtyBodies());
+        ASSERT_TRUE(book.Records().WriteIndex());
+        slots = book.Records().SlotCount();
+    }
+    auto read = [&](std::size_t parts, BookRecords& book) {
+        book.Records().SetLayout(kBase, slots, kRecordSize);
+        book.Records().SetPartsOfAPass(parts);
+        return book.LoadRecords(bf.file);
+    };
+    BookRecords whole;
+    ASSERT_TRUE(read(1, whole));
+    for (const std::size_t parts : {2u, 4u, 7u}) {
+        SCOPED_TRACE(parts);
+        BookRecords inParts;
+        ASSERT_TRUE(read(parts, inParts));
+        TagList& a = whole.Records();
+        TagList& b = inParts.Records();
+        EXPECT_EQ(ListIds(b), ListIds(a));
+        EXPECT_EQ(b.FreeCount(), a.FreeCount());
+        EXPECT_EQ(b.SearchStart()->id, a.SearchStart()->id);
+        EXPECT_EQ(b.Tail()->prev->id, a.Tail()->prev->id);
+        for (const std::int32_t key : {72, 130, 0x0FD09800, 0x0FD0A000, 0x0FD10000, 5}) {
+            auto id = [](M_TAG* node) { return node != nullptr ? node->id : -1; };
+            EXPECT_EQ(id(b.FirstWithKey(key)), id(a.FirstWithKey(key))) << key;
+            EXPECT_EQ(id(b.LastWithKey(key)), id(a.LastWithKey(key))) << key;
+        }
+        for (const std::int32_t kind : {4, 72, 130, 40'000'000, 40'000'001, 40'000'003}) {
+            EXPECT_EQ(b.CountOfKind(kind).dated, a.CountOfKind(kind).dated) << kind;
+            EXPECT_EQ(b.CountOfKind(kind).undated, a.CountOfKind(kind).undated) << kind;
+        }
+        // Walking back from the tail meets every node the walk forward met.
+        std::vector<std::int32_t> back;
+        for (M_TAG* n = b.Tail()->prev; n != nullptr && n != b.Head(); n = n->prev)
+            back.push_back(n->id);
+        std::reverse(back.begin(), back.end());
+        EXPECT_EQ(back, ListIds(b));
+    }
+}
+
+// An index stored out of key order (an earlier writer, a repair) is read in
+// order, and the first save writes it so: no record lost or named twice.
+TEST(TagList, AnIndexStoredOutOfOrderIsSavedWhole) {
+    for (const std::size_t parts : {1u, 3u}) {
+        SCOPED_TRACE(parts);
         BookFile bf;
         {
             BookRecords book;
             ASSERT_TRUE(book.StartIndex(bf.file, kBase, kRecordSize));
             AddNew(book, kAnchorKey, 4);
-            AddNew(book, 130, 130);
-            book.Records().FreeNode(AddNew(book, 72, 72));
+            for (int i = 0; i < 6; ++i)
+                AddNew(book, 5000 + i, 40'000'000 + i);
             ASSERT_TRUE(book.Records().WriteDirtyBodies());
             ASSERT_TRUE(book.Records().WriteIndex());
         }
+        // The stored records of keys 5000 and 5005 swapped.
         std::string bytes = bf.Bytes();
-        if (c.edit)
-            c.edit(bytes);
+        const std::size_t records = kBase + 7 * kRecordSize + 20;
+        std::swap_ranges(bytes.begin() + records + 1 * 24, bytes.begin() + records + 2 * 24,
+                         bytes.begin() + records + 6 * 24);
         ASSERT_TRUE(test::WriteFileBytes(bf.path, bytes));
-        BookRecords book;
-        book.Records().SetLayout(kBase, c.headerCount, c.edit ? kRecordSize : 513);
-        test::Responder r;
-        r.Expect(platform::MessageAnswer::Ok, u"ファイルが破損しています。");
-        EXPECT_FALSE(book.LoadRecords(bf.file));
-        EXPECT_EQ(book.Records().LastFault(), c.fault);
-        EXPECT_EQ(book.Records().Head()->next, nullptr);
-        EXPECT_EQ(book.NewRecord(), nullptr);
-        EXPECT_FALSE(book.Records().WriteDirtyBodies());
-        EXPECT_FALSE(book.Records().WriteIndex());
-        EXPECT_FALSE(book.Records().WriteIndex(&bf.file));
-        EXPECT_EQ(bf.Bytes(), bytes);
+        {
+            BookRecords book;
+            book.Records().SetLayout(kBase, 7, kRecordSize);
+            book.Records().SetPartsOfAPass(parts);
+            ASSERT_TRUE(book.LoadRecords(bf.file));
+            EXPECT_EQ(ListIds(book.Records()), (std::vector<std::int32_t>{0, 1, 2, 3, 4, 5, 6}));
+            book.Records().SlotNode(1)->SetValue(77); // listed second, stored last
+            ASSERT_TRUE(book.Records().WriteIndex());
+        }
+        BookRecords reopened;
+        reopened.Records().SetLayout(kBase, 7, kRecordSize);
+        ASSERT_TRUE(reopened.LoadRecords(bf.file)) << "every id once";
+        EXPECT_EQ(ListIds(reopened.Records()), (std::vector<std::int32_t>{0, 1, 2, 3, 4, 5, 6}));
+        EXPECT_EQ(reopened.Records().SlotNode(1)->value, 77);
     }
 }
 
