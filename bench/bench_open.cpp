@@ -12,13 +12,18 @@
 //   resident memory the open added (after the totals) against the file;
 // - FirstSaveAfterOpen: one entry changed after the open, `first_save_ms`
 //   the save, `second_save_ms` the next one after another change;
-// - FirstMemoSearch: every memo searched once after the open (`search_ms`);
+// - FirstMemoSearch: the program's search for a memo word ("特売", as typed
+//   into the search field) after the open (`search_ms`, `hits`);
+// - FirstWalkOfEveryMemo: every entry's memo read and looked at once after
+//   the open, record by record (`search_ms`);
 // - Sqlite: when sqlite3 is on the PATH, the sqlite3 shell answering the
 //   month's totals by item and every account's balance from a database of
 //   the same entries (date, item, account, amount; no index).
 #include "bench/BenchBooks.h"
 #include "bench/BenchFolder.h"
 #include "lib/ByteOrder.h"
+#include "store/book/EntrySearch.h"
+#include "store/book/ListTbl.h"
 #include "store/book/dzCargo.h"
 #include "store/format/DvData.h"
 #include "store/records/BodyAccess.h"
@@ -156,6 +161,13 @@ int ChildBook(const std::string& mode, const char* path) {
                 return 1;
             Report(name, MsSince(t0));
         }
+    } else if (mode == "search") {
+        const std::int64_t t0 = NowNs();
+        const zl::ListTbl* found = zl::SearchEntries(book, u"特売", zl::SearchMode::New, nullptr);
+        Report("search_ms", MsSince(t0));
+        if (found == nullptr || found->Count() == 0)
+            return 1;
+        Report("hits", found->Count());
     } else if (mode == "memo") {
         const std::int64_t t0 = NowNs();
         benchmark::DoNotOptimize(MemoHits(book));
@@ -259,7 +271,7 @@ void MeasureChild(benchmark::State& state, Book& book, const std::vector<std::st
     }
     const double n = static_cast<double>(state.iterations());
     for (const auto& [name, sum] : sums) {
-        if (name.ends_with("_ms"))
+        if (name.ends_with("_ms") || name == "hits")
             state.counters[name] = sum / n;
     }
     state.counters["best_ms"] = best;
@@ -305,6 +317,11 @@ void BM_FirstSaveAfterOpen(benchmark::State& state) {
 }
 
 void BM_FirstMemoSearch(benchmark::State& state) {
+    ZL_BOOK_OR_SKIP(book);
+    MeasureChild(state, *book, {SelfPath(), "--child", "search", book->file.string()}, false);
+}
+
+void BM_FirstWalkOfEveryMemo(benchmark::State& state) {
     ZL_BOOK_OR_SKIP(book);
     MeasureChild(state, *book, {SelfPath(), "--child", "memo", book->file.string()}, false);
 }
@@ -385,6 +402,7 @@ int main(int argc, char** argv) {
     Register("OpenToFirstTotals", BM_OpenToFirstTotals, 5);
     Register("FirstSaveAfterOpen", BM_FirstSaveAfterOpen, 3);
     Register("FirstMemoSearch", BM_FirstMemoSearch, 3);
+    Register("FirstWalkOfEveryMemo", BM_FirstWalkOfEveryMemo, 3);
     Register("Sqlite", BM_Sqlite, 5);
     return zl::bench::RunBenchmarks(argc, argv, zl::bench::BenchFolder("open"));
 }

@@ -99,7 +99,12 @@ TNode* BookItemNames::GetEntryItem(M_TAG* entry) {
         return nullptr;
     if (entry->item != nullptr && tree_.Contains(entry->item) != nullptr)
         return entry->item;
-    const std::span<std::uint8_t> body = ReadFullBody(entry);
+    // The item of a body left on disk is its record's kind when the open
+    // found the two agreeing: no read for it.
+    const bool kindSpeaks = !entry->IsBodyLoaded() && !entry->IsDetached() &&
+                            IsLedgerKind(entry->kind) && book_.IndexAgreesWithBodies();
+    const std::span<std::uint8_t> body =
+        kindSpeaks ? std::span<std::uint8_t>() : ReadFullBody(entry);
     const std::int32_t id = HasBody(body) ? GetI32(body, kItemAt) : entry->kind;
     TNode* item = tree_.FindById(id);
     if (item == nullptr)

@@ -2,9 +2,11 @@
 
 #include "lib/AppUtils.h"
 #include "lib/ByteOrder.h"
+#include "lib/InParts.h"
 #include "lib/LineInput.h"
 #include "lib/MString.h"
 #include "lib/Prompts.h"
+#include "store/format/RecordBodies.h"
 #include "store/format/RecordKind.h"
 #include "store/records/BodyAccess.h"
 
@@ -681,13 +683,60 @@ std::uint32_t BookLedger::MemoTextPosition(std::int32_t memoId) {
         memoTextOf_.resize(std::max<std::size_t>(at + 1, records_.SlotCount() + 1), 0);
     if (memoTextOf_[at] != 0)
         return memoTextOf_[at] - 1;
-    std::u16string text = book_.GetString(memoId);
+    const std::uint32_t position = PositionOfText(book_.GetString(memoId));
+    memoTextOf_[at] = position + 1;
+    return position;
+}
+
+std::uint32_t BookLedger::PositionOfText(std::u16string text) {
     auto [found, made] =
         memoTextPositions_.try_emplace(text, static_cast<std::uint32_t>(memoTexts_.size()));
     if (made)
         memoTexts_.push_back(std::move(text));
-    memoTextOf_[at] = found->second + 1;
     return found->second;
+}
+
+void BookLedger::ReadShortMemoTexts() {
+    const auto slots = static_cast<std::size_t>(std::max(records_.SlotCount(), 0)) + 1;
+    std::vector<char> wanted(slots, 0);
+    memoUsers_.ForEachMemo([&](std::int32_t memoId) {
+        if (memoId > 0 && static_cast<std::size_t>(memoId) < slots)
+            wanted[static_cast<std::size_t>(memoId)] = 1;
+    });
+    // Each part keeps its own texts, each once, and which memo has which.
+    struct PartTexts {
+        std::unordered_map<std::u16string, std::uint32_t> positions;
+        std::vector<std::u16string> texts;
+        std::vector<std::pair<std::int32_t, std::uint32_t>> memos;
+    };
+    std::vector<PartTexts> parts(records_.PartsForAPass());
+    const bool read = records_.ForEachBodyInParts(
+        parts.size(), [&](std::size_t part, const M_TAG& node, std::span<const std::uint8_t> body) {
+            if (node.kind != RecordKind::String || !wanted[static_cast<std::size_t>(node.id)] ||
+                body.size() < std::tuple_size_v<RecordBody>)
+                return;
+            std::u16string text;
+            if (!AppendStringBlock(body, StringLength(body), text))
+                return; // continued in other records: read whole later
+            PartTexts& found = parts[part];
+            auto [at, made] =
+                found.positions.try_emplace(text, static_cast<std::uint32_t>(found.texts.size()));
+            if (made)
+                found.texts.push_back(std::move(text));
+            found.memos.emplace_back(node.id, at->second);
+        });
+    if (!read)
+        return; // each memo is then read alone
+    if (memoTextOf_.size() < slots)
+        memoTextOf_.resize(slots, 0);
+    for (PartTexts& found : parts) {
+        std::vector<std::uint32_t> positions;
+        positions.reserve(found.texts.size());
+        for (std::u16string& text : found.texts)
+            positions.push_back(PositionOfText(std::move(text)));
+        for (const auto& [memoId, local] : found.memos)
+            memoTextOf_[static_cast<std::size_t>(memoId)] = positions[local] + 1;
+    }
 }
 
 void BookLedger::NoteRecordChanges(const BookChange& change) {
@@ -723,6 +772,7 @@ void BookLedger::ReadMemoTexts() {
     // Texts read before a change that has not been told yet are dropped first.
     book_.CollectRecordChanges();
     if (!memoTextsRead_) {
+        ReadShortMemoTexts();
         memoUsers_.ForEachMemo([this](std::int32_t memoId) { MemoTextPosition(memoId); });
         memoTextsRead_ = true;
     } else {
@@ -738,10 +788,7 @@ const std::vector<BookLedger::EntryRow>& BookLedger::EntryRows() {
     // Changes not told yet name their dates first.
     book_.CollectRecordChanges();
     if (!entryRowsMade_) {
-        entryRows_.clear();
-        for (M_TAG* node = marker->next; node != nullptr; node = node->next)
-            if (IsDatedEntry(*node))
-                entryRows_.push_back({node, node->id, node->sortKey, node->kind, node->value});
+        MakeAllEntryRows(marker);
         entryRowsMade_ = true;
     } else if (staleFirstKey_ != 0 || staleLastKey_ != 0) {
         MakeEntryRows(staleFirstKey_, staleLastKey_);
@@ -749,6 +796,35 @@ const std::vector<BookLedger::EntryRow>& BookLedger::EntryRows() {
     staleFirstKey_ = 0;
     staleLastKey_ = 0;
     return entryRows_;
+}
+
+// Every row, the list cut by sort key into parts walked side by side.
+void BookLedger::MakeAllEntryRows(M_TAG* marker) {
+    entryRows_.clear();
+    M_TAG* first = marker->next;
+    if (first == nullptr)
+        return;
+    const std::vector<std::int32_t> cuts =
+        records_.KeysDividing(first->sortKey, records_.PartsForAPass());
+    const std::size_t parts = cuts.size() + 1;
+    std::vector<std::vector<EntryRow>> rows(parts);
+    RunInParts(parts, [&](std::size_t part) {
+        M_TAG* node = part == 0 ? first : records_.FirstAtOrAfter(cuts[part - 1]);
+        const bool toTheEnd = part + 1 == parts;
+        const std::int32_t end = toTheEnd ? 0 : cuts[part];
+        std::vector<EntryRow>& own = parts == 1 ? entryRows_ : rows[part];
+        for (; node != nullptr && (toTheEnd || node->sortKey < end); node = node->next)
+            if (IsDatedEntry(*node))
+                own.push_back({node, node->id, node->sortKey, node->kind, node->value});
+    });
+    if (parts == 1)
+        return;
+    std::size_t total = 0;
+    for (const std::vector<EntryRow>& own : rows)
+        total += own.size();
+    entryRows_.reserve(total);
+    for (const std::vector<EntryRow>& own : rows)
+        entryRows_.insert(entryRows_.end(), own.begin(), own.end());
 }
 
 // The rows of the sort keys first..last made again from the list.
@@ -787,6 +863,12 @@ std::vector<M_TAG*> BookLedger::EntriesWithMemoWords(std::span<const std::u16str
             M_TAG* user = records_.Resolve(ref);
             if (!IsBookEntry(user))
                 return;
+            // A body not in memory is the one the memo index was made from:
+            // an entry's body, once changed, stays in memory.
+            if (!user->IsBodyLoaded()) {
+                found.push_back(user);
+                return;
+            }
             const std::span<const std::uint8_t> body = ReadFullBody(user);
             if (body.size() >= DvData::kSize &&
                 GetI32(body.data() + DvData::kMemoAt) == static_cast<std::int32_t>(memoId))

@@ -72,6 +72,10 @@ public:
     // The load's one pass over the bodies: the month sums, the memo index and
     // the entries whose body disagrees with their index record (told once).
     void ReadBodiesOnce();
+    // Whether that pass found every entry's body naming the item, date,
+    // amount and quantity its index record names: then the index speaks for
+    // every body not in memory (one changed since stays in memory).
+    bool IndexAgreesWithBodies() const { return indexAgrees_; }
 
     // --- budgets: one ledger record per item and month, dated with day 0 ---
     // The item's first budget record of the month; null when it has none.
@@ -201,6 +205,7 @@ private:
     };
     MemoUsers memoUsers_;
     bool memoIndexBuilt_ = false;
+    bool indexAgrees_ = false;
     // The memo texts read by the searches: the distinct texts, and for each
     // memo's record id the position of its text + 1 (0: not read).
     std::vector<std::u16string> memoTexts_;
@@ -212,12 +217,17 @@ private:
     std::vector<std::int32_t> memoTextsDropped_;
     std::uint32_t MemoTextPosition(std::int32_t memoId);
     void ReadMemoTexts();
+    // The texts of the memos one record holds, read in one pass over the
+    // bodies (in parts side by side) rather than record by record.
+    void ReadShortMemoTexts();
+    std::uint32_t PositionOfText(std::u16string text);
     std::vector<EntryRow> entryRows_;
     bool entryRowsMade_ = false;
     // The sort keys whose rows are to be walked again (both 0: none).
     std::int32_t staleFirstKey_ = 0;
     std::int32_t staleLastKey_ = 0;
     void MakeEntryRows(std::int32_t firstKey, std::int32_t lastKey);
+    void MakeAllEntryRows(M_TAG* marker);
     ListTbl pendingReceipt_;
     ListTbl shownLedger_;
     std::vector<std::unique_ptr<ListTbl>> searchLists_;

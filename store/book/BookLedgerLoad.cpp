@@ -45,6 +45,7 @@ void BookLedger::ReadBodiesOnce() {
     std::vector<PartFinds> parts(MonthSums::PartsOfARebuild(records_));
     memoUsers_.Clear();
     memoIndexBuilt_ = false;
+    indexAgrees_ = false;
     memoTextsRead_ = false;
     book_.TotalsPart().Sums().Refresh(
         records_, [&](std::size_t part, const M_TAG& node, std::span<const std::uint8_t> body) {
@@ -67,6 +68,7 @@ void BookLedger::ReadBodiesOnce() {
     }
     memoUsers_.Seal();
     memoIndexBuilt_ = visited;
+    indexAgrees_ = visited && disagreeing == 0;
     // Told, never mended: which of the two is right is for the user to say.
     if (disagreeing > 0)
         book_.GetPrompts().Tell(std::u16string(kMismatchBefore) + Number(disagreeing) +

@@ -173,6 +173,7 @@ public:
         return ledger_.EntriesWithMemoWords(words);
     }
     const std::vector<BookLedger::EntryRow>& EntryRows() { return ledger_.EntryRows(); }
+    bool IndexAgreesWithBodies() const { return ledger_.IndexAgreesWithBodies(); }
 
     // --- edit buffers ---
     BookEditBuffers& EditBuffersPart() { return editBuffers_; }

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
 #include <memory>
 #include <new>
 #include <thread>
@@ -378,6 +377,19 @@ M_TAG* TagList::LastWithKey(std::int32_t key) {
     return it == keys_.end() ? nullptr : it->second.last;
 }
 
+std::vector<std::int32_t> TagList::KeysDividing(std::int32_t from, std::size_t parts) const {
+    std::vector<std::int32_t> cuts;
+    const auto begin = keys_.upper_bound(from);
+    const auto keys = static_cast<std::size_t>(std::distance(begin, keys_.end()));
+    if (parts < 2 || keys < parts)
+        return cuts;
+    std::size_t at = 0;
+    for (auto it = begin; it != keys_.end(); ++it, ++at)
+        if (at > 0 && at * parts / keys != (at - 1) * parts / keys)
+            cuts.push_back(it->first);
+    return cuts;
+}
+
 M_TAG* TagList::FirstAtOrAfter(std::int32_t key) {
     auto it = keys_.lower_bound(key);
     return it == keys_.end() ? nullptr : it->second.first;
@@ -637,16 +649,10 @@ void NodeBlockDeleter::operator()(M_TAG* nodes) const {
 // that the fresh memory they take is brought in side by side.
 TagList::NodeBlock TagList::MakeNodeBlock(std::size_t count, std::size_t parts) {
     M_TAG* nodes = std::allocator<M_TAG>().allocate(count);
-    auto make = [&](std::size_t part) {
+    RunInParts(parts, [&](std::size_t part) {
         std::uninitialized_default_construct(nodes + count * part / parts,
                                              nodes + count * (part + 1) / parts);
-    };
-    {
-        std::vector<std::jthread> others;
-        for (std::size_t part = 1; part < parts; ++part)
-            others.emplace_back(make, part);
-        make(0);
-    }
+    });
     return NodeBlock(nodes, NodeBlockDeleter{count});
 }
 
@@ -773,24 +779,12 @@ bool TagList::ReadIndex(MFILE& file) {
         parts[i].from = count * i / partCount;
         parts[i].to = count * (i + 1) / partCount;
     }
-    std::vector<std::exception_ptr> thrown(partCount);
-    auto readPart = [&](std::size_t i) {
-        try {
+    GrowOrStop([&] {
+        RunInParts(partCount, [&](std::size_t i) {
             ReadIndexPart(file, stored.stamp, claimed.get(), parts[i]);
-        } catch (...) {
-            thrown[i] = std::current_exception();
-        }
-    };
-    {
-        std::vector<std::jthread> others;
-        for (std::size_t i = 1; i < partCount; ++i)
-            others.emplace_back(readPart, i);
-        readPart(0);
-    }
+        });
+    });
     claimed.reset();
-    for (const std::exception_ptr& error : thrown)
-        if (error)
-            GrowOrStop([&] { std::rethrow_exception(error); });
     auto refuse = [&](IndexFault fault) {
         head_.next = nullptr; // the chains point into the nodes cleared now
         Clear();

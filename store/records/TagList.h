@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lib/InParts.h"
 #include "lib/Prompts.h"
 #include "store/format/ByteRange.h"
 #include "store/records/BookChanges.h"
@@ -9,12 +10,10 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
 #include <span>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -148,6 +147,9 @@ public:
     KindCount CountOfKind(std::int32_t kind) const;
     // The first record in use whose sort key is the key or above, or null.
     M_TAG* FirstAtOrAfter(std::int32_t key);
+    // Sort keys above `from` that cut the keys in use from there into
+    // `parts` runs of about as many keys each (fewer for few keys).
+    std::vector<std::int32_t> KeysDividing(std::int32_t from, std::size_t parts) const;
     // The last record in use whose sort key is below the key, or null.
     M_TAG* LastBefore(std::int32_t key);
     // Changes whenever a record is linked, unlinked or marked changed, so
@@ -495,26 +497,8 @@ template <class Visit> bool TagList::ForEachBodyInParts(std::size_t parts, Visit
             bounds(part), bounds(part + 1),
             [&](M_TAG& node, std::span<const std::uint8_t> body) { visit(part, node, body); });
     };
-    // The first part on this thread, the others beside it; what a part
-    // throws is thrown here once every part has ended.
     std::vector<char> read(parts, 0);
-    std::vector<std::exception_ptr> thrown(parts);
-    auto guarded = [&](std::size_t part) {
-        try {
-            read[part] = runPart(part) ? 1 : 0;
-        } catch (...) {
-            thrown[part] = std::current_exception();
-        }
-    };
-    {
-        std::vector<std::jthread> others;
-        for (std::size_t part = 1; part < parts; ++part)
-            others.emplace_back(guarded, part);
-        guarded(0);
-    }
-    for (const std::exception_ptr& error : thrown)
-        if (error)
-            std::rethrow_exception(error);
+    RunInParts(parts, [&](std::size_t part) { read[part] = runPart(part) ? 1 : 0; });
     return std::all_of(read.begin(), read.end(), [](char ok) { return ok != 0; });
 }
 

@@ -627,6 +627,10 @@ TEST_F(EntriesTest, EntriesAndMemosReachTheFile) {
     ASSERT_TRUE(reopened.LoadBook());
     const std::vector<M_TAG*> entries = reopened.GetRecordArray(kFood);
     ASSERT_EQ(entries.size(), 1u);
+    // Index and bodies agree: the item comes from the index, nothing is read.
+    ASSERT_NE(reopened.GetEntryItem(entries[0]), nullptr);
+    EXPECT_EQ(reopened.GetEntryItem(entries[0])->id, kFood);
+    EXPECT_FALSE(entries[0]->IsBodyLoaded());
     EXPECT_EQ(entries[0]->value, 1200);
     EXPECT_EQ(entries[0]->sortKey, AsSortKey(kMay3));
     EXPECT_EQ(reopened.GetString(BodyOf(entries[0]).memoId), u"保存されるメモ");
@@ -652,6 +656,11 @@ TEST_F(EntriesTest, EntriesWhoseBodyDisagreesWithTheIndexAreToldOnceAtOpen) {
     ASSERT_EQ(food.size(), 2u);
     EXPECT_EQ(BodyOf(food.back()).amount, 1200);
     EXPECT_EQ(food.back()->value, 1300);
+    // With the two disagreeing, an entry's item is the one its body names.
+    const std::vector<M_TAG*> moved = reopened.GetRecordArray(kFood + 1);
+    ASSERT_EQ(moved.size(), 1u);
+    ASSERT_NE(reopened.GetEntryItem(moved[0]), nullptr);
+    EXPECT_EQ(reopened.GetEntryItem(moved[0])->id, kFood);
     reopened.Close();
 }
 

@@ -237,6 +237,46 @@ TEST_F(EntrySearchTest, TheSameSearchesAfterAReopen) {
     reopened.Close();
 }
 
+// After a reopen the memo texts come from one pass over the bodies and the
+// entries left on disk are taken at the index's word; an entry whose memo
+// or body was changed since is found by what it holds now.
+TEST_F(EntrySearchTest, MemoChangesAfterAReopenAreSearchedByTheirNewText) {
+    // A memo longer than one record holds, its word in the record after.
+    ASSERT_NE(Add(PackDate(2024, 5, 6), kFood, 100, cash, std::u16string(40, u'あ') + u"特売"),
+              nullptr);
+    dzCARGO reopened;
+    ASSERT_NO_FATAL_FAILURE(SaveAndReopen(reopened));
+    reopened.SetCurrentDate(PackDate(2024, 5, 1));
+    auto dates = [&](std::u16string_view text) {
+        const std::optional<EntrySearchResult> result =
+            FindEntries(reopened, text, SearchMode::New, nullptr);
+        std::vector<PackedDate> found;
+        for (const M_TAG* entry : result->entries)
+            found.push_back(static_cast<PackedDate>(entry->sortKey));
+        return found;
+    };
+    auto entryOf = [&](PackedDate date) {
+        for (M_TAG* node = reopened.Records().FirstWithKey(AsSortKey(date)); node != nullptr;
+             node = node->next)
+            if (IsDatedEntry(*node))
+                return node;
+        return static_cast<M_TAG*>(nullptr);
+    };
+    M_TAG* june = entryOf(PackDate(2023, 6, 10));
+    M_TAG* may = entryOf(PackDate(2024, 5, 1));
+    ASSERT_NE(june, nullptr);
+    ASSERT_NE(may, nullptr);
+    ASSERT_NE(reopened.SetEntryMemo(june, u"卵"), nullptr);
+    DvData body = ReadEntryBody(may).value();
+    body.date = PackDate(2024, 5, 4); // a body write that keeps the memo
+    ASSERT_NE(reopened.ApplyEntryEdit(may, body, nullptr), nullptr);
+    EXPECT_EQ(dates(u"特売"),
+              (std::vector<PackedDate>{PackDate(2024, 5, 4), PackDate(2024, 5, 6)}));
+    EXPECT_EQ(dates(u"卵"), (std::vector<PackedDate>{PackDate(2023, 6, 10)}));
+    EXPECT_EQ(dates(u"クリスマス"), (std::vector<PackedDate>{PackDate(2023, 12, 24)}));
+    reopened.Close();
+}
+
 TEST_F(EntrySearchTest, SearchEntriesKeepsTheResultInTheBookUnderItsLabel) {
     EXPECT_EQ(SearchEntries(book, u"", SearchMode::New, nullptr), nullptr);
     EXPECT_EQ(book.SearchListCount(), 0u);
