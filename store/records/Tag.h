@@ -117,7 +117,9 @@ private:
     // body blocks is only let go.
     void ReleaseBody();
     // A book holds one node per slot: the members are ordered so that none
-    // of them pads, and the node stays at 80 bytes.
+    // of them pads, and the node stays at 80 bytes. The body is the node's
+    // own allocation (freed by ReleaseBody), or a place in one of the owner's
+    // body blocks when `bodyInBlock_`.
     std::uint8_t* body_ = nullptr;
     std::uint32_t serial_ = 0;
     std::int32_t linkedKey_ = 0; // the key the list holds it under
