@@ -708,6 +708,7 @@ void BookLedger::ReadShortMemoTexts() {
         std::unordered_map<std::u16string, std::uint32_t> positions;
         std::vector<std::u16string> texts;
         std::vector<std::pair<std::int32_t, std::uint32_t>> memos;
+        std::u16string scratch; // the text being read, its room kept
     };
     std::vector<PartTexts> parts(records_.PartsForAPass());
     const bool read = records_.ForEachBodyInParts(
@@ -715,14 +716,17 @@ void BookLedger::ReadShortMemoTexts() {
             if (node.kind != RecordKind::String || !wanted[static_cast<std::size_t>(node.id)] ||
                 body.size() < std::tuple_size_v<RecordBody>)
                 return;
-            std::u16string text;
-            if (!AppendStringBlock(body, StringLength(body), text))
-                return; // continued in other records: read whole later
             PartTexts& found = parts[part];
-            auto [at, made] =
-                found.positions.try_emplace(text, static_cast<std::uint32_t>(found.texts.size()));
-            if (made)
-                found.texts.push_back(std::move(text));
+            found.scratch.clear();
+            if (!AppendStringBlock(body, StringLength(body), found.scratch))
+                return; // continued in other records: read whole later
+            auto at = found.positions.find(found.scratch);
+            if (at == found.positions.end()) {
+                at = found.positions
+                         .emplace(found.scratch, static_cast<std::uint32_t>(found.texts.size()))
+                         .first;
+                found.texts.push_back(found.scratch);
+            }
             found.memos.emplace_back(node.id, at->second);
         });
     if (!read)
@@ -854,27 +858,25 @@ std::vector<M_TAG*> BookLedger::EntriesWithMemoWords(std::span<const std::u16str
         holds[i] = std::any_of(words.begin(), words.end(), [&](const std::u16string& w) {
             return memoTexts_[i].find(w) != std::u16string::npos;
         });
-    for (std::size_t memoId = 1; memoId < memoTextOf_.size(); ++memoId) {
-        const std::uint32_t position = memoTextOf_[memoId];
-        if (position == 0 || !holds[position - 1])
-            continue;
-        // An entry whose memo changed since it was noted is not this memo's.
-        memoUsers_.ForEachUser(static_cast<std::int32_t>(memoId), [&](const TagRef& ref) {
-            M_TAG* user = records_.Resolve(ref);
-            if (!IsBookEntry(user))
-                return;
-            // A body not in memory is the one the memo index was made from:
-            // an entry's body, once changed, stays in memory.
-            if (!user->IsBodyLoaded()) {
-                found.push_back(user);
-                return;
-            }
-            const std::span<const std::uint8_t> body = ReadFullBody(user);
-            if (body.size() >= DvData::kSize &&
-                GetI32(body.data() + DvData::kMemoAt) == static_cast<std::int32_t>(memoId))
-                found.push_back(user);
-        });
-    }
+    memoUsers_.ForEachMemoUser([&](std::int32_t memoId, const TagRef& ref) {
+        const auto at = static_cast<std::size_t>(memoId);
+        if (memoId <= 0 || at >= memoTextOf_.size() || memoTextOf_[at] == 0 ||
+            !holds[memoTextOf_[at] - 1])
+            return;
+        M_TAG* user = records_.Resolve(ref);
+        if (!IsBookEntry(user))
+            return;
+        // A body not in memory is the one the memo index was made from: an
+        // entry's body, once changed, stays in memory. An entry whose memo
+        // changed since it was noted is not this memo's.
+        if (!user->IsBodyLoaded()) {
+            found.push_back(user);
+            return;
+        }
+        const std::span<const std::uint8_t> body = ReadFullBody(user);
+        if (body.size() >= DvData::kSize && GetI32(body.data() + DvData::kMemoAt) == memoId)
+            found.push_back(user);
+    });
     return found;
 }
 

@@ -193,6 +193,16 @@ private:
                     visit(memo);
         }
 
+        // Each memo with each user noted for it and not forgotten since.
+        template <class Visit> void ForEachMemoUser(Visit&& visit) const {
+            for (const Pair& pair : sealed_)
+                if (pair.entry.id >= 0)
+                    visit(pair.memo, pair.entry);
+            for (const auto& [memo, users] : noted_)
+                for (const TagRef& ref : users)
+                    visit(memo, ref);
+        }
+
     private:
         struct Pair {
             std::int32_t memo;
