@@ -16,6 +16,9 @@
 //   into the search field) after the open (`search_ms`, `hits`);
 // - FirstWalkOfEveryMemo: every entry's memo read and looked at once after
 //   the open, record by record (`search_ms`);
+// - Window: the program itself (build/zemlark) started offscreen on the book
+//   with a home of its own; `window_MB` is its resident memory once it has
+//   held still for a second, `window_x_file` that against the file;
 // - Sqlite: when sqlite3 is on the PATH, the sqlite3 shell answering the
 //   month's totals by item and every account's balance from a database of
 //   the same entries (date, item, account, amount; no index).
@@ -33,6 +36,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -326,6 +330,62 @@ void BM_FirstWalkOfEveryMemo(benchmark::State& state) {
     MeasureChild(state, *book, {SelfPath(), "--child", "memo", book->file.string()}, false);
 }
 
+// The resident memory of a running process, 0 once it has gone.
+double ResidentBytes(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) * 1024.0;
+    return 0;
+}
+
+// The program's window on the book: started, watched until its resident
+// memory holds still for a second (at most 30 s), then ended with SIGTERM.
+void BM_Window(benchmark::State& state) {
+    ZL_BOOK_OR_SKIP(book);
+    const fs::path program = fs::path(SelfPath()).parent_path().parent_path() / "zemlark";
+    if (!fs::exists(program))
+        return state.SkipWithError("the program is not built");
+    const fs::path home = book->file.parent_path() / "home";
+    fs::create_directories(home);
+    std::vector<std::string> environment{"QT_QPA_PLATFORM=offscreen", "HOME=" + home.string(),
+                                         "XDG_CONFIG_HOME=" + (home / ".config").string(),
+                                         "XDG_DATA_HOME=" + (home / ".local/share").string(),
+                                         "XDG_RUNTIME_DIR=" + home.string()};
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string programPath = program.string();
+    std::string bookPath = book->file.string();
+    char* argv[] = {programPath.data(), bookPath.data(), nullptr};
+    double resident = 0;
+    for (auto _ : state) {
+        const std::int64_t start = NowNs();
+        pid_t pid = 0;
+        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, envp.data()) != 0)
+            return state.SkipWithError("the program did not start");
+        double last = 0;
+        std::int64_t stillSince = NowNs();
+        while (NowNs() - stillSince < 1'000'000'000 && NowNs() - start < 30'000'000'000) {
+            ::usleep(50'000);
+            const double now = ResidentBytes(pid);
+            if (now != last) {
+                last = now;
+                stillSince = NowNs();
+            }
+        }
+        resident = last;
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        state.SetIterationTime(static_cast<double>(NowNs() - start) / 1e9);
+    }
+    state.counters["window_MB"] = resident / 1e6;
+    state.counters["window_x_file"] = resident / book->fileSize;
+}
+
 bool HaveSqlite() {
     return RunChild({"sqlite3", "-version"}).count("failed") == 0;
 }
@@ -403,6 +463,7 @@ int main(int argc, char** argv) {
     Register("FirstSaveAfterOpen", BM_FirstSaveAfterOpen, 3);
     Register("FirstMemoSearch", BM_FirstMemoSearch, 3);
     Register("FirstWalkOfEveryMemo", BM_FirstWalkOfEveryMemo, 3);
+    Register("Window", BM_Window, 1);
     Register("Sqlite", BM_Sqlite, 5);
     return zl::bench::RunBenchmarks(argc, argv, zl::bench::BenchFolder("open"));
 }
