@@ -244,7 +244,7 @@ void TagList::LinkAfter(M_TAG* node, M_TAG* prev) {
         firstInUse_ = node;
     // Back in use under the same key: it moved among its equals.
     if (!replaced_ && node->baselineKept_) {
-        const NodeBaseline& was = touched_[touchedAt_.at(node)].was;
+        const NodeBaseline& was = BaselineOf(*node);
         if (was.inUse && was.serial == node->serial_ && was.key == node->linkedKey_)
             orderChanged_ = true;
     }
@@ -460,9 +460,16 @@ void TagList::Touch(M_TAG& node) {
     GrowOrStop([&] {
         touched_.push_back({&node, NodeBaseline{inUse, inUse ? node.linkedKey_ : node.sortKey,
                                                 node.kind, node.serial_}});
-        touchedAt_.emplace(&node, touched_.size() - 1);
     });
     node.baselineKept_ = true;
+}
+
+const TagList::NodeBaseline& TagList::BaselineOf(const M_TAG& node) {
+    GrowOrStop([&] {
+        for (; touchedIndexed_ < touched_.size(); ++touchedIndexed_)
+            touchedAt_.emplace(touched_[touchedIndexed_].node, touchedIndexed_);
+    });
+    return touched_[touchedAt_.at(&node)].was;
 }
 
 void TagList::ForgetTouched() {
@@ -470,6 +477,7 @@ void TagList::ForgetTouched() {
         touched.node->baselineKept_ = false;
     touched_.clear();
     touchedAt_.clear();
+    touchedIndexed_ = 0;
 }
 
 RecordChanges TagList::TakeChanges() {

@@ -393,14 +393,18 @@ private:
     const M_TAG* lastUnlinkedNext_ = nullptr;
     IndexFault lastFault_ = IndexFault::None;
     std::uint64_t revision_ = 0;
-    // The nodes touched since the changes were last taken, as they were, and
-    // where each is among them.
+    // The nodes touched since the changes were last taken, as they were.
     struct TouchedNode {
         M_TAG* node;
         NodeBaseline was;
     };
     std::vector<TouchedNode> touched_;
+    // Where each touched node's baseline is, made when first asked for (a
+    // batch that touches every record asks for none): the first
+    // `touchedIndexed_` of them.
     std::unordered_map<const M_TAG*, std::size_t> touchedAt_;
+    std::size_t touchedIndexed_ = 0;
+    const NodeBaseline& BaselineOf(const M_TAG& node);
     bool orderChanged_ = false;
     bool replaced_ = false;
     std::vector<M_TAG*> touchedNodes_;
