@@ -46,6 +46,10 @@ public:
     // Room on the disk for `size` bytes of the file (see NativeFile::Reserve).
     bool Reserve(std::int64_t size);
     bool Flush();
+    // Starts writing the range to the disk; a later Flush waits for it all.
+    void StartWriteBack(std::int64_t offset, std::int64_t length) {
+        file_.StartWriteBack(offset, length);
+    }
     void CloseHandle();
     // Copies bytes of the source to the same offset here inside the system;
     // the count copied (0: it cannot, copy them by reading), or -1.

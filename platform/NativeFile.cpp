@@ -289,6 +289,12 @@ bool NativeFile::Reserve(std::int64_t size) {
     return Fail(err);
 }
 
+void NativeFile::StartWriteBack(std::int64_t offset, std::int64_t length) {
+    if (fd_ >= 0)
+        ::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(length),
+                          SYNC_FILE_RANGE_WRITE);
+}
+
 bool NativeFile::Flush() {
     if (::fdatasync(fd_) != 0)
         return Fail(errno);

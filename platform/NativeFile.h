@@ -63,6 +63,9 @@ public:
     bool Reserve(std::int64_t size);
     // Flushes the data (and the size) to the medium.
     bool Flush();
+    // Starts writing the range to the medium without waiting for it (a hint:
+    // a later Flush still waits for everything).
+    void StartWriteBack(std::int64_t offset, std::int64_t length);
     void Close();
     // Copies `length` bytes at `offset` of the source to the same offset of
     // this file inside the system (sharing the blocks where the file system

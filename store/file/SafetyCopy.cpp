@@ -38,13 +38,22 @@ bool CopyRange(MFILE& from, MFILE& to, std::int64_t offset, std::int64_t length,
     return true;
 }
 
-// Writes the whole source into an already created file.
+// Writes the whole source into an already created file, in parts whose
+// writing to the disk starts as soon as each is copied, so that the flush
+// that follows has little left to wait for.
 bool CopyAll(MFILE& source, MFILE& target, bool flush) {
+    constexpr std::int64_t kPart = std::int64_t{16} << 20;
     const std::int64_t size = source.Size();
     if (size < 0)
         return false;
     std::vector<std::uint8_t> buffer;
-    return CopyRange(source, target, 0, size, buffer) && (!flush || target.Flush());
+    for (std::int64_t offset = 0; offset < size; offset += kPart) {
+        const std::int64_t length = std::min(kPart, size - offset);
+        if (!CopyRange(source, target, offset, length, buffer))
+            return false;
+        target.StartWriteBack(offset, length);
+    }
+    return !flush || target.Flush();
 }
 
 bool MarkCutShort(MFILE& file) {

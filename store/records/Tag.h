@@ -134,10 +134,11 @@ private:
     bool bodyInBlock_ : 1 = false; // the body lies in the owner's body blocks
     bool linked_ : 1 = false;
     bool linkedFree_ : 1 = false;
-    bool dirtyQueued_ : 1 = false;  // on the owner's list of bodies to write
-    bool touchQueued_ : 1 = false;  // on the owner's list of touched nodes
-    bool recordQueued_ : 1 = false; // on the owner's list of index records to write
-    bool baselineKept_ : 1 = false; // the owner keeps what it was (its touched nodes)
+    bool dirtyQueued_ : 1 = false;   // on the owner's list of bodies to write
+    bool touchQueued_ : 1 = false;   // on the owner's list of touched nodes
+    bool recordQueued_ : 1 = false;  // on the owner's list of index records to write
+    bool baselineKept_ : 1 = false;  // the owner keeps what it was (its touched nodes)
+    bool baselineInUse_ : 1 = false; // and it was in use then
 };
 
 // A record held across edits: the slot and its serial at the time.

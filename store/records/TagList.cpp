@@ -243,7 +243,7 @@ void TagList::LinkAfter(M_TAG* node, M_TAG* prev) {
     if (prev == &head_ || prev->linkedFree_)
         firstInUse_ = node;
     // Back in use under the same key: it moved among its equals.
-    if (!replaced_ && node->baselineKept_) {
+    if (!replaced_ && node->baselineKept_ && node->baselineInUse_) {
         const NodeBaseline& was = BaselineOf(*node);
         if (was.inUse && was.serial == node->serial_ && was.key == node->linkedKey_)
             orderChanged_ = true;
@@ -415,8 +415,10 @@ void TagList::NoteLinked(const M_TAG& node, const M_TAG* prev) {
 void TagList::QueueRecord(M_TAG& node) {
     if (node.recordQueued_ || node.owner != this)
         return;
-    NodeRecord was;
-    PutNodeRecord(was.data(), node, storedStamp_);
+    // Only a record on disk is compared with what it was.
+    NodeRecord was{};
+    if (node.position_ >= 0)
+        PutNodeRecord(was.data(), node, storedStamp_);
     GrowOrStop([&] {
         changedRecords_.push_back(&node);
         changedWas_.push_back(was);
@@ -462,6 +464,7 @@ void TagList::Touch(M_TAG& node) {
                                                 node.kind, node.serial_}});
     });
     node.baselineKept_ = true;
+    node.baselineInUse_ = inUse;
 }
 
 const TagList::NodeBaseline& TagList::BaselineOf(const M_TAG& node) {
