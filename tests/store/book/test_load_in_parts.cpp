@@ -1,4 +1,5 @@
 #include "lib/PackedDate.h"
+#include "platform/Clock.h"
 #include "store/book/EntrySearch.h"
 #include "store/book/ListTbl.h"
 #include "store/book/MonthSums.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -58,6 +60,42 @@ TEST(LoadInParts, AGeneratedBookLoadsAlikeInOneAndInSeveralParts) {
     for (const std::size_t parts : {3u, 4u}) {
         SCOPED_TRACE(parts);
         EXPECT_TRUE(OpenAndLook(path, parts) == whole);
+    }
+}
+
+// Opening and closing a book writes nothing it did not hold: the file keeps
+// its size and its records over opens on the day it was made and later days,
+// read in one part or in several.
+TEST(LoadInParts, OpensAndClosesLeaveTheBookAsItWas) {
+    test::TempDir dir;
+    const std::u16string path = dir.File(u"家計簿.dvb");
+    {
+        platform::FixedClock clock(platform::MakeLocalTime(2026, 12, 15, 23, 54));
+        ASSERT_EQ(BookMaker::MakeBookFile(path, 3000), "");
+    }
+    const std::uintmax_t size = std::filesystem::file_size(test::Utf8(path));
+    auto openAndClose = [&](std::size_t parts) {
+        dzCARGO book;
+        EXPECT_EQ(book.Open(MString(path)), 1);
+        book.Records().SetPartsOfAPass(parts);
+        EXPECT_TRUE(book.LoadBook());
+        const std::int32_t slots = book.Records().SlotCount();
+        book.Close();
+        return slots;
+    };
+    const struct {
+        int day;
+        std::size_t parts;
+    } opens[] = {{15, 1}, {15, 3}, {16, 3}, {16, 1}, {31, 4}};
+    std::int32_t slots = -1;
+    for (const auto& open : opens) {
+        SCOPED_TRACE(open.day);
+        SCOPED_TRACE(open.parts);
+        platform::FixedClock clock(platform::MakeLocalTime(2026, 12, open.day, 23, 58));
+        const std::int32_t now = openAndClose(open.parts);
+        EXPECT_TRUE(slots < 0 || now == slots);
+        slots = now;
+        EXPECT_EQ(std::filesystem::file_size(test::Utf8(path)), size);
     }
 }
 
