@@ -67,13 +67,18 @@ std::int64_t NowNs() {
         .count();
 }
 
-double StatusBytes(const char* field) {
-    std::ifstream status("/proc/self/status");
+// A field of a process's status (VmRSS, VmHWM) in bytes; 0 once it has gone.
+double StatusBytesOf(const std::string& process, const char* field) {
+    std::ifstream status("/proc/" + process + "/status");
     std::string line;
     while (std::getline(status, line))
         if (line.rfind(field, 0) == 0)
             return std::stod(line.substr(std::string(field).size() + 1)) * 1024.0;
     return 0;
+}
+
+double StatusBytes(const char* field) {
+    return StatusBytesOf("self", field);
 }
 
 // ---- the children
@@ -330,16 +335,6 @@ void BM_FirstWalkOfEveryMemo(benchmark::State& state) {
     MeasureChild(state, *book, {SelfPath(), "--child", "memo", book->file.string()}, false);
 }
 
-// The resident memory of a running process, 0 once it has gone.
-double ResidentBytes(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) * 1024.0;
-    return 0;
-}
-
 // The program's window on the book: started, watched until its resident
 // memory holds still for a second (at most 30 s), then ended with SIGTERM.
 void BM_Window(benchmark::State& state) {
@@ -370,7 +365,7 @@ void BM_Window(benchmark::State& state) {
         std::int64_t stillSince = NowNs();
         while (NowNs() - stillSince < 1'000'000'000 && NowNs() - start < 30'000'000'000) {
             ::usleep(50'000);
-            const double now = ResidentBytes(pid);
+            const double now = StatusBytesOf(std::to_string(pid), "VmRSS:");
             if (now != last) {
                 last = now;
                 stillSince = NowNs();

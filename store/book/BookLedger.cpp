@@ -11,6 +11,7 @@
 #include "store/records/BodyAccess.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 
@@ -802,6 +803,13 @@ const std::vector<BookLedger::EntryRow>& BookLedger::EntryRows() {
     return entryRows_;
 }
 
+// The rows of the entries from `node` on up to sort key `lastKey`.
+void BookLedger::AppendEntryRows(M_TAG* node, std::int32_t lastKey, std::vector<EntryRow>& rows) {
+    for (; node != nullptr && node->sortKey <= lastKey; node = node->next)
+        if (IsDatedEntry(*node))
+            rows.push_back({node, node->id, node->sortKey, node->kind, node->value});
+}
+
 // Every row, the list cut by sort key into parts walked side by side.
 void BookLedger::MakeAllEntryRows(M_TAG* marker) {
     entryRows_.clear();
@@ -813,13 +821,9 @@ void BookLedger::MakeAllEntryRows(M_TAG* marker) {
     const std::size_t parts = cuts.size() + 1;
     std::vector<std::vector<EntryRow>> rows(parts);
     RunInParts(parts, [&](std::size_t part) {
-        M_TAG* node = part == 0 ? first : records_.FirstAtOrAfter(cuts[part - 1]);
-        const bool toTheEnd = part + 1 == parts;
-        const std::int32_t end = toTheEnd ? 0 : cuts[part];
-        std::vector<EntryRow>& own = parts == 1 ? entryRows_ : rows[part];
-        for (; node != nullptr && (toTheEnd || node->sortKey < end); node = node->next)
-            if (IsDatedEntry(*node))
-                own.push_back({node, node->id, node->sortKey, node->kind, node->value});
+        M_TAG* from = part == 0 ? first : records_.FirstAtOrAfter(cuts[part - 1]);
+        const std::int32_t lastKey = part + 1 == parts ? INT32_MAX : cuts[part] - 1;
+        AppendEntryRows(from, lastKey, parts == 1 ? entryRows_ : rows[part]);
     });
     if (parts == 1)
         return;
@@ -834,10 +838,7 @@ void BookLedger::MakeAllEntryRows(M_TAG* marker) {
 // The rows of the sort keys first..last made again from the list.
 void BookLedger::MakeEntryRows(std::int32_t firstKey, std::int32_t lastKey) {
     std::vector<EntryRow> rows;
-    for (M_TAG* node = records_.FirstAtOrAfter(firstKey);
-         node != nullptr && node->sortKey <= lastKey; node = node->next)
-        if (IsDatedEntry(*node))
-            rows.push_back({node, node->id, node->sortKey, node->kind, node->value});
+    AppendEntryRows(records_.FirstAtOrAfter(firstKey), lastKey, rows);
     const auto begin =
         std::lower_bound(entryRows_.begin(), entryRows_.end(), firstKey,
                          [](const EntryRow& row, std::int32_t key) { return row.sortKey < key; });

@@ -238,6 +238,7 @@ private:
     std::int32_t staleLastKey_ = 0;
     void MakeEntryRows(std::int32_t firstKey, std::int32_t lastKey);
     void MakeAllEntryRows(M_TAG* marker);
+    static void AppendEntryRows(M_TAG* node, std::int32_t lastKey, std::vector<EntryRow>& rows);
     ListTbl pendingReceipt_;
     ListTbl shownLedger_;
     std::vector<std::unique_ptr<ListTbl>> searchLists_;

@@ -131,33 +131,41 @@ CARGO::Attempt CARGO::OpenForWriting(const MString& path, bool& improperEnd) {
         return Attempt::Failed;
     }
     // Never written without a whole copy beside it: without one the book is
-    // only read. The book is whole on disk and nothing is written into it
-    // before the next save, which flushes the copy first: the open does not
-    // wait for the copy to reach the disk.
-    // The copy's bytes are written beside the load (SettleOpenCopy waits
-    // for them); a folder that refuses the copy or a disk without room for
-    // it shows here, before the book is read.
+    // only read. The copy's file is made and its room reserved here, so a
+    // folder that refuses it or a disk without room shows before the book is
+    // read; its bytes are written through a handle of its own while the
+    // records are read (SettleOpenCopy waits for them). The book is whole on
+    // disk and nothing is written into it before the next save, which
+    // flushes the copy first: the open does not wait for the flush.
     std::uint32_t copyError = 0;
+    auto source = std::make_unique<MFILE>();
     auto copy = std::make_unique<StartedCopy>();
-    if (!copy->Start(file_, safetyCopyPath_, &copyError)) {
-        file_.CloseHandle();
-        noCopyError_ = copyError;
+    if (!source->Open(file_.Path(), MFILE::kRead | MFILE::kShareDenyNone)) {
+        copyError = FailureOf(*source);
+    } else if (copy->Start(file_.Size(), safetyCopyPath_, &copyError)) {
+        StartOpenCopy(std::move(source), std::move(copy));
         return Attempt::Opened;
     }
+    file_.CloseHandle();
+    noCopyError_ = copyError;
+    return Attempt::Opened;
+}
+
+void CARGO::StartOpenCopy(std::unique_ptr<MFILE> source, std::unique_ptr<StartedCopy> copy) {
     safetyCopyBehind_ = false;
     copyFlushPending_ = true;
     std::promise<std::optional<std::uint32_t>> copied;
     openCopied_ = copied.get_future();
-    openCopyFlush_ =
-        std::async(std::launch::async, [copy = std::move(copy), copied = std::move(copied),
-                                        copyPath = safetyCopyPath_]() mutable {
+    openCopyFlush_ = std::async(
+        std::launch::async, [source = std::move(source), copy = std::move(copy),
+                             copied = std::move(copied), copyPath = safetyCopyPath_]() mutable {
             std::uint32_t error = 0;
-            const bool made = copy->Finish(CopyFlush::Later, &error);
+            const bool made = copy->Finish(*source, CopyFlush::Later, &error);
             copy.reset();
+            source.reset();
             copied.set_value(made ? std::nullopt : std::optional<std::uint32_t>(error));
             return made && FlushSafetyCopy(copyPath);
         });
-    return Attempt::Opened;
 }
 
 bool CARGO::SettleOpenCopy() {

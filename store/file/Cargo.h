@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -135,6 +136,8 @@ private:
     bool ChangePasswordBlock(const std::function<bool()>& change, std::string& password);
     int OpenResult();
     std::u16string ReferenceModeMessage() const;
+    // The open's safety copy written and flushed on a thread of its own.
+    void StartOpenCopy(std::unique_ptr<MFILE> source, std::unique_ptr<StartedCopy> copy);
 
     bool TryItemFile(const std::u16string& path);
 

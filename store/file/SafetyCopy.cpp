@@ -63,25 +63,14 @@ bool MarkCutShort(MFILE& file) {
            file.WriteAll(word.data(), word.size());
 }
 
-// Closes a temporary copy and renames it over the target when it was
-// copied whole, else removes it; `error` (when given) gets why it failed.
-bool FinishTemporary(MFILE& out, bool copied, const std::u16string& temporary,
-                     const std::u16string& target, std::uint32_t* error) {
-    const std::uint32_t why = out.LastError() != 0 ? out.LastError() : platform::FileError::Other;
-    out.CloseHandle();
-    if (!copied || !RenameFileOver(temporary, target)) {
-        RemoveFileAt(temporary);
-        if (error != nullptr)
-            *error = why;
-        return false;
-    }
-    return true;
-}
-
 bool OpenCopy(MFILE& copy, const std::u16string& copyPath) {
     return copy.Open(MString(copyPath), MFILE::kReadWrite | MFILE::kShareExclusive);
 }
 } // namespace
+
+std::uint32_t FailureOf(const MFILE& file) {
+    return file.LastError() != 0 ? file.LastError() : platform::FileError::Other;
+}
 
 std::u16string SafetyCopyPath(std::u16string_view bookPath) {
     const std::u16string stem = PathBaseName(bookPath).value_or(std::u16string());
@@ -91,20 +80,8 @@ std::u16string SafetyCopyPath(std::u16string_view bookPath) {
 
 bool CopyFileAtomically(MFILE& source, const std::u16string& target, std::uint32_t* error,
                         CopyFlush flush) {
-    auto fail = [&](std::uint32_t why) {
-        if (error != nullptr)
-            *error = why;
-        return false;
-    };
-    if (target.empty())
-        return fail(platform::FileError::Other);
-    const std::u16string temporary = WithFittedSuffix(target, u".~tmp");
-    MFILE out;
-    if (!out.Create(MString(temporary)))
-        return fail(out.LastError());
-    const std::int64_t size = source.Size();
-    const bool copied = out.Reserve(size) && CopyAll(source, out, flush == CopyFlush::Now);
-    return FinishTemporary(out, copied, temporary, target, error);
+    StartedCopy copy;
+    return copy.Start(source.Size(), target, error) && copy.Finish(source, flush, error);
 }
 
 StartedCopy::~StartedCopy() {
@@ -114,24 +91,20 @@ StartedCopy::~StartedCopy() {
     RemoveFileAt(temporary_);
 }
 
-bool StartedCopy::Start(MFILE& source, const std::u16string& target, std::uint32_t* error) {
+bool StartedCopy::Start(std::int64_t size, const std::u16string& target, std::uint32_t* error) {
     auto fail = [&](std::uint32_t why) {
         if (error != nullptr)
             *error = why;
-        source_.CloseHandle();
         return false;
     };
     if (target.empty())
         return fail(platform::FileError::Other);
-    if (!source_.Open(source.Path(), MFILE::kRead | MFILE::kShareDenyNone))
-        return fail(source_.LastError() != 0 ? source_.LastError() : platform::FileError::Other);
     temporary_ = WithFittedSuffix(target, u".~tmp");
     target_ = target;
     if (!out_.Create(MString(temporary_)))
         return fail(out_.LastError());
-    if (!out_.Reserve(source_.Size())) {
-        const std::uint32_t why =
-            out_.LastError() != 0 ? out_.LastError() : platform::FileError::Other;
+    if (!out_.Reserve(size)) {
+        const std::uint32_t why = FailureOf(out_);
         out_.CloseHandle();
         RemoveFileAt(temporary_);
         return fail(why);
@@ -139,15 +112,17 @@ bool StartedCopy::Start(MFILE& source, const std::u16string& target, std::uint32
     return true;
 }
 
-bool StartedCopy::Finish(CopyFlush flush, std::uint32_t* error) {
-    if (!out_.IsOpen()) {
+bool StartedCopy::Finish(MFILE& source, CopyFlush flush, std::uint32_t* error) {
+    const bool copied = out_.IsOpen() && CopyAll(source, out_, flush == CopyFlush::Now);
+    const std::uint32_t why = FailureOf(out_);
+    out_.CloseHandle();
+    if (!copied || !RenameFileOver(temporary_, target_)) {
+        RemoveFileAt(temporary_);
         if (error != nullptr)
-            *error = platform::FileError::Other;
+            *error = why;
         return false;
     }
-    const bool copied = CopyAll(source_, out_, flush == CopyFlush::Now);
-    source_.CloseHandle();
-    return FinishTemporary(out_, copied, temporary_, target_, error);
+    return true;
 }
 
 bool CopyFileAtomically(const std::u16string& source, const std::u16string& target) {

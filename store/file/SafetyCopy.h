@@ -11,6 +11,10 @@
 
 namespace zl {
 
+// Why the last operation on the file failed, as a platform::FileError number
+// (FileError::Other when the file kept none).
+std::uint32_t FailureOf(const MFILE& file);
+
 // The safety copy beside a book: its path with the extension "$$$" (a name
 // too long for the file system cut as FittedStem does); empty when the path
 // would be too long.
@@ -29,21 +33,20 @@ bool CopyFileAtomically(MFILE& source, const std::u16string& target, std::uint32
 bool CopyFileAtomically(const std::u16string& source, const std::u16string& target);
 
 // CopyFileAtomically in two steps, for a copy made beside other work: `Start`
-// makes the temporary file and reserves room for the source (the quick part,
-// where a folder that refuses files or a full disk shows); `Finish` copies,
-// closes and renames it over the target (or removes it). Finish reads the
-// source by offset only, through its own handle on the source's path.
+// makes the temporary file and reserves room for `size` bytes (the quick
+// part, where a folder that refuses files or a full disk shows); `Finish`
+// copies the source into it, closes it and renames it over the target (or
+// removes it). A copy started and never finished is removed.
 class StartedCopy {
 public:
     StartedCopy() = default;
     StartedCopy(const StartedCopy&) = delete;
     StartedCopy& operator=(const StartedCopy&) = delete;
     ~StartedCopy();
-    bool Start(MFILE& source, const std::u16string& target, std::uint32_t* error);
-    bool Finish(CopyFlush flush, std::uint32_t* error);
+    bool Start(std::int64_t size, const std::u16string& target, std::uint32_t* error);
+    bool Finish(MFILE& source, CopyFlush flush, std::uint32_t* error);
 
 private:
-    MFILE source_;
     MFILE out_;
     std::u16string temporary_;
     std::u16string target_;

@@ -63,6 +63,18 @@ void M_TAG::AttachBody(std::span<const std::uint8_t> bytes) {
         body_ = fresh.release();
         bodySize_ = static_cast<std::uint16_t>(bytes.size());
     }
+    BodyLoaded();
+}
+
+void M_TAG::AttachBodyInBlock(std::uint8_t* at, std::size_t size) {
+    ReleaseBody();
+    body_ = at;
+    bodySize_ = static_cast<std::uint16_t>(size);
+    bodyInBlock_ = true;
+    BodyLoaded();
+}
+
+void M_TAG::BodyLoaded() {
     flags = static_cast<std::uint8_t>(flags | kTagLoaded); // in memory only
     // Changed and not yet written (also as stored by an earlier run).
     if (owner != nullptr && (flags & kTagDirty))

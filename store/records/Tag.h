@@ -116,6 +116,11 @@ private:
     // Frees the body when the node owns it; a body in one of the owner's
     // body blocks is only let go.
     void ReleaseBody();
+    // Takes `size` bytes at `at` in one of the owner's body blocks as its body.
+    void AttachBodyInBlock(std::uint8_t* at, std::size_t size);
+    // A body now in memory: marked loaded, and kept for the next save when
+    // it is still to be written.
+    void BodyLoaded();
     // A book holds one node per slot: the members are ordered so that none
     // of them pads, and the node stays at 80 bytes. The body is the node's
     // own allocation (freed by ReleaseBody), or a place in one of the owner's

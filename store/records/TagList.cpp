@@ -43,9 +43,14 @@ std::int64_t IndexEnd(std::int64_t base, std::int64_t count, std::int64_t size) 
            count * static_cast<std::int64_t>(TagList::kNodeRecordSize);
 }
 
+// A ledger record with a day (an entry), not a budget.
+bool IsDatedLedgerRecord(std::int32_t kind, std::int32_t key) {
+    return IsLedgerKind(kind) && DateDay(static_cast<PackedDate>(key)) != 0;
+}
+
 // Entries with a day and events: the records a sort-key range speaks of.
 bool IsDatedRecord(std::int32_t kind, std::int32_t key) {
-    return (IsLedgerKind(kind) && DateDay(static_cast<PackedDate>(key)) != 0) || IsEventKind(kind);
+    return IsDatedLedgerRecord(kind, key) || IsEventKind(kind);
 }
 
 void WidenKeyRange(BookChange& changes, std::int32_t key) {
@@ -437,9 +442,7 @@ void TagList::IndexWritten() {
 
 void TagList::CountKind(const M_TAG& node, std::int32_t by) {
     KindCount& count = kindCounts_[node.kind];
-    const bool dated =
-        IsLedgerKind(node.kind) && DateDay(static_cast<PackedDate>(node.linkedKey_)) != 0;
-    (dated ? count.dated : count.undated) += by;
+    (IsDatedLedgerRecord(node.kind, node.linkedKey_) ? count.dated : count.undated) += by;
     if (count.dated == 0 && count.undated == 0)
         kindCounts_.erase(node.kind);
 }
@@ -673,8 +676,6 @@ void TagList::ReadIndexPart(const MFILE& file, std::uint32_t stamp,
     const std::int64_t recordsAt = IndexOffset() + static_cast<std::int64_t>(kIndexHeadSize);
     const std::size_t perChunk = kIndexChunk / kNodeRecordSize + 1;
     std::vector<std::uint8_t> chunk(perChunk * kNodeRecordSize);
-    std::int32_t countedKind = 0;
-    KindCount* counted = nullptr;
     for (std::size_t done = part.from; done < part.to;) {
         const std::size_t n = std::min(perChunk, part.to - done);
         if (!file.ReadAt(recordsAt + static_cast<std::int64_t>(done * kNodeRecordSize),
@@ -700,39 +701,44 @@ void TagList::ReadIndexPart(const MFILE& file, std::uint32_t stamp,
             node.value = s.value;
             node.key3 = s.key3;
             node.position_ = static_cast<std::int32_t>(done + r);
-            node.linked_ = true;
-            node.linkedFree_ = node.IsFree();
-            if (part.last != nullptr) {
-                if (ListsBefore(&node, part.last))
-                    part.inOrder = false;
-                part.last->next = &node;
-            } else {
-                part.first = &node;
-            }
-            node.prev = part.last;
-            part.last = &node;
-            if (node.linkedFree_) {
-                ++part.freeSeen;
-                continue;
-            }
-            node.linkedKey_ = node.sortKey;
-            if (counted == nullptr || node.kind != countedKind) {
-                countedKind = node.kind;
-                counted = &part.kinds[countedKind];
-            }
-            const bool dated =
-                IsLedgerKind(node.kind) && DateDay(static_cast<PackedDate>(node.linkedKey_)) != 0;
-            ++(dated ? counted->dated : counted->undated);
-            if (!part.keys.empty() && part.keys.back().first == node.linkedKey_)
-                part.keys.back().second.last = &node;
-            else
-                part.keys.push_back({node.linkedKey_, KeyRange{&node, &node}});
+            AddReadNode(part, node);
         }
         done += n;
     }
 }
 
-bool TagList::JoinReadParts(std::vector<ReadPart>& parts) {
+// A read node linked after the part's last: chained, its key range grown at
+// its end, its kind counted.
+void TagList::AddReadNode(ReadPart& part, M_TAG& node) {
+    node.linked_ = true;
+    node.linkedFree_ = node.IsFree();
+    if (part.last != nullptr) {
+        if (ListsBefore(&node, part.last))
+            part.inOrder = false;
+        part.last->next = &node;
+    } else {
+        part.first = &node;
+    }
+    node.prev = part.last;
+    part.last = &node;
+    if (node.linkedFree_) {
+        ++part.freeSeen;
+        return;
+    }
+    node.linkedKey_ = node.sortKey;
+    if (part.counted == nullptr || node.kind != part.countedKind) {
+        part.countedKind = node.kind;
+        part.counted = &part.kinds[part.countedKind];
+    }
+    ++(IsDatedLedgerRecord(node.kind, node.linkedKey_) ? part.counted->dated
+                                                       : part.counted->undated);
+    if (!part.keys.empty() && part.keys.back().first == node.linkedKey_)
+        part.keys.back().second.last = &node;
+    else
+        part.keys.push_back({node.linkedKey_, KeyRange{&node, &node}});
+}
+
+bool TagList::JoinReadParts(std::span<ReadPart> parts) {
     bool inOrder = true;
     M_TAG* last = &head_;
     for (ReadPart& part : parts) {
@@ -815,8 +821,8 @@ bool TagList::ReadIndex(MFILE& file) {
     // nodes keep their places on disk, and the next save compares them all.
     const bool inOrder = JoinReadParts(parts);
     if (!inOrder) {
-        SortReadChain();
-        LinkReadNodes();
+        ReadPart sorted = SortedReadChain();
+        JoinReadParts(std::span<ReadPart>(&sorted, 1));
     }
     IndexWritten();
     orderMoved_ = !inOrder;
@@ -830,45 +836,20 @@ bool TagList::ReadIndex(MFILE& file) {
     return true;
 }
 
-void TagList::SortReadChain() {
+// The chain of read nodes put in list order, equals kept as they came, as
+// one part (the nodes keep their places on disk).
+TagList::ReadPart TagList::SortedReadChain() {
     std::vector<M_TAG*> order;
     GrowOrStop([&] { order.reserve(static_cast<std::size_t>(readCount_)); });
     for (M_TAG* node = head_.next; node != nullptr; node = node->next)
         order.push_back(node);
     std::stable_sort(order.begin(), order.end(), ListsBefore);
-    M_TAG* last = &head_;
-    for (M_TAG* node : order) {
-        last->next = node;
-        node->prev = last;
-        last = node;
-    }
-    last->next = nullptr;
-}
-
-// LinkAfter for every node of the chain at once: the nodes are in order, so
-// each key's range grows at its end and the kinds are counted as they come.
-void TagList::LinkReadNodes() {
-    NoteChange();
-    keys_.clear();
-    kindCounts_.clear();
-    firstInUse_ = nullptr;
-    M_TAG* last = nullptr;
-    for (M_TAG* node = head_.next; node != nullptr; node = node->next) {
-        last = node;
-        node->linked_ = true;
-        node->linkedFree_ = node->IsFree();
-        if (node->linkedFree_)
-            continue;
-        node->linkedKey_ = node->sortKey;
-        CountKind(*node, 1);
-        if (!keys_.empty() && std::prev(keys_.end())->first == node->linkedKey_)
-            std::prev(keys_.end())->second.last = node;
-        else
-            keys_.emplace_hint(keys_.end(), node->linkedKey_, KeyRange{node, node});
-        if (firstInUse_ == nullptr)
-            firstInUse_ = node;
-    }
-    tail_.prev = last;
+    ReadPart sorted;
+    GrowOrStop([&] {
+        for (M_TAG* node : order)
+            AddReadNode(sorted, *node);
+    });
+    return sorted;
 }
 
 // Sort key plain; the other 20 bytes, word by word, XOR the stamp.
@@ -988,6 +969,14 @@ bool TagList::WriteRecordRuns(MFILE& target, const RecordRuns& runs,
     return true;
 }
 
+// Whether a queued record differs now from what it was when queued (what
+// the disk holds at its place).
+bool TagList::QueuedRecordChanged(std::size_t queued) const {
+    NodeRecord now;
+    PutNodeRecord(now.data(), *changedRecords_[queued], storedStamp_);
+    return now != changedWas_[queued];
+}
+
 // The order changed: every node compared with what the disk holds at its place.
 bool TagList::WriteChangedIndex(MFILE& target, std::vector<ByteRange>* written) {
     // The changed records' old bytes, found by node rather than by a search.
@@ -1000,12 +989,8 @@ bool TagList::WriteChangedIndex(MFILE& target, std::vector<ByteRange>* written) 
     RecordRuns runs;
     std::int32_t at = 0;
     for (M_TAG* node = head_.next; node != nullptr && at < slotCount_; node = node->next) {
-        bool same = node->position_ == at;
-        if (same && node->recordQueued_) {
-            NodeRecord now;
-            PutNodeRecord(now.data(), *node, storedStamp_);
-            same = changedWas_[queuedAt.at(node)] == now;
-        }
+        const bool same = node->position_ == at &&
+                          (!node->recordQueued_ || !QueuedRecordChanged(queuedAt.at(node)));
         if (!same)
             GrowOrStop([&] { NoteRecord(runs, at, *node); });
         ++at;
@@ -1032,9 +1017,7 @@ bool TagList::WriteChangedRecords(MFILE& target, std::vector<ByteRange>* written
         const M_TAG& node = *changedRecords_[i];
         if (!node.linked_ || node.position_ < 0 || node.position_ >= storedSlots_)
             continue;
-        NodeRecord now;
-        PutNodeRecord(now.data(), node, storedStamp_);
-        if (now != changedWas_[i])
+        if (QueuedRecordChanged(i))
             GrowOrStop([&] { NoteRecord(runs, node.position_, node); });
     }
     if (!WriteRecordRuns(target, runs, written))
@@ -1116,26 +1099,18 @@ bool TagList::ReadBodyBlock(M_TAG& node) {
         return false;
     const std::int32_t first = node.id / kSlotsPerBodyBlock * kSlotsPerBodyBlock;
     const std::int32_t end = std::min(first + kSlotsPerBodyBlock, onFile);
-    if (!ReadBodyRun(first, end - first, bodyBlock_))
-        return false;
     // The bodies stay where the read put them: one allocation for the block.
-    GrowOrStop([&] {
-        bodyBlocks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(bodyBlock_.size()));
-    });
-    std::uint8_t* block = bodyBlocks_.back().get();
-    std::copy(bodyBlock_.begin(), bodyBlock_.end(), block);
+    std::vector<std::uint8_t> read;
+    if (!ReadBodyRun(first, end - first, read))
+        return false;
+    GrowOrStop([&] { bodyBlocks_.push_back(std::move(read)); });
+    std::uint8_t* block = bodyBlocks_.back().data();
     const auto size = static_cast<std::size_t>(recordSize_);
     for (std::int32_t id = first; id < end; ++id) {
         M_TAG& slot = *SlotNode(id);
         if (&slot != &node && !TakesBodyFromBlock(slot))
             continue;
-        slot.ReleaseBody();
-        slot.body_ = block + static_cast<std::size_t>(id - first) * size;
-        slot.bodySize_ = static_cast<std::uint16_t>(size);
-        slot.bodyInBlock_ = true;
-        slot.flags = static_cast<std::uint8_t>(slot.flags | kTagLoaded); // in memory only
-        if (slot.flags & kTagDirty)
-            QueueDirty(slot);
+        slot.AttachBodyInBlock(block + static_cast<std::size_t>(id - first) * size, size);
     }
     return true;
 }

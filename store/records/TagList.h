@@ -293,16 +293,16 @@ private:
         IndexFault fault = IndexFault::None;
         std::unordered_map<std::int32_t, KindCount> kinds;
         std::vector<std::pair<std::int32_t, KeyRange>> keys;
+        // The count of the kind last met, found again only for another kind.
+        std::int32_t countedKind = 0;
+        KindCount* counted = nullptr;
     };
     void ReadIndexPart(const MFILE& file, std::uint32_t stamp, std::atomic<std::uint8_t>* claimed,
                        ReadPart& part);
+    static void AddReadNode(ReadPart& part, M_TAG& node);
     // The parts joined into the list; false when they are not in order.
-    bool JoinReadParts(std::vector<ReadPart>& parts);
-    // Links every node of the chain from the head in turn (a chain that
-    // had to be sorted first): its key range and kind counted.
-    void LinkReadNodes();
-    // The chain of read nodes in list order, keeping equals as they came.
-    void SortReadChain();
+    bool JoinReadParts(std::span<ReadPart> parts);
+    ReadPart SortedReadChain();
     std::size_t SlotCountOrZero() const {
         return static_cast<std::size_t>(std::max(slotCount_, 0));
     }
@@ -323,6 +323,7 @@ private:
     };
     using RecordRuns = std::vector<RecordRun>;
     void NoteRecord(RecordRuns& runs, std::int32_t at, const M_TAG& node);
+    bool QueuedRecordChanged(std::size_t queued) const;
     bool WriteRecordRuns(MFILE& target, const RecordRuns& runs, std::vector<ByteRange>* written);
     // After the whole index was compared or written: every record is where
     // the list has it and nothing is pending.
@@ -370,7 +371,7 @@ private:
     std::int32_t readCount_ = 0;
     std::vector<std::unique_ptr<M_TAG>> nodesAdded_;
     // The bodies read in blocks (ReadBodyBlock), which the nodes point into.
-    std::vector<std::unique_ptr<std::uint8_t[]>> bodyBlocks_;
+    std::vector<std::vector<std::uint8_t>> bodyBlocks_;
     // The nodes marked changed since the last write, so that a save need
     // not walk every record.
     std::vector<M_TAG*> dirty_;
@@ -420,7 +421,6 @@ private:
     std::int32_t slotsOnFile_ = 0;
     bool bodyBlockReads_ = true;
     std::size_t forcedParts_ = 0;
-    std::vector<std::uint8_t> bodyBlock_;
 };
 
 // Bodies read one at a time while it lives (SetBodyBlockReads).
