@@ -49,16 +49,15 @@ inline dzCARGO& MadeOpenBook(const std::filesystem::path& file, int entries) {
     return *book;
 }
 
-// The book sizes of a run: 1,000,000 entries, or the comma-separated list
-// of ZL_BENCH_SIZES.
-inline std::vector<long> BookSizes() {
-    std::vector<long> sizes{1'000'000};
-    if (const char* wanted = std::getenv("ZL_BENCH_SIZES")) {
-        sizes.clear();
-        std::stringstream list(wanted);
-        for (std::string size; std::getline(list, size, ',');)
+// The book sizes of a run: the comma-separated list of ZL_BENCH_SIZES, else
+// the program's own (1,000,000 entries unless it names others).
+inline std::vector<long> BookSizes(const char* byDefault = "1000000") {
+    const char* wanted = std::getenv("ZL_BENCH_SIZES");
+    std::stringstream list(wanted != nullptr ? wanted : byDefault);
+    std::vector<long> sizes;
+    for (std::string size; std::getline(list, size, ',');)
+        if (!size.empty())
             sizes.push_back(std::stol(size));
-    }
     return sizes;
 }
 

@@ -3,6 +3,7 @@
 // year of 15 May 2024, and the start month's budgets (one for each of 60
 // items) copied to every month through the tool button, the page refilled
 // by the book's change notice.
+#include "bench/BenchBooks.h"
 #include "bench/BenchFolder.h"
 #include "lib/Tree.h"
 #include "platform/MessageHook.h"
@@ -36,14 +37,8 @@ fs::path BenchFolder() {
     return folder;
 }
 
-std::vector<int> Sizes() {
-    std::vector<int> sizes;
-    const char* chosen = std::getenv("ZL_BENCH_SIZES");
-    std::stringstream list(chosen != nullptr ? chosen : "1000000");
-    for (std::string item; std::getline(list, item, ',');)
-        if (!item.empty())
-            sizes.push_back(std::stoi(item));
-    return sizes;
+std::vector<long> Sizes() {
+    return zl::bench::BookSizes("1000000");
 }
 
 // The budget page on a generated book, an April budget on the first items

@@ -4,6 +4,7 @@
 // gives the page's own work (the monthly pass, the figures and the chart's
 // series) as handling_ms and Qt's painting of the page as paint_ms; the
 // figures alone (pass and figures, no chart) are *Figures.
+#include "bench/BenchBooks.h"
 #include "bench/BenchFolder.h"
 #include "lib/PackedDate.h"
 #include "lib/Tree.h"
@@ -39,14 +40,8 @@ fs::path BenchFolder() {
     return folder;
 }
 
-std::vector<int> Sizes() {
-    std::vector<int> sizes;
-    const char* chosen = std::getenv("ZL_BENCH_SIZES");
-    std::stringstream list(chosen != nullptr ? chosen : "1000000");
-    for (std::string item; std::getline(list, item, ',');)
-        if (!item.empty())
-            sizes.push_back(std::stoi(item));
-    return sizes;
+std::vector<long> Sizes() {
+    return zl::bench::BookSizes("1000000");
 }
 
 // One generated book per size, open on 15 May 2024 without the animation.

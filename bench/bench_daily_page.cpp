@@ -2,6 +2,7 @@
 // (ZL_BENCH_SIZES narrows the sizes), offscreen: a step to the next or the
 // previous day, to the next or the previous month, and an entry added with
 // the Enter key, each from the input event to the window repainted.
+#include "bench/BenchBooks.h"
 #include "bench/BenchFolder.h"
 #include "lib/Tree.h"
 #include "platform/MessageHook.h"
@@ -42,14 +43,8 @@ fs::path BenchFolder() {
     return folder;
 }
 
-std::vector<int> Sizes() {
-    std::vector<int> sizes;
-    const char* chosen = std::getenv("ZL_BENCH_SIZES");
-    std::stringstream list(chosen != nullptr ? chosen : "100000,1000000");
-    for (std::string item; std::getline(list, item, ',');)
-        if (!item.empty())
-            sizes.push_back(std::stoi(item));
-    return sizes;
+std::vector<long> Sizes() {
+    return zl::bench::BookSizes("100000,1000000");
 }
 
 // The main window on the daily page of a generated book of `entries`

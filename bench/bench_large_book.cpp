@@ -3,6 +3,7 @@
 // balances, one account's ledger, a memo search and single entries. Each
 // figure is also given as a multiple of the floor ("x_floor"): reading the
 // whole book file from the page cache and unscrambling every body once.
+#include "bench/BenchBooks.h"
 #include "bench/BenchFolder.h"
 #include "lib/ByteOrder.h"
 #include "platform/Folders.h"
@@ -694,15 +695,8 @@ void BM_FirstEditAfterABatch(benchmark::State& state) {
         state.SkipWithError("the entry was not added and deleted");
 }
 
-std::vector<int> Sizes() {
-    std::vector<int> sizes{10'000, 100'000, 1'000'000};
-    if (const char* wanted = std::getenv("ZL_BENCH_SIZES")) {
-        sizes.clear();
-        std::stringstream list(wanted);
-        for (std::string item; std::getline(list, item, ',');)
-            sizes.push_back(std::stoi(item));
-    }
-    return sizes;
+std::vector<long> Sizes() {
+    return zl::bench::BookSizes("10000,100000,1000000");
 }
 
 void Register(const char* name, void (*function)(benchmark::State&), benchmark::TimeUnit unit) {

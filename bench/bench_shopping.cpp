@@ -2,6 +2,7 @@
 // default 10,000, 100,000 and 1,000,000 entries), the day after the last
 // generated day: the items due again, those bought last month and not yet
 // this one, and every item ever bought, each one walk over the ledger.
+#include "bench/BenchBooks.h"
 #include "bench/BenchFolder.h"
 #include "platform/Clock.h"
 #include "store/book/ShoppingList.h"
@@ -71,14 +72,8 @@ void BM_BoughtItems(benchmark::State& state) {
     Extract(state, ShoppingExtraction::Bought);
 }
 
-std::vector<int> Sizes() {
-    std::vector<int> sizes;
-    const char* chosen = std::getenv("ZL_BENCH_SIZES");
-    std::stringstream list(chosen != nullptr ? chosen : "10000,100000,1000000");
-    for (std::string item; std::getline(list, item, ',');)
-        if (!item.empty())
-            sizes.push_back(std::stoi(item));
-    return sizes;
+std::vector<long> Sizes() {
+    return zl::bench::BookSizes("10000,100000,1000000");
 }
 
 } // namespace
