@@ -32,6 +32,12 @@ constexpr int kNoAmountTag = 15;
 constexpr int kEmptyOrTooLarge = 16;
 constexpr int kTooManyRows = 17;
 constexpr int kLineTooLong = 18;
+
+// Whether the code names faulty rows rather than a fault of the file: the
+// rows without a fault can still be posted.
+constexpr bool IsRowFault(int code) {
+    return code == kDate || code == kDirection || code == kDescription;
+}
 } // namespace StatementError
 
 // Why a row is faulty (bits of StatementRow::faults).

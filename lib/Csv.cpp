@@ -85,6 +85,10 @@ std::optional<std::u16string_view> CSV::Split(std::u16string_view line) {
     while (!endOfLine_ && position < line_.size() && !IsLineBreak(line_[position])) {
         position = line_[position] == u'"' ? TakeQuotedField(position) : TakePlainField(position);
     }
+    // A separator that ends the line leaves an empty field after it.
+    if (!endOfLine_ && Count() > 0) {
+        AddField(line_.size(), line_.size());
+    }
     Rewind();
     return Field(0);
 }

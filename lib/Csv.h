@@ -29,7 +29,8 @@ private:
 // that starts with a double quote runs to the first double quote followed by
 // a separator, CR, LF or the end of the line, and a doubled double quote
 // inside it stands for one. The line ends at the first CR, LF or NUL outside
-// quotes; a separator at the very end adds no empty last field.
+// quotes; a separator at its end is followed by an empty last field, as
+// anywhere else.
 class CSV {
 public:
     CSV() = default;

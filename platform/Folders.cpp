@@ -39,6 +39,10 @@ std::u16string SharedDocumentsFolder() {
     return WithSlash(Q(*configured));
 }
 
+void SetSharedDocumentsFolder(const std::u16string& folder) {
+    SettingsStore::WriteString(u"SharedDocumentsFolder", folder);
+}
+
 std::u16string AppDataFolder() {
     return WithSlash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
 }

@@ -14,6 +14,8 @@ std::u16string DocumentsFolder();
 // The folder shared by all users of the machine (Windows' Public Documents).
 // Linux has none: it is the settings value "SharedDocumentsFolder", unset by default.
 std::u16string SharedDocumentsFolder();
+// Stores the folder the user chose as the shared documents folder.
+void SetSharedDocumentsFolder(const std::u16string& folder);
 
 // The per-user application-data folder (the roaming AppData of Windows).
 std::u16string AppDataFolder();

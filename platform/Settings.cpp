@@ -45,6 +45,10 @@ std::optional<long long> SettingsStore::ReadInt(const std::u16string& name) {
     return n;
 }
 
+std::u16string SettingsStore::FilePath() {
+    return U(Store()->fileName());
+}
+
 void SettingsStore::WriteInt(const std::u16string& name, long long value) {
     Store()->setValue(Q(name), value);
 }

@@ -16,6 +16,9 @@ public:
     static void WriteInt(const std::u16string& name, long long value);
     static void Remove(const std::u16string& name);
     static bool Sync();
+    // The file the settings are kept in, to tell the user where a setting
+    // that no dialog edits is written.
+    static std::u16string FilePath();
 
     // Tests keep their settings in a file of their own.
     static void UseFileForTesting(const std::u16string& iniPath);

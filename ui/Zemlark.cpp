@@ -14,7 +14,7 @@ int main(int argc, char* argv[]) {
     zl::platform::CatchShutdownSignals();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zemlark"));
-    zl::InstallQtTranslations();
+    zl::InstallJapanese();
     zl::platform::InstallWidgetMessageBox();
     zl::InstallLineInputDialog();
     zl::InstallNetBankImport();

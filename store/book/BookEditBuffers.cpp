@@ -188,12 +188,24 @@ bool BookEditBuffers::ApplyLedgerBuffer(DataBuffer& buffer, M_TAG* target, bool 
     M_TAG* result = book_.ApplyEntryEdit(target, body, &buffer.memo);
     if (result == nullptr)
         return false;
+    if (!paste && buffer.action == DataBuffer::kDeleted)
+        PutBackInItsPlace(buffer, result);
     SetLastProducedRecord(result);
     if (paste && target == nullptr)
         KeepCreated(result);
     else if (before)
         undoBuffer_ = std::move(*before);
     return true;
+}
+
+void BookEditBuffers::PutBackInItsPlace(const DataBuffer& buffer, M_TAG* record) {
+    // A neighbour removed or moved to another day since leaves the record
+    // where it was made, last in its day.
+    if (M_TAG* next = records_.Resolve(buffer.nextSameKey);
+        next != nullptr && records_.MoveBeside(record, next, true))
+        return;
+    if (M_TAG* previous = records_.Resolve(buffer.previousSameKey); previous != nullptr)
+        records_.MoveBeside(record, previous, false);
 }
 
 bool BookEditBuffers::ApplyEventBuffer(DataBuffer& buffer, M_TAG* target, bool paste) {

@@ -48,6 +48,9 @@ private:
     void KeepCreated(M_TAG* record);
     bool ApplyEventBuffer(DataBuffer& buffer, M_TAG* target, bool paste);
     bool ApplyLedgerBuffer(DataBuffer& buffer, M_TAG* target, bool paste);
+    // A removed record made again by undo: back between the records it was
+    // saved beside.
+    void PutBackInItsPlace(const DataBuffer& buffer, M_TAG* record);
 
     dzCARGO& book_;
     TagList& records_;

@@ -29,6 +29,10 @@ struct DataBuffer {
     std::int32_t action = kEmpty;
     std::int32_t date = 0; // the record's sort key when it was saved
     TagRef node;
+    // The records beside it with its sort key when it was saved (none when
+    // a neighbour has another key): where an undone removal puts it back.
+    TagRef nextSameKey;
+    TagRef previousSameKey;
     std::array<std::uint8_t, kBodySize> body{};
     std::u16string memo;
 

@@ -37,13 +37,15 @@ TEST(CsvSplit, LinesIntoFields) {
         {u"1,\"a,b\",3", {u"1", u"a,b", u"3"}},
         {u"a,b\tc", {u"a,b", u"c"}},                 // a tab anywhere: commas are data
         {u"\"x\",y\t\"p,q\"", {u"x", u"y", u"p,q"}}, // tab mode: a quote then a comma still closes
-        {u"a,b,", {u"a", u"b"}},                     // no empty last field
+        {u"a,b,", {u"a", u"b", u""}},                // a separator at the end: an empty last field
         {u"a,,b", {u"a", u"", u"b"}},
         {u",a", {u"", u"a"}},
-        {u"a\t\tb\t", {u"a", u"", u"b"}},
+        {u"a\t\tb\t", {u"a", u"", u"b", u""}},
         {u"a,b\r\n", {u"a", u"b"}},
         {u"a,b\n", {u"a", u"b"}},
-        {u"a,b,\r\n", {u"a", u"b"}},
+        {u"a,b,\r\n", {u"a", u"b", u""}},
+        {u"\"a\",", {u"a", u""}},
+        {u",", {u"", u""}},
         {u"a\r\nb,c", {u"a"}}, // the line ends at the first break
         {u"\"a\"\r\n", {u"a"}},
         {u"\"a\"\"b\",c", {u"a\"b", u"c"}}, // a doubled quote stands for one
@@ -86,7 +88,7 @@ TEST(CsvSplit, ResultsAndCursor) {
     EXPECT_EQ(csv.Field(0), u"one");
 
     EXPECT_EQ(csv.Split(u"\t\t"), u"");
-    EXPECT_EQ(csv.Count(), 2);
+    EXPECT_EQ(csv.Count(), 3);
     EXPECT_TRUE(csv.AllEmpty());
     EXPECT_TRUE(csv.TabMode());
 }

@@ -156,6 +156,22 @@ TEST_F(EditCommandsTest, CopyPastesANewEntryOnAnEmptyRowAndOverAnEntryWhichUndoR
     EXPECT_EQ(DayAmounts(), (std::vector<std::int32_t>{500, 800, 500}));
 }
 
+TEST_F(EditCommandsTest, UndoOfARemovalPutsTheEntryBackWhereItWasInItsDay) {
+    Add(PackDate(2024, 5, 15), 900, u"");
+    const std::vector<std::int32_t> day{500, 800, 900};
+    ASSERT_EQ(DayAmounts(), day);
+    for (int row = 1; row <= 3; ++row) {
+        SCOPED_TRACE(row);
+        Select(row);
+        responder.Expect(MessageAnswer::Yes, u"品名：食料品");
+        test::Action(form, "ActionRemove")->trigger();
+        ASSERT_EQ(DayAmounts().size(), 2u);
+        Select(1);
+        test::Action(form, "ActionUndo")->trigger();
+        EXPECT_EQ(DayAmounts(), day);
+    }
+}
+
 TEST_F(EditCommandsTest, RemoveAsksAndUndoBringsTheEntryBackAcrossAReopen) {
     Select(1);
     responder.Expect(MessageAnswer::No, u"削除してよろしいですか？\n\n品名：食料品");
@@ -169,7 +185,7 @@ TEST_F(EditCommandsTest, RemoveAsksAndUndoBringsTheEntryBackAcrossAReopen) {
     test::Action(form, "ActionUndo")->trigger();
     EXPECT_FALSE(test::Action(form, "ActionUndo")->isEnabled()); // one step only
     const std::vector<std::int32_t> back = DayAmounts();
-    EXPECT_EQ(back.size(), 2u);
+    EXPECT_EQ(back, (std::vector<std::int32_t>{500, 800})); // back in its place
     Reopen();
     EXPECT_EQ(DayAmounts(), back);
     bool memoBack = false;

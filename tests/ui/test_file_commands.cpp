@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "platform/NativeFile.h"
+#include "platform/Settings.h"
 #include "store/book/dzCargo.h"
 #include "store/file/Backups.h"
 #include "store/file/Cargo.h"
@@ -296,6 +297,60 @@ TEST_F(FileCommandsTest, OpenAndNewSwitchBooks) {
     EXPECT_TRUE(test::Control<QTabWidget>(form, "MainPage")->isVisible());
 }
 
+TEST_F(FileCommandsTest, NewProposesAFreshNameAsksOnceAndKeepsTheOpenBookUntilItIsMade) {
+    const std::u16string data = DataFolder(kDataFolderName);
+    ASSERT_TRUE(QDir().mkpath(Q(data)));
+    ASSERT_TRUE(QFile::copy(Q(MakeBook(u"default.dvb")), Q(data + u"ユーザーの通帳.dvb")));
+    const std::u16string book = MakeBook(u"家計簿.dvb", 20);
+    const std::u16string other = MakeBook(u"other.dvb", 9);
+    OpenAndShow(book);
+    dzCARGO* const open = CurrentBook();
+    {
+        // A cancel: nothing said, the book open as it was.
+        DialogScript dialogs;
+        dialogs.Answer(std::nullopt);
+        test::Action(form, "ActionFileNew")->trigger();
+        EXPECT_EQ(dialogs.asked.at(0).fileName, u"ユーザーの通帳(1)");
+        EXPECT_EQ(dialogs.asked.at(0).folder, data);
+    }
+    {
+        // The open book's own file is not made anew.
+        test::Responder r;
+        r.Expect(MessageAnswer::Ok, u"開いている家計簿ファイルと同じ名前です。");
+        DialogScript dialogs;
+        dialogs.Answer(book);
+        test::Action(form, "ActionFileNew")->trigger();
+        EXPECT_EQ(r.Pending(), 0u);
+    }
+    {
+        // A book that cannot be made leaves the open one untouched, never closed.
+        test::Responder r;
+        r.Expect(MessageAnswer::No, u"品名ファイルが見つかりません。");
+        r.Expect(MessageAnswer::Ok, u"ファイルの作成に失敗しました。");
+        r.Expect(MessageAnswer::Ok, u"家計簿ファイルを作成することができませんでした。");
+        DialogScript dialogs;
+        dialogs.Answer(dir.File(u"new.dvb"));
+        platform::SetWriteFaultPlan({.failAtWrite = 1, .diskFull = true});
+        test::Action(form, "ActionFileNew")->trigger();
+        platform::ClearWriteFaultPlan();
+        EXPECT_EQ(r.Pending(), 0u);
+    }
+    EXPECT_EQ(CurrentBook(), open);
+    EXPECT_EQ(OpenPath(), book);
+    EXPECT_EQ(OpenClosingDay(), 20);
+    EXPECT_TRUE(test::Control<QTabWidget>(form, "MainPage")->isVisible());
+
+    // Over an existing file the save dialog's question is the only one.
+    test::Responder r;
+    r.Expect(MessageAnswer::No, u"品名ファイルが見つかりません。");
+    DialogScript dialogs;
+    dialogs.Answer(other);
+    test::Action(form, "ActionFileNew")->trigger();
+    EXPECT_EQ(r.Pending(), 0u);
+    EXPECT_EQ(OpenPath(), other);
+    EXPECT_EQ(OpenClosingDay(), 0);
+}
+
 TEST_F(FileCommandsTest, TheWindowKeepsItsPlaceAndSizeAcrossAnOpen) {
     const std::u16string first = MakeBook(u"家計簿.dvb");
     const std::u16string second = test::MakeClosedBook(dir, u"second.dvb", [](ViewSettings& view) {
@@ -488,6 +543,33 @@ TEST_F(FileCommandsTest, ItemFileCopiesTakeTheRightSourceAndAsk) {
         EXPECT_TRUE(SameBytes(data + kItemFileName, master)) << "the master beside the program";
     }
     EXPECT_FALSE(CopyMasterItemFile(1, std::nullopt)) << "no shared documents folder here";
+}
+
+TEST_F(FileCommandsTest, WithoutASharedFolderTheUserIsToldAndChoosesOne) {
+    test::TempDir shared;
+    {
+        test::Responder r;
+        r.Expect(MessageAnswer::No, u"共有ドキュメントのフォルダが設定されていません。");
+        DialogScript dialogs; // no folder asked after a No
+        test::Action(form, "ActionGoodsCreateAllDocument")->trigger();
+        EXPECT_EQ(r.Pending(), 0u);
+    }
+    {
+        test::Responder r;
+        r.Expect(MessageAnswer::Yes, u"フォルダを選びますか？");
+        DialogScript dialogs;
+        dialogs.Answer(shared.Path());
+        test::Action(form, "ActionGoodsCreateAllDocument")->trigger();
+        EXPECT_EQ(dialogs.asked.at(0).kind, FileDialogRequest::Kind::Folder);
+        EXPECT_TRUE(SameBytes(shared.File(kItemFileName), master));
+    }
+    // The chosen folder is the shared one from now on.
+    EXPECT_EQ(PublicDocumentsFolder(), shared.Path());
+    test::Responder r;
+    r.Expect(MessageAnswer::No, u"既に品名ファイルがあります。");
+    test::Action(form, "ActionGoodsCreateAllDocument")->trigger();
+    EXPECT_EQ(r.Pending(), 0u);
+    platform::SettingsStore::Remove(u"SharedDocumentsFolder");
 }
 
 TEST_F(FileCommandsTest, TheOpenBooksItemFileIsNotCopiedOver) {

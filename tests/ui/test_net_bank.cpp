@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -257,6 +258,57 @@ TEST_F(NetBankTest, AFileOfFaultyRowsOnlyIsRefusedNamingEveryFaultyLine) {
     Click(test::Control<QPushButton>(form, "BtnImport"));
     EXPECT_EQ(responder.Pending(), 0u);
     EXPECT_FALSE(test::Control<QPushButton>(form, "ImportBtn0")->isEnabled());
+    EXPECT_EQ(test::Control<QLabel>(form, "LblPostingReason")->text(),
+              QStringLiteral(
+                  "このファイルには記帳できる明細がありません。別のファイルを選んでください。"));
+}
+
+TEST_F(NetBankTest, AStatementWithAFaultyRowPostsTheOthersAndThePostingButtonSaysWhy) {
+    TNetBankForm form(*book);
+    form.SetMode(TNetBankForm::kStatementFile);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto* post = test::Control<QPushButton>(form, "ImportBtn0");
+    auto* reason = test::Control<QLabel>(form, "LblPostingReason");
+    EXPECT_FALSE(post->isEnabled());
+    EXPECT_EQ(reason->text(), QStringLiteral("明細を読み込むと記帳できます。"));
+
+    // The second of two transactions has a date that does not exist.
+    responder.Expect(MessageAnswer::Ok, u"ほかの明細は記帳できます。");
+    form.WMImportFile(QText(StatementFixture("bad_date.ofx")));
+    EXPECT_EQ(responder.Pending(), 0u);
+    ASSERT_EQ(form.Rows().rowCount(), 2);
+    EXPECT_TRUE(post->isEnabled());
+    EXPECT_TRUE(post->isVisible() && reason->isVisible());
+    EXPECT_EQ(reason->text(),
+              QStringLiteral("「取込みません」の1行は記帳しません。ほかの明細は記帳できます。"));
+    responder.Expect(MessageAnswer::Yes, u"口座に取り込みます")
+        .Expect(MessageAnswer::Ok, u"データを取り込みました。");
+    Click(post);
+    EXPECT_EQ(responder.Pending(), 0u);
+    EXPECT_EQ(form.Imported(), 1);
+    form.reject();
+}
+
+TEST_F(NetBankTest, ACardReaderOnWindowsIsToldAndItsHistoryFileIsRead) {
+    TNetBankForm form(*book);
+    form.SetMode(TNetBankForm::kElectronicMoney);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto* suica = test::Control<QPushButton>(form, "BtnSuica");
+    responder.Expect(MessageAnswer::No, u"SFCardViewer2）は Windows で動くプログラムです。");
+    Click(suica);
+    EXPECT_EQ(responder.Pending(), 0u);
+    EXPECT_TRUE(form.Rows().Empty());
+
+    responder.Expect(MessageAnswer::Yes, u"履歴ファイルを選びますか？");
+    chosenFile = StatementFixture("emoney.csv");
+    Click(suica);
+    EXPECT_EQ(responder.Pending(), 0u);
+    EXPECT_GT(form.Rows().rowCount(), 0);
+    for (const platform::MessageRequest& asked : responder.Asked())
+        EXPECT_EQ(asked.text.find(u"インストール"), std::u16string::npos);
+    form.reject();
 }
 
 TEST_F(NetBankTest, APostingIntoABookOpenForReferenceSaysNothingWasWritten) {

@@ -375,7 +375,11 @@ TEST_F(NoticeCheckTest, StartupDownloadsOnceAWeek) {
 TEST_F(NoticeCheckTest, NoRequestWithoutAHostOrBeforeTheFolderExists) {
     server->AnswerBody(200, Notice(0));
     Store::Remove(u"WebHost");
-    EXPECT_FALSE(Forced(u"設定されていません"));
+    EXPECT_FALSE(Forced(u"お知らせの取得先（Webサイト）が設定されていないため"));
+    // It says where the setting is written, never by the key's name.
+    const std::u16string told = responder.Asked().back().text;
+    EXPECT_NE(told.find(Store::FilePath()), std::u16string::npos) << test::Utf8(told);
+    EXPECT_EQ(told.find(u"WebHost"), std::u16string::npos);
     Store::WriteString(u"WebHost", server->Host());
     const QString folder = QFileInfo(noticeFile).path();
     ASSERT_TRUE(QDir(folder).removeRecursively());

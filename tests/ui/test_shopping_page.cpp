@@ -258,6 +258,18 @@ TEST_F(ShoppingPageTest, MailGoesOutAsOneEncodedUrl) {
     EXPECT_EQ(responder.Pending(), 0u);
 }
 
+TEST_F(ShoppingPageTest, AMailWithoutAnAddressNamesNone) {
+    page->Enter();
+    auto* address = test::Control<QComboBox>(*page, "MailAddressBox");
+    EXPECT_EQ(address->currentText(), "");
+    EXPECT_EQ(address->lineEdit()->placeholderText(), "（ここにメールアドレスを入力）");
+    Press("BitBtn1");
+    ASSERT_EQ(mailer.urls.size(), 1u);
+    EXPECT_TRUE(mailer.urls[0].toString(QUrl::FullyEncoded).startsWith("mailto:?subject="))
+        << mailer.urls[0].toString().toStdString();
+    EXPECT_EQ(responder.Pending(), 0u);
+}
+
 TEST_F(ShoppingPageTest, EightyItemsGoInOneMail) {
     // the first 81 items below 支出の部, each bought once (the master tree
     // has 79: two provisional items make up the rest)

@@ -9,20 +9,27 @@
 #include "store/file/SafetyCopy.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/PasswordTestSupport.h"
+#include "ui/dialogs/DatePicker.h"
 #include "ui/main/AppMain.h"
 #include "ui/main/BookSearch.h"
 #include "ui/main/RegistrySettings.h"
 #include "ui/main/Startup.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QDate>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLocale>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
+#include <QTableView>
 #include <QThread>
 #include <QTimer>
 #include <QTranslator>
@@ -57,7 +64,8 @@ protected:
 };
 
 TEST(QtTranslations, QtsOwnDialogsSpeakJapanese) {
-    ASSERT_TRUE(InstallQtTranslations());
+    const QLocale before;
+    ASSERT_TRUE(InstallJapanese());
     QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("キャンセル"));
     QFileDialog files;
@@ -69,6 +77,62 @@ TEST(QtTranslations, QtsOwnDialogsSpeakJapanese) {
     // The other tests see Qt's texts as they were.
     for (QTranslator* translator : qApp->findChildren<QTranslator*>())
         QCoreApplication::removeTranslator(translator);
+    QLocale::setDefault(before);
+}
+
+// The checks of a child started under the C locale (skipped otherwise).
+TEST(JapaneseChild, UnderTheCLocale) {
+    if (std::getenv("ZL_JAPANESE_CHILD") == nullptr)
+        GTEST_SKIP() << "child process only";
+    ASSERT_EQ(QLocale::system().language(), QLocale::C);
+    ASSERT_TRUE(InstallJapanese());
+    EXPECT_EQ(QLocale().toString(QDate(2024, 12, 16), QStringLiteral("d MMM")),
+              QStringLiteral("16 12月"));
+
+    TMDateForm picker;
+    auto* calendar = picker.findChild<QCalendarWidget*>(QStringLiteral("CCalendar"));
+    ASSERT_NE(calendar, nullptr);
+    auto* days = calendar->findChild<QTableView*>();
+    ASSERT_NE(days, nullptr);
+    QStringList names;
+    for (int col = 0; col < 7; ++col)
+        names << days->model()->index(0, col).data().toString();
+    EXPECT_EQ(names.join(QLatin1Char(' ')), QStringLiteral("月 火 水 木 金 土 日"));
+
+    test::TempDir folder;
+    ASSERT_TRUE(test::WriteFileBytes(folder.File(u"家計簿.dvb"), std::string("\0\x01\x02", 3)));
+    QFileDialog files(nullptr, QString(), Q(folder.Path()));
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    files.setViewMode(QFileDialog::Detail);
+    auto* model = files.findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    const QModelIndex book = model->index(Q(folder.File(u"家計簿.dvb")));
+    QElapsedTimer waited;
+    waited.start();
+    while (model->type(book).isEmpty() && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(model->type(book), QStringLiteral("不明"));
+    EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("名前"));
+    const auto* buttons = files.findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("キャンセル"));
+}
+
+TEST(Japanese, TheProgramIsJapaneseUnderTheCLocale) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LANG", "LC_ALL", "LC_MESSAGES", "LC_TIME"})
+        env.insert(QString::fromLatin1(name), QStringLiteral("C.UTF-8"));
+    env.remove(QStringLiteral("LANGUAGE"));
+    env.insert(QStringLiteral("ZL_JAPANESE_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral(ZL_TEST_BINARY),
+                {QStringLiteral("--gtest_filter=JapaneseChild.UnderTheCLocale")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString said = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("[  PASSED  ] 1 test"))) << said.toStdString();
 }
 
 TEST_F(UserSettingsTest, NothingStoredGivesTheDefaults) {

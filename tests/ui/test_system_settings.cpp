@@ -298,6 +298,8 @@ TEST_F(SystemSettingsTest, TheMasterIsCopiedWholeAndARefusedTargetIsTold) {
     FileAnswers folders({into.Path()});
     test::ModalSteps steps({[&](QWidget& dialog) {
         test::Control<QTabWidget>(dialog, "PageControl1")->setCurrentIndex(2);
+        // No shared folder is set: the button is there to choose one.
+        EXPECT_TRUE(test::Control<QPushButton>(dialog, "Btn32")->isEnabled());
         auto* label = test::Control<QLabel>(dialog, "Label1");
         test::Control<QCheckBox>(dialog, "CheckCreateNew")->setChecked(true);
         QTest::mouseClick(test::Control<QPushButton>(dialog, "Btn34"), Qt::LeftButton);

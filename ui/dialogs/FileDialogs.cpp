@@ -1,9 +1,18 @@
 #include "ui/dialogs/FileDialogs.h"
 
+#include "lib/AppUtils.h"
+#include "lib/FilePaths.h"
+#include "platform/Folders.h"
+
 #include <QFileDialog>
 
 namespace zl {
 namespace {
+
+constexpr char16_t kNoSharedFolder[] =
+    u"共有ドキュメントのフォルダが設定されていません。\n\n"
+    u"ほかのユーザーと共有するフォルダを選ぶと、そこに品名ファイルを作成します。"
+    u"選んだフォルダは次からも共有ドキュメントとして使います。\n\nフォルダを選びますか？";
 
 QString Q(std::u16string_view text) {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
@@ -90,6 +99,23 @@ std::optional<std::u16string> AskFileName(QWidget* owner, const FileDialogReques
     if (Presenter())
         return Presenter()(owner, request);
     return ShowFileDialog(owner, request);
+}
+
+std::optional<std::u16string> SharedFolderOrChoose(QWidget* owner) {
+    if (std::optional<std::u16string> folder = PublicDocumentsFolder())
+        return folder;
+    if (ShowMessageBox(kNoSharedFolder, nullptr, kMessageAskYesNo) != 1)
+        return std::nullopt;
+    const std::optional<std::u16string> chosen =
+        AskFileName(owner, {FileDialogRequest::Kind::Folder,
+                            u"共有ドキュメントにするフォルダの選択",
+                            platform::DocumentsFolder(),
+                            {},
+                            {}});
+    if (!chosen || chosen->empty())
+        return std::nullopt;
+    platform::SetSharedDocumentsFolder(*chosen);
+    return PublicDocumentsFolder();
 }
 
 } // namespace zl

@@ -38,4 +38,9 @@ FileDialogPresenter SetFileDialogPresenter(FileDialogPresenter presenter);
 // question asks before a file that exists is replaced.
 std::optional<std::u16string> AskFileName(QWidget* owner, const FileDialogRequest& request);
 
+// The shared documents folder. When none is set, says so and lets the user
+// choose one, which is kept as the shared documents folder from then on;
+// nullopt when none is set and the user chose none.
+std::optional<std::u16string> SharedFolderOrChoose(QWidget* owner);
+
 } // namespace zl

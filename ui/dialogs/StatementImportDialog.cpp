@@ -37,6 +37,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace zl {
 namespace {
 
@@ -46,6 +48,8 @@ constexpr int kEdyProgram = 20;
 constexpr std::size_t kProgramByteAt = 46;
 constexpr std::size_t kProgramPathAt = 56;
 constexpr int kHandOverRetryMs = 200;
+constexpr char16_t kFaultyRowsLeftOut[] =
+    u"\n\n読めない行は記帳しません。ほかの明細は記帳できます。";
 // The room a view's cell keeps around its text.
 constexpr int kCellMargin = 14;
 
@@ -111,27 +115,6 @@ M_TAG* ProgramRecord(dzCARGO& book, int program) {
 std::u16string ProgramPath(dzCARGO& book, M_TAG* record) {
     const std::span<std::uint8_t> body = ReadFullBody(record);
     return body.empty() ? std::u16string() : book.GetString(GetI32(body, kProgramPathAt));
-}
-
-void StoreProgramPath(dzCARGO& book, int program, const std::u16string& path) {
-    const dzCARGO::ChangeScope scope(book);
-    M_TAG* record = ProgramRecord(book, program);
-    if (record == nullptr) {
-        std::array<std::uint8_t, 64> body{};
-        PutI32(body.data(), RecordKind::OutsideProgram);
-        record = book.CreateUndatedRecord(RecordKind::OutsideProgram, body);
-        if (record == nullptr)
-            return;
-    }
-    const std::span<std::uint8_t> body = ReadFullBody(record);
-    body[kProgramByteAt] = static_cast<std::uint8_t>(program);
-    std::int32_t id = GetI32(body, kProgramPathAt);
-    if (id != 0)
-        id = book.ReplaceString(id, path);
-    else if (M_TAG* text = book.CreateString(path))
-        id = text->id;
-    PutI32(&body[kProgramPathAt], id);
-    record->MarkDirty();
 }
 
 } // namespace
@@ -223,6 +206,7 @@ void TNetBankForm::BuildControls() {
     reviewGrid_->horizontalHeader()->setStretchLastSection(false);
     layout->addWidget(reviewGrid_, 1);
     BuildReviewButtons(this);
+    ShowPostingState(false);
 
     connect(modeButtons_, &QButtonGroup::idClicked, this, [this](int id) {
         BtnModeClick(id, true);
@@ -305,6 +289,9 @@ void TNetBankForm::BuildReviewButtons(QWidget* parent) {
     row->addStretch();
     // One posting button in sight: the second of the pair stays out of the row.
     importButton1_->hide();
+    postingReason_ = Named(new QLabel(parent), "LblPostingReason");
+    postingReason_->setWordWrap(true);
+    row->addWidget(postingReason_, 1);
     for (QPushButton* button : {importButton0_, closeButton_})
         row->addWidget(button);
     static_cast<QVBoxLayout*>(layout())->addLayout(row);
@@ -633,21 +620,16 @@ void TNetBankForm::BtnEMoneyRelease(int program) {
     if (askAgain || path.empty() || !QFileInfo::exists(QText(path)))
         path.clear();
     if (path.empty()) {
-        ShowMessageBox(
-            std::u16string(u"この機能を利用するには、外部アプリケーションが必要です。\n\n外部"
-                           u"アプリをインストールして、実行ファイルを設定してください。\n※"
-                           u"アプリケーションは無償で入手できます。\n\n") +
-                (program == kSuicaProgram ? u"必要な外部アプリケーション: SFCardViewer2"
-                                          : u"必要な外部アプリケーション: Felica2Money"),
-            kCaption, kMessageInfo);
-        const std::optional<ChosenFile> chosen =
-            ChooseFile(this, QStringLiteral("外部アプリケーションを設定する"),
-                       QStringLiteral("EXEファイル(*.exe);;全てのファイル(*)"), false);
-        if (!chosen)
-            return;
-        path = chosen->path;
-        StoreProgramPath(book_, program, path);
-        approvedPrograms_.append(QText(path));
+        // The card readers' programs run on Windows: what one wrote, its
+        // history file, is read here.
+        const std::u16string reader = program == kSuicaProgram ? u"SFCardViewer2" : u"Felica2Money";
+        if (ShowMessageBox(u"ICカードの履歴を読み取るプログラム（" + reader +
+                               u"）は Windows で動くプログラムです。\n\n"
+                               u"そのプログラムが書き出した履歴ファイル（CSV）があれば、"
+                               u"選んで取り込めます。\n\n履歴ファイルを選びますか？",
+                           kCaption, kMessageAskYesNo) == 1)
+            ChooseStatementFile();
+        return;
     }
     // A program named by the book itself runs only when the user agrees.
     if (!approvedPrograms_.contains(QText(path))) {
@@ -738,15 +720,37 @@ void TNetBankForm::ReadStatement() {
     PrepareStatementRows(book_, ChosenAccount(), read.rows);
     // The refusal lists the faulty rows, before the grid takes them.
     const std::u16string refusal = ReadRefusal(read);
+    const bool postable = read.result == StatementError::kNone ||
+                          (StatementError::IsRowFault(read.result) &&
+                           std::ranges::any_of(read.rows, [](const StatementRow& row) {
+                               return row.data.State != BankData::kFaulty;
+                           }));
     rowsModel_->SetRows(std::move(read.rows), read.numberedByTransaction);
-    ShowReadOutcome(refusal);
+    ShowReadOutcome(refusal, postable);
     checkImportButton_->setEnabled(false);
 }
 
 void TNetBankForm::ForgetRead() {
     rowsModel_->SetRows({});
-    importButton0_->setEnabled(false);
-    importButton1_->setEnabled(false);
+    ShowPostingState(false);
+}
+
+void TNetBankForm::ShowPostingState(bool postable) {
+    importButton0_->setEnabled(postable);
+    importButton1_->setEnabled(postable);
+    int faulty = 0;
+    for (const StatementRow& row : rowsModel_->Rows())
+        faulty += row.data.State == BankData::kFaulty ? 1 : 0;
+    QString reason;
+    if (!postable && rowsModel_->Empty())
+        reason = QStringLiteral("明細を読み込むと記帳できます。");
+    else if (!postable)
+        reason = QStringLiteral("このファイルには記帳できる明細がありません。別のファイルを選んでく"
+                                "ださい。");
+    else if (faulty > 0)
+        reason = QStringLiteral("「取込みません」の%1行は記帳しません。ほかの明細は記帳できます。")
+                     .arg(faulty);
+    postingReason_->setText(reason);
 }
 
 std::u16string TNetBankForm::ReadRefusal(const StatementRead& read) {
@@ -759,7 +763,7 @@ std::u16string TNetBankForm::ReadRefusal(const StatementRead& read) {
     return message;
 }
 
-void TNetBankForm::ShowReadOutcome(const std::u16string& refusal) {
+void TNetBankForm::ShowReadOutcome(const std::u16string& refusal, bool postable) {
     const QString prefix = QStringLiteral("  取込ファイル: ");
     const QFontMetrics metrics(fileLabel_->font());
     QString label =
@@ -769,17 +773,15 @@ void TNetBankForm::ShowReadOutcome(const std::u16string& refusal) {
     if (ChosenInstitution() == nullptr)
         label += QStringLiteral("\n") + QText(statementInfo_);
     fileLabel_->setText(label);
-    const bool sound = refusal.empty();
-    if (!sound) {
-        ShowMessageBox(refusal, kCaption, kMessageInfo);
-    } else {
+    if (!refusal.empty())
+        ShowMessageBox(postable ? refusal + kFaultyRowsLeftOut : refusal, kCaption, kMessageInfo);
+    if (postable) {
         idle_ = false;
         sourceName_ = SourceName();
     }
-    importButton0_->setEnabled(sound);
-    importButton1_->setEnabled(sound);
-    closeButton_->setText(sound ? QStringLiteral("キャンセル") : QStringLiteral("閉じる"));
-    if (sound)
+    ShowPostingState(postable);
+    closeButton_->setText(postable ? QStringLiteral("キャンセル") : QStringLiteral("閉じる"));
+    if (postable)
         importButton0_->setFocus();
 }
 

@@ -88,6 +88,7 @@ private:
     QPushButton* removeButton_ = nullptr;
     QPushButton* reCreateButton_ = nullptr;
     QLabel* fileLabel_ = nullptr;
+    QLabel* postingReason_ = nullptr;
     QTableView* reviewGrid_ = nullptr; // "Grid"
     QPushButton* checkImportButton_ = nullptr;
     QPushButton* selectAllButton_ = nullptr;
@@ -122,7 +123,12 @@ private:
     void ReadStatement();
     // The read's refusal: its fault and every faulty row; empty for a sound read.
     static std::u16string ReadRefusal(const StatementRead& read);
-    void ShowReadOutcome(const std::u16string& refusal);
+    // `postable`: rows of the file can be posted (a refusal may name faulty
+    // rows, which are left out).
+    void ShowReadOutcome(const std::u16string& refusal, bool postable);
+    // The posting buttons enabled, and beside them why they are not or what
+    // is left out.
+    void ShowPostingState(bool postable);
     // The review grid emptied and the posting buttons disabled.
     void ForgetRead();
     void CheckImpClick();

@@ -155,8 +155,7 @@ QWidget* TSysSettingsForm::BuildItemFilePage() {
         (QStringLiteral("'") + DocumentsPath(kDataFolderName) + QStringLiteral("'フォルダに再作成"))
             .toStdU16String(),
         true);
-    sharedCopyButton_ = MakeButton(page, "Btn32", u"共有ドキュメントにコピーする",
-                                   PublicDocumentsFolder().has_value());
+    sharedCopyButton_ = MakeButton(page, "Btn32", u"共有ドキュメントにコピーする", true);
     bookFolderCopyButton_ =
         MakeButton(page, "Btn33", u"今開いている家計簿ファイルと同じフォルダにコピーする",
                    !services_.bookFolder.empty());
@@ -171,7 +170,7 @@ QWidget* TSysSettingsForm::BuildItemFilePage() {
     connect(remakeDataCopyButton_, &QPushButton::clicked, this,
             [this] { CopyItemFile(kFromMaster, DocumentsSubfolder(kDataFolderName, true)); });
     connect(sharedCopyButton_, &QPushButton::clicked, this,
-            [this, mode] { CopyItemFile(mode(kSharedMode), PublicDocumentsFolder()); });
+            [this, mode] { CopyItemFile(mode(kSharedMode), SharedFolderOrChoose(this)); });
     connect(bookFolderCopyButton_, &QPushButton::clicked, this,
             [this, mode] { CopyItemFile(mode(0), services_.bookFolder); });
     connect(chosenFolderCopyButton_, &QPushButton::clicked, this, &TSysSettingsForm::Btn34Click);

@@ -80,7 +80,10 @@ void CloseBookUnattended() {
     CloseBookAtExit();
 }
 
-bool InstallQtTranslations() {
+bool InstallJapanese() {
+    // Dates, day and month names and the file types of the file dialog follow
+    // the default locale; whatever LANG says, the program is Japanese.
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     auto translator = std::make_unique<QTranslator>();
     if (!translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
                           QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

@@ -14,9 +14,11 @@ class TWTallvaneForm;
 // name. Returns the exit code.
 int RunZemlark(const std::vector<std::u16string>& parameters);
 
-// Qt's own texts (the print, file and page set-up dialogs, their buttons) in
-// Japanese, from Qt's translations; false when they are not installed.
-bool InstallQtTranslations();
+// The program in Japanese under any LANG: the default locale Japanese (dates,
+// day and month names, file types) and Qt's own texts (the print, file and
+// page set-up dialogs, their buttons) from Qt's translations. Called before
+// any widget is made; false when the translations are not installed.
+bool InstallJapanese();
 
 // The book's end on a shut-down signal: nobody is there to answer, so a
 // failure of the final save is told on standard error and through the

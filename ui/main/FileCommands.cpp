@@ -41,6 +41,9 @@ constexpr char16_t kItemFileCopyFailed[] =
     u"コピーに失敗しました。\n\n上書きしようとしているファイルを使用中か、\nファイル属性が["
     u"読み取り専用]になっています。";
 constexpr char16_t kItemFileRemade[] = u"品名ファイルを再作成しました。";
+constexpr char16_t kNewOverOpenBook[] =
+    u"開いている家計簿ファイルと同じ名前です。新しい家計簿ファイルには別の名前を指定してください"
+    u"。";
 
 constexpr std::size_t kBackupDateDigits = 6;
 
@@ -72,6 +75,13 @@ std::u16string WithSeparator(std::u16string folder) {
     if (!folder.empty() && folder.back() != u'/')
         folder.push_back(u'/');
     return folder;
+}
+
+// The name proposed for a new book: one no file in the folder has yet.
+std::u16string NewBookName(const std::u16string& folder) {
+    const std::u16string first = WithSeparator(folder) + kNewBookName + u".dvb";
+    const std::optional<std::u16string> unused = UniqueFileName(MString(first));
+    return PathBaseName(unused.value_or(first)).value_or(kNewBookName);
 }
 
 bool IsDigit(char16_t c) {
@@ -206,19 +216,25 @@ void FileCommands::ActionFileSaveAsExecute() {
 void FileCommands::ActionFileNewExecute() {
     if (!CloseBook(&form_))
         return;
+    const std::u16string folder = DefaultFolder();
     const std::optional<std::u16string> chosen = AskFileName(
-        &form_, {Kind::Save, u"ファイルを新規作成", DefaultFolder(), kNewBookName, kBookFilter});
+        &form_, {Kind::Save, u"ファイルを新規作成", folder, NewBookName(folder), kBookFilter});
     if (!chosen)
         return;
     const std::optional<std::u16string> path = PathChangeExt(*chosen, u"dvb");
     if (!path)
         return;
     const std::optional<std::u16string> previous = OpenBookPath();
+    if (previous && (*path == *previous || IsSameFile(*path, *previous))) {
+        ShowMessageBox(kNewOverOpenBook, nullptr, kMessageInfo);
+        return;
+    }
+    // The save dialog asked about the file it named; a name the extension
+    // changed is asked about by the book.
+    if (!MakeNewBookFile(&form_, *path, *path == *chosen))
+        return;
     ReleaseBook();
-    if (CreateNewBook(&form_, *path) != 0 && CurrentBook() != nullptr)
-        form_.ApplyOpenedBook();
-    else if (previous)
-        OpenInWindow(*previous);
+    OpenInWindow(*path, previous);
 }
 
 void FileCommands::ActionBackupRestoreExecute() {
@@ -285,7 +301,8 @@ void FileCommands::ActionGoodsCreateMyDocumentExecute() {
 }
 
 void FileCommands::ActionGoodsCreateAllDocumentExecute() {
-    CopyMasterItemFile(1, std::nullopt);
+    if (const std::optional<std::u16string> shared = SharedFolderOrChoose(&form_))
+        CopyMasterItemFile(1, shared);
 }
 
 void FileCommands::ActionGoodsReNewExecute() {

@@ -3,6 +3,7 @@
 #include "lib/AppUtils.h"
 #include "lib/FilePaths.h"
 #include "lib/NoticeRecord.h"
+#include "platform/Settings.h"
 #include "platform/gui/Desktop.h"
 #include "ui/main/RegistrySettings.h"
 #include "ui/widgets/FormHelpers.h"
@@ -19,7 +20,9 @@ namespace {
 constexpr char16_t kFolderName[] = u"Tallvane";
 constexpr char16_t kNoticePath[] = u"/tallvane/Vellumit.dat";
 constexpr char16_t kConnectionHint[] = u"\n\n  Are you connected to the internet ??";
-constexpr char16_t kNoHostMessage[] = u"更新情報の取得先 (WebHost) が設定されていません。";
+constexpr char16_t kNoHostMessage[] =
+    u"お知らせの取得先（Webサイト）が設定されていないため、お知らせを確認できません。\n\n"
+    u"取得先は、次の設定ファイルに販売元が案内するWebサイトを書き込むと設定されます。\n";
 constexpr char16_t kDamagedMessage[] = u"受け取った更新情報が正しくありません。";
 
 QString Q(const std::u16string& s) {
@@ -93,12 +96,12 @@ void NoticeCheck::CheckUpdateNotice(int intervalDays, bool forced) {
     }
     const std::u16string host = MakerWebHost();
     if (host.empty()) {
-        Finish(false, kNoHostMessage);
+        Finish(false, kNoHostMessage + platform::SettingsStore::FilePath());
         return;
     }
     if (!fetch_->Start(u"https://" + host + kNoticePath, options_,
                        [this](const platform::HttpsGetResult& result) { Downloaded(result); }))
-        Finish(false, kNoHostMessage);
+        Finish(false, kNoHostMessage + platform::SettingsStore::FilePath());
 }
 
 void NoticeCheck::Downloaded(const platform::HttpsGetResult& result) {

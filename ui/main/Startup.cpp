@@ -7,6 +7,7 @@
 #include "platform/gui/SingleInstance.h"
 #include "store/book/dzCargo.h"
 #include "store/file/FileMoves.h"
+#include "store/records/PromptsScope.h"
 #include "ui/dialogs/PasswordPrompt.h"
 #include "ui/main/MainWindow.h"
 #include "ui/pages/EntryPage.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 namespace zl {
 namespace {
@@ -127,6 +129,32 @@ void RemoveFreshItemFileCopy() {
     FreshItemFileCopy().reset();
 }
 
+// The new book's question whether an existing file may be replaced: answered
+// Yes when the user agreed already (the save dialog asked), else asked and
+// its No kept, so that a declined replacement is not told as a failure.
+class ReplaceQuestion final : public Prompts {
+public:
+    ReplaceQuestion(Prompts& earlier, bool agreed) : earlier_(earlier), agreed_(agreed) {}
+    void Tell(std::u16string_view text) override { earlier_.Tell(text); }
+    void TellFatal(std::u16string_view text) override { earlier_.TellFatal(text); }
+    bool Ask(std::u16string_view text, MessageKind kind) override {
+        if (agreed_)
+            return true;
+        declined_ = !earlier_.Ask(text, kind);
+        return !declined_;
+    }
+    Choice Choose(std::u16string_view text) override { return earlier_.Choose(text); }
+    bool AskLine(MString& text, LineInputRequest& request) override {
+        return earlier_.AskLine(text, request);
+    }
+    bool Declined() const { return declined_; }
+
+private:
+    Prompts& earlier_;
+    bool agreed_;
+    bool declined_ = false;
+};
+
 } // namespace
 
 ProcessState& Process() {
@@ -160,9 +188,8 @@ std::u16string PrepareDataFolder() {
     return made.value_or(u"");
 }
 
-int LoadItemNameFile(QWidget* form, const std::optional<std::u16string>& name,
+int LoadItemNameFile(QWidget* form, dzCARGO* book, const std::optional<std::u16string>& name,
                      const std::u16string& bookFolder) {
-    dzCARGO* book = CurrentBook();
     if (book == nullptr)
         return 0;
     int r = book->LoadItemFile(name.value_or(kItemFileName));
@@ -214,7 +241,7 @@ int OpenBookFile(QWidget* form, const std::u16string& path) {
     if (r == CARGO::kOpenedPasswordNeeded)
         r = AskBookPassword(*book, form, kPasswordMismatch) ? CARGO::kOpened : CARGO::kOpenFailed;
     if (r != CARGO::kOpenFailed) {
-        r = LoadItemNameFile(form, std::nullopt, PathDirPart(path));
+        r = LoadItemNameFile(form, book, std::nullopt, PathDirPart(path));
         if (r != CARGO::kNoItemFileLoaded && !book->LoadBook())
             r = 0;
     }
@@ -234,25 +261,31 @@ int OpenBookFile(QWidget* form, const std::u16string& path) {
     return r;
 }
 
-int CreateNewBook(QWidget* form, const std::optional<std::u16string>& path) {
-    if (form != nullptr)
-        CenterWindow(*form);
-    dzCARGO* book = MakeCurrentBook();
-    if (book == nullptr)
-        return 0;
-    const std::u16string bookPath = path.value_or(DefaultBookPath());
+bool MakeNewBookFile(QWidget* form, const std::u16string& path, bool replaceAgreed) {
+    // A book of its own, not the current one: the open book stays as it is
+    // until the new one is on disk.
+    auto book = std::make_unique<dzCARGO>();
     PendingItemFileCopy().reset();
     FreshItemFileCopy().reset();
-    const bool created =
-        LoadItemNameFile(form, std::nullopt, PathDirPart(bookPath)) != CARGO::kNoItemFileLoaded &&
-        book->CreateBook(MString(bookPath));
+    const bool treeLoaded = LoadItemNameFile(form, book.get(), std::nullopt, PathDirPart(path)) !=
+                            CARGO::kNoItemFileLoaded;
+    ReplaceQuestion replace(book->GetPrompts(), replaceAgreed);
+    bool created = false;
+    if (treeLoaded) {
+        const PromptsScope scope(*book, replace);
+        created = book->CreateBook(MString(path));
+    }
     if (!created) {
         PendingItemFileCopy().reset();
-        DeleteCurrentBook();
+        book.reset();
         RemoveFreshItemFileCopy();
-        ShowMessageBox(kCannotCreate, nullptr, kMessageInfo);
-        return 0;
+        // The item-name file's choice tells its own failure; a declined
+        // replacement is no failure.
+        if (treeLoaded && !replace.Declined())
+            ShowMessageBox(kCannotCreate, nullptr, kMessageInfo);
+        return false;
     }
+    FreshItemFileCopy().reset();
     if (PendingItemFileCopy())
         book->SetItemFilePath(*PendingItemFileCopy());
     PendingItemFileCopy().reset();
@@ -260,7 +293,15 @@ int CreateNewBook(QWidget* form, const std::optional<std::u16string>& path) {
         StoreWindowPlacement(*form, *book);
     book->StoreItemFileIdentity();
     book->Close();
-    DeleteCurrentBook();
+    return true;
+}
+
+int CreateNewBook(QWidget* form, const std::optional<std::u16string>& path) {
+    if (form != nullptr)
+        CenterWindow(*form);
+    const std::u16string bookPath = path.value_or(DefaultBookPath());
+    if (!MakeNewBookFile(form, bookPath, false))
+        return 0;
     OpenBookFile(form, bookPath);
     return 1;
 }

@@ -53,10 +53,15 @@ int OpenBookFile(QWidget* form, const std::u16string& path);
 // Creates a book (no path: the default book in the data folder) and opens
 // it: 1 after a book was created; 0 when none was (the user was told).
 int CreateNewBook(QWidget* form, const std::optional<std::u16string>& path);
-// Loads the current book's item-name file, letting the user choose one or
-// take a fresh copy of the master beside the book (in `bookFolder`) when it
-// is missing. Non-zero when the tree is loaded.
-int LoadItemNameFile(QWidget* form, const std::optional<std::u16string>& name,
+// Makes a new book file at `path` and closes it again, leaving the current
+// book as it is; false when none was made (told, unless the user declined
+// to replace an existing file). `replaceAgreed`: the user agreed already to
+// replace a file at `path`, so the book does not ask again.
+bool MakeNewBookFile(QWidget* form, const std::u16string& path, bool replaceAgreed);
+// Loads the book's item-name file, letting the user choose one or take a
+// fresh copy of the master beside the book (in `bookFolder`) when it is
+// missing. Non-zero when the tree is loaded.
+int LoadItemNameFile(QWidget* form, dzCARGO* book, const std::optional<std::u16string>& name,
                      const std::u16string& bookFolder);
 
 // Asks whether the open book may be closed and stores the window's

@@ -368,12 +368,14 @@ void ShoppingPage::RefreshShoppingPage() {
 
 void ShoppingPage::FillMailBox(QComboBox* box, std::int32_t kind, std::u16string_view emptyText) {
     box->clear();
+    // What to type goes in as a hint, never as text that a mail would carry.
+    box->lineEdit()->setPlaceholderText(QText(emptyText));
     for (const std::u16string& text : MailTexts(*Book(), kind))
         box->addItem(QText(text));
     if (box->count() > 0)
         box->setCurrentIndex(0);
     else
-        box->setEditText(QText(emptyText));
+        box->clearEditText();
 }
 
 // ---- the extraction

@@ -330,6 +330,38 @@ TEST_F(TextImportTest, PlansAndDiaryComeBackWithTheirMemosAndWeather) {
         << fault;
 }
 
+TEST_F(TextImportTest, ALineEndingInAnEmptyFieldIsReadWhole) {
+    // The issue's own line: a diary day with its weather and no text.
+    test::WriteFileBytes(dir.File(u"diary.txt"), "\xEF\xBB\xBF種別\t日付\t天気\t日記・メモ\r\n"
+                                                 "日記\t2024/03/06\t地ふぶき\t\r\n");
+    ASSERT_EQ(Utf8Text(ImportDiary(book, dir.File(u"diary.txt"))), "");
+    M_TAG* diary = book.FindEvent(PackDate(2024, 3, 6), RecordKind::Diary);
+    ASSERT_NE(diary, nullptr);
+    EXPECT_EQ(GetI32(ReadFullBody(diary), EventBody::kSecondAt), 7);
+
+    // The program's own texts of the book come back into another book.
+    DvData entry;
+    entry.date = PackDate(2024, 3, 6);
+    entry.itemId = ItemId(u"食料品");
+    entry.accountId = cash->id;
+    entry.entryFlags = DvData::kByUser;
+    entry.quantity = 1;
+    entry.amount = 480;
+    ASSERT_NE(book.AddEntry(nullptr, entry, u"", true), nullptr);
+    const std::string diaries = DiaryText(book);
+    ASSERT_EQ(ExportBookText(book, dir.File(u"book.txt")), u"");
+    ASSERT_EQ(ExportDiary(book, dir.File(u"diary.txt")), u"");
+
+    dzCARGO other;
+    ASSERT_TRUE(test::LoadMasterTree(other, dir));
+    ASSERT_TRUE(other.CreateBook(MString(dir.File(u"other.dvb"))));
+    EXPECT_EQ(Utf8Text(ImportBookText(other, dir.File(u"book.txt"))), "");
+    EXPECT_EQ(Utf8Text(ImportDiary(other, dir.File(u"diary.txt"))), "");
+    EXPECT_EQ(DiaryText(other), diaries);
+    EXPECT_EQ(LedgerRecords(other).size(), 1u);
+    other.Close();
+}
+
 TEST(TextFileNames, TheDialogsProposeTodaysDate) {
     EXPECT_EQ(DatedTextFileName(kBookTextNamePattern, PackDate(2024, 3, 5)), u"dzBackup240305.txt");
     EXPECT_EQ(DatedTextFileName(u"dzDiary%02d%02d%02d.txt", PackDate(2009, 11, 30)),
