@@ -193,8 +193,10 @@ void RunEditScript(dzCARGO& book, Steps steps) {
 
 // Recorded from the book as the edits left it when the entry paths were
 // joined into one (and again once a written receipt line marked its item
-// used, as every entry does): the same edits must keep writing the same file.
-constexpr const char* kEditedBookDigest = "40777a794927932bc0af5d02ca4a5c3e6bb503f8";
+// used, as every entry does, and again once an undone removal put the entry
+// back in its place in its day): the same edits must keep writing the same
+// file.
+constexpr const char* kEditedBookDigest = "0b8d4dde4958d6bafb1b3da186a275f143c95d48";
 
 // The bytes of the generated book after the script, written to `path`.
 std::string EditedBookDigest(const std::filesystem::path& path, Steps steps) {
