@@ -387,6 +387,26 @@ TEST_F(ReceiptPageTest, ShiftClicksChangeALinesMemoAndPriceBeforeItIsWritten) {
     }
 }
 
+TEST_F(ReceiptPageTest, AtTheLargeFontItemsAndMemosAreShownInFull) {
+    OpenBook();
+    QTest::mouseClick(test::Control<QToolButton>(form, "SpBtnFon3"), Qt::LeftButton);
+    AddByName(u"トイレ", QStringLiteral("398"));
+    AddByName(u"お菓", QStringLiteral("120"));
+    ClickCell(Lines(), 4, 2, Qt::ShiftModifier);
+    ASSERT_NE(Lines()->Editor(), nullptr);
+    TypeInto(Lines()->Editor(), Q(u"駅前のドラッグストアの特売でまとめ買い"));
+    QTest::keyClick(Lines()->Editor(), Qt::Key_Return);
+    ASSERT_EQ(Lines()->Text(2, 1), Q(u"トイレットペーパー・ティッシュ"));
+    const QFontMetrics metrics(Lines()->font());
+    for (const int column : {2, 3, 4})
+        for (int row = 1; row <= 2; ++row)
+            EXPECT_LE(metrics.horizontalAdvance(Lines()->Text(column, row)),
+                      Lines()->ColWidth(column))
+                << "column " << column << " row " << row;
+    ASSERT_TRUE(form.grab().save(QCoreApplication::applicationDirPath() +
+                                 QStringLiteral("/receipt-large-font.png")));
+}
+
 TEST_F(ReceiptPageTest, AReceiptWhoseSaveFailsStaysInTheBookForTheNextSave) {
     OpenBook();
     AddByName(u"お菓", QStringLiteral("4321"));
