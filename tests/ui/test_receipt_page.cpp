@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -388,6 +390,7 @@ TEST_F(ReceiptPageTest, ShiftClicksChangeALinesMemoAndPriceBeforeItIsWritten) {
 }
 
 TEST_F(ReceiptPageTest, AtTheLargeFontItemsAndMemosAreShownInFull) {
+    constexpr int kMemo = 4;
     OpenBook();
     QTest::mouseClick(test::Control<QToolButton>(form, "SpBtnFon3"), Qt::LeftButton);
     AddByName(u"トイレ", QStringLiteral("398"));
@@ -403,6 +406,18 @@ TEST_F(ReceiptPageTest, AtTheLargeFontItemsAndMemosAreShownInFull) {
             EXPECT_LE(metrics.horizontalAdvance(Lines()->Text(column, row)),
                       Lines()->ColWidth(column))
                 << "column " << column << " row " << row;
+    // Scrolled sideways, the headings stay over their columns.
+    Lines()->SetLeftCol(kMemo);
+    ASSERT_GT(Lines()->horizontalScrollBar()->value(), 0);
+    int headings = 0;
+    for (const QTableView* pane : Lines()->findChildren<QTableView*>()) {
+        if (!pane->isVisible() || pane->width() != Lines()->viewport()->width())
+            continue;
+        ++headings;
+        EXPECT_EQ(pane->x() + pane->columnViewportPosition(kMemo),
+                  Lines()->viewport()->x() + Lines()->columnViewportPosition(kMemo));
+    }
+    EXPECT_EQ(headings, 1);
     ASSERT_TRUE(form.grab().save(QCoreApplication::applicationDirPath() +
                                  QStringLiteral("/receipt-large-font.png")));
 }

@@ -58,13 +58,16 @@ int CoveredControls(const QRect& place, const QWidget& field, const QWidget& own
 }
 
 // Places tried for the calculator, best first: the caller's point, above
-// the field and then below it (from the field's left edge outwards along the
-// window, nearest first), to the field's right and left, beside the window.
-std::vector<QPoint> CalculatorPlaces(QPoint preferred, QSize size, const QRect& f, const QRect& w) {
+// the field and then below it, then above and below the field's owner (from
+// the field's left edge outwards along the window, nearest first), to the
+// field's right and left, beside the window.
+std::vector<QPoint> CalculatorPlaces(QPoint preferred, QSize size, const QRect& f, const QRect& o,
+                                     const QRect& w) {
     constexpr int kGap = 2;
     constexpr int kStep = 8;
     std::vector<QPoint> places{preferred};
-    for (const int y : {f.top() - kGap - size.height(), f.bottom() + 1 + kGap}) {
+    for (const int y : {f.top() - kGap - size.height(), f.bottom() + 1 + kGap,
+                        o.top() - kGap - size.height(), o.bottom() + 1 + kGap}) {
         for (int shift = 0; shift < w.width(); shift += kStep) {
             if (f.left() - shift >= w.left())
                 places.emplace_back(f.left() - shift, y);
@@ -90,8 +93,8 @@ QPoint CalculatorPlace(QPoint preferred, QSize size, const QWidget& field, const
     constexpr int kOffScreen = 1000;
     QPoint best = preferred;
     int fewest = -1;
-    for (const QPoint at :
-         CalculatorPlaces(preferred, size, GlobalRect(field), GlobalRect(*field.window()))) {
+    for (const QPoint at : CalculatorPlaces(preferred, size, GlobalRect(field), GlobalRect(owner),
+                                            GlobalRect(*field.window()))) {
         const QRect place(at, size);
         const int cost = CoveredControls(place, field, owner, calculator) +
                          (area.isValid() && !area.contains(place) ? kOffScreen : 0);
