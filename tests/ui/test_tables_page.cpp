@@ -273,15 +273,8 @@ TEST_F(TablesPageTest, LedgerColumnsFitTheirNumbersAndNamesInFull) {
 }
 
 TEST_F(TablesPageTest, AtTheLargeFontItemsAndMemosAreShownInFullAndTheListScrolls) {
-    DvData body;
-    body.date = PackDate(2024, 5, 14);
-    body.itemId = kFood;
-    body.accountId = cash->id;
-    body.entryFlags = DvData::kByUser;
-    body.quantity = 1;
-    body.amount = 2480;
-    M_TAG* entry = book->AddEntry(nullptr, body,
-                                  u"駅前のスーパーの特売で一週間分の野菜と肉をまとめ買い", true);
+    M_TAG* entry = Add(PackDate(2024, 5, 14), kFood, 2480, cash, 1, nullptr,
+                       u"駅前のスーパーの特売で一週間分の野菜と肉をまとめ買い");
     ASSERT_NE(entry, nullptr);
     book->NewSearchList(u"まとめ買い").Add(entry);
     QFont large = page->font();

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <initializer_list>
 #include <map>
 
 namespace zl {
@@ -397,18 +398,20 @@ void WrittenPage(QPainter& p, QIcon::Mode mode) {
     Lines(p, mode, QRectF(3, 4, 9, 10), 4);
 }
 
+// The closed outline through the points.
+QPainterPath Outline(std::initializer_list<QPointF> points) {
+    QPainterPath path;
+    path.moveTo(*points.begin());
+    for (auto at = points.begin() + 1; at != points.end(); ++at)
+        path.lineTo(*at);
+    path.closeSubpath();
+    return path;
+}
+
 void FolderShape(QPainter& p, QIcon::Mode mode) {
     p.setPen(QPen(Tone(QColor(150, 110, 20), mode), 0.8));
     p.setBrush(Tone(QColor(235, 190, 70), mode));
-    QPainterPath back;
-    back.moveTo(1, 3.5);
-    back.lineTo(6, 3.5);
-    back.lineTo(7.5, 5);
-    back.lineTo(15, 5);
-    back.lineTo(15, 14);
-    back.lineTo(1, 14);
-    back.closeSubpath();
-    p.drawPath(back);
+    p.drawPath(Outline({{1, 3.5}, {6, 3.5}, {7.5, 5}, {15, 5}, {15, 14}, {1, 14}}));
 }
 
 void Folder(QPainter& p, QIcon::Mode mode) {
@@ -430,18 +433,10 @@ void BlueArrow(QPainter& p, QIcon::Mode mode, qreal degrees) {
     p.translate(8, 8);
     p.rotate(degrees);
     p.translate(-8, -8);
-    QPainterPath arrow;
-    arrow.moveTo(8, 1.5);
-    arrow.lineTo(14, 8);
-    arrow.lineTo(10.5, 8);
-    arrow.lineTo(10.5, 14.5);
-    arrow.lineTo(5.5, 14.5);
-    arrow.lineTo(5.5, 8);
-    arrow.lineTo(2, 8);
-    arrow.closeSubpath();
     p.setPen(QPen(Tone(QColor(30, 70, 150), mode), 0.8));
     p.setBrush(Tone(QColor(70, 130, 220), mode));
-    p.drawPath(arrow);
+    p.drawPath(
+        Outline({{8, 1.5}, {14, 8}, {10.5, 8}, {10.5, 14.5}, {5.5, 14.5}, {5.5, 8}, {2, 8}}));
 }
 
 void ArrowUp(QPainter& p, QIcon::Mode mode) {
