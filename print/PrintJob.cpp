@@ -11,32 +11,20 @@
 
 namespace zl {
 
-namespace {
+PrinterPageCanvas::PrinterPageCanvas(MCanvas& canvas, QPainter& painter, const PrintLayout& layout,
+                                     int dotsPerInch)
+    : canvas_(canvas) {
+    canvas.AttachCanvas(&painter);
+    canvas.SetMapping(0, 0, PrintableWidthPx(layout), PrintableHeightPx(layout));
+    canvas.SetDeviceSize(layout.physicalHeight, layout.physicalWidth);
+    canvas.SetResolution(dotsPerInch);
+    canvas.SetPrinterMargins(layout);
+}
 
-// Binds the report canvas to a printer page for the length of a job.
-class PrintingCanvas {
-public:
-    PrintingCanvas(MCanvas& canvas, QPainter& painter, QPrinter& printer, const PrintLayout& layout)
-        : canvas_(canvas) {
-        canvas.SetPrintLayout(&layout);
-        canvas.AttachCanvas(&painter);
-        canvas.SetMapping(0, 0, PrintableWidthPx(layout), PrintableHeightPx(layout));
-        canvas.SetDeviceSize(layout.physicalHeight, layout.physicalWidth);
-        canvas.SetResolution(printer.logicalDpiY());
-        canvas.SetPrinterMargins(layout);
-    }
-    ~PrintingCanvas() {
-        canvas_.AttachCanvas(nullptr);
-        canvas_.SetPrintLayout(nullptr);
-    }
-    PrintingCanvas(const PrintingCanvas&) = delete;
-    PrintingCanvas& operator=(const PrintingCanvas&) = delete;
-
-private:
-    MCanvas& canvas_;
-};
-
-} // namespace
+PrinterPageCanvas::~PrinterPageCanvas() {
+    canvas_.AttachCanvas(nullptr);
+    canvas_.SetPrintLayout(nullptr);
+}
 
 Report DailyCashBookReport(dzCARGO& book) {
     return {u"日別出納簿", [&book](MCanvas& canvas) { PrintDailyCashBook(book, canvas); }};
@@ -71,7 +59,9 @@ PrintOutcome PrintReport(QPrinter& printer, PrintLayout& layout, const Report& r
     if (!painter.begin(&printer))
         return PrintOutcome::CannotStart;
     {
-        PrintingCanvas canvas(ReportCanvas(), painter, printer, layout);
+        PrinterPageCanvas canvas(ReportCanvas(), painter, layout, printer.logicalDpiY());
+        // With the print layout the reports paint every page.
+        ReportCanvas().SetPrintLayout(&layout);
         if (report.paint)
             report.paint(ReportCanvas());
     }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+class QPainter;
 class QPrinter;
 
 namespace zl {
@@ -39,6 +40,23 @@ enum class PrintOutcome {
     NoPage,      // the printer gives no usable page
     CannotStart, // the printer or the file refused the document
     Failed,      // the document did not come out whole
+};
+
+// Binds the report canvas to one printer page in printer dots: the
+// printable area less the layout's margins, the printer's resolution, the
+// device origin at the printable corner. The print and the preview both lay
+// their pages out through it, so both break the report into the same pages.
+// Unbinds the canvas when it goes.
+class PrinterPageCanvas {
+public:
+    PrinterPageCanvas(MCanvas& canvas, QPainter& painter, const PrintLayout& layout,
+                      int dotsPerInch);
+    ~PrinterPageCanvas();
+    PrinterPageCanvas(const PrinterPageCanvas&) = delete;
+    PrinterPageCanvas& operator=(const PrinterPageCanvas&) = delete;
+
+private:
+    MCanvas& canvas_;
 };
 
 // Prints the report on the printer: reads its geometry into the layout

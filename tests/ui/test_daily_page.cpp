@@ -275,6 +275,8 @@ TEST_F(DailyPageTest, TheCalculatorTakesTheKeysBesideTheAmountAndCoversNoButton)
     EXPECT_TRUE(calc.windowTitle().isEmpty() ||
                 !calc.windowTitle().contains(QStringLiteral("Calculator")));
     EXPECT_FALSE(CoversAButton(calc, form));
+    const QRect items(Edit("EditGoods")->mapToGlobal(QPoint(0, 0)), Edit("EditGoods")->size());
+    EXPECT_FALSE(QRect(calc.mapToGlobal(QPoint(0, 0)), calc.size()).intersects(items));
     // Typed keys, the operators among them, go into the calculator.
     for (const char* key : {"1", "2", "0", "0", "+", "3", "0", "0"})
         QTest::keyClick(KeyTarget(), key[0]);

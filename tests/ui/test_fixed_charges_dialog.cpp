@@ -8,6 +8,7 @@
 #include "tests/ui/PasswordTestSupport.h"
 #include "tests/ui/WindowWithBook.h"
 #include "tools/BookMaker.h"
+#include "ui/dialogs/Calculator.h"
 #include "ui/dialogs/EntryChoosers.h"
 #include "ui/dialogs/EntryEditor.h"
 #include "ui/dialogs/FixedChargesDialog.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 namespace zl {
 namespace {
@@ -99,6 +101,53 @@ TEST_F(FixedChargesDialogTest, ANewMonthlyChargeIsEnteredOnItsDayByTheFixedCharg
     test::Action(*form, "ActionFixedInput")->trigger();
     using Dated = std::vector<std::pair<PackedDate, std::int32_t>>;
     EXPECT_EQ(EntriesOf(kFood), (Dated{{PackDate(2024, 5, 20), 12000}}));
+}
+
+QRect GlobalRect(const QWidget& widget) {
+    return QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size());
+}
+
+TEST_F(FixedChargesDialogTest, TheCalculatorOfANewChargeStandsOverItsEditorBesideTheFields) {
+    Book().GetViewSettings().inputStyle |= TEditGoodsForm::kCalculatorOn;
+    // Used first on the daily panel: its window was the main window's.
+    ShowCalculatorAt(Control<QLineEdit>(*form, "EditMoney"), QPoint(), 0);
+    HideCalculator();
+    auto useEditor = [] {
+        auto* editor = qobject_cast<TEditGoodsForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+        auto* money = Control<QLineEdit>(*editor, "EditMoney");
+        money->setFocus();
+        TMCalcForm& calc = Calculator();
+        ASSERT_TRUE(calc.isVisible());
+        EXPECT_EQ(calc.Target(), money);
+        EXPECT_EQ(calc.window()->windowHandle()->transientParent(), editor->windowHandle());
+        EXPECT_EQ(calc.parentWidget(), editor);
+        for (const QWidget* control : editor->findChildren<QWidget*>()) {
+            const bool field = qobject_cast<const QLineEdit*>(control) != nullptr ||
+                               qobject_cast<const QPushButton*>(control) != nullptr;
+            if (field && control->isVisible() && control->window() == editor) {
+                EXPECT_FALSE(GlobalRect(calc).intersects(GlobalRect(*control)))
+                    << control->objectName().toStdString();
+            }
+        }
+        // The field's keys are the calculator's.
+        QTest::keyClicks(money, QStringLiteral("1234"));
+        EXPECT_EQ(calc.Engine().Display(), u"1,234  ");
+        QTest::keyClick(money, Qt::Key_Return);
+        EXPECT_EQ(money->text(), QStringLiteral("1234"));
+        QTest::mouseClick(Control<QPushButton>(*editor, "BtnCancel"), Qt::LeftButton);
+    };
+    test::ModalSteps steps({
+        [useEditor](QWidget& widget) {
+            auto* list = qobject_cast<TSetFixedChargeForm*>(&widget);
+            ASSERT_NE(list, nullptr);
+            QTimer::singleShot(0, useEditor);
+            QTest::mouseClick(Control<QPushButton>(*list, "Button1"), Qt::LeftButton);
+            QTest::mouseClick(Control<QPushButton>(*list, "BtnClose"), Qt::LeftButton);
+        },
+    });
+    test::Action(*form, "ActionFixedEdit")->trigger();
 }
 
 TEST_F(FixedChargesDialogTest, SwitchesAreKeptAcrossASaveAndReopen) {

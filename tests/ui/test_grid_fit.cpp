@@ -5,6 +5,7 @@
 #include <QTableWidget>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace zl {
 namespace {
@@ -89,6 +90,28 @@ TEST(GridFit, WidthsAndHeights) {
     EXPECT_NEAR(DigitsWidth(&grid, 10), TextWidthOn(&grid, u"0000000000") + 4, 10);
     EXPECT_GT(TextWidthOn(&grid, u"10月30日"), TextWidthOn(&grid, u"10"));
     EXPECT_EQ(FontPixelHeight(&grid), 19);
+}
+
+TEST(FitColumnWidths, NamesKeepWhatTheyNeedAndShareWhatIsLeft) {
+    struct Case {
+        const char* what;
+        std::vector<ColumnFit> columns;
+        int room;
+        std::vector<int> expected;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"room left: shared 60 to 40", {{50, 0}, {100, 60}, {80, 0}, {40, 40}}, 370,
+         {50, 160, 80, 80}},
+        {"the rounding goes to the last share", {{10, 1}, {10, 1}, {10, 1}}, 40, {13, 13, 14}},
+        {"too narrow: nothing is cut, the list scrolls", {{50, 0}, {300, 60}, {80, 0}, {200, 40}},
+         300, {50, 300, 80, 200}},
+        {"no share: every column as it is", {{50, 0}, {60, 0}}, 500, {50, 60}},
+        {"a negative width is none", {{-5, 0}, {20, 1}}, 30, {0, 30}},
+    };
+    // clang-format on
+    for (const Case& c : cases)
+        EXPECT_EQ(FitColumnWidths(c.columns, c.room), c.expected) << c.what;
 }
 
 TEST(SetControlFont, CentresInTheControlsOwnHeight) {

@@ -9,6 +9,7 @@
 #include "tests/ui/FindControl.h"
 #include "ui/dialogs/FileDialogs.h"
 #include "ui/pages/ItemTreeModel.h"
+#include "ui/widgets/ImageCollection.h"
 
 #include "lib/PackedDate.h"
 #include "lib/Tree.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -28,10 +30,12 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace zl {
 namespace {
@@ -411,6 +415,13 @@ TEST_F(ItemTreePageTest, ItemAddedAfterTheChosenOneInItsGroup) {
     EXPECT_EQ(added->Text().Str(), u"新しい品名");
     EXPECT_TRUE(added->IsPrivate());
     EXPECT_TRUE(test::Control<QLineEdit>(*page, "EditNodeName")->hasFocus());
+    // the count follows the add and the delete at once
+    QLabel* count = test::Control<QLabel>(*page, "NodeVolLabel");
+    const int before = count->text().section(u'：', 1).toInt();
+    Click("ToolButton31");
+    EXPECT_EQ(count->text(), QStringLiteral("登録品名数：%1").arg(before + 1));
+    Click("ToolButton33");
+    EXPECT_EQ(count->text(), QStringLiteral("登録品名数：%1").arg(before));
     // nothing is added beside a system item
     Select(Node(kExpense));
     const TNode* next = Node(kExpense)->NextSibling();
@@ -449,6 +460,33 @@ TEST_F(ItemTreePageTest, PicturesFollowTheItem) {
         EXPECT_EQ(ItemImageIndex(*c.node), c.image) << c.what;
         EXPECT_EQ(ItemStateIcon(*c.node), c.stateIcon) << c.what;
     }
+}
+
+// A picture drawn for its name leaves some side of its square clear; the
+// letter tile an image without a picture falls back to fills every side.
+bool LetterTile(const QPixmap& pixmap) {
+    const QImage image = pixmap.toImage();
+    const int w = image.width(), h = image.height();
+    for (const QPoint at :
+         {QPoint(0, h / 2), QPoint(w - 1, h / 2), QPoint(w / 2, 0), QPoint(w / 2, h - 1)})
+        if (qAlpha(image.pixel(at)) == 0)
+            return false;
+    return true;
+}
+
+TEST_F(ItemTreePageTest, ToolBarAndNodesShowPicturesNotLetters) {
+    std::vector<QImage> seen;
+    for (const char* name : {"SpBtnSaveTreeFile", "ToolButton31", "ToolButton32", "ToolButton33",
+                             "ToolButton35", "ToolButton36", "ToolButton37", "ToolButton38"}) {
+        const QPixmap pixmap = test::Control<QToolButton>(*page, name)->icon().pixmap(16, 16);
+        EXPECT_FALSE(LetterTile(pixmap)) << name;
+        const QImage image = pixmap.toImage();
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), image), 0) << name << " looks like another";
+        seen.push_back(image);
+    }
+    const ImageList& nodes = TImageForm::Instance().List(ImageListId::MainImgListCtrl);
+    for (const int image : {10, 11, 12, 13, 14, 15})
+        EXPECT_FALSE(LetterTile(nodes.Pixmap(image))) << "node picture " << image;
 }
 
 TEST_F(ItemTreePageTest, WindowCommandsAndChangesFromElsewhere) {

@@ -15,11 +15,14 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace zl {
 namespace {
@@ -165,6 +168,51 @@ TEST_F(PrintDialogsTest, PreviewShowsTheFirstPageAndZooms) {
     EXPECT_FALSE(test::Control<QPushButton>(form, "SpBtnZoomIn")->isEnabled());
     QTest::mouseClick(test::Control<QPushButton>(form, "SpeedButton3"), Qt::LeftButton);
     EXPECT_EQ(form.Zoom(), 1);
+}
+
+// The row numbers of a cash book page's text: its only words that are whole
+// numbers when every amount is written with a thousands comma.
+std::vector<int> RowNumbers(const QString& text) {
+    std::vector<int> numbers;
+    for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")))) {
+        bool whole = false;
+        const int number = word.toInt(&whole);
+        if (whole)
+            numbers.push_back(number);
+    }
+    return numbers;
+}
+
+TEST_F(PrintDialogsTest, PreviewBreaksTheReportIntoThePagesOfThePrint) {
+    for (int i = 1; i <= 150; ++i)
+        Add(kMay1, kFood, 1000 + i, i % 2 ? cash : bank, i % 3 ? u"" : u"八百屋で野菜");
+    // A paper other than A4 and margins of their own: the preview follows them.
+    for (const QPageSize::PageSizeId paper : {QPageSize::A4, QPageSize::B5}) {
+        test::UsePdf(printer, pdf, paper);
+        ASSERT_TRUE(ReadPrinterLayout(layout, CapsOf(printer)));
+        layout.topMargin = 22;
+        layout.bottomMargin = 18;
+        ASSERT_EQ(PrintReport(printer, layout, DailyCashBookReport(book)), PrintOutcome::Printed);
+        const int pages = test::PdfInfo(pdf, QStringLiteral("Pages")).toInt();
+        ASSERT_GT(pages, 2);
+        const std::vector<int> printedRows = RowNumbers(test::PageText(pdf, 1));
+
+        TPrnImageForm form(DailyCashBookReport(book), layout, printer);
+        form.setWindowState(Qt::WindowNoState);
+        form.resize(900, 700);
+        form.show();
+        QApplication::processEvents();
+        const QString shownPdf = QString::fromStdU16String(dir.File(u"shown.pdf"));
+        {
+            QPdfWriter shown(shownPdf);
+            QPainter painter(&shown);
+            form.pageBox->render(&painter);
+        }
+        const QString shownText = test::PageText(shownPdf, 1);
+        EXPECT_TRUE(shownText.contains(QStringLiteral("1/%1ページ").arg(pages)))
+            << paper << ": " << shownText.toStdString();
+        EXPECT_EQ(RowNumbers(shownText), printedRows) << paper;
+    }
 }
 
 TEST_F(PrintDialogsTest, PrintingFromThePreviewPrintsEveryPageAndCancelLeavesIt) {

@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -385,6 +387,39 @@ TEST_F(ReceiptPageTest, ShiftClicksChangeALinesMemoAndPriceBeforeItIsWritten) {
             EXPECT_EQ(CurrentBook()->GetString(line.memoId), u"おやつ");
         }
     }
+}
+
+TEST_F(ReceiptPageTest, AtTheLargeFontItemsAndMemosAreShownInFull) {
+    constexpr int kMemo = 4;
+    OpenBook();
+    QTest::mouseClick(test::Control<QToolButton>(form, "SpBtnFon3"), Qt::LeftButton);
+    AddByName(u"トイレ", QStringLiteral("398"));
+    AddByName(u"お菓", QStringLiteral("120"));
+    ClickCell(Lines(), 4, 2, Qt::ShiftModifier);
+    ASSERT_NE(Lines()->Editor(), nullptr);
+    TypeInto(Lines()->Editor(), Q(u"駅前のドラッグストアの特売でまとめ買い"));
+    QTest::keyClick(Lines()->Editor(), Qt::Key_Return);
+    ASSERT_EQ(Lines()->Text(2, 1), Q(u"トイレットペーパー・ティッシュ"));
+    const QFontMetrics metrics(Lines()->font());
+    for (const int column : {2, 3, 4})
+        for (int row = 1; row <= 2; ++row)
+            EXPECT_LE(metrics.horizontalAdvance(Lines()->Text(column, row)),
+                      Lines()->ColWidth(column))
+                << "column " << column << " row " << row;
+    // Scrolled sideways, the headings stay over their columns.
+    Lines()->SetLeftCol(kMemo);
+    ASSERT_GT(Lines()->horizontalScrollBar()->value(), 0);
+    int headings = 0;
+    for (const QTableView* pane : Lines()->findChildren<QTableView*>()) {
+        if (!pane->isVisible() || pane->width() != Lines()->viewport()->width())
+            continue;
+        ++headings;
+        EXPECT_EQ(pane->x() + pane->columnViewportPosition(kMemo),
+                  Lines()->viewport()->x() + Lines()->columnViewportPosition(kMemo));
+    }
+    EXPECT_EQ(headings, 1);
+    ASSERT_TRUE(form.grab().save(QCoreApplication::applicationDirPath() +
+                                 QStringLiteral("/receipt-large-font.png")));
 }
 
 TEST_F(ReceiptPageTest, AReceiptWhoseSaveFailsStaysInTheBookForTheNextSave) {

@@ -15,6 +15,7 @@
 #include "ui/pages/LedgerModel.h"
 #include "ui/pages/SummaryGrid.h"
 #include "ui/pages/TablesPage.h"
+#include "ui/widgets/ColorSchemes.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -100,8 +102,9 @@ protected:
         DeleteCurrentBook();
     }
 
-    void Add(PackedDate date, std::int32_t item, std::int32_t amount, M_TAG* account,
-             std::int32_t quantity = 1, const M_TAG* shop = nullptr) {
+    M_TAG* Add(PackedDate date, std::int32_t item, std::int32_t amount, M_TAG* account,
+               std::int32_t quantity = 1, const M_TAG* shop = nullptr,
+               std::u16string_view memo = u"") {
         DvData body;
         body.date = date;
         body.itemId = item;
@@ -110,7 +113,9 @@ protected:
         body.quantity = quantity;
         body.amount = amount;
         body.shopId = shop != nullptr ? shop->id : 0;
-        ASSERT_NE(book->AddEntry(nullptr, body, u"", true), nullptr);
+        M_TAG* entry = book->AddEntry(nullptr, body, memo, true);
+        EXPECT_NE(entry, nullptr);
+        return entry;
     }
 
     QTableView* Grid() { return test::Control<QTableView>(*page, "ListGrid"); }
@@ -265,6 +270,29 @@ TEST_F(TablesPageTest, LedgerColumnsFitTheirNumbersAndNamesInFull) {
                 << "row " << r << " column " << column << ": " << Cell(r, column).toStdString();
     EXPECT_GT(Grid()->columnWidth(3), 0);
     EXPECT_GT(Grid()->columnWidth(8), 0);
+}
+
+TEST_F(TablesPageTest, AtTheLargeFontItemsAndMemosAreShownInFullAndTheListScrolls) {
+    M_TAG* entry = Add(PackDate(2024, 5, 14), kFood, 2480, cash, 1, nullptr,
+                       u"駅前のスーパーの特売で一週間分の野菜と肉をまとめ買い");
+    ASSERT_NE(entry, nullptr);
+    book->NewSearchList(u"まとめ買い").Add(entry);
+    QFont large = page->font();
+    large.setPointSize(12); // 大
+    page->ApplyAppearance(CurrentColorScheme(), large);
+    for (const char* mode : {"BtnViewYear", "BtnFind"}) {
+        Click(mode);
+        if (std::string(mode) == "BtnFind")
+            ChooseBoxRow(1);
+        ASSERT_GT(Grid()->model()->rowCount(), 0) << mode;
+        const QFontMetrics metrics = Grid()->fontMetrics();
+        for (int r = 0; r < Grid()->model()->rowCount(); ++r)
+            for (const int column : {3, 4, 5, 8})
+                EXPECT_LE(metrics.horizontalAdvance(Cell(r, column)), Grid()->columnWidth(column))
+                    << mode << " row " << r << " column " << column << ": "
+                    << Cell(r, column).toStdString();
+        EXPECT_GT(Grid()->horizontalScrollBar()->maximum(), 0) << mode;
+    }
 }
 
 TEST_F(TablesPageTest, MonthSteppingStaysInsideTheFiscalYear) {

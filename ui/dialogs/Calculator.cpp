@@ -5,6 +5,8 @@
 #include "ui/widgets/FormHelpers.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -30,29 +33,41 @@ QRect GlobalRect(const QWidget& widget) {
     return QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size());
 }
 
-// What a calculator at `place` would hide: each of the owner's buttons (the
-// panel or dialog of the field) and the field itself weigh much, any other
-// button of the window little.
+// A control the user works: a button or a field to type or choose in.
+bool IsControl(const QWidget& widget) {
+    return qobject_cast<const QAbstractButton*>(&widget) != nullptr ||
+           qobject_cast<const QLineEdit*>(&widget) != nullptr ||
+           qobject_cast<const QComboBox*>(&widget) != nullptr ||
+           qobject_cast<const QAbstractSpinBox*>(&widget) != nullptr;
+}
+
+// What a calculator at `place` would hide: each of the owner's controls (the
+// panel or dialog of the field: its buttons and its other fields, such as
+// the item field) and the field itself weigh much, any other control of the
+// window little.
 int CoveredControls(const QRect& place, const QWidget& field, const QWidget& owner,
                     const QWidget& calculator) {
-    constexpr int kOwnersButton = 100;
-    int covered = place.intersects(GlobalRect(field)) ? kOwnersButton : 0;
-    for (const QAbstractButton* button : field.window()->findChildren<QAbstractButton*>()) {
-        if (button->isVisible() && button->window() != &calculator &&
-            place.intersects(GlobalRect(*button)))
-            covered += owner.isAncestorOf(button) ? kOwnersButton : 1;
+    constexpr int kOwnersControl = 100;
+    int covered = place.intersects(GlobalRect(field)) ? kOwnersControl : 0;
+    for (const QWidget* control : field.window()->findChildren<QWidget*>()) {
+        if (control != &field && IsControl(*control) && control->isVisible() &&
+            control->window() != &calculator && place.intersects(GlobalRect(*control)))
+            covered += owner.isAncestorOf(control) ? kOwnersControl : 1;
     }
     return covered;
 }
 
 // Places tried for the calculator, best first: the caller's point, above
-// the field and then below it (from the field's left edge outwards along the
-// window, nearest first), to the field's right and left, beside the window.
-std::vector<QPoint> CalculatorPlaces(QPoint preferred, QSize size, const QRect& f, const QRect& w) {
+// the field and then below it, then above and below the field's owner (from
+// the field's left edge outwards along the window, nearest first), to the
+// field's right and left, beside the window.
+std::vector<QPoint> CalculatorPlaces(QPoint preferred, QSize size, const QRect& f, const QRect& o,
+                                     const QRect& w) {
     constexpr int kGap = 2;
     constexpr int kStep = 8;
     std::vector<QPoint> places{preferred};
-    for (const int y : {f.top() - kGap - size.height(), f.bottom() + 1 + kGap}) {
+    for (const int y : {f.top() - kGap - size.height(), f.bottom() + 1 + kGap,
+                        o.top() - kGap - size.height(), o.bottom() + 1 + kGap}) {
         for (int shift = 0; shift < w.width(); shift += kStep) {
             if (f.left() - shift >= w.left())
                 places.emplace_back(f.left() - shift, y);
@@ -78,8 +93,8 @@ QPoint CalculatorPlace(QPoint preferred, QSize size, const QWidget& field, const
     constexpr int kOffScreen = 1000;
     QPoint best = preferred;
     int fewest = -1;
-    for (const QPoint at :
-         CalculatorPlaces(preferred, size, GlobalRect(field), GlobalRect(*field.window()))) {
+    for (const QPoint at : CalculatorPlaces(preferred, size, GlobalRect(field), GlobalRect(owner),
+                                            GlobalRect(*field.window()))) {
         const QRect place(at, size);
         const int cost = CoveredControls(place, field, owner, calculator) +
                          (area.isValid() && !area.contains(place) ? kOffScreen : 0);
@@ -176,15 +191,26 @@ void TMCalcForm::AttachTo(QLineEdit* target) {
     target_ = target;
     if (target == nullptr)
         return;
-    // A pop-up of the field's window: it goes with that window.
+    // A pop-up of the field's window: it goes with that window, and the
+    // window manager keeps it above that window (a window moved to a new
+    // parent keeps the window it stood above unless told).
     if (parentWidget() != target->window())
         setParent(target->window(), windowFlags());
+    FollowWindowOf(*target);
     target->window()->installEventFilter(this);
     target->installEventFilter(this);
     connect(target, &QObject::destroyed, this, [this] {
         sent_ = nullptr;
         hide();
     });
+}
+
+void TMCalcForm::FollowWindowOf(const QLineEdit& target) {
+    QWidget* owner = target.window();
+    if (owner->windowHandle() == nullptr || windowHandle() == nullptr)
+        return;
+    if (windowHandle()->transientParent() != owner->windowHandle())
+        windowHandle()->setTransientParent(owner->windowHandle());
 }
 
 void TMCalcForm::Forget() {
@@ -210,6 +236,10 @@ void TMCalcForm::ShowAt(QLineEdit* target, QPoint at, int flags, std::function<v
                              owner != nullptr ? *owner : *target->window(), *this));
     else
         move(preferred);
+    // Made before it is shown, the calculator's window stands above the field's.
+    winId();
+    if (target != nullptr)
+        FollowWindowOf(*target);
     show();
     raise();
 }
@@ -338,6 +368,14 @@ bool TMCalcForm::eventFilter(QObject* watched, QEvent* event) {
     // The field's keys are the calculator's while it is shown.
     if (watched == target_ && event->type() == QEvent::KeyPress && isVisible())
         return HandleKey(*static_cast<QKeyEvent*>(event));
+    // The field's window coming up (shown after the calculator, or made
+    // active again) keeps the calculator above it.
+    if (target_ != nullptr && watched == target_->window() && isVisible() &&
+        (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show)) {
+        FollowWindowOf(*target_);
+        raise();
+        return false;
+    }
     // The field's window hiding or closing takes the calculator with it.
     if (target_ != nullptr && watched == target_->window() &&
         (event->type() == QEvent::Hide || event->type() == QEvent::Close)) {

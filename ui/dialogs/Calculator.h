@@ -67,6 +67,8 @@ protected:
 
 private:
     void AttachTo(QLineEdit* target);
+    // Tells the window manager the calculator stands above the field's window.
+    void FollowWindowOf(const QLineEdit& target);
     void Forget();
     // A key typed in the calculator or in its field; false when it is none
     // of the calculator's.

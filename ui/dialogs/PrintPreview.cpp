@@ -27,8 +27,7 @@ constexpr int kShadowOffset = 7;
 // A4 at 1,200 dots per inch, for a printer that gives no page.
 constexpr int kFallbackHeight = 14033;
 constexpr int kFallbackWidth = 9917;
-constexpr int kFallbackPaperHeightMm = 297;
-constexpr int kFallbackPaperWidthMm = 210;
+constexpr int kFallbackResolution = 1200;
 
 QPushButton* ToolButton(const QString& text, const char* name, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
@@ -38,35 +37,18 @@ QPushButton* ToolButton(const QString& text, const char* name, QWidget* parent) 
     return button;
 }
 
-int PaperMm(std::int16_t tenths, int fallback) {
-    return tenths > 0 ? tenths / 10 : fallback;
+// The page the preview shows: the printer's, or A4 at 1,200 dots per inch
+// with the layout's margins when the printer gives none.
+PrintLayout ShownPage(const PrintLayout& layout) {
+    if (layout.physicalHeight > 0 && layout.physicalWidth > 0)
+        return layout;
+    PrintLayout a4 = layout;
+    a4.resolution = kFallbackResolution;
+    a4.physicalHeight = a4.printableHeight = kFallbackHeight;
+    a4.physicalWidth = a4.printableWidth = kFallbackWidth;
+    a4.verticalOffset = a4.horizontalOffset = 0;
+    return a4;
 }
-
-// Binds the report canvas to the page box for one paint: the paper in whole
-// millimetres over the box, the resolution that makes the paper's height
-// fill it, the layout's margins, and no print layout (the reports paint
-// their first page only, without a page counter).
-class PreviewCanvas {
-public:
-    PreviewCanvas(MCanvas& canvas, QPainter& painter, QSize box, const PrintLayout& layout)
-        : canvas_(canvas) {
-        const int paperWidth = PaperMm(layout.paperWidth, kFallbackPaperWidthMm);
-        const int paperHeight = PaperMm(layout.paperHeight, kFallbackPaperHeightMm);
-        canvas.SetPrintLayout(nullptr);
-        canvas.AttachCanvas(&painter);
-        canvas.SetMapping(0, 0, paperWidth, paperHeight);
-        canvas.SetDeviceSize(box.height(), box.width());
-        canvas.SetResolution(PixelsPerInch(box.height(), paperHeight));
-        canvas.SetMargins(layout.leftMargin, layout.rightMargin, layout.topMargin,
-                          layout.bottomMargin);
-    }
-    ~PreviewCanvas() { canvas_.AttachCanvas(nullptr); }
-    PreviewCanvas(const PreviewCanvas&) = delete;
-    PreviewCanvas& operator=(const PreviewCanvas&) = delete;
-
-private:
-    MCanvas& canvas_;
-};
 
 } // namespace
 
@@ -208,9 +190,21 @@ void TPrnImageForm::LayoutPage() {
 void TPrnImageForm::RenderPage(QPainter& painter, QSize box) {
     painter.fillRect(QRect(QPoint(0, 0), box), Qt::white);
     painter.setPen(Qt::black);
-    PreviewCanvas canvas(ReportCanvas(), painter, box, layout_);
+    // The page in printer dots, drawn to the box's scale: the report lays
+    // its pages out as it does on the printer, at the printer's resolution.
+    const PrintLayout page = ShownPage(layout_);
+    const int dotsPerInch =
+        page.physicalHeight == layout_.physicalHeight ? printer_.logicalDpiY() : page.resolution;
+    painter.save();
+    painter.scale(double(box.width()) / page.physicalWidth,
+                  double(box.height()) / page.physicalHeight);
+    painter.translate(page.horizontalOffset, page.verticalOffset);
+    PrinterPageCanvas canvas(ReportCanvas(), painter, page, dotsPerInch);
+    // Without a print layout the reports paint their first page only.
+    ReportCanvas().SetPrintLayout(nullptr);
     if (report_.paint)
         report_.paint(ReportCanvas());
+    painter.restore();
 }
 
 void TPrnImageForm::showEvent(QShowEvent* event) {

@@ -412,9 +412,14 @@ void ItemTreePage::SetBook(dzCARGO* book) {
 }
 
 void ItemTreePage::BookChanged(const BookChange& change) {
-    // The model's nodes may be gone when the items changed from elsewhere.
-    if (model_->rowCount() == 0 || model_->Editing())
+    if (model_->rowCount() == 0)
         return;
+    // The page's own edit: the tree shows it already, the count follows it.
+    if (model_->Editing()) {
+        ShowNodeCount();
+        return;
+    }
+    // The model's nodes may be gone when the items changed from elsewhere.
     if (!change.everything && !change.itemsChanged)
         return;
     const TNode* selected = SelectedNode();
@@ -467,9 +472,13 @@ void ItemTreePage::RefreshItemTreePage() {
             treeView_->setCurrentIndex(below);
         }
     }
-    nodeCountLabel_->setText(QText(u"登録品名数：") + QString::number(model_->ListedCount() - 5));
+    ShowNodeCount();
     ShowTreeFile();
     ShowNodeProperties();
+}
+
+void ItemTreePage::ShowNodeCount() {
+    nodeCountLabel_->setText(QText(u"登録品名数：") + QString::number(model_->ListedCount() - 5));
 }
 
 void ItemTreePage::ShowTreeFile() {

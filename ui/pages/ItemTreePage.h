@@ -76,6 +76,8 @@ private:
     QGroupBox* BuildPropertyBox();
     QGroupBox* BuildFileBox();
     QGroupBox* BuildLegendBox();
+    // The count of listed item names under the tree.
+    void ShowNodeCount();
     void ShowTreeFile();
     void FocusNameEdit();
     // The category list and node numbers the other pages use, and the notice.

@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -572,6 +573,7 @@ void ReceiptPage::FillReceiptLines(int row) {
     if (lineGrid_->RowCount() < lines + 2)
         lineGrid_->SetRowCount(lines + 2);
     lineGrid_->SetTag(lines);
+    FitLineColumns();
     lineGrid_->viewport()->update();
     if (row <= 0 || row > lines)
         row = std::max(1, lines);
@@ -971,6 +973,33 @@ void ReceiptPage::resizeEvent(QResizeEvent* event) {
     TabSheetReceiptResize();
 }
 
+void ReceiptPage::FitLineColumns() {
+    const QFontMetrics metrics(lineGrid_->font());
+    const auto width = [&](std::u16string_view text) {
+        return metrics.horizontalAdvance(QText(text));
+    };
+    // The item and memo columns as wide as their lines need first, sharing
+    // any room left 40 to 60; the other columns keep their widths.
+    const auto needed = [&](int column, std::u16string_view least) {
+        const int lines = static_cast<int>(rows_.size());
+        return std::max(
+            width(least), NeededWidth(lineGrid_, lines, [&](int row) {
+                return rows_[static_cast<std::size_t>(row)].texts[static_cast<std::size_t>(column)];
+            }));
+    };
+    const std::array<ColumnFit, 6> columns{{
+        {width(u" 1000 "), 0},
+        {width(u" 教養・娯楽 "), 0},
+        {needed(kItemColumn, u" 品名 "), 40},
+        {width(u" 1,000,000,000 "), 0},
+        {needed(kMemoColumn, u" メモ "), 60},
+        {width(u" 仕事・経費 "), 0},
+    }};
+    const std::vector<int> widths = FitColumnWidths(columns, lineGrid_->viewport()->width() - 5);
+    for (int column = 0; column < static_cast<int>(widths.size()); ++column)
+        lineGrid_->SetColWidth(column, widths[static_cast<std::size_t>(column)]);
+}
+
 void ReceiptPage::TabSheetReceiptResize() {
     lineGrid_->CancelEditor();
     const int rowHeight = FontGlyph(lineGrid_) + 4;
@@ -980,19 +1009,7 @@ void ReceiptPage::TabSheetReceiptResize() {
     categoryGrid_->SetDefaultRowHeight(rowHeight + 4);
     categoryGrid_->setFixedHeight(categoryGrid_->RowCount() * (rowHeight + 4) +
                                   2 * categoryGrid_->frameWidth() + 2);
-    const QFontMetrics metrics(lineGrid_->font());
-    const auto width = [&](std::u16string_view text) {
-        return metrics.horizontalAdvance(QText(text));
-    };
-    lineGrid_->SetColWidth(0, width(u" 1000 "));
-    lineGrid_->SetColWidth(1, width(u" 教養・娯楽 "));
-    lineGrid_->SetColWidth(5, width(u" 仕事・経費 "));
-    lineGrid_->SetColWidth(3, width(u" 1,000,000,000 "));
-    const int rest = std::max(0, lineGrid_->viewport()->width() - lineGrid_->ColWidth(0) -
-                                     lineGrid_->ColWidth(1) - lineGrid_->ColWidth(3) -
-                                     lineGrid_->ColWidth(5) - 5);
-    lineGrid_->SetColWidth(2, rest * 40 / 100);
-    lineGrid_->SetColWidth(4, rest * 60 / 100);
+    FitLineColumns();
     for (Grid* grid : {childGrid_, goodsGrid_})
         grid->SetColWidth(0, grid->viewport()->width());
     categoryGrid_->SetDefaultColWidth(categoryGrid_->viewport()->width() / kCategoryColumns);

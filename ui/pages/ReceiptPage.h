@@ -139,6 +139,8 @@ private:
     // A line's body changed through the book, the grid refilled at its row.
     void ChangeLine(M_TAG* line, const DvData& body, int row);
     void TabSheetReceiptResize();
+    // The line grid's columns fitted to the lines shown.
+    void FitLineColumns();
     void RefreshRows();
     void ShowTotal();
     void rInputGridDrawCell(QPainter& painter, const GridCell& cell);

@@ -44,6 +44,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -954,39 +955,41 @@ void TablesPage::resizeEvent(QResizeEvent* event) {
         viewGrid_->LayOut();
 }
 
-// Fixed widths for the number, date, category and amount columns; the item
-// and memo columns share the rest, 60 to 40.
+// The number, date, category, amount and shop columns at their own widths;
+// the item and memo columns as wide as their content first, sharing any room
+// left 60 to 40. Wider than the list, it scrolls sideways.
 void TablesPage::LayOutListColumns() {
     const QWidget* grid = listGrid_;
     const int balanceDigits = mode_ == kSearchMode || mode_ == kTagMode ? 15 : 10;
     // Each column at least its set width, wider when its content needs it:
-    // numbers in full, names up to a fifth of the list each.
+    // numbers in full, names up to a fifth of the list each, items and memos
+    // up to the list's width.
     constexpr int kSampleRows = 300; // spread through the list: a layout stays quick
     const int padding = DigitsWidth(grid, 1);
+    const int room = listGrid_->viewport()->width() - 8;
     const int nameLimit = listGrid_->viewport()->width() / 5;
     const auto fitted = [&](int column, int least, int most) {
         const int content = ledgerModel_->ContentWidth(column, grid->fontMetrics(), kSampleRows);
         return std::max(least, std::min(most, content + padding));
     };
     const int numbers = std::numeric_limits<int>::max();
-    const std::array<std::pair<int, int>, 7> fixed{{
-        {0, fitted(0, TextWidthOn(grid, u" 番号 "), numbers)},
-        {1, std::max(TextWidthOn(grid, u"10月30日"), TextWidthOn(grid, u" 00/00/00 "))},
-        {2, fitted(2, DigitsWidth(grid, 8), nameLimit)},
-        {4, fitted(4, DigitsWidth(grid, 10), numbers)},
-        {5, fitted(5, DigitsWidth(grid, 10), numbers)},
-        {6, fitted(6, DigitsWidth(grid, balanceDigits),
-                   ledgerModel_->ShowsBalances() ? numbers : nameLimit)},
-        {7, fitted(7, DigitsWidth(grid, 13), nameLimit)},
+    const int names = std::max(room, DigitsWidth(grid, 8));
+    const std::array<ColumnFit, 9> columns{{
+        {fitted(0, TextWidthOn(grid, u" 番号 "), numbers), 0},
+        {std::max(TextWidthOn(grid, u"10月30日"), TextWidthOn(grid, u" 00/00/00 ")), 0},
+        {fitted(2, DigitsWidth(grid, 8), nameLimit), 0},
+        {fitted(3, DigitsWidth(grid, 8), names), 60},
+        {fitted(4, DigitsWidth(grid, 10), numbers), 0},
+        {fitted(5, DigitsWidth(grid, 10), numbers), 0},
+        {fitted(6, DigitsWidth(grid, balanceDigits),
+                ledgerModel_->ShowsBalances() ? numbers : nameLimit),
+         0},
+        {fitted(7, DigitsWidth(grid, 13), nameLimit), 0},
+        {fitted(8, TextWidthOn(grid, u" メモ "), names), 40},
     }};
-    int rest = listGrid_->viewport()->width() - 8;
-    for (const auto& [column, width] : fixed) {
-        listGrid_->setColumnWidth(column, width);
-        rest -= width;
-    }
-    rest = std::max(0, rest);
-    listGrid_->setColumnWidth(3, rest * 60 / 100);
-    listGrid_->setColumnWidth(8, rest * 40 / 100);
+    const std::vector<int> widths = FitColumnWidths(columns, room);
+    for (int column = 0; column < static_cast<int>(widths.size()); ++column)
+        listGrid_->setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
 }
 
 void TablesPage::ApplyAppearance(const ColorScheme& c, const QFont& f) {

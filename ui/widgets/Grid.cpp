@@ -85,6 +85,10 @@ public:
         });
     }
 
+    // The scroll ranges anew from the columns and rows as they are now, so
+    // that the pane can follow the grid's scrolling.
+    void RefreshRanges() { updateGeometries(); }
+
 protected:
     void wheelEvent(QWheelEvent* event) override {
         QCoreApplication::sendEvent(grid_.viewport(), event);
@@ -233,6 +237,10 @@ void Grid::LayOutPanes() {
     left_->setVisible(w > 0);
     for (GridPane* pane : {corner_, top_, left_})
         pane->raise();
+    // Widths or heights changed since a pane last laid itself out would cut
+    // its range short of the grid's.
+    top_->RefreshRanges();
+    left_->RefreshRanges();
     top_->verticalScrollBar()->setValue(0);
     top_->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
     left_->horizontalScrollBar()->setValue(0);

@@ -124,6 +124,41 @@ void SetControlFont(QWidget* control, const QFont& font) {
     control->setContentsMargins(m);
 }
 
+std::vector<int> FitColumnWidths(std::span<const ColumnFit> columns, int room) {
+    std::vector<int> widths;
+    int used = 0;
+    int shares = 0;
+    for (const ColumnFit& column : columns) {
+        widths.push_back(std::max(0, column.width));
+        used += widths.back();
+        shares += std::max(0, column.share);
+    }
+    const int left = room - used;
+    if (left <= 0 || shares == 0)
+        return widths;
+    // The last column with a share takes what the rounding leaves.
+    int given = 0;
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (columns[i].share <= 0)
+            continue;
+        const int part = left * columns[i].share / shares;
+        widths[i] += part;
+        given += part;
+        last = i;
+    }
+    widths[last] += left - given;
+    return widths;
+}
+
+int NeededWidth(const QWidget* grid, int rows, const std::function<QString(int row)>& text) {
+    const QFontMetrics metrics = grid->fontMetrics();
+    int widest = 0;
+    for (int row = 0; row < rows; ++row)
+        widest = std::max(widest, metrics.horizontalAdvance(text(row)));
+    return widest + DigitsWidth(grid, 1);
+}
+
 bool SelectGridCellByText(QTableView* grid, std::u16string_view text) {
     if (grid == nullptr || grid->model() == nullptr)
         return false;

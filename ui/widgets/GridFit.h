@@ -1,8 +1,12 @@
 #pragma once
 
+#include <functional>
+#include <span>
 #include <string_view>
+#include <vector>
 
 class QFont;
+class QString;
 class QTableView;
 class QWidget;
 
@@ -36,6 +40,24 @@ int FontPixelHeight(const QWidget* control);
 // fonts carry extra space above their glyphs and are moved up for it; no
 // margin is ever negative.
 void SetControlFont(QWidget* control, const QFont& font);
+
+// A list column as the column fit sees it: its width (for a name or memo
+// column the width its content needs) and its share of the room left over
+// (0 for a column that keeps its width).
+struct ColumnFit {
+    int width = 0;
+    int share = 0;
+};
+
+// The one rule for fitting a list's columns into `room` pixels: every
+// column keeps its width, so names and memos get what their content needs
+// first; room left over goes to the columns with a share, by their shares.
+// When the columns need more than the room the list scrolls sideways.
+std::vector<int> FitColumnWidths(std::span<const ColumnFit> columns, int room);
+
+// The widest text of the column in the grid's font, plus a digit's width
+// of padding: what a name column needs. `text` gives row r's text.
+int NeededWidth(const QWidget* grid, int rows, const std::function<QString(int row)>& text);
 
 // Selects the first data cell, row by row and column by column, whose text
 // equals `text`; false when there is none or no grid.

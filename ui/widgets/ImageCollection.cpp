@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <initializer_list>
 #include <map>
 
 namespace zl {
@@ -361,12 +362,137 @@ void Card(QPainter& p, QIcon::Mode mode) {
     p.drawLine(QPointF(3, 11.5), QPointF(12.5, 11.5));
 }
 
-Picture PictureOf(std::u16string_view name) {
+// A round badge in the page's lower right corner: a green plus or a red cross.
+void Badge(QPainter& p, QIcon::Mode mode, bool plus) {
+    const QColor fill = Tone(plus ? QColor(50, 160, 70) : QColor(205, 50, 45), mode);
+    p.setPen(QPen(fill.darker(140), 0.7));
+    p.setBrush(fill);
+    p.drawEllipse(QPointF(11.5, 11.5), 4, 4);
+    p.setPen(QPen(Tone(Qt::white, mode), 1.6, Qt::SolidLine, Qt::RoundCap));
+    if (plus) {
+        p.drawLine(QPointF(9.5, 11.5), QPointF(13.5, 11.5));
+        p.drawLine(QPointF(11.5, 9.5), QPointF(11.5, 13.5));
+    } else {
+        p.drawLine(QPointF(10, 10), QPointF(13, 13));
+        p.drawLine(QPointF(13, 10), QPointF(10, 13));
+    }
+}
+
+void PageAdd(QPainter& p, QIcon::Mode mode) {
+    Page(p, mode, QRectF(2, 1, 10, 13));
+    Badge(p, mode, true);
+}
+
+void PageDelete(QPainter& p, QIcon::Mode mode) {
+    Page(p, mode, QRectF(2, 1, 10, 13));
+    Badge(p, mode, false);
+}
+
+void PagePair(QPainter& p, QIcon::Mode mode) {
+    Page(p, mode, QRectF(1.5, 1.5, 8.5, 10.5));
+    Page(p, mode, QRectF(6, 4.5, 8.5, 10.5));
+}
+
+void WrittenPage(QPainter& p, QIcon::Mode mode) {
+    Page(p, mode, QRectF(3, 1, 10, 14));
+    Lines(p, mode, QRectF(3, 4, 9, 10), 4);
+}
+
+// The closed outline through the points.
+QPainterPath Outline(std::initializer_list<QPointF> points) {
+    QPainterPath path;
+    path.moveTo(*points.begin());
+    for (auto at = points.begin() + 1; at != points.end(); ++at)
+        path.lineTo(*at);
+    path.closeSubpath();
+    return path;
+}
+
+void FolderShape(QPainter& p, QIcon::Mode mode) {
+    p.setPen(QPen(Tone(QColor(150, 110, 20), mode), 0.8));
+    p.setBrush(Tone(QColor(235, 190, 70), mode));
+    p.drawPath(Outline({{1, 3.5}, {6, 3.5}, {7.5, 5}, {15, 5}, {15, 14}, {1, 14}}));
+}
+
+void Folder(QPainter& p, QIcon::Mode mode) {
+    FolderShape(p, mode);
+    p.setBrush(Tone(QColor(250, 215, 110), mode));
+    p.drawRect(QRectF(1, 7, 14, 7));
+}
+
+void FolderWithPage(QPainter& p, QIcon::Mode mode) {
+    FolderShape(p, mode);
+    Page(p, mode, QRectF(4, 2, 8, 9));
+    p.setPen(QPen(Tone(QColor(150, 110, 20), mode), 0.8));
+    p.setBrush(Tone(QColor(250, 215, 110), mode));
+    p.drawRect(QRectF(1, 8, 14, 6));
+}
+
+// A blue arrow pointing up, turned by `degrees` clockwise.
+void BlueArrow(QPainter& p, QIcon::Mode mode, qreal degrees) {
+    p.translate(8, 8);
+    p.rotate(degrees);
+    p.translate(-8, -8);
+    p.setPen(QPen(Tone(QColor(30, 70, 150), mode), 0.8));
+    p.setBrush(Tone(QColor(70, 130, 220), mode));
+    p.drawPath(
+        Outline({{8, 1.5}, {14, 8}, {10.5, 8}, {10.5, 14.5}, {5.5, 14.5}, {5.5, 8}, {2, 8}}));
+}
+
+void ArrowUp(QPainter& p, QIcon::Mode mode) {
+    BlueArrow(p, mode, 0);
+}
+void ArrowDown(QPainter& p, QIcon::Mode mode) {
+    BlueArrow(p, mode, 180);
+}
+void ArrowLeft(QPainter& p, QIcon::Mode mode) {
+    BlueArrow(p, mode, 270);
+}
+void ArrowRight(QPainter& p, QIcon::Mode mode) {
+    BlueArrow(p, mode, 90);
+}
+
+void Tick(QPainter& p, QIcon::Mode mode) {
+    QPainterPath tick;
+    tick.moveTo(2.5, 8.5);
+    tick.lineTo(6.5, 12.5);
+    tick.lineTo(13.5, 3.5);
+    p.setPen(
+        QPen(Tone(QColor(40, 150, 60), mode), 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(tick);
+}
+
+// The picture of a collection's image; null where it shows a glyph. The
+// control collection's arrows are a set of signs of their own, the
+// main collection's are drawn as its tool bar pictures are.
+Picture PictureOf(ImageCollectionId collection, std::u16string_view name) {
+    if (collection == ImageCollectionId::Ctrl && (name == u"arrowL" || name == u"arrowR"))
+        return nullptr;
     static const std::map<std::u16string_view, Picture> pictures = {
-        {u"arrow_undo", Undo},   {u"arrow_redo", Redo},      {u"page_copy", Copy},
-        {u"page_paste", Paste},  {u"pencil", Pencil},        {u"cross", Cross},
-        {u"printer", Printer},   {u"page_white", PlainPage}, {u"print_preview", Preview},
-        {u"diskette", Diskette}, {u"building_go", Bank},     {u"card_chip_gold", Card},
+        {u"arrow_undo", Undo},
+        {u"arrow_redo", Redo},
+        {u"page_copy", Copy},
+        {u"page_paste", Paste},
+        {u"pencil", Pencil},
+        {u"cross", Cross},
+        {u"printer", Printer},
+        {u"page_white", PlainPage},
+        {u"print_preview", Preview},
+        {u"diskette", Diskette},
+        {u"building_go", Bank},
+        {u"card_chip_gold", Card},
+        {u"page_white_add", PageAdd},
+        {u"page_white_delete", PageDelete},
+        {u"page_white_copy", PagePair},
+        {u"page", WrittenPage},
+        {u"folder", Folder},
+        {u"folder_page_white", FolderWithPage},
+        {u"Up", ArrowUp},
+        {u"Down", ArrowDown},
+        {u"arrowL", ArrowLeft},
+        {u"arrowR", ArrowRight},
+        {u"check", Tick},
     };
     const auto it = pictures.find(name);
     return it != pictures.end() ? it->second : nullptr;
@@ -380,9 +506,9 @@ QColor TintOf(std::u16string_view name) {
 // An image drawn at whatever size is asked for.
 class DrawnIconEngine : public QIconEngine {
 public:
-    explicit DrawnIconEngine(std::u16string_view name)
+    DrawnIconEngine(ImageCollectionId collection, std::u16string_view name)
         : glyph_(GlyphOf(name)), tint_(TintOf(name)), blank_(name == u"blank"),
-          picture_(PictureOf(name)) {}
+          picture_(PictureOf(collection, name)) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
         if (blank_)
@@ -480,11 +606,11 @@ QIcon TImageForm::Image(ImageCollectionId collection, std::u16string_view name) 
     const NameList& names = CollectionNames(collection);
     if (std::find(names.begin(), names.end(), name) == names.end())
         return {};
-    return QIcon(new DrawnIconEngine(name));
+    return QIcon(new DrawnIconEngine(collection, name));
 }
 
 QIcon PrintPreviewIcon() {
-    return QIcon(new DrawnIconEngine(u"print_preview"));
+    return QIcon(new DrawnIconEngine(ImageCollectionId::Main, u"print_preview"));
 }
 
 const ImageList& TImageForm::List(ImageListId list) const {
