@@ -13,10 +13,9 @@
 // signal, on a window that stops answering for 10 s, on a message box with
 // an empty text, on a window larger than the screen, and when the book left
 // behind does not open or lacks an entry the last save held. At the end it
-// prints which pages and dialogs were shown, how often, which menu commands
-// ran, and which of the pages and dialogs it looks for were never shown. A
-// failure prints the seed and the last 200 events; --events N replays the
-// first N events of a seed.
+// prints which pages and dialogs were shown, how often, which commands ran, and which of the pages
+// and dialogs it looks for were never shown. A failure prints the seed and the last 200 events;
+// --events N replays the first N events of a seed.
 #include "lib/FilePaths.h"
 #include "platform/MessageHook.h"
 #include "platform/gui/Desktop.h"
@@ -212,11 +211,13 @@ public:
         return QObject::eventFilter(watched, event);
     }
 
-    // Counts each run of the menu commands from now on.
-    void WatchMenus(const QMenuBar& bar) {
-        for (const std::vector<QAction*>& path : MenuPaths(bar))
-            connect(path.back(), &QAction::triggered, this,
-                    [this, action = path.back()] { ++commands_[NameOf(action)]; });
+    // Counts each run of the window's commands from now on (by menu, tool
+    // button or shortcut).
+    void WatchCommands(const QWidget& window) {
+        for (QAction* action : window.findChildren<QAction*>())
+            if (!action->objectName().isEmpty() && action->menu() == nullptr)
+                connect(action, &QAction::triggered, this,
+                        [this, action] { ++commands_[NameOf(action)]; });
     }
 
     void Write(const QString& path) const {
@@ -259,11 +260,9 @@ public:
     }
 
 private:
-    // A page of a tab widget: a child of the tab widget's stack.
+    // A page: one of a stack's widgets (a tab widget's, or a page's own).
     static bool IsPage(const QWidget* w) {
-        const QWidget* stack = w->parentWidget();
-        return qobject_cast<const QStackedWidget*>(stack) != nullptr &&
-               qobject_cast<const QTabWidget*>(stack->parentWidget()) != nullptr;
+        return qobject_cast<const QStackedWidget*>(w->parentWidget()) != nullptr;
     }
 
     void Shown(QWidget* w) {
@@ -850,8 +849,7 @@ int RunChild(int argc, char** argv, const Options& options) {
         for (QWidget* top : QApplication::topLevelWidgets())
             if (qobject_cast<TWTallvaneForm*>(top) != nullptr) {
                 top->installEventFilter(&user);
-                if (auto* bar = top->findChild<QMenuBar*>())
-                    coverage.WatchMenus(*bar);
+                coverage.WatchCommands(*top);
                 watch.stop();
             }
     });
@@ -920,7 +918,7 @@ void PrintCoverage(const QString& home) {
         std::printf("\n");
     };
     print("pages and dialogs shown", shown);
-    print("menu commands run", commands);
+    print("commands run", commands);
     QStringList missing;
     for (const char* name : kPagesAndDialogs)
         if (!shown.contains(QString::fromLatin1(name)))
