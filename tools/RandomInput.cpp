@@ -266,8 +266,10 @@ private:
     }
 
     void Shown(QWidget* w) {
-        // Menus, the lists of combo boxes and tool tips are no dialogs.
-        if (w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)
+        // Menus, the lists of combo boxes and tool tips are no dialogs (a
+        // picker that pops up is).
+        if (qobject_cast<QMenu*>(w) != nullptr || w->inherits("QComboBoxPrivateContainer") ||
+            w->windowType() == Qt::ToolTip)
             return;
         if (w->isWindow()) {
             ++shown_[NameOf(w)];
