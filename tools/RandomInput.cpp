@@ -1,16 +1,21 @@
 // zemlark-random-input --seed N [--seconds S] [--events N] [--folder DIR]:
 // the real main window on a generated book of 20,000 entries, fed random
 // user events from the seed (keys, clicks, double and right clicks, drags,
-// wheel steps) aimed at whatever is on screen, the modal window first.
-// Message boxes get the same random events; file and print dialogs are
-// answered inside the run's own folder (printing goes to PDF there) and web
-// addresses and programs are only recorded.
+// wheel steps) aimed at whatever is on screen, the modal window first, and,
+// each with a weight of its own, a menu command chosen through the real
+// menus (by keyboard or mouse), a tab, and a button or cell of the window on
+// top, so that every page and dialog is reached. Message boxes get the same
+// random events; file and print dialogs are answered inside the run's own
+// folder (printing goes to PDF there) and web addresses and programs are
+// only recorded. The screen is 1366x768.
 //
 // The program runs as a child of this one. The run fails on a death by a
-// signal, on a window that stops answering for 10 s, and when the book left
-// behind does not open or lacks an entry the last save held. A failure
-// prints the seed and the last 200 events; --events N replays the first N
-// events of a seed.
+// signal, on a window that stops answering for 10 s, on a message box with
+// an empty text, on a window larger than the screen, and when the book left
+// behind does not open or lacks an entry the last save held. At the end it
+// prints which pages and dialogs were shown, how often, which commands ran, and which of the pages
+// and dialogs it looks for were never shown. A failure prints the seed and the last 200 events;
+// --events N replays the first N events of a seed.
 #include "lib/FilePaths.h"
 #include "platform/MessageHook.h"
 #include "platform/gui/Desktop.h"
@@ -30,6 +35,7 @@
 #include "ui/widgets/Controls.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -39,11 +45,17 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -55,9 +67,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -82,6 +96,26 @@ constexpr int kReplaySeconds = 3600;
 constexpr char kEventsFile[] = "events.log";
 constexpr char kSavedFile[] = "saved.txt";
 constexpr char kShellFile[] = "shell.log";
+constexpr char kCoverageFile[] = "coverage.txt";
+constexpr char kFaultsFile[] = "faults.txt";
+constexpr char kScreenFile[] = "screen.json";
+
+constexpr int kScreenWidth = 1366;
+constexpr int kScreenHeight = 768;
+
+// The pages and dialogs a run must show (by objectName), and the menu
+// commands whose work asks only a file question (the text export and import).
+constexpr const char* kPagesAndDialogs[] = {
+    "TabSheetInput",    "TabSheetSingleInpt", "TabSheetView",        "TabSheetChart",
+    "TabSheetBudget",   "TabSheetReceipt",    "TabSheetCalendar",    "TabSheetShoping",
+    "TabSheetItem",     "TabSheetSettings",   "TSetFixedChargeForm", "TAccountListForm",
+    "TShowAccountForm", "TEditAccountForm",   "TCreateEventForm",    "TCreatePlanForm",
+    "TDiaryForm",       "TEventListForm",     "TShowEventForm",      "TSetShopForm",
+    "HistoryForm",      "SettingForm",        "TSysSettingsForm",    "NetBankForm",
+    "PrnImageForm",     "TMDateForm",         "TSelGoodsForm",       "TSelectNoteForm",
+    "MCalcForm",        "EditGoodsForm",      "TSearchResultForm",   "SetPrintForm",
+};
+constexpr const char* kCommands[] = {"ActionSearch", "ActionExport", "ActionImport"};
 
 struct Options {
     unsigned seed = 1;
@@ -161,13 +195,131 @@ private:
     std::shared_ptr<QFile> file_;
 };
 
+// What the run reached, written down as it goes: the windows and pages shown
+// and the menu commands run, counted by objectName; and the faults seen on
+// screen (a message box without text, a window larger than the screen),
+// each written at once so that a later death keeps it.
+class Coverage : public QObject {
+public:
+    explicit Coverage(const QString& home) : faults_(home + "/" + kFaultsFile) {
+        faults_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType())
+            Shown(static_cast<QWidget*>(watched));
+        return QObject::eventFilter(watched, event);
+    }
+
+    // Counts each run of the window's commands from now on (by menu, tool
+    // button or shortcut).
+    void WatchCommands(const QWidget& window) {
+        for (QAction* action : window.findChildren<QAction*>())
+            if (!action->objectName().isEmpty() && action->menu() == nullptr)
+                connect(action, &QAction::triggered, this,
+                        [this, action] { ++commands_[NameOf(action)]; });
+    }
+
+    void Write(const QString& path) const {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+            return;
+        const auto write = [&file](const char* kind, const std::map<QString, int>& counts) {
+            for (const auto& [name, count] : counts)
+                file.write(QStringLiteral("%1 %2 %3\n").arg(kind, name).arg(count).toUtf8());
+        };
+        write("shown", shown_);
+        write("command", commands_);
+    }
+
+    // The way to each command of a menu bar: the menus' own actions from
+    // the bar down, then the command.
+    static std::vector<std::vector<QAction*>> MenuPaths(const QMenuBar& bar) {
+        std::vector<std::vector<QAction*>> found;
+        std::vector<QAction*> path;
+        std::function<void(const QList<QAction*>&)> walk = [&](const QList<QAction*>& actions) {
+            for (QAction* action : actions) {
+                if (action->isSeparator())
+                    continue;
+                path.push_back(action);
+                if (action->menu() != nullptr)
+                    walk(action->menu()->actions());
+                else
+                    found.push_back(path);
+                path.pop_back();
+            }
+        };
+        walk(bar.actions());
+        return found;
+    }
+
+    static QString NameOf(const QObject* object) {
+        return object->objectName().isEmpty()
+                   ? QString::fromLatin1(object->metaObject()->className())
+                   : object->objectName();
+    }
+
+private:
+    // A page: one of a stack's widgets (a tab widget's, or a page's own).
+    static bool IsPage(const QWidget* w) {
+        return qobject_cast<const QStackedWidget*>(w->parentWidget()) != nullptr;
+    }
+
+    void Shown(QWidget* w) {
+        // Menus, the lists of combo boxes and tool tips are no dialogs (a
+        // picker that pops up is).
+        if (qobject_cast<QMenu*>(w) != nullptr || w->inherits("QComboBoxPrivateContainer") ||
+            w->windowType() == Qt::ToolTip)
+            return;
+        if (w->isWindow()) {
+            ++shown_[NameOf(w)];
+            CheckWindow(w);
+        } else if (IsPage(w)) {
+            ++shown_[NameOf(w)];
+        }
+    }
+
+    void CheckWindow(QWidget* w) {
+        if (auto* box = qobject_cast<QMessageBox*>(w);
+            box != nullptr && box->text().trimmed().isEmpty())
+            Fault(QStringLiteral("a message box without text ('%1')").arg(box->windowTitle()));
+        // The size is looked at once the window is laid out.
+        QTimer::singleShot(0, this, [this, window = QPointer<QWidget>(w)] {
+            if (!window || !window->isVisible() || window->screen() == nullptr)
+                return;
+            const QSize size = window->frameGeometry().size();
+            const QSize screen = window->screen()->availableGeometry().size();
+            if (size.width() > screen.width() || size.height() > screen.height())
+                Fault(QStringLiteral("%1 is %2x%3, larger than the screen's %4x%5")
+                          .arg(NameOf(window))
+                          .arg(size.width())
+                          .arg(size.height())
+                          .arg(screen.width())
+                          .arg(screen.height()));
+        });
+    }
+
+    void Fault(const QString& what) {
+        if (!reported_.insert(what).second)
+            return;
+        faults_.write((what + "\n").toUtf8());
+        faults_.flush();
+    }
+
+    QFile faults_;
+    std::set<QString> reported_;
+    std::map<QString, int> shown_;
+    std::map<QString, int> commands_;
+};
+
 // The random user: one event every few milliseconds, each delivered from a
 // timer of its own, so that a modal window an event opens runs its loop
 // while the next events come.
 class RandomUser : public QObject {
 public:
-    RandomUser(const Options& options, const QString& home)
-        : options_(options), home_(home), rng_(options.seed), log_(home + "/" + kEventsFile) {
+    RandomUser(const Options& options, const QString& home, const Coverage& coverage)
+        : options_(options), home_(home), coverage_(coverage), rng_(options.seed),
+          log_(home + "/" + kEventsFile) {
         log_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
         connect(&timer_, &QTimer::timeout, this, &RandomUser::Step);
         timer_.start(kStepMs);
@@ -288,17 +440,173 @@ private:
         }
         unwindingWaits_ = 0;
         ++sent_;
-        if (AnswerSystemDialog(root))
+        if (AnswerSystemDialog(root) || FollowMenuPath())
             return;
         const int kind = Uniform(0, 99);
-        if (kind < 40)
+        if (kind < 5)
+            MenuCommand(root);
+        else if (kind < 9)
+            Tab(root);
+        else if (kind < 24)
+            ButtonOrCell(root);
+        else if (kind < 54)
             Key(root);
-        else if (kind < 80)
+        else if (kind < 84)
             Click(root);
-        else if (kind < 90)
+        else if (kind < 92)
             Drag(root);
         else
             Wheel(root);
+    }
+
+    // ---- menu commands, through the menus as a user opens them
+
+    static QChar MnemonicOf(const QString& text) {
+        const qsizetype at = text.indexOf(QLatin1Char('&'));
+        return at >= 0 && at + 1 < text.size() ? text[at + 1].toUpper() : QChar();
+    }
+
+    // Chooses a command of the window's menus and opens its top menu; the
+    // next steps open the submenus and click or key the command.
+    void MenuCommand(QWidget* root) {
+        auto* bar = root->findChild<QMenuBar*>();
+        if (bar == nullptr || !bar->isVisible() || QApplication::activePopupWidget() != nullptr) {
+            Click(root);
+            return;
+        }
+        std::vector<std::vector<QAction*>> paths;
+        for (std::vector<QAction*>& path : Coverage::MenuPaths(*bar))
+            if (std::all_of(path.begin(), path.end(),
+                            [](const QAction* a) { return a->isEnabled() && a->isVisible(); }))
+                paths.push_back(std::move(path));
+        if (paths.empty()) {
+            Click(root);
+            return;
+        }
+        const std::vector<QAction*>& path =
+            paths[static_cast<std::size_t>(Uniform(0, int(paths.size()) - 1))];
+        QAction* top = path.front();
+        QAction* chosen = path.back();
+        menuPath_.assign(path.begin() + 1, path.end());
+        menuByKeys_ = Uniform(0, 1) == 1;
+        const QChar mnemonic = MnemonicOf(top->text());
+        const QString what = QStringLiteral("menu '%1' for '%2'").arg(top->text(), chosen->text());
+        if (menuByKeys_ && mnemonic.isLetter() && mnemonic.unicode() < 128) {
+            const auto key = static_cast<Qt::Key>(mnemonic.unicode());
+            QWidget* focus = root->focusWidget();
+            Deliver(focus != nullptr && focus->isVisible() ? focus : root,
+                    QStringLiteral("key Alt+%1 ").arg(mnemonic) + what,
+                    [key](QWidget* w) { QTest::keyClick(w, key, Qt::AltModifier); });
+        } else {
+            const QPoint at = bar->actionGeometry(top).center();
+            Deliver(bar, QStringLiteral("click ") + what,
+                    [at](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, at); });
+        }
+    }
+
+    // The next step into the chosen command's menus: its mnemonic when it
+    // alone has it in the open menu and keys were chosen, else a click.
+    bool FollowMenuPath() {
+        if (menuPath_.empty())
+            return false;
+        QPointer<QAction> next = menuPath_.front();
+        menuPath_.erase(menuPath_.begin());
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!next || menu == nullptr || !menu->actions().contains(next.data()) ||
+            !next->isEnabled()) {
+            Log(QStringLiteral("(menu path given up)"));
+            menuPath_.clear();
+            return false;
+        }
+        const QChar mnemonic = MnemonicOf(next->text());
+        const auto sameMnemonic = [&](const QAction* a) {
+            return a->isVisible() && MnemonicOf(a->text()) == mnemonic;
+        };
+        const QList<QAction*> actions = menu->actions();
+        if (menuByKeys_ && mnemonic.isLetterOrNumber() &&
+            std::count_if(actions.begin(), actions.end(), sameMnemonic) == 1) {
+            const char letter = static_cast<char>(mnemonic.toLower().unicode());
+            Deliver(menu, QStringLiteral("menu key %1 '%2'").arg(mnemonic).arg(next->text()),
+                    [letter](QWidget* w) { QTest::keyClick(w, letter); });
+        } else {
+            const QPoint at = menu->actionGeometry(next).center();
+            Deliver(menu, QStringLiteral("menu click '%1'").arg(next->text()),
+                    [at](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, at); });
+        }
+        return true;
+    }
+
+    // ---- tabs, buttons and cells of the window on top
+
+    template <class T> std::vector<T*> Shown(QWidget* root) {
+        std::vector<T*> found;
+        for (T* w : root->findChildren<T*>())
+            if (w->isVisible() && w->isEnabled() && w->window() == root->window())
+                found.push_back(w);
+        return found;
+    }
+
+    void Tab(QWidget* root) {
+        const std::vector<QTabBar*> bars = Shown<QTabBar>(root);
+        if (bars.empty()) {
+            ButtonOrCell(root);
+            return;
+        }
+        QTabBar* bar = bars[static_cast<std::size_t>(Uniform(0, int(bars.size()) - 1))];
+        const int tab = Uniform(0, std::max(0, bar->count() - 1));
+        const QPoint at = bar->tabRect(tab).center();
+        Deliver(bar, QStringLiteral("tab %1 '%2'").arg(tab).arg(bar->tabText(tab)),
+                [at](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, at); });
+    }
+
+    void ButtonOrCell(QWidget* root) {
+        const std::vector<QAbstractButton*> buttons = Shown<QAbstractButton>(root);
+        const std::vector<QAbstractItemView*> views = Shown<QAbstractItemView>(root);
+        const int count = int(buttons.size() + views.size());
+        if (count == 0) {
+            Click(root);
+            return;
+        }
+        const auto pick = static_cast<std::size_t>(Uniform(0, count - 1));
+        if (pick < buttons.size()) {
+            QAbstractButton* button = buttons[pick];
+            const QPoint at = button->rect().center();
+            Deliver(button, QStringLiteral("button '%1'").arg(button->text()),
+                    [at](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, at); });
+            return;
+        }
+        Cell(views[pick - buttons.size()]);
+    }
+
+    // A shown cell of a view, clicked or double clicked.
+    void Cell(QAbstractItemView* view) {
+        QWidget* viewport = view->viewport();
+        const QAbstractItemModel* model = view->model();
+        QPoint at = RandomPoint(viewport);
+        if (model != nullptr) {
+            const QModelIndex top = view->indexAt({1, 1});
+            const QModelIndex bottom = view->indexAt({1, viewport->height() - 2});
+            const int first = top.isValid() ? top.row() : 0;
+            const int last = bottom.isValid() ? bottom.row() : model->rowCount() - 1;
+            const QModelIndex cell =
+                model->index(Uniform(first, std::max(first, last)),
+                             Uniform(0, std::max(0, model->columnCount() - 1)));
+            const QRect rect = view->visualRect(cell).intersected(viewport->rect());
+            if (!rect.isEmpty())
+                at = rect.center();
+        }
+        const bool twice = Uniform(0, 2) == 0;
+        Deliver(viewport,
+                QStringLiteral("%1 cell (%2,%3)")
+                    .arg(twice ? QStringLiteral("double click") : QStringLiteral("click"))
+                    .arg(at.x())
+                    .arg(at.y()),
+                [at, twice](QWidget* w) {
+                    if (twice)
+                        QTest::mouseDClick(w, Qt::LeftButton, {}, at);
+                    else
+                        QTest::mouseClick(w, Qt::LeftButton, {}, at);
+                });
     }
 
     // The print, page and file dialogs of Qt are answered, never clicked
@@ -485,12 +793,14 @@ private:
                 saved.write((line + "\n").c_str());
         }
         saved.close();
+        coverage_.Write(home_ + "/" + kCoverageFile);
         Log(QStringLiteral("done"));
         QCoreApplication::exit(0);
     }
 
     Options options_;
     QString home_;
+    const Coverage& coverage_;
     std::mt19937 rng_;
     QFile log_;
     QTimer timer_;
@@ -501,6 +811,9 @@ private:
     // An event is chosen and waits for its delivery.
     bool pending_ = false;
     int unwindingWaits_ = 0;
+    // The rest of the way to a chosen menu command, and whether it is keyed.
+    std::vector<QPointer<QAction>> menuPath_;
+    bool menuByKeys_ = false;
 };
 
 int RunChild(int argc, char** argv, const Options& options) {
@@ -513,7 +826,9 @@ int RunChild(int argc, char** argv, const Options& options) {
     InstallNetBankImport();
     InstallEntryPickers();
 
-    RandomUser user(options, home);
+    Coverage coverage(home);
+    app.installEventFilter(&coverage);
+    RandomUser user(options, home, coverage);
     // Web addresses and programs are written down, never opened.
     auto shellLog = std::make_shared<QFile>(home + "/" + kShellFile);
     shellLog->open(QIODevice::WriteOnly | QIODevice::Append);
@@ -532,10 +847,11 @@ int RunChild(int argc, char** argv, const Options& options) {
 
     // The window exists once the start-up has run; it is watched from then on.
     QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&user, &watch] {
+    QObject::connect(&watch, &QTimer::timeout, [&user, &coverage, &watch] {
         for (QWidget* top : QApplication::topLevelWidgets())
             if (qobject_cast<TWTallvaneForm*>(top) != nullptr) {
                 top->installEventFilter(&user);
+                coverage.WatchCommands(*top);
                 watch.stop();
             }
     });
@@ -557,6 +873,63 @@ QStringList LastLines(const QString& path, int count) {
     if (lines.size() > count)
         lines = lines.mid(lines.size() - count);
     return lines;
+}
+
+// The offscreen screen of the run, as small as the screens the program is
+// made for.
+QString WriteScreenFile(const QString& home) {
+    const QString path = home + "/" + kScreenFile;
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(QStringLiteral(R"({"screens": [{"name": "screen", "x": 0, "y": 0, )"
+                                  R"("width": %1, "height": %2, "logicalDpi": 96, )"
+                                  R"("logicalBaseDpi": 96, "dpr": 1}]})")
+                       .arg(kScreenWidth)
+                       .arg(kScreenHeight)
+                       .toUtf8());
+    return path;
+}
+
+// The faults the program showed on screen, one a line, joined.
+QString ScreenFaults(const QString& home) {
+    QFile file(home + "/" + kFaultsFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll())
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+        .join(QStringLiteral("; "));
+}
+
+// Prints what the run showed and ran, and what it looks for and never showed.
+void PrintCoverage(const QString& home) {
+    QFile file(home + "/" + kCoverageFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::printf("coverage: none written (the run did not end normally)\n");
+        return;
+    }
+    std::map<QString, int> shown, commands;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QStringList parts = QString::fromUtf8(line).split(QLatin1Char(' '));
+        if (parts.size() == 3)
+            (parts[0] == QStringLiteral("shown") ? shown : commands)[parts[1]] = parts[2].toInt();
+    }
+    const auto print = [](const char* title, const std::map<QString, int>& counts) {
+        std::printf("%s (%zu):", title, counts.size());
+        for (const auto& [name, count] : counts)
+            std::printf(" %s %d", qPrintable(name), count);
+        std::printf("\n");
+    };
+    print("pages and dialogs shown", shown);
+    print("commands run", commands);
+    QStringList missing;
+    for (const char* name : kPagesAndDialogs)
+        if (!shown.contains(QString::fromLatin1(name)))
+            missing << QString::fromLatin1(name);
+    for (const char* name : kCommands)
+        if (!commands.contains(QString::fromLatin1(name)))
+            missing << QString::fromLatin1(name);
+    std::printf("missing (%lld): %s\n", static_cast<long long>(missing.size()),
+                missing.isEmpty() ? "none" : qPrintable(missing.join(QLatin1Char(' '))));
 }
 
 // What is wrong with the book the run left behind; empty when nothing.
@@ -624,8 +997,10 @@ int RunParent(int argc, char** argv, Options options) {
     QFile::setPermissions(runtime,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (env.value(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")) ==
+        QStringLiteral("offscreen"))
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                   QStringLiteral("offscreen:configfile=") + WriteScreenFile(home));
     QProcess child;
     child.setProcessEnvironment(env);
     child.setStandardOutputFile(QProcess::nullDevice());
@@ -678,7 +1053,10 @@ int RunParent(int argc, char** argv, Options options) {
         fault = bookFault;
     else if (!bookFault.isEmpty())
         fault += QStringLiteral("; ") + bookFault;
+    if (const QString seen = ScreenFaults(home); !seen.isEmpty())
+        fault = fault.isEmpty() ? seen : fault + QStringLiteral("; ") + seen;
 
+    PrintCoverage(home);
     const QStringList last = LastLines(events, kShownEvents);
     const QString count = last.isEmpty() ? QStringLiteral("0") : last.back().section(' ', 0, 0);
     if (fault.isEmpty()) {

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -127,10 +128,30 @@ TEST_F(GridTest, LeavingTheEditorCommitsOnce) {
     QLineEdit other(&grid);
     other.show();
     other.setFocus();
+    EXPECT_EQ(commits, 0) << "the commit waits until the focus has moved";
     QApplication::processEvents();
     EXPECT_EQ(commits, 1);
     EXPECT_FALSE(grid.EditorShown());
     EXPECT_EQ(grid.ShowEditor(0, 5, {}, {}), nullptr) << "no editor over a fixed cell";
+}
+
+// A menu takes the keyboard and gives it back: the edit goes on.
+TEST_F(GridTest, AMenuOpenedOverTheEditorEndsNoEdit) {
+    int commits = 0;
+    QLineEdit* editor =
+        grid.ShowEditor(2, 3, QStringLiteral("x"), [&](int, int, const QString&) { ++commits; });
+    ASSERT_NE(editor, nullptr);
+    QMenu menu;
+    menu.addAction(QStringLiteral("a"));
+    menu.popup(grid.mapToGlobal(QPoint(10, 10)));
+    QApplication::processEvents();
+    EXPECT_EQ(commits, 0);
+    EXPECT_TRUE(grid.EditorShown());
+    menu.close();
+    QApplication::processEvents();
+    EXPECT_TRUE(editor->hasFocus());
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(commits, 1);
 }
 
 TEST_F(GridTest, CellsArePaintedByColourIndex) {

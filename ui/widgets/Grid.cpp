@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QWheelEvent>
 
 namespace zl {
@@ -491,6 +492,21 @@ void Grid::CloseEditor(bool commit) {
         hook(editCol_, editRow_, text);
 }
 
+// A commit can refuse the text with a message box, whose loop must not run
+// inside the focus change: a menu being opened, a window being activated or
+// a widget being clicked would go on under it after whatever the box's loop
+// did to them. So the commit waits for the event loop, and is dropped when
+// the editor has the focus again by then. A menu or the menu bar only
+// borrows the keyboard and gives it back to the editor: no commit.
+void Grid::CommitAfterFocusChange(Qt::FocusReason reason) {
+    if (reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason)
+        return;
+    QTimer::singleShot(0, this, [this, editor = editor_] {
+        if (editor && editor == editor_ && !editor->hasFocus())
+            CloseEditor(true);
+    });
+}
+
 bool Grid::eventFilter(QObject* watched, QEvent* event) {
     if (editor_ && watched == editor_) {
         if (event->type() == QEvent::KeyPress) {
@@ -504,7 +520,7 @@ bool Grid::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
         } else if (event->type() == QEvent::FocusOut) {
-            CloseEditor(true);
+            CommitAfterFocusChange(static_cast<QFocusEvent*>(event)->reason());
         }
     }
     return QTableView::eventFilter(watched, event);

@@ -121,6 +121,9 @@ public:
 
     // The in-place editor over a scrolling cell, holding `text`. Enter or
     // leaving the editor commits (the hook gets the text), Escape cancels.
+    // A commit on leaving runs from the event loop once the focus has moved,
+    // never inside the focus change; a menu that takes the keyboard for a
+    // while does not end the edit.
     QLineEdit* ShowEditor(int col, int row, const QString& text, CommitHook onCommit);
     bool EditorShown() const;
     QLineEdit* Editor() const;
@@ -145,6 +148,7 @@ private:
     int FixedWidth() const;
     void PlaceEditor();
     void CloseEditor(bool commit);
+    void CommitAfterFocusChange(Qt::FocusReason reason);
     QTableView* ViewOf(int col, int row) const;
 
     GridModel* model_;

@@ -1,0 +1,110 @@
+// A grid editor whose text is refused, left for the menu bar: the real window
+// with the window system's message box, driven as a user's events come, one
+// from the event loop after another.
+#include "platform/MessageHook.h"
+#include "platform/gui/MessageBox.h"
+#include "tests/ui/WindowWithBook.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include <functional>
+#include <vector>
+
+namespace zl {
+namespace {
+
+using Action = std::function<void(QWidget* top)>;
+
+// The widget a user's key goes to: the open menu, the box, else the focus.
+QWidget* KeyTarget(QWidget& window) {
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup;
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal->focusWidget() != nullptr ? modal->focusWidget() : modal;
+    return QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &window;
+}
+
+// Runs each action from a timer of its own, as the window system's events
+// come, so that a box one of them opens runs its loop while the next come;
+// waits until all have run.
+void RunAsEvents(QWidget& window, std::vector<Action> actions) {
+    std::size_t started = 0;
+    std::function<void()> next = [&] {
+        if (started == actions.size())
+            return;
+        const std::size_t now = started++;
+        QTimer::singleShot(20, next);
+        actions[now](KeyTarget(window));
+    };
+    next();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return started == actions.size(); }, 5000));
+    QTest::qWait(100);
+}
+
+class GridEditorRefusalTest : public test::WindowWithBookTest {
+protected:
+    void SetUp() override {
+        WindowWithBookTest::SetUp();
+        platform::InstallWidgetMessageBox();
+    }
+    void TearDown() override {
+        // A box left open would hold the next test.
+        while (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+        platform::SetMessagePresenter([](const platform::MessageRequest& r) {
+            ADD_FAILURE() << "unscripted message: " << platform::DiagnosticText(r.text);
+            return platform::MessageAnswer::Closed;
+        });
+        WindowWithBookTest::TearDown();
+    }
+
+    Grid& OpenBudgetPage() {
+        auto* pages = test::Control<QTabWidget>(*form, "MainPage");
+        const int tab = pages->indexOf(test::Control(*form, "TabSheetBudget"));
+        QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {},
+                          pages->tabBar()->tabRect(tab).center());
+        return *test::Control<Grid>(*form, "BgtGrid");
+    }
+    static QMessageBox* OpenBox() {
+        return qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    }
+};
+
+// Letters in a budget cell, Alt+S, Escape: the menu bar borrows the keyboard
+// and gives it back, the editor keeps what was typed, and the refusal comes
+// once the user ends the edit.
+TEST_F(GridEditorRefusalTest, ARefusedBudgetTextOutlivesTheMenuBarTakingTheKeys) {
+    Grid& grid = OpenBudgetPage();
+    ClickCell(grid, 2, 5);
+    ASSERT_NE(grid.Editor(), nullptr);
+    QPointer<QLineEdit> editor = grid.Editor();
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = {}) {
+        return [k, m](QWidget* top) { QTest::keyClick(top, k, m); };
+    };
+    RunAsEvents(*form, {[](QWidget* top) { QTest::keyClicks(top, QStringLiteral("memo")); },
+                        key(Qt::Key_S, Qt::AltModifier), key(Qt::Key_Escape), key(Qt::Key_Escape)});
+    EXPECT_EQ(OpenBox(), nullptr) << "no box while the menu bar had the keys";
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->text(), QStringLiteral("memo"));
+    EXPECT_TRUE(editor->hasFocus());
+
+    QString refusal;
+    RunAsEvents(*form, {key(Qt::Key_Return), [&refusal](QWidget*) {
+                            if (QMessageBox* box = OpenBox()) {
+                                refusal = box->text();
+                                box->accept();
+                            }
+                        }});
+    EXPECT_TRUE(refusal.contains(QStringLiteral("数値変換できない文字"))) << refusal.toStdString();
+    ASSERT_NE(grid.Editor(), nullptr) << "the editor comes back with the refused text";
+    EXPECT_EQ(grid.Editor()->text(), QStringLiteral("memo"));
+}
+
+} // namespace
+} // namespace zl
