@@ -15,6 +15,7 @@
 #include "ui/widgets/Grid.h"
 #include "ui/widgets/GridFit.h"
 #include "ui/widgets/ImageCollection.h"
+#include "ui/widgets/JobProgress.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -666,7 +667,15 @@ void TAccountListForm::Button2Click() {
     if (choose.exec() != QDialog::Accepted || choose.Destination() == nullptr)
         return;
     ApplyOrder();
-    if (book_.MergeAccounts(choose.Destination(), choose.Source(), true))
+    bool moved = false;
+    {
+        // After the question the book changes from the first step: no cancel.
+        JobProgress progress(this, QStringLiteral("口座のデータを移動しています…"), 1);
+        progress.BeginWriting();
+        moved =
+            book_.MergeAccounts(choose.Destination(), choose.Source(), true, progress.Callback());
+    }
+    if (moved)
         FillGrid();
 }
 
