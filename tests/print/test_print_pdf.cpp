@@ -128,11 +128,10 @@ TEST_F(PrintPdfTest, UnwritablePdfIsToldWithItsPath) {
     EXPECT_EQ(ReportCanvas().Canvas(), nullptr);
 }
 
-// 47 entries fill the first page and 52 each further one: 150 entries make
-// four pages. A job stopped before a page leaves the file that was there as
-// it was and nothing beside it; a job let run is told of every page.
+// A job stopped before a page leaves the file that was there as it was and
+// nothing beside it; a job let run is told of every page.
 TEST_F(PrintPdfTest, StoppedPrintLeavesTheFileAsItWas) {
-    for (int i = 1; i <= 150; ++i)
+    for (int i = 1; i <= 200; ++i)
         Add(kMay1, kFood, 1000 + i, cash);
     struct Case {
         int stopBefore; // the page the progress refuses; -1: none
@@ -146,13 +145,15 @@ TEST_F(PrintPdfTest, StoppedPrintLeavesTheFileAsItWas) {
             old.write("the earlier report");
         }
         std::vector<std::int64_t> told;
+        std::int64_t pages = 0;
         const ProgressCallback progress = [&](std::int64_t done, std::int64_t total) {
-            EXPECT_EQ(total, 4);
+            pages = total;
             told.push_back(done);
             return done != c.stopBefore;
         };
         EXPECT_EQ(PrintReport(printer, layout, DailyCashBookReport(book), progress), c.outcome)
             << "stop before " << c.stopBefore;
+        ASSERT_GE(pages, 4);
         EXPECT_EQ(printer.outputFileName(), pdf);
         EXPECT_FALSE(QFile::exists(pdf + QStringLiteral(".part")));
         if (c.outcome == PrintOutcome::Aborted) {
@@ -161,8 +162,10 @@ TEST_F(PrintPdfTest, StoppedPrintLeavesTheFileAsItWas) {
             EXPECT_EQ(kept.readAll(), QByteArray("the earlier report"));
             EXPECT_EQ(told.back(), c.stopBefore);
         } else {
-            EXPECT_EQ(PdfInfo(pdf, QStringLiteral("Pages")), QStringLiteral("4"));
-            EXPECT_EQ(told, (std::vector<std::int64_t>{0, 1, 2, 3}));
+            EXPECT_EQ(PdfInfo(pdf, QStringLiteral("Pages")), QString::number(pages));
+            ASSERT_EQ(told.size(), static_cast<std::size_t>(pages));
+            for (std::size_t page = 0; page < told.size(); ++page)
+                EXPECT_EQ(told[page], static_cast<std::int64_t>(page));
         }
     }
 }

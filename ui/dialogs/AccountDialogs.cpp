@@ -31,6 +31,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 
 namespace zl {
 namespace {
@@ -669,11 +671,19 @@ void TAccountListForm::Button2Click() {
     ApplyOrder();
     bool moved = false;
     {
-        // After the question the book changes from the first step: no cancel.
-        JobProgress progress(this, QStringLiteral("口座のデータを移動しています…"), 1);
-        progress.BeginWriting();
-        moved =
-            book_.MergeAccounts(choose.Destination(), choose.Source(), true, progress.Callback());
+        // Up once the move has been asked for, and without a cancel: the
+        // book changes from the first step on.
+        std::optional<JobProgress> progress;
+        moved = book_.MergeAccounts(
+            choose.Destination(), choose.Source(), true,
+            [&](std::int64_t done, std::int64_t total) {
+                if (!progress) {
+                    progress.emplace(this, QStringLiteral("口座のデータを移動しています…"), total);
+                    progress->BeginWriting();
+                }
+                progress->SetTotal(total);
+                return progress->Step(done);
+            });
     }
     if (moved)
         FillGrid();
