@@ -1,6 +1,7 @@
 // Moving all data of one account to another ("口座の付替え") on the generated
-// book of 1,000,000 entries, the source account holding 100,000 of them
-// (ZL_BENCH_ENTRIES narrows the book). Each run opens a fresh copy of the
+// book of 1,000,000 entries, the source account holding 100,000 of them, or
+// every entry of the accounts other than cards (ZL_BENCH_ENTRIES narrows
+// the book). Each run opens a fresh copy of the
 // book outside the timing; the timing holds the move and the save it ends
 // with.
 #include "bench/BenchFolder.h"
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -37,12 +39,15 @@ int BookEntries() {
     return wanted != nullptr ? std::atoi(wanted) : 1'000'000;
 }
 
-// The generated book with a bank account of its own that the first tenth
-// of the entries (of the accounts other than cards) are booked from; its
-// path, empty when it cannot be made.
-const fs::path& PreparedBook() {
-    static const fs::path prepared = [] {
-        const fs::path path = Folder() / "made" / "book.dvb";
+// The generated book with a bank account of its own that the first
+// 1/`share` of the entries (of the accounts other than cards) are booked
+// from; its path, empty when it cannot be made.
+const fs::path& PreparedBook(int share) {
+    static std::map<int, fs::path> made;
+    if (const auto it = made.find(share); it != made.end())
+        return it->second;
+    const fs::path prepared = [share] {
+        const fs::path path = Folder() / ("made" + std::to_string(share)) / "book.dvb";
         fs::create_directories(path.parent_path());
         if (const std::string error = zl::BookMaker::MakeBookFile(path.u16string(), BookEntries());
             !error.empty()) {
@@ -57,7 +62,7 @@ const fs::path& PreparedBook() {
             book->CreateAccount(kSourceName, zl::RecordKind::BankAccount, 0, nullptr, nullptr);
         book->BuildAccountLists();
         int moved = 0;
-        const int wanted = BookEntries() / 10;
+        const int wanted = BookEntries() / share;
         for (M_TAG* node = book->GetTargetMarker()->next;
              node != nullptr && node != book->GetTailRecord() && moved < wanted;
              node = node->next) {
@@ -78,11 +83,11 @@ const fs::path& PreparedBook() {
         book->Close();
         return path;
     }();
-    return prepared;
+    return made.emplace(share, prepared).first->second;
 }
 
 void BM_MoveAllDataOfAnAccount(benchmark::State& state) {
-    const fs::path& prepared = PreparedBook();
+    const fs::path& prepared = PreparedBook(static_cast<int>(state.range(0)));
     if (prepared.empty())
         return state.SkipWithError("the book could not be made");
     const fs::path work = Folder() / "work";
@@ -112,7 +117,8 @@ void BM_MoveAllDataOfAnAccount(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_MoveAllDataOfAnAccount)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The argument: the source holds 1/N of the entries.
+BENCHMARK(BM_MoveAllDataOfAnAccount)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // Reading statements: a 100,000-line bank CSV and a 100,000-transaction OFX
 // text, and the largest OFX file the reader takes.
+#include "bench/StatementFiles.h"
 #include "import/StatementReaders.h"
 #include "store/book/Institutions.h"
 
@@ -13,17 +14,6 @@
 namespace {
 
 constexpr int kLines = 100'000;
-
-std::string CsvStatement() {
-    std::string text = "\xEF\xBB\xBF日付,摘要,摘要内容,支払い金額,預かり金額,差引残高,メモ\r\n";
-    for (int i = 0; i < kLines; ++i) {
-        const int day = i % 28 + 1;
-        text += "2024/" + std::to_string(i % 12 + 1) + "/" + std::to_string(day) +
-                ",カード,ｽｰﾊﾟｰ ｾﾞﾑﾗｰｸ店," + (i % 3 == 0 ? std::string() : "\"1,234\"") + "," +
-                (i % 3 == 0 ? "\"250,000\"" : "") + ",\"" + std::to_string(1000000 + i) + "\",\r\n";
-    }
-    return text;
-}
 
 std::string OfxStatement(int transactions) {
     std::string text =
@@ -39,14 +29,9 @@ std::string OfxStatement(int transactions) {
     return text + "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n";
 }
 
-std::filesystem::path WriteTemp(const char* name, const std::string& bytes) {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-}
-
 void ReadCsv100k(benchmark::State& state) {
-    const std::filesystem::path path = WriteTemp("zl-bench-statement.csv", CsvStatement());
+    const std::filesystem::path path =
+        zl::bench::WriteTemp("zl-bench-statement.csv", zl::bench::CsvStatement(kLines));
     const zl::InstitutionRecord layout = zl::BuiltInInstitutions()[1].Record();
     const zl::MString file(std::u16string(path.u16string()));
     for (auto _ : state) {
@@ -77,7 +62,7 @@ void ReadOfxFileAtLimit(benchmark::State& state) {
     while (OfxStatement(transactions + 1000).size() < zl::kOfxSizeLimit)
         transactions += 1000;
     const std::filesystem::path path =
-        WriteTemp("zl-bench-statement.ofx", OfxStatement(transactions));
+        zl::bench::WriteTemp("zl-bench-statement.ofx", OfxStatement(transactions));
     state.counters["transactions"] = transactions;
     const zl::MString file(std::u16string(path.u16string()));
     for (auto _ : state) {

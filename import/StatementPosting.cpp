@@ -149,14 +149,21 @@ void AutoSelectRows(dzCARGO& book, M_TAG* account, std::vector<StatementRow>& ro
     }
 }
 
-void PrepareStatementRows(dzCARGO& book, M_TAG* account, std::vector<StatementRow>& rows) {
+bool PrepareStatementRows(dzCARGO& book, M_TAG* account, std::vector<StatementRow>& rows,
+                          const ProgressCallback& progress) {
+    constexpr int kSteps = 3;
     SetAsideFaultyRows(rows);
+    if (!TellProgress(progress, 1, kSteps))
+        return false;
     ApplyConversionRules(book, rows);
+    if (!TellProgress(progress, 2, kSteps))
+        return false;
     AutoSelectRows(book, account, rows);
+    return TellProgress(progress, kSteps, kSteps);
 }
 
 PostingOutcome PostStatementRows(dzCARGO& book, M_TAG* account, std::vector<StatementRow>& rows,
-                                 bool newestFirst) {
+                                 bool newestFirst, const ProgressCallback& progress) {
     PostingOutcome outcome;
     if (account == nullptr || rows.empty())
         return outcome;
@@ -167,7 +174,12 @@ PostingOutcome PostStatementRows(dzCARGO& book, M_TAG* account, std::vector<Stat
         // the batch halfway. The save after it tells its faults as always.
         QuietPrompts quiet;
         const PromptsScope quietPosting(book, quiet);
+        const auto total = static_cast<std::int64_t>(rows.size());
+        std::int64_t seen = 0;
         auto post = [&](StatementRow& row) {
+            constexpr std::int64_t kRowsPerStep = 1024;
+            if (++seen % kRowsPerStep == 0)
+                TellProgress(progress, seen, total);
             if (!Postable(row))
                 return;
             const bool done =

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "import/StatementReaders.h"
+#include "lib/Progress.h"
 
 #include <vector>
 
@@ -17,8 +18,11 @@ class M_TAG;
 void AutoSelectRows(dzCARGO& book, M_TAG* account, std::vector<StatementRow>& rows);
 
 // A fresh read made ready for review: faulty rows set aside, the items from
-// the conversion rules, the rows not posted before marked.
-void PrepareStatementRows(dzCARGO& book, M_TAG* account, std::vector<StatementRow>& rows);
+// the conversion rules, the rows not posted before marked. The progress is
+// told of the three steps; false when it asked to stop (the rows are then
+// not ready). The book is never changed.
+bool PrepareStatementRows(dzCARGO& book, M_TAG* account, std::vector<StatementRow>& rows,
+                          const ProgressCallback& progress = {});
 
 // What a posting run did.
 struct PostingOutcome {
@@ -33,8 +37,10 @@ struct PostingOutcome {
 // the row's amount); otherwise it becomes a new entry. A deposit on another
 // account's own item goes into that account, on this account's own item.
 // Posted rows are unmarked; a row that could not be posted keeps its mark.
+// The progress is told of the rows as they go (its answer cannot stop the
+// batch: the book takes every row or, should the program end, none).
 PostingOutcome PostStatementRows(dzCARGO& book, M_TAG* account, std::vector<StatementRow>& rows,
-                                 bool newestFirst);
+                                 bool newestFirst, const ProgressCallback& progress = {});
 
 // The question asked before posting.
 std::u16string PostingQuestion(std::u16string_view sourceName, std::u16string_view accountName);

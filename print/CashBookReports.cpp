@@ -366,6 +366,8 @@ void RunPagedReport(MCanvas& canvas, int pages, int counterPoints,
         return;
     }
     for (int page = 0; page < pages; ++page) {
+        if (!canvas.PageStarting(page, pages))
+            return;
         DrawPageCounter(canvas, counterPoints, page, pages);
         paintPage(page);
         if (page + 1 < pages && !canvas.NewPage())

@@ -89,7 +89,8 @@ int PageCountOf(int lastRow, int rowsPerPage);
 
 // Paints a report of `pages` pages: while printing (the canvas holds a
 // print layout) every page under its "%d/%dページ" counter, each but the
-// first on a new printer page; in the preview the first page alone.
+// first on a new printer page, the canvas's page progress told before each
+// (it may stop the report there); in the preview the first page alone.
 void RunPagedReport(MCanvas& canvas, int pages, int counterPoints,
                     const std::function<void(int page)>& paintPage);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lib/GWindow.h"
+#include "lib/Progress.h"
 
 #include <QColor>
 #include <QString>
@@ -78,6 +79,14 @@ public:
     // the device refused.
     bool NewPage();
 
+    // Who is told of the pages as a paged report starts each (empty: none).
+    void SetPageProgress(ProgressCallback progress) { pageProgress_ = std::move(progress); }
+    // Page `page` (from 0) of `pages` is about to be painted; false when the
+    // job asks the report to stop before it.
+    bool PageStarting(int page, int pages) const {
+        return TellProgress(pageProgress_, page, pages);
+    }
+
 private:
     // The text in the point size (0: the current font) at the device point
     // `place` gives for its width; the font is restored after.
@@ -90,6 +99,7 @@ private:
 
     QPainter* painter_ = nullptr;
     DevicePoint penAt_;
+    ProgressCallback pageProgress_;
 };
 
 // A Windows colour value (0x00BBGGRR: red in the low byte), as the book's

@@ -5,6 +5,7 @@
 #include "print/MCanvas.h"
 #include "print/MonthlyStatementReport.h"
 #include "print/PrinterSetup.h"
+#include "store/file/FileMoves.h"
 
 #include <QPainter>
 #include <QPrinter>
@@ -49,27 +50,81 @@ Report SixMonthScheduleReport(dzCARGO& book) {
     return {u"６ヶ月カレンダー", [&book](MCanvas& canvas) { PrintSixMonthSchedule(book, canvas); }};
 }
 
-PrintOutcome PrintReport(QPrinter& printer, PrintLayout& layout, const Report& report) {
+bool PrintCanStopHalfway(const QPrinter& printer) {
+    return !printer.outputFileName().isEmpty();
+}
+
+namespace {
+
+// A print into a file goes into a file of its own beside it first, which
+// takes the file's place once the document is whole; the printer is given
+// its file name back whatever happens.
+class FileBeingPrinted {
+public:
+    explicit FileBeingPrinted(QPrinter& printer)
+        : printer_(printer), target_(printer.outputFileName()),
+          partial_(target_.isEmpty() ? QString()
+                                     : QString::fromStdU16String(
+                                           WithFittedSuffix(target_.toStdU16String(), u".part"))) {
+        if (!partial_.isEmpty())
+            printer_.setOutputFileName(partial_);
+    }
+    ~FileBeingPrinted() {
+        if (partial_.isEmpty())
+            return;
+        if (!placed_)
+            RemoveFileAt(partial_.toStdU16String());
+        printer_.setOutputFileName(target_);
+    }
+    FileBeingPrinted(const FileBeingPrinted&) = delete;
+    FileBeingPrinted& operator=(const FileBeingPrinted&) = delete;
+
+    // The whole document takes the file's place.
+    bool Place() {
+        placed_ = partial_.isEmpty() ||
+                  RenameFileOver(partial_.toStdU16String(), target_.toStdU16String());
+        return placed_;
+    }
+
+private:
+    QPrinter& printer_;
+    QString target_;
+    QString partial_;
+    bool placed_ = false;
+};
+
+} // namespace
+
+PrintOutcome PrintReport(QPrinter& printer, PrintLayout& layout, const Report& report,
+                         const ProgressCallback& progress) {
     if (printer.printerState() == QPrinter::Active)
         return PrintOutcome::Busy;
     if (!ReadPrinterLayout(layout, CapsOf(printer)))
         return PrintOutcome::NoPage;
     printer.setDocName(QString::fromStdU16String(report.title));
+    FileBeingPrinted file(printer);
     QPainter painter;
     if (!painter.begin(&printer))
         return PrintOutcome::CannotStart;
+    const bool canStop = PrintCanStopHalfway(printer);
+    bool stopped = false;
     {
         PrinterPageCanvas canvas(ReportCanvas(), painter, layout, printer.logicalDpiY());
         // With the print layout the reports paint every page.
         ReportCanvas().SetPrintLayout(&layout);
+        ReportCanvas().SetPageProgress([&](std::int64_t done, std::int64_t total) {
+            stopped = !TellProgress(progress, done, total) && canStop;
+            return !stopped;
+        });
         if (report.paint)
             report.paint(ReportCanvas());
+        ReportCanvas().SetPageProgress({});
     }
     const bool ended = painter.end();
-    if (printer.printerState() == QPrinter::Aborted)
+    if (stopped || printer.printerState() == QPrinter::Aborted)
         return PrintOutcome::Aborted;
-    return ended && printer.printerState() != QPrinter::Error ? PrintOutcome::Printed
-                                                              : PrintOutcome::Failed;
+    const bool whole = ended && printer.printerState() != QPrinter::Error;
+    return whole && file.Place() ? PrintOutcome::Printed : PrintOutcome::Failed;
 }
 
 std::u16string PrintOutcomeText(PrintOutcome outcome, const QPrinter& printer) {

@@ -2,6 +2,7 @@
 
 #include "lib/PackedDate.h"
 #include "lib/PrintLayout.h"
+#include "lib/Progress.h"
 
 #include <functional>
 #include <string>
@@ -61,8 +62,16 @@ private:
 
 // Prints the report on the printer: reads its geometry into the layout
 // (clamping the margins), sets the report canvas up for its pages, paints
-// every page and ends the document.
-PrintOutcome PrintReport(QPrinter& printer, PrintLayout& layout, const Report& report);
+// every page and ends the document. The progress is told of the pages as
+// they start. Into a file the document is written beside it and takes its
+// place only once whole: a progress that answers false stops the job
+// (Aborted) with the file as it was. On a printer the document goes out as
+// it is painted, so the job then goes on to the end.
+PrintOutcome PrintReport(QPrinter& printer, PrintLayout& layout, const Report& report,
+                         const ProgressCallback& progress = {});
+// Whether the job can still be stopped once painting has begun: a print into
+// a file, not onto a printer.
+bool PrintCanStopHalfway(const QPrinter& printer);
 
 // What the user is told of an outcome.
 std::u16string PrintOutcomeText(PrintOutcome outcome, const QPrinter& printer);

@@ -759,7 +759,8 @@ void BookAccounts::MoveAccountEntries(const M_TAG& destination, const M_TAG& sou
     }
 }
 
-bool BookAccounts::MergeAccounts(M_TAG* destination, M_TAG* source, bool confirm) {
+bool BookAccounts::MergeAccounts(M_TAG* destination, M_TAG* source, bool confirm,
+                                 const ProgressCallback& progress) {
     const dzCARGO::ChangeScope scope(book_);
     if (!IsAccountRecord(destination) || !IsAccountRecord(source) || destination == source)
         return false;
@@ -777,17 +778,22 @@ bool BookAccounts::MergeAccounts(M_TAG* destination, M_TAG* source, bool confirm
         if (!book_.GetPrompts().Ask(question))
             return false;
     }
+    constexpr int kSteps = 4;
     DeleteEstimatedPayments(*destination);
     DeleteEstimatedPayments(*source);
     FoldInitialBalance(*destination, *source);
+    TellProgress(progress, 1, kSteps);
     MoveAccountEntries(*destination, *source);
+    TellProgress(progress, 2, kSteps);
     // A card that took the entries owes their payments.
     book_.FixedChargesPart().RemakeCardPayments(destination->id);
     // Budgets, conversion rules and whatever else is recorded under the
     // source's item go to the destination's item.
     book_.ReassignItem(tree_.FindById(destination->value), sourceItem, false);
     sourceItem->usage = 0;
+    TellProgress(progress, 3, kSteps);
     book_.SaveBook(true);
+    TellProgress(progress, kSteps, kSteps);
     return true;
 }
 

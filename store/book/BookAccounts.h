@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lib/Progress.h"
 #include "store/format/AccountBody.h"
 #include "store/records/Tag.h"
 
@@ -55,7 +56,8 @@ public:
     bool DeleteAccount(M_TAG* account);
     void ResortAccountItemRecords();
     int EnsureDefaultAccount();
-    bool MergeAccounts(M_TAG* destination, M_TAG* source, bool confirm);
+    bool MergeAccounts(M_TAG* destination, M_TAG* source, bool confirm,
+                       const ProgressCallback& progress = {});
 
     // Order and showing
     // The order record that places the account in the lists (null: none).

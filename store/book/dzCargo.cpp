@@ -322,14 +322,14 @@ void dzCARGO::CreateDefaultRecords() {
     BuildNamedArray(RecordKind::Tag);
 }
 
-void dzCARGO::Close() {
+void dzCARGO::Close(const ProgressCallback& backupProgress) {
     const ChangeScope scope(*this);
     if (!IsOpen())
         return;
     SaveViewSettings(false);
     SaveItemStates();
     CARGO::Close();
-    MakeDatedBackup();
+    MakeDatedBackup(backupProgress);
 }
 
 bool dzCARGO::SaveBook(bool /*refresh*/) {

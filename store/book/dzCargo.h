@@ -63,8 +63,8 @@ public:
     // before replacing an existing file. Nothing is saved here.
     bool CreateBook(const MString& path);
     // Stores the changed view settings, closes the book file and makes the
-    // dated backup.
-    void Close();
+    // dated backup (the progress told of its bytes).
+    void Close(const ProgressCallback& backupProgress = {});
     // Saves the book (nothing in reference mode); every save also brings the
     // safety copy up to date, so `refresh` asks for nothing more. False when
     // the book did not reach the disk whole (the user has been told).
@@ -248,9 +248,12 @@ public:
     // Makes the reserved cash account when the book has none; the account count.
     int EnsureDefaultAccount() { return accounts_.EnsureDefaultAccount(); }
     // Moves all data of the source account to the destination, then saves.
-    // The source account record stays. False when nothing was moved.
-    bool MergeAccounts(M_TAG* destination, M_TAG* source, bool confirm) {
-        return accounts_.MergeAccounts(destination, source, confirm);
+    // The source account record stays. False when nothing was moved. The
+    // progress is told of the steps after the question (its answer cannot
+    // stop the move: the book changes from the first step on).
+    bool MergeAccounts(M_TAG* destination, M_TAG* source, bool confirm,
+                       const ProgressCallback& progress = {}) {
+        return accounts_.MergeAccounts(destination, source, confirm, progress);
     }
     void SetInitialBalance(M_TAG* account, std::int32_t amount) {
         accounts_.SetInitialBalance(account, amount);

@@ -52,7 +52,7 @@ std::vector<std::u16string> ListDatedBackups(const std::u16string& folder,
     return names;
 }
 
-bool MakeDatedBackupOf(const std::u16string& bookPath) {
+bool MakeDatedBackupOf(const std::u16string& bookPath, const ProgressCallback& progress) {
     const std::optional<std::u16string> folder =
         EnsureSubfolder(PathDirPart(bookPath), kBackupFolder);
     if (!folder)
@@ -60,7 +60,7 @@ bool MakeDatedBackupOf(const std::u16string& bookPath) {
     const platform::LocalTime today = platform::Now();
     const std::u16string target =
         *folder + DatedBackupName(bookPath, today.year, today.month, today.day);
-    if (!CopyFileAtomically(bookPath, target))
+    if (!CopyFileAtomically(bookPath, target, progress))
         return false;
     const std::vector<std::u16string> backups = ListDatedBackups(*folder, bookPath);
     for (std::size_t i = 0; i + kBackupsKept < backups.size(); ++i)

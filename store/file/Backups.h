@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lib/Progress.h"
+
 #include <string>
 #include <vector>
 
@@ -18,7 +20,8 @@ std::vector<std::u16string> ListDatedBackups(const std::u16string& folder,
 
 // Copies the closed book into "tvBackup" beside it under today's name
 // (replacing today's earlier one) and keeps the eight newest. False when the
-// folder or the copy cannot be made.
-bool MakeDatedBackupOf(const std::u16string& bookPath);
+// folder or the copy cannot be made. The progress is told of the bytes
+// copied (its answer cannot stop the copy).
+bool MakeDatedBackupOf(const std::u16string& bookPath, const ProgressCallback& progress = {});
 
 } // namespace zl

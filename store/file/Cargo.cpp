@@ -457,10 +457,10 @@ void CARGO::Close() {
         RemoveFileAt(safetyCopyPath_);
 }
 
-bool CARGO::MakeDatedBackup() const {
+bool CARGO::MakeDatedBackup(const ProgressCallback& progress) const {
     if (referenceMode_ || file_.Path().View().empty())
         return false;
-    return MakeDatedBackupOf(file_.Path().Str());
+    return MakeDatedBackupOf(file_.Path().Str(), progress);
 }
 
 } // namespace zl

@@ -67,8 +67,9 @@ public:
     // Saves, closes the item-name file and the book and, when the book was
     // written whole, deletes the safety copy.
     void Close();
-    // The dated backup of the closed book in "tvBackup" beside it.
-    bool MakeDatedBackup() const;
+    // The dated backup of the closed book in "tvBackup" beside it, the
+    // progress told of the bytes copied.
+    bool MakeDatedBackup(const ProgressCallback& progress = {}) const;
 
     bool IsOpen() const { return file_.IsOpen(); }
     bool ReferenceMode() const { return referenceMode_; }

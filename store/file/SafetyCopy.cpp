@@ -41,7 +41,7 @@ bool CopyRange(MFILE& from, MFILE& to, std::int64_t offset, std::int64_t length,
 // Writes the whole source into an already created file, in parts whose
 // writing to the disk starts as soon as each is copied, so that the flush
 // that follows has little left to wait for.
-bool CopyAll(MFILE& source, MFILE& target, bool flush) {
+bool CopyAll(MFILE& source, MFILE& target, bool flush, const ProgressCallback& progress) {
     constexpr std::int64_t kPart = std::int64_t{16} << 20;
     const std::int64_t size = source.Size();
     if (size < 0)
@@ -52,6 +52,7 @@ bool CopyAll(MFILE& source, MFILE& target, bool flush) {
         if (!CopyRange(source, target, offset, length, buffer))
             return false;
         target.StartWriteBack(offset, length);
+        TellProgress(progress, offset + length, size);
     }
     return !flush || target.Flush();
 }
@@ -79,9 +80,9 @@ std::u16string SafetyCopyPath(std::u16string_view bookPath) {
 }
 
 bool CopyFileAtomically(MFILE& source, const std::u16string& target, std::uint32_t* error,
-                        CopyFlush flush) {
+                        CopyFlush flush, const ProgressCallback& progress) {
     StartedCopy copy;
-    return copy.Start(source.Size(), target, error) && copy.Finish(source, flush, error);
+    return copy.Start(source.Size(), target, error) && copy.Finish(source, flush, error, progress);
 }
 
 StartedCopy::~StartedCopy() {
@@ -112,8 +113,9 @@ bool StartedCopy::Start(std::int64_t size, const std::u16string& target, std::ui
     return true;
 }
 
-bool StartedCopy::Finish(MFILE& source, CopyFlush flush, std::uint32_t* error) {
-    const bool copied = out_.IsOpen() && CopyAll(source, out_, flush == CopyFlush::Now);
+bool StartedCopy::Finish(MFILE& source, CopyFlush flush, std::uint32_t* error,
+                         const ProgressCallback& progress) {
+    const bool copied = out_.IsOpen() && CopyAll(source, out_, flush == CopyFlush::Now, progress);
     const std::uint32_t why = FailureOf(out_);
     out_.CloseHandle();
     if (!copied || !RenameFileOver(temporary_, target_)) {
@@ -125,11 +127,12 @@ bool StartedCopy::Finish(MFILE& source, CopyFlush flush, std::uint32_t* error) {
     return true;
 }
 
-bool CopyFileAtomically(const std::u16string& source, const std::u16string& target) {
+bool CopyFileAtomically(const std::u16string& source, const std::u16string& target,
+                        const ProgressCallback& progress) {
     MFILE in;
     if (!in.Open(MString(source), MFILE::kRead | MFILE::kShareDenyNone))
         return false;
-    const bool copied = CopyFileAtomically(in, target);
+    const bool copied = CopyFileAtomically(in, target, nullptr, CopyFlush::Now, progress);
     in.CloseHandle();
     return copied;
 }

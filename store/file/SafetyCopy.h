@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lib/MFile.h"
+#include "lib/Progress.h"
 #include "store/format/BookHeader.h"
 #include "store/format/ByteRange.h"
 
@@ -26,11 +27,13 @@ std::u16string SafetyCopyPath(std::u16string_view bookPath);
 // whole copy, never a part. On failure `error` (when given) gets why, as a
 // platform::FileError number. `CopyFlush::Later` leaves the flush to the
 // caller (FlushSafetyCopy): for a copy of a book that is whole on disk and
-// is not written before the copy is flushed.
+// is not written before the copy is flushed. The progress is told of the
+// bytes copied (its answer cannot stop the copy).
 enum class CopyFlush { Now, Later };
 bool CopyFileAtomically(MFILE& source, const std::u16string& target, std::uint32_t* error = nullptr,
-                        CopyFlush flush = CopyFlush::Now);
-bool CopyFileAtomically(const std::u16string& source, const std::u16string& target);
+                        CopyFlush flush = CopyFlush::Now, const ProgressCallback& progress = {});
+bool CopyFileAtomically(const std::u16string& source, const std::u16string& target,
+                        const ProgressCallback& progress = {});
 
 // CopyFileAtomically in two steps, for a copy made beside other work: `Start`
 // makes the temporary file and reserves room for `size` bytes (the quick
@@ -44,7 +47,8 @@ public:
     StartedCopy& operator=(const StartedCopy&) = delete;
     ~StartedCopy();
     bool Start(std::int64_t size, const std::u16string& target, std::uint32_t* error);
-    bool Finish(MFILE& source, CopyFlush flush, std::uint32_t* error);
+    bool Finish(MFILE& source, CopyFlush flush, std::uint32_t* error,
+                const ProgressCallback& progress = {});
 
 private:
     MFILE out_;

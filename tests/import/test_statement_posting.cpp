@@ -222,6 +222,41 @@ TEST_F(StatementPostingTest, ACardPaymentEstimateIsSettledByTheBankRow) {
     EXPECT_EQ(estimate->flags & kTagEstimate, 0);
 }
 
+// The posting tells its rows as they go; a progress that asks to stop
+// cannot cut the batch: every row is posted.
+TEST_F(StatementPostingTest, APostingCannotBeStoppedHalfway) {
+    const std::vector<StatementRow> two = ReadCsv("mufg.csv", u"三菱UFJ銀行", bank);
+    std::vector<StatementRow> rows;
+    for (int i = 0; i < 1500; ++i)
+        rows.push_back(two[static_cast<std::size_t>(i % 2)]);
+    std::vector<std::int64_t> told;
+    const PostingOutcome outcome =
+        PostStatementRows(book, bank, rows, false, [&](std::int64_t done, std::int64_t total) {
+            EXPECT_EQ(total, 1500);
+            told.push_back(done);
+            return false;
+        });
+    EXPECT_EQ(outcome.posted, 1500);
+    EXPECT_EQ(told, std::vector<std::int64_t>{1024});
+    EXPECT_EQ(PostedEntries(book).size(), 1500u);
+}
+
+// Making the rows ready stops where the progress asks, the book unchanged.
+TEST_F(StatementPostingTest, MakingRowsReadyStopsWhereTheProgressAsks) {
+    for (const int stopAt : {1, 2, 3}) {
+        std::vector<StatementRow> rows = ReadCsv("mufg.csv", u"三菱UFJ銀行", bank);
+        int steps = 0;
+        EXPECT_FALSE(
+            PrepareStatementRows(book, bank, rows, [&](std::int64_t done, std::int64_t total) {
+                EXPECT_EQ(total, 3);
+                ++steps;
+                return done != stopAt;
+            }));
+        EXPECT_EQ(steps, stopAt);
+    }
+    EXPECT_TRUE(PostedEntries(book).empty());
+}
+
 TEST_F(StatementPostingTest, AFullDiskAtThePostingSaveKeepsTheOldBookAndAllRowsForTheNextSave) {
     ASSERT_TRUE(book.SaveBook(false));
     std::vector<StatementRow> rows = ReadCsv("mufg.csv", u"三菱UFJ銀行", bank);

@@ -4,6 +4,7 @@
 #include "tests/print/CashBookFixture.h"
 #include "tests/print/PdfSupport.h"
 
+#include <QFile>
 #include <QPrinter>
 #include <QRegularExpression>
 
@@ -125,6 +126,48 @@ TEST_F(PrintPdfTest, UnwritablePdfIsToldWithItsPath) {
     EXPECT_NE(text.find(u"PDFファイルを書き込めません"), std::u16string::npos);
     EXPECT_NE(text.find(u"/nonexistent-folder/report.pdf"), std::u16string::npos);
     EXPECT_EQ(ReportCanvas().Canvas(), nullptr);
+}
+
+// A job stopped before a page leaves the file that was there as it was and
+// nothing beside it; a job let run is told of every page.
+TEST_F(PrintPdfTest, StoppedPrintLeavesTheFileAsItWas) {
+    for (int i = 1; i <= 200; ++i)
+        Add(kMay1, kFood, 1000 + i, cash);
+    struct Case {
+        int stopBefore; // the page the progress refuses; -1: none
+        PrintOutcome outcome;
+    };
+    for (const Case c : {Case{0, PrintOutcome::Aborted}, Case{2, PrintOutcome::Aborted},
+                         Case{-1, PrintOutcome::Printed}}) {
+        {
+            QFile old(pdf);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            old.write("the earlier report");
+        }
+        std::vector<std::int64_t> told;
+        std::int64_t pages = 0;
+        const ProgressCallback progress = [&](std::int64_t done, std::int64_t total) {
+            pages = total;
+            told.push_back(done);
+            return done != c.stopBefore;
+        };
+        EXPECT_EQ(PrintReport(printer, layout, DailyCashBookReport(book), progress), c.outcome)
+            << "stop before " << c.stopBefore;
+        ASSERT_GE(pages, 4);
+        EXPECT_EQ(printer.outputFileName(), pdf);
+        EXPECT_FALSE(QFile::exists(pdf + QStringLiteral(".part")));
+        if (c.outcome == PrintOutcome::Aborted) {
+            QFile kept(pdf);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), QByteArray("the earlier report"));
+            EXPECT_EQ(told.back(), c.stopBefore);
+        } else {
+            EXPECT_EQ(PdfInfo(pdf, QStringLiteral("Pages")), QString::number(pages));
+            ASSERT_EQ(told.size(), static_cast<std::size_t>(pages));
+            for (std::size_t page = 0; page < told.size(); ++page)
+                EXPECT_EQ(told[page], static_cast<std::int64_t>(page));
+        }
+    }
 }
 
 } // namespace

@@ -6,10 +6,12 @@
 #include "tests/ui/WindowWithBook.h"
 #include "tools/BookMaker.h"
 #include "ui/dialogs/AccountDialogs.h"
+#include "ui/widgets/JobProgress.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 
@@ -181,6 +183,15 @@ TEST_F(AccountDialogsTest, MovingAllDataOfAnAccountKeepsTheSumAcrossAReopen) {
     const std::int32_t subId = sub->id;
     const std::int32_t bankId = bank->id;
 
+    // The move shows its progress and offers no cancel: the book changes
+    // from its first step on.
+    JobProgress::SetShowDelayMs(0);
+    std::vector<std::int64_t> steps;
+    JobProgress::SetStepWatcher([&](QProgressDialog& progress, std::int64_t done) {
+        EXPECT_EQ(progress.labelText(), QStringLiteral("口座のデータを移動しています…"));
+        EXPECT_EQ(progress.findChild<QPushButton*>(), nullptr);
+        steps.push_back(done);
+    });
     WithAccountList([&](TAccountListForm& list) {
         SelectRow(list, sub);
         SaveShot(list, "accounts.png");
@@ -196,6 +207,9 @@ TEST_F(AccountDialogsTest, MovingAllDataOfAnAccountKeepsTheSumAcrossAReopen) {
             QTest::mouseClick(ok, Qt::LeftButton);
         });
     });
+    JobProgress::SetStepWatcher({});
+    JobProgress::SetShowDelayMs(400);
+    EXPECT_EQ(steps, (std::vector<std::int64_t>{1, 2, 3, 4}));
     EXPECT_EQ(BalanceBefore(Book(), bank, after), 38000);
     EXPECT_EQ(BalanceBefore(Book(), sub, after), 0);
 

@@ -15,6 +15,7 @@
 #include "ui/dialogs/StatementImportDialog.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/Grid.h"
+#include "ui/widgets/JobProgress.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,6 +23,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -408,6 +410,36 @@ TEST_F(NetBankTest, TheRuleEditorRefusesWhatItCannotSave) {
     Click(test::Control<QPushButton>(editor, "BtnOk"));
     EXPECT_TRUE(editor.isVisible());
     EXPECT_EQ(responder.Pending(), 0u);
+}
+
+// The review is made ready under a progress whose cancel leaves the file
+// unread: no rows, nothing to post, the book as it was.
+TEST_F(NetBankTest, ACancelWhileTheRowsAreMadeReadyLeavesNothingToPost) {
+    TNetBankForm form(*book);
+    form.SetMode(TNetBankForm::kStatementFile);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    JobProgress::SetShowDelayMs(0);
+    std::int64_t cancelledAt = -1;
+    JobProgress::SetStepWatcher([&](QProgressDialog& progress, std::int64_t done) {
+        if (cancelledAt >= 0)
+            return;
+        EXPECT_EQ(progress.labelText(), QStringLiteral("明細を確かめています…"));
+        cancelledAt = done;
+        QTest::mouseClick(progress.findChild<QPushButton*>(), Qt::LeftButton);
+    });
+    ReadBankCsv(form);
+    JobProgress::SetStepWatcher({});
+    JobProgress::SetShowDelayMs(400);
+    EXPECT_EQ(cancelledAt, 1);
+    EXPECT_EQ(form.Rows().rowCount(), 0);
+    EXPECT_FALSE(test::Control<QPushButton>(form, "ImportBtn0")->isEnabled());
+    EXPECT_TRUE(PostedEntries().empty());
+
+    // Read again without a cancel, the same file gives its rows.
+    ReadBankCsv(form);
+    EXPECT_EQ(form.Rows().rowCount(), 2);
+    form.reject();
 }
 
 } // namespace

@@ -4,8 +4,10 @@
 #include "tests/print/PdfSupport.h"
 #include "tests/ui/FindControl.h"
 #include "tests/ui/PasswordTestSupport.h"
+#include "ui/dialogs/PrintJob.h"
 #include "ui/dialogs/PrintPreview.h"
 #include "ui/dialogs/PrintSettingsDialog.h"
+#include "ui/widgets/JobProgress.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,6 +16,7 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -248,6 +251,44 @@ TEST_F(PrintDialogsTest, PrintingFromThePreviewPrintsEveryPageAndCancelLeavesIt)
     EXPECT_EQ(test::PdfInfo(printed, QStringLiteral("Pages")), QStringLiteral("1"));
     EXPECT_TRUE(test::PageText(printed, 1).contains(QStringLiteral("1/1ページ")));
     EXPECT_FALSE(form.Printing());
+}
+
+// A print of many pages shows its progress; its cancel, clicked while the
+// pages are being painted, leaves no file and is told as stopped.
+TEST_F(PrintDialogsTest, CancelInTheProgressOfAPrintLeavesNoFile) {
+    for (int i = 1; i <= 300; ++i)
+        Add(kMay1, kFood, 1000 + i, cash);
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    JobProgress::SetShowDelayMs(0);
+    std::int64_t cancelledAt = -1;
+    JobProgress::SetStepWatcher([&](QProgressDialog& progress, std::int64_t done) {
+        // Driven here, not by the print dialog's steps.
+        progress.setProperty("zlDriven", true);
+        if (done < 2 || cancelledAt >= 0)
+            return;
+        EXPECT_EQ(progress.labelText(), QStringLiteral("印刷しています…"));
+        EXPECT_GE(progress.maximum(), 4);
+        progress.grab().save(QCoreApplication::applicationDirPath() +
+                             QStringLiteral("/print-progress.png"));
+        cancelledAt = done;
+        QTest::mouseClick(progress.findChild<QPushButton*>(), Qt::LeftButton);
+    });
+    responder.Expect(MessageAnswer::Ok, u"印刷を中断しました。");
+    std::optional<PrintOutcome> outcome;
+    {
+        test::ModalSteps steps(
+            {[](QWidget& widget) { qobject_cast<QDialog*>(&widget)->accept(); }});
+        outcome = RunPrintJob(&window, DailyCashBookReport(book), layout, printer);
+    }
+    JobProgress::SetStepWatcher({});
+    JobProgress::SetShowDelayMs(400);
+    EXPECT_EQ(cancelledAt, 2);
+    EXPECT_EQ(outcome, PrintOutcome::Aborted);
+    const QDir folder = QFileInfo(pdf).dir();
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("日別出納簿.pdf"))));
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("日別出納簿.pdf.part"))));
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "ui/widgets/Grid.h"
 #include "ui/widgets/GridFit.h"
 #include "ui/widgets/ImageCollection.h"
+#include "ui/widgets/JobProgress.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -30,6 +31,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 
 namespace zl {
 namespace {
@@ -666,7 +669,23 @@ void TAccountListForm::Button2Click() {
     if (choose.exec() != QDialog::Accepted || choose.Destination() == nullptr)
         return;
     ApplyOrder();
-    if (book_.MergeAccounts(choose.Destination(), choose.Source(), true))
+    bool moved = false;
+    {
+        // Up once the move has been asked for, and without a cancel: the
+        // book changes from the first step on.
+        std::optional<JobProgress> progress;
+        moved = book_.MergeAccounts(
+            choose.Destination(), choose.Source(), true,
+            [&](std::int64_t done, std::int64_t total) {
+                if (!progress) {
+                    progress.emplace(this, QStringLiteral("口座のデータを移動しています…"), total);
+                    progress->BeginWriting();
+                }
+                progress->SetTotal(total);
+                return progress->Step(done);
+            });
+    }
+    if (moved)
         FillGrid();
 }
 

@@ -2,6 +2,7 @@
 
 #include "lib/AppUtils.h"
 #include "print/PrinterSetup.h"
+#include "ui/widgets/JobProgress.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,6 +27,16 @@ void ProposeFileFor(QPrinter& printer, const std::u16string& title) {
     printer.setOutputFileName(last.dir().filePath(name + QStringLiteral(".pdf")));
 }
 
+// The job with its pages counted in the progress; onto a printer the pages
+// go out as they are painted, so no cancel is offered there.
+PrintOutcome PrintWithProgress(QWidget* parent, const Report& report, PrintLayout& layout,
+                               QPrinter& printer) {
+    JobProgress progress(parent, QStringLiteral("印刷しています…"), 1);
+    if (!PrintCanStopHalfway(printer))
+        progress.BeginWriting();
+    return PrintReport(printer, layout, report, progress.Callback());
+}
+
 } // namespace
 
 std::optional<PrintOutcome> RunPrintJob(QWidget* parent, const Report& report, PrintLayout& layout,
@@ -35,7 +46,7 @@ std::optional<PrintOutcome> RunPrintJob(QWidget* parent, const Report& report, P
     QPrintDialog dialog(&printer, parent);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    const PrintOutcome outcome = PrintReport(printer, layout, report);
+    const PrintOutcome outcome = PrintWithProgress(parent, report, layout, printer);
     ShowMessageBox(PrintOutcomeText(outcome, printer), PrintOutcomeCaption(outcome), kMessageInfo);
     return outcome;
 }

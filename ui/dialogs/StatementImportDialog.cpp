@@ -19,6 +19,7 @@
 #include "ui/widgets/FormHelpers.h"
 #include "ui/widgets/Grid.h"
 #include "ui/widgets/ImageCollection.h"
+#include "ui/widgets/JobProgress.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -704,6 +705,9 @@ void TNetBankForm::LoadStatementFile() {
 }
 
 void TNetBankForm::ReadStatement() {
+    // Up from the read on, so that a long read shows it at the first step.
+    std::optional<JobProgress> progress(std::in_place, this,
+                                        QStringLiteral("明細を確かめています…"), 1);
     StatementRead read;
     const MString path(filePath_);
     if (CurrentPage() == kElectronicMoney) {
@@ -717,7 +721,12 @@ void TNetBankForm::ReadStatement() {
     if (read.info)
         statementInfo_ = *read.info;
     newestFirst_ = read.newestFirst;
-    PrepareStatementRows(book_, ChosenAccount(), read.rows);
+    if (!PrepareStatementRows(book_, ChosenAccount(), read.rows, progress->Callback())) {
+        // Cancelled: the file is left unread, as before it was chosen.
+        ForgetRead();
+        return;
+    }
+    progress.reset();
     // The refusal lists the faulty rows, before the grid takes them.
     const std::u16string refusal = ReadRefusal(read);
     const bool postable = read.result == StatementError::kNone ||
@@ -842,8 +851,14 @@ void TNetBankForm::ImportBtn0Click() {
     if (ShowMessageBox(PostingQuestion(sourceName_, book_.GetAccountName(account->id)), kCaption,
                        kMessageAskYesNo) != 1)
         return;
-    const PostingOutcome outcome =
-        PostStatementRows(book_, account, rowsModel_->Rows(), newestFirst_);
+    PostingOutcome outcome;
+    {
+        // The rows go into the book from the first on: no cancel.
+        JobProgress progress(this, QStringLiteral("明細を取り込んでいます…"), 1);
+        progress.BeginWriting();
+        outcome = PostStatementRows(book_, account, rowsModel_->Rows(), newestFirst_,
+                                    progress.Callback());
+    }
     rowsModel_->RowsChanged();
     idle_ = true;
     if (outcome.posted == 0)

@@ -11,6 +11,7 @@
 #include "ui/dialogs/PasswordPrompt.h"
 #include "ui/main/MainWindow.h"
 #include "ui/pages/EntryPage.h"
+#include "ui/widgets/JobProgress.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -390,7 +391,12 @@ void CloseBookAtExit() {
     // Lines of an unwritten receipt are not part of the book; their memos go with them.
     book->DiscardPendingEntries();
     SaveRegistrySettings(Process().settings, book->BookPath().View());
-    book->Close();
+    {
+        // The program is ending: the copy goes on to the end, no cancel.
+        JobProgress progress(nullptr, QStringLiteral("バックアップを作成しています…"), 1);
+        progress.BeginWriting();
+        book->Close(progress.Callback());
+    }
     DeleteCurrentBook();
 }
 

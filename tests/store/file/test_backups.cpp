@@ -5,7 +5,10 @@
 #include "store/file/FileMoves.h"
 #include "tests/support/TestSupport.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +44,25 @@ TEST(DatedBackups, NineDaysKeepEightAndOneADay) {
     ASSERT_TRUE(MakeDatedBackupOf(book));
     EXPECT_EQ(ListDatedBackups(folder, book).size(), 8u);
     EXPECT_EQ(test::ReadFileBytes(folder + u"/~b~240509.bak"), "day 9, later");
+}
+
+// A book of more than one copied part tells each part, the last one whole;
+// a progress that asks to stop does not cut the backup short.
+TEST(DatedBackups, ProgressIsToldEveryPartAndCannotCutTheCopy) {
+    test::TempDir dir;
+    const std::u16string book = dir.File(u"b.dvb");
+    platform::FixedClock clock(platform::MakeLocalTime(2024, 5, 1));
+    const std::string bytes((std::size_t{16} << 20) + 5, 'x');
+    ASSERT_TRUE(test::WriteFileBytes(book, bytes));
+    std::vector<std::pair<std::int64_t, std::int64_t>> told;
+    ASSERT_TRUE(MakeDatedBackupOf(book, [&](std::int64_t done, std::int64_t total) {
+        told.emplace_back(done, total);
+        return false;
+    }));
+    const auto size = static_cast<std::int64_t>(bytes.size());
+    EXPECT_EQ(told, (std::vector<std::pair<std::int64_t, std::int64_t>>{
+                        {std::int64_t{16} << 20, size}, {size, size}}));
+    EXPECT_EQ(test::ReadFileBytes(dir.File(u"tvBackup/~b~240501.bak")), bytes);
 }
 
 TEST(DatedBackups, CleanUpTouchesOnlyThisBooksBackups) {
