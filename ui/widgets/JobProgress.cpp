@@ -1,0 +1,104 @@
+#include "ui/widgets/JobProgress.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QProgressDialog>
+
+#include <algorithm>
+
+namespace zl {
+
+namespace {
+
+constexpr int kShowAfterMs = 500;
+constexpr std::int64_t kRepaintEveryMs = 30;
+constexpr int kScale = 10000; // the bar's steps, whatever the job's total
+
+} // namespace
+
+// A progress dialog that refuses to close once its job has begun to write.
+class JobProgress::Window : public QProgressDialog {
+public:
+    explicit Window(QWidget* parent) : QProgressDialog(parent) { clock.start(); }
+
+    bool refuseClose = false;
+    QElapsedTimer clock;
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        if (refuseClose)
+            event->ignore();
+        else
+            QProgressDialog::closeEvent(event);
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape) {
+            if (!refuseClose)
+                cancel();
+            event->accept();
+            return;
+        }
+        QProgressDialog::keyPressEvent(event);
+    }
+};
+
+JobProgress::JobProgress(QWidget* parent, const QString& title, std::int64_t total)
+    : window_(std::make_unique<Window>(parent)), total_(std::max<std::int64_t>(total, 1)) {
+    window_->setObjectName(QStringLiteral("JobProgress"));
+    window_->setWindowTitle(title);
+    window_->setLabelText(title);
+    window_->setCancelButtonText(QStringLiteral("キャンセル"));
+    window_->setWindowModality(Qt::WindowModal);
+    window_->setAutoClose(false);
+    window_->setAutoReset(false);
+    window_->setMinimumWidth(360);
+    window_->setRange(0, kScale);
+    window_->setMinimumDuration(kShowAfterMs);
+    window_->setValue(0);
+}
+
+JobProgress::~JobProgress() = default;
+
+void JobProgress::SetCaption(const QString& caption) {
+    window_->setLabelText(caption);
+}
+
+void JobProgress::SetTotal(std::int64_t total) {
+    total_ = std::max<std::int64_t>(total, 1);
+    nextRepaintMs_ = 0;
+    Step(0);
+}
+
+bool JobProgress::Step(std::int64_t done) {
+    const std::int64_t now = window_->clock.elapsed();
+    if (now >= nextRepaintMs_) {
+        nextRepaintMs_ = now + kRepaintEveryMs;
+        const std::int64_t clamped = std::clamp<std::int64_t>(done, 0, total_);
+        // setValue shows the window once the time has come and lets it paint.
+        window_->setValue(static_cast<int>(clamped * kScale / total_));
+        QCoreApplication::processEvents();
+    }
+    return writing_ || !window_->wasCanceled();
+}
+
+void JobProgress::BeginWriting() {
+    writing_ = true;
+    window_->refuseClose = true;
+    window_->setCancelButton(nullptr);
+}
+
+bool JobProgress::Cancelled() const {
+    return !writing_ && window_->wasCanceled();
+}
+
+JobReport JobProgress::Report() {
+    return JobReport{[this](std::int64_t done) { return Step(done); }, [this] { BeginWriting(); }};
+}
+
+QProgressDialog* JobProgress::Dialog() const {
+    return window_.get();
+}
+
+} // namespace zl
