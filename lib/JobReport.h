@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 namespace zl {
 
@@ -9,6 +10,9 @@ namespace zl {
 // sight: how far it is, and the moment it starts to write. Either call may be
 // empty (nobody listens).
 struct JobReport {
+    // Called as the job starts each of its stages: what it does now, and how
+    // many steps the stage takes (its steps count from 0 again).
+    std::function<void(std::u16string_view caption, std::int64_t total)> stage;
     // Called now and then with the steps done so far; returns false when the
     // one who waits asks the job to stop. A job asks only while it has written
     // nothing, and then stops with nothing changed.
@@ -21,6 +25,11 @@ struct JobReport {
 // The job's step: true to go on (always, when nobody listens).
 inline bool ReportStep(const JobReport& report, std::int64_t done) {
     return !report.step || report.step(done);
+}
+
+inline void ReportStage(const JobReport& report, std::u16string_view caption, std::int64_t total) {
+    if (report.stage)
+        report.stage(caption, total);
 }
 
 inline void ReportWriting(const JobReport& report) {

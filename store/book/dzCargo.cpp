@@ -326,10 +326,17 @@ void dzCARGO::Close() {
     const ChangeScope scope(*this);
     if (!IsOpen())
         return;
+    CloseWithoutBackup();
+    MakeDatedBackup();
+}
+
+void dzCARGO::CloseWithoutBackup() {
+    const ChangeScope scope(*this);
+    if (!IsOpen())
+        return;
     SaveViewSettings(false);
     SaveItemStates();
     CARGO::Close();
-    MakeDatedBackup();
 }
 
 bool dzCARGO::SaveBook(bool /*refresh*/) {

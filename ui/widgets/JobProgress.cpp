@@ -7,6 +7,8 @@
 #include <QProgressDialog>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 
 namespace zl {
 
@@ -72,6 +74,7 @@ void JobProgress::SetTotal(std::int64_t total) {
 }
 
 bool JobProgress::Step(std::int64_t done) {
+    lastDone_ = done;
     const std::int64_t now = window_->clock.elapsed();
     if (now >= nextRepaintMs_) {
         nextRepaintMs_ = now + kRepaintEveryMs;
@@ -94,7 +97,22 @@ bool JobProgress::Cancelled() const {
 }
 
 JobReport JobProgress::Report() {
-    return JobReport{[this](std::int64_t done) { return Step(done); }, [this] { BeginWriting(); }};
+    JobReport report;
+    report.stage = [this](std::u16string_view caption, std::int64_t total) {
+        SetCaption(QString::fromUtf16(caption.data(), static_cast<qsizetype>(caption.size())));
+        SetTotal(total);
+    };
+    report.step = [this](std::int64_t done) { return Step(done); };
+    report.beginWriting = [this] { BeginWriting(); };
+    return report;
+}
+
+bool JobProgress::RunAside(const std::function<void()>& work) {
+    std::future<void> done = std::async(std::launch::async, work);
+    while (done.wait_for(std::chrono::milliseconds(kRepaintEveryMs)) != std::future_status::ready)
+        Step(lastDone_);
+    done.get();
+    return Step(lastDone_);
 }
 
 QProgressDialog* JobProgress::Dialog() const {

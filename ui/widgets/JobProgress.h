@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QProgressDialog;
@@ -34,6 +35,11 @@ public:
     bool Cancelled() const;
     // The same window for a job in the core.
     JobReport Report();
+    // Runs work that changes nothing on a thread of its own, the window
+    // painting meanwhile; false when the user cancelled (the work has then
+    // ended and its outcome is to be dropped). The work must not touch what
+    // the window paints.
+    bool RunAside(const std::function<void()>& work);
 
     // The dialog, for tests.
     QProgressDialog* Dialog() const;
@@ -44,6 +50,7 @@ private:
     std::int64_t total_ = 0;
     bool writing_ = false;
     std::int64_t nextRepaintMs_ = 0;
+    std::int64_t lastDone_ = 0;
 };
 
 } // namespace zl
