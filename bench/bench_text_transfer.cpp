@@ -113,7 +113,7 @@ void BM_ImportIntoOpenBook(benchmark::State& state) {
             state.SkipWithError("the text was not read");
             break;
         }
-        found = import.Count(*open).entriesInBook;
+        found = import.Count(*open).value().entriesInBook;
         if (!import.Apply(*open).empty()) {
             state.SkipWithError("the text did not go in");
             break;

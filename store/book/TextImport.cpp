@@ -19,6 +19,7 @@
 #include "store/records/BodyAccess.h"
 #include "store/records/PromptsScope.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -931,10 +932,17 @@ std::u16string_view MemoOfLine(std::u16string_view memo) {
     return memo;
 }
 
-std::unordered_set<EntryKey, EntryKeyHash> EntriesOfBook(dzCARGO& book) {
+constexpr std::int64_t kCountsPerStep = 4096;
+
+// The entries of the book as keys; nullopt when the one waiting asked to stop.
+std::optional<std::unordered_set<EntryKey, EntryKeyHash>> EntriesOfBook(dzCARGO& book,
+                                                                        const JobReport& report) {
     std::unordered_set<EntryKey, EntryKeyHash> keys;
+    std::int64_t seen = 0;
     for (M_TAG* node = book.GetTargetMarker()->next;
          node != nullptr && node != book.GetTailRecord(); node = node->next) {
+        if (++seen % kCountsPerStep == 0 && !ReportStep(report, seen))
+            return std::nullopt;
         if (node->IsFree() || !IsLedgerKind(node->kind) || node->kind == RecordKind::FixedCharge)
             continue;
         const PackedDate date = static_cast<PackedDate>(node->sortKey);
@@ -951,10 +959,22 @@ std::unordered_set<EntryKey, EntryKeyHash> EntriesOfBook(dzCARGO& book) {
 
 } // namespace
 
-BookTextCounts BookTextImport::Count(dzCARGO& book) const {
-    BookTextCounts counts;
+std::optional<BookTextCounts> BookTextImport::Count(dzCARGO& book, const JobReport& report) const {
+    const std::vector<CheckedLine>& lines = lines_->checked;
+    const std::int64_t slots = book.Records().SlotCount();
+    ReportStage(report, u"家計簿と照らし合わせています…",
+                slots + static_cast<std::int64_t>(lines.size()));
+    const bool anyEntry = std::any_of(lines.begin(), lines.end(), [](const CheckedLine& line) {
+        return line.kind == LineKind::Entry;
+    });
     std::optional<std::unordered_set<EntryKey, EntryKeyHash>> inBook;
-    for (const CheckedLine& line : lines_->checked) {
+    if (anyEntry && !(inBook = EntriesOfBook(book, report)))
+        return std::nullopt;
+    BookTextCounts counts;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const CheckedLine& line = lines[i];
+        if (i % kCountsPerStep == 0 && !ReportStep(report, slots + static_cast<std::int64_t>(i)))
+            return std::nullopt;
         switch (line.kind) {
         case LineKind::Budget:
             ++counts.budgets;
@@ -971,8 +991,6 @@ BookTextCounts BookTextImport::Count(dzCARGO& book) const {
             const M_TAG* account = book.FindAccountByName(accountName);
             if (account == nullptr && accountName != kCashAccountWord)
                 break;
-            if (!inBook)
-                inBook = EntriesOfBook(book);
             const EntryKey key{DayOf(line.ledger.date), item->id, line.ledger.amount,
                                account != nullptr ? account->id : 0,
                                std::u16string(WideCopyLimited(MemoOfLine(line.line->Field(7)),

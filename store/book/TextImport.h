@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,8 +46,9 @@ public:
     // the book's item names. Empty when every line reads; a book open for
     // reading only is refused.
     std::u16string Check(dzCARGO* book);
-    // After a Check: what the lines add to the book.
-    BookTextCounts Count(dzCARGO& book) const;
+    // After a Check: what the lines add to the book; nullopt when `report`
+    // asked to stop. Changes nothing.
+    std::optional<BookTextCounts> Count(dzCARGO& book, const JobReport& report = {}) const;
     // After a Check against this book: the lines into it as one change that
     // asks nothing, saved once. It tells `report` before the first record
     // goes in, and steps through the lines.

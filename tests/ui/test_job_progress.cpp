@@ -4,8 +4,13 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace zl {
 namespace {
@@ -26,6 +31,8 @@ QPushButton* CancelButton(const JobProgress& progress) {
 TEST_F(JobProgressTest, CancelBeforeWritingStopsTheJob) {
     JobProgress progress(&owner, QStringLiteral("書き出し"), 100);
     EXPECT_TRUE(progress.Step(10));
+    progress.Dialog()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(progress.Dialog()));
     ASSERT_NE(CancelButton(progress), nullptr);
     EXPECT_EQ(CancelButton(progress)->text(), QStringLiteral("キャンセル"));
     QTest::mouseClick(CancelButton(progress), Qt::LeftButton);
@@ -50,6 +57,27 @@ TEST_F(JobProgressTest, NoCancelOnceWritingHasBegun) {
     EXPECT_FALSE(progress.Dialog()->close());
     EXPECT_TRUE(progress.Report().step(50));
     EXPECT_FALSE(progress.Cancelled());
+}
+
+// Work run aside keeps the window answering: a cancel clicked meanwhile is
+// seen once the work has ended.
+TEST_F(JobProgressTest, WorkRunAsideCanBeCancelledWhileItRuns) {
+    JobProgress progress(&owner, QStringLiteral("読み込み"), 1);
+    bool clicked = false;
+    QTimer::singleShot(50, &owner, [&] {
+        CancelButton(progress)->click();
+        clicked = true;
+    });
+    std::atomic<bool> ended = false;
+    EXPECT_FALSE(progress.RunAside([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ended = true;
+    }));
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(ended);
+
+    JobProgress another(&owner, QStringLiteral("読み込み"), 1);
+    EXPECT_TRUE(another.RunAside([] {}));
 }
 
 } // namespace

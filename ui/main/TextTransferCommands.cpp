@@ -161,7 +161,12 @@ void TextTransferCommands::ActionImportExecute() {
     const std::unique_ptr<BookTextImport> text = ReadBookText(&form_, *chosen, book);
     if (text == nullptr)
         return;
-    if (ShowMessageBox(BookTextQuestion(text->Count(*book)), nullptr, kMessageAskYesNo) != 1)
+    std::optional<BookTextCounts> counts;
+    {
+        JobProgress progress(&form_, Q(kBookImportTitle), 1);
+        counts = text->Count(*book, progress.Report());
+    }
+    if (!counts || ShowMessageBox(BookTextQuestion(*counts), nullptr, kMessageAskYesNo) != 1)
         return;
     std::u16string fault;
     {

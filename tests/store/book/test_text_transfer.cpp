@@ -363,8 +363,6 @@ TEST(TextIntoNewBook, AFailedImportLeavesNoBookBehind) {
         const std::string fault = ToUtf8(ImportIntoNewBook(text, book, u""));
         const bool reached = !platform::WriteFaultPending();
         platform::ClearWriteFaultPlan();
-        if (!reached)
-            break;
         SCOPED_TRACE(write);
         if (!fault.empty()) {
             EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(book)));
@@ -376,6 +374,8 @@ TEST(TextIntoNewBook, AFailedImportLeavesNoBookBehind) {
             made->Close();
             std::filesystem::remove(std::filesystem::path(book));
         }
+        if (!reached) // every write of the making has had its turn
+            break;
     }
     ASSERT_EQ(ToUtf8(ImportIntoNewBook(text, book, u"")), "");
     std::string error;
@@ -419,7 +419,7 @@ TEST_F(TextImportJobTest, TheCountsSayWhatTheTextAddsAndWhichEntriesTheBookHolds
         BookTextImport text;
         ASSERT_EQ(text.Read(path), u"");
         ASSERT_EQ(text.Check(&book), u"");
-        const BookTextCounts counts = text.Count(book);
+        const BookTextCounts counts = text.Count(book).value();
         EXPECT_EQ(counts.entries, 2);
         EXPECT_EQ(counts.budgets, 1);
         EXPECT_EQ(counts.fixedCharges, 1);
@@ -431,8 +431,11 @@ TEST_F(TextImportJobTest, TheCountsSayWhatTheTextAddsAndWhichEntriesTheBookHolds
     BookTextImport again;
     ASSERT_EQ(again.Read(path), u"");
     ASSERT_EQ(again.Check(&book), u"");
-    EXPECT_EQ(again.Count(book).entriesInBook, 2);
-    const std::u16string question = BookTextQuestion(again.Count(book));
+    EXPECT_EQ(again.Count(book)->entriesInBook, 2);
+    JobReport stop;
+    stop.step = [](std::int64_t) { return false; };
+    EXPECT_FALSE(again.Count(book, stop)) << "counting can be stopped";
+    const std::u16string question = BookTextQuestion(again.Count(book).value());
     EXPECT_NE(question.find(u"入出金：2件"), std::u16string::npos);
     EXPECT_NE(question.find(u"予算：1件"), std::u16string::npos);
     EXPECT_NE(question.find(u"固定費：1件"), std::u16string::npos);
@@ -445,8 +448,8 @@ TEST_F(TextImportJobTest, TheCountsSayWhatTheTextAddsAndWhichEntriesTheBookHolds
     BookTextImport different;
     ASSERT_EQ(different.Read(other), u"");
     ASSERT_EQ(different.Check(&book), u"");
-    EXPECT_EQ(different.Count(book).entriesInBook, 0);
-    EXPECT_EQ(BookTextQuestion(different.Count(book)).find(u"既に"), std::u16string::npos);
+    EXPECT_EQ(different.Count(book)->entriesInBook, 0);
+    EXPECT_EQ(BookTextQuestion(different.Count(book).value()).find(u"既に"), std::u16string::npos);
 }
 
 TEST_F(TextImportJobTest, AStopAskedOnceWritingHasBegunIsRefusedAndEveryLineGoesIn) {
@@ -507,9 +510,9 @@ TEST_F(TextImportJobTest, ALargeTextReadInStretchesKeepsItsLinesAndTheirNumbers)
     const std::string bad = "0\t2024/13/05\t食料品\t100\t1\t現金支払\r\n";
     const std::u16string faulty = Write(lines + bad + "0\t2024/03/05\t食料品\t1\t1\t現金支払\r\n");
     const std::u16string fault = ImportBookText(book, faulty);
-    EXPECT_NE(fault.find(u"：" + test::U16(std::to_string(count + 2)) + u"行目"),
-              std::u16string::npos)
-        << test::Utf8(fault);
+    std::u16string named(u"：");
+    named.append(test::U16(std::to_string(count + 2))).append(u"行目");
+    EXPECT_NE(fault.find(named), std::u16string::npos) << test::Utf8(fault);
     EXPECT_EQ(Entries(), 0u);
 
     ASSERT_EQ(ImportBookText(book, Write(lines)), u"");
