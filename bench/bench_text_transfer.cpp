@@ -1,6 +1,8 @@
 // The whole book as text and back: writing the text of a large generated
-// book (tools/BookMaker), and reading it into a new book (checked, filled,
-// saved and closed).
+// book (tools/BookMaker), reading it into a new book (checked, filled, saved
+// and closed), and reading it into the open book itself as a user who
+// imports the same file again does (read, checked, counted for the question
+// with every entry found in the book, filled and saved).
 #include "bench/BenchFolder.h"
 #include "store/book/TextExport.h"
 #include "store/book/TextImport.h"
@@ -74,8 +76,59 @@ void BM_ImportIntoNewBook(benchmark::State& state) {
     }
 }
 
+// The generated book's file copied to `copy` and opened from there.
+std::unique_ptr<zl::dzCARGO> OpenCopyOf(int entries, const std::filesystem::path& copy) {
+    namespace fs = std::filesystem;
+    const fs::path made = BenchFolder() / std::to_string(entries);
+    fs::create_directories(copy.parent_path());
+    std::error_code ignored;
+    fs::copy_file(made / "book.dvb", copy, fs::copy_options::overwrite_existing, ignored);
+    fs::copy_file(made / u"dv品名ファイル.dvf", copy.parent_path() / u"dv品名ファイル.dvf",
+                  fs::copy_options::overwrite_existing, ignored);
+    std::string error;
+    return zl::BookMaker::OpenBookFile(copy.u16string(), error);
+}
+
+void BM_ImportIntoOpenBook(benchmark::State& state) {
+    const int entries = static_cast<int>(state.range(0));
+    zl::dzCARGO* book = BookOf(entries);
+    if (book == nullptr) {
+        state.SkipWithError("the book was not made");
+        return;
+    }
+    const std::u16string text = (BenchFolder() / "import.txt").u16string();
+    zl::ExportBookText(*book, text);
+    const std::filesystem::path copy = BenchFolder() / "open" / "book.dvb";
+    std::int64_t found = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<zl::dzCARGO> open = OpenCopyOf(entries, copy);
+        if (open == nullptr) {
+            state.SkipWithError("the copy did not open");
+            break;
+        }
+        state.ResumeTiming();
+        zl::BookTextImport import;
+        if (!import.Read(text).empty() || !import.Check(open.get()).empty()) {
+            state.SkipWithError("the text was not read");
+            break;
+        }
+        found = import.Count(*open).value().entriesInBook;
+        if (!import.Apply(*open).empty()) {
+            state.SkipWithError("the text did not go in");
+            break;
+        }
+        state.PauseTiming();
+        open->CloseWithoutBackup();
+        open.reset();
+        state.ResumeTiming();
+    }
+    state.counters["entries_found"] = static_cast<double>(found);
+}
+
 BENCHMARK(BM_ExportBookText)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportIntoNewBook)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportIntoOpenBook)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

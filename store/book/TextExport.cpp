@@ -224,9 +224,15 @@ void AddEntry(dzCARGO& book, M_TAG* record, const DvData& body, TextLines& lines
     lines.AddFields(fields);
 }
 
-void AddLedger(dzCARGO& book, TextLines& fixed, TextLines& budgets, TextLines& entries) {
+// False when the one waiting asked to stop.
+bool AddLedger(dzCARGO& book, TextLines& fixed, TextLines& budgets, TextLines& entries,
+               const JobReport& report) {
+    constexpr std::int64_t kRecordsPerStep = 4096;
+    std::int64_t seen = 0;
     for (M_TAG* node = book.GetTargetMarker()->next;
          node != nullptr && node != book.GetTailRecord(); node = node->next) {
+        if (seen++ % kRecordsPerStep == 0 && !ReportStep(report, seen))
+            return false;
         if (node->IsFree())
             continue;
         if (node->kind == RecordKind::FixedCharge) {
@@ -246,6 +252,7 @@ void AddLedger(dzCARGO& book, TextLines& fixed, TextLines& budgets, TextLines& e
             AddEntry(book, node, *body, entries);
         }
     }
+    return true;
 }
 
 // Appends the lines of `more` (without their mark) to `text`.
@@ -308,6 +315,11 @@ int WeatherCode(std::u16string_view word) {
 }
 
 std::string BookText(dzCARGO& book) {
+    return BookText(book, JobReport()).value_or(std::string());
+}
+
+std::optional<std::string> BookText(dzCARGO& book, const JobReport& report) {
+    ReportStage(report, u"家計簿データを書き出しています…", book.Records().SlotCount());
     TextLines head;
     head.Add({u"区分", u"日付", u"品名", u"金額", u"数量", u"口座", u"お店", u"メモ"});
     if (const auto itemFile = book.GetItemFilePath(); itemFile && !itemFile->empty())
@@ -316,7 +328,8 @@ std::string BookText(dzCARGO& book) {
     AddAccounts(book, head);
     AddShops(book, head);
     TextLines fixed, budgets, entries;
-    AddLedger(book, fixed, budgets, entries);
+    if (!AddLedger(book, fixed, budgets, entries, report))
+        return std::nullopt;
     std::string text = head.Take();
     Append(text, fixed);
     Append(text, budgets);
@@ -390,8 +403,13 @@ std::u16string WriteTextFile(const std::u16string& path, std::string_view bytes)
     return {};
 }
 
-std::u16string ExportBookText(dzCARGO& book, const std::u16string& path) {
-    return WriteTextFile(path, BookText(book));
+std::u16string ExportBookText(dzCARGO& book, const std::u16string& path, const JobReport& report) {
+    const std::optional<std::string> text = BookText(book, report);
+    if (!text)
+        return {};
+    ReportStage(report, u"ファイルに書き込んでいます…", 1);
+    ReportWriting(report);
+    return WriteTextFile(path, *text);
 }
 
 std::u16string ExportPersonalItems(dzCARGO& book, const std::u16string& path) {

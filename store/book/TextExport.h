@@ -1,7 +1,9 @@
 #pragma once
 
+#include "lib/JobReport.h"
 #include "lib/PackedDate.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +20,9 @@ class dzCARGO;
 // The whole book: accounts, shops, private items, fixed charges, budgets
 // and entries; a portable backup and the source of a new book.
 std::string BookText(dzCARGO& book);
+// The same, stepping through the book's records; nullopt when the one
+// waiting asked to stop.
+std::optional<std::string> BookText(dzCARGO& book, const JobReport& report);
 // The user's own item names, one "個人品名" line each.
 std::string PersonalItemsText(dzCARGO& book);
 // Anniversaries, personal holidays, plans and observances.
@@ -25,7 +30,10 @@ std::string PlansText(dzCARGO& book);
 // The diary.
 std::string DiaryText(dzCARGO& book);
 
-std::u16string ExportBookText(dzCARGO& book, const std::u16string& path);
+// A stop asked for before the file is written leaves it as it was and gives
+// the empty text.
+std::u16string ExportBookText(dzCARGO& book, const std::u16string& path,
+                              const JobReport& report = {});
 std::u16string ExportPersonalItems(dzCARGO& book, const std::u16string& path);
 std::u16string ExportPlans(dzCARGO& book, const std::u16string& path);
 std::u16string ExportDiary(dzCARGO& book, const std::u16string& path);

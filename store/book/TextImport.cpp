@@ -3,9 +3,11 @@
 #include "lib/ByteOrder.h"
 #include "lib/Csv.h"
 #include "lib/DateText.h"
+#include "lib/InParts.h"
 #include "lib/MString.h"
 #include "lib/PackedDate.h"
 #include "lib/Prompts.h"
+#include "lib/TextEncoding.h"
 #include "platform/Folders.h"
 #include "store/book/TextExport.h"
 #include "store/book/dzCargo.h"
@@ -17,13 +19,17 @@
 #include "store/records/BodyAccess.h"
 #include "store/records/PromptsScope.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <span>
+#include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace zl {
@@ -35,28 +41,61 @@ constexpr double kQuantityLimit = 200'000'000;
 constexpr std::size_t kPlanMemoUnits = 100;
 constexpr std::size_t kDiaryUnits = 1024;
 
-// One line of a text as read: its number from 1 and its fields, held in
-// one text.
-class TextLine {
+// The fields of many lines, held in one text.
+class FieldStore {
 public:
-    int number = 0;
-
     void Add(std::u16string_view field) {
         text_ += field;
-        ends_.push_back(static_cast<std::uint32_t>(text_.size()));
+        ends_.push_back(text_.size());
     }
     std::size_t Count() const { return ends_.size(); }
-    // The field, empty past the last.
-    std::u16string_view Field(std::size_t i) const {
-        if (i >= ends_.size())
-            return {};
-        const std::uint32_t begin = i == 0 ? 0 : ends_[i - 1];
-        return std::u16string_view(text_).substr(begin, ends_[i] - begin);
+    std::u16string_view Field(std::size_t k) const {
+        const std::size_t begin = k == 0 ? 0 : ends_[k - 1];
+        return std::u16string_view(text_).substr(begin, ends_[k] - begin);
     }
 
 private:
     std::u16string text_;
-    std::vector<std::uint32_t> ends_;
+    std::vector<std::size_t> ends_;
+};
+
+// One line of a text as read: its number from 1 and its fields, kept in a
+// store with the fields of the lines around it.
+class TextLine {
+public:
+    TextLine(int number, const FieldStore& store, std::size_t first, std::size_t count)
+        : number(number), store_(&store), first_(first), count_(count) {}
+    int number = 0;
+
+    std::size_t Count() const { return count_; }
+    // The field, empty past the last.
+    std::u16string_view Field(std::size_t i) const {
+        return i < count_ ? store_->Field(first_ + i) : std::u16string_view();
+    }
+
+private:
+    const FieldStore* store_;
+    std::size_t first_;
+    std::size_t count_;
+};
+
+// The lines of a text and the stores that hold their fields.
+class TextLines {
+public:
+    std::vector<TextLine>& Lines() { return lines_; }
+    const std::vector<TextLine>& Lines() const { return lines_; }
+    FieldStore& NewStore() { return *stores_.emplace_back(std::make_unique<FieldStore>()); }
+    void Clear() {
+        lines_.clear();
+        stores_.clear();
+    }
+    auto begin() const { return lines_.begin(); }
+    auto end() const { return lines_.end(); }
+    std::size_t size() const { return lines_.size(); }
+
+private:
+    std::vector<std::unique_ptr<FieldStore>> stores_;
+    std::vector<TextLine> lines_;
 };
 
 std::u16string Number(std::int64_t value) {
@@ -72,28 +111,87 @@ std::u16string LineFault(int line, std::u16string_view what) {
     return text;
 }
 
-// The lines of a text file's bytes, or the fault of the first line that
-// cannot be read.
-std::u16string SplitLines(std::string_view bytes, std::vector<TextLine>& lines) {
-    lines.clear();
-    if (bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF')
-        return LineFault(1,
-                         u"文字コードが UTF-16 ビッグエンディアンです。UTF-8 で保存してください。");
+// The lines of one stretch of a text, numbered from 1 within it, and the
+// number and fault of the first line that cannot be read (0: none).
+struct SplitPart {
+    std::vector<TextLine> lines;
+    int faultLine = 0;
+    std::u16string_view fault;
+};
+
+void SplitStretch(std::string_view bytes, FieldStore& store, SplitPart& out) {
     ByteStream stream{std::string(bytes)};
     CWord reader(8000);
     int number = 0;
     while (reader.ReadLine(stream, kEncodingUtf8)) {
         ++number;
-        TextLine line;
-        line.number = number;
+        const std::size_t first = store.Count();
         for (int i = 0; i < reader.Count(); ++i) {
             const std::u16string_view field = reader.Field(i);
-            if (field.find(u'\uFFFD') != std::u16string_view::npos)
-                return LineFault(number,
-                                 u"文字コードが正しくありません。UTF-8 のテキストではありません。");
-            line.Add(field);
+            if (field.find(u'\uFFFD') != std::u16string_view::npos) {
+                out.faultLine = number;
+                out.fault = u"文字コードが正しくありません。UTF-8 のテキストではありません。";
+                return;
+            }
+            store.Add(field);
         }
-        lines.push_back(std::move(line));
+        out.lines.emplace_back(number, store, first, store.Count() - first);
+    }
+}
+
+// Where a text is cut into stretches split side by side: just after a line
+// feed, never before bytes the reader would take for a byte-order mark. One
+// stretch for a small text and for a UTF-16 one.
+std::vector<std::size_t> StretchStarts(std::string_view bytes) {
+    constexpr std::size_t kBytesWorthAPart = std::size_t{4} << 20;
+    constexpr std::size_t kMostParts = 4;
+    std::vector<std::size_t> starts{0};
+    if (DetectTextEncoding(bytes.substr(0, 3)).encoding == kEncodingUtf16LE)
+        return starts;
+    const std::size_t threads = std::max(std::thread::hardware_concurrency(), 1u);
+    const std::size_t parts =
+        std::min({threads, std::max<std::size_t>(bytes.size() / kBytesWorthAPart, 1), kMostParts});
+    for (std::size_t part = 1; part < parts; ++part) {
+        std::size_t at = std::max(bytes.size() / parts * part, starts.back());
+        do {
+            at = bytes.find('\n', at);
+            if (at == std::string_view::npos || ++at >= bytes.size())
+                return starts;
+        } while (DetectTextEncoding(bytes.substr(at, 3)).markBytes != 0);
+        starts.push_back(at);
+    }
+    return starts;
+}
+
+// The lines of a text file's bytes, or the fault of the first line that
+// cannot be read. A large text is split in stretches side by side.
+std::u16string SplitLines(std::string_view bytes, TextLines& lines) {
+    lines.Clear();
+    if (bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF')
+        return LineFault(1,
+                         u"文字コードが UTF-16 ビッグエンディアンです。UTF-8 で保存してください。");
+    const std::vector<std::size_t> starts = StretchStarts(bytes);
+    std::vector<SplitPart> parts(starts.size());
+    std::vector<FieldStore*> stores;
+    for (std::size_t part = 0; part < parts.size(); ++part)
+        stores.push_back(&lines.NewStore());
+    RunInParts(parts.size(), [&](std::size_t part) {
+        const std::size_t end = part + 1 < starts.size() ? starts[part + 1] : bytes.size();
+        SplitStretch(bytes.substr(starts[part], end - starts[part]), *stores[part], parts[part]);
+    });
+    int number = 0;
+    std::size_t total = 0;
+    for (const SplitPart& part : parts)
+        total += part.lines.size();
+    lines.Lines().reserve(total);
+    for (SplitPart& part : parts) {
+        if (part.faultLine != 0)
+            return LineFault(number + part.faultLine, part.fault);
+        for (TextLine& line : part.lines) {
+            line.number += number;
+            lines.Lines().push_back(line);
+        }
+        number += static_cast<int>(part.lines.size());
     }
     // Every line the export writes ends in a line feed: a last line without
     // one was cut off.
@@ -118,10 +216,16 @@ std::int32_t SmallNumber(std::u16string_view text) {
 }
 
 std::optional<std::string> ReadWholeFile(const std::u16string& path) {
-    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    std::ifstream in(std::filesystem::path(path), std::ios::binary | std::ios::ate);
     if (!in)
         return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::streamoff size = in.tellg();
+    if (size < 0 || !in.seekg(0))
+        return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
+        return std::nullopt;
+    return bytes;
 }
 
 constexpr std::u16string_view kReadOnlyBook =
@@ -357,11 +461,10 @@ std::u16string CheckLine(dzCARGO* book, const TextLine& line, CheckedLine& out) 
     }
 }
 
-// Every line of a whole-book text checked; the fault of the first one
-// that fails. The first line is the header.
-std::u16string CheckLines(dzCARGO* book, const std::vector<TextLine>& lines,
-                          std::vector<CheckedLine>& checked) {
-    checked.clear();
+// The lines first..end checked into `checked`; the fault of the first one
+// that fails.
+std::u16string CheckStretch(dzCARGO* book, std::span<const TextLine> lines,
+                            std::vector<CheckedLine>& checked) {
     checked.reserve(lines.size());
     for (const TextLine& line : lines) {
         if (line.number == 1 || line.Count() == 0)
@@ -374,16 +477,51 @@ std::u16string CheckLines(dzCARGO* book, const std::vector<TextLine>& lines,
     return {};
 }
 
+// Every line of a whole-book text checked, a large text in parts side by
+// side (a check only reads the book); the fault of the first one that
+// fails. The first line is the header.
+std::u16string CheckLines(dzCARGO* book, const TextLines& text, std::vector<CheckedLine>& checked) {
+    const std::vector<TextLine>& lines = text.Lines();
+    constexpr std::size_t kLinesWorthAPart = 1 << 16;
+    constexpr std::size_t kMostParts = 4;
+    checked.clear();
+    const std::size_t threads = std::max(std::thread::hardware_concurrency(), 1u);
+    const std::size_t parts =
+        std::min({threads, std::max<std::size_t>(lines.size() / kLinesWorthAPart, 1), kMostParts});
+    std::vector<std::vector<CheckedLine>> own(parts);
+    std::vector<std::u16string> faults(parts);
+    RunInParts(parts, [&](std::size_t part) {
+        const std::size_t first = lines.size() / parts * part;
+        const std::size_t end =
+            part + 1 == parts ? lines.size() : lines.size() / parts * (part + 1);
+        faults[part] = CheckStretch(book, std::span(lines).subspan(first, end - first), own[part]);
+    });
+    std::size_t total = 0;
+    for (std::size_t part = 0; part < parts; ++part) {
+        if (!faults[part].empty())
+            return faults[part];
+        total += own[part].size();
+    }
+    checked.reserve(total);
+    for (const std::vector<CheckedLine>& part : own)
+        checked.insert(checked.end(), part.begin(), part.end());
+    return {};
+}
+
 // Puts the lines into the book; asks nothing.
 class BookTextReader {
 public:
     explicit BookTextReader(dzCARGO& book) : book_(book) {}
 
     // False when a record could not be made (the book is full).
-    bool Read(const std::vector<CheckedLine>& lines) {
-        for (const CheckedLine& line : lines)
-            if (!ReadLine(line))
+    bool Read(const std::vector<CheckedLine>& lines, const JobReport& report = {}) {
+        constexpr std::size_t kLinesPerStep = 4096;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (!ReadLine(lines[i]))
                 return false;
+            if (i % kLinesPerStep == kLinesPerStep - 1)
+                ReportStep(report, static_cast<std::int64_t>(i + 1));
+        }
         return true;
     }
 
@@ -706,7 +844,7 @@ template <class Work> std::u16string AsOneChange(dzCARGO& book, Work&& work) {
     return {};
 }
 
-std::u16string ReadFileLines(const std::u16string& path, std::vector<TextLine>& lines) {
+std::u16string ReadFileLines(const std::u16string& path, TextLines& lines) {
     const std::optional<std::string> bytes = ReadWholeFile(path);
     if (!bytes)
         return std::u16string(kCannotOpen);
@@ -716,7 +854,7 @@ std::u16string ReadFileLines(const std::u16string& path, std::vector<TextLine>& 
 } // namespace
 
 std::u16string CheckBookText(std::string_view bytes) {
-    std::vector<TextLine> lines;
+    TextLines lines;
     if (std::u16string fault = SplitLines(bytes, lines); !fault.empty())
         return fault;
     std::vector<CheckedLine> checked;
@@ -730,19 +868,154 @@ std::u16string CheckBookTextFile(const std::u16string& path) {
     return CheckBookText(*bytes);
 }
 
+struct BookTextImport::Lines {
+    TextLines text;
+    std::vector<CheckedLine> checked;
+};
+
+BookTextImport::BookTextImport() : lines_(std::make_unique<Lines>()) {}
+BookTextImport::~BookTextImport() = default;
+
+std::u16string BookTextImport::Read(const std::u16string& path) {
+    const std::optional<std::string> bytes = ReadWholeFile(path);
+    if (!bytes)
+        return std::u16string(kCannotOpen);
+    return ReadBytes(*bytes);
+}
+
+std::u16string BookTextImport::ReadBytes(std::string_view bytes) {
+    lines_->checked.clear();
+    return SplitLines(bytes, lines_->text);
+}
+
+std::u16string BookTextImport::Check(dzCARGO* book) {
+    if (book != nullptr && book->ReferenceMode())
+        return std::u16string(kReadOnlyBook);
+    return CheckLines(book, lines_->text, lines_->checked);
+}
+
 namespace {
 
-// The split lines of a whole-book text checked against the book and, when
-// they all read, put into it.
-std::u16string ImportLines(dzCARGO& book, const std::vector<TextLine>& lines) {
+constexpr std::u16string_view kCashAccountWord = u"現金支払";
+
+// What makes two entries the same for the question before an import.
+struct EntryKey {
+    PackedDate day = 0;
+    std::int32_t item = 0;
+    std::int32_t amount = 0;
+    std::int32_t account = 0;
+    std::u16string memo;
+    bool operator==(const EntryKey&) const = default;
+};
+
+struct EntryKeyHash {
+    std::size_t operator()(const EntryKey& key) const {
+        std::size_t hash = std::hash<std::u16string>()(key.memo);
+        for (const std::int64_t part : {std::int64_t{key.day}, std::int64_t{key.item},
+                                        std::int64_t{key.amount}, std::int64_t{key.account}})
+            hash = hash * 1'000'003u ^ std::hash<std::int64_t>()(part);
+        return hash;
+    }
+};
+
+PackedDate DayOf(PackedDate date) {
+    return PackDate(DateYear(date), DateMonth(date), DateDay(date));
+}
+
+// The memo an entry line leaves in the book: without its leading "//tag//".
+std::u16string_view MemoOfLine(std::u16string_view memo) {
+    if (memo.size() >= 5 && memo.substr(0, 2) == u"//") {
+        const std::size_t end = memo.find(u"//", 2);
+        if (end != std::u16string_view::npos && end != 2)
+            memo.remove_prefix(end + 2);
+    }
+    return memo;
+}
+
+constexpr std::int64_t kCountsPerStep = 4096;
+
+// The entries of the book as keys; nullopt when the one waiting asked to stop.
+std::optional<std::unordered_set<EntryKey, EntryKeyHash>> EntriesOfBook(dzCARGO& book,
+                                                                        const JobReport& report) {
+    std::unordered_set<EntryKey, EntryKeyHash> keys;
+    std::int64_t seen = 0;
+    for (M_TAG* node = book.GetTargetMarker()->next;
+         node != nullptr && node != book.GetTailRecord(); node = node->next) {
+        if (++seen % kCountsPerStep == 0 && !ReportStep(report, seen))
+            return std::nullopt;
+        if (node->IsFree() || !IsLedgerKind(node->kind) || node->kind == RecordKind::FixedCharge)
+            continue;
+        const PackedDate date = static_cast<PackedDate>(node->sortKey);
+        if (DateDay(date) == 0)
+            continue;
+        const std::optional<DvData> body = ReadEntryBody(node);
+        if (!body)
+            continue;
+        keys.insert({DayOf(date), body->itemId, body->amount, body->accountId,
+                     body->memoId != 0 ? book.GetString(body->memoId) : std::u16string()});
+    }
+    return keys;
+}
+
+} // namespace
+
+std::optional<BookTextCounts> BookTextImport::Count(dzCARGO& book, const JobReport& report) const {
+    const std::vector<CheckedLine>& lines = lines_->checked;
+    const std::int64_t slots = book.Records().SlotCount();
+    ReportStage(report, u"家計簿と照らし合わせています…",
+                slots + static_cast<std::int64_t>(lines.size()));
+    const bool anyEntry = std::any_of(lines.begin(), lines.end(), [](const CheckedLine& line) {
+        return line.kind == LineKind::Entry;
+    });
+    std::optional<std::unordered_set<EntryKey, EntryKeyHash>> inBook;
+    if (anyEntry && !(inBook = EntriesOfBook(book, report)))
+        return std::nullopt;
+    BookTextCounts counts;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const CheckedLine& line = lines[i];
+        if (i % kCountsPerStep == 0 && !ReportStep(report, slots + static_cast<std::int64_t>(i)))
+            return std::nullopt;
+        switch (line.kind) {
+        case LineKind::Budget:
+            ++counts.budgets;
+            break;
+        case LineKind::FixedCharge:
+            ++counts.fixedCharges;
+            break;
+        case LineKind::Entry: {
+            ++counts.entries;
+            const TNode* item = book.ItemTree().FindByText(line.line->Field(2));
+            if (item == nullptr)
+                break;
+            const std::u16string_view accountName = line.line->Field(5);
+            const M_TAG* account = book.FindAccountByName(accountName);
+            if (account == nullptr && accountName != kCashAccountWord)
+                break;
+            const EntryKey key{DayOf(line.ledger.date), item->id, line.ledger.amount,
+                               account != nullptr ? account->id : 0,
+                               std::u16string(WideCopyLimited(MemoOfLine(line.line->Field(7)),
+                                                              dzCARGO::kEntryMemoLimit))};
+            counts.entriesInBook += inBook->contains(key);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return counts;
+}
+
+std::u16string BookTextImport::Apply(dzCARGO& book, const JobReport& report) {
     if (book.ReferenceMode())
         return std::u16string(kReadOnlyBook);
-    std::vector<CheckedLine> checked;
-    if (std::u16string fault = CheckLines(&book, lines, checked); !fault.empty())
-        return fault;
+    ReportStage(report, u"家計簿に取り込んでいます…",
+                static_cast<std::int64_t>(lines_->checked.size()));
+    ReportWriting(report);
     std::u16string outcome = AsOneChange(book, [&] {
         BookTextReader reader(book);
-        return reader.Read(checked);
+        const bool read = reader.Read(lines_->checked, report);
+        ReportStage(report, u"家計簿を保存しています…", 1);
+        return read;
     });
     book.BuildAccountLists();
     book.BuildShopArray();
@@ -751,13 +1024,29 @@ std::u16string ImportLines(dzCARGO& book, const std::vector<TextLine>& lines) {
     return outcome;
 }
 
-} // namespace
+std::u16string BookTextQuestion(const BookTextCounts& counts) {
+    auto number = [](std::int64_t value) { return Number(value); };
+    std::u16string text(u"このファイルを開いている家計簿に追加します。\n\n　入出金：");
+    text.append(number(counts.entries)).append(u"件\n　予算：");
+    text.append(number(counts.budgets)).append(u"件\n　固定費：");
+    text.append(number(counts.fixedCharges)).append(u"件\n");
+    if (counts.entriesInBook > 0) {
+        text.append(u"\nこのうち入出金");
+        text.append(number(counts.entriesInBook));
+        text.append(u"件は、同じ日付・品名・金額・口座・メモのものが既に家計簿にあります。"
+                    u"追加すると二重になります。\n");
+    }
+    text.append(u"\nインポートしますか？");
+    return text;
+}
 
 std::u16string ImportBookTextBytes(dzCARGO& book, std::string_view bytes) {
-    std::vector<TextLine> lines;
-    if (std::u16string fault = SplitLines(bytes, lines); !fault.empty())
+    BookTextImport text;
+    if (std::u16string fault = text.ReadBytes(bytes); !fault.empty())
         return fault;
-    return ImportLines(book, lines);
+    if (std::u16string fault = text.Check(&book); !fault.empty())
+        return fault;
+    return text.Apply(book);
 }
 
 std::u16string ImportBookText(dzCARGO& book, const std::u16string& path) {
@@ -769,19 +1058,23 @@ std::u16string ImportBookText(dzCARGO& book, const std::u16string& path) {
 
 std::u16string ImportIntoNewBook(const std::u16string& textPath, const std::u16string& bookPath,
                                  const std::u16string& itemFilePath) {
+    BookTextImport text;
+    if (std::u16string fault = text.Read(textPath); !fault.empty())
+        return fault;
+    return ImportIntoNewBook(text, bookPath, itemFilePath);
+}
+
+std::u16string ImportIntoNewBook(BookTextImport& text, const std::u16string& bookPath,
+                                 const std::u16string& itemFilePath, const JobReport& report) {
     namespace fs = std::filesystem;
-    const std::optional<std::string> bytes = ReadWholeFile(textPath);
-    if (!bytes)
-        return std::u16string(kCannotOpen);
     // A text that does not split makes no book; its lines are checked
     // against the new book, which goes again when one fails.
-    std::vector<TextLine> lines;
-    if (std::u16string fault = SplitLines(*bytes, lines); !fault.empty())
-        return fault;
     const fs::path book(bookPath);
     std::error_code ec;
     if (fs::exists(book, ec))
         return u"同じ名前の家計簿ファイルがあります。別の名前を指定してください。";
+    ReportStage(report, u"家計簿を作成しています…", 1);
+    ReportWriting(report);
     const fs::path tree =
         itemFilePath.empty() ? book.parent_path() / u"dv品名ファイル.dvf" : fs::path(itemFilePath);
     if (!fs::exists(tree, ec))
@@ -799,7 +1092,7 @@ std::u16string ImportIntoNewBook(const std::u16string& textPath, const std::u16s
             return u"家計簿ファイルを作成できませんでした。";
         }
         created.StoreItemFileIdentity();
-        created.Close();
+        created.CloseWithoutBackup();
     }
     auto made = std::make_unique<dzCARGO>();
     // A book that opens only for reading (its making did not reach the disk
@@ -809,7 +1102,9 @@ std::u16string ImportIntoNewBook(const std::u16string& textPath, const std::u16s
         removeBook();
         return u"家計簿ファイルを作成できませんでした。";
     }
-    std::u16string fault = ImportLines(*made, lines);
+    std::u16string fault = text.Check(made.get());
+    if (fault.empty())
+        fault = text.Apply(*made, report);
     if (!fault.empty()) {
         // The half-made book goes without a save: its handle is closed and
         // its file and safety copy removed.
@@ -820,12 +1115,13 @@ std::u16string ImportIntoNewBook(const std::u16string& textPath, const std::u16s
             fs::remove(fs::path(safety), ec);
         return fault;
     }
-    made->Close();
+    // The text it was made from is the copy of its data: no dated backup.
+    made->CloseWithoutBackup();
     return {};
 }
 
 std::u16string ImportPersonalItems(dzCARGO& book, const std::u16string& path) {
-    std::vector<TextLine> lines;
+    TextLines lines;
     if (std::u16string fault = ReadFileLines(path, lines); !fault.empty())
         return fault;
     std::vector<CheckedLine> checked;
@@ -894,7 +1190,7 @@ std::u16string CheckPlan(const TextLine& line, PlanLine& plan) {
 } // namespace
 
 std::u16string ImportPlans(dzCARGO& book, const std::u16string& path) {
-    std::vector<TextLine> lines;
+    TextLines lines;
     if (std::u16string fault = ReadFileLines(path, lines); !fault.empty())
         return fault;
     std::vector<PlanLine> plans;
@@ -942,7 +1238,7 @@ std::u16string DiarySubject(const DiaryLine& diary) {
 } // namespace
 
 std::u16string ImportDiary(dzCARGO& book, const std::u16string& path) {
-    std::vector<TextLine> lines;
+    TextLines lines;
     if (std::u16string fault = ReadFileLines(path, lines); !fault.empty())
         return fault;
     std::vector<DiaryLine> diaries;

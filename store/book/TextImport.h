@@ -1,5 +1,10 @@
 #pragma once
 
+#include "lib/JobReport.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +18,49 @@ class dzCARGO;
 // A file that reads goes into the book as one change, asking nothing, and
 // is saved once. Each function gives the empty text on success, else the
 // message to show.
+
+// What a whole-book text adds to a book, counted before anything goes in.
+struct BookTextCounts {
+    std::int64_t entries = 0;
+    std::int64_t budgets = 0;
+    std::int64_t fixedCharges = 0;
+    // Entries of the text that the book already holds: the same day, item,
+    // amount, account and memo.
+    std::int64_t entriesInBook = 0;
+};
+
+// A whole-book text read and checked, then put into a book. Read and Check
+// change nothing, so that a job can stop between them with nothing changed;
+// Read touches no book and may run on a thread of its own.
+class BookTextImport {
+public:
+    BookTextImport();
+    ~BookTextImport();
+    BookTextImport(const BookTextImport&) = delete;
+    BookTextImport& operator=(const BookTextImport&) = delete;
+
+    // Reads and splits the file; empty on success, else the message to show.
+    std::u16string Read(const std::u16string& path);
+    std::u16string ReadBytes(std::string_view bytes);
+    // Checks every line against the book (nullptr: without one); reads only
+    // the book's item names. Empty when every line reads; a book open for
+    // reading only is refused.
+    std::u16string Check(dzCARGO* book);
+    // After a Check: what the lines add to the book; nullopt when `report`
+    // asked to stop. Changes nothing.
+    std::optional<BookTextCounts> Count(dzCARGO& book, const JobReport& report = {}) const;
+    // After a Check against this book: the lines into it as one change that
+    // asks nothing, saved once. It tells `report` before the first record
+    // goes in, and steps through the lines.
+    std::u16string Apply(dzCARGO& book, const JobReport& report = {});
+
+private:
+    struct Lines;
+    std::unique_ptr<Lines> lines_;
+};
+
+// The question before a text goes into the open book, from its counts.
+std::u16string BookTextQuestion(const BookTextCounts& counts);
 
 // A whole-book text into the open book.
 std::u16string ImportBookText(dzCARGO& book, const std::u16string& path);
@@ -29,6 +77,10 @@ std::u16string CheckBookTextFile(const std::u16string& path);
 // file is left behind.
 std::u16string ImportIntoNewBook(const std::u16string& textPath, const std::u16string& bookPath,
                                  const std::u16string& itemFilePath);
+// The same from a text already read; the book is made once the job starts
+// to write, which `report` is told.
+std::u16string ImportIntoNewBook(BookTextImport& text, const std::u16string& bookPath,
+                                 const std::u16string& itemFilePath, const JobReport& report = {});
 
 // The "個人品名" lines of a file; an item already in the tree is left as it is.
 std::u16string ImportPersonalItems(dzCARGO& book, const std::u16string& path);

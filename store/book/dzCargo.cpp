@@ -326,10 +326,17 @@ void dzCARGO::Close(const ProgressCallback& backupProgress) {
     const ChangeScope scope(*this);
     if (!IsOpen())
         return;
+    CloseWithoutBackup();
+    MakeDatedBackup(backupProgress);
+}
+
+void dzCARGO::CloseWithoutBackup() {
+    const ChangeScope scope(*this);
+    if (!IsOpen())
+        return;
     SaveViewSettings(false);
     SaveItemStates();
     CARGO::Close();
-    MakeDatedBackup(backupProgress);
 }
 
 bool dzCARGO::SaveBook(bool /*refresh*/) {

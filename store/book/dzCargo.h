@@ -65,6 +65,9 @@ public:
     // Stores the changed view settings, closes the book file and makes the
     // dated backup (the progress told of its bytes).
     void Close(const ProgressCallback& backupProgress = {});
+    // The same without the dated backup: for a book that a job has just made
+    // from a copy of its data.
+    void CloseWithoutBackup();
     // Saves the book (nothing in reference mode); every save also brings the
     // safety copy up to date, so `refresh` asks for nothing more. False when
     // the book did not reach the disk whole (the user has been told).

@@ -293,7 +293,7 @@ bool CARGO::WriteRecords(std::vector<ByteRange>& written) {
     std::vector<std::int32_t> ids;
     const bool bodies = records.WriteDirtyBodies(&ids);
     for (std::int32_t id : ids)
-        written.push_back({records.Base() + id * size, size});
+        AddByteRange(written, {records.Base() + id * size, size});
     return bodies && records.WriteIndex(&file_, &written);
 }
 

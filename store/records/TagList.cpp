@@ -118,7 +118,6 @@ void TagList::SetLayout(std::int32_t base, std::int32_t slotCount, std::int32_t 
     slotCount_ = slotCount;
     recordSize_ = recordSize;
     keyStream_.assign(static_cast<std::size_t>(std::clamp(recordSize, 0, kMaxRecordSize)) + 256, 0);
-    scratchBody_.assign(static_cast<std::size_t>(std::clamp(recordSize, 0, kMaxRecordSize)), 0);
     slotsOnFile_ = 0;
     lastFault_ = IndexFault::None;
 }
@@ -1043,19 +1042,50 @@ bool TagList::WriteDirtyBodies(std::vector<std::int32_t>* writtenIds) {
               [](const M_TAG* a, const M_TAG* b) { return a->id < b->id; });
     for (M_TAG* node : pending)
         node->dirtyQueued_ = false;
+    std::erase_if(pending, [&](const M_TAG* node) {
+        return !(node->flags & kTagDirty) || !node->IsBodyLoaded() || node->bodySize_ == 0 ||
+               node->id < 0 || node->id >= slotCount_;
+    });
     bool allWritten = true;
-    for (M_TAG* node : pending) {
-        if (!(node->flags & kTagDirty) || !node->IsBodyLoaded())
-            continue;
-        if (WriteBody(*node)) {
+    // Bodies in neighbouring slots go in one write.
+    for (std::size_t first = 0; first < pending.size();) {
+        std::size_t end = first + 1;
+        while (end < pending.size() && end - first < kBodiesPerWrite &&
+               pending[end]->id == pending[end - 1]->id + 1)
+            ++end;
+        const std::span<M_TAG* const> run(pending.data() + first, end - first);
+        if (WriteBodyRun(run)) {
             if (writtenIds != nullptr)
-                writtenIds->push_back(node->id);
+                for (const M_TAG* node : run)
+                    writtenIds->push_back(node->id);
         } else {
             allWritten = false;
-            QueueDirty(*node);
+            for (M_TAG* node : run)
+                QueueDirty(*node);
         }
+        first = end;
     }
     return allWritten;
+}
+
+// Bodies of neighbouring slots, in slot order, written in one go.
+bool TagList::WriteBodyRun(std::span<M_TAG* const> run) {
+    if (recordSize_ <= 0)
+        return false;
+    const auto size = static_cast<std::size_t>(recordSize_);
+    runBuffer_.assign(run.size() * size, 0);
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        const std::span<std::uint8_t> slot(runBuffer_.data() + i * size, size);
+        const std::span<const std::uint8_t> body = run[i]->BodyInMemory();
+        std::copy_n(body.begin(), std::min(body.size(), size), slot.begin());
+        ScrambleBody(run[i]->id, slot);
+    }
+    if (file_->Seek(std::int64_t{base_} + std::int64_t{run.front()->id} * recordSize_) < 0 ||
+        !file_->WriteAll(runBuffer_.data(), runBuffer_.size()))
+        return false;
+    for (M_TAG* node : run)
+        node->SetFlag(kTagDirty, false);
+    return true;
 }
 
 bool TagList::ReadBodyInto(MFILE& file, std::int32_t id, std::vector<std::uint8_t>& out,
@@ -1120,21 +1150,6 @@ bool TagList::ReadOneBody(M_TAG& node) {
     if (!ReadBodyInto(*file_, node.id, body, keyStream_))
         return false;
     node.AttachBody(std::move(body));
-    return true;
-}
-
-bool TagList::WriteBody(M_TAG& node) {
-    if (file_ == nullptr || !node.IsBodyLoaded() || node.bodySize_ == 0 || node.id < 0 ||
-        node.id >= slotCount_)
-        return false;
-    std::fill(scratchBody_.begin(), scratchBody_.end(), 0);
-    const std::span<const std::uint8_t> body = node.BodyInMemory();
-    std::copy_n(body.begin(), std::min(body.size(), scratchBody_.size()), scratchBody_.begin());
-    ScrambleBody(node.id, scratchBody_);
-    if (file_->Seek(std::int64_t{base_} + std::int64_t{node.id} * recordSize_) < 0 ||
-        !file_->WriteAll(scratchBody_.data(), scratchBody_.size()))
-        return false;
-    node.SetFlag(kTagDirty, false);
     return true;
 }
 

@@ -211,7 +211,6 @@ public:
     bool WriteDirtyBodies(std::vector<std::int32_t>* writtenIds = nullptr);
     // Keeps a node whose body changed for the next WriteDirtyBodies (MarkDirty's part).
     void QueueDirty(M_TAG& node);
-    bool WriteBody(M_TAG& node);
     // A record's body: the one in memory, else read from the book file. A
     // body read from the file brings the bodies of the records around it in
     // the same read (kSlotsPerBodyBlock slots) into memory, so that a walk
@@ -346,6 +345,10 @@ private:
     // ReadBody's two ways to the file: the block around the node (false when
     // it cannot be read whole) and the node's body alone.
     bool ReadBodyBlock(M_TAG& node);
+    // Bodies of neighbouring slots, in slot order, in one write; their
+    // changed mark goes when it reached the file.
+    bool WriteBodyRun(std::span<M_TAG* const> run);
+    static constexpr std::size_t kBodiesPerWrite = 4096;
     bool ReadOneBody(M_TAG& node);
     // Whether a block read may give this record its body from the file:
     // in use, nothing in memory, and its slot neither freed nor handed out
@@ -363,7 +366,7 @@ private:
     std::int32_t recordSize_ = 0;
     MFILE* file_ = nullptr;
     std::vector<std::uint8_t> keyStream_;
-    std::vector<std::uint8_t> scratchBody_;
+    std::vector<std::uint8_t> runBuffer_;
     // The nodes of the slots read from the book, in one block by id; the
     // slots handed out since, one each (ids from `readCount_` on), so that
     // a fresh slot never moves the others.

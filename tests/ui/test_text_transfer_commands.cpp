@@ -16,7 +16,10 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -54,6 +57,19 @@ private:
     std::deque<std::optional<std::u16string>> answers_;
     FileDialogPresenter previous_;
 };
+
+// Clicks the cancel of the first progress window the window shows, as soon
+// as the job lets the window answer.
+void CancelTheProgressWindow(QWidget& window, bool& clicked) {
+    QTimer::singleShot(0, &window, [&window, &clicked] {
+        auto* progress = window.findChild<QProgressDialog*>(QStringLiteral("JobProgress"));
+        ASSERT_NE(progress, nullptr);
+        auto* cancel = progress->findChild<QPushButton*>();
+        ASSERT_NE(cancel, nullptr);
+        cancel->click(); // the window may not be on screen yet: a quick job
+        clicked = true;
+    });
+}
 
 class TextTransferCommandsTest : public ::testing::Test {
 protected:
@@ -140,12 +156,62 @@ TEST_F(TextTransferCommandsTest, ADamagedFileIsToldWithItsLineAndTheBookKeepsIts
     EXPECT_EQ(CurrentBook()->BookPath().Str(), dir.File(u"家計簿.dvb"));
 
     test::WriteFileBytes(text, "\xEF\xBB\xBF区分\r\n0\t2024/04/21\t食料品\t500\t1\t現金支払\r\n");
+    responder.Expect(MessageAnswer::Yes, u"入出金：1件");
     responder.Expect(MessageAnswer::Ok, u"インポートが終了しました。");
     {
         DialogAnswers dialogs({text});
         test::Action(form, "ActionImport")->trigger();
     }
     EXPECT_EQ(EntryCount(), 2u);
+}
+
+// Importing the book's own text again: the question says what the file adds
+// and that its entries are in the book already; a No changes nothing, a Yes
+// adds them.
+TEST_F(TextTransferCommandsTest, ImportingIntoTheOpenBookAsksFirstAndNamesEntriesItHolds) {
+    const std::u16string text = dir.File(u"own.txt");
+    ASSERT_EQ(ExportBookText(*CurrentBook(), text), u"");
+    const std::string bookBefore = test::ReadFileBytes(CurrentBook()->BookPath().Str());
+    responder.Expect(MessageAnswer::No, u"入出金：1件");
+    {
+        DialogAnswers dialogs({text});
+        test::Action(form, "ActionImport")->trigger();
+    }
+    EXPECT_EQ(EntryCount(), 1u);
+    EXPECT_EQ(test::ReadFileBytes(CurrentBook()->BookPath().Str()), bookBefore);
+
+    responder.Expect(MessageAnswer::Yes, u"このうち入出金1件は、同じ日付・品名・金額・口座・メモ");
+    responder.Expect(MessageAnswer::Ok, u"インポートが終了しました。");
+    {
+        DialogAnswers dialogs({text});
+        test::Action(form, "ActionImport")->trigger();
+    }
+    EXPECT_EQ(EntryCount(), 2u);
+}
+
+// A cancel in the progress window before anything is written: the export
+// writes no file, the import asks nothing and adds nothing.
+TEST_F(TextTransferCommandsTest, ACancelBeforeWritingChangesNothing) {
+    const std::u16string text = dir.File(u"cancelled.txt");
+    bool clicked = false;
+    {
+        DialogAnswers dialogs({text});
+        CancelTheProgressWindow(form, clicked);
+        test::Action(form, "ActionExport")->trigger();
+    }
+    EXPECT_TRUE(clicked);
+    EXPECT_FALSE(QFile::exists(Q(text)));
+
+    const std::u16string own = dir.File(u"own.txt");
+    ASSERT_EQ(ExportBookText(*CurrentBook(), own), u"");
+    clicked = false;
+    {
+        DialogAnswers dialogs({own});
+        CancelTheProgressWindow(form, clicked);
+        test::Action(form, "ActionImport")->trigger();
+    }
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(EntryCount(), 1u);
 }
 
 } // namespace

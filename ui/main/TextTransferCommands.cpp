@@ -9,6 +9,7 @@
 #include "ui/dialogs/FileDialogs.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/Startup.h"
+#include "ui/widgets/JobProgress.h"
 
 #include <QAction>
 #include <QTabWidget>
@@ -38,6 +39,35 @@ std::u16string DefaultFolder() {
 
 void Tell(const std::u16string& text) {
     ShowMessageBox(text, nullptr, kMessageInfo);
+}
+
+QString Q(std::u16string_view text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+constexpr char16_t kBookImportTitle[] = u"家計簿データ(テキスト形式)のインポート";
+
+// Reads and checks a whole-book text beside the window, which keeps painting
+// (the check reads only the item names); nullopt when the user cancelled or
+// the file did not read (then it has been told).
+std::unique_ptr<BookTextImport> ReadBookText(QWidget* owner, const std::u16string& path,
+                                             dzCARGO* book) {
+    auto text = std::make_unique<BookTextImport>();
+    JobProgress progress(owner, Q(kBookImportTitle), 1);
+    progress.SetCaption(QStringLiteral("ファイルを読み込んでいます…"));
+    std::u16string fault;
+    const bool read = progress.RunAside([&] {
+        fault = text->Read(path);
+        if (fault.empty())
+            fault = text->Check(book);
+    });
+    if (!read)
+        return nullptr;
+    if (!fault.empty()) {
+        Tell(fault);
+        return nullptr;
+    }
+    return text;
 }
 
 // Asks for the file to write, in the book's folder under today's dated
@@ -99,7 +129,10 @@ TextTransferCommands::Commands(TWTallvaneForm& form) {
 
 void TextTransferCommands::ActionExportExecute() {
     ExportText(&form_, u"家計簿データ(テキスト形式)のエクスポート", kBookTextNamePattern,
-               ExportBookText);
+               [this](dzCARGO& book, const std::u16string& path) {
+                   JobProgress progress(&form_, QStringLiteral("家計簿データのエクスポート"), 1);
+                   return ExportBookText(book, path, progress.Report());
+               });
 }
 
 void TextTransferCommands::ActionExportGoodsExecute() {
@@ -115,9 +148,32 @@ void TextTransferCommands::ActionExportDiaryExecute() {
     ExportText(&form_, u"日記・メモのエクスポート", u"dzDiary%02d%02d%02d.txt", ExportDiary);
 }
 
+// The text is read and checked, the user told what it adds and asked; only
+// a Yes lets it into the book.
 void TextTransferCommands::ActionImportExecute() {
-    ImportText(&form_, u"家計簿データ(テキスト形式)のインポート", kBookImportFilter,
-               ImportBookText);
+    dzCARGO* book = CurrentBook();
+    if (book == nullptr)
+        return;
+    const std::optional<std::u16string> chosen =
+        AskFileName(&form_, {Kind::Open, kBookImportTitle, DefaultFolder(), {}, kBookImportFilter});
+    if (!chosen)
+        return;
+    const std::unique_ptr<BookTextImport> text = ReadBookText(&form_, *chosen, book);
+    if (text == nullptr)
+        return;
+    std::optional<BookTextCounts> counts;
+    {
+        JobProgress progress(&form_, Q(kBookImportTitle), 1);
+        counts = text->Count(*book, progress.Report());
+    }
+    if (!counts || ShowMessageBox(BookTextQuestion(*counts), nullptr, kMessageAskYesNo) != 1)
+        return;
+    std::u16string fault;
+    {
+        JobProgress progress(&form_, Q(kBookImportTitle), 1);
+        fault = text->Apply(*book, progress.Report());
+    }
+    Tell(fault.empty() ? std::u16string(kImported) : fault);
 }
 
 void TextTransferCommands::ActionImportGoodsExecute() {
@@ -141,12 +197,11 @@ void TextTransferCommands::ActionImportCreateNewExecute() {
                              kExportFilter});
     if (!text)
         return;
-    // The text is checked before the open book is closed: a file that does
-    // not read leaves everything as it was.
-    if (const std::u16string fault = CheckBookTextFile(*text); !fault.empty()) {
-        Tell(fault);
+    // The text is read and checked before the open book is closed: a file
+    // that does not read, or a cancel, leaves everything as it was.
+    const std::unique_ptr<BookTextImport> read = ReadBookText(&form_, *text, nullptr);
+    if (read == nullptr)
         return;
-    }
     if (!CloseBook(&form_))
         return;
     const std::optional<std::u16string> chosen =
@@ -164,7 +219,11 @@ void TextTransferCommands::ActionImportCreateNewExecute() {
         form_.ResetMainPages();
     }
     form_.ShowNoFileState();
-    const std::u16string fault = ImportIntoNewBook(*text, *path, {});
+    std::u16string fault;
+    {
+        JobProgress progress(&form_, QStringLiteral("家計簿データから新規作成"), 1);
+        fault = ImportIntoNewBook(*read, *path, {}, progress.Report());
+    }
     const std::u16string open = fault.empty() ? *path : previous.value_or(std::u16string());
     if (!fault.empty())
         Tell(fault);

@@ -1,26 +1,23 @@
 #include "ui/widgets/JobProgress.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QProgressDialog>
 
 #include <algorithm>
-#include <limits>
+#include <chrono>
+#include <future>
 
 namespace zl {
+
 namespace {
 
 int showDelayMs = 400;
 JobProgress::StepWatcher stepWatcher;
-// A job whose bar stands still still lets the window paint this often.
-constexpr int kEventsEveryMs = 30;
-
-// The dialog's bar counts in int: a larger total is scaled down.
-int BarValue(std::int64_t value, std::int64_t total) {
-    constexpr std::int64_t kLargest = std::numeric_limits<int>::max();
-    if (total <= kLargest)
-        return static_cast<int>(std::clamp<std::int64_t>(value, 0, kLargest));
-    return static_cast<int>(std::clamp<std::int64_t>(value / (total / kLargest + 1), 0, kLargest));
-}
+constexpr std::int64_t kRepaintEveryMs = 30;
+constexpr int kScale = 10000; // the bar's steps, whatever the job's total
 
 } // namespace
 
@@ -32,38 +29,51 @@ void JobProgress::SetStepWatcher(StepWatcher watcher) {
     stepWatcher = std::move(watcher);
 }
 
+// A progress dialog that refuses to close once its job has begun to write.
+class JobProgress::Window : public QProgressDialog {
+public:
+    explicit Window(QWidget* parent) : QProgressDialog(parent) { clock.start(); }
+
+    bool refuseClose = false;
+    QElapsedTimer clock;
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        if (refuseClose)
+            event->ignore();
+        else
+            QProgressDialog::closeEvent(event);
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape) {
+            if (!refuseClose)
+                cancel();
+            event->accept();
+            return;
+        }
+        QProgressDialog::keyPressEvent(event);
+    }
+};
+
 JobProgress::JobProgress(QWidget* parent, const QString& title, std::int64_t total)
-    : dialog_(std::make_unique<QProgressDialog>(title, QStringLiteral("キャンセル"), 0, 0, parent)),
-      total_(std::max<std::int64_t>(total, 1)) {
-    dialog_->setObjectName(QStringLiteral("JobProgress"));
-    dialog_->setWindowTitle(title);
-    dialog_->setWindowModality(Qt::WindowModal);
-    dialog_->setAutoReset(false);
-    dialog_->setAutoClose(false);
-    dialog_->setMinimumDuration(showDelayMs);
-    dialog_->setMaximum(BarValue(total_, total_));
-    dialog_->setValue(0);
-    sinceEvents_.start();
+    : window_(std::make_unique<Window>(parent)), total_(std::max<std::int64_t>(total, 1)) {
+    window_->setObjectName(QStringLiteral("JobProgress"));
+    window_->setWindowTitle(title);
+    window_->setLabelText(title);
+    window_->setCancelButtonText(QStringLiteral("キャンセル"));
+    window_->setWindowModality(Qt::WindowModal);
+    window_->setAutoClose(false);
+    window_->setAutoReset(false);
+    window_->setMinimumWidth(360);
+    window_->setRange(0, kScale);
+    window_->setMinimumDuration(showDelayMs);
+    window_->setValue(0);
 }
 
 JobProgress::~JobProgress() = default;
 
-bool JobProgress::Step(std::int64_t done) {
-    const int value = BarValue(std::min(done, total_), total_);
-    if (value != dialog_->value()) {
-        // Shows the dialog once the job has taken its moment; while shown,
-        // lets the window paint.
-        dialog_->setValue(value);
-        sinceEvents_.start();
-    } else if (dialog_->isVisible() && sinceEvents_.elapsed() >= kEventsEveryMs) {
-        // Once the job writes, nothing the user does can reach it.
-        QCoreApplication::processEvents(writing_ ? QEventLoop::ExcludeUserInputEvents
-                                                 : QEventLoop::AllEvents);
-        sinceEvents_.start();
-    }
-    if (stepWatcher && dialog_->isVisible())
-        stepWatcher(*dialog_, done);
-    return writing_ || !dialog_->wasCanceled();
+void JobProgress::SetCaption(const QString& caption) {
+    window_->setLabelText(caption);
 }
 
 void JobProgress::SetTotal(std::int64_t total) {
@@ -71,16 +81,46 @@ void JobProgress::SetTotal(std::int64_t total) {
     if (total == total_)
         return;
     total_ = total;
-    dialog_->setMaximum(BarValue(total_, total_));
+    nextRepaintMs_ = 0;
+    Step(0);
+}
+
+bool JobProgress::Step(std::int64_t done) {
+    lastDone_ = done;
+    const std::int64_t now = window_->clock.elapsed();
+    if (now >= nextRepaintMs_) {
+        nextRepaintMs_ = now + kRepaintEveryMs;
+        const std::int64_t clamped = std::clamp<std::int64_t>(done, 0, total_);
+        // setValue shows the window once the time has come and lets it paint.
+        window_->setValue(static_cast<int>(clamped * kScale / total_));
+        // Once the job writes, nothing the user does can reach it.
+        QCoreApplication::processEvents(writing_ ? QEventLoop::ExcludeUserInputEvents
+                                                 : QEventLoop::AllEvents);
+    }
+    if (stepWatcher && window_->isVisible())
+        stepWatcher(*window_, done);
+    return writing_ || !window_->wasCanceled();
 }
 
 void JobProgress::BeginWriting() {
     writing_ = true;
-    dialog_->setCancelButton(nullptr);
+    window_->refuseClose = true;
+    window_->setCancelButton(nullptr);
 }
 
 bool JobProgress::Cancelled() const {
-    return !writing_ && dialog_->wasCanceled();
+    return !writing_ && window_->wasCanceled();
+}
+
+JobReport JobProgress::Report() {
+    JobReport report;
+    report.stage = [this](std::u16string_view caption, std::int64_t total) {
+        SetCaption(QString::fromUtf16(caption.data(), static_cast<qsizetype>(caption.size())));
+        SetTotal(total);
+    };
+    report.step = [this](std::int64_t done) { return Step(done); };
+    report.beginWriting = [this] { BeginWriting(); };
+    return report;
 }
 
 ProgressCallback JobProgress::Callback() {
@@ -88,6 +128,18 @@ ProgressCallback JobProgress::Callback() {
         SetTotal(total);
         return Step(done);
     };
+}
+
+bool JobProgress::RunAside(const std::function<void()>& work) {
+    std::future<void> done = std::async(std::launch::async, work);
+    while (done.wait_for(std::chrono::milliseconds(kRepaintEveryMs)) != std::future_status::ready)
+        Step(lastDone_);
+    done.get();
+    return Step(lastDone_);
+}
+
+QProgressDialog* JobProgress::Dialog() const {
+    return window_.get();
 }
 
 } // namespace zl

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "lib/JobReport.h"
 #include "lib/Progress.h"
 
-#include <QElapsedTimer>
 #include <QString>
 
 #include <cstdint>
@@ -14,12 +14,10 @@ class QWidget;
 
 namespace zl {
 
-// The progress of a long job over a window: a progress dialog with what the
-// job is doing (the title, in Japanese) and how far it has come, shown only
-// once the job has taken a moment (a quick run shows nothing), modal to the
-// window, which keeps painting while the job steps. Its cancel button asks
-// the job to stop; BeginWriting takes the button away for the part of the
-// job that cannot be stopped halfway.
+// The progress window of a long job: a caption of what it is doing (in
+// Japanese), how far it is, and a cancel offered only while nothing has been
+// written. Shown once the job has run for a moment (a quick run shows
+// nothing), modal to the window, which keeps painting while the job steps.
 class JobProgress {
 public:
     JobProgress(QWidget* parent, const QString& title, std::int64_t total);
@@ -27,15 +25,29 @@ public:
     JobProgress(const JobProgress&) = delete;
     JobProgress& operator=(const JobProgress&) = delete;
 
-    // Tells how far the job has come and lets the window paint; false once
-    // the user cancelled (never after BeginWriting).
-    bool Step(std::int64_t done);
+    // What the job is doing now ("書き出しています…").
+    void SetCaption(const QString& caption);
+    // A new total (a job of several stages, or one that learns its size).
     void SetTotal(std::int64_t total);
-    // From here on the job writes: no cancel is offered.
+    // The steps done so far; lets the window paint; false once the user has
+    // cancelled (never after BeginWriting).
+    bool Step(std::int64_t done);
+    // Writing has begun: the cancel goes, and a close is refused from here on;
+    // nothing the user does reaches the job any more.
     void BeginWriting();
     bool Cancelled() const;
-    // The callback for a job in the core: steps this progress.
+    // The same window for a job in the core: a staged report, or a plain
+    // callback of done and total.
+    JobReport Report();
     ProgressCallback Callback();
+    // Runs work that changes nothing on a thread of its own, the window
+    // painting meanwhile; false when the user cancelled (the work has then
+    // ended and its outcome is to be dropped). The work must not touch what
+    // the window paints.
+    bool RunAside(const std::function<void()>& work);
+
+    // The dialog, for tests.
+    QProgressDialog* Dialog() const;
 
     // How long a job runs before its progress shows (tests set 0).
     static void SetShowDelayMs(int ms);
@@ -45,10 +57,12 @@ public:
     static void SetStepWatcher(StepWatcher watcher);
 
 private:
-    std::unique_ptr<QProgressDialog> dialog_;
+    class Window;
+    std::unique_ptr<Window> window_;
     std::int64_t total_ = 0;
     bool writing_ = false;
-    QElapsedTimer sinceEvents_;
+    std::int64_t nextRepaintMs_ = 0;
+    std::int64_t lastDone_ = 0;
 };
 
 } // namespace zl

@@ -395,8 +395,6 @@ TEST(TextIntoNewBook, AFailedImportLeavesNoBookBehind) {
         const std::string fault = ToUtf8(ImportIntoNewBook(text, book, u""));
         const bool reached = !platform::WriteFaultPending();
         platform::ClearWriteFaultPlan();
-        if (!reached)
-            break;
         SCOPED_TRACE(write);
         if (!fault.empty()) {
             EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(book)));
@@ -408,6 +406,8 @@ TEST(TextIntoNewBook, AFailedImportLeavesNoBookBehind) {
             made->Close();
             std::filesystem::remove(std::filesystem::path(book));
         }
+        if (!reached) // every write of the making has had its turn
+            break;
     }
     ASSERT_EQ(ToUtf8(ImportIntoNewBook(text, book, u"")), "");
     std::string error;
@@ -415,6 +415,142 @@ TEST(TextIntoNewBook, AFailedImportLeavesNoBookBehind) {
     ASSERT_NE(made, nullptr) << error;
     EXPECT_EQ(LedgerRecords(*made).size(), 1u);
     made->Close();
+}
+
+} // namespace
+} // namespace zl
+
+namespace zl {
+namespace {
+
+class TextImportJobTest : public NewBookTest {
+protected:
+    std::u16string Write(std::string_view lines) {
+        const std::u16string path = dir.File(u"in.txt");
+        test::WriteFileBytes(path, "\xEF\xBB\xBF" + std::string(kHeader) + std::string(lines));
+        return path;
+    }
+    std::size_t Entries() {
+        std::size_t count = 0;
+        for (M_TAG* node = book.GetTargetMarker()->next;
+             node != nullptr && node != book.GetTailRecord(); node = node->next)
+            count += !node->IsFree() && IsLedgerKind(node->kind);
+        return count;
+    }
+};
+
+constexpr std::string_view kThreeKinds =
+    "固定費\t0000/毎月/27\t外食\t3000\t1\t現金支払\r\n"
+    "予算\t2024/03/00\t食料品\t40000\t1\r\n"
+    "0\t2024/03/05\t食料品\t1200\t1\t現金支払\t\t//旅行//特売\r\n"
+    "0\t2024/03/06\t外食\t800\t1\t現金支払\r\n";
+
+TEST_F(TextImportJobTest, TheCountsSayWhatTheTextAddsAndWhichEntriesTheBookHolds) {
+    const std::u16string path = Write(kThreeKinds);
+    {
+        BookTextImport text;
+        ASSERT_EQ(text.Read(path), u"");
+        ASSERT_EQ(text.Check(&book), u"");
+        const BookTextCounts counts = text.Count(book).value();
+        EXPECT_EQ(counts.entries, 2);
+        EXPECT_EQ(counts.budgets, 1);
+        EXPECT_EQ(counts.fixedCharges, 1);
+        EXPECT_EQ(counts.entriesInBook, 0);
+        EXPECT_EQ(Entries(), 0u) << "reading, checking and counting change nothing";
+        ASSERT_EQ(text.Apply(book), u"");
+    }
+    // The same file again: both entries (the tag apart, the memo the same) are found.
+    BookTextImport again;
+    ASSERT_EQ(again.Read(path), u"");
+    ASSERT_EQ(again.Check(&book), u"");
+    EXPECT_EQ(again.Count(book)->entriesInBook, 2);
+    JobReport stop;
+    stop.step = [](std::int64_t) { return false; };
+    EXPECT_FALSE(again.Count(book, stop)) << "counting can be stopped";
+    const std::u16string question = BookTextQuestion(again.Count(book).value());
+    EXPECT_NE(question.find(u"入出金：2件"), std::u16string::npos);
+    EXPECT_NE(question.find(u"予算：1件"), std::u16string::npos);
+    EXPECT_NE(question.find(u"固定費：1件"), std::u16string::npos);
+    EXPECT_NE(question.find(u"既に家計簿にあります"), std::u16string::npos);
+
+    // An entry that differs in any one of day, amount, account or memo is new.
+    const std::u16string other = Write("0\t2024/03/05\t食料品\t1200\t1\t現金支払\t\t別のメモ\r\n"
+                                       "0\t2024/03/07\t外食\t800\t1\t現金支払\r\n"
+                                       "0\t2024/03/06\t外食\t801\t1\t現金支払\r\n");
+    BookTextImport different;
+    ASSERT_EQ(different.Read(other), u"");
+    ASSERT_EQ(different.Check(&book), u"");
+    EXPECT_EQ(different.Count(book)->entriesInBook, 0);
+    EXPECT_EQ(BookTextQuestion(different.Count(book).value()).find(u"既に"), std::u16string::npos);
+}
+
+TEST_F(TextImportJobTest, AStopAskedOnceWritingHasBegunIsRefusedAndEveryLineGoesIn) {
+    std::string lines;
+    for (int day = 1; day <= 28; ++day)
+        for (int i = 0; i < 400; ++i)
+            lines += "0\t2024/02/" + std::string(day < 10 ? "0" : "") + std::to_string(day) +
+                     "\t食料品\t" + std::to_string(100 + i) + "\t1\t現金支払\r\n";
+    BookTextImport text;
+    ASSERT_EQ(text.Read(Write(lines)), u"");
+    ASSERT_EQ(text.Check(&book), u"");
+    bool writing = false;
+    int stepsAfterWriting = 0;
+    JobReport report;
+    report.beginWriting = [&] {
+        EXPECT_EQ(Entries(), 0u) << "told before the first record goes in";
+        writing = true;
+    };
+    report.step = [&](std::int64_t) {
+        stepsAfterWriting += writing;
+        return false; // asks to stop at every step
+    };
+    ASSERT_EQ(text.Apply(book, report), u"");
+    EXPECT_TRUE(writing);
+    EXPECT_GT(stepsAfterWriting, 0);
+    EXPECT_EQ(Entries(), 28u * 400u) << "never half";
+}
+
+TEST_F(TextImportJobTest, AStoppedExportLeavesTheFileAsItWas) {
+    ASSERT_EQ(ImportBookText(book, Write(kThreeKinds)), u"");
+    const std::u16string target = dir.File(u"out.txt");
+    test::WriteFileBytes(target, "before");
+    JobReport report;
+    bool writing = false;
+    report.step = [](std::int64_t) { return false; };
+    report.beginWriting = [&] { writing = true; };
+    EXPECT_EQ(ExportBookText(book, target, report), u"");
+    EXPECT_FALSE(writing);
+    EXPECT_EQ(test::ReadFileBytes(target), "before");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(target + u".part")));
+
+    report.step = [](std::int64_t) { return true; };
+    EXPECT_EQ(ExportBookText(book, target, report), u"");
+    EXPECT_TRUE(writing);
+    EXPECT_EQ(test::ReadFileBytes(target), BookText(book));
+}
+
+// A text large enough to be split in stretches side by side reads as the
+// same lines, and a fault in a later stretch names its line in the file.
+TEST_F(TextImportJobTest, ALargeTextReadInStretchesKeepsItsLinesAndTheirNumbers) {
+    std::string lines;
+    int count = 0;
+    while (lines.size() < (std::size_t{9} << 20)) {
+        lines += "0\t2024/03/05\t食料品\t" + std::to_string(100 + count % 900) +
+                 "\t1\t現金支払\t\tメモ" + std::to_string(count) + "\r\n";
+        ++count;
+    }
+    const std::string bad = "0\t2024/13/05\t食料品\t100\t1\t現金支払\r\n";
+    const std::u16string faulty = Write(lines + bad + "0\t2024/03/05\t食料品\t1\t1\t現金支払\r\n");
+    const std::u16string fault = ImportBookText(book, faulty);
+    std::u16string named(u"：");
+    named.append(test::U16(std::to_string(count + 2))).append(u"行目");
+    EXPECT_NE(fault.find(named), std::u16string::npos) << test::Utf8(fault);
+    EXPECT_EQ(Entries(), 0u);
+
+    ASSERT_EQ(ImportBookText(book, Write(lines)), u"");
+    EXPECT_EQ(Entries(), static_cast<std::size_t>(count));
+    const std::string text = BookText(book);
+    EXPECT_NE(text.find("メモ" + std::to_string(count - 1) + "\r\n"), std::string::npos);
 }
 
 } // namespace

@@ -1,0 +1,84 @@
+#include "ui/widgets/JobProgress.h"
+
+#include <QKeyEvent>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace zl {
+namespace {
+
+class JobProgressTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        owner.resize(400, 300);
+        owner.show();
+    }
+    QWidget owner;
+};
+
+QPushButton* CancelButton(const JobProgress& progress) {
+    return progress.Dialog()->findChild<QPushButton*>();
+}
+
+TEST_F(JobProgressTest, CancelBeforeWritingStopsTheJob) {
+    JobProgress progress(&owner, QStringLiteral("書き出し"), 100);
+    EXPECT_TRUE(progress.Step(10));
+    progress.Dialog()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(progress.Dialog()));
+    ASSERT_NE(CancelButton(progress), nullptr);
+    EXPECT_EQ(CancelButton(progress)->text(), QStringLiteral("キャンセル"));
+    QTest::mouseClick(CancelButton(progress), Qt::LeftButton);
+    EXPECT_FALSE(progress.Step(20));
+    EXPECT_TRUE(progress.Cancelled());
+}
+
+TEST_F(JobProgressTest, EscapeCancelsBeforeWriting) {
+    JobProgress progress(&owner, QStringLiteral("読み込み"), 100);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(progress.Dialog(), &escape);
+    EXPECT_FALSE(progress.Step(1));
+}
+
+TEST_F(JobProgressTest, NoCancelOnceWritingHasBegun) {
+    JobProgress progress(&owner, QStringLiteral("読み込み"), 100);
+    progress.Report().beginWriting();
+    EXPECT_EQ(CancelButton(progress), nullptr);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(progress.Dialog(), &escape);
+    progress.Dialog()->show();
+    EXPECT_FALSE(progress.Dialog()->close());
+    EXPECT_TRUE(progress.Report().step(50));
+    EXPECT_FALSE(progress.Cancelled());
+}
+
+// Work run aside keeps the window answering: a cancel clicked meanwhile is
+// seen once the work has ended.
+TEST_F(JobProgressTest, WorkRunAsideCanBeCancelledWhileItRuns) {
+    JobProgress progress(&owner, QStringLiteral("読み込み"), 1);
+    bool clicked = false;
+    QTimer::singleShot(50, &owner, [&] {
+        CancelButton(progress)->click();
+        clicked = true;
+    });
+    std::atomic<bool> ended = false;
+    EXPECT_FALSE(progress.RunAside([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ended = true;
+    }));
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(ended);
+
+    JobProgress another(&owner, QStringLiteral("読み込み"), 1);
+    EXPECT_TRUE(another.RunAside([] {}));
+}
+
+} // namespace
+} // namespace zl
