@@ -82,7 +82,6 @@ void JobProgress::SetTotal(std::int64_t total) {
         return;
     total_ = total;
     nextRepaintMs_ = 0;
-    Step(0);
 }
 
 bool JobProgress::Step(std::int64_t done) {
@@ -117,6 +116,7 @@ JobReport JobProgress::Report() {
     report.stage = [this](std::u16string_view caption, std::int64_t total) {
         SetCaption(QString::fromUtf16(caption.data(), static_cast<qsizetype>(caption.size())));
         SetTotal(total);
+        Step(0);
     };
     report.step = [this](std::int64_t done) { return Step(done); };
     report.beginWriting = [this] { BeginWriting(); };
