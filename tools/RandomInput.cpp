@@ -236,13 +236,18 @@ private:
         if (was != lines_.end() && line == was->second)
             return;
         if (was != lines_.end()) {
-            file_.write(("-" + std::to_string(now) + " " + was->second + "\n").c_str());
+            Write('-', now, was->second);
             lines_.erase(was);
         }
         if (line) {
-            file_.write(("+" + std::to_string(now) + " " + *line + "\n").c_str());
+            Write('+', now, *line);
             lines_.emplace(id, std::move(*line));
         }
+    }
+
+    void Write(char sign, qint64 now, const std::string& line) {
+        file_.write(QByteArray(1, sign) + QByteArray::number(now) + ' ' +
+                    QByteArray::fromStdString(line) + '\n');
     }
 
     QFile file_;
