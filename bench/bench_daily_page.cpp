@@ -1,7 +1,8 @@
 // The daily entry page on generated books of 100,000 and 1,000,000 entries
 // (ZL_BENCH_SIZES narrows the sizes), offscreen: a step to the next or the
 // previous day, to the next or the previous month, and an entry added with
-// the Enter key, each from the input event to the window repainted.
+// the Enter key, each from the input event to the window repainted; and the
+// entry added and saved, from the key press to the entry on disk.
 #include "bench/BenchBooks.h"
 #include "bench/BenchFolder.h"
 #include "lib/Tree.h"
@@ -173,6 +174,38 @@ void AddEntry(benchmark::State& state) {
                            static_cast<double>(state.iterations()));
 }
 
+// An entry added with Enter and on disk: the key press, the page repainted
+// and the save the window makes of an accepted edit (the same save, without
+// the wait that gathers quick edits into one).
+void AddEntryToDisk(benchmark::State& state) {
+    Session& session = Session::For(static_cast<int>(state.range(0)));
+    if (!session.Ok()) {
+        state.SkipWithError("the book did not open");
+        return;
+    }
+    Clock::duration saving{};
+    bool saved = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        session.PrepareEntry();
+        state.ResumeTiming();
+        session.PressEnter();
+        session.Repaint();
+        const Clock::time_point start = Clock::now();
+        saved = zl::CurrentBook()->SaveBook(true) && saved;
+        saving += Clock::now() - start;
+        state.PauseTiming();
+        session.Undo();
+        saved = zl::CurrentBook()->SaveBook(true) && saved;
+        state.ResumeTiming();
+    }
+    if (!saved)
+        state.SkipWithError("a save failed");
+    state.counters["save_ms"] =
+        benchmark::Counter(std::chrono::duration<double, std::milli>(saving).count() /
+                           static_cast<double>(state.iterations()));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -190,8 +223,9 @@ int main(int argc, char** argv) {
     });
     zl::Process().settings = zl::DefaultUserSettings();
     for (int size : Sizes()) {
-        for (auto [name, fn] : {std::pair{"DayStep", &DayStep}, std::pair{"MonthStep", &MonthStep},
-                                std::pair{"AddEntry", &AddEntry}})
+        for (auto [name, fn] :
+             {std::pair{"DayStep", &DayStep}, std::pair{"MonthStep", &MonthStep},
+              std::pair{"AddEntry", &AddEntry}, std::pair{"AddEntryToDisk", &AddEntryToDisk}})
             benchmark::RegisterBenchmark(name, fn)
                 ->Arg(size)
                 ->Unit(benchmark::kMillisecond)

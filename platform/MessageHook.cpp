@@ -24,6 +24,14 @@ void SetMessagePresenter(MessagePresenter presenter) {
     CurrentPresenter() = std::move(presenter);
 }
 
+HeldMessages::HeldMessages() : earlier_(CurrentPresenter()) {
+    CurrentPresenter() = [](const MessageRequest&) { return MessageAnswer::Ok; };
+}
+
+HeldMessages::~HeldMessages() {
+    CurrentPresenter() = std::move(earlier_);
+}
+
 void SetUnattended(bool unattended) {
     UnattendedFlag() = unattended;
 }

@@ -26,6 +26,20 @@ using MessagePresenter = std::function<MessageAnswer(const MessageRequest&)>;
 void SetMessagePresenter(MessagePresenter presenter);
 MessageAnswer PresentMessage(const MessageRequest& request);
 
+// While one lives, every message is answered Ok without being shown (the
+// saves after a failure the user has been told of); the presenter before it
+// comes back at its end.
+class HeldMessages {
+public:
+    HeldMessages();
+    ~HeldMessages();
+    HeldMessages(const HeldMessages&) = delete;
+    HeldMessages& operator=(const HeldMessages&) = delete;
+
+private:
+    MessagePresenter earlier_;
+};
+
 // While set, nobody is there to answer (the run is ending on a signal):
 // every message is also written to standard error, and a presenter that
 // would wait for a person answers Closed at once.

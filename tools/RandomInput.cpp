@@ -37,6 +37,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
@@ -95,6 +96,7 @@ constexpr int kReplaySeconds = 3600;
 
 constexpr char kEventsFile[] = "events.log";
 constexpr char kSavedFile[] = "saved.txt";
+constexpr char kAcceptedFile[] = "accepted.txt";
 constexpr char kShellFile[] = "shell.log";
 constexpr char kCoverageFile[] = "coverage.txt";
 constexpr char kFaultsFile[] = "faults.txt";
@@ -157,26 +159,35 @@ QString BookPathIn(const QString& home) {
     return home + QStringLiteral("/Documents/Tallvane/random.dvb");
 }
 
-// Every ledger entry of the book as one line of text (kind, sort key and
-// body), sorted: what a saved book must still hold.
+// A ledger entry as one line of text (kind, sort key and body); none for
+// a record that is no entry of the book.
+std::optional<std::string> EntryLine(M_TAG* node) {
+    if (node == nullptr || node->IsFree() || !node->IsLinked() || !IsLedgerKind(node->kind))
+        return std::nullopt;
+    const auto body = ReadRecordBody(node);
+    std::string line = std::to_string(node->kind) + " " + std::to_string(node->sortKey) + " ";
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (std::size_t n = 0; n < 64; ++n) {
+        line.push_back(kHex[body.data()[n] >> 4]);
+        line.push_back(kHex[body.data()[n] & 15]);
+    }
+    return line;
+}
+
+// Every ledger entry of the book as a line, sorted: what a saved book must
+// still hold.
 std::vector<std::string> EntryLines(dzCARGO& book) {
     std::vector<std::string> lines;
     for (M_TAG* node = book.Records().Head()->next; node != nullptr && node != book.GetTailRecord();
-         node = node->next) {
-        if (node->IsFree() || !IsLedgerKind(node->kind))
-            continue;
-        const auto body = ReadRecordBody(node);
-        std::string line = std::to_string(node->kind) + " " + std::to_string(node->sortKey) + " ";
-        static constexpr char kHex[] = "0123456789abcdef";
-        for (std::size_t n = 0; n < 64; ++n) {
-            line.push_back(kHex[body.data()[n] >> 4]);
-            line.push_back(kHex[body.data()[n] & 15]);
-        }
-        lines.push_back(std::move(line));
-    }
+         node = node->next)
+        if (std::optional<std::string> line = EntryLine(node))
+            lines.push_back(std::move(*line));
     std::sort(lines.begin(), lines.end());
     return lines;
 }
+
+// An entry the window showed as accepted reaches the disk within this time.
+constexpr qint64 kAcceptedToDiskMs = 1500;
 
 // ---------------------------------------------------------------- the child
 
@@ -312,6 +323,89 @@ private:
     std::map<QString, int> commands_;
 };
 
+// Writes down every entry the window shows as accepted, as it comes and
+// goes: "book PATH" when a book is opened (then each of its entries), "+MS
+// LINE" for an entry that appears or changes into LINE and "-MS LINE" for
+// one that goes, stamped with the wall clock once no modal window is open
+// (what a dialog changed counts once it closed: a Cancel may take it back).
+class AcceptedEntries : public BookListener {
+public:
+    explicit AcceptedEntries(const QString& path) : file_(path) {
+        file_.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    }
+    ~AcceptedEntries() override { Follow(nullptr); }
+
+    // At every step: follows the open book and, while no modal window is
+    // open, writes down what changed.
+    void Step(bool windowFree) {
+        if (CurrentBook() != book_)
+            Follow(CurrentBook());
+        if (book_ == nullptr || !windowFree || (changed_.empty() && !everything_))
+            return;
+        std::vector<std::int32_t> ids(changed_.begin(), changed_.end());
+        if (everything_)
+            for (const auto& [id, line] : lines_)
+                ids.push_back(id);
+        for (M_TAG* node = book_->Records().Head()->next; everything_ && node != nullptr;
+             node = node->next)
+            ids.push_back(node->id);
+        changed_.clear();
+        everything_ = false;
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        for (const std::int32_t id : ids)
+            Note(id, EntryLine(book_->Records().FindById(id)), now);
+        file_.flush();
+    }
+    void BookChanged(const BookChange& change) override {
+        for (const auto* ids : {&change.added, &change.changed, &change.removed})
+            changed_.insert(ids->begin(), ids->end());
+        everything_ = everything_ || change.everything;
+    }
+    void BookGone() override { Follow(nullptr); }
+
+private:
+    void Follow(dzCARGO* book) {
+        if (book_ != nullptr)
+            book_->RemoveListener(this);
+        book_ = book;
+        lines_.clear();
+        changed_.clear();
+        everything_ = false;
+        if (book_ == nullptr)
+            return;
+        book_->AddListener(this);
+        file_.write(("book " + QText(book_->BookPath().View()) +
+                     (book_->ReferenceMode() ? " (read only)\n" : "\n"))
+                        .toUtf8());
+        everything_ = true;
+        Step(true);
+    }
+    void Note(std::int32_t id, std::optional<std::string> line, qint64 now) {
+        const auto was = lines_.find(id);
+        if (was != lines_.end() && line == was->second)
+            return;
+        if (was != lines_.end()) {
+            Write('-', now, was->second);
+            lines_.erase(was);
+        }
+        if (line) {
+            Write('+', now, *line);
+            lines_.emplace(id, std::move(*line));
+        }
+    }
+
+    void Write(char sign, qint64 now, const std::string& line) {
+        file_.write(QByteArray(1, sign) + QByteArray::number(now) + ' ' +
+                    QByteArray::fromStdString(line) + '\n');
+    }
+
+    QFile file_;
+    dzCARGO* book_ = nullptr;
+    std::map<std::int32_t, std::string> lines_;
+    std::set<std::int32_t> changed_;
+    bool everything_ = false;
+};
+
 // The random user: one event every few milliseconds, each delivered from a
 // timer of its own, so that a modal window an event opens runs its loop
 // while the next events come.
@@ -319,7 +413,7 @@ class RandomUser : public QObject {
 public:
     RandomUser(const Options& options, const QString& home, const Coverage& coverage)
         : options_(options), home_(home), coverage_(coverage), rng_(options.seed),
-          log_(home + "/" + kEventsFile) {
+          log_(home + "/" + kEventsFile), accepted_(home + "/" + kAcceptedFile) {
         log_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
         connect(&timer_, &QTimer::timeout, this, &RandomUser::Step);
         timer_.start(kStepMs);
@@ -421,6 +515,7 @@ private:
     }
 
     void Step() {
+        accepted_.Step(QApplication::activeModalWidget() == nullptr && !Unwinding());
         if (finishing_ || Done()) {
             Finish();
             return;
@@ -803,6 +898,7 @@ private:
     const Coverage& coverage_;
     std::mt19937 rng_;
     QFile log_;
+    AcceptedEntries accepted_;
     QTimer timer_;
     QElapsedTimer clock_;
     long sent_ = 0;
@@ -932,8 +1028,53 @@ void PrintCoverage(const QString& home) {
                 missing.isEmpty() ? "none" : qPrintable(missing.join(QLatin1Char(' '))));
 }
 
+// The entries the window showed as accepted, in the last book it opened,
+// at least kAcceptedToDiskMs before the run ended: each with how often it
+// must be in the book. No path when the book was open for reference only.
+struct AcceptedBook {
+    QString path;
+    std::map<std::string, int> entries;
+};
+AcceptedBook AcceptedBefore(const QString& home, qint64 endedAt) {
+    AcceptedBook book;
+    QFile file(home + "/" + kAcceptedFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return book;
+    std::map<std::string, std::pair<int, qint64>> seen; // how often, last change
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith("book ")) {
+            seen.clear();
+            book.path = line.endsWith(" (read only)") ? QString() : QString::fromUtf8(line.mid(5));
+            continue;
+        }
+        const qsizetype space = line.indexOf(' ');
+        if (space < 2 || (line[0] != '+' && line[0] != '-'))
+            continue;
+        auto& [count, changedAt] = seen[line.mid(space + 1).toStdString()];
+        count += line[0] == '+' ? 1 : -1;
+        changedAt = line.mid(1, space - 1).toLongLong();
+    }
+    for (const auto& [line, state] : seen)
+        if (state.first > 0 && state.second <= endedAt - kAcceptedToDiskMs)
+            book.entries[line] = state.first;
+    return book;
+}
+
+// The accepted entries that the book lacks.
+std::vector<std::string> AcceptedButLost(const AcceptedBook& accepted,
+                                         const std::vector<std::string>& now) {
+    std::map<std::string, int> held;
+    for (const std::string& line : now)
+        ++held[line];
+    std::vector<std::string> lost;
+    for (const auto& [line, count] : accepted.entries)
+        if (held[line] < count)
+            lost.push_back(line);
+    return lost;
+}
+
 // What is wrong with the book the run left behind; empty when nothing.
-QString CheckBook(const QString& home, bool endedNormally) {
+QString CheckBook(const QString& home, bool endedNormally, qint64 endedAt) {
     platform::SetMessagePresenter(
         [](const platform::MessageRequest&) { return platform::MessageAnswer::Yes; });
     QFile savedFile(home + "/" + kSavedFile);
@@ -950,6 +1091,9 @@ QString CheckBook(const QString& home, bool endedNormally) {
                     saved.push_back(lines[n].toStdString());
         }
     }
+    const AcceptedBook accepted = AcceptedBefore(home, endedAt);
+    if (!savedWhole && !accepted.path.isEmpty())
+        bookPath = accepted.path; // the book the window had open when the run ended
     dzCARGO book;
     const int opened = book.Open(MString(bookPath.toStdU16String()));
     if (opened == CARGO::kOpenFailed || !book.LoadBook())
@@ -964,6 +1108,15 @@ QString CheckBook(const QString& home, bool endedNormally) {
             fault = QStringLiteral("%1 of the %2 saved entries are missing from %3 (first: %4)")
                         .arg(lost.size())
                         .arg(saved.size())
+                        .arg(bookPath, QString::fromStdString(lost.front()));
+    }
+    if (fault.isEmpty() && accepted.path == bookPath) {
+        const std::vector<std::string> lost = AcceptedButLost(accepted, EntryLines(book));
+        if (!lost.empty())
+            fault = QStringLiteral("%1 of the %2 entries shown as accepted are missing from %3 "
+                                   "(first: %4)")
+                        .arg(lost.size())
+                        .arg(accepted.entries.size())
                         .arg(bookPath, QString::fromStdString(lost.front()));
     }
     book.Close();
@@ -1043,12 +1196,13 @@ int RunParent(int argc, char** argv, Options options) {
             break;
         }
     }
+    const qint64 endedAt = QDateTime::currentMSecsSinceEpoch();
     const bool crashed = fault.isEmpty() && child.exitStatus() == QProcess::CrashExit;
     if (crashed)
         fault = QStringLiteral("the program died by signal %1").arg(child.exitCode());
     else if (fault.isEmpty() && child.exitCode() != 0)
         fault = QStringLiteral("the program ended with code %1").arg(child.exitCode());
-    const QString bookFault = CheckBook(home, fault.isEmpty());
+    const QString bookFault = CheckBook(home, fault.isEmpty(), endedAt);
     if (fault.isEmpty())
         fault = bookFault;
     else if (!bookFault.isEmpty())

@@ -61,6 +61,7 @@ void dzCARGO::PublishChanges() {
         return;
     const BookChange change = std::move(pendingChange_);
     pendingChange_ = BookChange{};
+    itemsUnsaved_ = itemsUnsaved_ || change.itemsChanged;
     publishing_ = true;
     struct EndOfNotice {
         bool& publishing;

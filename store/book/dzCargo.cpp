@@ -344,7 +344,10 @@ bool dzCARGO::SaveBook(bool /*refresh*/) {
     if (ReferenceMode())
         return true;
     SaveItemStates();
-    return Save();
+    if (!Save())
+        return false;
+    itemsUnsaved_ = false;
+    return true;
 }
 
 // ---- the one book object

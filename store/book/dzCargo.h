@@ -72,6 +72,10 @@ public:
     // safety copy up to date, so `refresh` asks for nothing more. False when
     // the book did not reach the disk whole (the user has been told).
     bool SaveBook(bool refresh);
+    // Whether the book holds a change no completed save has written yet.
+    bool HasUnsavedChanges() const {
+        return Records().HasUnsavedRecords() || itemsUnsaved_ || pendingChange_.itemsChanged;
+    }
 
     // The named marker of kind 1022, made on first use: scanning on from it
     // visits the dated records (fixed charges, entries, budgets) in date order.
@@ -94,6 +98,8 @@ public:
     // Each item's dated entries, kept up to date by the change notice.
     ItemEntryIndex& ItemEntries() { return itemEntries_; }
 
+    // Whether an operation (a batch among them) is under way.
+    bool InOperation() const { return operationDepth_ > 0; }
     // Held by every public operation that may change the book: when the
     // outermost one ends, what changed is sent. Nothing is sent while an
     // operation is under way or a notice is being sent.
@@ -779,6 +785,7 @@ private:
     void AddItemUsage(TNode* item, std::uint32_t bits);
     std::vector<BookListener*> listeners_;
     BookChange pendingChange_;
+    bool itemsUnsaved_ = false; // an item change told since the last completed save
     ItemEntryIndex itemEntries_{Records()};
     int operationDepth_ = 0;
     bool publishing_ = false;

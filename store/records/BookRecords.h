@@ -24,6 +24,7 @@ class MFILE;
 class BookRecords {
 public:
     TagList& Records() { return records_; }
+    const TagList& Records() const { return records_; }
 
     // Who answers the book's questions and reads its notices: the message
     // box unless the book is given others (tests, batch work). The book does

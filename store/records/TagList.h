@@ -206,6 +206,12 @@ public:
     // disk is known (read or written whole), only the records that differ
     // from it are written, under its stamp; `written` gets what was written.
     bool WriteIndex(MFILE* file = nullptr, std::vector<ByteRange>* written = nullptr);
+    // Whether a save has anything to write: a changed body or index record,
+    // a slot freed or handed out, an order the index on disk does not have.
+    bool HasUnsavedRecords() const {
+        return !dirty_.empty() || !changedRecords_.empty() || !unlinked_.empty() || orderMoved_ ||
+               storedFile_ == nullptr;
+    }
     // Writes every changed body that is loaded; `writtenIds` gets the
     // records written. Bodies that could not be written stay changed.
     bool WriteDirtyBodies(std::vector<std::int32_t>* writtenIds = nullptr);

@@ -11,6 +11,7 @@
 #include "ui/dialogs/PurchaseHistoryDialog.h"
 #include "ui/main/AccountCommands.h"
 #include "ui/main/Appearance.h"
+#include "ui/main/AutoSave.h"
 #include "ui/main/DialogCommands.h"
 #include "ui/main/EditCommands.h"
 #include "ui/main/EventCommands.h"
@@ -647,6 +648,7 @@ void TWTallvaneForm::BuildPages() {
     editCommands_ = new EditCommands(*this, {undoAction_, copyAction_, pasteAction_, removeAction_,
                                              editAction_, calcBalanceAction_, moveUpAction_,
                                              moveDownAction_, dailyInputAction_});
+    autoSave_ = new AutoSave(this);
     connect(tablesPage_, &TablesPage::entryEditRequested, this, [this] {
         if (editAction_->isEnabled())
             editAction_->trigger();
@@ -717,6 +719,7 @@ void TWTallvaneForm::ApplyOpenedBook() {
     for (Page* page : pages_)
         page->SetBook(book);
     editCommands_->SetBook(book);
+    autoSave_->SetBook(book);
     ShowStartPage(view.startPage);
     ApplyAppearance(*this, view.colorScheme);
     UpdateFileHistory();
@@ -757,6 +760,7 @@ void TWTallvaneForm::ShowNoFileState() {
     for (Page* page : pages_)
         page->SetBook(nullptr);
     editCommands_->SetBook(nullptr);
+    autoSave_->SetBook(nullptr);
     mainPages_->hide();
     dateNavigation_->hide();
     watchPanel_->hide();

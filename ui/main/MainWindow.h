@@ -27,6 +27,7 @@ enum class BookSettingsPage;
 class BudgetPage;
 class CalendarPage;
 class ChartPage;
+class AutoSave;
 class EditCommands;
 class EntryPage;
 class FileCommands;
@@ -298,6 +299,7 @@ private:
     ItemTreePage* itemTreePage_ = nullptr;
     SettingsPage* settingsPage_ = nullptr;
     EditCommands* editCommands_ = nullptr;
+    AutoSave* autoSave_ = nullptr;
     std::vector<Page*> pages_;
     std::unique_ptr<FileCommands> fileCommands_;
     std::unique_ptr<PrintCommands> printCommands_;

@@ -1,0 +1,63 @@
+#include "ui/main/AutoSave.h"
+
+#include "platform/MessageHook.h"
+#include "store/book/dzCargo.h"
+
+#include <QApplication>
+
+namespace zl {
+
+AutoSave::AutoSave(QObject* parent) : QObject(parent) {
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, &AutoSave::SaveWhenFree);
+}
+
+AutoSave::~AutoSave() {
+    if (book_ != nullptr)
+        book_->RemoveListener(this);
+}
+
+void AutoSave::SetBook(dzCARGO* book) {
+    if (book_ == book)
+        return;
+    if (book_ != nullptr)
+        book_->RemoveListener(this);
+    timer_.stop();
+    failing_ = false;
+    book_ = book;
+    if (book_ != nullptr)
+        book_->AddListener(this);
+}
+
+void AutoSave::BookChanged(const BookChange&) {
+    // The first change of a run sets the time; later ones join its save.
+    if (book_ != nullptr && !book_->ReferenceMode() && !timer_.isActive())
+        timer_.start(kSaveDelayMs);
+}
+
+// A modal dialog may hold edits it takes back on Cancel, and an operation
+// under way (a statement posting, a text import) is saved by itself at its
+// end: the save waits until both are over.
+bool AutoSave::ChangesAreAccepted() const {
+    return QApplication::activeModalWidget() == nullptr && !book_->InOperation();
+}
+
+void AutoSave::SaveWhenFree() {
+    if (book_ == nullptr || book_->ReferenceMode())
+        return;
+    if (!ChangesAreAccepted()) {
+        timer_.start(kRetryMs);
+        return;
+    }
+    if (!book_->HasUnsavedChanges())
+        return;
+    if (!failing_) {
+        failing_ = !book_->SaveBook(true);
+        return;
+    }
+    // The user knows saves fail; the next edit tries again without a word.
+    const platform::HeldMessages quiet;
+    failing_ = !book_->SaveBook(true);
+}
+
+} // namespace zl
