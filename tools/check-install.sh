@@ -42,6 +42,9 @@ for file in "${expected[@]}"; do
   [[ -s $prefix/$file ]] || fail "not installed: $file"
 done
 [[ -x $prefix/bin/zemlark ]] || fail "bin/zemlark is not executable"
+while IFS= read -r stray; do
+  fail "a build file is installed: ${stray#"$prefix/"}"
+done < <(find "$prefix" \( -name CMakeFiles -o -name Makefile -o -name '*.cmake' \) -prune -print)
 for size in 16 22 24 32 48 64 128 256; do
   png=$share/icons/hicolor/${size}x${size}/apps/$id.png
   [[ -f $png ]] || continue

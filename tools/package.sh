@@ -42,7 +42,7 @@ fi
 mapfile -t loaded < <(grep 'dynamically loaded by' "$scratch/loader.log" |
   sed -E 's/.*file=([^ ]+) .*/\1/' | sort -u)
 
-translation=$(dpkg -S "/$qt_translation" 2>/dev/null | sed -n 's/^[^:]*: //p' | head -n1)
+translation=$(dpkg -S "*/$qt_translation" 2>/dev/null | sed -n 's/^[^:]*: //p' | head -n1)
 if [[ -z $translation ]]; then
   echo "package: no installed package has $qt_translation" >&2
   exit 1

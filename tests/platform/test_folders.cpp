@@ -12,6 +12,9 @@ namespace {
 QString Q(const std::u16string& s) {
     return QString::fromStdU16String(s);
 }
+std::string Utf8(const std::u16string& s) {
+    return Q(s).toStdString();
+}
 
 void MakeFolders(const std::u16string& root, const std::vector<std::u16string>& folders) {
     for (const std::u16string& folder : folders)
@@ -53,7 +56,7 @@ TEST(ShippedDataFolder, FoundBesideTheBuildOrUnderTheInstallPrefix) {
             ASSERT_TRUE(test::WriteFileBytes(root.File(c.file), "x"));
         }
         const std::u16string expected = c.found.empty() ? u"" : root.Path() + c.found;
-        EXPECT_EQ(Q(ShippedDataFolderOf(root.File(c.program))), Q(expected));
+        EXPECT_EQ(Utf8(ShippedDataFolderOf(root.File(c.program))), Utf8(expected));
     }
 }
 
