@@ -59,10 +59,22 @@ std::u16string ExecutableFolder() {
 std::u16string ResourceFolder() {
     if (const char* env = std::getenv("ZEMLARK_RESOURCE_DIR"); env && *env)
         return WithSlash(QString::fromLocal8Bit(env));
-    const QString beside = Q(ExecutableFolder()) + QStringLiteral("resources");
-    if (QFileInfo(beside).isDir())
-        return WithSlash(beside);
+    if (std::u16string shipped = ShippedDataFolderOf(ExecutableFolder()); !shipped.empty())
+        return shipped;
     return WithSlash(QStringLiteral(ZL_RESOURCE_DIR));
+}
+
+std::u16string ShippedDataFolderOf(const std::u16string& programFolder) {
+    if (programFolder.empty())
+        return {};
+    const QDir program(Q(programFolder));
+    for (const QString& relative :
+         {QStringLiteral("resources"), QStringLiteral(ZL_INSTALLED_DATA_FROM_PROGRAM)}) {
+        const QString candidate = QDir::cleanPath(program.absoluteFilePath(relative));
+        if (QFileInfo(candidate).isDir())
+            return WithSlash(candidate);
+    }
+    return {};
 }
 
 bool DirectoryExists(const std::u16string& path) {

@@ -24,9 +24,16 @@ std::u16string AppDataFolder();
 std::u16string ExecutableFolder();
 
 // Where the files that ship with the program are (the master item-name file):
-// ZEMLARK_RESOURCE_DIR when set, else "resources/" beside the program, else
-// the build's resource folder.
+// ZEMLARK_RESOURCE_DIR when set, else the shipped-data folder of the running
+// program (ShippedDataFolderOf), else the build's resource folder.
 std::u16string ResourceFolder();
+
+// The shipped-data folder of a program in `programFolder`: "resources/"
+// beside it when that folder exists (a program run from its build folder),
+// else "../share/zemlark/" from it when that exists (an installed program,
+// PREFIX/bin beside PREFIX/share), as a clean absolute path; empty when
+// neither exists.
+std::u16string ShippedDataFolderOf(const std::u16string& programFolder);
 
 // True when a directory exists at the path.
 bool DirectoryExists(const std::u16string& path);

@@ -9,6 +9,8 @@ packages=(
   libqt6opengl6-dev libxkbcommon-dev clang-format poppler-utils
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-ipafont-gothic openssl qt6-translations-l10n
+  librsvg2-bin desktop-file-utils appstream shared-mime-info xdg-utils
+  libfile-mimeinfo-perl dpkg-dev
 )
 if (($#)); then packages=("$@"); fi
 

@@ -1,0 +1,19 @@
+# The Debian package (tools/package.sh runs CPack in the build folder):
+# build/zemlark_<version>_<arch>.deb installing under /usr. Its dependencies
+# are the packages of the libraries the program links (dpkg-shlibdeps reads
+# them from the built binary) and those of what it loads at run time, which
+# tools/package.sh finds and passes as CPACK_DEBIAN_PACKAGE_DEPENDS.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME zemlark)
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_VENDOR "Zemlark developers")
+set(CPACK_PACKAGE_CONTACT "Zemlark developers <zemlark@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Japanese household account book")
+set(CPACK_PACKAGE_DESCRIPTION
+    "One person keeps a household's money records in a book file: entries, accounts and balances, budgets, fixed charges, plans and a diary, charts, printed reports and bank and card statement import.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

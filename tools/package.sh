@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Builds the program and its Debian package, build/zemlark_<version>_<arch>.deb
+# (CPack's DEB generator, installing under /usr). Its dependencies are found,
+# not listed: dpkg-shlibdeps reads the packages of the libraries the binary
+# links; this script adds the packages of what the program loads at run time
+# (the plugins it opens on a start, seen by the dynamic loader), of the Qt
+# translations it reads and of the font its reports are set in.
+#
+#   tools/package.sh          (JOBS=N limits the build's jobs)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=build
+report_font=IPAGothic
+qt_translation=qtbase_ja.qm
+
+tools/build.sh
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# The package owning each path given, one name a line.
+owners() {
+  local path real
+  for path in "$@"; do
+    real=$(readlink -f "$path")
+    dpkg -S "$real" 2>/dev/null | grep -v '^diversion' | head -n1 | sed 's/: \/.*$//' |
+      tr ',' '\n' | sed 's/^ *//; s/:.*$//'
+  done
+}
+
+# What a start loads besides what it links: a start on a new home, offscreen,
+# that makes its first book and ends.
+mkdir -p "$scratch/home" "$scratch/run"
+chmod 700 "$scratch/run"
+if ! env -i PATH="$PATH" HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/run" LANG=C.UTF-8 \
+  QT_QPA_PLATFORM=offscreen ZEMLARK_QUIT_AFTER_START=1 LD_DEBUG=files \
+  "$build/zemlark" >/dev/null 2>"$scratch/loader.log"; then
+  echo "package: the built program did not start and end cleanly" >&2
+  grep -v 'file=\|calling\|^ *[0-9]*:\s*$' "$scratch/loader.log" >&2 || true
+  exit 1
+fi
+mapfile -t loaded < <(grep 'dynamically loaded by' "$scratch/loader.log" |
+  sed -E 's/.*file=([^ ]+) .*/\1/' | sort -u)
+
+translation=$(dpkg -S "*/$qt_translation" 2>/dev/null | sed -n 's/^[^:]*: //p' | head -n1)
+if [[ -z $translation ]]; then
+  echo "package: no installed package has $qt_translation" >&2
+  exit 1
+fi
+if [[ $(fc-match -f '%{family}' "$report_font") != *"$report_font"* ]]; then
+  echo "package: the font $report_font is not installed" >&2
+  exit 1
+fi
+font=$(fc-match -f '%{file}' "$report_font")
+
+# Those the linked libraries already bring are left to dpkg-shlibdeps.
+mkdir -p "$scratch/shlibs/debian"
+touch "$scratch/shlibs/debian/control"
+linked=$(cd "$scratch/shlibs" && dpkg-shlibdeps -O -e"$OLDPWD/$build/zemlark" 2>/dev/null |
+  sed -n 's/^shlibs:Depends=//p' | tr ',|' '\n\n' | sed 's/(.*//; s/[ \t]//g')
+runtime=$(owners "${loaded[@]}" "$translation" "$font" | sort -u | grep -vxF -f <(printf '%s\n' "$linked") || true)
+depends=$(printf '%s\n' "$runtime" | grep . | paste -sd, | sed 's/,/, /g')
+echo "package: run-time dependencies beyond the linked libraries: ${depends:-none}"
+
+rm -f "$build"/zemlark_*.deb
+(cd "$build" && cpack -G DEB -D CPACK_DEBIAN_PACKAGE_DEPENDS="$depends" >"$scratch/cpack.log") ||
+  { cat "$scratch/cpack.log" >&2; exit 1; }
+deb=$(ls "$build"/zemlark_*.deb)
+echo "package: $deb"
+echo "Depends: $(dpkg-deb -f "$deb" Depends)"
