@@ -99,7 +99,7 @@ void BM_MoveAllDataOfAnAccount(benchmark::State& state) {
         M_TAG* source = book != nullptr ? book->FindAccountByName(kSourceName) : nullptr;
         M_TAG* destination = nullptr;
         if (book != nullptr)
-            for (M_TAG* account : book->Accounts())
+            for (M_TAG* account : book->Accounts().Accounts())
                 if (account->kind == zl::RecordKind::BankAccount && account != source)
                     destination = account;
         if (source == nullptr || destination == nullptr)

@@ -43,7 +43,7 @@ zl::DvData EntryBody(zl::dzCARGO& book) {
     zl::DvData body;
     body.date = zl::PackDate(2012, 6, 1);
     body.itemId = kFood;
-    body.accountId = book.Accounts()[0]->id;
+    body.accountId = book.Accounts().Accounts()[0]->id;
     body.entryFlags = zl::DvData::kByUser;
     body.quantity = 1;
     body.amount = 480;

@@ -57,7 +57,7 @@ void TopUpItem(BenchBook& bench) {
     zl::dzCARGO& book = *bench.book;
     zl::DvData body;
     body.itemId = bench.item;
-    body.accountId = book.Accounts()[0]->id;
+    body.accountId = book.Accounts().Accounts()[0]->id;
     body.entryFlags = zl::DvData::kByUser;
     for (std::int64_t n = bench.itemEntries; n < kWantedEntries; ++n) {
         body.date = zl::PackDate(2000 + static_cast<int>(n % 25), 1 + static_cast<int>(n % 12),
@@ -125,7 +125,7 @@ void ItemHistoryAfterAnEdit(benchmark::State& state) {
     zl::DvData body;
     body.date = zl::PackDate(2012, 6, 1);
     body.itemId = bench.item;
-    body.accountId = book.Accounts()[0]->id;
+    body.accountId = book.Accounts().Accounts()[0]->id;
     body.entryFlags = zl::DvData::kByUser;
     body.quantity = 2;
     body.amount = 480;

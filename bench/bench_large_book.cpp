@@ -213,7 +213,7 @@ BenchBook* FreeSlotBookOf(int entries) {
     dzCARGO& open = *book->open;
     if (!OpenBook(open, work / "book.dvb"))
         return nullptr;
-    const zl::DvData body = NewEntry(open.Accounts().at(0));
+    const zl::DvData body = NewEntry(open.Accounts().Accounts().at(0));
     for (int i = 0; i < entries; ++i) {
         M_TAG* entry = open.AddEntry(nullptr, body, u"", true);
         if (entry == nullptr || !open.DeleteEntry(entry, false))
@@ -360,7 +360,7 @@ void BM_AccountBalances(benchmark::State& state) {
     ZL_BOOK_OR_SKIP(book);
     dzCARGO& open = *book->open;
     Measure(state, *book, [&] {
-        for (M_TAG* account : open.Accounts())
+        for (M_TAG* account : open.Accounts().Accounts())
             benchmark::DoNotOptimize(
                 open.GetAccountBalance(account->value, PackDate(2024, 12, 31)));
     });
@@ -371,7 +371,7 @@ void BM_AccountBalances(benchmark::State& state) {
 void BM_AccountLedgerOfAYear(benchmark::State& state) {
     ZL_BOOK_OR_SKIP(book);
     dzCARGO& open = *book->open;
-    M_TAG* bank = open.Accounts().at(1);
+    M_TAG* bank = open.Accounts().Accounts().at(1);
     const std::int32_t end = zl::AsSortKey(PackDate(2025, 1, 1));
     Measure(state, *book, [&] {
         zl::ListTbl& ledger = open.ShownLedger();
@@ -396,7 +396,7 @@ void CollectBankLedger(benchmark::State& state, PackedDate first, PackedDate las
     ZL_BOOK_OR_SKIP(book);
     dzCARGO& open = *book->open;
     zl::LedgerChoice choice;
-    choice.record = open.Accounts().at(1);
+    choice.record = open.Accounts().Accounts().at(1);
     Measure(state, *book, [&] {
         zl::CollectLedger(open, choice, first, last, open.ShownLedger());
         benchmark::DoNotOptimize(open.GetAccountBalance(open.ShownLedger().accountId, first));
@@ -500,7 +500,8 @@ void BM_OpenToFirstMemoSearch(benchmark::State& state) {
 
 void AddAndDelete(benchmark::State& state, BenchBook& book, int account) {
     dzCARGO& open = *book.open;
-    const zl::DvData body = NewEntry(open.Accounts().at(static_cast<std::size_t>(account)));
+    const zl::DvData body =
+        NewEntry(open.Accounts().Accounts().at(static_cast<std::size_t>(account)));
     bool failed = false;
     Measure(state, book, [&] {
         M_TAG* entry = open.AddEntry(nullptr, body, u"牛乳とパン", true);
@@ -523,7 +524,7 @@ ZL_ON_BOTH_BOOKS(AddAndDeleteCardPurchase)
 // The month totals of the shown month and every account's balance.
 void FirstTotals(dzCARGO& open) {
     open.SumMonthlyTotals(PackDate(2024, 12, 1), PackDate(2024, 12, 31), true);
-    for (M_TAG* account : open.Accounts())
+    for (M_TAG* account : open.Accounts().Accounts())
         benchmark::DoNotOptimize(open.GetAccountBalance(account->value, PackDate(2024, 12, 31)));
 }
 
@@ -576,7 +577,7 @@ void BM_DeleteLastEntryOfItem(benchmark::State& state) {
     zl::TNode* item = UnusedItem(open);
     if (item == nullptr)
         return state.SkipWithError("every item is in use");
-    zl::DvData body = NewEntry(open.Accounts().at(0));
+    zl::DvData body = NewEntry(open.Accounts().Accounts().at(0));
     body.itemId = item->id;
     M_TAG* entry = open.AddEntry(item, body, u"", true);
     bool followed = entry != nullptr && item->usage != 0 && item->IsInUse();
@@ -630,7 +631,7 @@ private:
 // The first totals, an entry added, the totals, the entry deleted and the
 // totals again, each step timed.
 bool FirstEdit(dzCARGO& open, EditSteps& steps) {
-    const zl::DvData body = NewEntry(open.Accounts().at(2));
+    const zl::DvData body = NewEntry(open.Accounts().Accounts().at(2));
     M_TAG* entry = nullptr;
     bool deleted = false;
     steps.Time("1_totals_ms", [&] { FirstTotals(open); });

@@ -116,7 +116,7 @@ int ChildFloor(const char* path) {
 
 void FirstTotals(dzCARGO& book) {
     book.SumMonthlyTotals(PackDate(2024, 12, 1), PackDate(2024, 12, 31), true);
-    for (M_TAG* account : book.Accounts())
+    for (M_TAG* account : book.Accounts().Accounts())
         benchmark::DoNotOptimize(book.GetAccountBalance(account->value, PackDate(2024, 12, 31)));
 }
 

@@ -65,7 +65,7 @@ std::vector<zl::M_TAG*> AddPendingLines(zl::dzCARGO& book) {
 }
 
 std::int32_t AccountOfKind(zl::dzCARGO& book, std::int32_t kind) {
-    for (zl::M_TAG* account : book.Accounts())
+    for (zl::M_TAG* account : book.Accounts().Accounts())
         if (account->kind == kind)
             return account->id;
     return 0;

@@ -122,7 +122,7 @@ void BM_AmountAfterAnEdit(benchmark::State& state) {
     zl::DvData body;
     body.date = zl::PackDate(2024, 6, 1);
     body.itemId = 40001201; // 食料品
-    body.accountId = book->Accounts().front()->id;
+    body.accountId = book->Accounts().Accounts().front()->id;
     body.entryFlags = zl::DvData::kByUser;
     body.quantity = 1;
     body.amount = 500;

@@ -86,7 +86,7 @@ void BM_AccountBalance(benchmark::State& state) {
     dzCARGO* book = BookOf(int(state.range(0)));
     if (book == nullptr)
         return state.SkipWithError("no book");
-    const std::int32_t bankItem = book->Accounts()[1]->value;
+    const std::int32_t bankItem = book->Accounts().Accounts()[1]->value;
     for (auto _ : state)
         benchmark::DoNotOptimize(book->GetAccountBalance(bankItem, PackDate(2024, 12, 15)));
 }
@@ -95,7 +95,7 @@ void BM_AccountBalanceAfterAnEdit(benchmark::State& state) {
     dzCARGO* book = BookOf(int(state.range(0)));
     if (book == nullptr)
         return state.SkipWithError("no book");
-    const std::int32_t bankItem = book->Accounts()[1]->value;
+    const std::int32_t bankItem = book->Accounts().Accounts()[1]->value;
     for (auto _ : state) {
         TouchNewestEntry(*book);
         benchmark::DoNotOptimize(book->GetAccountBalance(bankItem, PackDate(2024, 12, 15)));
