@@ -64,7 +64,7 @@ void TopUpItem(BenchBook& bench) {
                                  1 + static_cast<int>(n % 28));
         body.quantity = 1 + static_cast<std::int32_t>(n % 4);
         body.amount = body.quantity * (80 + static_cast<std::int32_t>(n % 50));
-        book.AddEntry(nullptr, body, u"", true);
+        book.Ledger().AddEntry(nullptr, body, u"", true);
     }
     book.PublishChanges();
     bench.itemEntries = std::max(bench.itemEntries, kWantedEntries);
@@ -130,11 +130,11 @@ void ItemHistoryAfterAnEdit(benchmark::State& state) {
     body.quantity = 2;
     body.amount = 480;
     for (auto _ : state) {
-        zl::M_TAG* entry = book.AddEntry(nullptr, body, u"", true);
+        zl::M_TAG* entry = book.Ledger().AddEntry(nullptr, body, u"", true);
         book.PublishChanges();
         benchmark::DoNotOptimize(History(bench));
         state.PauseTiming();
-        book.DeleteEntry(entry, false);
+        book.Ledger().DeleteEntry(entry, false);
         book.PublishChanges();
         state.ResumeTiming();
     }

@@ -85,7 +85,7 @@ void Search(benchmark::State& state, std::u16string_view text) {
             first = std::chrono::duration<double>(Clock::now() - t0).count();
         hits = found != nullptr ? found->Count() : -1;
         state.PauseTiming();
-        book->ClearSearchLists();
+        book->Ledger().ClearSearchLists();
         state.ResumeTiming();
     }
     state.counters["hits"] = hits;
@@ -128,11 +128,11 @@ void BM_AmountAfterAnEdit(benchmark::State& state) {
     body.amount = 500;
     for (auto _ : state) {
         state.PauseTiming();
-        book->DeleteEntry(book->AddEntry(nullptr, body, u"", true), false);
+        book->Ledger().DeleteEntry(book->Ledger().AddEntry(nullptr, body, u"", true), false);
         state.ResumeTiming();
         benchmark::DoNotOptimize(zl::SearchEntries(*book, u"1000", zl::SearchMode::New, nullptr));
         state.PauseTiming();
-        book->ClearSearchLists();
+        book->Ledger().ClearSearchLists();
         state.ResumeTiming();
     }
 }

@@ -40,13 +40,13 @@ public:
     M_TAG* GetEventMarker();
     // The next event of the kind on the date's calendar day after `after`
     // (null: from the first), or null.
-    M_TAG* FindEvent(PackedDate date, std::int32_t kind, M_TAG* after);
+    M_TAG* FindEvent(PackedDate date, std::int32_t kind, M_TAG* after = nullptr);
     // A new event; its name is cut to 20 units and a memo string is made
     // for a memo that is not empty. Null for an empty name or a full book.
     M_TAG* CreateEvent(PackedDate date, std::u16string_view name, std::int32_t kind,
-                       const std::u16string* memo);
+                       const std::u16string* memo = nullptr);
     // Moves the event to the date (re-sorting it) and renames it when a name is given.
-    void SetEventDate(M_TAG* event, PackedDate date, const std::u16string* name);
+    void SetEventDate(M_TAG* event, PackedDate date, const std::u16string* name = nullptr);
     // Renames the event and replaces its memo (an empty memo deletes it),
     // each only when given.
     void SetEventText(M_TAG* event, const std::u16string* name, const std::u16string* memo);

@@ -144,7 +144,7 @@ public:
     int CollectRecords(ListTbl& list, std::int32_t key);
     // A new result list of the tables page's searches, owned by the book,
     // under the title the page's selection box shows for it.
-    ListTbl& NewSearchList(std::u16string title);
+    ListTbl& NewSearchList(std::u16string title = {});
     std::size_t SearchListCount() const { return searchLists_.size(); }
     // Null and empty past the last list.
     ListTbl* SearchList(std::size_t index) const;
