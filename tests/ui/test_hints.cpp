@@ -78,7 +78,7 @@ protected:
         DvData body;
         body.date = PackDate(2024, 6, 12);
         body.itemId = item;
-        body.accountId = book->Accounts().Accounts().Accounts()[0]->id;
+        body.accountId = book->Accounts().Accounts()[0]->id;
         body.entryFlags = DvData::kByUser;
         body.quantity = 1;
         body.amount = amount;

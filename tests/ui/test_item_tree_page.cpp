@@ -123,7 +123,7 @@ protected:
         DvData body;
         body.date = date;
         body.itemId = item->id;
-        body.accountId = book->Accounts().Accounts().Accounts().front()->id;
+        body.accountId = book->Accounts().Accounts().front()->id;
         body.entryFlags = DvData::kByUser;
         body.quantity = 1;
         body.amount = amount;

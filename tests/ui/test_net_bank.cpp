@@ -69,7 +69,7 @@ protected:
         ASSERT_NE(book, nullptr);
         ASSERT_TRUE(test::LoadMasterTree(*book, dir));
         ASSERT_TRUE(book->CreateBook(MString(dir.File(u"book.dvb"))));
-        bank = book->Accounts().Accounts().Accounts()[1];
+        bank = book->Accounts().Accounts()[1];
         TNetBankForm::SetFileChooser([this](const QString&, const QString&) {
             return std::optional(TNetBankForm::ChosenFile{chosenFile, 0});
         });
@@ -270,7 +270,7 @@ TEST_F(NetBankTest, APostingIntoABookOpenForReferenceSaysNothingWasWritten) {
     ASSERT_TRUE(book->ReferenceMode());
     ASSERT_NE(book->LoadItemFile(u"dv品名ファイル.dvf"), CARGO::kNoItemFileLoaded);
     ASSERT_TRUE(book->LoadBook());
-    bank = book->Accounts().Accounts().Accounts()[1];
+    bank = book->Accounts().Accounts()[1];
     const std::string before = test::ReadFileBytes(path);
 
     TNetBankForm form(*book);
@@ -289,7 +289,7 @@ TEST_F(NetBankTest, APostingIntoABookOpenForReferenceSaysNothingWasWritten) {
 }
 
 TEST_F(NetBankTest, TheRuleListShowsFlipsAndReordersTheRules) {
-    ASSERT_EQ(AddDefaultConversionRules(*book, book->Accounts().Accounts().Accounts()[0]), 8);
+    ASSERT_EQ(AddDefaultConversionRules(*book, book->Accounts().Accounts()[0]), 8);
     TConvGoodsForm list(*book);
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));

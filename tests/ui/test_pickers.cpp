@@ -114,7 +114,7 @@ protected:
         body.date = date;
         body.itemId = item->id;
         body.shopId = shop;
-        body.accountId = book->Accounts().Accounts().Accounts().front()->id;
+        body.accountId = book->Accounts().Accounts().front()->id;
         body.entryFlags = DvData::kByUser;
         body.amount = amount;
         body.includedTax = tax;

@@ -68,7 +68,7 @@ protected:
         DvData body;
         body.date = date;
         body.itemId = item;
-        body.accountId = book->Accounts().Accounts().Accounts()[0]->id;
+        body.accountId = book->Accounts().Accounts()[0]->id;
         body.entryFlags = DvData::kByUser;
         body.quantity = quantity;
         body.amount = amount;
@@ -217,7 +217,7 @@ TEST(PurchaseHistoryCommandTest, OpensOnTheSelectedEntrysItem) {
     DvData body;
     body.date = PackDate(2024, 5, 1);
     body.itemId = kBread;
-    body.accountId = book->Accounts().Accounts().Accounts()[0]->id;
+    body.accountId = book->Accounts().Accounts()[0]->id;
     body.entryFlags = DvData::kByUser;
     body.quantity = 1;
     body.amount = 400;

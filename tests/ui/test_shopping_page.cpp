@@ -80,7 +80,7 @@ protected:
         DvData body;
         body.date = date;
         body.itemId = item;
-        body.accountId = book->Accounts().Accounts().Accounts()[0]->id;
+        body.accountId = book->Accounts().Accounts()[0]->id;
         body.entryFlags = DvData::kByUser;
         body.quantity = 1;
         body.amount = amount;

@@ -79,8 +79,8 @@ protected:
         ASSERT_TRUE(book->CreateBook(MString(dir.File(u"book.dvb"))));
         book->GetViewSettings().fiscalStartMonth = 4;
         book->GetViewSettings().closingDay = 0;
-        cash = book->Accounts().Accounts().Accounts()[0];
-        bank = book->Accounts().Accounts().Accounts()[1];
+        cash = book->Accounts().Accounts()[0];
+        bank = book->Accounts().Accounts()[1];
         book->SetCurrentDate(PackDate(2024, 5, 15));
         Add(PackDate(2024, 4, 20), kFood, 500, cash);
         Add(PackDate(2024, 5, 3), kFood, 1200, cash, 3);

@@ -67,7 +67,7 @@ protected:
         DvData entry;
         entry.date = PackDate(2024, 4, 20);
         entry.itemId = 40001201; // 食料品
-        entry.accountId = CurrentBook()->Accounts().Accounts().Accounts()[0]->id;
+        entry.accountId = CurrentBook()->Accounts().Accounts()[0]->id;
         entry.entryFlags = DvData::kByUser;
         entry.quantity = 1;
         entry.amount = 1'280;

@@ -159,7 +159,7 @@ protected:
     }
 
     dzCARGO& Book() { return *CurrentBook(); }
-    M_TAG* Cash() { return Book().Accounts().Accounts().Accounts()[0]; }
+    M_TAG* Cash() { return Book().Accounts().Accounts()[0]; }
     void Add(PackedDate date, std::int32_t item, std::int32_t amount, std::u16string_view memo) {
         DvData body;
         body.date = date;
