@@ -58,9 +58,9 @@ const fs::path& PreparedBook(int share) {
         std::unique_ptr<dzCARGO> book = zl::BookMaker::OpenBookFile(path.u16string(), error);
         if (book == nullptr)
             return fs::path();
-        M_TAG* source =
-            book->CreateAccount(kSourceName, zl::RecordKind::BankAccount, 0, nullptr, nullptr);
-        book->BuildAccountLists();
+        M_TAG* source = book->Accounts().CreateAccount(kSourceName, zl::RecordKind::BankAccount, 0,
+                                                       nullptr, nullptr);
+        book->Accounts().BuildAccountLists();
         int moved = 0;
         const int wanted = BookEntries() / share;
         for (M_TAG* node = book->GetTargetMarker()->next;
@@ -71,7 +71,8 @@ const fs::path& PreparedBook(int share) {
             const std::span<std::uint8_t> body = zl::ReadRecordBody(node);
             if (body.size() < zl::DvData::kSize)
                 continue;
-            const M_TAG* account = book->FindAccount(zl::GetI32(body, zl::DvData::kAccountAt));
+            const M_TAG* account =
+                book->Accounts().FindAccount(zl::GetI32(body, zl::DvData::kAccountAt));
             if (account == nullptr || account->kind == zl::RecordKind::CreditCardAccount)
                 continue;
             zl::PutI32(body, zl::DvData::kAccountAt, source->id);
@@ -101,16 +102,16 @@ void BM_MoveAllDataOfAnAccount(benchmark::State& state) {
         std::string error;
         std::unique_ptr<dzCARGO> book =
             zl::BookMaker::OpenBookFile((work / "book.dvb").u16string(), error);
-        M_TAG* source = book != nullptr ? book->FindAccountByName(kSourceName) : nullptr;
+        M_TAG* source = book != nullptr ? book->Accounts().FindAccountByName(kSourceName) : nullptr;
         M_TAG* destination = nullptr;
         if (book != nullptr)
-            for (M_TAG* account : book->Accounts())
+            for (M_TAG* account : book->Accounts().Accounts())
                 if (account->kind == zl::RecordKind::BankAccount && account != source)
                     destination = account;
         if (source == nullptr || destination == nullptr)
             return state.SkipWithError("the accounts are missing");
         state.ResumeTiming();
-        benchmark::DoNotOptimize(book->MergeAccounts(destination, source, false));
+        benchmark::DoNotOptimize(book->Accounts().MergeAccounts(destination, source, false));
         state.PauseTiming();
         book->Close();
         book.reset();

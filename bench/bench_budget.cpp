@@ -55,7 +55,7 @@ public:
         int budgeted = 0;
         for (zl::TNode* node : zl::NodesBelow(book_->ItemTree().FindByText(u"支出の部")))
             if (node->depth == 4 && budgeted < kBudgetedItems)
-                book_->SetBudget(node, PackDate(2024, 4, 0), 1'000 * ++budgeted);
+                book_->Ledger().SetBudget(node, PackDate(2024, 4, 0), 1'000 * ++budgeted);
         page_.resize(1024, 700);
         page_.SetBook(book_.get());
         page_.show();
@@ -112,7 +112,7 @@ void CopyStartMonthToEveryMonth(benchmark::State& state) {
     const std::vector<zl::PackedDate> later(months.begin() + 1, months.end());
     for (auto _ : state) {
         state.PauseTiming();
-        s->Book().ClearBudgets(later);
+        s->Book().Ledger().ClearBudgets(later);
         state.ResumeTiming();
         QTest::mouseClick(button, Qt::LeftButton);
     }

@@ -127,7 +127,7 @@ void Figures(benchmark::State& state, bool year, int closingDay = 0) {
         zl::PackedDate last = book->CurrentDate();
         const zl::PackedDate first =
             year ? zl::GetFiscalYearRange(last, 4, 0) : zl::GetAccountingMonthRange(last, 0);
-        book->SumMonthlyTotals(first, last, false);
+        book->Totals().SumMonthlyTotals(first, last, false);
         shown = year ? zl::YearFigures(*book, *expenses, false, 4).series.size()
                      : zl::MonthFigures(*book, *expenses, false, 5).slices.size();
         benchmark::DoNotOptimize(shown);

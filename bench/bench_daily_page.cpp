@@ -107,7 +107,7 @@ public:
         Repaint();
     }
     void Undo() {
-        zl::CurrentBook()->ApplyEditBuffer(nullptr, 0);
+        zl::CurrentBook()->EditBuffers().ApplyEditBuffer(nullptr, 0);
         QApplication::processEvents();
     }
     int DayRows() {

@@ -40,8 +40,8 @@ void BuildDays(benchmark::State& state) {
     for (auto _ : state) {
         PackedDate d = zl::PackDate(2024, 3, 1);
         for (int slot = 0; slot < days; ++slot, zl::DateNextDay(d))
-            benchmark::DoNotOptimize(book.BuildDayInfo(d, slot));
-        book.BuildDayInfo(d, -1);
+            benchmark::DoNotOptimize(book.Calendar().BuildDayInfo(d, slot));
+        book.Calendar().BuildDayInfo(d, -1);
     }
 }
 BENCHMARK(BuildDays)->Arg(42)->Arg(186)->Unit(benchmark::kMillisecond);

@@ -43,7 +43,7 @@ zl::DvData EntryBody(zl::dzCARGO& book) {
     zl::DvData body;
     body.date = zl::PackDate(2012, 6, 1);
     body.itemId = kFood;
-    body.accountId = book.Accounts()[0]->id;
+    body.accountId = book.Accounts().Accounts()[0]->id;
     body.entryFlags = zl::DvData::kByUser;
     body.quantity = 1;
     body.amount = 480;
@@ -59,9 +59,9 @@ void FirstMemoCheck(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         zl::dzCARGO& book = Book();
-        zl::M_TAG* entry = book.AddEntry(nullptr, EntryBody(book), u"牛乳", true);
+        zl::M_TAG* entry = book.Ledger().AddEntry(nullptr, EntryBody(book), u"牛乳", true);
         state.ResumeTiming();
-        book.DeleteEntry(entry, false);
+        book.Ledger().DeleteEntry(entry, false);
     }
 }
 BENCHMARK(FirstMemoCheck)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -70,9 +70,9 @@ void AddAndDeleteEntry(benchmark::State& state) {
     zl::dzCARGO& book = Book();
     const zl::DvData body = EntryBody(book);
     for (auto _ : state) {
-        zl::M_TAG* entry = book.AddEntry(nullptr, body, u"牛乳とパン", true);
+        zl::M_TAG* entry = book.Ledger().AddEntry(nullptr, body, u"牛乳とパン", true);
         benchmark::DoNotOptimize(entry);
-        book.DeleteEntry(entry, false);
+        book.Ledger().DeleteEntry(entry, false);
     }
 }
 BENCHMARK(AddAndDeleteEntry)->Unit(benchmark::kMicrosecond);
@@ -84,9 +84,9 @@ void AddAndDeleteOnlyEntryOfItsItem(benchmark::State& state) {
     zl::DvData body = EntryBody(book);
     body.itemId = 40001102; // 賞与, which the generated books do not use
     for (auto _ : state) {
-        zl::M_TAG* entry = book.AddEntry(nullptr, body, u"", true);
+        zl::M_TAG* entry = book.Ledger().AddEntry(nullptr, body, u"", true);
         benchmark::DoNotOptimize(entry);
-        book.DeleteEntry(entry, false);
+        book.Ledger().DeleteEntry(entry, false);
     }
 }
 BENCHMARK(AddAndDeleteOnlyEntryOfItsItem)->Unit(benchmark::kMillisecond);

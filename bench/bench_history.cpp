@@ -57,14 +57,14 @@ void TopUpItem(BenchBook& bench) {
     zl::dzCARGO& book = *bench.book;
     zl::DvData body;
     body.itemId = bench.item;
-    body.accountId = book.Accounts()[0]->id;
+    body.accountId = book.Accounts().Accounts()[0]->id;
     body.entryFlags = zl::DvData::kByUser;
     for (std::int64_t n = bench.itemEntries; n < kWantedEntries; ++n) {
         body.date = zl::PackDate(2000 + static_cast<int>(n % 25), 1 + static_cast<int>(n % 12),
                                  1 + static_cast<int>(n % 28));
         body.quantity = 1 + static_cast<std::int32_t>(n % 4);
         body.amount = body.quantity * (80 + static_cast<std::int32_t>(n % 50));
-        book.AddEntry(nullptr, body, u"", true);
+        book.Ledger().AddEntry(nullptr, body, u"", true);
     }
     book.PublishChanges();
     bench.itemEntries = std::max(bench.itemEntries, kWantedEntries);
@@ -125,16 +125,16 @@ void ItemHistoryAfterAnEdit(benchmark::State& state) {
     zl::DvData body;
     body.date = zl::PackDate(2012, 6, 1);
     body.itemId = bench.item;
-    body.accountId = book.Accounts()[0]->id;
+    body.accountId = book.Accounts().Accounts()[0]->id;
     body.entryFlags = zl::DvData::kByUser;
     body.quantity = 2;
     body.amount = 480;
     for (auto _ : state) {
-        zl::M_TAG* entry = book.AddEntry(nullptr, body, u"", true);
+        zl::M_TAG* entry = book.Ledger().AddEntry(nullptr, body, u"", true);
         book.PublishChanges();
         benchmark::DoNotOptimize(History(bench));
         state.PauseTiming();
-        book.DeleteEntry(entry, false);
+        book.Ledger().DeleteEntry(entry, false);
         book.PublishChanges();
         state.ResumeTiming();
     }

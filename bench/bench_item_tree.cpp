@@ -65,7 +65,7 @@ zl::TNode* CrowdedItem(zl::dzCARGO& book, zl::Prompts& prompts) {
         if (EntriesOf(book, crowded) >= kMovedEntries)
             break;
         if (n != crowded && n->depth >= 4 && EntriesOf(book, n) > 0)
-            book.ReassignItem(crowded, n, true);
+            book.ItemNames().ReassignItem(crowded, n, true);
     }
     return crowded;
 }
@@ -78,7 +78,7 @@ void MoveAllDataOfAnItem(benchmark::State& state) {
     const zl::PromptsScope scope(book, prompts);
     state.counters["entries"] = EntriesOf(book, from);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(book.ReassignItem(to, from, true));
+        benchmark::DoNotOptimize(book.ItemNames().ReassignItem(to, from, true));
         std::swap(from, to);
     }
 }

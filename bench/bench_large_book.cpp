@@ -213,10 +213,10 @@ BenchBook* FreeSlotBookOf(int entries) {
     dzCARGO& open = *book->open;
     if (!OpenBook(open, work / "book.dvb"))
         return nullptr;
-    const zl::DvData body = NewEntry(open.Accounts().at(0));
+    const zl::DvData body = NewEntry(open.Accounts().Accounts().at(0));
     for (int i = 0; i < entries; ++i) {
-        M_TAG* entry = open.AddEntry(nullptr, body, u"", true);
-        if (entry == nullptr || !open.DeleteEntry(entry, false))
+        M_TAG* entry = open.Ledger().AddEntry(nullptr, body, u"", true);
+        if (entry == nullptr || !open.Ledger().DeleteEntry(entry, false))
             return nullptr;
     }
     if (!open.SaveBook(false))
@@ -307,7 +307,7 @@ struct EditedEntry {
     }
     bool Change(dzCARGO& book) {
         body.amount = body.amount % 1000 + 1;
-        entry = book.UpdateEntry(entry, body);
+        entry = book.Ledger().UpdateEntry(entry, body);
         return entry != nullptr;
     }
 };
@@ -349,9 +349,9 @@ void BM_MonthTotalsOfAYear(benchmark::State& state) {
     ZL_BOOK_OR_SKIP(book);
     dzCARGO& open = *book->open;
     Measure(state, *book, [&] {
-        open.SumMonthlyTotals(PackDate(2024, 1, 1), PackDate(2024, 12, 31), true);
+        open.Totals().SumMonthlyTotals(PackDate(2024, 1, 1), PackDate(2024, 12, 31), true);
         std::array<double, zl::TotalsBlock::kSlots> row{};
-        open.RollUpTotalsWithCarry(open.ItemTree().FindById(kExpenses), row, 12, true);
+        open.Totals().RollUpTotalsWithCarry(open.ItemTree().FindById(kExpenses), row, 12, true);
         benchmark::DoNotOptimize(row);
     });
 }
@@ -360,9 +360,9 @@ void BM_AccountBalances(benchmark::State& state) {
     ZL_BOOK_OR_SKIP(book);
     dzCARGO& open = *book->open;
     Measure(state, *book, [&] {
-        for (M_TAG* account : open.Accounts())
+        for (M_TAG* account : open.Accounts().Accounts())
             benchmark::DoNotOptimize(
-                open.GetAccountBalance(account->value, PackDate(2024, 12, 31)));
+                open.Totals().GetAccountBalance(account->value, PackDate(2024, 12, 31)));
     });
 }
 
@@ -371,12 +371,13 @@ void BM_AccountBalances(benchmark::State& state) {
 void BM_AccountLedgerOfAYear(benchmark::State& state) {
     ZL_BOOK_OR_SKIP(book);
     dzCARGO& open = *book->open;
-    M_TAG* bank = open.Accounts().at(1);
+    M_TAG* bank = open.Accounts().Accounts().at(1);
     const std::int32_t end = zl::AsSortKey(PackDate(2025, 1, 1));
     Measure(state, *book, [&] {
-        zl::ListTbl& ledger = open.ShownLedger();
+        zl::ListTbl& ledger = open.Ledger().ShownLedger();
         ledger.Clear();
-        benchmark::DoNotOptimize(open.GetAccountBalance(bank->value, PackDate(2024, 1, 1)));
+        benchmark::DoNotOptimize(
+            open.Totals().GetAccountBalance(bank->value, PackDate(2024, 1, 1)));
         for (M_TAG* node = open.Records().FirstAtOrAfter(zl::AsSortKey(PackDate(2024, 1, 1)));
              node != nullptr && node != open.GetTailRecord() && node->sortKey < end;
              node = node->next) {
@@ -396,10 +397,11 @@ void CollectBankLedger(benchmark::State& state, PackedDate first, PackedDate las
     ZL_BOOK_OR_SKIP(book);
     dzCARGO& open = *book->open;
     zl::LedgerChoice choice;
-    choice.record = open.Accounts().at(1);
+    choice.record = open.Accounts().Accounts().at(1);
     Measure(state, *book, [&] {
-        zl::CollectLedger(open, choice, first, last, open.ShownLedger());
-        benchmark::DoNotOptimize(open.GetAccountBalance(open.ShownLedger().accountId, first));
+        zl::CollectLedger(open, choice, first, last, open.Ledger().ShownLedger());
+        benchmark::DoNotOptimize(
+            open.Totals().GetAccountBalance(open.Ledger().ShownLedger().accountId, first));
     });
 }
 void BM_LedgerYearCollect(benchmark::State& state) {
@@ -500,11 +502,12 @@ void BM_OpenToFirstMemoSearch(benchmark::State& state) {
 
 void AddAndDelete(benchmark::State& state, BenchBook& book, int account) {
     dzCARGO& open = *book.open;
-    const zl::DvData body = NewEntry(open.Accounts().at(static_cast<std::size_t>(account)));
+    const zl::DvData body =
+        NewEntry(open.Accounts().Accounts().at(static_cast<std::size_t>(account)));
     bool failed = false;
     Measure(state, book, [&] {
-        M_TAG* entry = open.AddEntry(nullptr, body, u"牛乳とパン", true);
-        failed = failed || entry == nullptr || !open.DeleteEntry(entry, false);
+        M_TAG* entry = open.Ledger().AddEntry(nullptr, body, u"牛乳とパン", true);
+        failed = failed || entry == nullptr || !open.Ledger().DeleteEntry(entry, false);
     });
     if (failed)
         state.SkipWithError("the entry was not added and deleted");
@@ -522,9 +525,10 @@ ZL_ON_BOTH_BOOKS(AddAndDeleteCardPurchase)
 
 // The month totals of the shown month and every account's balance.
 void FirstTotals(dzCARGO& open) {
-    open.SumMonthlyTotals(PackDate(2024, 12, 1), PackDate(2024, 12, 31), true);
-    for (M_TAG* account : open.Accounts())
-        benchmark::DoNotOptimize(open.GetAccountBalance(account->value, PackDate(2024, 12, 31)));
+    open.Totals().SumMonthlyTotals(PackDate(2024, 12, 1), PackDate(2024, 12, 31), true);
+    for (M_TAG* account : open.Accounts().Accounts())
+        benchmark::DoNotOptimize(
+            open.Totals().GetAccountBalance(account->value, PackDate(2024, 12, 31)));
 }
 
 // From nothing to a loaded book showing the month's totals and balances.
@@ -576,22 +580,22 @@ void BM_DeleteLastEntryOfItem(benchmark::State& state) {
     zl::TNode* item = UnusedItem(open);
     if (item == nullptr)
         return state.SkipWithError("every item is in use");
-    zl::DvData body = NewEntry(open.Accounts().at(0));
+    zl::DvData body = NewEntry(open.Accounts().Accounts().at(0));
     body.itemId = item->id;
-    M_TAG* entry = open.AddEntry(item, body, u"", true);
+    M_TAG* entry = open.Ledger().AddEntry(item, body, u"", true);
     bool followed = entry != nullptr && item->usage != 0 && item->IsInUse();
     Measure(
         state, *book,
         [&] {
-            followed =
-                followed && open.DeleteEntry(entry, false) && item->usage == 0 && !item->IsInUse();
+            followed = followed && open.Ledger().DeleteEntry(entry, false) && item->usage == 0 &&
+                       !item->IsInUse();
         },
         [&] {
-            entry = open.AddEntry(item, body, u"", true);
+            entry = open.Ledger().AddEntry(item, body, u"", true);
             followed = followed && entry != nullptr && item->usage != 0 && item->IsInUse();
         });
     if (entry != nullptr)
-        open.DeleteEntry(entry, false);
+        open.Ledger().DeleteEntry(entry, false);
     if (!followed)
         state.SkipWithError("the item's usage did not follow its one entry");
 }
@@ -630,14 +634,15 @@ private:
 // The first totals, an entry added, the totals, the entry deleted and the
 // totals again, each step timed.
 bool FirstEdit(dzCARGO& open, EditSteps& steps) {
-    const zl::DvData body = NewEntry(open.Accounts().at(2));
+    const zl::DvData body = NewEntry(open.Accounts().Accounts().at(2));
     M_TAG* entry = nullptr;
     bool deleted = false;
     steps.Time("1_totals_ms", [&] { FirstTotals(open); });
-    steps.Time("2_add_ms", [&] { entry = open.AddEntry(nullptr, body, u"牛乳とパン", true); });
+    steps.Time("2_add_ms",
+               [&] { entry = open.Ledger().AddEntry(nullptr, body, u"牛乳とパン", true); });
     steps.Time("3_totals_ms", [&] { FirstTotals(open); });
     steps.Time("4_delete_ms",
-               [&] { deleted = entry != nullptr && open.DeleteEntry(entry, false); });
+               [&] { deleted = entry != nullptr && open.Ledger().DeleteEntry(entry, false); });
     steps.Time("5_totals_ms", [&] { FirstTotals(open); });
     return deleted;
 }

@@ -115,9 +115,10 @@ int ChildFloor(const char* path) {
 }
 
 void FirstTotals(dzCARGO& book) {
-    book.SumMonthlyTotals(PackDate(2024, 12, 1), PackDate(2024, 12, 31), true);
-    for (M_TAG* account : book.Accounts())
-        benchmark::DoNotOptimize(book.GetAccountBalance(account->value, PackDate(2024, 12, 31)));
+    book.Totals().SumMonthlyTotals(PackDate(2024, 12, 1), PackDate(2024, 12, 31), true);
+    for (M_TAG* account : book.Accounts().Accounts())
+        benchmark::DoNotOptimize(
+            book.Totals().GetAccountBalance(account->value, PackDate(2024, 12, 31)));
 }
 
 M_TAG* MiddleEntry(dzCARGO& book) {
@@ -164,7 +165,7 @@ int ChildBook(const std::string& mode, const char* path) {
             std::span<const std::uint8_t, 64>(zl::ReadRecordBody(entry).data(), 64));
         for (const char* name : {"first_save_ms", "second_save_ms"}) {
             body.amount = body.amount % 1000 + 1;
-            entry = book.UpdateEntry(entry, body);
+            entry = book.Ledger().UpdateEntry(entry, body);
             const std::int64_t t0 = NowNs();
             if (entry == nullptr || !book.SaveBook(false))
                 return 1;

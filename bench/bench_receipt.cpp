@@ -57,15 +57,15 @@ std::vector<zl::M_TAG*> AddPendingLines(zl::dzCARGO& book) {
         body.itemId = kFirstFood + i % kFoodItems;
         body.quantity = 1;
         body.amount = 100 + i;
-        zl::M_TAG* line = book.AddEntry(nullptr, body, i % 2 == 0 ? u"特売" : u"", false);
-        book.PendingReceiptLines().Add(line);
+        zl::M_TAG* line = book.Ledger().AddEntry(nullptr, body, i % 2 == 0 ? u"特売" : u"", false);
+        book.Ledger().PendingReceiptLines().Add(line);
         lines.push_back(line);
     }
     return lines;
 }
 
 std::int32_t AccountOfKind(zl::dzCARGO& book, std::int32_t kind) {
-    for (zl::M_TAG* account : book.Accounts())
+    for (zl::M_TAG* account : book.Accounts().Accounts())
         if (account->kind == kind)
             return account->id;
     return 0;
@@ -88,7 +88,7 @@ void WriteReceipt(benchmark::State& state, std::int32_t accountKind) {
         state.PauseTiming();
         // The book keeps its size: the receipt's entries go again.
         for (zl::M_TAG* entry : lines)
-            book.DeleteEntry(entry, false);
+            book.Ledger().DeleteEntry(entry, false);
         state.ResumeTiming();
     }
 }

@@ -85,7 +85,7 @@ void Search(benchmark::State& state, std::u16string_view text) {
             first = std::chrono::duration<double>(Clock::now() - t0).count();
         hits = found != nullptr ? found->Count() : -1;
         state.PauseTiming();
-        book->ClearSearchLists();
+        book->Ledger().ClearSearchLists();
         state.ResumeTiming();
     }
     state.counters["hits"] = hits;
@@ -122,17 +122,17 @@ void BM_AmountAfterAnEdit(benchmark::State& state) {
     zl::DvData body;
     body.date = zl::PackDate(2024, 6, 1);
     body.itemId = 40001201; // 食料品
-    body.accountId = book->Accounts().front()->id;
+    body.accountId = book->Accounts().Accounts().front()->id;
     body.entryFlags = zl::DvData::kByUser;
     body.quantity = 1;
     body.amount = 500;
     for (auto _ : state) {
         state.PauseTiming();
-        book->DeleteEntry(book->AddEntry(nullptr, body, u"", true), false);
+        book->Ledger().DeleteEntry(book->Ledger().AddEntry(nullptr, body, u"", true), false);
         state.ResumeTiming();
         benchmark::DoNotOptimize(zl::SearchEntries(*book, u"1000", zl::SearchMode::New, nullptr));
         state.PauseTiming();
-        book->ClearSearchLists();
+        book->Ledger().ClearSearchLists();
         state.ResumeTiming();
     }
 }

@@ -50,9 +50,9 @@ void TouchNewestEntry(dzCARGO& book) {
 }
 
 void YearTotals(dzCARGO& book) {
-    book.SumMonthlyTotals(PackDate(2024, 4, 1), PackDate(2025, 3, 31), true);
+    book.Totals().SumMonthlyTotals(PackDate(2024, 4, 1), PackDate(2025, 3, 31), true);
     std::array<double, zl::TotalsBlock::kSlots> row{};
-    book.RollUpTotalsWithCarry(book.ItemTree().FindById(kExpenses), row, 12, true);
+    book.Totals().RollUpTotalsWithCarry(book.ItemTree().FindById(kExpenses), row, 12, true);
     benchmark::DoNotOptimize(row);
 }
 
@@ -79,26 +79,28 @@ void BM_MonthTotals(benchmark::State& state) {
     if (book == nullptr)
         return state.SkipWithError("no book");
     for (auto _ : state)
-        book->SumMonthlyTotals(PackDate(2024, 6, 1), PackDate(2024, 6, 30), false);
+        book->Totals().SumMonthlyTotals(PackDate(2024, 6, 1), PackDate(2024, 6, 30), false);
 }
 
 void BM_AccountBalance(benchmark::State& state) {
     dzCARGO* book = BookOf(int(state.range(0)));
     if (book == nullptr)
         return state.SkipWithError("no book");
-    const std::int32_t bankItem = book->Accounts()[1]->value;
+    const std::int32_t bankItem = book->Accounts().Accounts()[1]->value;
     for (auto _ : state)
-        benchmark::DoNotOptimize(book->GetAccountBalance(bankItem, PackDate(2024, 12, 15)));
+        benchmark::DoNotOptimize(
+            book->Totals().GetAccountBalance(bankItem, PackDate(2024, 12, 15)));
 }
 
 void BM_AccountBalanceAfterAnEdit(benchmark::State& state) {
     dzCARGO* book = BookOf(int(state.range(0)));
     if (book == nullptr)
         return state.SkipWithError("no book");
-    const std::int32_t bankItem = book->Accounts()[1]->value;
+    const std::int32_t bankItem = book->Accounts().Accounts()[1]->value;
     for (auto _ : state) {
         TouchNewestEntry(*book);
-        benchmark::DoNotOptimize(book->GetAccountBalance(bankItem, PackDate(2024, 12, 15)));
+        benchmark::DoNotOptimize(
+            book->Totals().GetAccountBalance(bankItem, PackDate(2024, 12, 15)));
     }
 }
 

@@ -73,7 +73,7 @@ M_TAG* FindSameRule(dzCARGO& book, const RuleChoice& choice, const M_TAG* except
 }
 
 TNode* FallbackItem(dzCARGO& book, const BankData& row) {
-    if (TNode* own = book.FindUserItemByName(row.Description.View())) {
+    if (TNode* own = book.ItemNames().FindUserItemByName(row.Description.View())) {
         const bool refused =
             (row.Direction == BankData::kWithdrawal && own->Kind() == kIncomeClass) ||
             (row.Direction == BankData::kDeposit && own->Kind() == kExpenseClass);
@@ -139,7 +139,7 @@ std::optional<ConversionRule> ReadConversionRule(M_TAG* record) {
 
 void WriteConversionRule(dzCARGO& book, M_TAG* record, const ConversionRule& rule) {
     const std::u16string text = rule.isNumber ? NumberText(rule.amount) : CutRuleText(rule.text);
-    if (book.SetRecordText(record, text, rule.itemId) == nullptr)
+    if (book.Shops().SetRecordText(record, text, rule.itemId) == nullptr)
         return;
     const std::span<std::uint8_t> body = ReadFullBody(record);
     if (rule.isNumber) {
@@ -155,9 +155,9 @@ void ApplyConversionRules(dzCARGO& book, std::vector<StatementRow>& rows) {
     if (rows.empty())
         return;
     // Built afresh: it is quick, and the list never lags behind the book.
-    book.BuildConversionRuleList();
+    book.Shops().BuildConversionRuleList();
     std::vector<ConversionRule> rules;
-    const ListTbl& list = book.ConversionRuleList();
+    const ListTbl& list = book.Shops().ConversionRuleList();
     for (int i = 1; i <= list.Count(); ++i) {
         if (std::optional<ConversionRule> rule = ReadConversionRule(list.Get(i)))
             rules.push_back(std::move(*rule));
@@ -172,7 +172,7 @@ int AddDefaultConversionRules(dzCARGO& book, M_TAG* cashAccount) {
     const dzCARGO::ChangeScope scope(book);
     TNode* cashItem = nullptr;
     if (cashAccount != nullptr) {
-        if (std::optional<AccountBody> account = book.GetAccountBody(cashAccount->id))
+        if (std::optional<AccountBody> account = book.Accounts().GetAccountBody(cashAccount->id))
             cashItem = book.ItemTree().FindById(account->itemId);
     }
     int made = 0;
@@ -191,7 +191,7 @@ int AddDefaultConversionRules(dzCARGO& book, M_TAG* cashAccount) {
         item->AddUsage(ConversionRule::kRuleUsage);
         ++made;
     }
-    book.BuildConversionRuleList();
+    book.Shops().BuildConversionRuleList();
     return made;
 }
 
@@ -246,8 +246,8 @@ RuleSaveResult SaveConversionRule(dzCARGO& book, M_TAG* editing, BankData* row,
     WriteConversionRule(book, record, rule);
     choice.item->AddUsage(ConversionRule::kRuleUsage);
     if (heldItem != nullptr && heldItem != choice.item)
-        book.UpdateItemUsage(heldItem, false);
-    book.BuildConversionRuleList();
+        book.ItemNames().UpdateItemUsage(heldItem, false);
+    book.Shops().BuildConversionRuleList();
     result.rule = record;
     return result;
 }

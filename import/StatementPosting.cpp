@@ -28,7 +28,7 @@ Target TargetOf(dzCARGO& book, M_TAG* account) {
     if (account == nullptr)
         return target;
     target.accountId = account->id;
-    if (std::optional<AccountBody> body = book.GetAccountBody(account->id))
+    if (std::optional<AccountBody> body = book.Accounts().GetAccountBody(account->id))
         target.ownItemId = body->itemId;
     return target;
 }
@@ -80,7 +80,7 @@ bool SettleScheduledEntry(dzCARGO& book, const Target& target, const BankData& r
         if (candidate->IsFree())
             continue;
         if ((candidate->flags & kTagEstimate) != 0)
-            book.ConfirmEstimate(candidate, row.Amount);
+            book.Ledger().ConfirmEstimate(candidate, row.Amount);
         std::optional<DvData> body = ReadEntryBody(candidate);
         if (!body || body->amount != row.Amount)
             continue;
@@ -88,9 +88,9 @@ bool SettleScheduledEntry(dzCARGO& book, const Target& target, const BankData& r
             body->memoId != 0 ? book.GetString(body->memoId) : u"", row.Description.View());
         body->entryFlags = DvData::kImported;
         body->statementWord = row.Balance;
-        if (book.UpdateEntry(candidate, *body) == nullptr)
+        if (book.Ledger().UpdateEntry(candidate, *body) == nullptr)
             continue;
-        book.SetEntryMemo(candidate, memo);
+        book.Ledger().SetEntryMemo(candidate, memo);
         candidate->MarkDirty();
         return true;
     }
@@ -110,14 +110,14 @@ bool PostNewEntry(dzCARGO& book, const Target& target, const BankData& row) {
     if (row.Direction == BankData::kDeposit && row.Item->Kind() == 2) {
         // Money that came from another account of the book: that account
         // paid it into this one.
-        if (M_TAG* from = book.FindAccountByItem(row.Item->id);
+        if (M_TAG* from = book.Accounts().FindAccountByItem(row.Item->id);
             from != nullptr && target.ownItemId != 0) {
             body.accountId = from->id;
             body.itemId = target.ownItemId;
             item = nullptr;
         }
     }
-    return book.AddEntry(item, body, row.Description.View(), true) != nullptr;
+    return book.Ledger().AddEntry(item, body, row.Description.View(), true) != nullptr;
 }
 
 } // namespace

@@ -27,7 +27,7 @@ constexpr int kWeekRows = 5;
 constexpr int kScheduleRows = 33; // the title, the headings and 31 days
 constexpr int kMaxSeparatePlans = 4;
 constexpr int kPlanTextFlags =
-    dzCARGO::kEventStartTime | dzCARGO::kEventEndTime | dzCARGO::kEventMemo; // 11
+    BookCalendar::kEventStartTime | BookCalendar::kEventEndTime | BookCalendar::kEventMemo; // 11
 constexpr std::u16string_view kSeparator = u"､";
 const QColor kMonthBarColor(252, 204, 218);
 const QColor kDayNumberShade(240, 240, 250);
@@ -89,7 +89,8 @@ std::span<M_TAG* const> ItemsOf(const DayInfo& day) {
 
 std::u16string PlanText(dzCARGO& book, const DayInfo& day, M_TAG* plan) {
     const std::span<const std::uint8_t> body = ReadFullBody(plan);
-    return body.empty() ? std::u16string() : book.FormatEventText(day.date, body, kPlanTextFlags);
+    return body.empty() ? std::u16string()
+                        : book.Calendar().FormatEventText(day.date, body, kPlanTextFlags);
 }
 
 std::u16string Number(int value) {
@@ -310,7 +311,7 @@ MonthCalendarSheet FillMonthCalendarSheet(dzCARGO& book) {
         const int days = !last ? 7 : sixthWeek ? MonthCalendarSheet::kSixthWeekDays : 0;
         for (int col = 0; col < days; ++col, DateNextDay(day)) {
             MonthCalendarSheet::Day cell;
-            cell.info = book.DayInfoOf(day);
+            cell.info = book.Calendar().DayInfoOf(day);
             const bool inMonth = DateMonth(day) == DateMonth(sheet.month);
             cell.label = inMonth ? DayNumberLabel(DateDay(day))
                                  : Number(DateMonth(day)) + u"/" + Number(DateDay(day));
@@ -383,7 +384,7 @@ void PrintSixMonthSchedule(dzCARGO& book, MCanvas& canvas) {
     // The year and half named from the month the blocks start from.
     const bool fromYearStart = book.GetViewSettings().sixMonthFirstMonth == 0;
     const std::u16string title =
-        u"－ " + book.FormatFiscalYear(fromYearStart, true) + u"の予定表 －";
+        u"－ " + book.Calendar().FormatFiscalYear(fromYearStart, true) + u"の予定表 －";
     canvas.DrawAlignedText(title.c_str(), 0, 1, points + 4);
 
     PackedDate month = SixMonthScheduleStart(book, book.CurrentDate());
@@ -399,7 +400,7 @@ void PrintSixMonthSchedule(dzCARGO& book, MCanvas& canvas) {
                 continue;
             }
             const PackedDate date = PackDate(DateYear(month), DateMonth(month), d);
-            const DayInfo info = book.DayInfoOf(date);
+            const DayInfo info = book.Calendar().DayInfoOf(date);
             const CellLook look{.background = ColorOfSetting(
                                     SettingOf(settings.background, ScheduleDayType(info)))};
             DrawCell(canvas, Number(d), GRect(x, y, x + n - 1, y + r - 1), kSingle | kCenter,

@@ -264,12 +264,12 @@ int FillAccountCashBookGrid(dzCARGO& book, PackedDate shownMonth, ReportGrid& gr
     title.append(FormatDate(last, u"ML"));
     title.append(u")");
     grid.SetTextLine(1, std::move(title));
-    if (book.Accounts().empty())
+    if (book.Accounts().Accounts().empty())
         return 2;
 
     RowWriter writer(grid, rowsPerPage, 4);
     int lastRow = 2;
-    for (const M_TAG* account : book.Accounts()) {
+    for (const M_TAG* account : book.Accounts().Accounts()) {
         if (account == nullptr)
             continue;
         const AccountLedger ledger = AccountLedgerOf(book, *account, first, last);

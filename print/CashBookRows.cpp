@@ -57,7 +57,7 @@ CashBookLine LineOf(dzCARGO& book, M_TAG& entry, const std::uint8_t* body) {
     line.amount = entry.value;
     line.income = (entry.flags2 & kTagIncome) != 0;
     if (const std::int32_t shop = GetI32(body + DvData::kShopAt); shop != 0)
-        line.shop = book.GetShopName(shop);
+        line.shop = book.Shops().GetShopName(shop);
     if (const std::int32_t memo = GetI32(body + DvData::kMemoAt); memo != 0)
         line.memo = book.GetString(memo);
     return line;
@@ -72,8 +72,8 @@ EntryItemTexts ItemTextsOf(dzCARGO& book, M_TAG& entry) {
         texts.item = node->Text().Str();
     } else {
         const std::span<std::uint8_t> body = ReadRecordBody(&entry);
-        texts.item = !body.empty() ? book.GetEntryItemName(body) : u"*";
-        texts.category = book.CreateProvisionalItem(texts.item, entry.kind) != nullptr
+        texts.item = !body.empty() ? book.ItemNames().GetEntryItemName(body) : u"*";
+        texts.category = book.ItemNames().CreateProvisionalItem(texts.item, entry.kind) != nullptr
                              ? u"仮登録品名"
                              : u"(未登録)";
     }
@@ -88,9 +88,9 @@ std::vector<CashBookLine> DailyCashBookLines(dzCARGO& book, PackedDate day) {
         EntryItemTexts texts = ItemTextsOf(book, entry);
         line.category = std::move(texts.category);
         line.item = std::move(texts.item);
-        line.account = book.GetAccountName(GetI32(body + DvData::kAccountAt));
+        line.account = book.Accounts().GetAccountName(GetI32(body + DvData::kAccountAt));
         // The day's book shows the tag in front of the memo, as the day grid does.
-        line.memo = book.GetTagMemo(&entry);
+        line.memo = book.Ledger().GetTagMemo(&entry);
         lines.push_back(std::move(line));
     });
     return lines;
@@ -99,14 +99,14 @@ std::vector<CashBookLine> DailyCashBookLines(dzCARGO& book, PackedDate day) {
 AccountLedger AccountLedgerOf(dzCARGO& book, const M_TAG& account, PackedDate first,
                               PackedDate last) {
     AccountLedger ledger;
-    ledger.accountName = book.GetAccountName(account.id);
+    ledger.accountName = book.Accounts().GetAccountName(account.id);
     // The same entries and balances as the tables page's ledger of the account.
     LedgerChoice choice;
     choice.mode = LedgerChoice::kAccount;
     choice.record = const_cast<M_TAG*>(&account);
     ListTbl list;
     CollectLedger(book, choice, first, last, list);
-    const double opening = book.GetAccountBalance(list.accountId, first);
+    const double opening = book.Totals().GetAccountBalance(list.accountId, first);
     ledger.openingBalance = opening;
     std::vector<M_TAG*> entries;
     entries.reserve(static_cast<std::size_t>(list.Count()));
@@ -120,7 +120,7 @@ AccountLedger AccountLedgerOf(dzCARGO& book, const M_TAG& account, PackedDate fi
         if (entry.listClass == ListTbl::kTransferIn ||
             entry.listClass == ListTbl::kTransferWithin) {
             line.category = u"(口座移動)";
-            line.item = book.GetAccountName(GetI32(body + DvData::kAccountAt)) + u"より";
+            line.item = book.Accounts().GetAccountName(GetI32(body + DvData::kAccountAt)) + u"より";
             line.income = true;
         } else {
             EntryItemTexts texts = ItemTextsOf(book, entry);

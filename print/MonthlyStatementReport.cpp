@@ -50,7 +50,7 @@ std::u16string LineLabel(const TNode& node) {
 // Whether the node's twelve months add up to something in the last pass.
 bool HasFigures(dzCARGO& book, TNode* node) {
     SlotRow row{};
-    book.RollUpMonthTotals(node, row, kMonthSlots);
+    book.Totals().RollUpMonthTotals(node, row, kMonthSlots);
     return row[TotalsBlock::kYearSlot] != 0;
 }
 
@@ -59,14 +59,14 @@ bool HasFigures(dzCARGO& book, TNode* node) {
 // tree's found marks are left alone: they belong to the search and the
 // item-name file.)
 std::vector<TNode*> StatementLines(dzCARGO& book, PackedDate first, PackedDate last) {
-    book.BuildCategoryArray();
-    const std::vector<TNode*>& categories = book.Categories();
+    book.ItemNames().BuildCategoryArray();
+    const std::vector<TNode*>& categories = book.ItemNames().Categories();
     std::vector<std::vector<char>> chosen(categories.size());
-    book.SumMonthlyTotals(first, last, false);
+    book.Totals().SumMonthlyTotals(first, last, false);
     for (std::size_t c = 0; c < categories.size(); ++c)
         for (TNode* item = categories[c]->FirstChild(); item != nullptr; item = item->NextSibling())
             chosen[c].push_back(HasFigures(book, item) ? 1 : 0);
-    book.SumMonthlyBudget(first, last);
+    book.Totals().SumMonthlyBudget(first, last);
     std::vector<TNode*> lines;
     for (std::size_t c = 0; c < categories.size(); ++c) {
         lines.push_back(categories[c]);
@@ -158,7 +158,8 @@ int FillMonthlyStatementGrid(dzCARGO& book, MonthlyStatementGrid& grid) {
             FiscalMonthIndex(book.CurrentDate(), view.fiscalStartMonth, view.closingDay),
             view.halfYearNames);
     }
-    const std::u16string title = u"月別収支一覧表(" + book.FormatFiscalYear(true, half) + u")";
+    const std::u16string title =
+        u"月別収支一覧表(" + book.Calendar().FormatFiscalYear(true, half) + u")";
     grid.At(kTitleRow).cells[0] = title;
     const std::vector<std::u16string> headings = Headings(table, prefix);
     MonthlyStatementRow heading;

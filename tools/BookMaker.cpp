@@ -60,7 +60,7 @@ struct Parts {
 void SetCardTerms(dzCARGO& book, M_TAG* card, int paymentDay, bool whileFilling) {
     if (card == nullptr)
         return;
-    std::optional<AccountBody> body = book.GetAccountBody(card->id);
+    std::optional<AccountBody> body = book.Accounts().GetAccountBody(card->id);
     if (!body)
         return;
     CardTerms terms = CardTerms::Unpack(body->cardTerms);
@@ -69,33 +69,33 @@ void SetCardTerms(dzCARGO& book, M_TAG* card, int paymentDay, bool whileFilling)
     terms.paymentDay = paymentDay;
     terms.holidayShift = 0;
     body->cardTerms = terms.Pack();
-    book.SetAccountBody(card, *body);
+    book.Accounts().SetAccountBody(card, *body);
 }
 
 Parts MakeParts(dzCARGO& book) {
     Parts parts;
     parts.items = ExpenseLeaves(book.ItemTree());
-    const auto& accounts = book.Accounts();
+    const auto& accounts = book.Accounts().Accounts();
     parts.cash = accounts.at(0);
     parts.bank = accounts.at(1);
     parts.card = accounts.at(2);
-    parts.secondBank =
-        book.CreateAccount(u"ゆうちょ銀行", RecordKind::BankAccount, 0, nullptr, nullptr);
-    parts.secondCard = book.CreateAccount(u"ショッピングカード", RecordKind::CreditCardAccount, 0,
-                                          nullptr, parts.secondBank);
-    book.BuildAccountLists();
+    parts.secondBank = book.Accounts().CreateAccount(u"ゆうちょ銀行", RecordKind::BankAccount, 0,
+                                                     nullptr, nullptr);
+    parts.secondCard = book.Accounts().CreateAccount(
+        u"ショッピングカード", RecordKind::CreditCardAccount, 0, nullptr, parts.secondBank);
+    book.Accounts().BuildAccountLists();
     // Every card purchase would work out its payment again from the first
     // entry on: the generator books the payments itself instead.
     SetCardTerms(book, parts.card, kFirstCardPaymentDay, true);
     SetCardTerms(book, parts.secondCard, kSecondCardPaymentDay, true);
     for (std::u16string_view name : kShopNames)
-        if (M_TAG* shop = book.CreateShopOrTag(RecordKind::Shop, name))
+        if (M_TAG* shop = book.Shops().CreateShopOrTag(RecordKind::Shop, name))
             parts.shops.push_back(shop->id);
     for (std::u16string_view name : kTagNames)
-        if (M_TAG* tag = book.CreateShopOrTag(RecordKind::Tag, name))
+        if (M_TAG* tag = book.Shops().CreateShopOrTag(RecordKind::Tag, name))
             parts.tags.push_back(tag->id);
-    book.BuildShopArray();
-    book.BuildNamedArray(RecordKind::Tag);
+    book.Shops().BuildShopArray();
+    book.Shops().BuildNamedArray(RecordKind::Tag);
     return parts;
 }
 
@@ -110,7 +110,7 @@ void AddFixedCharge(dzCARGO& book, TNode* item, M_TAG* account, PackedDate cycle
     data.extra40 = {1, 1, 1, 0, 0, 0, 0, 0};
     data.quantity = -1;
     data.amount = amount;
-    auto node = book.NewDetachedEntry();
+    auto node = book.ItemNames().NewDetachedEntry();
     const auto bytes = data.ToBytes();
     node->SetBody({bytes.begin(), bytes.end()});
     node->SetKind(RecordKind::FixedCharge);
@@ -128,13 +128,14 @@ void AddFixedCharges(dzCARGO& book, const Parts& parts) {
 }
 
 void AddEvents(dzCARGO& book) {
-    book.CreateEvent(PackDate(1975, 6, 12), u"父の誕生日", RecordKind::Anniversary);
-    book.CreateEvent(PackDate(2003, 10, 4), u"結婚記念日", RecordKind::Anniversary);
-    book.CreateEvent(PackDate(2008, 2, 29), u"長女の誕生日", RecordKind::Anniversary);
+    book.Calendar().CreateEvent(PackDate(1975, 6, 12), u"父の誕生日", RecordKind::Anniversary);
+    book.Calendar().CreateEvent(PackDate(2003, 10, 4), u"結婚記念日", RecordKind::Anniversary);
+    book.Calendar().CreateEvent(PackDate(2008, 2, 29), u"長女の誕生日", RecordKind::Anniversary);
     for (int year = kFirstYear; year <= kLastYear; ++year) {
         const std::u16string memo = u"持ち物を確認";
-        book.CreateEvent(PackDate(year, 8, 13), u"帰省", RecordKind::Plan, &memo);
-        book.CreateEvent(PackDate(year, 12, 29), u"年末休み", RecordKind::PersonalHoliday);
+        book.Calendar().CreateEvent(PackDate(year, 8, 13), u"帰省", RecordKind::Plan, &memo);
+        book.Calendar().CreateEvent(PackDate(year, 12, 29), u"年末休み",
+                                    RecordKind::PersonalHoliday);
     }
 }
 
@@ -188,7 +189,7 @@ void BookCardPayment(dzCARGO& book, CardMonth& month, PackedDate closedMonth) {
     data.entryFlags = DvData::kByUser;
     data.quantity = 1;
     data.amount = static_cast<std::int32_t>(month.owed);
-    book.AddEntry(nullptr, data, u"カード引落", true);
+    book.Ledger().AddEntry(nullptr, data, u"カード引落", true);
     month.owed = 0;
 }
 
@@ -216,10 +217,10 @@ void FillBook(dzCARGO& book, int entries) {
             for (CardMonth& card : cards)
                 BookCardPayment(book, card, lastDay);
         if (newDay && DayOfWeek(day) == 0)
-            book.CreateEvent(day, u"晴れ。買い物に出かけた", RecordKind::Diary);
+            book.Calendar().CreateEvent(day, u"晴れ。買い物に出かけた", RecordKind::Diary);
         lastDay = day;
         const DvData body = EntryOf(parts, day, serial, newDay && DateDay(day) == 25);
-        book.AddEntry(nullptr, body, MemoOf(serial), true);
+        book.Ledger().AddEntry(nullptr, body, MemoOf(serial), true);
         for (CardMonth& card : cards)
             if (card.card != nullptr && body.accountId == card.card->id)
                 card.owed += body.amount;
@@ -228,7 +229,7 @@ void FillBook(dzCARGO& book, int entries) {
     for (const CardMonth& card : cards) {
         SetCardTerms(book, card.card, card.paymentDay, false);
         if (card.card != nullptr && card.owed != 0)
-            book.UpdateCardPayment(card.card->id, lastDay, 0);
+            book.FixedCharges().UpdateCardPayment(card.card->id, lastDay, 0);
     }
     book.SetCurrentDate(PackDate(kLastYear, 12, 31));
 }
@@ -251,7 +252,7 @@ std::string MakeBookFile(const std::u16string& bookPath, int entries) {
         dzCARGO created;
         if (!created.ItemTree().Load(MString(tree.u16string()), false))
             return "cannot load the item-name file";
-        if (!created.CreateBook(MString(book.u16string())) || created.AccountCount() < 3)
+        if (!created.CreateBook(MString(book.u16string())) || created.Accounts().AccountCount() < 3)
             return "cannot create the book";
         created.StoreItemFileIdentity();
         created.Close();

@@ -880,7 +880,7 @@ private:
         QFile saved(home_ + "/" + kSavedFile);
         saved.open(QIODevice::WriteOnly | QIODevice::Truncate);
         if (dzCARGO* book = CurrentBook()) {
-            book->DiscardPendingEntries();
+            book->Ledger().DiscardPendingEntries();
             const bool written = book->SaveBook(true);
             saved.write((QText(book->BookPath().View()) + "\n").toUtf8());
             saved.write(written ? "saved\n" : "not saved\n");

@@ -71,7 +71,7 @@ bool IsInitialBalanceDate(PackedDate date) {
 }
 
 std::int32_t ClampToLimit(double amount) {
-    const double limit = dzCARGO::kAdjustmentLimit;
+    const double limit = BookAccounts::kAdjustmentLimit;
     return static_cast<std::int32_t>(std::trunc(std::clamp(amount, -limit, limit)));
 }
 } // namespace
@@ -181,8 +181,8 @@ void BookAccounts::BuildAccountNodeList() {
         if (item != nullptr && (item->flagsB & NodeFlagB::kAccountNode) != 0)
             accountItems_.push_back(item);
     }
-    AddAccountsOfGroup(dzCARGO::kSavingsGroupId);
-    AddAccountsOfGroup(dzCARGO::kInvestmentGroupId);
+    AddAccountsOfGroup(BookAccounts::kSavingsGroupId);
+    AddAccountsOfGroup(BookAccounts::kInvestmentGroupId);
 }
 
 void BookAccounts::AddAccountsOfGroup(std::int32_t groupId) {
@@ -277,11 +277,11 @@ M_TAG* BookAccounts::CreateAccount(std::u16string_view name, std::int32_t kind, 
         const TNode* group = item != nullptr ? item->Ancestor(kGroupDepth) : nullptr;
         if (group == nullptr)
             return nullptr;
-        kind = group->id == dzCARGO::kInvestmentGroupId ? RecordKind::InvestmentAccount
-                                                        : RecordKind::SavingsAccount;
+        kind = group->id == BookAccounts::kInvestmentGroupId ? RecordKind::InvestmentAccount
+                                                             : RecordKind::SavingsAccount;
     } else {
         TNode* parent = tree_.FindByText(parentName != nullptr ? std::u16string_view(*parentName)
-                                                               : dzCARGO::kAccountsRootName);
+                                                               : BookAccounts::kAccountsRootName);
         if (parent == nullptr || parent->Kind() != kTransferKind ||
             parent->depth < kAccountItemMinDepth)
             return nullptr;
@@ -299,7 +299,7 @@ M_TAG* BookAccounts::CreateAccount(std::u16string_view name, std::int32_t kind, 
         return nullptr;
     }
     item->SetAccountMark();
-    if (madeItem != nullptr && book_.StoreItemRecord(madeItem) == nullptr) {
+    if (madeItem != nullptr && book_.ItemNames().StoreItemRecord(madeItem) == nullptr) {
         DropAccountItem(madeItem);
         return nullptr;
     }
@@ -325,10 +325,10 @@ M_TAG* BookAccounts::CreateAccount(std::u16string_view name, std::int32_t kind, 
 // Removes an account's item node from the tree together with its item
 // record; the next sibling's record names its new previous sibling.
 void BookAccounts::DropAccountItem(TNode* item) {
-    book_.UnstoreItemRecord(item);
+    book_.ItemNames().UnstoreItemRecord(item);
     TNode* next = item->NextSibling();
     if (tree_.DeleteNode(item) && next != nullptr && next->IsPrivate())
-        book_.UpdateItemRecord(next);
+        book_.ItemNames().UpdateItemRecord(next);
 }
 
 M_TAG* BookAccounts::AddAccountRecord(const AccountBody& body) {
@@ -387,7 +387,7 @@ M_TAG* BookAccounts::RenameAccount(M_TAG* account, std::u16string_view name) {
     if (TNode* item = tree_.FindById(account->value)) {
         item->SetText(storedName);
         if (item->IsPrivate())
-            book_.UpdateItemRecord(item);
+            book_.ItemNames().UpdateItemRecord(item);
     }
     return account;
 }
@@ -424,7 +424,7 @@ bool BookAccounts::AccountInLedgerUse(const M_TAG& account, M_TAG*& initialBalan
         const std::span<std::uint8_t> body = BodyOf(node);
         if (!HasEntryBody(body) || GetI32(body, DvData::kAccountAt) != account.id)
             continue;
-        if (node->kind == dzCARGO::kBalanceAdjustItemId &&
+        if (node->kind == BookAccounts::kBalanceAdjustItemId &&
             IsInitialBalanceDate(static_cast<PackedDate>(node->sortKey)) &&
             initialBalance == nullptr) {
             initialBalance = node;
@@ -523,8 +523,9 @@ M_TAG* BookAccounts::ReplaceAccountUnderName(M_TAG* account, std::u16string_view
         return nullptr;
     // Without an item of the new name, the new one goes below the old item.
     const TNode* oldItem = tree_.FindById(account->value);
-    const std::u16string parentName =
-        oldItem != nullptr ? oldItem->Text().Str() : std::u16string(dzCARGO::kAccountsRootName);
+    const std::u16string parentName = oldItem != nullptr
+                                          ? oldItem->Text().Str()
+                                          : std::u16string(BookAccounts::kAccountsRootName);
     const AccountBody oldBody = AccountBody::FromBytes(BodyOf(account));
     M_TAG* debit = FindAccount(account->kind == RecordKind::CreditCardAccount ? oldBody.link : 0);
     M_TAG* replacement =
@@ -614,7 +615,7 @@ bool BookAccounts::MakeInvestmentAccount(M_TAG* account) {
         return false;
     const TNode* item = tree_.FindById(account->value);
     const TNode* group = item != nullptr ? item->Ancestor(kGroupDepth) : nullptr;
-    if (group == nullptr || group->id != dzCARGO::kInvestmentGroupId)
+    if (group == nullptr || group->id != BookAccounts::kInvestmentGroupId)
         return false;
     AccountBody body = AccountBody::FromBytes(BodyOf(account));
     body.kind = RecordKind::InvestmentAccount;
@@ -638,7 +639,7 @@ bool BookAccounts::SetCardTerms(M_TAG* card, const CardTerms& terms, std::int32_
     body.link = debitAccountId;
     SetAccountBody(card, body);
     DeleteEstimatedPayments(*card);
-    book_.FixedChargesPart().RemakeCardPayments(card->id);
+    book_.FixedCharges().RemakeCardPayments(card->id);
     return true;
 }
 
@@ -674,7 +675,7 @@ M_TAG* BookAccounts::FindInitialBalanceEntry(std::int32_t accountId) {
          node != nullptr && node != book_.GetTailRecord() &&
          IsInitialBalanceDate(static_cast<PackedDate>(node->sortKey));
          node = node->next) {
-        if (node->IsFree() || node->kind != dzCARGO::kBalanceAdjustItemId)
+        if (node->IsFree() || node->kind != BookAccounts::kBalanceAdjustItemId)
             continue;
         const std::span<std::uint8_t> body = BodyOf(node);
         if (HasEntryBody(body) && GetI32(body, DvData::kAccountAt) == accountId)
@@ -693,7 +694,7 @@ void BookAccounts::FoldInitialBalance(M_TAG& destination, M_TAG& source) {
     AccountBody destinationBody = AccountBody::FromBytes(BodyOf(&destination));
     M_TAG* into = FindInitialBalanceEntry(destination.id);
     const std::int64_t sum = static_cast<std::int64_t>(from->value) + (into ? into->value : 0);
-    if (into != nullptr && std::llabs(sum) > dzCARGO::kAdjustmentLimit)
+    if (into != nullptr && std::llabs(sum) > BookAccounts::kAdjustmentLimit)
         return; // beyond one record: both entries stay and count alike
     if (into != nullptr) {
         into->SetValue(static_cast<std::int32_t>(sum));
@@ -722,7 +723,7 @@ void BookAccounts::MoveAccountEntries(const M_TAG& destination, const M_TAG& sou
             node->MarkDirty();
         }
         if (node->kind == source.value)
-            book_.SetEntryItem(node, destinationItem);
+            book_.ItemNames().SetEntryItem(node, destinationItem);
     };
     for (M_TAG* node = book_.GetTargetMarker()->next;
          node != nullptr && node != book_.GetTailRecord(); node = node->next) {
@@ -786,10 +787,10 @@ bool BookAccounts::MergeAccounts(M_TAG* destination, M_TAG* source, bool confirm
     MoveAccountEntries(*destination, *source);
     TellProgress(progress, 2, kSteps);
     // A card that took the entries owes their payments.
-    book_.FixedChargesPart().RemakeCardPayments(destination->id);
+    book_.FixedCharges().RemakeCardPayments(destination->id);
     // Budgets, conversion rules and whatever else is recorded under the
     // source's item go to the destination's item.
-    book_.ReassignItem(tree_.FindById(destination->value), sourceItem, false);
+    book_.ItemNames().ReassignItem(tree_.FindById(destination->value), sourceItem, false);
     sourceItem->usage = 0;
     TellProgress(progress, 3, kSteps);
     book_.SaveBook(true);
@@ -811,8 +812,9 @@ void BookAccounts::SetInitialBalance(M_TAG* account, std::int32_t amount) {
         PutI32(BodyOf(entry), DvData::kAmountAt, amount);
         entry->MarkDirty();
     } else {
-        std::unique_ptr<M_TAG> fresh = book_.PrepareEntry(book_.EnsureBalanceAdjustItem(), amount,
-                                                          1, PackDate(kNoParticularYear, 1, 1));
+        std::unique_ptr<M_TAG> fresh =
+            book_.Ledger().PrepareEntry(book_.ItemNames().EnsureBalanceAdjustItem(), amount, 1,
+                                        PackDate(kNoParticularYear, 1, 1));
         if (fresh == nullptr)
             return;
         PutI32(BodyOf(fresh.get()), DvData::kAccountAt, account->id);
@@ -835,7 +837,7 @@ double BookAccounts::BalanceBeforeSetting(const M_TAG& entry, std::int32_t key,
         if (!node->IsFree() && IsDatedLedgerRecord(*node))
             sameMoment.Add(*node);
     }
-    return book_.GetAccountBalance(account.value, static_cast<PackedDate>(key)) +
+    return book_.Totals().GetAccountBalance(account.value, static_cast<PackedDate>(key)) +
            sameMoment.Account(account.id) + sameMoment.Item(account.value);
 }
 
@@ -850,7 +852,7 @@ M_TAG* BookAccounts::ComputeAdjustment(M_TAG* entry) {
     const std::int32_t key = AsSortKey(date);
     const double target = GetI32(body, DvData::kReceiptSerialAt);
     const double adjustment = target - BalanceBeforeSetting(*entry, key, *account);
-    if (std::fabs(adjustment) > dzCARGO::kAdjustmentLimit)
+    if (std::fabs(adjustment) > BookAccounts::kAdjustmentLimit)
         book_.GetPrompts().Tell(kAdjustmentTooLarge);
     const std::int32_t amount = ClampToLimit(adjustment);
     if (amount == 0) {
@@ -902,7 +904,7 @@ std::unique_ptr<M_TAG> BookAccounts::ApplyBalanceSetting(std::unique_ptr<M_TAG> 
         PutI32(body, DvData::kMemoAt, created != nullptr ? created->id : 0);
     }
     entry->MarkDirty();
-    if (TNode* item = tree_.FindById(dzCARGO::kBalanceAdjustItemId))
+    if (TNode* item = tree_.FindById(BookAccounts::kBalanceAdjustItemId))
         item->usage = 0;
     return entry;
 }

@@ -21,41 +21,73 @@ class Tree;
 // The book's accounts: the account records (kinds 40..45) with their order
 // records and item nodes, the lists built from them, creating, renaming,
 // deleting and merging accounts, initial balances and balance settings.
-// The book forwards its account calls here; see dzCARGO for what each does.
+// Reached as book.Accounts(). It asks the book for the record index, the item
+// tree, the settings and the prompts, and asks the item names (the accounts' item
+// nodes and their records), the ledger (balance settings as entries), the
+// totals (balances) and the fixed charges (card payments of a merge).
 class BookAccounts {
 public:
+    // The node all account items stand under.
+    static constexpr std::int32_t kAccountsRootItemId = 40'000'032;
+    static constexpr std::u16string_view kAccountsRootName = u"貯蓄・投資";
+    static constexpr std::int32_t kSavingsGroupId = 40'000'064;
+    static constexpr std::int32_t kInvestmentGroupId = 40'000'128;
+    static constexpr std::int32_t kBalanceAdjustItemId = 40'000'512;
+    static constexpr std::int32_t kAdjustmentLimit = 2'000'000'000;
+
     explicit BookAccounts(dzCARGO& book);
 
     // The lists
+    // Rebuilds the account lists from the order records, making the order
+    // records that are missing; the account count (0: the book has none).
     int BuildAccountLists();
+    // Rebuilds the account item list from the account array.
     void BuildAccountNodeList();
+    // The order record of an account, after the existing ones.
     M_TAG* AddAccountOrderRecord(M_TAG* account);
     int CountAccountOrderRecords();
     int AccountCount() const { return static_cast<int>(accounts_.size()); }
+    // The accounts in account order; the same without the hidden ones.
     const std::vector<M_TAG*>& Accounts() const { return accounts_; }
     const std::vector<M_TAG*>& VisibleAccounts() const { return visibleAccounts_; }
+    // Where list fillers start walking the order records; null when none.
     M_TAG* FirstOrderRecord();
+    // Item nodes of the visible accounts, with the savings and investment
+    // group nodes before their own accounts.
     const std::vector<TNode*>& AccountItemList() const { return accountItems_; }
 
     // Finding
     M_TAG* FindAccount(std::int32_t recordId);
     std::optional<AccountBody> GetAccountBody(std::int32_t recordId);
+    // Writes the body into the account record and marks it changed.
     bool SetAccountBody(M_TAG* account, const AccountBody& body);
+    // "口座不明" when there is no such account.
     std::u16string GetAccountName(std::int32_t recordId);
     M_TAG* FindAccountByItem(std::int32_t itemId);
     M_TAG* FindAccountByName(std::u16string_view name);
+    // The id of the transfer item (depth 3 or deeper) of that name; 0 when
+    // no item has the name, -1 when it is of another kind or shallower.
     std::int32_t FindTransferItemId(std::u16string_view name);
 
     // Creating, renaming, deleting, merging
+    // A new account on the item (itemId) or on a new item below the parent
+    // (null: "貯蓄・投資"); null when it cannot be made.
     M_TAG* CreateAccount(std::u16string_view name, std::int32_t kind, std::int32_t itemId,
                          const std::u16string* parentName, M_TAG* debitAccount);
     // The two reserved accounts and a card paid from the bank account, for a
     // new book.
     void CreateDefaultAccounts();
     M_TAG* RenameAccount(M_TAG* account, std::u16string_view name);
+    // Deletes an account nothing uses after the user agrees; the caller
+    // rebuilds the lists.
     bool DeleteAccount(M_TAG* account);
     void ResortAccountItemRecords();
+    // Makes the reserved cash account when the book has none; the account count.
     int EnsureDefaultAccount();
+    // Moves all data of the source account to the destination, then saves.
+    // The source account record stays. False when nothing was moved. The
+    // progress is told of the steps after the question (its answer cannot
+    // stop the move: the book changes from the first step on).
     bool MergeAccounts(M_TAG* destination, M_TAG* source, bool confirm,
                        const ProgressCallback& progress = {});
 
@@ -92,7 +124,11 @@ public:
 
     // Initial balance and balance settings
     void SetInitialBalance(M_TAG* account, std::int32_t amount);
+    // A detached balance-setting entry becomes the adjustment; null (the
+    // entry destroyed) when nothing is to adjust.
     std::unique_ptr<M_TAG> ApplyBalanceSetting(std::unique_ptr<M_TAG> entry);
+    // Recomputes a balance setting (an entry whose target is 0 is left as it
+    // is); null, told to the user, when nothing is to adjust.
     M_TAG* CalcBalanceAdjustment(M_TAG* entry);
 
 private:

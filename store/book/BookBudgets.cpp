@@ -127,7 +127,7 @@ int BookLedger::ClearBudgets(std::span<const PackedDate> months) {
     items.erase(std::unique(items.begin(), items.end()), items.end());
     for (const std::int32_t id : items)
         if (TNode* item = tree_.FindById(id))
-            book_.UpdateItemUsage(item, false);
+            book_.ItemNames().UpdateItemUsage(item, false);
     return cleared;
 }
 

@@ -236,8 +236,8 @@ bool BookCalendar::DeleteEvent(M_TAG* event, bool confirm) {
         } else if (!book_.GetPrompts().Ask(kDeleteQuestion, kMessageAskYesNo)) {
             return false;
         }
-        book_.UndoBuffer().Store(records_, *event, DataBuffer::kDeleted,
-                                 book_.GetString(EventMemoId(BodyOf(event))));
+        book_.EditBuffers().UndoBuffer().Store(records_, *event, DataBuffer::kDeleted,
+                                               book_.GetString(EventMemoId(BodyOf(event))));
     }
     std::vector<M_TAG*> doomed = wholeSeries ? SeriesOf(event) : std::vector<M_TAG*>{};
     if (std::find(doomed.begin(), doomed.end(), event) == doomed.end())
@@ -255,25 +255,25 @@ std::u16string BookCalendar::FormatEventText(PackedDate day, std::span<const std
     const PackedDate date = EventDate(body);
     const PackedDate second = EventSecondWord(body);
     const std::int32_t kind = GetI32(body, EventBody::kKindAt);
-    if ((flags & dzCARGO::kEventStartTime) != 0 && HasTimeOfDay(date))
+    if ((flags & BookCalendar::kEventStartTime) != 0 && HasTimeOfDay(date))
         text += u" " + TimeText(date);
-    if ((flags & dzCARGO::kEventEndTime) != 0 && HasTimeOfDay(second))
+    if ((flags & BookCalendar::kEventEndTime) != 0 && HasTimeOfDay(second))
         text += u"-" + TimeText(second);
-    if ((flags & (dzCARGO::kEventStartTime | dzCARGO::kEventEndTime)) != 0)
+    if ((flags & (BookCalendar::kEventStartTime | BookCalendar::kEventEndTime)) != 0)
         text += u" ";
     text += EventName(body);
-    if ((flags & dzCARGO::kEventElapsedYears) != 0 && kind < RecordKind::PersonalHoliday &&
+    if ((flags & BookCalendar::kEventElapsedYears) != 0 && kind < RecordKind::PersonalHoliday &&
         body[EventBody::kCountFlagAt] != 0) {
         const int elapsed = DateYear(day) - DateYear(date);
         if (elapsed != 0)
             text += u"(" + Ascii(std::to_string(elapsed)) + u")";
     }
-    if ((flags & dzCARGO::kEventMemo) != 0) {
+    if ((flags & BookCalendar::kEventMemo) != 0) {
         const std::u16string memo = book_.GetString(EventMemoId(body));
         if (!memo.empty())
             text += u"(" + WithoutLineBreaks(memo) + u")";
     }
-    if ((flags & dzCARGO::kEventPeriod) != 0 && IsPlanKind(kind) && HasSecondDate(body))
+    if ((flags & BookCalendar::kEventPeriod) != 0 && IsPlanKind(kind) && HasSecondDate(body))
         text += u" <期間:" + FormatDate(date, u"DJ") + u"～" + FormatDate(second, u"DJ") + u"> ";
     return text;
 }

@@ -64,7 +64,7 @@ std::optional<DataBuffer> BookEditBuffers::Snapshot(M_TAG* record, std::int32_t 
     std::int32_t memoId = 0;
     if (IsLedgerKind(record->kind)) {
         const TNode* item = tree_.FindById(record->kind);
-        if (item != nullptr && item->id == dzCARGO::kProvisionalParentId)
+        if (item != nullptr && item->id == BookItemNames::kProvisionalParentId)
             return std::nullopt;
         memoId = GetI32(body, 52);
     } else if (IsBufferedEventKind(record->kind)) {
@@ -93,7 +93,7 @@ void BookEditBuffers::KeepCreated(M_TAG* record) {
 
 M_TAG* BookEditBuffers::AddEntry(TNode* item, const DvData& body, std::u16string_view memo) {
     const dzCARGO::ChangeScope scope(book_);
-    M_TAG* added = book_.AddEntry(item, body, memo, true);
+    M_TAG* added = book_.Ledger().AddEntry(item, body, memo, true);
     if (added != nullptr)
         KeepCreated(added);
     return added;
@@ -102,7 +102,7 @@ M_TAG* BookEditBuffers::AddEntry(TNode* item, const DvData& body, std::u16string
 M_TAG* BookEditBuffers::EditEntry(M_TAG* entry, const DvData& body, const std::u16string* memo) {
     const dzCARGO::ChangeScope scope(book_);
     std::optional<DataBuffer> before = Snapshot(entry, DataBuffer::kChanged);
-    M_TAG* result = book_.ApplyEntryEdit(entry, body, memo);
+    M_TAG* result = book_.Ledger().ApplyEntryEdit(entry, body, memo);
     if (result == nullptr)
         return nullptr;
     if (entry == nullptr)
@@ -115,7 +115,7 @@ M_TAG* BookEditBuffers::EditEntry(M_TAG* entry, const DvData& body, const std::u
 bool BookEditBuffers::DeleteEntry(M_TAG* entry) {
     const dzCARGO::ChangeScope scope(book_);
     std::optional<DataBuffer> before = Snapshot(entry, DataBuffer::kDeleted);
-    if (!book_.DeleteEntry(entry, false))
+    if (!book_.Ledger().DeleteEntry(entry, false))
         return false;
     if (before)
         undoBuffer_ = std::move(*before);
@@ -127,7 +127,7 @@ M_TAG* BookEditBuffers::SetEntryMemo(M_TAG* entry, std::u16string_view memo) {
     std::optional<DataBuffer> before = Snapshot(entry, DataBuffer::kChanged);
     if (!before || !ReadEntryBody(entry))
         return nullptr;
-    M_TAG* record = book_.SetEntryMemo(entry, memo);
+    M_TAG* record = book_.Ledger().SetEntryMemo(entry, memo);
     undoBuffer_ = std::move(*before);
     return record;
 }
@@ -153,8 +153,9 @@ bool BookEditBuffers::ApplyEditBuffer(M_TAG* target, int mode) {
             }
         }
         if (buffer.action == DataBuffer::kCreated) {
-            const bool deleted = IsLedgerKind(target->kind) ? book_.DeleteEntry(target, false)
-                                                            : book_.DeleteEvent(target, false);
+            const bool deleted = IsLedgerKind(target->kind)
+                                     ? book_.Ledger().DeleteEntry(target, false)
+                                     : book_.Calendar().DeleteEvent(target, false);
             buffer.Empty();
             return deleted;
         }
@@ -185,7 +186,7 @@ bool BookEditBuffers::ApplyLedgerBuffer(DataBuffer& buffer, M_TAG* target, bool 
         body.entryFlags = DvData::kByUser;
         body.statementWord = 0;
     }
-    M_TAG* result = book_.ApplyEntryEdit(target, body, &buffer.memo);
+    M_TAG* result = book_.Ledger().ApplyEntryEdit(target, body, &buffer.memo);
     if (result == nullptr)
         return false;
     if (!paste && buffer.action == DataBuffer::kDeleted)
@@ -231,13 +232,13 @@ bool BookEditBuffers::ApplyEventBuffer(DataBuffer& buffer, M_TAG* target, bool p
         PutU32(body, EventBody::kSecondAt, EventSecondWord(saved));
         body[EventBody::kCountFlagAt] = saved[EventBody::kCountFlagAt];
         body[EventBody::kOptionAt] = saved[EventBody::kOptionAt];
-        book_.SetEventDate(target, date, &name);
+        book_.Calendar().SetEventDate(target, date, &name);
         book_.ResortRecord(target); // the kind is part of an event's sort key
-        book_.SetEventText(target, nullptr, &buffer.memo);
+        book_.Calendar().SetEventText(target, nullptr, &buffer.memo);
     } else {
         if (paste)
             date = WithTimeOf(book_.CurrentDate(), savedDate);
-        result = book_.CreateEvent(date, name, buffer.kind, &buffer.memo);
+        result = book_.Calendar().CreateEvent(date, name, buffer.kind, &buffer.memo);
         if (result == nullptr)
             return false;
         std::span<std::uint8_t> body = ReadFullBody(result);

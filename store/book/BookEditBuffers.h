@@ -17,7 +17,10 @@ class Tree;
 struct DvData;
 
 // The three buffers of undo and of copy and paste, and the record the last
-// undo or paste produced.
+// undo or paste produced, and the user's edits of entries that keep an undo
+// step. Reached as book.EditBuffers(). It asks the book for the record index, the item
+// tree, the settings and the prompts, and asks the ledger (entries and memos) and the calendar
+// (events).
 class BookEditBuffers {
 public:
     explicit BookEditBuffers(dzCARGO& book);
@@ -25,15 +28,23 @@ public:
     DataBuffer& CopyBuffer() { return copyBuffer_; }
     DataBuffer& UndoBuffer() { return undoBuffer_; }
     DataBuffer& SpareBuffer() { return spareBuffer_; }
+    // The copy buffer for a copy, the spare buffer for action 6, else the undo buffer.
     DataBuffer& BufferFor(std::int32_t action);
+    // The record the last undo or paste produced; null when none or gone.
     M_TAG* LastProducedRecord();
     void SetLastProducedRecord(M_TAG* record);
+    // Copies an event or a ledger record into the buffer of the action.
     bool StoreEditBuffer(M_TAG* record, std::int32_t action);
+    // Mode 0 undoes from the undo buffer, 1 pastes from the copy buffer
+    // (onto `target`, or as a new record), 6 applies the spare buffer.
     bool ApplyEditBuffer(M_TAG* target, int mode);
 
-    // The user's edits of entries. Each keeps its own step in the undo
-    // buffer, and only when it changed the book: a refused edit leaves the
-    // step before it to undo.
+    // The user's edits of entries: the daily add, the editor's create or
+    // change, the removal, the change of a memo in place. Each keeps its own
+    // step in the undo buffer, and only when it changed the book: a refused
+    // edit leaves the step before it to undo (a paste keeps its own in
+    // ApplyEditBuffer). The ledger's operations of the same names keep no
+    // step: the system, imports and undo itself use those.
     M_TAG* AddEntry(TNode* item, const DvData& body, std::u16string_view memo);
     M_TAG* EditEntry(M_TAG* entry, const DvData& body, const std::u16string* memo);
     bool DeleteEntry(M_TAG* entry);

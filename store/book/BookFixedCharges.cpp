@@ -32,7 +32,7 @@ bool IsEstimate(const M_TAG& node) {
 
 // Whole yen within the limit, cut toward zero.
 std::int32_t ClampOwed(double amount) {
-    const double limit = dzCARGO::kOwedLimit;
+    const double limit = BookFixedCharges::kOwedLimit;
     return static_cast<std::int32_t>(std::trunc(std::fmax(-limit, std::fmin(limit, amount))));
 }
 
@@ -80,7 +80,8 @@ int BookFixedCharges::AutoEnterFixedCosts(PackedDate date) {
             continue;
         ShiftToBusinessDay(*day, FixedCharge::HolidayShift(charge));
         // Adding the entry brings the card's payment up to date.
-        if (book_.AddEntry(item, FixedCharge::EntryBody(charge, *day), {}, true) != nullptr)
+        if (book_.Ledger().AddEntry(item, FixedCharge::EntryBody(charge, *day), {}, true) !=
+            nullptr)
             ++written;
     }
     return written;
@@ -105,7 +106,8 @@ int BookFixedCharges::AddFixedChargesToBudget(std::span<const PackedDate> months
                 item = item->Ancestor(kDeepestBudgetDepth);
             ShiftToBusinessDay(*day, FixedCharge::HolidayShift(charge));
             const PackedDate label = AccountingMonthLabel(*day, closingDay);
-            book_.AddToBudget(item, PackDate(DateYear(label), DateMonth(label), 0), charge.amount);
+            book_.Ledger().AddToBudget(item, PackDate(DateYear(label), DateMonth(label), 0),
+                                       charge.amount);
             ++added;
         }
     }
@@ -168,9 +170,9 @@ bool BookFixedCharges::DeleteFixedCharge(M_TAG* charge) {
     if (!book_.DeleteRecord(charge))
         return false;
     if (item != nullptr) {
-        if (book_.FindAccountByItem(item->id) == nullptr)
+        if (book_.Accounts().FindAccountByItem(item->id) == nullptr)
             item->ClearAccountMark();
-        book_.UpdateItemUsage(item, false);
+        book_.ItemNames().UpdateItemUsage(item, false);
     }
     return true;
 }
@@ -207,10 +209,10 @@ void BookFixedCharges::RemakeCardPayments(std::int32_t accountId) {
 }
 
 std::optional<BookFixedCharges::CardPlan> BookFixedCharges::CardPlanOf(std::int32_t accountId) {
-    const M_TAG* account = book_.FindAccount(accountId);
+    const M_TAG* account = book_.Accounts().FindAccount(accountId);
     if (account == nullptr || account->kind != RecordKind::CreditCardAccount)
         return std::nullopt;
-    const std::optional<AccountBody> body = book_.GetAccountBody(accountId);
+    const std::optional<AccountBody> body = book_.Accounts().GetAccountBody(accountId);
     if (!body)
         return std::nullopt;
     CardPlan card{accountId, account->value, body->link, CardTerms::Unpack(body->cardTerms)};
@@ -267,7 +269,7 @@ double BookFixedCharges::OwedForClosing(const CardPlan& card, PackedDate closing
     PackedDate after = closing;
     DateNextDay(after);
     const std::int32_t afterKey = AsSortKey(after);
-    double balance = book_.GetAccountBalance(card.itemId, after);
+    double balance = book_.Totals().GetAccountBalance(card.itemId, after);
     if (payment->sortKey < afterKey) {
         LedgerSums own;
         own.Add(*payment);
@@ -328,7 +330,7 @@ void BookFixedCharges::UpdateCardPayment(std::int32_t accountId, PackedDate date
         body.entryFlags = DvData::kBySystem;
         body.quantity = -1;
         body.amount = delta;
-        payment = book_.AddSystemEntry(item, body, PaymentMemo(closing));
+        payment = book_.Ledger().AddSystemEntry(item, body, PaymentMemo(closing));
         if (payment == nullptr)
             return;
     } else if (IsEstimate(*payment) && delta != 0) {
@@ -422,8 +424,8 @@ void BookFixedCharges::RecalcCardPaymentsFrom(const CardPlan& card, M_TAG* first
         // after it sees the change and the payments before it that made up
         // for it, so it too stays as it is.
         const bool settled = changedClosing && DateGreater(*closing, *changedClosing) &&
-                             std::fabs(owed) < dzCARGO::kOwedLimit && ClampOwed(owed) != 0 &&
-                             ClampOwed(owed) == node->value;
+                             std::fabs(owed) < BookFixedCharges::kOwedLimit &&
+                             ClampOwed(owed) != 0 && ClampOwed(owed) == node->value;
         node = SetCardPayment(node, owed);
         if (settled)
             return;
@@ -433,7 +435,7 @@ void BookFixedCharges::RecalcCardPaymentsFrom(const CardPlan& card, M_TAG* first
 // ---- business days and tax
 
 bool BookFixedCharges::IsDayOff(PackedDate date) {
-    const DayInfo info = book_.DayInfoOf(DateOnly(date));
+    const DayInfo info = book_.Calendar().DayInfoOf(DateOnly(date));
     return info.holidayCount > 0 || info.dayType == kDayTypeHoliday ||
            info.dayType == kDayTypePersonalHoliday;
 }

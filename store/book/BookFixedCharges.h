@@ -18,10 +18,19 @@ class dzCARGO;
 
 // The book's fixed charges, the estimated payments of its cards, the
 // consumption tax and the business days.
+// Reached as book.FixedCharges(). It asks the book for the record index, the item
+// tree, the settings and the prompts, and asks the accounts (cards and their
+// payment accounts), the ledger (the entries it writes), the item names,
+// the totals (what a card owes) and the calendar (days off).
 class BookFixedCharges {
 public:
+    static constexpr std::int32_t kOwedLimit = 2'000'000'000;
+
     explicit BookFixedCharges(dzCARGO& book);
 
+    // Writes the entries of the automatic fixed charges that fall into the
+    // accounting month holding the date; the number written. Each run
+    // writes them again.
     int AutoEnterFixedCosts(PackedDate date);
     // Adds each active fixed charge to the budget of the accounting month
     // its payment day (moved off days off) falls in, for every month given
@@ -41,10 +50,18 @@ public:
     // The card's estimated payments made afresh: one for every closing
     // period that holds an entry on the card.
     void RemakeCardPayments(std::int32_t accountId);
+    // Creates, grows or recomputes (delta 0) the estimated payment of a card
+    // for the closing period holding the date, then recomputes the card's
+    // later payments; nothing for other accounts and loans.
     void UpdateCardPayment(std::int32_t accountId, PackedDate date, std::int32_t delta);
+    // Recomputes the card's estimated payments that follow the record.
     void RecalcCardPayments(std::int32_t accountId, M_TAG* record);
+    // Mode 0 keeps the date, 1 moves it to the next business day, 2 to the
+    // previous one.
     void ShiftToBusinessDay(PackedDate& date, int mode);
+    // Any holiday of the day information, personal holidays included.
     bool IsDayOff(PackedDate date);
+    // The rate of the tax class on the current date.
     double GetTaxRate(int taxClass) const;
 
 private:

@@ -102,7 +102,7 @@ TNode* BookItemNames::GetEntryItem(M_TAG* entry) {
     // The item of a body left on disk is its record's kind when the open
     // found the two agreeing: no read for it.
     const bool kindSpeaks = !entry->IsBodyLoaded() && !entry->IsDetached() &&
-                            IsLedgerKind(entry->kind) && book_.IndexAgreesWithBodies();
+                            IsLedgerKind(entry->kind) && book_.Ledger().IndexAgreesWithBodies();
     const std::span<std::uint8_t> body =
         kindSpeaks ? std::span<std::uint8_t>() : ReadFullBody(entry);
     const std::int32_t id = HasBody(body) ? GetI32(body, kItemAt) : entry->kind;
@@ -144,15 +144,15 @@ std::unique_ptr<M_TAG> BookItemNames::NewDetachedEntry() {
 // ---- provisional items
 
 TNode* BookItemNames::ProvisionalParent(bool tellUser) {
-    if (TNode* parent = tree_.FindById(dzCARGO::kProvisionalParentId); parent != nullptr)
+    if (TNode* parent = tree_.FindById(BookItemNames::kProvisionalParentId); parent != nullptr)
         return parent;
     TNode* expense = tree_.FindByText(kExpenseName);
     if (expense == nullptr)
         return nullptr;
     if (tellUser)
         book_.GetPrompts().Tell(kUnknownItemMessage);
-    TNode* parent =
-        expense->AppendChild(tree_.NewNode(kProvisionalParentName, dzCARGO::kProvisionalParentId));
+    TNode* parent = expense->AppendChild(
+        tree_.NewNode(kProvisionalParentName, BookItemNames::kProvisionalParentId));
     parent->flagsA |= NodeFlagA::kProtected;
     parent->extra |= NodeExtra::kProvisional;
     StoreItemRecord(parent);
@@ -190,7 +190,7 @@ TNode* BookItemNames::FindItemByName(std::u16string_view name, bool warn) {
 
 TNode* BookItemNames::FindUserItemByName(std::u16string_view name) {
     TNode* node = tree_.FindByText(name);
-    return node != nullptr && node->id >= dzCARGO::kFirstUserItemId ? node : nullptr;
+    return node != nullptr && node->id >= BookItemNames::kFirstUserItemId ? node : nullptr;
 }
 
 // ---- usage
@@ -251,8 +251,8 @@ bool BookItemNames::ComputeItemUsage(TNode* item, bool all) {
         if (n->value == item->id)
             done = note(kUsedByRule);
     }
-    for (int i = 1; !done && i <= book_.PendingReceiptLines().Count(); ++i)
-        if (M_TAG* line = book_.PendingReceiptLines().Get(i);
+    for (int i = 1; !done && i <= book_.Ledger().PendingReceiptLines().Count(); ++i)
+        if (M_TAG* line = book_.Ledger().PendingReceiptLines().Get(i);
             line != nullptr && line->kind == item->id)
             done = note(0);
     item->usage = bits;

@@ -25,39 +25,73 @@ class Tree;
 // (kind 51), renaming and moving data between items, the tax classes, the
 // reserved balance item, the category list, the conversion of old narrow
 // books and the import of the master file.
+// Reached as book.ItemNames(). It asks the book for the record index, the item
+// tree, the settings and the prompts, and asks the ledger (entries booked on
+// an item, moved with it).
 class BookItemNames {
 public:
+    static constexpr std::int32_t kProvisionalParentId = 40'000'256;
+    static constexpr std::int32_t kFirstUserItemId = 44'000'000;
+
     explicit BookItemNames(dzCARGO& book);
 
+    // The entry's item: the cached node, else the tree's node with the id,
+    // else a provisional "品名不明" with that id. Cached in the entry.
     TNode* GetEntryItem(M_TAG* entry);
+    // Gives the entry the item (kind, body offset 4, income bit); null: nothing.
     void SetEntryItem(M_TAG* entry, TNode* item);
+    // The name of the item at body offset 4; "*" when the tree lacks it.
     std::u16string GetEntryItemName(std::span<const std::uint8_t> body);
+    // A record node with no owner and a zeroed 64-byte body.
     std::unique_ptr<M_TAG> NewDetachedEntry();
+    // A provisional item under "仮登録品名" (made under "支出の部" when
+    // missing); id 0 generates one. Null when there is no place for it.
     TNode* CreateProvisionalItem(std::u16string_view name, std::int32_t id);
+    // The node with exactly the name; a blank name and the reserved names
+    // give the root category. A protected result is a name that cannot be
+    // used (with `warn` the user is told).
     TNode* FindItemByName(std::u16string_view name, bool warn);
+    // The node with the name when its id is one of the user's own.
     TNode* FindUserItemByName(std::u16string_view name);
+    // Recomputes the item's usage bits (with `all` unset the search ends at
+    // the first use); returns whether the item is in use.
     bool UpdateItemUsage(TNode* item, bool all);
     void RenameItem(TNode* item, std::u16string_view name);
+    // Moves all data of `from` to `to`; with `ask` the user chooses whether
+    // the old name goes into the memos and whether budgets move. False when
+    // cancelled.
     bool ReassignItem(TNode* to, TNode* from, bool ask);
 
     M_TAG* StoreItemRecord(TNode* item);
     void UpdateItemRecord(TNode* item);
+    // UpdateItemRecord, and the record re-placed after its new private
+    // previous sibling or parent.
     void MoveItemRecord(TNode* item);
     void UnstoreItemRecord(TNode* item);
+    // Deletes a private item that is not in use, with its subtree and records.
     void DeletePrivateItem(TNode* item);
+    // Rebuilds the private items from their records; with `merge` the nodes
+    // that meet a tree node of the same name are marked for MergePrivateItems.
     bool LoadItemRecords(bool merge);
     bool LoadItemStates();
     void SaveItemStates();
 
+    // Once per book: the consumption-tax classes of the expense items.
     void InitTaxClasses();
     TNode* EnsureBalanceAdjustItem();
     TNode* BalanceAdjustItem() const { return balanceAdjustItem_; }
+    // The visible, non-provisional nodes of depth 3, in pre-order.
     void BuildCategoryArray();
     const std::vector<TNode*>& Categories() const { return categories_; }
 
+    // Converts a book whose texts are in the old narrow code page, after
+    // copying it to "<name>(ShiftJIS).<EXT>". False when the copy failed
+    // (nothing converted) or the save did.
     bool ConvertShiftJisBook();
+    // Adds the item names of the master file that are newer than the tree.
     bool ImportMasterItems(const MString& masterPath);
     bool ImportMasterItems();
+    // Folds the private items that met a new tree item into it.
     void MergePrivateItems();
 
 private:

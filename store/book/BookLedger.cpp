@@ -46,7 +46,7 @@ bool HasDay(PackedDate date) {
 }
 
 bool IsNoPayment(std::int32_t entryFlags) {
-    return entryFlags >= dzCARGO::kNoPaymentFlags;
+    return entryFlags >= BookLedger::kNoPaymentFlags;
 }
 
 bool IsBookEntry(const M_TAG* node) {
@@ -90,7 +90,7 @@ BookLedger::CardPaymentUpdatesFor(const EntryMoney& before, const EntryMoney& af
 void BookLedger::NoteCardPayments(std::vector<CardPaymentUpdate> updates) {
     dueCardPayments_ = std::move(updates);
     for (const CardPaymentUpdate& update : dueCardPayments_)
-        book_.UpdateCardPayment(update.accountId, update.date, 0);
+        book_.FixedCharges().UpdateCardPayment(update.accountId, update.date, 0);
 }
 
 // ---- preparing and adding
@@ -125,7 +125,7 @@ M_TAG* BookLedger::PrepareEntry(TNode* item, std::int32_t amount, std::int32_t q
 
     book_.AddItemUsage(item, 0);
     if (oldItem != nullptr)
-        book_.UpdateItemUsage(oldItem, false);
+        book_.ItemNames().UpdateItemUsage(oldItem, false);
     return entry;
 }
 
@@ -134,7 +134,7 @@ std::unique_ptr<M_TAG> BookLedger::PrepareEntry(TNode* item, std::int32_t amount
     const dzCARGO::ChangeScope scope(book_);
     if (item == nullptr)
         return nullptr;
-    std::unique_ptr<M_TAG> entry = book_.NewDetachedEntry();
+    std::unique_ptr<M_TAG> entry = book_.ItemNames().NewDetachedEntry();
     entry->SetSortKey(AsSortKey(book_.CurrentDate()));
     PrepareEntry(item, amount, quantity, entry.get(), date);
     return entry;
@@ -158,15 +158,15 @@ M_TAG* BookLedger::CreateEntry(TNode* item, const DvData& source, std::u16string
     DvData body = source;
     body.itemId = item->id;
     body.memoId = 0; // a new entry never shares the memo it was copied with
-    std::unique_ptr<M_TAG> entry = book_.NewDetachedEntry();
+    std::unique_ptr<M_TAG> entry = book_.ItemNames().NewDetachedEntry();
     WriteEntry(*entry, item, body);
     if (!memo.empty())
         SetEntryMemo(entry.get(), memo);
     // A line waiting outside the book keeps its item in use without bits.
     book_.AddItemUsage(
         item, join == EntryJoin::Pending ? 0 : static_cast<std::uint32_t>(body.entryFlags));
-    if (item->id == dzCARGO::kBalanceAdjustItemId) {
-        entry = book_.ApplyBalanceSetting(std::move(entry));
+    if (item->id == BookAccounts::kBalanceAdjustItemId) {
+        entry = book_.Accounts().ApplyBalanceSetting(std::move(entry));
         if (entry == nullptr)
             return nullptr;
     }
@@ -200,7 +200,7 @@ bool BookLedger::AskAboutReceipt() {
 M_TAG* BookLedger::ApplyEntryEdit(M_TAG* entry, const DvData& source, const std::u16string* memo) {
     const dzCARGO::ChangeScope scope(book_);
     TNode* item = tree_.FindById(source.itemId);
-    if (item == nullptr || book_.FindAccount(source.accountId) == nullptr)
+    if (item == nullptr || book_.Accounts().FindAccount(source.accountId) == nullptr)
         return nullptr;
     if (entry == nullptr)
         return CreateEntry(item, source, memo != nullptr ? *memo : std::u16string_view(),
@@ -222,7 +222,7 @@ M_TAG* BookLedger::ApplyEntryEdit(M_TAG* entry, const DvData& source, const std:
         SetEntryMemo(entry, *memo);
     book_.AddItemUsage(item, static_cast<std::uint32_t>(body.entryFlags));
     if (oldItem != nullptr)
-        book_.UpdateItemUsage(oldItem, false);
+        book_.ItemNames().UpdateItemUsage(oldItem, false);
     const bool dateChanged = entry->sortKey != oldKey;
 
     if (IsNoPayment(body.entryFlags)) {
@@ -264,8 +264,8 @@ bool BookLedger::DeleteEntry(M_TAG* entry, bool confirm) {
     if (!body || entry->IsFree() || !IsLedgerKind(entry->kind))
         return false;
     if (confirm) {
-        const std::u16string question =
-            std::u16string(kDeleteQuestion) + book_.GetEntryItemName(ReadFullBody(entry));
+        const std::u16string question = std::u16string(kDeleteQuestion) +
+                                        book_.ItemNames().GetEntryItemName(ReadFullBody(entry));
         if (!book_.GetPrompts().Ask(question, kMessageAskYesNo))
             return false;
     }
@@ -279,7 +279,7 @@ bool BookLedger::DeleteEntry(M_TAG* entry, bool confirm) {
         NoteCardPayments(CardPaymentUpdatesFor({body->accountId, date, body->amount}, {}));
     }
     if (item != nullptr)
-        book_.UpdateItemUsage(item, false);
+        book_.ItemNames().UpdateItemUsage(item, false);
     return true;
 }
 
@@ -433,10 +433,10 @@ M_TAG* BookLedger::SetEntryMemo(M_TAG* entry, std::u16string_view memo) {
             book_.ReplaceString(id, u"");
         id = 0;
     } else if (id != 0) {
-        id = book_.ReplaceString(id, memo, dzCARGO::kEntryMemoLimit);
+        id = book_.ReplaceString(id, memo, BookLedger::kEntryMemoLimit);
         record = book_.FindStringRecord(id);
     } else {
-        record = book_.CreateString(memo, dzCARGO::kEntryMemoLimit);
+        record = book_.CreateString(memo, BookLedger::kEntryMemoLimit);
         id = record != nullptr ? record->id : 0;
     }
     body->memoId = record != nullptr ? id : 0;
@@ -459,7 +459,8 @@ struct TagAndMemo {
 
 TagAndMemo ReadTagAndMemo(dzCARGO& book, const DvData& body) {
     TagAndMemo texts;
-    const std::u16string tag = book.GetShopOrTagText(body.tagId, RecordKind::Tag).value_or(u"");
+    const std::u16string tag =
+        book.Shops().GetShopOrTagText(body.tagId, RecordKind::Tag).value_or(u"");
     texts.tag = WideCopyLimited(tag, kNamedTextUnits);
     if (body.memoId != 0)
         texts.memo = book.GetString(body.memoId);
@@ -516,7 +517,7 @@ bool BookLedger::ConfirmEstimate(M_TAG* entry, std::int32_t amount) {
 std::int32_t BookLedger::NextReceiptSerial() {
     const dzCARGO::ChangeScope scope(book_);
     ViewSettings& settings = book_.GetViewSettings();
-    if (settings.receiptSerial >= dzCARGO::kReceiptSerialLimit)
+    if (settings.receiptSerial >= BookLedger::kReceiptSerialLimit)
         return 0;
     ++settings.receiptSerial;
     settings.changed = 1;
@@ -592,7 +593,7 @@ void BookLedger::DiscardPendingEntries() {
     std::sort(items.begin(), items.end());
     items.erase(std::unique(items.begin(), items.end()), items.end());
     for (TNode* item : items)
-        book_.UpdateItemUsage(item, false);
+        book_.ItemNames().UpdateItemUsage(item, false);
 }
 
 // ---- money to savings and investments
@@ -600,7 +601,7 @@ void BookLedger::DiscardPendingEntries() {
 TNode* BookLedger::EnsureTransferAccount(TNode* item) {
     const dzCARGO::ChangeScope scope(book_);
     if (item == nullptr || item->Kind() != kTransferKind ||
-        book_.FindAccountByItem(item->id) != nullptr)
+        book_.Accounts().FindAccountByItem(item->id) != nullptr)
         return item;
     Prompts& prompts = book_.GetPrompts();
     if (item->depth <= kDeepestRefusedTransferDepth) {
@@ -635,17 +636,17 @@ TNode* BookLedger::EnsureTransferAccount(TNode* item) {
         target = tree_.AddNewChild(item, typed.View());
         if (target == nullptr)
             return nullptr;
-        book_.StoreItemRecord(target);
+        book_.ItemNames().StoreItemRecord(target);
     }
-    if (book_.CreateAccount(target->Text().View(), RecordKind::SavingsAccount, target->id, nullptr,
-                            nullptr) == nullptr) {
+    if (book_.Accounts().CreateAccount(target->Text().View(), RecordKind::SavingsAccount,
+                                       target->id, nullptr, nullptr) == nullptr) {
         if (target != item) {
-            book_.UnstoreItemRecord(target);
+            book_.ItemNames().UnstoreItemRecord(target);
             tree_.DeleteNode(target);
         }
         return nullptr;
     }
-    book_.BuildAccountLists();
+    book_.Accounts().BuildAccountLists();
     return target;
 }
 

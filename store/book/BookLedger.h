@@ -26,9 +26,19 @@ class Tree;
 // The book's entries with their memos and receipts: adding, changing and
 // deleting entries, the memo index, the receipt lines that wait outside the
 // book, the lists of entries the pages show and the load's one pass over
-// the bodies.
+// the bodies, and the budgets.
+// Reached as book.Ledger(). It asks the book for the record index, the item
+// tree, the settings and the prompts, and asks the item names (an entry's item, its usage), the
+// accounts (an entry's account, transfer accounts), the totals (the month
+// sums of a change) and the fixed charges (the card payments a change asks for).
 class BookLedger {
 public:
+    static constexpr std::size_t kEntryMemoLimit = 50;
+    static constexpr std::int32_t kReceiptSerialLimit = 2'000'000'000;
+    // Entry flags from this value on mark records that are no payment
+    // (budgets, usual goods, fixed charges, receipt lines).
+    static constexpr std::int32_t kNoPaymentFlags = 35;
+
     // A card payment an entry change asks for: the account's payment of the
     // closing period that holds the date is to be worked out again.
     struct CardPaymentUpdate {
@@ -45,28 +55,62 @@ public:
 
     explicit BookLedger(dzCARGO& book);
 
+    // The payments to update after an entry changed from `before` to
+    // `after`, the earlier date first; none when nothing that counts changed.
     static std::vector<CardPaymentUpdate> CardPaymentUpdatesFor(const EntryMoney& before,
                                                                 const EntryMoney& after);
+    // The payments the last add, change or delete updated, in order.
     const std::vector<CardPaymentUpdate>& DueCardPayments() const { return dueCardPayments_; }
 
+    // Fills an entry for the item: amount (kept when the body locks it),
+    // quantity (negative: an estimate) and date (0: keep the entry's).
     M_TAG* PrepareEntry(TNode* item, std::int32_t amount, std::int32_t quantity, M_TAG* entry,
                         PackedDate date);
+    // A new detached entry filled as above, dated the current date (or `date`).
     std::unique_ptr<M_TAG> PrepareEntry(TNode* item, std::int32_t amount, std::int32_t quantity,
                                         PackedDate date);
+    // A new entry from a complete body and its memo (item null: the body's).
+    // With `insert` it joins the book; without, it waits, owned by the book,
+    // as a pending receipt line (the caller lists it). Null when refused.
     M_TAG* AddEntry(TNode* item, const DvData& body, std::u16string_view memo, bool insert);
     // An entry the system writes (a card's estimated payment): joins the book
     // like AddEntry, but asks for no card payments of its own.
     M_TAG* AddSystemEntry(TNode* item, const DvData& body, std::u16string_view memo);
+    // Creates (entry null) or updates an entry from a complete body. A null
+    // memo leaves the memo as it is; an empty one clears it. Null when the
+    // body names an item or an account the book does not have.
     M_TAG* ApplyEntryEdit(M_TAG* entry, const DvData& body, const std::u16string* memo);
+    // The same, leaving the memo as it is.
+    M_TAG* UpdateEntry(M_TAG* entry, const DvData& body) {
+        return ApplyEntryEdit(entry, body, nullptr);
+    }
+    // Deletes the entry with its memo (a memo another entry shares stays);
+    // with `confirm` the user is asked first. True when deleted.
     bool DeleteEntry(M_TAG* entry, bool confirm);
+    // Stores the entry's memo (cut to 50 units); an empty text clears it. A
+    // memo the entry shares with another is split off first. The memo
+    // record, or null when there is none.
     M_TAG* SetEntryMemo(M_TAG* entry, std::u16string_view memo);
+    // The entry's tag and memo as the lists show them, "tag,memo": the memo's
+    // first 25 units with "..." after a longer one, either text alone when
+    // the other is missing, a single space when neither.
     std::u16string GetTagMemoShort(M_TAG* entry);
+    // The same with the whole memo, at most 507 units; empty when neither.
     std::u16string GetTagMemo(M_TAG* entry);
+    // An estimated entry becomes a confirmed one with the amount (not 0).
     bool ConfirmEstimate(M_TAG* entry, std::int32_t amount);
+    // The next receipt serial; 0 once the counter stands at the limit.
     std::int32_t NextReceiptSerial();
+    // Gives every entry of the receipt the body's date, account and shop;
+    // the count of entries changed.
     int ApplyToReceipt(std::int32_t receiptSerial, const DvData& body);
+    // Frees the pending receipt lines with their memos.
     void DiscardPendingEntries();
+    // Takes a pending receipt line into the book, its item marked used with
+    // the line's entry flags as a new entry's is; null when it is not one.
     M_TAG* InsertPendingEntry(M_TAG* line);
+    // Makes sure a savings or investment item has an account, asking the
+    // user; the item to book on, or null.
     TNode* EnsureTransferAccount(TNode* item);
 
     // The load's one pass over the bodies: the month sums, the memo index and
@@ -95,9 +139,14 @@ public:
 
     ListTbl& PendingReceiptLines() { return pendingReceipt_; }
     ListTbl& ShownLedger() { return shownLedger_; }
+    // Clears the list and adds the records whose sort key is the key, in
+    // list order; their count.
     int CollectRecords(ListTbl& list, std::int32_t key);
-    ListTbl& NewSearchList(std::u16string title);
+    // A new result list of the tables page's searches, owned by the book,
+    // under the title the page's selection box shows for it.
+    ListTbl& NewSearchList(std::u16string title = {});
     std::size_t SearchListCount() const { return searchLists_.size(); }
+    // Null and empty past the last list.
     ListTbl* SearchList(std::size_t index) const;
     std::u16string SearchTitle(std::size_t index) const;
     void ClearSearchLists();

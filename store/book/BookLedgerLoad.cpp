@@ -47,7 +47,7 @@ void BookLedger::ReadBodiesOnce() {
     memoIndexBuilt_ = false;
     indexAgrees_ = false;
     memoTextsRead_ = false;
-    book_.TotalsPart().Sums().Refresh(
+    book_.Totals().Sums().Refresh(
         records_, [&](std::size_t part, const M_TAG& node, std::span<const std::uint8_t> body) {
             PartFinds& finds = parts[part];
             finds.visited = true;

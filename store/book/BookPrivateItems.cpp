@@ -199,7 +199,7 @@ bool BookItemNames::LoadItemRecords(bool merge) {
             if (kind == kIncomeKind)
                 parent = tree_.FindByText(kIncomeName);
             else if (kind == kTransferKind)
-                parent = tree_.FindByText(dzCARGO::kAccountsRootName);
+                parent = tree_.FindByText(BookAccounts::kAccountsRootName);
             else if (parent = tree_.FindByText(kOtherName); parent == nullptr)
                 parent = tree_.FindByText(kExpenseName);
         }
@@ -215,7 +215,7 @@ bool BookItemNames::LoadItemRecords(bool merge) {
             placed = prev->InsertAfter(std::move(node));
         else
             placed = parent->AppendChild(std::move(node));
-        if (placed->id == dzCARGO::kProvisionalParentId)
+        if (placed->id == BookItemNames::kProvisionalParentId)
             provisionalParent = placed;
     }
     if (provisionalParent != nullptr && !provisionalParent->HasChildren()) {
@@ -322,12 +322,12 @@ void BookItemNames::InitTaxClasses() {
 
 TNode* BookItemNames::EnsureBalanceAdjustItem() {
     const dzCARGO::ChangeScope scope(book_);
-    if (TNode* existing = tree_.FindById(dzCARGO::kBalanceAdjustItemId); existing != nullptr)
+    if (TNode* existing = tree_.FindById(BookAccounts::kBalanceAdjustItemId); existing != nullptr)
         return balanceAdjustItem_ = existing;
     TNode* root = tree_.FindByText(u"家計簿の分類");
     if (root == nullptr)
         return nullptr;
-    TNode* item = root->AppendChild(tree_.NewNode(u"残高調整", dzCARGO::kBalanceAdjustItemId));
+    TNode* item = root->AppendChild(tree_.NewNode(u"残高調整", BookAccounts::kBalanceAdjustItemId));
     item->flagsA = static_cast<std::uint8_t>((item->flagsA & ~NodeFlagA::kKindMask) |
                                              NodeFlagA::kProtected | kIncomeKind);
     item->flagsB |= NodeFlagB::kRunTime;

@@ -33,7 +33,7 @@ constexpr std::size_t kIndicatorZeroTo = 32;
 std::vector<MailListLine> LinesOf(dzCARGO& book, std::int32_t kind) {
     std::vector<MailListLine> lines;
     for (M_TAG* record : book.GetRecordArray(kind))
-        lines.push_back({record, dzCARGO::GetNamedRecordText(record, kind)});
+        lines.push_back({record, BookShops::GetNamedRecordText(record, kind)});
     return lines;
 }
 
@@ -63,8 +63,9 @@ void StoreMailLines(dzCARGO& book, std::int32_t kind, const std::vector<MailList
         M_TAG* record = line.record;
         if (record == nullptr)
             record = book.CreateNamedRecord(text, kind, 0);
-        else if (dzCARGO::GetNamedRecordText(record, kind) != text)
-            record = book.SetRecordText(record, text, static_cast<std::int32_t>(text.size()) + 1);
+        else if (BookShops::GetNamedRecordText(record, kind) != text)
+            record = book.Shops().SetRecordText(record, text,
+                                                static_cast<std::int32_t>(text.size()) + 1);
         if (record != nullptr)
             ordered.push_back(record);
     }
@@ -78,7 +79,7 @@ void StoreIndicator(dzCARGO& book, int which, const IndicatorSetting& setting) {
     if (record == nullptr) {
         if (!setting.body.shown)
             return;
-        std::unique_ptr<M_TAG> made = book.NewDetachedEntry();
+        std::unique_ptr<M_TAG> made = book.ItemNames().NewDetachedEntry();
         const std::int32_t key = UndatedKey(RecordKind::Indicator);
         made->SetKind(RecordKind::Indicator);
         made->SetSortKey(key);
@@ -150,15 +151,15 @@ BookSettingsEdit BookSettingsEdit::From(dzCARGO& book) {
 
 void ResetHolidays(dzCARGO& book) {
     const dzCARGO::ChangeScope scope(book);
-    M_TAG* marker = book.GetEventMarker();
+    M_TAG* marker = book.Calendar().GetEventMarker();
     for (M_TAG* node = marker->next; node != nullptr && node->sortKey < 0;) {
         M_TAG* next = node->next; // the deletion unlinks the node
         const std::int32_t kind = node->kind;
         if (!node->IsFree() && (kind == 7 || kind == 8 || kind == 9 || kind == 16))
-            book.DeleteEvent(node, false);
+            book.Calendar().DeleteEvent(node, false);
         node = next;
     }
-    book.ImportHolidayTable();
+    book.Calendar().ImportHolidayTable();
 }
 
 void ApplyBookSettingsEdit(dzCARGO& book, const BookSettingsEdit& edit) {

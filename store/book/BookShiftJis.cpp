@@ -111,7 +111,7 @@ bool BookItemNames::ConvertShiftJisBook() {
         if (node->IsFree())
             continue;
         const auto key = static_cast<std::uint32_t>(node->sortKey);
-        const bool balance = node->kind == dzCARGO::kBalanceAdjustItemId;
+        const bool balance = node->kind == BookAccounts::kBalanceAdjustItemId;
         const bool timed = IsLedgerKind(node->kind) && (key & kTimeCodeMask) != 0;
         if (!balance && !timed)
             continue;
@@ -193,7 +193,7 @@ void BookItemNames::ConvertRecord(M_TAG* node,
         const auto timeCode = static_cast<std::int32_t>(date & kTimeCodeMask);
         std::int32_t serial = 0;
         if (timeCode >= 1 && timeCode <= kLastReceiptTimeCode &&
-            kind != dzCARGO::kBalanceAdjustItemId) {
+            kind != BookAccounts::kBalanceAdjustItemId) {
             const auto found = std::find_if(receipts.begin(), receipts.end(),
                                             [&](const auto& r) { return r.first == date; });
             if (found != receipts.end()) {

@@ -41,7 +41,7 @@ std::int32_t GroupOf(M_TAG* node) {
 
 std::u16string_view CreatePrompt(std::int32_t kind) {
     switch (kind) {
-    case dzCARGO::kShopGroupKind:
+    case BookShops::kShopGroupKind:
         return u"グループ名を入力";
     case RecordKind::Shop:
         return u"お店の名前を入力";
@@ -54,7 +54,7 @@ std::u16string_view CreatePrompt(std::int32_t kind) {
 
 void PrepareNameRequest(LineInputRequest& request, std::u16string_view prompt) {
     request.prompt = std::u16string(prompt);
-    request.maxLength = dzCARGO::kNameLimit;
+    request.maxLength = BookShops::kNameLimit;
     request.ime = 1;
 }
 
@@ -133,10 +133,10 @@ M_TAG* BookShops::FindShopOrTagOfRole(std::u16string_view name, std::int32_t kin
 }
 
 M_TAG* BookShops::MakeShopOrTag(std::int32_t kind, std::u16string_view name, std::int32_t group) {
-    const bool isGroup = kind == dzCARGO::kShopGroupKind;
+    const bool isGroup = kind == BookShops::kShopGroupKind;
     const std::int32_t storedKind = isGroup ? RecordKind::Shop : kind;
     // The name as it will be stored, so that a long name finds its record.
-    const std::u16string_view stored = WideCopyLimited(name, dzCARGO::kNameLimit);
+    const std::u16string_view stored = WideCopyLimited(name, BookShops::kNameLimit);
     if (stored.empty())
         return nullptr;
     if (M_TAG* existing = FindShopOrTagOfRole(stored, storedKind, isGroup))
@@ -178,7 +178,7 @@ M_TAG* BookShops::EditShopOrTag(M_TAG* record, LineInputRequest& request) {
     for (;;) {
         if (!book_.GetPrompts().AskLine(name, request) || name.IsEmpty())
             return record;
-        const std::u16string_view stored = WideCopyLimited(name.View(), dzCARGO::kNameLimit);
+        const std::u16string_view stored = WideCopyLimited(name.View(), BookShops::kNameLimit);
         bool taken = false;
         for (M_TAG* other : NamedRecordsOfKind(record->kind))
             taken = taken || (other != record && GetRecordText(other) == stored);
@@ -332,7 +332,7 @@ ListTbl& BookShops::UsualGoodsList() {
 }
 
 int BookShops::BuildUsualGoodsList() {
-    return book_.CollectRecords(UsualGoodsList(), RecordKind::UsualGoods);
+    return book_.Ledger().CollectRecords(UsualGoodsList(), RecordKind::UsualGoods);
 }
 
 ListTbl& BookShops::ConversionRuleList() {

@@ -213,8 +213,8 @@ TotalsBlock BookTotals::GetNodeTotals(std::int32_t itemId) {
 void BookTotals::SumMonthlyTotals(PackedDate first, PackedDate last, bool carry) {
     ReleaseTotals();
     BlockFinder items(tree_, nullptr, true);
-    BlockFinder savings(tree_, tree_.FindByText(dzCARGO::kAccountsRootName), false);
-    AccountBlocks accounts(book_.Accounts(), savings);
+    BlockFinder savings(tree_, tree_.FindByText(BookAccounts::kAccountsRootName), false);
+    AccountBlocks accounts(book_.Accounts().Accounts(), savings);
     const int closingDay = book_.GetViewSettings().closingDay;
     const std::int32_t from = DayKey(first);
     // The first of the next day, so that a month ending the range ends where it does.
@@ -282,7 +282,7 @@ void BookTotals::SumMonthlyTotals(PackedDate first, PackedDate last, bool carry)
 void BookTotals::SumDailyTotals(PackedDate first, PackedDate last) {
     ReleaseTotals();
     BlockFinder blocks(tree_, nullptr, true);
-    AccountBlocks accounts(book_.Accounts(), blocks);
+    AccountBlocks accounts(book_.Accounts().Accounts(), blocks);
     ForEachDatedEntry(records_, DayKey(first), DayAfterKey(last), [&](M_TAG& entry) {
         const int slot = DayOfKey(entry.sortKey) + 2;
         blocks.Of(entry.kind).Add(slot, entry.value);
@@ -307,8 +307,8 @@ void BookTotals::SumMonthlyBudget(PackedDate first, PackedDate last) {
 void BookTotals::SumPeriodTotals(PackedDate first, PackedDate last, bool periodOnly) {
     ReleaseTotals();
     BlockFinder items(tree_, nullptr, true);
-    BlockFinder savings(tree_, tree_.FindByText(dzCARGO::kAccountsRootName), false);
-    AccountBlocks accounts(book_.Accounts(), savings);
+    BlockFinder savings(tree_, tree_.FindByText(BookAccounts::kAccountsRootName), false);
+    AccountBlocks accounts(book_.Accounts().Accounts(), savings);
     ForEachDatedEntry(records_, DayKey(first), DayAfterKey(last), [&](M_TAG& entry) {
         TotalsBlock item = items.Of(entry.kind);
         item.Add(TotalsBlock::kBalanceSlot, entry.value);
@@ -392,7 +392,7 @@ LedgerSums BookTotals::SumsBefore(std::int32_t key) {
 }
 
 double BookTotals::GetAccountBalance(std::int32_t accountItemId, PackedDate before) {
-    const M_TAG* account = book_.FindAccountByItem(accountItemId);
+    const M_TAG* account = book_.Accounts().FindAccountByItem(accountItemId);
     if (account == nullptr)
         return 0;
     const std::int32_t key = AsSortKey(before & ~kDateFlagBit);

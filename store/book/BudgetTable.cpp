@@ -68,13 +68,14 @@ BudgetTable BudgetTable::Build(dzCARGO& book, const std::vector<TNode*>& itemRow
 void BudgetTable::SumRows(dzCARGO& book) {
     PackedDate last = months_.back();
     DateSetDay(last, 0);
-    book.SumMonthlyBudget(PackDate(DateYear(months_.front()), DateMonth(months_.front()), 1), last);
+    book.Totals().SumMonthlyBudget(
+        PackDate(DateYear(months_.front()), DateMonth(months_.front()), 1), last);
     for (Row& row : rows_) {
         if (row.node == nullptr)
             continue;
         SlotRow slots{};
-        book.RollUpMonthTotals(row.node, slots, kMonths);
-        const TotalsBlock own = book.GetNodeTotals(row.node->id);
+        book.Totals().RollUpMonthTotals(row.node, slots, kMonths);
+        const TotalsBlock own = book.Totals().GetNodeTotals(row.node->id);
         row.values[1] = slots[TotalsBlock::kYearSlot];
         for (int c = kFirstMonthColumn; c <= kLastMonthColumn; ++c) {
             const int slot = DateMonth(MonthDate(c)) + 2;

@@ -23,7 +23,7 @@ bool IsPlanKind(const M_TAG* node) {
 
 void KeepForUndo(dzCARGO& book, M_TAG& event, std::int32_t action) {
     const std::u16string memo = book.GetString(EventMemoId(ReadFullBody(&event)));
-    book.UndoBuffer().Store(book.Records(), event, action, memo);
+    book.EditBuffers().UndoBuffer().Store(book.Records(), event, action, memo);
 }
 
 // The day with the time of day of `timed` (none when it has none).
@@ -34,7 +34,7 @@ PackedDate WithTimeOf(PackedDate day, PackedDate timed) {
 } // namespace
 
 std::u16string MonthMemoText(dzCARGO& book, PackedDate month) {
-    M_TAG* memo = book.FindEvent(MonthMemoDate(month), RecordKind::MonthMemo);
+    M_TAG* memo = book.Calendar().FindEvent(MonthMemoDate(month), RecordKind::MonthMemo);
     if (memo == nullptr)
         return {};
     return book.GetString(EventMemoId(ReadFullBody(memo)));
@@ -43,22 +43,23 @@ std::u16string MonthMemoText(dzCARGO& book, PackedDate month) {
 bool StoreMonthMemo(dzCARGO& book, PackedDate month, std::u16string_view text) {
     const std::u16string kept(WideCopyLimited(text, kMonthMemoLimit));
     const PackedDate date = MonthMemoDate(month);
-    M_TAG* memo = book.FindEvent(date, RecordKind::MonthMemo);
+    M_TAG* memo = book.Calendar().FindEvent(date, RecordKind::MonthMemo);
     if (memo == nullptr) {
         if (kept.empty())
             return true;
-        return book.CreateEvent(date, kMonthMemoName, RecordKind::MonthMemo, &kept) != nullptr;
+        return book.Calendar().CreateEvent(date, kMonthMemoName, RecordKind::MonthMemo, &kept) !=
+               nullptr;
     }
-    book.SetEventText(memo, nullptr, &kept);
+    book.Calendar().SetEventText(memo, nullptr, &kept);
     if (EventMemoId(ReadFullBody(memo)) == 0)
-        book.DeleteEvent(memo, false);
+        book.Calendar().DeleteEvent(memo, false);
     return true;
 }
 
 bool CommitPlanSubject(dzCARGO& book, M_TAG* plan, PackedDate day, std::u16string_view subject) {
     if (plan == nullptr) {
-        M_TAG* made = book.CreateEvent(PackDate(DateYear(day), DateMonth(day), DateDay(day)),
-                                       subject, RecordKind::Plan);
+        M_TAG* made = book.Calendar().CreateEvent(
+            PackDate(DateYear(day), DateMonth(day), DateDay(day)), subject, RecordKind::Plan);
         if (made == nullptr)
             return false;
         KeepForUndo(book, *made, DataBuffer::kCreated);
@@ -70,13 +71,13 @@ bool CommitPlanSubject(dzCARGO& book, M_TAG* plan, PackedDate day, std::u16strin
         // A day of a periodic plan asks whether the series goes too; a
         // single plan goes at once, as emptying its subject asks for.
         if (EventSeriesId(ReadFullBody(plan)) != 0)
-            return book.DeleteEvent(plan, true);
+            return book.Calendar().DeleteEvent(plan, true);
         KeepForUndo(book, *plan, DataBuffer::kDeleted);
-        return book.DeleteEvent(plan, false);
+        return book.Calendar().DeleteEvent(plan, false);
     }
     KeepForUndo(book, *plan, DataBuffer::kChanged);
     const std::u16string name(subject);
-    return book.EditEventSeries(plan, &name, nullptr);
+    return book.Calendar().EditEventSeries(plan, &name, nullptr);
 }
 
 bool MovePlanToDay(dzCARGO& book, M_TAG* plan, PackedDate day) {
@@ -96,7 +97,7 @@ bool MovePlanToDay(dzCARGO& book, M_TAG* plan, PackedDate day) {
             (end & EventBody::kSecretPlanBit);
         PutU32(body, EventBody::kSecondAt, newEnd);
     }
-    book.SetEventDate(plan, newStart);
+    book.Calendar().SetEventDate(plan, newStart);
     plan->MarkDirty();
     return true;
 }

@@ -142,7 +142,7 @@ CalendarLayout CalendarLayout::Month(dzCARGO& book, PackedDate current) {
     for (int r = 1; r <= kLastBlockRow; r += kBlockRows) {
         const int lastCol = r == kLastBlockRow ? kLastBlockDays : kMonthCols;
         for (int c = 0; c < lastCol; ++c, DateNextDay(day)) {
-            DayInfo info = book.DayInfoOf(day);
+            DayInfo info = book.Calendar().DayInfoOf(day);
             if (DateEqual(day, today))
                 info.dayType = kDayTypeToday;
             const bool inMonth = DateMonth(day) == DateMonth(month);
@@ -183,7 +183,7 @@ CalendarLayout CalendarLayout::SixMonths(dzCARGO& book, PackedDate current) {
         const int length = DaysInMonthOf(month);
         for (int d = 1; d <= length; ++d) {
             const PackedDate day = PackDate(DateYear(month), DateMonth(month), d);
-            DayInfo info = book.DayInfoOf(day);
+            DayInfo info = book.Calendar().DayInfoOf(day);
             const std::uint16_t weekday =
                 DateEqual(day, today) ? kDayTypeToday : static_cast<std::uint16_t>(DayOfWeek(day));
             info.dayType = std::max(info.dayType, weekday);
@@ -263,7 +263,7 @@ std::u16string EventTextOn(dzCARGO& book, const DayInfo& day, M_TAG* event) {
     const std::span<const std::uint8_t> body = ReadFullBody(event);
     if (body.empty())
         return {};
-    return book.FormatEventText(day.date, body, dzCARGO::kEventElapsedYears);
+    return book.Calendar().FormatEventText(day.date, body, BookCalendar::kEventElapsedYears);
 }
 
 bool ShowsMoreItems(const DayInfo& day, int k) {

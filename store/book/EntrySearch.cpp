@@ -137,11 +137,11 @@ void NoteNamesOf(dzCARGO& book, std::u16string_view word, NamedHits& hits) {
     for (const TNode* node : NodesBelow(tree.Root()))
         if (Holds(node->Text().Str(), word))
             hits.items.push_back(node->id);
-    for (const M_TAG* account : book.Accounts())
-        if (Holds(book.GetAccountName(account->id), word))
+    for (const M_TAG* account : book.Accounts().Accounts())
+        if (Holds(book.Accounts().GetAccountName(account->id), word))
             hits.accounts.push_back(account->id);
-    for (M_TAG* shop : book.ShopArray())
-        if (Holds(dzCARGO::GetRecordText(shop), word))
+    for (M_TAG* shop : book.Shops().ShopArray())
+        if (Holds(BookShops::GetRecordText(shop), word))
             hits.shops.push_back(shop->id);
 }
 
@@ -194,7 +194,7 @@ using EntryRow = BookLedger::EntryRow;
 // The entries a scan of the terms looks at: the period's, else all (also
 // when the shown list's entries are added whatever their date).
 std::span<const EntryRow> ScannedRows(dzCARGO& book, const SearchTerms& terms, bool allDates) {
-    const std::vector<EntryRow>& rows = book.EntryRows();
+    const std::vector<EntryRow>& rows = book.Ledger().EntryRows();
     if (!terms.dated || allDates)
         return rows;
     const auto keyOf = [](PackedDate d) {
@@ -234,7 +234,7 @@ std::optional<EntrySearchResult> FindEntries(dzCARGO& book, std::u16string_view 
     const std::int32_t slots = book.Records().SlotCount();
 
     NamedHits hits;
-    book.BuildShopArray();
+    book.Shops().BuildShopArray();
     for (const std::u16string& word : terms.words) {
         SearchTerms dateOnly;
         if (!ReadDateWord(book, word, dateOnly))
@@ -247,7 +247,7 @@ std::optional<EntrySearchResult> FindEntries(dzCARGO& book, std::u16string_view 
 
     // Every word is also looked for in the memos, date words and numbers too.
     RecordMarks memoHits(slots);
-    for (M_TAG* entry : book.EntriesWithMemoWords(terms.words))
+    for (M_TAG* entry : book.Ledger().EntriesWithMemoWords(terms.words))
         memoHits.Set(entry->id);
 
     const bool listMode = mode != SearchMode::New && terms.amount == 0;
@@ -291,9 +291,9 @@ ListTbl* SearchEntries(dzCARGO& book, std::u16string_view text, SearchMode mode,
     std::optional<EntrySearchResult> found = FindEntries(book, text, mode, shown);
     if (!found)
         return nullptr;
-    ListTbl& list = book.NewSearchList(std::move(found->label));
+    ListTbl& list = book.Ledger().NewSearchList(std::move(found->label));
     for (M_TAG* entry : found->entries) {
-        book.GetEntryItem(entry);
+        book.ItemNames().GetEntryItem(entry);
         list.AddClassified(entry, 0);
     }
     return &list;

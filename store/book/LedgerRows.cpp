@@ -29,7 +29,7 @@ bool Belongs(dzCARGO& book, M_TAG& entry, const DvData& body, const LedgerChoice
     case LedgerChoice::kTag:
         return body.tagId != 0 && (choice.record == nullptr || body.tagId == choice.record->id);
     case LedgerChoice::kCategory:
-        return OfCategory(book.GetEntryItem(&entry), choice.category);
+        return OfCategory(book.ItemNames().GetEntryItem(&entry), choice.category);
     default:
         return false;
     }
@@ -53,7 +53,7 @@ void CollectLedger(dzCARGO& book, const LedgerChoice& choice, PackedDate first, 
     list.Clear();
     std::int32_t accountItemId = 0;
     if (choice.mode == LedgerChoice::kAccount && choice.record != nullptr) {
-        if (const auto account = book.GetAccountBody(choice.record->id))
+        if (const auto account = book.Accounts().GetAccountBody(choice.record->id))
             accountItemId = account->itemId;
         list.accountId = accountItemId;
     }
@@ -72,7 +72,7 @@ void CollectLedger(dzCARGO& book, const LedgerChoice& choice, PackedDate first, 
         const std::optional<DvData> body = ReadEntryBody(node);
         if (!body || !Belongs(book, *node, *body, choice, accountItemId))
             continue;
-        book.GetEntryItem(node);
+        book.ItemNames().GetEntryItem(node);
         if (accountItemId != 0 && node->kind == accountItemId &&
             body->accountId == choice.record->id)
             list.AddTransferWithin(node);
@@ -86,7 +86,7 @@ LedgerRowText DescribeLedgerEntry(dzCARGO& book, M_TAG& entry) {
     const std::optional<DvData> body = ReadEntryBody(&entry);
     if (!body)
         return row;
-    const TNode* item = book.GetEntryItem(&entry);
+    const TNode* item = book.ItemNames().GetEntryItem(&entry);
     switch (entry.listClass) {
     case ListTbl::kExpense:
     case ListTbl::kIncome:
@@ -100,18 +100,19 @@ LedgerRowText DescribeLedgerEntry(dzCARGO& book, M_TAG& entry) {
     case ListTbl::kTransferIn:
     case ListTbl::kTransferWithin:
         row.category = u"［入金］";
-        row.item = book.GetAccountName(body->accountId) + u"から";
+        row.item = book.Accounts().GetAccountName(body->accountId) + u"から";
         break;
     default:
-        row.item = book.GetEntryItemName(ReadFullBody(&entry));
-        row.category = book.CreateProvisionalItem(row.item, body->itemId) != nullptr ? u"仮登録品名"
-                                                                                     : u"(未登録)";
+        row.item = book.ItemNames().GetEntryItemName(ReadFullBody(&entry));
+        row.category = book.ItemNames().CreateProvisionalItem(row.item, body->itemId) != nullptr
+                           ? u"仮登録品名"
+                           : u"(未登録)";
         break;
     }
     (entry.listClass % 2 == 1 ? row.income : row.expense) = AmountText(entry);
-    row.account = book.GetAccountName(body->accountId);
-    row.shop = book.GetShopName(body->shopId);
-    row.memo = book.GetShopOrTagText(body->tagId, 73).value_or(std::u16string());
+    row.account = book.Accounts().GetAccountName(body->accountId);
+    row.shop = book.Shops().GetShopName(body->shopId);
+    row.memo = book.Shops().GetShopOrTagText(body->tagId, 73).value_or(std::u16string());
     const std::u16string memo = book.GetString(body->memoId);
     if (!memo.empty())
         row.memo += (row.memo.empty() ? u"" : u" ") + memo;

@@ -184,7 +184,7 @@ std::vector<ShoppingListRow> ShoppingListRows(dzCARGO& book) {
         ShoppingListRow row;
         row.item = node;
         row.category = node->AncestorText(kCategoryDepth).Str();
-        row.bottomPrice = book.GetBottomPrice(node->id, 0, 0);
+        row.bottomPrice = book.Totals().GetBottomPrice(node->id, 0, 0);
         if ((node->state & NodeState::kListChecked) != 0)
             row.memo = book.FindRecordByValue(RecordKind::ShoppingLine, node->id);
         rows.push_back(std::move(row));
@@ -225,7 +225,7 @@ M_TAG* SetShoppingMemo(dzCARGO& book, TNode* item, M_TAG* memo, std::u16string_v
     const dzCARGO::ChangeScope scope(book);
     text = text.substr(0, kShoppingTextLimit);
     if (memo != nullptr) {
-        memo = book.SetRecordText(memo, text, memo->value);
+        memo = book.Shops().SetRecordText(memo, text, memo->value);
     } else if (!text.empty()) {
         memo = book.CreateNamedRecord(text, RecordKind::ShoppingLine, item->id);
     }
@@ -242,7 +242,7 @@ M_TAG* SetShoppingMemo(dzCARGO& book, TNode* item, M_TAG* memo, std::u16string_v
 std::vector<std::u16string> MailTexts(dzCARGO& book, std::int32_t kind) {
     std::vector<std::u16string> texts;
     for (M_TAG* record : book.GetRecordArray(kind))
-        texts.push_back(dzCARGO::GetNamedRecordText(record, kind));
+        texts.push_back(BookShops::GetNamedRecordText(record, kind));
     return texts;
 }
 

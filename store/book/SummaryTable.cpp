@@ -43,15 +43,15 @@ SummaryRowNode CategoryRow(TNode* category) {
 } // namespace
 
 std::vector<SummaryRowNode> SummaryCategoryRows(dzCARGO& book, bool inUseOnly) {
-    book.BuildCategoryArray();
+    book.ItemNames().BuildCategoryArray();
     Tree& tree = book.ItemTree();
     std::vector<SummaryRowNode> rows;
-    for (TNode* category : book.Categories()) {
+    for (TNode* category : book.ItemNames().Categories()) {
         rows.push_back(CategoryRow(category));
         if (!category->IsOpen())
             continue;
         if (category->id == SummaryTable::kAccountBalanceItemId) {
-            for (TNode* account : book.AccountItemList())
+            for (TNode* account : book.Accounts().AccountItemList())
                 rows.push_back({account, account->Text().Str()});
             continue;
         }
@@ -137,7 +137,7 @@ void SummaryTable::SetColumns(dzCARGO& book) {
         PackedDate day = first_;
         for (std::int64_t i = 0; i < days; ++i) {
             dates_.push_back(day);
-            dayTypes_.push_back(book.DayInfoOf(day).weekdayOrHoliday);
+            dayTypes_.push_back(book.Calendar().DayInfoOf(day).weekdayOrHoliday);
             DateNextDay(day);
         }
         return;
@@ -150,13 +150,13 @@ void SummaryTable::SetColumns(dzCARGO& book) {
 }
 
 void SummaryTable::SumBudgets(dzCARGO& book) {
-    book.SumMonthlyBudget(first_, last_);
+    book.Totals().SumMonthlyBudget(first_, last_);
     const int months = kind_ == kDaily ? 1 : kind_;
     for (Row& row : rows_) {
         if (row.head.node == nullptr)
             continue;
         SlotRow slots{};
-        book.RollUpMonthTotals(row.head.node, slots, kMonthSlots);
+        book.Totals().RollUpMonthTotals(row.head.node, slots, kMonthSlots);
         int month = firstMonth_;
         for (int i = 0; i < months; ++i, month = NextMonth(month))
             row.budget += slots[static_cast<std::size_t>(month + 2)];
@@ -165,12 +165,12 @@ void SummaryTable::SumBudgets(dzCARGO& book) {
 
 void SummaryTable::SumActuals(dzCARGO& book) {
     if (kind_ == kDaily) {
-        book.SumDailyTotals(first_, last_);
+        book.Totals().SumDailyTotals(first_, last_);
         for (Row& row : rows_) {
             if (row.head.node == nullptr)
                 continue;
             SlotRow slots{};
-            book.RollUpMonthTotals(row.head.node, slots, kDaySlots);
+            book.Totals().RollUpMonthTotals(row.head.node, slots, kDaySlots);
             for (std::size_t i = 0; i < dates_.size(); ++i) {
                 row.values[i] = slots[static_cast<std::size_t>(DateDay(dates_[i]) + 2)];
                 row.actual += row.values[i];
@@ -178,7 +178,7 @@ void SummaryTable::SumActuals(dzCARGO& book) {
         }
         return;
     }
-    book.SumMonthlyTotals(first_, last_, true);
+    book.Totals().SumMonthlyTotals(first_, last_, true);
     for (std::size_t r = 0; r < rows_.size(); ++r) {
         Row& row = rows_[r];
         TNode* node = row.head.node;
@@ -188,9 +188,9 @@ void SummaryTable::SumActuals(dzCARGO& book) {
         const bool asset = r >= kTotalRows && node->Kind() == kAssetKind;
         SlotRow slots{};
         if (asset)
-            book.RollUpTotalsWithCarry(node, slots, kMonthSlots, node->depth <= 4);
+            book.Totals().RollUpTotalsWithCarry(node, slots, kMonthSlots, node->depth <= 4);
         else
-            book.RollUpMonthTotals(node, slots, kMonthSlots);
+            book.Totals().RollUpMonthTotals(node, slots, kMonthSlots);
         double running = asset ? slots[TotalsBlock::kCarrySlot] : 0.0;
         int month = firstMonth_;
         for (std::size_t j = 0; j < dates_.size(); ++j, month = NextMonth(month)) {

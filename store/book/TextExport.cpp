@@ -92,7 +92,7 @@ std::u16string ItemName(dzCARGO& book, std::int32_t itemId, std::u16string_view 
 
 std::u16string ShopName(dzCARGO& book, std::int32_t shopId) {
     return shopId == 0 ? std::u16string()
-                       : book.GetShopOrTagText(shopId, RecordKind::Shop).value_or(u"");
+                       : book.Shops().GetShopOrTagText(shopId, RecordKind::Shop).value_or(u"");
 }
 
 bool IsExportedPrivateItem(const TNode* item, std::int32_t provisionalParent) {
@@ -104,7 +104,7 @@ void AddPersonalItems(dzCARGO& book, TextLines& lines) {
     for (M_TAG* record = book.Records().FindFirstOfKind(RecordKind::PrivateItem); record != nullptr;
          record = book.Records().FindNextOfKind(RecordKind::PrivateItem, record)) {
         const TNode* item = book.ItemTree().FindById(record->value);
-        if (IsExportedPrivateItem(item, dzCARGO::kProvisionalParentId))
+        if (IsExportedPrivateItem(item, BookItemNames::kProvisionalParentId))
             lines.Add({u"個人品名", item->Text().View(), item->Parent()->Text().View()});
     }
 }
@@ -117,7 +117,7 @@ std::optional<AccountBody> AccountOf(M_TAG* account) {
 }
 
 void AddAccounts(dzCARGO& book, TextLines& lines) {
-    const std::vector<M_TAG*>& accounts = book.Accounts();
+    const std::vector<M_TAG*>& accounts = book.Accounts().Accounts();
     // Plain accounts first, so that a card's paying account is known when
     // the card is read back.
     for (M_TAG* account : accounts) {
@@ -133,9 +133,10 @@ void AddAccounts(dzCARGO& book, TextLines& lines) {
         if (!body || account->kind != RecordKind::CreditCardAccount)
             continue;
         const CardTerms terms = CardTerms::Unpack(body->cardTerms);
-        M_TAG* debit = body->link != 0 ? book.FindAccount(body->link) : nullptr;
-        const std::u16string debitName =
-            debit != nullptr ? book.GetAccountName(debit->id) : std::u16string(u"引落口座不明");
+        M_TAG* debit = body->link != 0 ? book.Accounts().FindAccount(body->link) : nullptr;
+        const std::u16string debitName = debit != nullptr
+                                             ? book.Accounts().GetAccountName(debit->id)
+                                             : std::u16string(u"引落口座不明");
         lines.Add({u"信販口座", body->name, debitName, Number(terms.paymentDay),
                    Number(terms.paymentMonth), Number(terms.holidayShift), Number(terms.closingDay),
                    Number(terms.flag ? 1 : 0), Number(body->initialBalance)});
@@ -148,13 +149,13 @@ void AddAccounts(dzCARGO& book, TextLines& lines) {
         const TNode* group = item != nullptr ? item->Ancestor(4) : nullptr;
         const std::u16string groupName = group != nullptr && group != item
                                              ? std::u16string(group->Text().View())
-                                             : std::u16string(dzCARGO::kAccountsRootName);
+                                             : std::u16string(BookAccounts::kAccountsRootName);
         lines.Add({groupName, body->name, Number(body->initialBalance)});
     }
 }
 
 void AddShops(dzCARGO& book, TextLines& lines) {
-    const std::vector<M_TAG*>& shops = book.BuildNamedArray(RecordKind::Shop);
+    const std::vector<M_TAG*>& shops = book.Shops().BuildNamedArray(RecordKind::Shop);
     std::vector<std::pair<M_TAG*, ShopRecord>> read;
     for (M_TAG* shop : shops)
         read.emplace_back(shop, ShopRecord::FromBytes(ReadRecordBody(shop)));
@@ -192,8 +193,9 @@ void AddFixedCharge(dzCARGO& book, M_TAG* record, TextLines& lines) {
     if (bytes.size() < DvData::kSize)
         return;
     const DvData body = DvData::FromBytes(bytes.first<DvData::kSize>());
-    const std::u16string account =
-        body.accountId != 0 ? book.GetAccountName(body.accountId) : std::u16string(u"口座不明");
+    const std::u16string account = body.accountId != 0
+                                       ? book.Accounts().GetAccountName(body.accountId)
+                                       : std::u16string(u"口座不明");
     lines.Add({u"固定費", FormatDateRule(static_cast<PackedDate>(body.statementWord)),
                ItemName(book, body.itemId, u"品名不明"), Number(body.amount), Number(body.quantity),
                account, ShopName(book, body.shopId), u"",
@@ -206,14 +208,14 @@ void AddEntry(dzCARGO& book, M_TAG* record, const DvData& body, TextLines& lines
     fields.reserve(8);
     fields.push_back(Number(body.receiptSerial));
     fields.push_back(FormatDate(static_cast<PackedDate>(record->sortKey), u"/L"));
-    fields.push_back(book.GetEntryItemName(ReadFullBody(record)));
+    fields.push_back(book.ItemNames().GetEntryItemName(ReadFullBody(record)));
     fields.push_back(AmountField(body));
     fields.push_back(Number(body.quantity));
-    fields.push_back(body.accountId != 0 ? book.GetAccountName(body.accountId)
+    fields.push_back(body.accountId != 0 ? book.Accounts().GetAccountName(body.accountId)
                                          : std::u16string(u"現金支払"));
     std::u16string memo;
     if (body.tagId != 0)
-        if (auto tag = book.GetShopOrTagText(body.tagId, RecordKind::Tag))
+        if (auto tag = book.Shops().GetShopOrTagText(body.tagId, RecordKind::Tag))
             memo.append(u"//").append(*tag).append(u"//");
     if (body.memoId != 0)
         memo += FieldText(book.GetString(body.memoId));
@@ -288,8 +290,8 @@ std::u16string_view PlanWord(std::int32_t kind) {
 }
 
 template <class Visit> void ForEachEvent(dzCARGO& book, Visit&& visit) {
-    for (M_TAG* node = book.GetEventMarker()->next; node != nullptr && node != book.GetTailRecord();
-         node = node->next) {
+    for (M_TAG* node = book.Calendar().GetEventMarker()->next;
+         node != nullptr && node != book.GetTailRecord(); node = node->next) {
         if (node->IsFree() || !IsEventKind(node->kind))
             continue;
         const std::span<std::uint8_t> body = ReadFullBody(node);

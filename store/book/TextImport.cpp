@@ -338,7 +338,7 @@ bool Contains(std::u16string_view text, std::u16string_view part) {
 }
 
 bool IsSavingsGroupWord(dzCARGO* book, std::u16string_view word) {
-    if (word == dzCARGO::kAccountsRootName)
+    if (word == BookAccounts::kAccountsRootName)
         return true;
     if (book == nullptr)
         return false;
@@ -559,10 +559,11 @@ private:
         Tree& tree = book_.ItemTree();
         if (TNode* node = tree.FindByText(name))
             return node;
-        const std::u16string cut(WideCopyLimited(name, dzCARGO::kNameLimit));
-        if (TNode* node = book_.FindItemByName(cut, false); node != nullptr && node->depth >= 3)
+        const std::u16string cut(WideCopyLimited(name, BookShops::kNameLimit));
+        if (TNode* node = book_.ItemNames().FindItemByName(cut, false);
+            node != nullptr && node->depth >= 3)
             return node;
-        return book_.CreateProvisionalItem(cut, 0);
+        return book_.ItemNames().CreateProvisionalItem(cut, 0);
     }
 
     M_TAG* AccountOf(std::u16string_view name) {
@@ -576,22 +577,23 @@ private:
     }
 
     M_TAG* FindOrMakeAccount(std::u16string_view name) {
-        if (M_TAG* account = book_.FindAccountByName(name))
+        if (M_TAG* account = book_.Accounts().FindAccountByName(name))
             return account;
-        if (!name.empty() && book_.FindTransferItemId(name) >= 0) {
-            M_TAG* made = book_.CreateAccount(name, RecordKind::BankAccount, 0, nullptr, nullptr);
+        if (!name.empty() && book_.Accounts().FindTransferItemId(name) >= 0) {
+            M_TAG* made =
+                book_.Accounts().CreateAccount(name, RecordKind::BankAccount, 0, nullptr, nullptr);
             if (made != nullptr) {
-                book_.BuildAccountLists();
+                book_.Accounts().BuildAccountLists();
                 return made;
             }
         }
         constexpr std::u16string_view kProvisionalAccount = u"仮登録の口座";
-        if (M_TAG* account = book_.FindAccountByName(kProvisionalAccount))
+        if (M_TAG* account = book_.Accounts().FindAccountByName(kProvisionalAccount))
             return account;
-        M_TAG* made =
-            book_.CreateAccount(kProvisionalAccount, RecordKind::BankAccount, 0, nullptr, nullptr);
+        M_TAG* made = book_.Accounts().CreateAccount(kProvisionalAccount, RecordKind::BankAccount,
+                                                     0, nullptr, nullptr);
         if (made != nullptr)
-            book_.BuildAccountLists();
+            book_.Accounts().BuildAccountLists();
         return made;
     }
 
@@ -607,7 +609,7 @@ private:
         const std::u16string key(name);
         if (auto found = known.find(key); found != known.end())
             return found->second;
-        M_TAG* record = book_.CreateShopOrTag(kind, name);
+        M_TAG* record = book_.Shops().CreateShopOrTag(kind, name);
         const std::int32_t id = record != nullptr ? record->id : 0;
         known.emplace(key, id);
         return id;
@@ -633,7 +635,7 @@ private:
         if (ledger.serial != lastSerial_ || !DateEqual(ledger.date, lastDate_)) {
             lastSerial_ = ledger.serial;
             lastDate_ = ledger.date;
-            currentSerial_ = book_.NextReceiptSerial();
+            currentSerial_ = book_.Ledger().NextReceiptSerial();
         }
         return currentSerial_;
     }
@@ -644,14 +646,14 @@ private:
         TNode* item = ItemOf(line.Field(2));
         if (item == nullptr)
             return false;
-        const bool adjustment = item->id == dzCARGO::kBalanceAdjustItemId;
+        const bool adjustment = item->id == BookAccounts::kBalanceAdjustItemId;
         if (item->depth < 3 && !adjustment)
             return true;
         PackedDate date = ledger.date;
         if (checked.kind == LineKind::Budget)
             date = PackDate(DateYear(date), DateMonth(date), 0);
         std::unique_ptr<M_TAG> entry =
-            book_.PrepareEntry(item, ledger.amount, ledger.quantity, date);
+            book_.Ledger().PrepareEntry(item, ledger.amount, ledger.quantity, date);
         if (entry == nullptr)
             return false;
         DvData body = ReadEntryBody(entry.get()).value_or(DvData{});
@@ -688,7 +690,7 @@ private:
         if (added == nullptr)
             return false;
         if (!memo.empty())
-            book_.SetEntryMemo(added, WideCopyLimited(memo, dzCARGO::kEntryMemoLimit));
+            book_.Ledger().SetEntryMemo(added, WideCopyLimited(memo, BookLedger::kEntryMemoLimit));
         item->AddUsage(static_cast<std::uint32_t>(body.entryFlags));
         return true;
     }
@@ -716,7 +718,7 @@ private:
     }
 
     void ReadPrivateItem(const TextLine& line) {
-        const std::u16string name(WideCopyLimited(line.Field(1), dzCARGO::kNameLimit));
+        const std::u16string name(WideCopyLimited(line.Field(1), BookShops::kNameLimit));
         Tree& tree = book_.ItemTree();
         if (name.empty() || tree.FindByText(name) != nullptr)
             return;
@@ -728,20 +730,20 @@ private:
         if (!deepEnough)
             return;
         if (TNode* item = tree.AddNewChild(parent, name))
-            book_.StoreItemRecord(item);
+            book_.ItemNames().StoreItemRecord(item);
     }
 
     bool ReadShop(const TextLine& line) {
         const std::u16string_view name = line.Field(1);
         const std::u16string_view group = line.Field(2);
         if (name == group)
-            return book_.CreateShopOrTag(dzCARGO::kShopGroupKind, name) != nullptr;
-        M_TAG* shop = book_.CreateShopOrTag(RecordKind::Shop, name);
+            return book_.Shops().CreateShopOrTag(BookShops::kShopGroupKind, name) != nullptr;
+        M_TAG* shop = book_.Shops().CreateShopOrTag(RecordKind::Shop, name);
         if (shop == nullptr)
             return false;
         if (group.empty())
             return true;
-        M_TAG* groupRecord = book_.FindNamedRecord(group, RecordKind::Shop);
+        M_TAG* groupRecord = book_.Shops().FindNamedRecord(group, RecordKind::Shop);
         const std::span<std::uint8_t> body = ReadRecordBody(shop);
         if (groupRecord == nullptr || body.size() < DvData::kSize || IsGroupRecord(body))
             return true;
@@ -765,25 +767,25 @@ private:
         for (const auto& [text, k] : kWords)
             if (text == word)
                 kind = k;
-        M_TAG* account = book_.FindAccountByName(name);
+        M_TAG* account = book_.Accounts().FindAccountByName(name);
         if (account == nullptr) {
-            const std::int32_t itemId = book_.FindTransferItemId(name);
+            const std::int32_t itemId = book_.Accounts().FindTransferItemId(name);
             if (kind == RecordKind::SavingsAccount && itemId > 0) {
-                account = book_.CreateAccount(name, kind, itemId, nullptr, nullptr);
+                account = book_.Accounts().CreateAccount(name, kind, itemId, nullptr, nullptr);
             } else if (kind == RecordKind::SavingsAccount) {
                 const std::u16string parent(word);
-                account = book_.CreateAccount(name, kind, 0, &parent, nullptr);
+                account = book_.Accounts().CreateAccount(name, kind, 0, &parent, nullptr);
             } else if (itemId < 0) {
                 account = AccountOf(u"");
             } else {
                 M_TAG* debit = kind == RecordKind::CreditCardAccount
-                                   ? book_.FindAccountByName(line.Field(2))
+                                   ? book_.Accounts().FindAccountByName(line.Field(2))
                                    : nullptr;
-                account = book_.CreateAccount(name, kind, 0, nullptr, debit);
+                account = book_.Accounts().CreateAccount(name, kind, 0, nullptr, debit);
             }
             if (account == nullptr)
                 return false;
-            book_.BuildAccountLists();
+            book_.Accounts().BuildAccountLists();
         }
         std::u16string_view balance = line.Field(2);
         if (account->kind == RecordKind::CreditCardAccount &&
@@ -791,17 +793,17 @@ private:
             SetCardTerms(account, line);
             balance = line.Field(8);
         }
-        book_.SetInitialBalance(account, SmallNumber(balance));
+        book_.Accounts().SetInitialBalance(account, SmallNumber(balance));
         account->MarkDirty();
         return true;
     }
 
     void SetCardTerms(M_TAG* card, const TextLine& line) {
-        std::optional<AccountBody> body = book_.GetAccountBody(card->id);
+        std::optional<AccountBody> body = book_.Accounts().GetAccountBody(card->id);
         if (!body)
             return;
         auto number = [&](std::size_t i) { return SmallNumber(line.Field(i)); };
-        M_TAG* debit = book_.FindAccountByName(line.Field(2));
+        M_TAG* debit = book_.Accounts().FindAccountByName(line.Field(2));
         body->link = debit != nullptr ? debit->id : 0;
         CardTerms terms;
         terms.paymentDay = number(3) & 0x1F;
@@ -810,7 +812,7 @@ private:
         terms.closingDay = number(6) & 0x1F;
         terms.flag = (number(7) & 1) != 0;
         body->cardTerms = terms.Pack();
-        book_.SetAccountBody(card, *body);
+        book_.Accounts().SetAccountBody(card, *body);
     }
 
     dzCARGO& book_;
@@ -1017,9 +1019,9 @@ std::u16string BookTextImport::Apply(dzCARGO& book, const JobReport& report) {
         ReportStage(report, u"家計簿を保存しています…", 1);
         return read;
     });
-    book.BuildAccountLists();
-    book.BuildShopArray();
-    book.BuildNamedArray(RecordKind::Tag);
+    book.Accounts().BuildAccountLists();
+    book.Shops().BuildShopArray();
+    book.Shops().BuildNamedArray(RecordKind::Tag);
     book.ItemTree().RecomputeUsage();
     return outcome;
 }
@@ -1204,8 +1206,8 @@ std::u16string ImportPlans(dzCARGO& book, const std::u16string& path) {
     }
     return AsOneChange(book, [&] {
         for (const PlanLine& plan : plans) {
-            M_TAG* event = book.CreateEvent(plan.start, plan.subject, plan.kind,
-                                            plan.memo.empty() ? nullptr : &plan.memo);
+            M_TAG* event = book.Calendar().CreateEvent(plan.start, plan.subject, plan.kind,
+                                                       plan.memo.empty() ? nullptr : &plan.memo);
             if (event == nullptr)
                 return false;
             const std::span<std::uint8_t> body = ReadFullBody(event);
@@ -1227,7 +1229,7 @@ struct DiaryLine {
 };
 
 std::u16string DiarySubject(const DiaryLine& diary) {
-    std::u16string subject(WideCopyLimited(diary.text, dzCARGO::kNameLimit));
+    std::u16string subject(WideCopyLimited(diary.text, BookShops::kNameLimit));
     if (const std::size_t cut = subject.find_first_of(u"\r\n"); cut != std::u16string::npos)
         subject.resize(cut);
     if (subject.empty())
@@ -1258,11 +1260,11 @@ std::u16string ImportDiary(dzCARGO& book, const std::u16string& path) {
             const std::u16string subject = DiarySubject(diary);
             // A text the subject holds whole needs no memo beside it.
             const std::u16string memo = subject == diary.text ? std::u16string() : diary.text;
-            M_TAG* event = book.FindEvent(diary.date, RecordKind::Diary);
+            M_TAG* event = book.Calendar().FindEvent(diary.date, RecordKind::Diary);
             if (event != nullptr)
-                book.SetEventText(event, &subject, &memo);
+                book.Calendar().SetEventText(event, &subject, &memo);
             else
-                event = book.CreateEvent(diary.date, subject, RecordKind::Diary, &memo);
+                event = book.Calendar().CreateEvent(diary.date, subject, RecordKind::Diary, &memo);
             if (event == nullptr)
                 return false;
             const std::span<std::uint8_t> body = ReadFullBody(event);

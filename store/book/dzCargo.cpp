@@ -252,19 +252,19 @@ bool dzCARGO::LoadBook() {
         LoadItemFile(kItemFileName);
     if (!LoadRecords())
         return false;
-    ReadBodiesOnce();
+    Ledger().ReadBodiesOnce();
     LoadSettings();
-    if (OldFormat() && !ConvertShiftJisBook())
+    if (OldFormat() && !ItemNames().ConvertShiftJisBook())
         return false;
     if (!LoadItems())
         return false;
-    if (BuildAccountLists() == 0)
+    if (Accounts().BuildAccountLists() == 0)
         return false;
-    BuildShopArray();
-    BuildNamedArray(RecordKind::Tag);
+    Shops().BuildShopArray();
+    Shops().BuildNamedArray(RecordKind::Tag);
     if (AccountingMonthChanged(GetLastSaveDate(), currentDate_, viewSettings_.closingDay) &&
         HasAutomaticFixedCharge() && GetPrompts().Ask(FixedChargeQuestion(), kMessageAskYesNo))
-        AutoEnterFixedCosts(currentDate_);
+        FixedCharges().AutoEnterFixedCosts(currentDate_);
     FindIndicatorRecords();
     return EnsureAnchor();
 }
@@ -276,11 +276,11 @@ bool dzCARGO::LoadItems() {
     if (!ItemTree().Loaded())
         return true;
     const int revision = ReconcileItemFile();
-    if (!LoadItemRecords(revision > 0) || !LoadItemStates())
+    if (!ItemNames().LoadItemRecords(revision > 0) || !ItemNames().LoadItemStates())
         return false;
     if (revision > 0)
-        MergePrivateItems();
-    InitTaxClasses();
+        ItemNames().MergePrivateItems();
+    ItemNames().InitTaxClasses();
     return true;
 }
 
@@ -308,18 +308,18 @@ bool dzCARGO::CreateBook(const MString& path) {
 }
 
 void dzCARGO::CreateDefaultRecords() {
-    GetEventMarker();
+    Calendar().GetEventMarker();
     for (std::u16string_view title : kMailTitles)
         CreateNamedRecord(title, RecordKind::MailTitle, 0);
-    ImportHolidayTable();
+    Calendar().ImportHolidayTable();
     LoadSettings();
-    CreateDefaultAccounts();
+    Accounts().CreateDefaultAccounts();
     for (std::u16string_view tag : kDefaultTags)
-        CreateShopOrTag(RecordKind::Tag, tag);
+        Shops().CreateShopOrTag(RecordKind::Tag, tag);
     for (std::u16string_view group : kDefaultShopGroups)
-        CreateShopOrTag(kShopGroupKind, group);
-    BuildShopArray();
-    BuildNamedArray(RecordKind::Tag);
+        Shops().CreateShopOrTag(BookShops::kShopGroupKind, group);
+    Shops().BuildShopArray();
+    Shops().BuildNamedArray(RecordKind::Tag);
 }
 
 void dzCARGO::Close(const ProgressCallback& backupProgress) {
@@ -335,7 +335,7 @@ void dzCARGO::CloseWithoutBackup() {
     if (!IsOpen())
         return;
     SaveViewSettings(false);
-    SaveItemStates();
+    ItemNames().SaveItemStates();
     CARGO::Close();
 }
 
@@ -343,7 +343,7 @@ bool dzCARGO::SaveBook(bool /*refresh*/) {
     const ChangeScope scope(*this);
     if (ReferenceMode())
         return true;
-    SaveItemStates();
+    ItemNames().SaveItemStates();
     if (!Save())
         return false;
     itemsUnsaved_ = false;

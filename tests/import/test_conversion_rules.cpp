@@ -29,7 +29,7 @@ protected:
         rule.settle = settle;
         rule.itemId = item;
         WriteConversionRule(book, record, rule);
-        book.BuildConversionRuleList();
+        book.Shops().BuildConversionRuleList();
         return record;
     }
     static StatementRow Row(std::u16string_view description, std::uint32_t direction,
@@ -55,10 +55,10 @@ protected:
         return choice;
     }
     std::vector<M_TAG*> Rules() {
-        book.BuildConversionRuleList();
+        book.Shops().BuildConversionRuleList();
         std::vector<M_TAG*> rules;
-        for (int i = 1; i <= book.ConversionRuleList().Count(); ++i)
-            rules.push_back(book.ConversionRuleList().Get(i));
+        for (int i = 1; i <= book.Shops().ConversionRuleList().Count(); ++i)
+            rules.push_back(book.Shops().ConversionRuleList().Get(i));
         return rules;
     }
 };
@@ -99,7 +99,8 @@ TEST_F(ConversionRulesTest, RowsTakeTheFirstRuleThatMatchesTheirDirectionElseAFa
 }
 
 TEST_F(ConversionRulesTest, AUserItemNamedAsTheRowMustFitItsDirection) {
-    TNode* own = book.CreateProvisionalItem(u"町内会費", 0); // an expense item of the user's
+    TNode* own =
+        book.ItemNames().CreateProvisionalItem(u"町内会費", 0); // an expense item of the user's
     ASSERT_NE(own, nullptr);
     std::vector<StatementRow> rows{Row(u"町内会費", BankData::kWithdrawal),
                                    Row(u"町内会費", BankData::kDeposit)};

@@ -77,10 +77,10 @@ protected:
         ASSERT_TRUE(test::LoadMasterTree(book, dir));
         ASSERT_EQ(book.Open(MString(dir.File(u"book.dvb"))), 1);
         ASSERT_TRUE(book.LoadBook());
-        book.BuildAccountLists();
-        cash = book.FindAccount(ids[0]);
-        bank = book.FindAccount(ids[1]);
-        card = book.FindAccount(ids[2]);
+        book.Accounts().BuildAccountLists();
+        cash = book.Accounts().FindAccount(ids[0]);
+        bank = book.Accounts().FindAccount(ids[1]);
+        card = book.Accounts().FindAccount(ids[2]);
         ASSERT_NE(card, nullptr);
     }
     // A withdrawal rule on the item.
@@ -191,7 +191,7 @@ TEST_F(StatementPostingTest, ACardPaymentEstimateIsSettledByTheBankRow) {
     purchase.accountId = card->id;
     purchase.quantity = 1;
     purchase.amount = 4000;
-    ASSERT_NE(book.AddEntry(nullptr, purchase, u"", true), nullptr);
+    ASSERT_NE(book.Ledger().AddEntry(nullptr, purchase, u"", true), nullptr);
     M_TAG* estimate = nullptr;
     for (M_TAG* n = book.GetTargetMarker()->next; n != nullptr && n != book.GetTailRecord();
          n = n->next) {

@@ -33,7 +33,7 @@ protected:
         body.entryFlags = DvData::kByUser;
         body.quantity = quantity;
         body.amount = amount;
-        return book.AddEntry(nullptr, body, memo, true);
+        return book.Ledger().AddEntry(nullptr, body, memo, true);
     }
     // Money moved from one account into another.
     M_TAG* Move(PackedDate date, std::int32_t amount, const M_TAG* from, const M_TAG* into) {
@@ -46,16 +46,16 @@ protected:
         body.date = date;
         body.itemId = item;
         body.accountId = account->id;
-        body.tagId = book.CreateShopOrTag(RecordKind::Tag, tag)->id;
-        book.BuildNamedArray(RecordKind::Tag);
+        body.tagId = book.Shops().CreateShopOrTag(RecordKind::Tag, tag)->id;
+        book.Shops().BuildNamedArray(RecordKind::Tag);
         body.entryFlags = DvData::kByUser;
         body.quantity = 1;
         body.amount = amount;
-        return book.AddEntry(nullptr, body, memo, true);
+        return book.Ledger().AddEntry(nullptr, body, memo, true);
     }
     std::int32_t Shop(std::u16string_view name) {
-        const std::int32_t id = book.CreateShopOrTag(RecordKind::Shop, name)->id;
-        book.BuildShopArray();
+        const std::int32_t id = book.Shops().CreateShopOrTag(RecordKind::Shop, name)->id;
+        book.Shops().BuildShopArray();
         return id;
     }
 };

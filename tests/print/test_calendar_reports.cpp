@@ -134,10 +134,10 @@ TEST_F(CalendarReportsTest, TheSixthWeekShowsTheDaysFiveWeeksCannotHold) {
 }
 
 TEST_F(CalendarReportsTest, PlansAndPersonalHolidaysReachTheirDay) {
-    book.CreateEvent(PackDate(2024, 5, 3), u"帰省", RecordKind::PersonalHoliday);
+    book.Calendar().CreateEvent(PackDate(2024, 5, 3), u"帰省", RecordKind::PersonalHoliday);
     for (const char16_t* plan : {u"一", u"二", u"三", u"四", u"五"})
-        book.CreateEvent(PackDate(2024, 5, 20), plan, RecordKind::Plan);
-    book.CreateEvent(PackDate(2024, 5, 21), u"歯医者", RecordKind::Plan);
+        book.Calendar().CreateEvent(PackDate(2024, 5, 20), plan, RecordKind::Plan);
+    book.Calendar().CreateEvent(PackDate(2024, 5, 21), u"歯医者", RecordKind::Plan);
     book.SetCurrentDate(PackDate(2024, 5, 1));
     ASSERT_EQ(Print(MonthCalendarReport(book)), PrintOutcome::Printed);
     const QString page = PageText(pdf, 1);
@@ -149,9 +149,9 @@ TEST_F(CalendarReportsTest, PlansAndPersonalHolidaysReachTheirDay) {
     EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("一､ *二､ *三､ *四､ *五"))))
         << page.toStdString();
 
-    const DayInfo third = book.DayInfoOf(PackDate(2024, 5, 3));
+    const DayInfo third = book.Calendar().DayInfoOf(PackDate(2024, 5, 3));
     EXPECT_EQ(ScheduleDayText(third), u"憲法記念日､帰省");
-    const DayInfo twentieth = book.DayInfoOf(PackDate(2024, 5, 20));
+    const DayInfo twentieth = book.Calendar().DayInfoOf(PackDate(2024, 5, 20));
     EXPECT_EQ(ScheduleDayText(twentieth), u"一､二､三､四､五");
 }
 
@@ -160,7 +160,7 @@ TEST_F(CalendarReportsTest, SixMonthScheduleRunsOverTheYearEnd) {
     book.GetViewSettings().sixMonthFirstMonth = 0; // from the accounting year's April
     book.GetViewSettings().halfYearNames = 0;
     EXPECT_EQ(SixMonthScheduleStart(book, book.CurrentDate()), PackDate(2024, 10, 1));
-    book.CreateEvent(PackDate(2025, 1, 1), u"初詣", RecordKind::Plan);
+    book.Calendar().CreateEvent(PackDate(2025, 1, 1), u"初詣", RecordKind::Plan);
     ASSERT_EQ(Print(SixMonthScheduleReport(book)), PrintOutcome::Printed);
     EXPECT_EQ(PdfInfo(pdf, QStringLiteral("Pages")), QStringLiteral("1"));
     const QString page = PageText(pdf, 1);

@@ -153,7 +153,7 @@ TEST_F(CashBookRowsTest, AMoveIntoTheSameAccountChangesNoBalance) {
     EXPECT_EQ(printed.lines[1].balance, 5000);
     EXPECT_EQ(Utf8(printed.lines[1].category), "(口座移動)");
 
-    EXPECT_EQ(book.GetAccountBalance(bank->value, PackDate(2024, 6, 1)), 5000);
+    EXPECT_EQ(book.Totals().GetAccountBalance(bank->value, PackDate(2024, 6, 1)), 5000);
 }
 
 // The bank's block starts two rows after the cash block ends; with fewer
@@ -172,7 +172,7 @@ TEST_F(CashBookRowsTest, AccountBlockNearThePageFootMovesToTheNextPage) {
         EXPECT_EQ(Utf8(grid.Text(c.bankLine, 0)).substr(0, 24), "メインの金融機関");
         EXPECT_EQ(grid.Row(c.bankLine + 1).marker, ReportMarker::kHeading);
         for (M_TAG* entry : book.GetRecordArray(kFood))
-            book.DeleteEntry(entry, false);
+            book.Ledger().DeleteEntry(entry, false);
     }
 }
 

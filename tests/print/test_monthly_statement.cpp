@@ -34,7 +34,7 @@ protected:
     // The book worked out by hand: the fiscal year April 2024 to March
     // 2025, the bank holding 100,000 and cash 2,000 short before it.
     void AddHandBook() {
-        book.SetInitialBalance(bank, 100'000);
+        book.Accounts().SetInitialBalance(bank, 100'000);
         Add(PackDate(2024, 3, 20), kFood, 2'000, cash); // before the year
         Add(PackDate(2024, 4, 25), kSalary, 300'000, bank);
         Add(PackDate(2024, 5, 10), kFood, 1'000, cash);

@@ -8,7 +8,7 @@ namespace zl::test {
 // the ones the built-in table makes.
 inline int CountHolidays(dzCARGO& book) {
     int n = 0;
-    for (M_TAG* node = book.GetEventMarker()->next; node != nullptr && node->sortKey < 0;
+    for (M_TAG* node = book.Calendar().GetEventMarker()->next; node != nullptr && node->sortKey < 0;
          node = node->next)
         if (!node->IsFree() &&
             (node->kind == 7 || node->kind == 8 || node->kind == 9 || node->kind == 16))

@@ -27,10 +27,10 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(LoadMasterTree(book, dir));
         ASSERT_TRUE(book.CreateBook(MString(dir.File(u"book.dvb"))));
-        ASSERT_EQ(book.AccountCount(), 3);
-        cash = book.Accounts()[0];
-        bank = book.Accounts()[1];
-        card = book.Accounts()[2];
+        ASSERT_EQ(book.Accounts().AccountCount(), 3);
+        cash = book.Accounts().Accounts()[0];
+        bank = book.Accounts().Accounts()[1];
+        card = book.Accounts().Accounts()[2];
     }
     void TearDown() override { book.Close(); }
 
@@ -55,7 +55,8 @@ protected:
         node->SetValue(data.amount);
         node->SetKey3(data.quantity);
         const TNode* item = book.ItemTree().FindById(data.itemId);
-        if (data.itemId == dzCARGO::kBalanceAdjustItemId || (item != nullptr && item->Kind() == 1))
+        if (data.itemId == BookAccounts::kBalanceAdjustItemId ||
+            (item != nullptr && item->Kind() == 1))
             node->SetFlag2(kTagIncome, true);
         return node;
     }

@@ -39,7 +39,7 @@ protected:
     // The events of a kind, in the book's order.
     std::vector<M_TAG*> EventsOfKind(std::int32_t kind) {
         std::vector<M_TAG*> found;
-        for (M_TAG* node = book->GetEventMarker(); node != nullptr && node->sortKey < 0;
+        for (M_TAG* node = book->Calendar().GetEventMarker(); node != nullptr && node->sortKey < 0;
              node = node->next)
             if (node->kind == kind && !node->IsFree())
                 found.push_back(node);

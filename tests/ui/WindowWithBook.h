@@ -53,7 +53,9 @@ protected:
     }
 
     dzCARGO& Book() { return *CurrentBook(); }
-    M_TAG* Account(int index) { return Book().Accounts()[static_cast<std::size_t>(index)]; }
+    M_TAG* Account(int index) {
+        return Book().Accounts().Accounts()[static_cast<std::size_t>(index)];
+    }
     // An entry as the input panel makes it (card payments follow).
     M_TAG* Add(PackedDate date, std::int32_t item, M_TAG* account, std::int32_t amount) {
         DvData body;
@@ -63,7 +65,7 @@ protected:
         body.entryFlags = DvData::kByUser;
         body.quantity = 1;
         body.amount = amount;
-        M_TAG* entry = Book().AddEntry(nullptr, body, u"", true);
+        M_TAG* entry = Book().Ledger().AddEntry(nullptr, body, u"", true);
         EXPECT_NE(entry, nullptr);
         return entry;
     }

@@ -87,7 +87,7 @@ protected:
     }
     std::int64_t BalanceBefore(const dzCARGO& book, M_TAG* account, PackedDate date) {
         return static_cast<std::int64_t>(
-            const_cast<dzCARGO&>(book).GetAccountBalance(account->value, date));
+            const_cast<dzCARGO&>(book).Totals().GetAccountBalance(account->value, date));
     }
     Dated CardPayments() {
         Dated found;
@@ -168,11 +168,12 @@ TEST_F(AccountDialogsTest, ACardsNewTermsMoveItsEstimatedPayments) {
 }
 
 TEST_F(AccountDialogsTest, MovingAllDataOfAnAccountKeepsTheSumAcrossAReopen) {
-    M_TAG* sub = Book().CreateAccount(u"サブ銀行", RecordKind::BankAccount, 0, nullptr, nullptr);
+    M_TAG* sub =
+        Book().Accounts().CreateAccount(u"サブ銀行", RecordKind::BankAccount, 0, nullptr, nullptr);
     ASSERT_NE(sub, nullptr);
-    Book().BuildAccountLists();
-    Book().SetInitialBalance(sub, 10000);
-    Book().SetInitialBalance(bank, 5000);
+    Book().Accounts().BuildAccountLists();
+    Book().Accounts().SetInitialBalance(sub, 10000);
+    Book().Accounts().SetInitialBalance(bank, 5000);
     Add(PackDate(2024, 4, 5), kFood, sub, 4000);
     Add(PackDate(2024, 5, 5), kSalary, sub, 30000);
     Add(PackDate(2024, 5, 2), kFood, bank, 3000);
@@ -217,13 +218,13 @@ TEST_F(AccountDialogsTest, MovingAllDataOfAnAccountKeepsTheSumAcrossAReopen) {
     std::string error;
     std::unique_ptr<dzCARGO> reopened = BookMaker::OpenBookFile(path, error);
     ASSERT_NE(reopened, nullptr) << error;
-    M_TAG* reopenedBank = reopened->FindAccount(bankId);
-    M_TAG* reopenedSub = reopened->FindAccount(subId);
+    M_TAG* reopenedBank = reopened->Accounts().FindAccount(bankId);
+    M_TAG* reopenedSub = reopened->Accounts().FindAccount(subId);
     ASSERT_NE(reopenedBank, nullptr);
     ASSERT_NE(reopenedSub, nullptr);
     EXPECT_EQ(BalanceBefore(*reopened, reopenedBank, after), 38000);
     EXPECT_EQ(BalanceBefore(*reopened, reopenedSub, after), 0);
-    EXPECT_EQ(reopened->GetAccountBody(bankId)->initialBalance, 15000);
+    EXPECT_EQ(reopened->Accounts().GetAccountBody(bankId)->initialBalance, 15000);
     reopened->Close();
 }
 
@@ -236,7 +237,7 @@ TEST_F(AccountDialogsTest, ABankThatPaysACardIsNotDeleted) {
         QTest::mouseClick(Control<QPushButton>(list, "BtnRemove"), Qt::LeftButton);
         EXPECT_EQ(list.Rows().size(), 3u);
     });
-    EXPECT_EQ(Book().FindAccount(bank->id), bank);
+    EXPECT_EQ(Book().Accounts().FindAccount(bank->id), bank);
 }
 
 TEST_F(AccountDialogsTest, ANewAccountComesFirstAndReservedOnesStayShown) {
@@ -254,16 +255,16 @@ TEST_F(AccountDialogsTest, ANewAccountComesFirstAndReservedOnesStayShown) {
         ASSERT_EQ(list.Rows().size(), 4u);
         M_TAG* suica = list.Rows().front();
         EXPECT_EQ(suica->kind, RecordKind::ElectronicMoneyAccount);
-        EXPECT_EQ(CurrentBook()->GetAccountBody(suica->id)->initialBalance, 3000);
+        EXPECT_EQ(CurrentBook()->Accounts().GetAccountBody(suica->id)->initialBalance, 3000);
         // The reserved cash account keeps showing; the card can be hidden.
         auto* grid = Control<Grid>(list, "Grid");
         ClickCell(*grid, TAccountListForm::kShownColumn, 2);
         QTest::qWait(QApplication::doubleClickInterval() + 50);
         ClickCell(*grid, TAccountListForm::kShownColumn, 4);
     });
-    M_TAG* suica = Book().Accounts().front();
-    EXPECT_EQ(Book().GetAccountName(suica->id), u"Suica");
-    EXPECT_EQ(Book().VisibleAccounts(), (std::vector<M_TAG*>{suica, cash, bank}));
+    M_TAG* suica = Book().Accounts().Accounts().front();
+    EXPECT_EQ(Book().Accounts().GetAccountName(suica->id), u"Suica");
+    EXPECT_EQ(Book().Accounts().VisibleAccounts(), (std::vector<M_TAG*>{suica, cash, bank}));
 }
 
 } // namespace

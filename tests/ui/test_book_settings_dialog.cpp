@@ -73,11 +73,11 @@ protected:
         DvData body;
         body.date = date;
         body.itemId = kFood;
-        body.accountId = book->Accounts()[0]->id;
+        body.accountId = book->Accounts().Accounts()[0]->id;
         body.entryFlags = DvData::kByUser;
         body.quantity = 1;
         body.amount = amount;
-        ASSERT_NE(book->AddEntry(nullptr, body, u"", true), nullptr);
+        ASSERT_NE(book->Ledger().AddEntry(nullptr, body, u"", true), nullptr);
     }
 
     // Runs the window's settings command; `use` works the dialog, which is
@@ -250,9 +250,9 @@ TEST_F(BookSettingsDialogTest, CancelLeavesTheBookAsItWas) {
 
 TEST_F(BookSettingsDialogTest, HolidaysResetAfterAPersonalEdit) {
     const int fresh = test::CountHolidays(*book);
-    for (M_TAG* node = book->GetEventMarker()->next; node != nullptr; node = node->next)
+    for (M_TAG* node = book->Calendar().GetEventMarker()->next; node != nullptr; node = node->next)
         if (node->kind == 8 && !node->IsFree()) {
-            ASSERT_TRUE(book->DeleteEvent(node, false));
+            ASSERT_TRUE(book->Calendar().DeleteEvent(node, false));
             break;
         }
     ASSERT_EQ(test::CountHolidays(*book), fresh - 1);
@@ -268,7 +268,7 @@ TEST_F(BookSettingsDialogTest, HolidaysResetAfterAPersonalEdit) {
 TEST_F(BookSettingsDialogTest, TitlesAndTheDefaultExtraction) {
     const auto before = book->GetRecordArray(RecordKind::MailTitle);
     ASSERT_EQ(before.size(), 2u);
-    const std::u16string second = dzCARGO::GetNamedRecordText(before[1], RecordKind::MailTitle);
+    const std::u16string second = BookShops::GetNamedRecordText(before[1], RecordKind::MailTitle);
     test::LineInputResponder lines;
     lines.ExpectAnswer(u"週末の買い出し", u"新しいタイトル");
     RunDialog([](TSettingForm& dialog) {
@@ -289,7 +289,7 @@ TEST_F(BookSettingsDialogTest, TitlesAndTheDefaultExtraction) {
     });
     std::vector<std::u16string> titles;
     for (M_TAG* record : book->GetRecordArray(RecordKind::MailTitle))
-        titles.push_back(dzCARGO::GetNamedRecordText(record, RecordKind::MailTitle));
+        titles.push_back(BookShops::GetNamedRecordText(record, RecordKind::MailTitle));
     EXPECT_EQ(titles, (std::vector<std::u16string>{u"週末の買い出し", second}));
     EXPECT_EQ(book->GetViewSettings().shoppingExtraction, 2);
 }

@@ -65,7 +65,7 @@ TEST_F(BookSwitchTest, TheReceiptPickersHoldOnlyTheOpenBooksItems) {
     SetFileDialogPresenter([this](QWidget*, const FileDialogRequest&) { return second; });
     test::Action(form, "ActionFileOpen")->trigger();
     ASSERT_EQ(CurrentBook()->BookPath().Str(), second);
-    const std::vector<TNode*>& shown = CurrentBook()->Categories();
+    const std::vector<TNode*>& shown = CurrentBook()->ItemNames().Categories();
     for (const char* name : {"ItemGrid", "AccountGrid", "rGoodsGrid"}) {
         Grid* grid = test::Control<Grid>(form, name);
         for (int r = 0; r < grid->RowCount(); ++r)
@@ -78,7 +78,8 @@ TEST_F(BookSwitchTest, TheReceiptPickersHoldOnlyTheOpenBooksItems) {
     }
     Click("SpBtnRInput");
     EXPECT_EQ(goods->text(), firstShown) << "the second book has the same item names";
-    EXPECT_EQ(categories->ObjectPointer<TNode>(0, 0), CurrentBook()->Categories().front());
+    EXPECT_EQ(categories->ObjectPointer<TNode>(0, 0),
+              CurrentBook()->ItemNames().Categories().front());
 }
 
 } // namespace

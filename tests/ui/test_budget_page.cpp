@@ -255,9 +255,9 @@ TEST_F(BudgetPageTest, ARefusedTextKeepsTheOldValue) {
 }
 
 TEST_F(BudgetPageTest, TheCopiesAcrossASaveAndReopen) {
-    book->SetBudget(book->ItemTree().FindById(kFood), Month(2024, 4), 30'000);
-    book->SetBudget(book->ItemTree().FindById(kSalary), Month(2024, 4), 250'000);
-    book->SetBudget(book->ItemTree().FindById(kFood), Month(2024, 7), 99);
+    book->Ledger().SetBudget(book->ItemTree().FindById(kFood), Month(2024, 4), 30'000);
+    book->Ledger().SetBudget(book->ItemTree().FindById(kSalary), Month(2024, 4), 250'000);
+    book->Ledger().SetBudget(book->ItemTree().FindById(kFood), Month(2024, 7), 99);
     page->FillBudgetValues();
 
     responder.Expect(MessageAnswer::No, u"年度開始月の数値を全ての月に上書きコピーします。");
@@ -275,7 +275,7 @@ TEST_F(BudgetPageTest, TheCopiesAcrossASaveAndReopen) {
     EXPECT_EQ(grid().Text(1, 1), QStringLiteral("3,000,000 "));
 
     // May to June: the selected month overwrites the next.
-    book->SetBudget(book->ItemTree().FindById(kFood), Month(2024, 5), 12'345);
+    book->Ledger().SetBudget(book->ItemTree().FindById(kFood), Month(2024, 5), 12'345);
     grid().SetCurrentCell(3, RowOf(kFoodGroup));
     responder.Expect(MessageAnswer::Yes, u"選択している月の数値を次月に上書きコピーします。");
     Press("FixedBtnCopyNext");
@@ -292,11 +292,11 @@ TEST_F(BudgetPageTest, TheCopiesAcrossASaveAndReopen) {
 }
 
 TEST_F(BudgetPageTest, FixedChargesAddedAndTheYearClearedAcrossASaveAndReopen) {
-    M_TAG* bank = book->Accounts()[1];
+    M_TAG* bank = book->Accounts().Accounts()[1];
     book->AddRecord(test::MakeFixedCharge(PackDate(44, 0, 31), kFood, bank->id, 8'000));
     book->AddRecord(test::MakeFixedCharge(PackDate(44, 8, 20), kBread, bank->id, 36'000));
-    book->SetBudget(book->ItemTree().FindById(kFood), Month(2024, 4), 2'000);
-    book->SetBudget(book->ItemTree().FindById(kFood), Month(2025, 4), 1); // the next year
+    book->Ledger().SetBudget(book->ItemTree().FindById(kFood), Month(2024, 4), 2'000);
+    book->Ledger().SetBudget(book->ItemTree().FindById(kFood), Month(2025, 4), 1); // the next year
     page->FillBudgetValues();
     responder.Expect(MessageAnswer::Yes, u"表示年(年度)の固定費を加算します。");
     Press("ToolButton5");

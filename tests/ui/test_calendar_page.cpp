@@ -118,8 +118,8 @@ protected:
     }
     std::vector<std::u16string> PlanNames(PackedDate day) {
         std::vector<std::u16string> names;
-        for (M_TAG* p = book->FindEvent(day, RecordKind::Plan); p != nullptr;
-             p = book->FindEvent(day, RecordKind::Plan, p))
+        for (M_TAG* p = book->Calendar().FindEvent(day, RecordKind::Plan); p != nullptr;
+             p = book->Calendar().FindEvent(day, RecordKind::Plan, p))
             names.push_back(EventName(ReadRecordBody(p)));
         return names;
     }
@@ -317,7 +317,7 @@ TEST_F(CalendarPageTest, PlansAddedMovedAndRemovedAcrossSaveAndReopen) {
 }
 
 TEST_F(CalendarPageTest, DoubleClickRenamesAPlanInPlace) {
-    book->CreateEvent(PackDate(2024, 6, 10), u"歯医者", RecordKind::Plan);
+    book->Calendar().CreateEvent(PackDate(2024, 6, 10), u"歯医者", RecordKind::Plan);
     GoTo(PackDate(2024, 6, 10));
     QTest::mouseDClick(grid().viewport(), Qt::LeftButton, {}, Centre(1, 10));
     ASSERT_NE(grid().Editor(), nullptr);
@@ -345,7 +345,7 @@ TEST_F(CalendarPageTest, MonthMemoIsStoredWhenLeftAndShownAfterReopen) {
     test::Control<QPlainTextEdit>(*page, "CalMemo")->selectAll();
     QTest::keyClick(test::Control<QPlainTextEdit>(*page, "CalMemo"), Qt::Key_Delete);
     page->LeaveCalendarPage();
-    EXPECT_EQ(book->FindEvent(PackDate(2024, 6, 0), RecordKind::MonthMemo), nullptr);
+    EXPECT_EQ(book->Calendar().FindEvent(PackDate(2024, 6, 0), RecordKind::MonthMemo), nullptr);
 }
 
 TEST_F(CalendarPageTest, MemoPanelGrowsByAWeek) {
@@ -386,8 +386,8 @@ TEST_F(CalendarPageTest, KeysSkipDayRowsAndStepMonths) {
 
 TEST_F(CalendarPageTest, RightClickListsTheDaysPlans) {
     const PackedDate day = PackDate(2024, 6, 12);
-    book->CreateEvent(day, u"休み", RecordKind::PersonalHoliday);
-    book->CreateEvent(day, u"歯医者", RecordKind::Plan);
+    book->Calendar().CreateEvent(day, u"休み", RecordKind::PersonalHoliday);
+    book->Calendar().CreateEvent(day, u"歯医者", RecordKind::Plan);
     GoTo(day);
     QSignalSpy asked(page.get(), &CalendarPage::planDialogRequested);
     Click(3, 10, Qt::RightButton);
@@ -403,7 +403,7 @@ TEST_F(CalendarPageTest, RightClickListsTheDaysPlans) {
 }
 
 TEST_F(CalendarPageTest, DoubleClickOnTheWeatherIconOpensTheDiary) {
-    M_TAG* diary = book->CreateEvent(PackDate(2024, 6, 12), u"日記", RecordKind::Diary);
+    M_TAG* diary = book->Calendar().CreateEvent(PackDate(2024, 6, 12), u"日記", RecordKind::Diary);
     ASSERT_NE(diary, nullptr);
     GoTo(PackDate(2024, 6, 12));
     QTest::qWait(20); // drawn once: the icon's place is known

@@ -107,11 +107,11 @@ protected:
         DvData body;
         body.date = date;
         body.itemId = item;
-        body.accountId = book->Accounts()[0]->id;
+        body.accountId = book->Accounts().Accounts()[0]->id;
         body.entryFlags = DvData::kByUser;
         body.quantity = 1;
         body.amount = amount;
-        ASSERT_NE(book->AddEntry(nullptr, body, u"", true), nullptr);
+        ASSERT_NE(book->Ledger().AddEntry(nullptr, body, u"", true), nullptr);
     }
 
     QChartView* YearView() { return test::Control<QChartView>(*page, "Chart1"); }

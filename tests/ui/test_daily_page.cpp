@@ -116,7 +116,7 @@ protected:
         }
         QTest::keyClick(editor, Qt::Key_Return);
     }
-    bool Undo() { return CurrentBook()->ApplyEditBuffer(nullptr, 0); }
+    bool Undo() { return CurrentBook()->EditBuffers().ApplyEditBuffer(nullptr, 0); }
     // Answers the next modal dialog once it runs.
     static void OnNextDialog(std::function<void(QWidget*)> step) {
         QTimer::singleShot(0, [step = std::move(step)] {
@@ -138,7 +138,7 @@ protected:
         dzCARGO& book = *CurrentBook();
         M_TAG* entry = book.Records().Resolve(ref);
         for (int r = 1; r <= static_cast<int>(DayGrid()->Tag()); ++r)
-            if (entry != nullptr && book.ShownLedger().Get(r) == entry)
+            if (entry != nullptr && book.Ledger().ShownLedger().Get(r) == entry)
                 return r;
         return -1;
     }
@@ -382,12 +382,12 @@ TEST_F(DailyPageTest, TheNumberFieldsGiveTheEntrysAmountAndQuantity) {
     for (const Case& c : cases) {
         TypeNumbers(c.amount, c.second, c.mode);
         QTest::mouseClick(test::Control<QPushButton>(form, "InputBtn"), Qt::LeftButton);
-        M_TAG* added = book.UndoBuffer().Record(book.Records());
+        M_TAG* added = book.EditBuffers().UndoBuffer().Record(book.Records());
         ASSERT_NE(added, nullptr) << c.amount;
         const DvData body = ReadEntryBody(added).value_or(DvData{});
         EXPECT_EQ(body.amount, c.wantAmount) << c.amount << " " << c.second;
         EXPECT_EQ(body.quantity, c.wantQuantity) << c.amount << " " << c.second;
-        EXPECT_EQ(book.UndoBuffer().action, DataBuffer::kCreated);
+        EXPECT_EQ(book.EditBuffers().UndoBuffer().action, DataBuffer::kCreated);
     }
 }
 
@@ -442,7 +442,7 @@ TEST_F(DailyPageTest, TheBooksUndoTakesBackAnAddAnInPlaceEditAndAMove) {
     EXPECT_EQ(DayGrid()->Text(6, row), QString());
 
     // Moved to another day and back again, its time code kept.
-    M_TAG* entry = book.ShownLedger().Get(row);
+    M_TAG* entry = book.Ledger().ShownLedger().Get(row);
     const PackedDate time = DateTimeCode(static_cast<PackedDate>(entry->sortKey));
     ShiftClick(0, row);
     TMDateForm& picker = MDateForm();
@@ -454,7 +454,8 @@ TEST_F(DailyPageTest, TheBooksUndoTakesBackAnAddAnInPlaceEditAndAMove) {
     ASSERT_TRUE(Undo());
     row = RowOf(Q(u"お菓子"), QStringLiteral("500 "));
     ASSERT_GT(row, 0);
-    EXPECT_EQ(DateTimeCode(static_cast<PackedDate>(book.ShownLedger().Get(row)->sortKey)), time);
+    EXPECT_EQ(DateTimeCode(static_cast<PackedDate>(book.Ledger().ShownLedger().Get(row)->sortKey)),
+              time);
     EXPECT_EQ(responder.Pending(), 0u);
 }
 
@@ -468,8 +469,8 @@ TEST_F(DailyPageTest, TheReceiptPageTakesLinesThatWaitOutsideTheBookUntilDiscard
     TypeInto("EditMoney", QStringLiteral("300"));
     TypeInto("EditValue", QStringLiteral("2"));
     QTest::mouseClick(test::Control<QPushButton>(form, "InputBtn"), Qt::LeftButton);
-    ASSERT_EQ(book.PendingReceiptLines().Count(), 1);
-    const std::optional<DvData> line = ReadEntryBody(book.PendingReceiptLines().Get(1));
+    ASSERT_EQ(book.Ledger().PendingReceiptLines().Count(), 1);
+    const std::optional<DvData> line = ReadEntryBody(book.Ledger().PendingReceiptLines().Get(1));
     ASSERT_TRUE(line.has_value());
     EXPECT_EQ(line->date, 200u);
     EXPECT_EQ(line->entryFlags, DvData::kReceiptLine);
@@ -481,23 +482,24 @@ TEST_F(DailyPageTest, TheReceiptPageTakesLinesThatWaitOutsideTheBookUntilDiscard
     EXPECT_EQ(Edit("EditValue")->text(), QStringLiteral("1"));
 
     // An account's item cannot be a receipt line.
-    const AccountBody account = AccountBody::FromBytes(ReadFullBody(book.Accounts().front()));
+    const AccountBody account =
+        AccountBody::FromBytes(ReadFullBody(book.Accounts().Accounts().front()));
     TNode* accountItem = book.ItemTree().FindById(account.itemId);
     ASSERT_NE(accountItem, nullptr);
     form.findChild<InputPanel*>()->SetInputItem(accountItem);
     TypeInto("EditMoney", QStringLiteral("300"));
     responder.Expect(MessageAnswer::Ok, u"「貯蓄・投資」グループの品名は選択できません。");
     QTest::mouseClick(test::Control<QPushButton>(form, "InputBtn"), Qt::LeftButton);
-    EXPECT_EQ(book.PendingReceiptLines().Count(), 1);
+    EXPECT_EQ(book.Ledger().PendingReceiptLines().Count(), 1);
 
     // Closing asks about the unwritten lines: No keeps the book open, Yes lets them go.
     responder.Expect(MessageAnswer::No, u"レシート入力データが残っています。");
     responder.Expect(MessageAnswer::Ok, u"処理を中断しました。");
     EXPECT_FALSE(zl::CloseBook(&form));
-    EXPECT_EQ(book.PendingReceiptLines().Count(), 1);
+    EXPECT_EQ(book.Ledger().PendingReceiptLines().Count(), 1);
     responder.Expect(MessageAnswer::Yes, u"このデータを破棄してよろしいですか？");
     EXPECT_TRUE(zl::CloseBook(&form));
-    EXPECT_EQ(book.PendingReceiptLines().Count(), 0);
+    EXPECT_EQ(book.Ledger().PendingReceiptLines().Count(), 0);
     EXPECT_EQ(responder.Pending(), 0u);
 }
 
@@ -581,7 +583,7 @@ TEST_F(DailyPageTest, ShiftClicksOnTheItemAccountAndShopPickAnotherThatUndoTakes
     AddByKeys(Q(u"お菓"), QStringLiteral("1234"));
     const int row = RowOf(Q(u"お菓子"), QStringLiteral("1,234 "));
     ASSERT_GT(row, 0);
-    const TagRef ref = book.Records().RefOf(book.ShownLedger().Get(row));
+    const TagRef ref = book.Records().RefOf(book.Ledger().ShownLedger().Get(row));
     const struct {
         int col;
         std::int32_t DvData::*field;

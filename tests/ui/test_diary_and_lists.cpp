@@ -90,14 +90,14 @@ TEST_F(DiaryDialogTest, WrittenWithItsWeatherShownOnTheCalendarAndReadBack) {
     dialog.reset();
     SaveAndReopen();
     EXPECT_TRUE(EventsOfKind(RecordKind::Diary).empty());
-    EXPECT_EQ(book->DayInfoOf(day).diary, nullptr);
+    EXPECT_EQ(book->Calendar().DayInfoOf(day).diary, nullptr);
 }
 
 TEST_F(DiaryDialogTest, AWeatherAloneOrAnEmptyFirstLineNamesTheDiary) {
     auto dialog = Open(PackDate(2024, 6, 1));
     Choose(*dialog, "ComboWeather", 4); // 雨
     Click(*dialog, "Button1");
-    M_TAG* rain = book->FindEvent(PackDate(2024, 6, 1), RecordKind::Diary);
+    M_TAG* rain = book->Calendar().FindEvent(PackDate(2024, 6, 1), RecordKind::Diary);
     ASSERT_NE(rain, nullptr);
     EXPECT_EQ(Name(rain), u"雨");
     EXPECT_EQ(Memo(rain), u"雨");
@@ -106,7 +106,7 @@ TEST_F(DiaryDialogTest, AWeatherAloneOrAnEmptyFirstLineNamesTheDiary) {
     dialog = Open(PackDate(2024, 6, 2));
     Type(*dialog, "Diary", u"\n二行目から");
     Click(*dialog, "Button1");
-    M_TAG* dated = book->FindEvent(PackDate(2024, 6, 2), RecordKind::Diary);
+    M_TAG* dated = book->Calendar().FindEvent(PackDate(2024, 6, 2), RecordKind::Diary);
     ASSERT_NE(dated, nullptr);
     // the store keeps 20 units of "2024年06月02日の日記・メモ"
     EXPECT_EQ(Name(dated),
@@ -130,7 +130,7 @@ TEST_F(DiaryDialogTest, SwitchingTheDayStoresTheOldDayFirst) {
     Type(*dialog, "Diary", u"一日目");
     test::PickDate(*dialog, "BtnDate", PackDate(2024, 6, 2));
     EXPECT_EQ(Text(*dialog), QString());
-    EXPECT_NE(book->FindEvent(PackDate(2024, 6, 1), RecordKind::Diary), nullptr);
+    EXPECT_NE(book->Calendar().FindEvent(PackDate(2024, 6, 1), RecordKind::Diary), nullptr);
     // closing with changes asks first; No keeps the dialog
     Type(*dialog, "Diary", u"二日目");
     responder.Expect(MessageAnswer::No, u"更新しないで終了してよろしいですか？");
@@ -139,7 +139,7 @@ TEST_F(DiaryDialogTest, SwitchingTheDayStoresTheOldDayFirst) {
     responder.Expect(MessageAnswer::Yes, u"更新しないで終了してよろしいですか？");
     dialog->reject();
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(book->FindEvent(PackDate(2024, 6, 2), RecordKind::Diary), nullptr);
+    EXPECT_EQ(book->Calendar().FindEvent(PackDate(2024, 6, 2), RecordKind::Diary), nullptr);
 }
 
 TEST_F(DiaryDialogTest, TheDeleteButtonRemovesTheDiaryAfterTheQuestion) {
@@ -159,7 +159,7 @@ class EventListTest : public test::EventDialogTest {
 protected:
     M_TAG* Plan(PackedDate start, std::u16string_view name, PackedDate second = 0,
                 std::int32_t kind = RecordKind::Plan) {
-        M_TAG* plan = book->CreateEvent(start, name, kind);
+        M_TAG* plan = book->Calendar().CreateEvent(start, name, kind);
         SetEventWord(plan, EventBody::kSecondAt, second);
         return plan;
     }
@@ -216,13 +216,15 @@ TEST_F(EventListTest, AMonthsAndAYearsPlansInTheBooksOrder) {
 }
 
 TEST_F(EventListTest, AnniversariesWhateverThePeriodAndNoNationalHolidays) {
-    M_TAG* birthday = book->CreateEvent(PackDate(1990, 7, 7), u"誕生日", RecordKind::Anniversary);
+    M_TAG* birthday =
+        book->Calendar().CreateEvent(PackDate(1990, 7, 7), u"誕生日", RecordKind::Anniversary);
     SetEventWord(birthday, EventBody::kSecondAt, PackDate(4000, 7, 7));
-    M_TAG* always = book->CreateEvent(PackDate(44, 0, 25), u"給料日", RecordKind::Anniversary);
+    M_TAG* always =
+        book->Calendar().CreateEvent(PackDate(44, 0, 25), u"給料日", RecordKind::Anniversary);
     SetEventWord(always, EventBody::kSecondAt, PackDate(4000, 0, 25));
-    book->CreateEvent(PackDate(2024, 8, 1), u"一度だけ", RecordKind::Anniversary);
+    book->Calendar().CreateEvent(PackDate(2024, 8, 1), u"一度だけ", RecordKind::Anniversary);
     M_TAG* meeting =
-        book->CreateEvent(PackDate(2024, 0, 0) | 32, u"定例会", RecordKind::Anniversary);
+        book->Calendar().CreateEvent(PackDate(2024, 0, 0) | 32, u"定例会", RecordKind::Anniversary);
     SetEventWord(meeting, EventBody::kSecondAt, PackDate(2026, 0, 0) | 32);
     auto form = Open();
     Click(*form, "EventListBtn");
@@ -247,9 +249,9 @@ TEST_F(EventListTest, AnniversariesWhateverThePeriodAndNoNationalHolidays) {
 }
 
 TEST_F(EventListTest, DiariesOfAMonthAndTheShownMarkHidesAPlan) {
-    M_TAG* diary = book->CreateEvent(PackDate(2024, 5, 3), u"動物園", RecordKind::Diary);
+    M_TAG* diary = book->Calendar().CreateEvent(PackDate(2024, 5, 3), u"動物園", RecordKind::Diary);
     SetEventWord(diary, EventBody::kSecondAt, 4);
-    book->CreateEvent(PackDate(2024, 4, 3), u"先月の日記", RecordKind::Diary);
+    book->Calendar().CreateEvent(PackDate(2024, 4, 3), u"先月の日記", RecordKind::Diary);
     M_TAG* plan = Plan(PackDate(2024, 5, 9), u"隠す予定");
     auto form = Open();
     Click(*form, "SpBtnNote");
@@ -260,11 +262,11 @@ TEST_F(EventListTest, DiariesOfAMonthAndTheShownMarkHidesAPlan) {
 
     Click(*form, "PlanListBtn");
     auto* grid = Control<QTableView>(*form, "Grid");
-    EXPECT_TRUE(book->DayInfoOf(PackDate(2024, 5, 9)).itemCount == 1);
+    EXPECT_TRUE(book->Calendar().DayInfoOf(PackDate(2024, 5, 9)).itemCount == 1);
     const QRect cell = grid->visualRect(grid->model()->index(0, EventListModel::kShownColumn));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_NE(plan->flags & kTagHidden, 0);
-    EXPECT_EQ(book->DayInfoOf(PackDate(2024, 5, 9)).itemCount, 0);
+    EXPECT_EQ(book->Calendar().DayInfoOf(PackDate(2024, 5, 9)).itemCount, 0);
     // removing asks, then the row goes
     grid->selectRow(0);
     responder.Expect(MessageAnswer::Yes, u"削除してよろしいですか？");
@@ -275,10 +277,12 @@ TEST_F(EventListTest, DiariesOfAMonthAndTheShownMarkHidesAPlan) {
 
 TEST_F(EventListTest, EditOnARowOpensTheDialogOfItsList) {
     Plan(PackDate(2024, 5, 9), u"会議");
-    M_TAG* birthday = book->CreateEvent(PackDate(1990, 5, 7), u"誕生日", RecordKind::Anniversary);
+    M_TAG* birthday =
+        book->Calendar().CreateEvent(PackDate(1990, 5, 7), u"誕生日", RecordKind::Anniversary);
     SetEventWord(birthday, EventBody::kSecondAt, PackDate(4000, 5, 7));
     const std::u16string diaryText = u"晴れて暖かい";
-    book->CreateEvent(PackDate(2024, 5, 3), u"晴れて暖かい", RecordKind::Diary, &diaryText);
+    book->Calendar().CreateEvent(PackDate(2024, 5, 3), u"晴れて暖かい", RecordKind::Diary,
+                                 &diaryText);
     struct Case {
         const char* listButton;
         std::function<void(QWidget&)> check;
@@ -335,7 +339,7 @@ TEST_F(EventListTest, TheYearStopsAtTheCalendarsLimits) {
 class CountdownTest : public test::EventDialogTest {
 protected:
     M_TAG* CountedPlan(PackedDate date, std::u16string_view name) {
-        M_TAG* plan = book->CreateEvent(date, name, RecordKind::Plan);
+        M_TAG* plan = book->Calendar().CreateEvent(date, name, RecordKind::Plan);
         SetEventByte(plan, EventBody::kCountFlagAt, 1);
         return plan;
     }
@@ -354,7 +358,7 @@ TEST_F(CountdownTest, OverAYearEndAndForAPassedPlan) {
     CountedPlan(PackDate(2024, 12, 30), u"仕事納め");
     CountedPlan(PackDate(2025, 1, 2), u"初詣");
     CountedPlan(PackDate(2025, 3, 1), u"引っ越し");
-    book->CreateEvent(PackDate(2025, 1, 5), u"数えない予定", RecordKind::Plan);
+    book->Calendar().CreateEvent(PackDate(2025, 1, 5), u"数えない予定", RecordKind::Plan);
     SaveAndReopen();
 
     auto form = std::make_unique<TShowEventForm>(*book);

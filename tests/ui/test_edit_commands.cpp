@@ -43,7 +43,7 @@ protected:
         dzCARGO* book = MakeCurrentBook();
         ASSERT_TRUE(test::LoadMasterTree(*book, dir));
         ASSERT_TRUE(book->CreateBook(MString(path)));
-        cash = book->Accounts()[0]->id;
+        cash = book->Accounts().Accounts()[0]->id;
         book->SetCurrentDate(PackDate(2024, 5, 15));
         a = Add(PackDate(2024, 5, 15), 500, u"Aのメモ");
         b = Add(PackDate(2024, 5, 15), 800, u"");
@@ -63,7 +63,7 @@ protected:
         body.entryFlags = DvData::kByUser;
         body.quantity = 1;
         body.amount = amount;
-        M_TAG* entry = Book().AddEntry(nullptr, body, memo, true);
+        M_TAG* entry = Book().Ledger().AddEntry(nullptr, body, memo, true);
         EXPECT_NE(entry, nullptr);
         return entry != nullptr ? entry->id : 0;
     }
@@ -226,8 +226,8 @@ TEST_F(EditCommandsTest, MoveUpAndDownStayWithinTheDayAndTheOrderIsSaved) {
 TEST_F(EditCommandsTest, PasteOntoAStatementEntryKeepsItsMemoInFront) {
     DvData body = ReadEntryBody(Record(b)).value();
     body.entryFlags = DvData::kImported;
-    ASSERT_NE(Book().ApplyEntryEdit(Record(b), body, nullptr), nullptr);
-    ASSERT_NE(Book().SetEntryMemo(Record(b), u"明細"), nullptr);
+    ASSERT_NE(Book().Ledger().ApplyEntryEdit(Record(b), body, nullptr), nullptr);
+    ASSERT_NE(Book().Ledger().SetEntryMemo(Record(b), u"明細"), nullptr);
     Select(1);
     test::Action(form, "ActionCopy")->trigger();
     Select(2);
@@ -249,9 +249,9 @@ TEST_F(EditCommandsTest, AnEntryInTheCopyBufferIsNotPastedIntoTheCalendar) {
 TEST_F(EditCommandsTest, ABalanceSettingOffersTheAdjustmentInPlaceOfEditCopyAndMove) {
     DvData body = ReadEntryBody(Record(b)).value();
     body.date = PackDate(2024, 5, 15) | 1020;
-    body.itemId = dzCARGO::kBalanceAdjustItemId;
+    body.itemId = BookAccounts::kBalanceAdjustItemId;
     body.receiptSerial = 0;
-    M_TAG* setting = Book().ApplyEntryEdit(nullptr, body, nullptr);
+    M_TAG* setting = Book().Ledger().ApplyEntryEdit(nullptr, body, nullptr);
     ASSERT_NE(setting, nullptr);
     ASSERT_EQ(DateTimeCode(static_cast<PackedDate>(setting->sortKey)), 1020);
     for (int row = 1; Selected() != setting; ++row) {
@@ -273,11 +273,11 @@ class LedgerEditTest : public EditCommandsTest {
 protected:
     void SetUp() override {
         EditCommandsTest::SetUp();
-        bank = Book().Accounts()[1]->id;
+        bank = Book().Accounts().Accounts()[1]->id;
         x = Add(PackDate(2024, 5, 15), 900, u"", bank);
         test::Action(form, "ActionView2")->trigger();
         auto* box = test::Control<QListWidget>(form, "ListSelBox");
-        const QString name = QString::fromStdU16String(Book().GetAccountName(bank));
+        const QString name = QString::fromStdU16String(Book().Accounts().GetAccountName(bank));
         for (int row = 0; row < box->count(); ++row)
             if (box->item(row)->text().contains(name))
                 QTest::mouseClick(box->viewport(), Qt::LeftButton, {},
@@ -300,7 +300,7 @@ TEST_F(LedgerEditTest, APasteIntoAnAccountsLedgerStaysInThatAccount) {
     auto* tables = test::Control<TablesPage>(form, "TabSheetView");
     ASSERT_EQ(form.CurrentPage(), tables);
     ASSERT_TRUE(tables->IsLedgerMode());
-    Book().StoreEditBuffer(Record(a), DataBuffer::kCopied); // a cash entry
+    Book().EditBuffers().StoreEditBuffer(Record(a), DataBuffer::kCopied); // a cash entry
     form.Edits().UpdateEditActions();
     test::Action(form, "ActionPaste")->trigger();
     const DvData body = ReadEntryBody(Record(x)).value();

@@ -46,7 +46,7 @@ protected:
                    body.includedTax == 0 && body.receiptSerial == 0;
         });
         ASSERT_NE(plain, nullptr);
-        item = book->GetEntryItem(plain);
+        item = book->ItemNames().GetEntryItem(plain);
     }
     void TearDown() override { SetEntryChoosers({}); }
 
@@ -67,7 +67,7 @@ protected:
         body.quantity = quantity;
         body.includedTax = tax;
         body.memoId = 0;
-        return book->ApplyEntryEdit(nullptr, body, nullptr);
+        return book->Ledger().ApplyEntryEdit(nullptr, body, nullptr);
     }
     std::unique_ptr<TEditGoodsForm> Open(M_TAG* record, int mode) {
         auto form = std::make_unique<TEditGoodsForm>(*book);
@@ -125,7 +125,7 @@ TEST_P(EntryEditorNumbers, StoresOrRefuses) {
     if (c.storedAmount == 0) {
         EXPECT_TRUE(form->isVisible());
         EXPECT_EQ(form->Record(), nullptr);
-        EXPECT_EQ(book->UndoBuffer().action, DataBuffer::kEmpty);
+        EXPECT_EQ(book->EditBuffers().UndoBuffer().action, DataBuffer::kEmpty);
         return;
     }
     ASSERT_NE(form->Record(), nullptr);
@@ -134,9 +134,9 @@ TEST_P(EntryEditorNumbers, StoresOrRefuses) {
     EXPECT_EQ(body.quantity, c.storedQuantity);
     EXPECT_EQ(body.date, PackDate(2024, 5, 1));
     EXPECT_EQ(body.entryFlags, DvData::kByUser);
-    EXPECT_NE(book->FindAccount(body.accountId), nullptr);
+    EXPECT_NE(book->Accounts().FindAccount(body.accountId), nullptr);
     // The new entry can be undone.
-    EXPECT_EQ(book->UndoBuffer().action, DataBuffer::kCreated);
+    EXPECT_EQ(book->EditBuffers().UndoBuffer().action, DataBuffer::kCreated);
 }
 
 // clang-format off
@@ -205,8 +205,8 @@ TEST_F(EntryEditorTest, AnEditCanBeUndoneAndAChangeSurvivesAReopen) {
     ASSERT_EQ(form->Record(), plain);
     EXPECT_EQ(Body(plain).amount, 4321);
     EXPECT_EQ(book->GetString(Body(plain).memoId), u"編集したメモ");
-    EXPECT_EQ(book->UndoBuffer().action, DataBuffer::kChanged);
-    ASSERT_TRUE(book->ApplyEditBuffer(nullptr, 0));
+    EXPECT_EQ(book->EditBuffers().UndoBuffer().action, DataBuffer::kChanged);
+    ASSERT_TRUE(book->EditBuffers().ApplyEditBuffer(nullptr, 0));
     EXPECT_EQ(Body(plain).amount, before.amount);
 
     auto again = Open(plain, TEditGoodsForm::kEntry);

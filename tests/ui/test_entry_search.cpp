@@ -53,7 +53,7 @@ protected:
         ASSERT_TRUE(book->CreateBook(MString(path)));
         book->GetViewSettings().fiscalStartMonth = 1;
         book->GetViewSettings().closingDay = 0;
-        const M_TAG* cash = book->Accounts()[0];
+        const M_TAG* cash = book->Accounts().Accounts()[0];
         Add(*book, PackDate(2024, 4, 5), kElectricity, 5000, cash, u"");
         Add(*book, PackDate(2024, 4, 20), kFood, 1000, cash, u"特売の卵");
         Add(*book, PackDate(2024, 5, 1), kFood, 1000, cash, u"特売");
@@ -81,7 +81,7 @@ protected:
         body.entryFlags = DvData::kByUser;
         body.quantity = 1;
         body.amount = amount;
-        ASSERT_NE(book.AddEntry(nullptr, body, memo, true), nullptr);
+        ASSERT_NE(book.Ledger().AddEntry(nullptr, body, memo, true), nullptr);
     }
 
     QLineEdit* Field() { return test::Control<QLineEdit>(form, "EditFind"); }
@@ -159,7 +159,7 @@ TEST_F(EntrySearchWindowTest, SearchesThroughTheFieldAndItsButtons) {
     Press("BtnFindClear");
     ASSERT_EQ(Box()->count(), 1);
     EXPECT_EQ(Box()->item(0)->text(), "今月");
-    EXPECT_EQ(CurrentBook()->SearchListCount(), 1u);
+    EXPECT_EQ(CurrentBook()->Ledger().SearchListCount(), 1u);
 }
 
 TEST_F(EntrySearchWindowTest, AnEntryDeletedSinceLeavesItsSearch) {
@@ -167,14 +167,15 @@ TEST_F(EntrySearchWindowTest, AnEntryDeletedSinceLeavesItsSearch) {
     Type(QStringLiteral("特売"));
     QTest::keyClick(Field(), Qt::Key_Return);
     ASSERT_EQ(Shown().size(), 2u);
-    M_TAG* first = CurrentBook()->SearchList(1)->Get(1);
-    ASSERT_TRUE(CurrentBook()->DeleteEntry(first, false));
+    M_TAG* first = CurrentBook()->Ledger().SearchList(1)->Get(1);
+    ASSERT_TRUE(CurrentBook()->Ledger().DeleteEntry(first, false));
     EXPECT_EQ(Shown(), (std::vector<QString>{"24/05/01 食料品"}));
-    ASSERT_TRUE(CurrentBook()->DeleteEntry(CurrentBook()->SearchList(1)->Get(1), false));
+    ASSERT_TRUE(
+        CurrentBook()->Ledger().DeleteEntry(CurrentBook()->Ledger().SearchList(1)->Get(1), false));
     Type(QStringLiteral("特売"));
     QTest::keyClick(Field(), Qt::Key_Return);
-    ASSERT_EQ(CurrentBook()->SearchListCount(), 3u);
-    EXPECT_EQ(CurrentBook()->SearchList(2)->Count(), 0);
+    ASSERT_EQ(CurrentBook()->Ledger().SearchListCount(), 3u);
+    EXPECT_EQ(CurrentBook()->Ledger().SearchList(2)->Count(), 0);
     EXPECT_EQ(Shown(), (std::vector<QString>{" 該当データなし"}));
 }
 

@@ -40,7 +40,7 @@ protected:
     std::vector<std::u16string> DaysIn(int year, M_TAG* event) {
         std::vector<std::u16string> days;
         for (PackedDate day = PackDate(year, 1, 1); DateYear(day) == year; DateNextDay(day)) {
-            const DayInfo info = book->DayInfoOf(day);
+            const DayInfo info = book->Calendar().DayInfoOf(day);
             const auto end = info.items.begin() + info.itemCount;
             if (info.firstAnniversary == event || std::find(info.items.begin(), end, event) != end)
                 days.push_back(FormatDate(day, u"/L"));

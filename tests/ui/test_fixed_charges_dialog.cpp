@@ -165,7 +165,7 @@ TEST_F(FixedChargesDialogTest, SwitchesAreKeptAcrossASaveAndReopen) {
         EXPECT_EQ(grid->Text(3, 1), Q(u"月末"));
         EXPECT_EQ(grid->Text(2, 2), Q(u"偶数月"));
         EXPECT_EQ(grid->Text(8, 1), Q(u"概算額"));
-        EXPECT_EQ(grid->Text(9, 1), Q(Book().GetAccountName(Account(1)->id)));
+        EXPECT_EQ(grid->Text(9, 1), Q(Book().Accounts().GetAccountName(Account(1)->id)));
         EXPECT_EQ(grid->Text(10, 1), Q(u"翌営業日"));
         // Off also ends the automatic entry; automatic on also switches on.
         test::WindowWithBookTest::ClickCell(*grid, TSetFixedChargeForm::kActiveColumn, 1);
@@ -202,10 +202,10 @@ TEST_F(FixedChargesDialogTest, AChargeWithoutItsItemIsShownSoAndCanBeDeleted) {
     test::WindowWithBookTest::ClickCell(*grid, 6, 1);
     responder.Expect(MessageAnswer::No, u"削除してよろしいですか？");
     QTest::mouseClick(Control<QPushButton>(list, "BtnRemove"), Qt::LeftButton);
-    EXPECT_EQ(Book().FixedChargesPart().FixedCharges().size(), 1u);
+    EXPECT_EQ(Book().FixedCharges().FixedCharges().size(), 1u);
     responder.Expect(MessageAnswer::Yes, u"削除してよろしいですか？");
     list.RemoveCommand();
-    EXPECT_TRUE(Book().FixedChargesPart().FixedCharges().empty());
+    EXPECT_TRUE(Book().FixedCharges().FixedCharges().empty());
     EXPECT_EQ(grid->Text(6, 1), Q(u"固定費なし"));
     EXPECT_FALSE(list.EditState().edit);
 }

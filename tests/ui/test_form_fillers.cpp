@@ -51,7 +51,7 @@ protected:
         hidden = NewAccount(u"隠し口座", RecordKind::BankAccount);
         ASSERT_NE(hidden, nullptr);
         hidden->SetFlag(kTagHidden, true);
-        ASSERT_EQ(book->BuildAccountLists(), 6);
+        ASSERT_EQ(book->Accounts().BuildAccountLists(), 6);
     }
     void TearDown() override {
         book->Close();
@@ -59,7 +59,7 @@ protected:
     }
 
     M_TAG* NewAccount(std::u16string_view name, std::int32_t kind) {
-        return book->CreateAccount(name, kind, 0, nullptr, nullptr);
+        return book->Accounts().CreateAccount(name, kind, 0, nullptr, nullptr);
     }
     TNode* Item(std::int32_t id) { return book->ItemTree().FindById(id); }
     TNode* ItemOf(const M_TAG* account) { return Item(account->value); }
@@ -133,7 +133,8 @@ TEST_P(OrderComboTest, ListsAccountsInOrderByKindAndMode) {
         M_TAG* account = ComboAccount(&combo, i);
         ASSERT_NE(account, nullptr);
         EXPECT_EQ(order->value, account->id);
-        EXPECT_EQ(book->GetAccountName(account->id), c.names[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(book->Accounts().GetAccountName(account->id),
+                  c.names[static_cast<std::size_t>(i)]);
     }
 }
 
@@ -191,7 +192,8 @@ TEST_P(AccountComboTest, ListsVisibleAccountsWithTheFirstAsTag) {
         M_TAG* account = ComboRecord(&combo, i);
         ASSERT_NE(account, nullptr);
         EXPECT_TRUE(IsAccountKind(account->kind));
-        EXPECT_EQ(book->GetAccountName(account->id), c.names[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(book->Accounts().GetAccountName(account->id),
+                  c.names[static_cast<std::size_t>(i)]);
     }
     if (c.names.empty()) {
         EXPECT_EQ(combo.currentIndex(), -1);
@@ -219,7 +221,7 @@ TEST_F(FillersTest, AccountComboDropsDownAtMostTwentyRows) {
         ASSERT_NE(NewAccount(u"銀行" + std::u16string(1, static_cast<char16_t>(u'A' + i)),
                              RecordKind::BankAccount),
                   nullptr);
-    book->BuildAccountLists();
+    book->Accounts().BuildAccountLists();
     QComboBox combo;
     FillAccountCombo(&combo, 0, false);
     EXPECT_EQ(combo.count(), 25);
@@ -305,9 +307,9 @@ TEST_F(FillersTest, ItemGridOfTheAccountsRootShowsTheVisibleAccounts) {
     Grid grid;
     grid.SetColCount(1);
     grid.SetFixedRows(0);
-    FillItemGrid(grid, Item(dzCARGO::kAccountsRootItemId));
+    FillItemGrid(grid, Item(BookAccounts::kAccountsRootItemId));
     std::vector<TNode*> expected;
-    for (M_TAG* account : book->VisibleAccounts())
+    for (M_TAG* account : book->Accounts().VisibleAccounts())
         expected.push_back(ItemOf(account));
     EXPECT_EQ(ColumnObjects(grid, 0, 0), expected);
     EXPECT_EQ(ColumnTexts(grid, 0, 0), kAllVisible);
@@ -363,10 +365,10 @@ TEST_F(FillersTest, ItemGridColumnPutsTheNodesInColumnZero) {
     EXPECT_EQ(grid.Text(1, 1), QString());
 
     // The accounts root gives the book's account item list.
-    FillItemGridColumn(grid, 1, Item(dzCARGO::kAccountsRootItemId));
-    EXPECT_EQ(ColumnObjects(grid, 0, 1), book->AccountItemList());
+    FillItemGridColumn(grid, 1, Item(BookAccounts::kAccountsRootItemId));
+    EXPECT_EQ(ColumnObjects(grid, 0, 1), book->Accounts().AccountItemList());
     FillItemGridColumn(grid, 1, nullptr);
-    EXPECT_EQ(ColumnObjects(grid, 0, 1), book->AccountItemList());
+    EXPECT_EQ(ColumnObjects(grid, 0, 1), book->Accounts().AccountItemList());
 }
 
 TEST_F(FillersTest, GridColumnWithItemsWritesOnlyBelowAnOpenNode) {
@@ -401,9 +403,9 @@ TEST_F(FillersTest, GridColumnWithItemsOfTheOpenAccountsRootListsAccountItems) {
     Grid grid;
     grid.SetColCount(1);
     grid.SetFixedRows(0);
-    TNode* root = Item(dzCARGO::kAccountsRootItemId);
+    TNode* root = Item(BookAccounts::kAccountsRootItemId);
     Open(root);
-    const auto& items = book->AccountItemList();
+    const auto& items = book->Accounts().AccountItemList();
     EXPECT_EQ(FillGridColumnWithItems(grid, root, 0, 0, false), static_cast<int>(items.size()));
     EXPECT_EQ(ColumnObjects(grid, 0, 0), items);
     EXPECT_EQ(ItemOf(hidden)->Parent(), root); // hidden: in the tree, not in the list
@@ -428,13 +430,14 @@ TEST_F(FillersTest, CollectChildItemsFiltersByUse) {
 }
 
 TEST_F(FillersTest, CollectChildItemsOfTheAccountsRootTakesEveryAccountItem) {
-    TNode* root = Item(dzCARGO::kAccountsRootItemId);
+    TNode* root = Item(BookAccounts::kAccountsRootItemId);
     std::vector<TNode*> list;
     // Unfiltered: the account items count whether or not they are used.
     EXPECT_EQ(CollectChildItems(list, root, true, true),
-              1 + static_cast<int>(book->AccountItemList().size()));
+              1 + static_cast<int>(book->Accounts().AccountItemList().size()));
     EXPECT_EQ(list.front(), root);
-    EXPECT_EQ(std::vector<TNode*>(list.begin() + 1, list.end()), book->AccountItemList());
+    EXPECT_EQ(std::vector<TNode*>(list.begin() + 1, list.end()),
+              book->Accounts().AccountItemList());
 }
 
 } // namespace

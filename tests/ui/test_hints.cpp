@@ -78,11 +78,11 @@ protected:
         DvData body;
         body.date = PackDate(2024, 6, 12);
         body.itemId = item;
-        body.accountId = book->Accounts()[0]->id;
+        body.accountId = book->Accounts().Accounts()[0]->id;
         body.entryFlags = DvData::kByUser;
         body.quantity = 1;
         body.amount = amount;
-        return book->AddEntry(nullptr, body, memo, true);
+        return book->Ledger().AddEntry(nullptr, body, memo, true);
     }
     // The hint the program shows for the point of the widget, as plain text.
     static QString HintAt(QWidget* widget, const QPoint& at) {
@@ -107,8 +107,8 @@ protected:
 
 TEST_F(HintsTest, ADayWithTwoPlansShowsItsDateAndBothPlans) {
     const PackedDate day = PackDate(2024, 6, 12);
-    book->CreateEvent(day, u"歯医者", RecordKind::Plan);
-    book->CreateEvent(day, u"買い物", RecordKind::Plan);
+    book->Calendar().CreateEvent(day, u"歯医者", RecordKind::Plan);
+    book->Calendar().CreateEvent(day, u"買い物", RecordKind::Plan);
     ShowWindow();
     test::Action(form, "ActionView4")->trigger();
     QCoreApplication::processEvents();

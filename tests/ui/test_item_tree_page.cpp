@@ -127,15 +127,15 @@ protected:
         DvData body;
         body.date = date;
         body.itemId = item->id;
-        body.accountId = book->Accounts().front()->id;
+        body.accountId = book->Accounts().Accounts().front()->id;
         body.entryFlags = DvData::kByUser;
         body.quantity = 1;
         body.amount = amount;
-        ASSERT_NE(book->AddEntry(nullptr, body, u"", true), nullptr);
+        ASSERT_NE(book->Ledger().AddEntry(nullptr, body, u"", true), nullptr);
     }
     double MonthTotal(std::int32_t itemId, PackedDate first, PackedDate last) {
-        book->SumPeriodTotals(first, last, true);
-        return book->GetTotalPair(Node(itemId), false, false)[1];
+        book->Totals().SumPeriodTotals(first, last, true);
+        return book->Totals().GetTotalPair(Node(itemId), false, false)[1];
     }
     void SaveAndReopen() {
         page->Leave();
@@ -508,7 +508,7 @@ TEST_F(ItemTreePageTest, WindowCommandsAndChangesFromElsewhere) {
     {
         const dzCARGO::ChangeScope scope(*book);
         other = book->ItemTree().AddNewChild(Node(kDaily), u"他から");
-        book->StoreItemRecord(other);
+        book->ItemNames().StoreItemRecord(other);
         book->PendingChange().itemsChanged = true;
     }
     const QModelIndex shown = Model().IndexOf(other);
@@ -518,10 +518,10 @@ TEST_F(ItemTreePageTest, WindowCommandsAndChangesFromElsewhere) {
 
 TEST_F(ItemTreePageTest, LeavingRebuildsTheCategoriesOtherPagesShow) {
     const auto shown = [&](std::int32_t id) {
-        const std::vector<TNode*>& list = book->Categories();
+        const std::vector<TNode*>& list = book->ItemNames().Categories();
         return std::find(list.begin(), list.end(), Node(id)) != list.end();
     };
-    book->BuildCategoryArray();
+    book->ItemNames().BuildCategoryArray();
     ASSERT_TRUE(shown(kDaily));
     struct Listener : BookListener {
         int itemNotices = 0;

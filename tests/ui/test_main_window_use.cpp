@@ -276,7 +276,7 @@ TEST_F(MainWindowUseTest, TheWatchPanelShowsTheWatchedItems) {
     lunch.itemId = 40001201; // 食料品, below 支出の部
     lunch.quantity = 1;
     lunch.amount = 1234;
-    ASSERT_NE(CurrentBook()->AddEntry(nullptr, lunch, u"", true), nullptr);
+    ASSERT_NE(CurrentBook()->Ledger().AddEntry(nullptr, lunch, u"", true), nullptr);
     form.ApplyOpenedBook();
     form.resize(1024, 700);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));

@@ -72,7 +72,7 @@ protected:
         ASSERT_NE(book, nullptr);
         ASSERT_TRUE(test::LoadMasterTree(*book, dir));
         ASSERT_TRUE(book->CreateBook(MString(dir.File(u"book.dvb"))));
-        bank = book->Accounts()[1];
+        bank = book->Accounts().Accounts()[1];
         TNetBankForm::SetFileChooser([this](const QString&, const QString&) {
             return std::optional(TNetBankForm::ChosenFile{chosenFile, 0});
         });
@@ -128,9 +128,9 @@ TEST_F(NetBankTest, ABankCsvIsReviewedGivenItemsTaughtARuleAndPostedOnce) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     // A new book gets the built-in institutions and the default rules, once.
     EXPECT_EQ(book->GetRecordArray(RecordKind::Institution).size(), 10u);
-    EXPECT_EQ(book->BuildConversionRuleList(), 8);
+    EXPECT_EQ(book->Shops().BuildConversionRuleList(), 8);
     EXPECT_EQ(test::Control<QComboBox>(form, "CmbBank")->currentText().toStdU16String(),
-              book->GetAccountName(bank->id));
+              book->Accounts().GetAccountName(bank->id));
 
     ReadBankCsv(form);
     ASSERT_EQ(form.Rows().rowCount(), 2);
@@ -154,8 +154,8 @@ TEST_F(NetBankTest, ABankCsvIsReviewedGivenItemsTaughtARuleAndPostedOnce) {
     });
     Click(test::Control<QPushButton>(form, "CngGBtn"));
     EXPECT_EQ(Cell(form, 1, ImportRowsModel::kItem), QStringLiteral("食料品"));
-    EXPECT_EQ(book->BuildConversionRuleList(), 9);
-    EXPECT_EQ(ReadConversionRule(book->ConversionRuleList().Get(1))->text, u"ｽｰﾊﾟｰ");
+    EXPECT_EQ(book->Shops().BuildConversionRuleList(), 9);
+    EXPECT_EQ(ReadConversionRule(book->Shops().ConversionRuleList().Get(1))->text, u"ｽｰﾊﾟｰ");
 
     // The salary gets its item for this row alone.
     pickedItem = book->ItemTree().FindById(kSalary);
@@ -169,7 +169,7 @@ TEST_F(NetBankTest, ABankCsvIsReviewedGivenItemsTaughtARuleAndPostedOnce) {
     Click(test::Control<QPushButton>(form, "CngGBtn"));
     EXPECT_EQ(Cell(form, 0, ImportRowsModel::kItem), QStringLiteral("給与"));
     EXPECT_EQ(form.Rows().index(0, 3).data(Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 255));
-    EXPECT_EQ(book->BuildConversionRuleList(), 9);
+    EXPECT_EQ(book->Shops().BuildConversionRuleList(), 9);
 
     QTest::qWait(30);
     ASSERT_TRUE(
@@ -324,7 +324,7 @@ TEST_F(NetBankTest, APostingIntoABookOpenForReferenceSaysNothingWasWritten) {
     ASSERT_TRUE(book->ReferenceMode());
     ASSERT_NE(book->LoadItemFile(u"dv品名ファイル.dvf"), CARGO::kNoItemFileLoaded);
     ASSERT_TRUE(book->LoadBook());
-    bank = book->Accounts()[1];
+    bank = book->Accounts().Accounts()[1];
     const std::string before = test::ReadFileBytes(path);
 
     TNetBankForm form(*book);
@@ -343,7 +343,7 @@ TEST_F(NetBankTest, APostingIntoABookOpenForReferenceSaysNothingWasWritten) {
 }
 
 TEST_F(NetBankTest, TheRuleListShowsFlipsAndReordersTheRules) {
-    ASSERT_EQ(AddDefaultConversionRules(*book, book->Accounts()[0]), 8);
+    ASSERT_EQ(AddDefaultConversionRules(*book, book->Accounts().Accounts()[0]), 8);
     TConvGoodsForm list(*book);
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
@@ -368,7 +368,7 @@ TEST_F(NetBankTest, TheRuleListShowsFlipsAndReordersTheRules) {
 
     responder.Expect(MessageAnswer::Yes, u"削除します");
     Click(test::Control<QPushButton>(list, "BtnRemove"));
-    EXPECT_EQ(book->ConversionRuleList().Count(), 7);
+    EXPECT_EQ(book->Shops().ConversionRuleList().Count(), 7);
     EXPECT_EQ(test::Control<Grid>(list, "Grid")->Text(3, 1), QStringLiteral("ガス"));
     list.reject();
 }

@@ -80,20 +80,20 @@ protected:
         bread = Store(tree.AddNewChild(category, u"パン"));
         drinks = Store(tree.AddNewChild(category, u"飲み物"));
         juice = Store(tree.AddNewChild(drinks, u"ジュース"));
-        book->StoreItemRecord(category);
-        book->BuildCategoryArray();
+        book->ItemNames().StoreItemRecord(category);
+        book->ItemNames().BuildCategoryArray();
         for (TNode* n = tree.Iterate(true); n != nullptr && refund == nullptr;
              n = tree.Iterate(false))
             if (n->depth >= 4 && n->Kind() == 1 && IsPickable(n))
                 refund = n;
         ASSERT_NE(refund, nullptr);
-        ASSERT_GE(book->BuildAccountLists(), 1);
+        ASSERT_GE(book->Accounts().BuildAccountLists(), 1);
         // The shop groups and tags a new book comes with are not ours.
         for (const std::int32_t kind : {RecordKind::Shop, RecordKind::Tag})
             for (M_TAG* record : book->RecordsWithKey(kind))
                 book->DeleteRecord(record);
-        book->BuildNamedArray(RecordKind::Shop);
-        book->BuildNamedArray(RecordKind::Tag);
+        book->Shops().BuildNamedArray(RecordKind::Shop);
+        book->Shops().BuildNamedArray(RecordKind::Tag);
     }
     void TearDown() override {
         book->Close();
@@ -102,7 +102,7 @@ protected:
 
     TNode* Store(TNode* node) {
         EXPECT_NE(node, nullptr);
-        book->StoreItemRecord(node);
+        book->ItemNames().StoreItemRecord(node);
         return node;
     }
     static bool IsPickable(const TNode* n) {
@@ -114,25 +114,25 @@ protected:
         body.date = date;
         body.itemId = item->id;
         body.shopId = shop;
-        body.accountId = book->Accounts().front()->id;
+        body.accountId = book->Accounts().Accounts().front()->id;
         body.entryFlags = DvData::kByUser;
         body.amount = amount;
         body.includedTax = tax;
         body.quantity = quantity;
-        M_TAG* entry = book->AddEntry(item, body, u"", true);
+        M_TAG* entry = book->Ledger().AddEntry(item, body, u"", true);
         EXPECT_NE(entry, nullptr);
         return entry;
     }
     M_TAG* Shop(std::u16string_view name, std::int16_t group = 0) {
-        M_TAG* shop = book->CreateShopOrTag(RecordKind::Shop, name);
+        M_TAG* shop = book->Shops().CreateShopOrTag(RecordKind::Shop, name);
         EXPECT_NE(shop, nullptr);
         SetShopGroup(*book, shop, group);
-        book->BuildShopArray();
+        book->Shops().BuildShopArray();
         return shop;
     }
     M_TAG* Group(std::u16string_view name) {
-        M_TAG* group = book->CreateShopOrTag(dzCARGO::kShopGroupKind, name);
-        book->BuildShopArray();
+        M_TAG* group = book->Shops().CreateShopOrTag(BookShops::kShopGroupKind, name);
+        book->Shops().BuildShopArray();
         return group;
     }
     static std::int16_t GroupNumber(M_TAG* record) { return GroupNumberOf(ReadFullBody(record)); }
@@ -422,7 +422,7 @@ TEST_F(PickersTest, TheShopListShowsTheUsageOfThePeriod) {
     Shoot(form, "shop-list");
     // Ok keeps the order in the book.
     QTest::mouseClick(test::Control<QPushButton>(form, "OkBtn"), Qt::LeftButton);
-    const std::vector<M_TAG*>& shops = book->ShopArray();
+    const std::vector<M_TAG*>& shops = book->Shops().ShopArray();
     EXPECT_EQ(std::vector<M_TAG*>(shops.begin(), shops.end()),
               (std::vector<M_TAG*>{corner, group, market}));
     // The figures are the dialog's own: nothing is left in the records.
@@ -439,10 +439,11 @@ TEST_F(PickersTest, TheShopListSaysWhenThereAreNoShops) {
 // ---------------------------------------------------------------- the shop, account and tag picker
 
 TEST_F(PickersTest, TheAccountPickerHasNoEditControlsAndListsVisibleAccounts) {
-    M_TAG* hidden = book->CreateAccount(u"隠し口座", RecordKind::BankAccount, 0, nullptr, nullptr);
+    M_TAG* hidden =
+        book->Accounts().CreateAccount(u"隠し口座", RecordKind::BankAccount, 0, nullptr, nullptr);
     ASSERT_NE(hidden, nullptr);
     hidden->SetFlag(kTagHidden, true);
-    book->BuildAccountLists();
+    book->Accounts().BuildAccountLists();
     TSelectNoteForm form(*book, TSelectNoteForm::kAccounts, 0, false);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -451,16 +452,16 @@ TEST_F(PickersTest, TheAccountPickerHasNoEditControlsAndListsVisibleAccounts) {
     EXPECT_FALSE(test::Control<QWidget>(form, "PnlEdit")->isVisible());
     const std::vector<std::string> rows = Rows(*test::Control<QListWidget>(form, "List"));
     EXPECT_EQ(rows.front(), Utf8(u"-- 選択しない --"));
-    EXPECT_EQ(rows.size(), book->VisibleAccounts().size() + 1);
+    EXPECT_EQ(rows.size(), book->Accounts().VisibleAccounts().size() + 1);
     EXPECT_EQ(std::find(rows.begin(), rows.end(), Utf8(u"隠し口座")), rows.end());
     test::Control<QListWidget>(form, "List")->setCurrentRow(1);
     QTest::keyClick(test::Control<QListWidget>(form, "List"), Qt::Key_Return);
-    EXPECT_EQ(form.ChosenId(), book->VisibleAccounts().front()->id);
+    EXPECT_EQ(form.ChosenId(), book->Accounts().VisibleAccounts().front()->id);
 }
 
 TEST_F(PickersTest, TheEntryEditorOpensTheInstalledAccountPicker) {
     InstallEntryPickers();
-    M_TAG* account = book->VisibleAccounts().front();
+    M_TAG* account = book->Accounts().VisibleAccounts().front();
     TEditGoodsForm form(*book);
     form.SetRecord(nullptr);
     form.SetMode(TEditGoodsForm::kEntry);
@@ -473,7 +474,7 @@ TEST_F(PickersTest, TheEntryEditorOpensTheInstalledAccountPicker) {
     });
     QTest::mouseClick(test::Control<QPushButton>(form, "BtnAccount"), Qt::LeftButton);
     EXPECT_EQ(test::Control<QPushButton>(form, "BtnAccount")->text(),
-              QString::fromStdU16String(book->GetAccountName(account->id)));
+              QString::fromStdU16String(book->Accounts().GetAccountName(account->id)));
     SetEntryChoosers({});
 }
 
@@ -509,7 +510,7 @@ TEST_F(PickersTest, AShopMadeInThePickerIsUsedAtOnce) {
         QTest::keyClick(test::Control<QListWidget>(*form, "List"), Qt::Key_Return);
     });
     QTest::mouseClick(test::Control<QToolButton>(*panel, "BtnShop"), Qt::LeftButton);
-    M_TAG* fish = book->FindNamedRecord(u"魚屋", RecordKind::Shop);
+    M_TAG* fish = book->Shops().FindNamedRecord(u"魚屋", RecordKind::Shop);
     ASSERT_NE(fish, nullptr);
     EXPECT_EQ(test::Control<QToolButton>(*panel, "BtnShop")->text(), QStringLiteral("魚屋"));
     panel->SetInputItem(milk);
@@ -556,7 +557,7 @@ TEST_F(PickersTest, AUsedShopCannotBeRemoved) {
     TSelectNoteForm form(*book, RecordKind::Shop, shop->id, true);
     responder.Expect(MessageAnswer::Ok, u"使用している項目です。");
     QTest::mouseClick(test::Control<QPushButton>(form, "BtnRemove"), Qt::LeftButton);
-    EXPECT_EQ(book->FindListedRecord(shop->id, RecordKind::Shop), shop);
+    EXPECT_EQ(book->Shops().FindListedRecord(shop->id, RecordKind::Shop), shop);
 }
 
 TEST_F(PickersTest, AShopMovedDownStaysThereNextTime) {
@@ -571,7 +572,7 @@ TEST_F(PickersTest, AShopMovedDownStaysThereNextTime) {
     EXPECT_EQ(
         Rows(*test::Control<QListWidget>(again, "List")),
         (std::vector<std::string>{Utf8(u"-- 選択しない --"), Utf8(u"二番店"), Utf8(u"一番店")}));
-    EXPECT_EQ(book->ShopArray().front(), second);
+    EXPECT_EQ(book->Shops().ShopArray().front(), second);
 }
 
 TEST_F(PickersTest, TagsAreMadeAndRenamedInThePicker) {
@@ -586,7 +587,7 @@ TEST_F(PickersTest, TagsAreMadeAndRenamedInThePicker) {
     QTest::mouseClick(test::Control<QPushButton>(form, "BtnEdit"), Qt::LeftButton);
     EXPECT_EQ(Rows(*test::Control<QListWidget>(form, "List")),
               (std::vector<std::string>{Utf8(u"-- 選択しない --"), Utf8(u"通院")}));
-    ASSERT_NE(book->FindNamedRecord(u"通院", RecordKind::Tag), nullptr);
+    ASSERT_NE(book->Shops().FindNamedRecord(u"通院", RecordKind::Tag), nullptr);
 }
 
 } // namespace

@@ -65,7 +65,7 @@ protected:
         return dates;
     }
     bool ShownOn(PackedDate day, M_TAG* plan) {
-        const DayInfo info = book->DayInfoOf(day);
+        const DayInfo info = book->Calendar().DayInfoOf(day);
         const auto end = info.items.begin() + info.itemCount;
         return info.firstAnniversary == plan || std::find(info.items.begin(), end, plan) != end;
     }
@@ -126,7 +126,7 @@ TEST_F(PlanDialogTest, SpanWithTimesOverAMonthEndAcrossAReopen) {
     EXPECT_EQ(GetI32(Body(plan), EventBody::kKindAt), RecordKind::PersonalHoliday);
     EXPECT_EQ(Second(plan), 0u);
     EXPECT_EQ(Name(plan), u"スキー旅行");
-    EXPECT_EQ(book->DayInfoOf(PackDate(2024, 1, 30)).dayType, kDayTypePersonalHoliday);
+    EXPECT_EQ(book->Calendar().DayInfoOf(PackDate(2024, 1, 30)).dayType, kDayTypePersonalHoliday);
     EXPECT_TRUE(EventsOfKind(RecordKind::Plan).empty());
 }
 
@@ -320,7 +320,7 @@ TEST_F(PlanCommandsTest, NewPlanCommandAndTheCalendarsRequestOpenTheDialog) {
     QTest::qWait(20);
     EXPECT_EQ(PlanTexts(PackDate(2024, 5, 1)), std::vector<std::u16string>{u"歯医者"});
 
-    M_TAG* plan = CurrentBook()->FindEvent(PackDate(2024, 5, 1), RecordKind::Plan);
+    M_TAG* plan = CurrentBook()->Calendar().FindEvent(PackDate(2024, 5, 1), RecordKind::Plan);
     ASSERT_NE(plan, nullptr);
     test::OnNextDialog([](QWidget& dialog) {
         Type(dialog, "EditPlan", u"歯医者(定期検診)");

@@ -68,11 +68,11 @@ protected:
         DvData body;
         body.date = date;
         body.itemId = item;
-        body.accountId = book->Accounts()[0]->id;
+        body.accountId = book->Accounts().Accounts()[0]->id;
         body.entryFlags = DvData::kByUser;
         body.quantity = quantity;
         body.amount = amount;
-        ASSERT_NE(book->AddEntry(nullptr, body, u"", true), nullptr);
+        ASSERT_NE(book->Ledger().AddEntry(nullptr, body, u"", true), nullptr);
     }
     void Open(std::int32_t item) {
         form = std::make_unique<THistoryForm>(*book);
@@ -217,11 +217,11 @@ TEST(PurchaseHistoryCommandTest, OpensOnTheSelectedEntrysItem) {
     DvData body;
     body.date = PackDate(2024, 5, 1);
     body.itemId = kBread;
-    body.accountId = book->Accounts()[0]->id;
+    body.accountId = book->Accounts().Accounts()[0]->id;
     body.entryFlags = DvData::kByUser;
     body.quantity = 1;
     body.amount = 400;
-    ASSERT_NE(book->AddEntry(nullptr, body, u"", true), nullptr);
+    ASSERT_NE(book->Ledger().AddEntry(nullptr, body, u"", true), nullptr);
     window.ApplyOpenedBook();
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

@@ -94,7 +94,7 @@ protected:
     QLineEdit* Edit(const char* name) { return test::Control<QLineEdit>(form, name); }
     QString Label(const char* name) { return test::Control<QLabel>(form, name)->text(); }
     QString Total() { return Edit("EditRTotal")->text(); }
-    int Pending() { return CurrentBook()->PendingReceiptLines().Count(); }
+    int Pending() { return CurrentBook()->Ledger().PendingReceiptLines().Count(); }
 
     static void ClickCell(Grid* grid, int col, int row,
                           Qt::KeyboardModifiers modifiers = Qt::NoModifier) {

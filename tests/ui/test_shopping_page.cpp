@@ -80,11 +80,11 @@ protected:
         DvData body;
         body.date = date;
         body.itemId = item;
-        body.accountId = book->Accounts()[0]->id;
+        body.accountId = book->Accounts().Accounts()[0]->id;
         body.entryFlags = DvData::kByUser;
         body.quantity = 1;
         body.amount = amount;
-        ASSERT_NE(book->AddEntry(nullptr, body, u"", true), nullptr);
+        ASSERT_NE(book->Ledger().AddEntry(nullptr, body, u"", true), nullptr);
     }
     // The three items of the worked example: 食料品 every 30 days, last 28
     // days ago (due); 米・パン every 30 days, last 20 days ago; 野菜・果物 once.
@@ -135,7 +135,7 @@ protected:
     }
     std::u16string MemoOf(std::int32_t item) {
         M_TAG* memo = book->FindRecordByValue(RecordKind::ShoppingLine, item);
-        return memo != nullptr ? dzCARGO::GetNamedRecordText(memo, RecordKind::ShoppingLine)
+        return memo != nullptr ? BookShops::GetNamedRecordText(memo, RecordKind::ShoppingLine)
                                : u"(none)";
     }
 };
@@ -273,8 +273,8 @@ TEST_F(ShoppingPageTest, AMailWithoutAnAddressNamesNone) {
 TEST_F(ShoppingPageTest, EightyItemsGoInOneMail) {
     // the first 81 items below 支出の部, each bought once (the master tree
     // has 79: two provisional items make up the rest)
-    ASSERT_NE(book->CreateProvisionalItem(u"電池", 0), nullptr);
-    ASSERT_NE(book->CreateProvisionalItem(u"電球", 0), nullptr);
+    ASSERT_NE(book->ItemNames().CreateProvisionalItem(u"電池", 0), nullptr);
+    ASSERT_NE(book->ItemNames().CreateProvisionalItem(u"電球", 0), nullptr);
     std::vector<std::int32_t> items;
     for (TNode* node : NodesBelow(book->ItemTree().FindByText(u"支出の部")))
         if (node->depth >= 4 && items.size() < 81)

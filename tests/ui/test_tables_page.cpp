@@ -81,14 +81,14 @@ protected:
         ASSERT_TRUE(book->CreateBook(MString(dir.File(u"book.dvb"))));
         book->GetViewSettings().fiscalStartMonth = 4;
         book->GetViewSettings().closingDay = 0;
-        cash = book->Accounts()[0];
-        bank = book->Accounts()[1];
+        cash = book->Accounts().Accounts()[0];
+        bank = book->Accounts().Accounts()[1];
         book->SetCurrentDate(PackDate(2024, 5, 15));
         Add(PackDate(2024, 4, 20), kFood, 500, cash);
         Add(PackDate(2024, 5, 3), kFood, 1200, cash, 3);
         Add(PackDate(2024, 5, 10), kSalary, 300000, cash);
         Add(PackDate(2024, 5, 12), kFood, 800, bank);
-        Add(PackDate(2024, 5, 20), book->GetAccountBody(cash->id)->itemId, 10000, bank);
+        Add(PackDate(2024, 5, 20), book->Accounts().GetAccountBody(cash->id)->itemId, 10000, bank);
         Add(PackDate(2024, 6, 1), kFood, 100, cash);
         page = std::make_unique<TablesPage>();
         page->resize(1100, 500);
@@ -113,7 +113,7 @@ protected:
         body.quantity = quantity;
         body.amount = amount;
         body.shopId = shop != nullptr ? shop->id : 0;
-        M_TAG* entry = book->AddEntry(nullptr, body, memo, true);
+        M_TAG* entry = book->Ledger().AddEntry(nullptr, body, memo, true);
         EXPECT_NE(entry, nullptr);
         return entry;
     }
@@ -178,7 +178,8 @@ protected:
 
 TEST_F(TablesPageTest, AccountLedgerShowsTheMonthWithRunningBalances) {
     EXPECT_EQ(page->CurrentMode(), TablesPage::kAccountMode);
-    EXPECT_EQ(test::Control<QListWidget>(*page, "ListSelBox")->count(), book->AccountCount());
+    EXPECT_EQ(test::Control<QListWidget>(*page, "ListSelBox")->count(),
+              book->Accounts().AccountCount());
     EXPECT_EQ(test::Control<QLabel>(*page, "PnlListTitle")->text(), QStringLiteral("現金支払"));
     const std::vector<Row> expected{
         {"05/03", Category(kFood), "食料品　×3", "", "1,200 ", "-1,700 "},
@@ -259,7 +260,7 @@ TEST_F(TablesPageTest, SortingByAmountHidesBalancesAndTheBalanceHeaderRestoresBo
 TEST_F(TablesPageTest, LedgerColumnsFitTheirNumbersAndNamesInFull) {
     // A balance far below zero and a long shop name.
     const M_TAG* shop =
-        book->CreateShopOrTag(RecordKind::Shop, u"北海道札幌市中央区大通西の大きな店");
+        book->Shops().CreateShopOrTag(RecordKind::Shop, u"北海道札幌市中央区大通西の大きな店");
     for (int i = 0; i < 6; ++i)
         Add(PackDate(2024, 5, 14), kFood, 1'987'654'321, cash, 1, shop);
     Click("BtnViewYear");
@@ -354,10 +355,10 @@ TEST_F(TablesPageTest, SearchModeShowsTheKeptResults) {
     EXPECT_EQ(test::Control<QListWidget>(*page, "ListSelBox")->item(0)->text(), "今月");
     EXPECT_EQ(Grid()->model()->rowCount(), 4);
 
-    ListTbl& food = book->NewSearchList(u"食料品");
-    ListTbl& salary = book->NewSearchList(u"給与");
-    for (int i = book->ShownLedger().Count(); i >= 1; --i) {
-        M_TAG* entry = book->ShownLedger().Get(i); // the cash ledger of May, newest first
+    ListTbl& food = book->Ledger().NewSearchList(u"食料品");
+    ListTbl& salary = book->Ledger().NewSearchList(u"給与");
+    for (int i = book->Ledger().ShownLedger().Count(); i >= 1; --i) {
+        M_TAG* entry = book->Ledger().ShownLedger().Get(i); // the cash ledger of May, newest first
         if (entry->kind == kFood)
             food.Add(entry);
         else if (entry->kind == kSalary)
@@ -384,7 +385,7 @@ TEST_F(TablesPageTest, TwelveMonthTableAgreesWithTheEntries) {
     budget.date = PackDate(2024, 5, 0);
     budget.itemId = kFood;
     budget.amount = 1500;
-    ASSERT_NE(book->AddEntry(nullptr, budget, u"", true), nullptr);
+    ASSERT_NE(book->Ledger().AddEntry(nullptr, budget, u"", true), nullptr);
     Click("SpBtn13");
     ASSERT_TRUE(View()->isVisible());
     EXPECT_FALSE(Grid()->isVisible());
@@ -453,17 +454,17 @@ protected:
     void SetUp() override {
         TablesPageTest::SetUp();
         M_TAG* group = Group(u"近所");
-        station = book->CreateShopOrTag(RecordKind::Shop, u"駅前店");
-        corner = book->CreateShopOrTag(RecordKind::Shop, u"角の八百屋");
+        station = book->Shops().CreateShopOrTag(RecordKind::Shop, u"駅前店");
+        corner = book->Shops().CreateShopOrTag(RecordKind::Shop, u"角の八百屋");
         SetShopGroup(*book, station, GroupNumberOf(ReadFullBody(group)));
-        book->BuildShopArray();
+        book->Shops().BuildShopArray();
         Add(PackDate(2024, 5, 5), kFood, 300, cash, 1, station);
         Add(PackDate(2024, 5, 6), kFood, 400, cash, 1, corner);
         Click("BtnShopList");
     }
     M_TAG* Group(std::u16string_view name) {
-        M_TAG* group = book->CreateShopOrTag(dzCARGO::kShopGroupKind, name);
-        book->BuildShopArray();
+        M_TAG* group = book->Shops().CreateShopOrTag(BookShops::kShopGroupKind, name);
+        book->Shops().BuildShopArray();
         return group;
     }
     QComboBox* Groups() { return test::Control<QComboBox>(*page, "CmbShopGroup"); }

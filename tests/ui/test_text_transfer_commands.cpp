@@ -83,11 +83,11 @@ protected:
         DvData entry;
         entry.date = PackDate(2024, 4, 20);
         entry.itemId = 40001201; // 食料品
-        entry.accountId = CurrentBook()->Accounts()[0]->id;
+        entry.accountId = CurrentBook()->Accounts().Accounts()[0]->id;
         entry.entryFlags = DvData::kByUser;
         entry.quantity = 1;
         entry.amount = 1'280;
-        ASSERT_NE(CurrentBook()->AddEntry(nullptr, entry, u"八百屋", true), nullptr);
+        ASSERT_NE(CurrentBook()->Ledger().AddEntry(nullptr, entry, u"八百屋", true), nullptr);
     }
     void TearDown() override {
         CloseBookAtExit();

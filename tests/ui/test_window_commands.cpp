@@ -159,7 +159,7 @@ protected:
     }
 
     dzCARGO& Book() { return *CurrentBook(); }
-    M_TAG* Cash() { return Book().Accounts()[0]; }
+    M_TAG* Cash() { return Book().Accounts().Accounts()[0]; }
     void Add(PackedDate date, std::int32_t item, std::int32_t amount, std::u16string_view memo) {
         DvData body;
         body.date = date;
@@ -168,7 +168,7 @@ protected:
         body.entryFlags = DvData::kByUser;
         body.quantity = 1;
         body.amount = amount;
-        ASSERT_NE(Book().AddEntry(nullptr, body, memo, true), nullptr);
+        ASSERT_NE(Book().Ledger().AddEntry(nullptr, body, memo, true), nullptr);
     }
     TablesPage& ShowTables() {
         test::Action(*form, "ActionView2")->trigger();
@@ -294,7 +294,7 @@ TEST_F(WindowCommandsTest, TablesAndCalendarsPrintTheirReports) {
 TEST_F(WindowCommandsTest, PreviewShowsTheTableAndTheCalendar) {
     Add(PackDate(2024, 5, 3), kFood, 4321, u"");
     Add(PackDate(2024, 6, 3), kFood, 1200, u"");
-    Book().CreateEvent(PackDate(2024, 5, 20), u"健康診断", RecordKind::Plan);
+    Book().Calendar().CreateEvent(PackDate(2024, 5, 20), u"健康診断", RecordKind::Plan);
     const auto preview = [this](const QString& file) {
         test::ModalSteps steps({[file](QWidget& widget) {
             auto* shown = qobject_cast<TPrnImageForm*>(&widget);

@@ -87,10 +87,11 @@ void PaintText(QPainter& painter, const GridCell& cell, unsigned align) {
 std::u16string AccountRemark(dzCARGO& book, const M_TAG& account) {
     if (account.kind != RecordKind::CreditCardAccount)
         return u" ";
-    const AccountBody body = book.GetAccountBody(account.id).value_or(AccountBody{});
+    const AccountBody body = book.Accounts().GetAccountBody(account.id).value_or(AccountBody{});
     const CardTerms terms = CardTerms::Unpack(body.cardTerms);
-    const std::u16string debit =
-        book.FindAccount(body.link) != nullptr ? book.GetAccountName(body.link) : u"口座不明";
+    const std::u16string debit = book.Accounts().FindAccount(body.link) != nullptr
+                                     ? book.Accounts().GetAccountName(body.link)
+                                     : u"口座不明";
     return u"引落口座:" + debit + u" 引落日:" +
            std::u16string(kPaymentMonths[std::clamp(terms.paymentMonth, 0, 3)]) +
            DayText(terms.paymentDay) + u" 締日:" + DayText(terms.closingDay);
@@ -129,8 +130,9 @@ void TShowAccountForm::FormShow() {
     const PackedDate today = Today();
     setWindowTitle(QText(u"口座残高一覧(" + FormatDate(today, u"/L") + u"現在)"));
 
-    std::vector<TNode*> nodes(book_.AccountItemList().begin(), book_.AccountItemList().end());
-    nodes.push_back(book_.ItemTree().FindById(dzCARGO::kAccountsRootItemId));
+    std::vector<TNode*> nodes(book_.Accounts().AccountItemList().begin(),
+                              book_.Accounts().AccountItemList().end());
+    nodes.push_back(book_.ItemTree().FindById(BookAccounts::kAccountsRootItemId));
     const int rows = static_cast<int>(nodes.size());
     grid_->SetRowCount(rows + 1);
     const std::u16string_view headers[] = {u"", u"口　座", u"現在残高", u"前月比増減"};
@@ -141,7 +143,7 @@ void TShowAccountForm::FormShow() {
     PackedDate last = today;
     const PackedDate first = GetAccountingMonthRange(last, closingDay);
     const int month = AccountingMonthOf(today, closingDay);
-    book_.SumMonthlyTotals(first, today, true);
+    book_.Totals().SumMonthlyTotals(first, today, true);
     negative_.assign(static_cast<std::size_t>(rows + 1) * 2, false);
     for (int r = 1; r <= rows; ++r) {
         TNode* node = nodes[static_cast<std::size_t>(r - 1)];
@@ -155,7 +157,7 @@ void TShowAccountForm::FormShow() {
             name.prepend(QText(u"　"));
         grid_->SetText(1, r, name);
         std::array<double, TotalsBlock::kSlots> row{};
-        book_.RollUpTotalsWithCarry(node, row, 12, node->depth <= kLastGroupDepth);
+        book_.Totals().RollUpTotalsWithCarry(node, row, 12, node->depth <= kLastGroupDepth);
         const double change = row[static_cast<std::size_t>(month + 2)];
         const double balance = row[TotalsBlock::kCarrySlot] + change;
         grid_->SetText(2, r, QText(FormatFloat(balance, kBalanceFormat)));
@@ -271,8 +273,8 @@ void TEditAccountForm::FormShow() {
         CmbTypeChange();
         return;
     }
-    book_.AccountsPart().MakeInvestmentAccount(account_);
-    const AccountBody body = book_.GetAccountBody(account_->id).value_or(AccountBody{});
+    book_.Accounts().MakeInvestmentAccount(account_);
+    const AccountBody body = book_.Accounts().GetAccountBody(account_->id).value_or(AccountBody{});
     {
         const QSignalBlocker quiet(typeCombo_);
         typeCombo_->setCurrentIndex(account_->kind - RecordKind::CashAccount);
@@ -311,8 +313,8 @@ void TEditAccountForm::FillKindList(int kindIndex) {
     if (kindIndex == kEMoneyIndex) {
         FillTexts(kindCombo_, kCardNames);
     } else {
-        const std::int32_t groupId =
-            kindIndex == kSavingsIndex ? dzCARGO::kSavingsGroupId : dzCARGO::kInvestmentGroupId;
+        const std::int32_t groupId = kindIndex == kSavingsIndex ? BookAccounts::kSavingsGroupId
+                                                                : BookAccounts::kInvestmentGroupId;
         const TNode* group = book_.ItemTree().FindById(groupId);
         for (TNode* item = group != nullptr ? group->FirstChild() : nullptr; item != nullptr;
              item = item->NextSibling()) {
@@ -339,7 +341,8 @@ std::int32_t TEditAccountForm::ItemForName(const std::u16string& name, bool& own
         return 0;
     }
     std::u16string_view refusal;
-    if ((found->state & NodeState::kAccountMark) != 0 && book_.FindAccountByItem(found->id))
+    if ((found->state & NodeState::kAccountMark) != 0 &&
+        book_.Accounts().FindAccountByItem(found->id))
         refusal = u"同じ名前の口座が登録されています。";
     else if (found->Kind() != kTransferKind || found->depth <= kLastGroupDepth)
         refusal = u"この口座名では登録できません。";
@@ -358,7 +361,7 @@ M_TAG* TEditAccountForm::CreateNewAccount(const std::u16string& name, std::int32
                        : nullptr;
     if (itemId != 0 ||
         (kind != RecordKind::SavingsAccount && kind != RecordKind::InvestmentAccount))
-        return book_.CreateAccount(name, kind, itemId, nullptr, debit);
+        return book_.Accounts().CreateAccount(name, kind, itemId, nullptr, debit);
     // Savings and investments go below the chosen kind's item, else the group.
     const TNode* parent = nullptr;
     if (kindCombo_->currentIndex() >= 0)
@@ -366,23 +369,23 @@ M_TAG* TEditAccountForm::CreateNewAccount(const std::u16string& name, std::int32
             static_cast<std::int32_t>(kindCombo_->currentData().toULongLong()));
     if (parent == nullptr)
         parent = book_.ItemTree().FindById(kind == RecordKind::SavingsAccount
-                                               ? dzCARGO::kSavingsGroupId
-                                               : dzCARGO::kInvestmentGroupId);
+                                               ? BookAccounts::kSavingsGroupId
+                                               : BookAccounts::kInvestmentGroupId);
     if (parent == nullptr)
         return nullptr;
     const std::u16string parentName = parent->Text().Str();
-    return book_.CreateAccount(name, kind, 0, &parentName, debit);
+    return book_.Accounts().CreateAccount(name, kind, 0, &parentName, debit);
 }
 
 void TEditAccountForm::StoreCardTerms(M_TAG* card) {
-    CardTerms terms =
-        CardTerms::Unpack(book_.GetAccountBody(card->id).value_or(AccountBody{}).cardTerms);
+    CardTerms terms = CardTerms::Unpack(
+        book_.Accounts().GetAccountBody(card->id).value_or(AccountBody{}).cardTerms);
     terms.closingDay = closeCombo_->currentIndex();
     terms.paymentMonth = monthCombo_->currentIndex();
     terms.paymentDay = dayCombo_->currentIndex();
     terms.holidayShift = moveCombo_->currentIndex();
     const M_TAG* debit = ComboRecord(debitCombo_, debitCombo_->currentIndex());
-    book_.AccountsPart().SetCardTerms(card, terms, debit != nullptr ? debit->id : 0);
+    book_.Accounts().SetCardTerms(card, terms, debit != nullptr ? debit->id : 0);
 }
 
 void TEditAccountForm::BtnSetClick() {
@@ -402,7 +405,7 @@ void TEditAccountForm::BtnSetClick() {
     std::int32_t balance = 0;
     if (!balanceText.empty()) {
         const std::optional<double> value = ParseNumberText(balanceText);
-        const bool fits = value && std::fabs(*value) <= dzCARGO::kAdjustmentLimit;
+        const bool fits = value && std::fabs(*value) <= BookAccounts::kAdjustmentLimit;
         balance = ReadNumberEdit(balanceEdit_, kNumberAny);
         if (!fits)
             return;
@@ -412,15 +415,15 @@ void TEditAccountForm::BtnSetClick() {
     M_TAG* saved = account_;
     if (saved == nullptr) {
         saved = CreateNewAccount(name, itemId);
-    } else if (!own && AccountNameOf(name) != book_.GetAccountName(saved->id)) {
+    } else if (!own && AccountNameOf(name) != book_.Accounts().GetAccountName(saved->id)) {
         if (itemId == 0 && saved->value > kFirstUserItemId)
-            saved = book_.RenameAccount(saved, name);
+            saved = book_.Accounts().RenameAccount(saved, name);
         else
-            saved = book_.AccountsPart().ReplaceAccountUnderName(saved, name, itemId);
+            saved = book_.Accounts().ReplaceAccountUnderName(saved, name, itemId);
     }
     if (saved == nullptr)
         return;
-    book_.SetInitialBalance(saved, balance);
+    book_.Accounts().SetInitialBalance(saved, balance);
     if (saved->kind == RecordKind::CreditCardAccount)
         StoreCardTerms(saved);
     saved->MarkDirty();
@@ -534,9 +537,9 @@ void TAccountListForm::FillGrid() {
     const int height = FontPixelHeight(grid_);
     grid_->SetDefaultRowHeight(height);
     grid_->SetRowHeight(0, height + 4);
-    if (book_.CountAccountOrderRecords() == 0 || book_.Accounts().empty())
-        book_.BuildAccountLists();
-    rows_ = book_.Accounts();
+    if (book_.Accounts().CountAccountOrderRecords() == 0 || book_.Accounts().Accounts().empty())
+        book_.Accounts().BuildAccountLists();
+    rows_ = book_.Accounts().Accounts();
     grid_->Model().ClearCells();
     grid_->SetRowCount(static_cast<int>(rows_.size()) + 1);
     const std::u16string_view headers[] = {u"番号", u"表示", u"口座種別", u"口座名", u"備考"};
@@ -551,10 +554,10 @@ void TAccountListForm::FillGrid() {
 void TAccountListForm::FillRow(int row) {
     M_TAG* account = rows_[static_cast<std::size_t>(row - 1)];
     grid_->SetText(0, row, QString::number(row));
-    grid_->SetObjectPointer(0, row, book_.AccountsPart().OrderRecordOf(*account));
+    grid_->SetObjectPointer(0, row, book_.Accounts().OrderRecordOf(*account));
     grid_->SetObjectPointer(1, row, account);
     grid_->SetText(2, row, QText(AccountKindCaption(account->kind)));
-    grid_->SetText(3, row, QText(book_.GetAccountName(account->id)));
+    grid_->SetText(3, row, QText(book_.Accounts().GetAccountName(account->id)));
     grid_->SetText(4, row, QText(AccountRemark(book_, *account)));
 }
 
@@ -588,7 +591,7 @@ void TAccountListForm::GridMouseDown(int col, int row) {
     if (col != kShownColumn || row < 1 || row > static_cast<int>(rows_.size()))
         return;
     M_TAG* account = rows_[static_cast<std::size_t>(row - 1)];
-    book_.AccountsPart().SetAccountHidden(account, (account->flags & kTagHidden) == 0);
+    book_.Accounts().SetAccountHidden(account, (account->flags & kTagHidden) == 0);
     grid_->viewport()->update();
 }
 
@@ -616,14 +619,14 @@ void TAccountListForm::SortDownBtnClick() {
 void TAccountListForm::ApplyOrder() {
     if (!changed_)
         return;
-    book_.AccountsPart().ApplyAccountOrder(rows_);
+    book_.Accounts().ApplyAccountOrder(rows_);
     changed_ = false;
 }
 
 void TAccountListForm::BtnInitListClick() {
     if (ShowMessageBox(u"よろしいですか？", nullptr, kMessageAskYesNo) != 1)
         return;
-    book_.AccountsPart().ResetAccountOrder();
+    book_.Accounts().ResetAccountOrder();
     changed_ = false;
     FillGrid();
 }
@@ -639,27 +642,27 @@ void TAccountListForm::BtnCreateNewClick(int tag) {
         return;
     if (account != nullptr) {
         ApplyOrder();
-        book_.BuildAccountLists();
+        book_.Accounts().BuildAccountLists();
         const int row = grid_->Row();
         FillGrid();
         grid_->SetCurrentCell(0, row);
         return;
     }
     ApplyOrder();
-    book_.BuildAccountLists();
-    book_.AccountsPart().MoveAccountFirst(editor.Account());
+    book_.Accounts().BuildAccountLists();
+    book_.Accounts().MoveAccountFirst(editor.Account());
     FillGrid();
     grid_->SetCurrentCell(0, 1);
 }
 
 void TAccountListForm::BtnRemoveClick() {
     M_TAG* account = SelectedAccount();
-    if (account == nullptr || book_.AccountsPart().RefuseAsCardDebitAccount(account->id))
+    if (account == nullptr || book_.Accounts().RefuseAsCardDebitAccount(account->id))
         return;
     ApplyOrder();
-    if (!book_.DeleteAccount(account))
+    if (!book_.Accounts().DeleteAccount(account))
         return;
-    book_.BuildAccountLists();
+    book_.Accounts().BuildAccountLists();
     FillGrid();
 }
 
@@ -674,7 +677,7 @@ void TAccountListForm::Button2Click() {
         // Up once the move has been asked for, and without a cancel: the
         // book changes from the first step on.
         std::optional<JobProgress> progress;
-        moved = book_.MergeAccounts(
+        moved = book_.Accounts().MergeAccounts(
             choose.Destination(), choose.Source(), true,
             [&](std::int64_t done, std::int64_t total) {
                 if (!progress) {
@@ -701,8 +704,8 @@ void TAccountListForm::done(int result) {
         return (account->flags & kTagHidden) != 0;
     });
     if (allHidden && !rows_.empty())
-        book_.AccountsPart().SetAccountHidden(rows_.front(), false);
-    book_.BuildAccountLists();
+        book_.Accounts().SetAccountHidden(rows_.front(), false);
+    book_.Accounts().BuildAccountLists();
     QDialog::done(result);
 }
 
@@ -775,7 +778,7 @@ void ShowAccountList(QWidget* owner) {
             form.setFont(owner->window()->font());
         form.exec();
     }
-    book->ResortAccountItemRecords();
+    book->Accounts().ResortAccountItemRecords();
 }
 
 } // namespace zl

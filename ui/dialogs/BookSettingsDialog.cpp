@@ -415,7 +415,8 @@ void TSettingForm::ShowIndicator(int which) {
     int target = 0;
     for (int i = 0; i < c.account->count(); ++i) {
         M_TAG* account = ComboRecord(c.account, i);
-        const auto body = account != nullptr ? book_.GetAccountBody(account->id) : std::nullopt;
+        const auto body =
+            account != nullptr ? book_.Accounts().GetAccountBody(account->id) : std::nullopt;
         if (body && body->itemId == setting.body.itemId) {
             c.account->setCurrentIndex(i);
             target = kAccountTarget;
@@ -580,7 +581,7 @@ bool TSettingForm::ReadIndicator(int which, IndicatorSetting& setting) {
         body.balance = true;
         M_TAG* account = ComboRecord(c.account, c.account->currentIndex());
         const auto accountBody =
-            account != nullptr ? book_.GetAccountBody(account->id) : std::nullopt;
+            account != nullptr ? book_.Accounts().GetAccountBody(account->id) : std::nullopt;
         body.itemId = accountBody ? accountBody->itemId : 0;
     }
     bool number = false;

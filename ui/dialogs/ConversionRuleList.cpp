@@ -99,16 +99,16 @@ void TConvGoodsForm::showEvent(QShowEvent* event) {
 
 // However the list is closed, the import sees the rules as they now are.
 void TConvGoodsForm::done(int) {
-    book_.BuildConversionRuleList();
+    book_.Shops().BuildConversionRuleList();
     QDialog::done(QDialog::Accepted);
 }
 
 M_TAG* TConvGoodsForm::RuleAt(int row) const {
-    return row >= 1 ? book_.ConversionRuleList().Get(row) : nullptr;
+    return row >= 1 ? book_.Shops().ConversionRuleList().Get(row) : nullptr;
 }
 
 void TConvGoodsForm::FillList(M_TAG* select) {
-    const int count = book_.BuildConversionRuleList();
+    const int count = book_.Shops().BuildConversionRuleList();
     grid_->SetRowCount(count + 2);
     int selected = 1;
     for (int row = 1; row <= count + 1; ++row) {
@@ -168,7 +168,7 @@ void TConvGoodsForm::BtnRemoveClick() {
     TNode* item = rule ? book_.ItemTree().FindById(rule->itemId) : nullptr;
     book_.DeleteRecord(record);
     if (item != nullptr)
-        book_.UpdateItemUsage(item, false);
+        book_.ItemNames().UpdateItemUsage(item, false);
     FillList(nullptr);
     grid_->setFocus();
 }

@@ -30,7 +30,7 @@ constexpr std::int64_t kSoonDays = 3;
 
 CountdownModel::CountdownModel(dzCARGO& book, QObject* parent) : QAbstractTableModel(parent) {
     const PackedDate today = Today();
-    for (M_TAG* node = book.GetEventMarker();
+    for (M_TAG* node = book.Calendar().GetEventMarker();
          node != nullptr && node->sortKey < 0 && rows_.size() < kMaxRows; node = node->next) {
         if (node->IsFree() ||
             (node->kind != RecordKind::Plan && node->kind != RecordKind::PersonalHoliday))

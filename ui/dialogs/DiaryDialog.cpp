@@ -98,7 +98,7 @@ void TDiaryForm::BuildControls() {
 }
 
 void TDiaryForm::SetDay(PackedDate day, M_TAG* diary) {
-    LoadDay(day, diary != nullptr ? diary : book_.FindEvent(day, RecordKind::Diary));
+    LoadDay(day, diary != nullptr ? diary : book_.Calendar().FindEvent(day, RecordKind::Diary));
 }
 
 void TDiaryForm::LoadDay(PackedDate day, M_TAG* diary) {
@@ -131,7 +131,7 @@ void TDiaryForm::StoreDiary() {
         const QString text = StoredText(text_->toPlainText());
         if (text.isEmpty()) {
             if (diary_ != nullptr)
-                book_.DeleteEvent(diary_, false);
+                book_.Calendar().DeleteEvent(diary_, false);
             diary_ = nullptr;
         } else {
             // a text from another program may break its lines with CR LF
@@ -143,10 +143,11 @@ void TDiaryForm::StoreDiary() {
                 name = FormatDate(day_, u"WL") + u"の日記・メモ";
             const std::u16string body = text.toStdU16String();
             if (diary_ == nullptr)
-                diary_ = book_.CreateEvent(PackDate(DateYear(day_), DateMonth(day_), DateDay(day_)),
-                                           name, RecordKind::Diary, &body);
+                diary_ = book_.Calendar().CreateEvent(
+                    PackDate(DateYear(day_), DateMonth(day_), DateDay(day_)), name,
+                    RecordKind::Diary, &body);
             else
-                book_.SetEventText(diary_, &name, &body);
+                book_.Calendar().SetEventText(diary_, &name, &body);
         }
         text_->document()->setModified(false);
     }
@@ -164,7 +165,7 @@ void TDiaryForm::Button2Click() {
         text_->clear();
         return;
     }
-    if (!book_.DeleteEvent(diary_, true))
+    if (!book_.Calendar().DeleteEvent(diary_, true))
         return;
     diary_ = nullptr;
     text_->clear();
@@ -200,7 +201,7 @@ void TDiaryForm::DayPicked(PackedDate picked) {
     if (DateEqual(picked, day_))
         return;
     StoreDiary();
-    LoadDay(picked, book_.FindEvent(picked, RecordKind::Diary));
+    LoadDay(picked, book_.Calendar().FindEvent(picked, RecordKind::Diary));
 }
 
 void TDiaryForm::reject() {

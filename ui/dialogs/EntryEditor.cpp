@@ -95,12 +95,12 @@ M_TAG* PickFromMenu(dzCARGO& book, QWidget* parent, QPoint at, std::int32_t kind
     QMenu menu(parent);
     std::vector<M_TAG*> records;
     if (kind == RecordKind::Shop || kind == 73)
-        records = book.BuildNamedArray(kind);
+        records = book.Shops().BuildNamedArray(kind);
     else
-        records = book.VisibleAccounts();
+        records = book.Accounts().VisibleAccounts();
     for (M_TAG* record : records) {
-        const std::u16string name =
-            kind == 38 ? book.GetAccountName(record->id) : dzCARGO::GetRecordText(record);
+        const std::u16string name = kind == 38 ? book.Accounts().GetAccountName(record->id)
+                                               : BookShops::GetRecordText(record);
         QAction* action = menu.addAction(QText(name));
         action->setData(QVariant::fromValue(static_cast<qulonglong>(record->id)));
     }
@@ -323,7 +323,7 @@ void TEditGoodsForm::FormShow() {
         if (mode_ == kEntry && DateDay(date_) == 0 && DateMonth(date_) == 0)
             mode_ = DateTimeCode(date_);
         const DvData body = ReadEntryBody(record_).value_or(DvData{});
-        item_ = book_.GetEntryItem(record_);
+        item_ = book_.ItemNames().GetEntryItem(record_);
         std::int32_t shown = body.amount;
         if (body.includedTax != 0) {
             shown = body.amount - body.includedTax;
@@ -333,9 +333,9 @@ void TEditGoodsForm::FormShow() {
         }
         moneyEdit_->setText(QString::number(shown));
         valueEdit_->setText(QString::number(std::abs(body.quantity)));
-        if (book_.GetShopOrTagText(body.tagId, 73))
+        if (book_.Shops().GetShopOrTagText(body.tagId, 73))
             tagId = body.tagId;
-        if (book_.GetShopOrTagText(body.shopId, RecordKind::Shop))
+        if (book_.Shops().GetShopOrTagText(body.shopId, RecordKind::Shop))
             shopId = body.shopId;
         accountId = body.accountId;
         if (body.memoId != 0)
@@ -356,7 +356,7 @@ void TEditGoodsForm::FormShow() {
     SetTagOf(shopButton_, shopId);
     SetTagOf(accountButton_, accountId);
     SetTagOf(tagButton_, tagId);
-    if (auto name = book_.GetShopOrTagText(tagId, 73))
+    if (auto name = book_.Shops().GetShopOrTagText(tagId, 73))
         tagButton_->setText(QText(*name));
     SetTagOf(taxPanel_, taxShown_ ? 1 : 0);
 
@@ -443,10 +443,12 @@ void TEditGoodsForm::ShowDate() {
 
 void TEditGoodsForm::SetShopAndAccount() {
     const std::int32_t shop = TagOf(shopButton_);
-    const std::optional<std::u16string> shopName = book_.GetShopOrTagText(shop, RecordKind::Shop);
+    const std::optional<std::u16string> shopName =
+        book_.Shops().GetShopOrTagText(shop, RecordKind::Shop);
     shopButton_->setText(QText(shopName ? *shopName : std::u16string(kNoShop)));
     const std::int32_t account = TagOf(accountButton_);
-    accountButton_->setText(account < 1 ? QText(kNoAccount) : QText(book_.GetAccountName(account)));
+    accountButton_->setText(account < 1 ? QText(kNoAccount)
+                                        : QText(book_.Accounts().GetAccountName(account)));
 }
 
 void TEditGoodsForm::UpdateInputCaptions() {
@@ -558,19 +560,19 @@ void TEditGoodsForm::BtnOkClick() {
     body.tagId = TagOf(tagButton_);
     body.shopId = TagOf(shopButton_);
     body.accountId = TagOf(accountButton_);
-    if (body.accountId == 0 && !book_.VisibleAccounts().empty())
-        body.accountId = book_.VisibleAccounts().front()->id;
+    if (body.accountId == 0 && !book_.Accounts().VisibleAccounts().empty())
+        body.accountId = book_.Accounts().VisibleAccounts().front()->id;
     const std::u16string memoText = memoEdit_->text().toStdU16String();
     const std::u16string* memo = memoEdit_->isModified() ? &memoText : nullptr;
 
     if (mode_ != kEntry) {
-        record_ = book_.ApplyEntryEdit(record_, body, memo);
+        record_ = book_.Ledger().ApplyEntryEdit(record_, body, memo);
         if (mode_ == kFixedCharge && record_ != nullptr)
             StoreFixedChargeFields(*record_);
     } else {
         if (estimated_ && !fixCheck_->isChecked())
             body.quantity = -quantity_;
-        record_ = book_.UserEditEntry(record_, body, memo);
+        record_ = book_.EditBuffers().EditEntry(record_, body, memo);
     }
     accept();
 }
@@ -643,7 +645,7 @@ void TEditGoodsForm::BtnShopClick() {
     if (shop == nullptr)
         return;
     SetTagOf(shopButton_, shop->id);
-    if (const std::int32_t account = book_.GetLastAccountAtShop(shop->id); account != 0)
+    if (const std::int32_t account = book_.Shops().GetLastAccountAtShop(shop->id); account != 0)
         SetTagOf(accountButton_, account);
     SetShopAndAccount();
 }
@@ -658,7 +660,7 @@ void TEditGoodsForm::BtnAccountClick() {
 void TEditGoodsForm::BtnGroupClick() {
     if (M_TAG* tag = PickNote(book_, tagButton_, 73, TagOf(tagButton_))) {
         SetTagOf(tagButton_, tag->id);
-        tagButton_->setText(QText(dzCARGO::GetRecordText(tag)));
+        tagButton_->setText(QText(BookShops::GetRecordText(tag)));
     }
 }
 

@@ -15,8 +15,8 @@ M_TAG* PickedRecord(std::int32_t id, std::int32_t kind) {
     dzCARGO* book = CurrentBook();
     if (book == nullptr || id == 0)
         return nullptr;
-    return kind == TSelectNoteForm::kAccounts ? book->FindAccount(id)
-                                              : book->FindListedRecord(id, kind);
+    return kind == TSelectNoteForm::kAccounts ? book->Accounts().FindAccount(id)
+                                              : book->Shops().FindListedRecord(id, kind);
 }
 
 } // namespace

@@ -229,7 +229,7 @@ void TEventListForm::SpeedButton2Click() {
 
 void TEventListForm::BtnRemoveClick() {
     M_TAG* record = model_.RecordAt(CurrentRow());
-    if (record != nullptr && book_.DeleteEvent(record, true))
+    if (record != nullptr && book_.Calendar().DeleteEvent(record, true))
         grid_->setFocus();
 }
 

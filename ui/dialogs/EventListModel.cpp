@@ -114,7 +114,7 @@ void EventListModel::Refill() {
     beginResetModel();
     rows_.clear();
     if (book_ != nullptr) {
-        for (M_TAG* node = book_->GetEventMarker(); node != nullptr && node->sortKey < 0;
+        for (M_TAG* node = book_->Calendar().GetEventMarker(); node != nullptr && node->sortKey < 0;
              node = node->next) {
             if (!Counts(node))
                 continue;

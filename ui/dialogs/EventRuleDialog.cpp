@@ -261,16 +261,17 @@ void TCreateEventForm::StoreRule() {
     const std::u16string memo = memo_->text().left(kMemoKept).toStdU16String();
     const std::uint8_t countFlag = countYears_->isEnabled() && countYears_->isChecked() ? 1 : 0;
     if (event_ != nullptr) {
-        book_.SetEventText(event_, subject_->isModified() ? &subject : nullptr,
-                           memo_->isModified() ? &memo : nullptr);
+        book_.Calendar().SetEventText(event_, subject_->isModified() ? &subject : nullptr,
+                                      memo_->isModified() ? &memo : nullptr);
     } else {
-        event_ = book_.CreateEvent(words_.first, subject, RecordKind::Anniversary, &memo);
+        event_ =
+            book_.Calendar().CreateEvent(words_.first, subject, RecordKind::Anniversary, &memo);
         if (event_ == nullptr)
             return;
     }
     SetEventWord(event_, EventBody::kSecondAt, words_.second);
     SetEventByte(event_, EventBody::kCountFlagAt, countFlag);
-    book_.SetEventDate(event_, words_.first);
+    book_.Calendar().SetEventDate(event_, words_.first);
 }
 
 } // namespace zl

@@ -83,8 +83,9 @@ std::array<QString, 11> FixedChargeRowTexts(dzCARGO& book, M_TAG& charge) {
                                              : bytes.size() > FixedCharge::kAmountKindAt &&
                                                    bytes[FixedCharge::kAmountKindAt] == 0;
     t[8] = QText(estimate ? u"概算額" : u"確定");
-    t[9] = book.FindAccount(body.accountId) != nullptr ? QText(book.GetAccountName(body.accountId))
-                                                       : QText(u"引落口座不明");
+    t[9] = book.Accounts().FindAccount(body.accountId) != nullptr
+               ? QText(book.Accounts().GetAccountName(body.accountId))
+               : QText(u"引落口座不明");
     t[10] = ShiftText(FixedCharge::HolidayShift(body));
     return t;
 }
@@ -153,7 +154,7 @@ void TSetFixedChargeForm::FillGrid() {
     const int height = FontPixelHeight(grid_) + 2;
     grid_->SetDefaultRowHeight(height);
     grid_->SetRowHeight(0, height + 4);
-    charges_ = book_.FixedChargesPart().FixedCharges();
+    charges_ = book_.FixedCharges().FixedCharges();
     const int rows = static_cast<int>(charges_.size());
     grid_->Model().ClearCells();
     grid_->SetRowCount(std::max(rows, 1) + 1);
@@ -213,7 +214,7 @@ void TSetFixedChargeForm::GridMouseDown(int col, int row) {
     M_TAG* charge = ChargeAt(row);
     if (charge == nullptr || !IsCheckColumn(col))
         return;
-    BookFixedCharges& charges = book_.FixedChargesPart();
+    BookFixedCharges& charges = book_.FixedCharges();
     if (col == kActiveColumn)
         charges.SetFixedChargeActive(charge, !BookFixedCharges::FixedChargeActive(charge));
     else
@@ -236,7 +237,7 @@ void TSetFixedChargeForm::RemoveAccountSpBtnClick() {
         return;
     if (ShowMessageBox(u"削除してよろしいですか？", nullptr, kMessageAskYesNo) != 1)
         return;
-    book_.FixedChargesPart().DeleteFixedCharge(charge);
+    book_.FixedCharges().DeleteFixedCharge(charge);
     FillGrid();
 }
 

@@ -103,14 +103,14 @@ TSelGoodsForm::TSelGoodsForm(dzCARGO& book, TNode* current, QLineEdit* target, Q
 }
 
 void TSelGoodsForm::FormShow(TNode* current) {
-    if (book_.Categories().empty())
-        book_.BuildCategoryArray();
-    for (TNode* category : book_.Categories())
+    if (book_.ItemNames().Categories().empty())
+        book_.ItemNames().BuildCategoryArray();
+    for (TNode* category : book_.ItemNames().Categories())
         itemsCombo_->addItem(QText(category->Text().View()),
                              QVariant::fromValue(static_cast<void*>(category)));
-    if (balanceItem_ && book_.BalanceAdjustItem() != nullptr)
-        itemsCombo_->addItem(QText(kBalanceEntry),
-                             QVariant::fromValue(static_cast<void*>(book_.BalanceAdjustItem())));
+    if (balanceItem_ && book_.ItemNames().BalanceAdjustItem() != nullptr)
+        itemsCombo_->addItem(QText(kBalanceEntry), QVariant::fromValue(static_cast<void*>(
+                                                       book_.ItemNames().BalanceAdjustItem())));
     if (target_ != nullptr) {
         previousText_ = target_->text();
     } else {
@@ -285,7 +285,7 @@ void TSelGoodsForm::DrawItemCell(QPainter& painter, const GridCell& cell) const 
 void TSelGoodsForm::Take(TNode* node) {
     if (node == nullptr)
         return;
-    if (TNode* taken = book_.EnsureTransferAccount(node)) {
+    if (TNode* taken = book_.Ledger().EnsureTransferAccount(node)) {
         result_ = taken;
         accept();
     }
@@ -373,9 +373,9 @@ TNode* ShowSelGoodsDialog(const QString* caption, TNode* current, int x, int y, 
         const bool provisional = current != nullptr && current != result &&
                                  tree.Contains(current) != nullptr &&
                                  (current->extra & NodeExtra::kProvisional) != 0;
-        if (provisional && book->ReassignItem(result, current, true) &&
+        if (provisional && book->ItemNames().ReassignItem(result, current, true) &&
             (current->extra & NodeExtra::kProvisional) != 0)
-            book->DeletePrivateItem(current);
+            book->ItemNames().DeletePrivateItem(current);
     }
     tree.RestoreOpen(open);
     return result;

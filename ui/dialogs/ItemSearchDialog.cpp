@@ -273,7 +273,7 @@ void TSearchResultForm::BtnCngPosClick() {
 
 void TSearchResultForm::BtnSelectClick() {
     TNode* result = nullptr;
-    if (current_ != nullptr && current_ == book_.BalanceAdjustItem())
+    if (current_ != nullptr && current_ == book_.ItemNames().BalanceAdjustItem())
         result = registering_ ? current_ : nullptr;
     else
         result = RowNode(resultGrid_->Row());
@@ -281,7 +281,7 @@ void TSearchResultForm::BtnSelectClick() {
         ShowMessageBox(u"「非表示設定」を解除します。", nullptr, kMessageInfo);
         const dzCARGO::ChangeScope scope(book_);
         result->Unhide();
-        book_.SaveItemStates();
+        book_.ItemNames().SaveItemStates();
         book_.PendingChange().itemsChanged = true;
     }
     result_ = result;
@@ -300,7 +300,7 @@ void TSearchResultForm::BtnAddNewClick() {
     const dzCARGO::ChangeScope scope(book_);
     TNode* added =
         place_->depth < 4 ? tree.AddNewChild(place_, name) : tree.InsertNewAfter(place_, name);
-    if (added == nullptr || book_.StoreItemRecord(added) == nullptr) {
+    if (added == nullptr || book_.ItemNames().StoreItemRecord(added) == nullptr) {
         if (added != nullptr)
             tree.DeleteNode(added);
         ShowMessageBox(u"品名を登録できませんでした。", nullptr, kMessageInfo);

@@ -375,13 +375,13 @@ bool TCreatePlanForm::SaveSinglePlan() {
         if (pluralDays_->isChecked())
             SetEventWord(plan_, EventBody::kSecondAt,
                          WithTimeCode(DateOnly(end_), withTime ? EndTimeCode() : 0));
-        book_.StoreEditBuffer(plan_, 4);
+        book_.EditBuffers().StoreEditBuffer(plan_, 4);
     } else {
-        book_.StoreEditBuffer(plan_, 3);
+        book_.EditBuffers().StoreEditBuffer(plan_, 3);
         const bool textChanged = subjectField_->isModified() || memoField_->isModified();
-        if (textChanged &&
-            !book_.EditEventSeries(plan_, subjectField_->isModified() ? &subject_ : nullptr,
-                                   memoField_->isModified() ? &memo_ : nullptr))
+        if (textChanged && !book_.Calendar().EditEventSeries(
+                               plan_, subjectField_->isModified() ? &subject_ : nullptr,
+                               memoField_->isModified() ? &memo_ : nullptr))
             return false;
         // the secret mark of the plan stays
         const PackedDate secret = EventSecondWord(ReadFullBody(plan_)) & EventBody::kSecretPlanBit;
@@ -389,7 +389,7 @@ bool TCreatePlanForm::SaveSinglePlan() {
         SetEventWord(plan_, EventBody::kSecondAt,
                      secret | WithTimeCode(endDate, withTime ? EndTimeCode() : 0));
         SetEventKind(plan_, ChosenKind());
-        book_.SetEventDate(plan_, WithTimeCode(start_, withTime ? StartTimeCode() : 0));
+        book_.Calendar().SetEventDate(plan_, WithTimeCode(start_, withTime ? StartTimeCode() : 0));
     }
     SetEventByte(plan_, EventBody::kCountFlagAt, countDown_->isChecked() ? 1 : 0);
     plan_->MarkDirty();
@@ -398,8 +398,8 @@ bool TCreatePlanForm::SaveSinglePlan() {
 
 M_TAG* TCreatePlanForm::CreatePlanRecord(PackedDate date, std::int32_t seriesId) {
     const bool withTime = setTime_->isChecked();
-    M_TAG* record = book_.CreateEvent(WithTimeCode(date, withTime ? StartTimeCode() : 0), subject_,
-                                      ChosenKind(), &memo_);
+    M_TAG* record = book_.Calendar().CreateEvent(WithTimeCode(date, withTime ? StartTimeCode() : 0),
+                                                 subject_, ChosenKind(), &memo_);
     if (record == nullptr)
         return nullptr;
     if (seriesId != 0)
@@ -446,14 +446,14 @@ bool TCreatePlanForm::CreateRegularPlans() {
         if (seriesId == kOwnSeriesId) {
             seriesId = record->id;
             plan_ = record;
-            book_.StoreEditBuffer(record, 4);
+            book_.EditBuffers().StoreEditBuffer(record, 4);
         }
     }
     return true;
 }
 
 void TCreatePlanForm::BtnRemoveClick() {
-    if (plan_ != nullptr && book_.DeleteEvent(plan_, true)) {
+    if (plan_ != nullptr && book_.Calendar().DeleteEvent(plan_, true)) {
         plan_ = nullptr;
         accept();
     }

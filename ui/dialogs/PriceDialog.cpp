@@ -109,7 +109,7 @@ bool ShowEditPriceDialog(QWidget* owner, M_TAG* entry) {
         return false;
     dzCARGO* book = CurrentBook();
     if (book != nullptr && entry->IsLinked() && !entry->IsDetached())
-        return book->UpdateEntry(entry, form.Body()) != nullptr;
+        return book->Ledger().UpdateEntry(entry, form.Body()) != nullptr;
     WriteEntryBody(*entry, form.Body());
     entry->MarkDirty();
     return true;

@@ -118,11 +118,11 @@ QString PurchaseHistoryModel::Text(int row, int column) const {
         if (!body || book_ == nullptr)
             return {};
         if (itemKind_ == 2)
-            return QText(book_->GetAccountName(body->accountId));
-        return body->shopId != 0 ? QText(book_->GetShopName(body->shopId)) : QString();
+            return QText(book_->Accounts().GetAccountName(body->accountId));
+        return body->shopId != 0 ? QText(book_->Shops().GetShopName(body->shopId)) : QString();
     }
     case 5:
-        return book_ != nullptr ? QText(book_->GetTagMemoShort(entry)) : QString();
+        return book_ != nullptr ? QText(book_->Ledger().GetTagMemoShort(entry)) : QString();
     default:
         return {};
     }
@@ -166,8 +166,8 @@ THistoryForm::THistoryForm(dzCARGO& book, QWidget* parent) : QDialog(parent), bo
             period_ = stored;
     BuildControls();
     book.ItemTree().CloseAll();
-    book.BuildCategoryArray();
-    for (TNode* category : book.Categories())
+    book.ItemNames().BuildCategoryArray();
+    for (TNode* category : book.ItemNames().Categories())
         categoryCombo_->addItem(QText(category->Text().View()),
                                 QVariant::fromValue(static_cast<void*>(category)));
     book.AddListener(this);

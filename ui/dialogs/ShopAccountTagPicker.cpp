@@ -130,11 +130,11 @@ void TSelectNoteForm::showEvent(QShowEvent* event) {
 void TSelectNoteForm::FormShow() {
     M_TAG* current = nullptr;
     if (kind_ == kAccounts) {
-        book_.BuildAccountLists();
-        current = book_.FindAccount(currentId_);
+        book_.Accounts().BuildAccountLists();
+        current = book_.Accounts().FindAccount(currentId_);
     } else {
-        book_.BuildNamedArray(kind_);
-        current = book_.FindListedRecord(currentId_, kind_);
+        book_.Shops().BuildNamedArray(kind_);
+        current = book_.Shops().FindListedRecord(currentId_, kind_);
     }
     groupButton_->setVisible(ForShops());
     createGroupButton_->setVisible(ForShops());
@@ -156,17 +156,17 @@ void TSelectNoteForm::FillList(M_TAG* select) {
     auto* none = new QListWidgetItem(QText(kNoChoice), list_);
     none->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(nullptr)));
     if (changed_ && kind_ != kAccounts) {
-        book_.BuildNamedArray(kind_);
+        book_.Shops().BuildNamedArray(kind_);
         changed_ = false;
     }
     if (kind_ == kAccounts) {
         setWindowTitle(QText(u"口座の選択"));
         headerPanel_->hide();
-        for (M_TAG* account : book_.VisibleAccounts())
+        for (M_TAG* account : book_.Accounts().VisibleAccounts())
             AddRecordRow(account, false);
     } else if (ForShops()) {
         setWindowTitle(QText(u"お店の選択"));
-        const std::vector<M_TAG*>& shops = book_.ShopArray();
+        const std::vector<M_TAG*>& shops = book_.Shops().ShopArray();
         if (currentGroup_ == 0) {
             for (M_TAG* shop : shops)
                 if (!IsGroup(shop))
@@ -182,7 +182,7 @@ void TSelectNoteForm::FillList(M_TAG* select) {
         }
     } else {
         setWindowTitle(QText(u"タグの選択"));
-        for (M_TAG* tag : book_.TagArray())
+        for (M_TAG* tag : book_.Shops().TagArray())
             AddRecordRow(tag, false);
     }
     const int rowHeight = std::abs(FontHeightOf(font())) + 16;
@@ -198,8 +198,8 @@ void TSelectNoteForm::FillList(M_TAG* select) {
 }
 
 void TSelectNoteForm::AddRecordRow(M_TAG* record, bool indent) {
-    const std::u16string name =
-        kind_ == kAccounts ? book_.GetAccountName(record->id) : dzCARGO::GetRecordText(record);
+    const std::u16string name = kind_ == kAccounts ? book_.Accounts().GetAccountName(record->id)
+                                                   : BookShops::GetRecordText(record);
     QString shown = QText(name);
     if (indent)
         shown.prepend(QText(kIndent));
@@ -220,7 +220,7 @@ int TSelectNoteForm::RowOfRecord(const M_TAG* record) const {
 
 void TSelectNoteForm::RebuildIfChanged() {
     if (changed_ && kind_ != kAccounts)
-        book_.BuildNamedArray(kind_);
+        book_.Shops().BuildNamedArray(kind_);
     changed_ = false;
 }
 
@@ -258,7 +258,7 @@ void TSelectNoteForm::BtnCreateClick() {
         request_.groupList = &groupNames_;
         request_.groupIndex = std::max(listGroup_->currentRow(), 0);
     }
-    M_TAG* record = book_.CreateShopOrTag(kind_, request_);
+    M_TAG* record = book_.Shops().CreateShopOrTag(kind_, request_);
     if (record == nullptr) {
         list_->setFocus();
         return;
@@ -277,13 +277,13 @@ void TSelectNoteForm::BtnCreateClick() {
 
 void TSelectNoteForm::BtnCreateGroupClick() {
     InitLineInputRequest(request_);
-    M_TAG* group = book_.CreateShopOrTag(dzCARGO::kShopGroupKind, request_);
+    M_TAG* group = book_.Shops().CreateShopOrTag(BookShops::kShopGroupKind, request_);
     if (group == nullptr) {
         list_->setFocus();
         return;
     }
     changed_ = true;
-    book_.BuildNamedArray(kind_);
+    book_.Shops().BuildNamedArray(kind_);
     changed_ = false;
     currentGroup_ = GroupOf(group);
     CreateGroupList(currentGroup_);
@@ -305,8 +305,8 @@ void TSelectNoteForm::BtnEditClick() {
         request_.groupList = &groupNames_;
         request_.groupIndex = GroupRowOf(GroupOf(record) != 0 ? GroupOf(record) : kUngroupedGroup);
     }
-    const std::u16string before = dzCARGO::GetRecordText(record);
-    book_.EditShopOrTag(record, request_);
+    const std::u16string before = BookShops::GetRecordText(record);
+    book_.Shops().EditShopOrTag(record, request_);
     if (offerGroups) {
         const int chosen = request_.groupIndex;
         ApplyChosenGroup(record, chosen);
@@ -316,7 +316,7 @@ void TSelectNoteForm::BtnEditClick() {
         else if (currentGroup_ != 0)
             currentGroup_ = GroupOfRow(chosen) > 0 ? GroupOfRow(chosen) : 0;
         CreateGroupList(currentGroup_);
-    } else if (isGroup && dzCARGO::GetRecordText(record) != before) {
+    } else if (isGroup && BookShops::GetRecordText(record) != before) {
         CreateGroupList(currentGroup_);
     }
     changed_ = true;
@@ -401,12 +401,12 @@ void TSelectNoteForm::CreateGroupList(std::int32_t group) {
     };
     add(std::u16string(kNoChoice), nullptr);
     int chosen = 0;
-    for (M_TAG* shop : book_.ShopArray()) {
+    for (M_TAG* shop : book_.Shops().ShopArray()) {
         if (!IsGroup(shop))
             continue;
         if (GroupOf(shop) == group)
             chosen = listGroup_->count();
-        add(dzCARGO::GetRecordText(shop), shop);
+        add(BookShops::GetRecordText(shop), shop);
     }
     if (group == kUngroupedGroup)
         chosen = listGroup_->count();

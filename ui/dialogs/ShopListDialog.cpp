@@ -104,7 +104,7 @@ void TSetShopForm::showEvent(QShowEvent* event) {
 
 void TSetShopForm::BuildShopList() {
     rows_.clear();
-    const std::vector<M_TAG*>& shops = book_.BuildNamedArray(RecordKind::Shop);
+    const std::vector<M_TAG*>& shops = book_.Shops().BuildNamedArray(RecordKind::Shop);
     for (const bool groups : {true, false})
         for (M_TAG* shop : shops)
             if (IsGroup(shop) == groups)
@@ -155,7 +155,7 @@ void TSetShopForm::ShowRows() {
     shopGrid_->SetRowCount(static_cast<int>(rows_.size()) + 1);
     int r = 1;
     for (const Row& row : rows_) {
-        QString name = QText(dzCARGO::GetRecordText(row.record));
+        QString name = QText(BookShops::GetRecordText(row.record));
         if (IsGroup(row.record))
             name.prepend(QText(kGroupMark));
         shopGrid_->SetText(0, r, QString::number(r));
@@ -204,7 +204,7 @@ void TSetShopForm::OkBtnClick() {
         const dzCARGO::ChangeScope scope(book_);
         for (const Row& row : rows_)
             book_.ResortRecord(row.record);
-        book_.BuildShopArray();
+        book_.Shops().BuildShopArray();
     }
     accept();
 }

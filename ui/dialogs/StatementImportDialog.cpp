@@ -848,8 +848,8 @@ void TNetBankForm::ImportBtn0Click() {
     M_TAG* account = ChosenAccount();
     if (rowsModel_->Empty() || account == nullptr)
         return;
-    if (ShowMessageBox(PostingQuestion(sourceName_, book_.GetAccountName(account->id)), kCaption,
-                       kMessageAskYesNo) != 1)
+    if (ShowMessageBox(PostingQuestion(sourceName_, book_.Accounts().GetAccountName(account->id)),
+                       kCaption, kMessageAskYesNo) != 1)
         return;
     PostingOutcome outcome;
     {

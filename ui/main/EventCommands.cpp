@@ -6,7 +6,7 @@
 #include "ui/dialogs/EventListDialog.h"
 #include "ui/dialogs/PlanDialog.h"
 #include "ui/main/MainWindow.h"
-#include "ui/pages/CalendarPage.h"
+#include "ui/pages/Page.h"
 
 #include <QAction>
 
@@ -46,8 +46,8 @@ void OpenCountdown(TWTallvaneForm& form) {
 } // namespace
 
 std::vector<std::pair<QAction*, std::function<void()>>> EventCommands(TWTallvaneForm& form) {
-    if (auto* calendar = form.findChild<CalendarPage*>())
-        QObject::connect(calendar, &CalendarPage::planDialogRequested, &form,
+    for (Page* page : form.Pages())
+        QObject::connect(page, &Page::planDialogRequested, &form,
                          [&form](M_TAG* plan) { OpenPlanDialog(form, plan); });
     std::vector<std::pair<QAction*, std::function<void()>>> commands;
     auto add = [&](const char* name, std::function<void()> command) {

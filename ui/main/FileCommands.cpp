@@ -307,7 +307,7 @@ void FileCommands::ActionGoodsCreateAllDocumentExecute() {
 
 void FileCommands::ActionGoodsReNewExecute() {
     if (dzCARGO* book = CurrentBook()) {
-        book->ImportMasterItems();
+        book->ItemNames().ImportMasterItems();
         form_.MainPageChange();
     }
 }

@@ -59,6 +59,8 @@ public:
     void MainPageChanging(QWidget* leaving);
     // Shows a page the way a click on its tab does.
     void ShowPage(QWidget* page);
+    // Shows the daily entry page with its receipt input.
+    void ShowReceiptInput();
     // The pages in the order of the page control.
     const std::vector<Page*>& Pages() const { return pages_; }
     // The shown page; null before the pages are built.
@@ -277,6 +279,10 @@ private:
     void EnableFileActions(bool readOnly);
     void SetBookMenusVisible(bool visible);
     void ConnectCalendarPage();
+    // The parts of the command set-up that reach a concrete page.
+    void ConnectNoticeLine();
+    void ConnectSettingsPage();
+    void ShowSearch();
     void CurrentPageChanged(int index);
     void SetCurrentBookDate(PackedDate date);
     void ShowStartPage(int startPage);

@@ -10,7 +10,6 @@
 #include "store/records/PromptsScope.h"
 #include "ui/dialogs/PasswordPrompt.h"
 #include "ui/main/MainWindow.h"
-#include "ui/pages/EntryPage.h"
 #include "ui/widgets/JobProgress.h"
 
 #include <QFile>
@@ -316,7 +315,7 @@ bool CloseBook(QWidget* form) {
         ShowMessageBox(kInterrupted, nullptr, kMessageInfo);
         return false;
     }
-    if (book->PendingReceiptLines().Count() > 0 && !DiscardPendingReceipt(form, *book)) {
+    if (book->Ledger().PendingReceiptLines().Count() > 0 && !DiscardPendingReceipt(form, *book)) {
         ShowMessageBox(kInterrupted, nullptr, kMessageInfo);
         return false;
     }
@@ -326,15 +325,11 @@ bool CloseBook(QWidget* form) {
 }
 
 bool DiscardPendingReceipt(QWidget* form, dzCARGO& book) {
-    auto* window = qobject_cast<TWTallvaneForm*>(form);
-    EntryPage* entry = window != nullptr ? window->findChild<EntryPage*>() : nullptr;
-    if (entry != nullptr) {
-        window->ShowPage(entry);
-        entry->ShowReceiptInput();
-    }
+    if (auto* window = qobject_cast<TWTallvaneForm*>(form))
+        window->ShowReceiptInput();
     if (ShowMessageBox(kPendingReceiptQuestion, nullptr, kMessageAskYesNo) != 1)
         return false;
-    book.DiscardPendingEntries();
+    book.Ledger().DiscardPendingEntries();
     return true;
 }
 
@@ -389,7 +384,7 @@ void CloseBookAtExit() {
         return;
     book->GetViewSettings().changed = 1;
     // Lines of an unwritten receipt are not part of the book; their memos go with them.
-    book->DiscardPendingEntries();
+    book->Ledger().DiscardPendingEntries();
     SaveRegistrySettings(Process().settings, book->BookPath().View());
     {
         // The program is ending: the copy goes on to the end, no cancel.

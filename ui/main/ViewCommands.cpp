@@ -4,7 +4,7 @@
 #include "lib/DateText.h"
 #include "store/book/dzCargo.h"
 #include "ui/main/MainWindow.h"
-#include "ui/pages/EntryPage.h"
+#include "ui/pages/Page.h"
 #include "ui/widgets/Grid.h"
 
 #include <QAction>
@@ -45,7 +45,7 @@ void ActionFixedInputExecute(TWTallvaneForm& form) {
     const PackedDate date = book->CurrentDate();
     if (ShowMessageBox(FixedChargeQuestion(date, book->GetViewSettings().closingDay), u"Zemlark",
                        kMessageAskYesNo) == 1) {
-        book->AutoEnterFixedCosts(date);
+        book->FixedCharges().AutoEnterFixedCosts(date);
         form.UpdateWatchPanel();
     }
     if (form.DailyOrSummaryShown())
@@ -62,8 +62,8 @@ void ActionViewMonthExecute(TWTallvaneForm& form) {
     form.SetMonthViewChecked(view.monthView != 0);
     // The daily page lists its rows afresh from the top.
     if (DailyEntryShown(form))
-        if (auto* entry = qobject_cast<EntryPage*>(form.CurrentPage()))
-            entry->ShowDailyInput();
+        if (Page* page = form.CurrentPage())
+            page->MonthViewChanged();
 }
 
 } // namespace zl

@@ -289,7 +289,7 @@ bool BudgetPage::CommitBudgetEdit(int col, int row, const QString& text, bool mo
         }
         return false;
     }
-    Book()->SetBudget(node, month, amount);
+    Book()->Ledger().SetBudget(node, month, amount);
     return true;
 }
 
@@ -385,7 +385,7 @@ void BudgetPage::SpeedButton12Click() {
     if (budgetGrid_->EditorShown())
         budgetGrid_->CommitEditor();
     const std::span<const PackedDate> months = table_.Months();
-    Book()->CopyBudgetMonth(months.front(), months.subspan(1));
+    Book()->Ledger().CopyBudgetMonth(months.front(), months.subspan(1));
 }
 
 void BudgetPage::FixedBtnCopyNextClick() {
@@ -397,7 +397,7 @@ void BudgetPage::FixedBtnCopyNextClick() {
     if (budgetGrid_->EditorShown())
         budgetGrid_->CommitEditor();
     const PackedDate next = table_.MonthDate(col + 1);
-    Book()->CopyBudgetMonth(table_.MonthDate(col), std::span<const PackedDate>(&next, 1));
+    Book()->Ledger().CopyBudgetMonth(table_.MonthDate(col), std::span<const PackedDate>(&next, 1));
 }
 
 void BudgetPage::SpeedButton17Click() {
@@ -405,7 +405,7 @@ void BudgetPage::SpeedButton17Click() {
         return;
     if (budgetGrid_->EditorShown())
         budgetGrid_->CancelEditor();
-    Book()->AddFixedChargesToBudget(table_.Months());
+    Book()->FixedCharges().AddFixedChargesToBudget(table_.Months());
 }
 
 void BudgetPage::SpeedButton25Click() {
@@ -415,7 +415,7 @@ void BudgetPage::SpeedButton25Click() {
         budgetGrid_->CancelEditor();
     if (!Ask(kClearQuestion))
         return;
-    Book()->ClearBudgets(table_.Months());
+    Book()->Ledger().ClearBudgets(table_.Months());
 }
 
 // ---------------------------------------------------------------- layout and painting

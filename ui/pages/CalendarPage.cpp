@@ -504,7 +504,7 @@ void CalendarPage::CalRemoveSpBtnClick() {
         return;
     CloseEditor();
     M_TAG* plan = SelectedPlan();
-    if (plan != nullptr && Book()->DeleteEvent(plan, true))
+    if (plan != nullptr && Book()->Calendar().DeleteEvent(plan, true))
         RedrawCalendar();
     emit commandsChanged();
 }
@@ -932,8 +932,8 @@ EditCommandState CalendarPage::EditState() const {
         return {};
     EditCommandState state;
     state.edit = true; // the plans dialog: the selected plan, or a new one
-    state.undo = !Book()->UndoBuffer().IsEmpty();
-    state.paste = !Book()->CopyBuffer().IsEmpty();
+    state.undo = !Book()->EditBuffers().UndoBuffer().IsEmpty();
+    state.paste = !Book()->EditBuffers().CopyBuffer().IsEmpty();
     state.copy = state.remove = SelectedPlan() != nullptr;
     state.dailyInput = true;
     return state;
@@ -958,9 +958,10 @@ void CalendarPage::PasteCommand() {
     constexpr std::int32_t kLastEventKind = 12;
     constexpr int kPasteMode = 1;
     dzCARGO* book = Book();
-    if (book == nullptr || book->CopyBuffer().IsEmpty() || book->CopyBuffer().kind > kLastEventKind)
+    if (book == nullptr || book->EditBuffers().CopyBuffer().IsEmpty() ||
+        book->EditBuffers().CopyBuffer().kind > kLastEventKind)
         return;
-    book->ApplyEditBuffer(SelectedPlan(), kPasteMode);
+    book->EditBuffers().ApplyEditBuffer(SelectedPlan(), kPasteMode);
 }
 
 void CalendarPage::EditCommand() {

@@ -102,8 +102,6 @@ signals:
     void currentDateChanged();
     // The diary of the current date is asked for (a double-click on its weather icon).
     void diaryRequested();
-    // The plans dialog is asked for with this plan or personal holiday.
-    void planDialogRequested(M_TAG* plan);
 
 protected:
     void BookChanged(const BookChange& change) override;

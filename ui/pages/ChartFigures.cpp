@@ -17,7 +17,7 @@ using Row = std::array<double, TotalsBlock::kSlots>;
 
 Row RollUp(dzCARGO& book, TNode& node) {
     Row row{};
-    book.RollUpMonthTotals(&node, row, kMonths);
+    book.Totals().RollUpMonthTotals(&node, row, kMonths);
     return row;
 }
 

@@ -315,7 +315,7 @@ void ChartPage::RunMonthlyPass() {
     const PackedDate first =
         YearSpan() ? GetFiscalYearRange(last, settings.fiscalStartMonth, settings.closingDay)
                    : GetAccountingMonthRange(last, settings.closingDay);
-    book.SumMonthlyTotals(first, last, false);
+    book.Totals().SumMonthlyTotals(first, last, false);
 }
 
 void ChartPage::DrawCurrentChart() {

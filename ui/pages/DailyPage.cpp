@@ -68,7 +68,7 @@ std::pair<PackedDate, PackedDate> DayRange(const dzCARGO& book) {
 }
 
 QString TagMemoText(dzCARGO& book, const DvData& body, QString& tagName) {
-    const auto tag = body.tagId != 0 ? book.GetShopOrTagText(body.tagId, 73) : std::nullopt;
+    const auto tag = body.tagId != 0 ? book.Shops().GetShopOrTagText(body.tagId, 73) : std::nullopt;
     tagName = tag ? QText(*tag) : QString();
     const QString memo = body.memoId != 0 ? QText(book.GetString(body.memoId)) : QString();
     if (tagName.isEmpty())
@@ -82,7 +82,7 @@ DayEntryRow MakeRow(dzCARGO& book, M_TAG* entry, const DvData& body) {
     row.estimate = (entry->flags & kTagEstimate) != 0;
     auto& t = row.texts;
     const int cls = ListTbl::Classify(*entry, 0, 0);
-    TNode* item = book.GetEntryItem(entry);
+    TNode* item = book.ItemNames().GetEntryItem(entry);
     const QString itemText = item != nullptr ? QText(item->Text().View()) : QString();
     switch (cls) {
     case ListTbl::kExpense:
@@ -101,20 +101,21 @@ DayEntryRow MakeRow(dzCARGO& book, M_TAG* entry, const DvData& body) {
         break;
     case ListTbl::kTransferIn:
         t[1] = QText(u"［振替］");
-        t[2] = QText(book.GetAccountName(body.accountId)) + QText(u"から");
+        t[2] = QText(book.Accounts().GetAccountName(body.accountId)) + QText(u"から");
         break;
     default: {
-        const std::u16string name = book.GetEntryItemName(ReadFullBody(entry));
+        const std::u16string name = book.ItemNames().GetEntryItemName(ReadFullBody(entry));
         t[2] = QText(name);
-        t[1] = book.CreateProvisionalItem(name, body.itemId) != nullptr ? QText(u"仮登録品名")
-                                                                        : QText(u"(未登録)");
+        t[1] = book.ItemNames().CreateProvisionalItem(name, body.itemId) != nullptr
+                   ? QText(u"仮登録品名")
+                   : QText(u"(未登録)");
     }
     }
     row.income = cls == ListTbl::kIncome;
     t[0] = QText(FormatDate(body.date, u"/d"));
     t[3] = QText(FormatFloat(body.amount, row.income ? u"'+'#,### ;'+'#,### " : u"#,### "));
-    t[4] = QText(book.GetAccountName(body.accountId));
-    t[5] = body.shopId != 0 ? QText(book.GetShopName(body.shopId)) : QStringLiteral(" ");
+    t[4] = QText(book.Accounts().GetAccountName(body.accountId));
+    t[5] = body.shopId != 0 ? QText(book.Shops().GetShopName(body.shopId)) : QStringLiteral(" ");
     t[6] = TagMemoText(book, body, row.tagName);
     return row;
 }
@@ -123,7 +124,7 @@ DayEntryRow MakeRow(dzCARGO& book, M_TAG* entry, const DvData& body) {
 
 std::vector<DayEntryRow> MakeDayEntryRows(dzCARGO& book) {
     std::vector<DayEntryRow> rows;
-    ListTbl& shown = book.ShownLedger();
+    ListTbl& shown = book.Ledger().ShownLedger();
     rows.reserve(static_cast<std::size_t>(shown.Count()));
     for (int i = 1; i <= shown.Count(); ++i) {
         M_TAG* entry = shown.Get(i);
@@ -266,9 +267,9 @@ void DailyPage::CurrentDateChanged() {
 void DailyPage::FillCategoryGrid() {
     categoryGrid_->SetTag(0);
     panel_.ResetInputPanel();
-    if (book_->Categories().empty())
-        book_->BuildCategoryArray();
-    const std::vector<TNode*>& categories = book_->Categories();
+    if (book_->ItemNames().Categories().empty())
+        book_->ItemNames().BuildCategoryArray();
+    const std::vector<TNode*>& categories = book_->ItemNames().Categories();
     categoryGrid_->SetRowCount(static_cast<int>(categories.size()) + 1);
     categoryGrid_->SetText(0, 0, QText(u"費目"));
     for (std::size_t i = 0; i < categories.size(); ++i) {
@@ -298,7 +299,7 @@ void DailyPage::BtnSumClick() {
 }
 
 void DailyPage::CollectDayEntries() {
-    ListTbl& shown = book_->ShownLedger();
+    ListTbl& shown = book_->Ledger().ShownLedger();
     shown.Clear();
     const auto [first, last] = DayRange(*book_);
     TagList& records = book_->Records();
@@ -311,7 +312,7 @@ void DailyPage::CollectDayEntries() {
             break;
         if (DateDay(date) == 0)
             continue;
-        book_->GetEntryItem(r);
+        book_->ItemNames().GetEntryItem(r);
         shown.AddClassified(r, 0);
     }
 }
@@ -337,7 +338,7 @@ void DailyPage::FillMonthTotals() {
     const PackedDate first = GetAccountingMonthRange(last, view.closingDay);
     if (totalsPeriod_ != 0 && DateEqual(first, totalsPeriod_))
         return;
-    book_->SumPeriodTotals(first, last, false);
+    book_->Totals().SumPeriodTotals(first, last, false);
     totalsPeriod_ = first;
     TNode* assets = nullptr;
     double assetsTotal = 0;
@@ -349,8 +350,8 @@ void DailyPage::FillMonthTotals() {
             auto* node = categoryGrid_->ObjectPointer<TNode>(0, r);
             if (node == nullptr)
                 continue;
-            const double total = book_->GetTotalPair(node, true, false)[1];
-            const bool isAssets = node->id == dzCARGO::kAccountsRootItemId;
+            const double total = book_->Totals().GetTotalPair(node, true, false)[1];
+            const bool isAssets = node->id == BookAccounts::kAccountsRootItemId;
             categoryTotalsGrid_->SetText(
                 0, r, QText(FormatFloat(total, isAssets ? kAssetsFormat : kTotalFormat)));
             if (isAssets) {
@@ -361,19 +362,19 @@ void DailyPage::FillMonthTotals() {
     }
     for (int r = 0; r < 2; ++r) {
         const double total =
-            book_->GetTotalPair(totalsGrid_->ObjectPointer<TNode>(0, r), true, false)[1];
+            book_->Totals().GetTotalPair(totalsGrid_->ObjectPointer<TNode>(0, r), true, false)[1];
         totalsGrid_->SetText(1, r, QText(FormatFloat(total, kTotalFormat)));
         totalSigns_[static_cast<std::size_t>(r)] = 1;
     }
     Tree& tree = book_->ItemTree();
     if (assets == nullptr) {
-        assets = tree.FindById(dzCARGO::kAccountsRootItemId);
-        assetsTotal = book_->GetTotalPair(assets, true, false)[1];
+        assets = tree.FindById(BookAccounts::kAccountsRootItemId);
+        assetsTotal = book_->Totals().GetTotalPair(assets, true, false)[1];
     }
     double balance = assetsTotal;
-    for (std::int32_t id : {dzCARGO::kSavingsGroupId, dzCARGO::kInvestmentGroupId})
+    for (std::int32_t id : {BookAccounts::kSavingsGroupId, BookAccounts::kInvestmentGroupId})
         if (assets != nullptr)
-            balance -= book_->GetTotalPair(tree.FindIdBelow(id, assets), true, false)[1];
+            balance -= book_->Totals().GetTotalPair(tree.FindIdBelow(id, assets), true, false)[1];
     totalsGrid_->SetText(1, 2, QText(FormatFloat(balance, kTotalFormat)));
     totalSigns_[2] = balance < 0 ? -1 : 1;
     const PackedDate today = Today();
@@ -399,7 +400,7 @@ void DailyPage::RefreshMonthTotals() {
 void DailyPage::EntryAdded(M_TAG* entry) {
     RefreshMonthTotals();
     FillDayEntries();
-    const int position = book_->ShownLedger().SetCurrent(entry);
+    const int position = book_->Ledger().ShownLedger().SetCurrent(entry);
     if (position > 0) {
         rememberedRow_ = position;
         dayGrid_->SetCurrentCell(0, position);
@@ -671,7 +672,7 @@ void DailyPage::EditPriceOf(M_TAG* entry) {
 
 void DailyPage::PickAccountOf(M_TAG* entry) {
     const std::optional<DvData> body = ReadEntryBody(entry);
-    if (!body || book_->Accounts().empty())
+    if (!body || book_->Accounts().Accounts().empty())
         return;
     const TagRef ref = book_->Records().RefOf(entry);
     const std::int32_t chosen =
@@ -700,7 +701,7 @@ void DailyPage::PickShopOf(M_TAG* entry) {
 }
 
 void DailyPage::ChangeEntry(M_TAG* entry, const DvData& body) {
-    RunEdit([&] { book_->UserEditEntry(entry, body, nullptr); });
+    RunEdit([&] { book_->EditBuffers().EditEntry(entry, body, nullptr); });
     highlight_ = true;
 }
 
@@ -715,7 +716,7 @@ void DailyPage::EditMemoInPlace(M_TAG* entry, int row) {
             M_TAG* target = book_->Records().Resolve(ref);
             if (text == memo || target == nullptr)
                 return;
-            RunEdit([&] { book_->UserSetEntryMemo(target, text.toStdU16String()); });
+            RunEdit([&] { book_->EditBuffers().SetEntryMemo(target, text.toStdU16String()); });
         });
     if (editor != nullptr) {
         editor->setObjectName(QStringLiteral("EditText"));

@@ -24,7 +24,7 @@ void MoveToAccount(dzCARGO& book, M_TAG* produced, std::int32_t account) {
         return;
     if (std::optional<DvData> body = ReadEntryBody(produced); body && body->accountId != account) {
         body->accountId = account;
-        book.ApplyEntryEdit(produced, *body, nullptr);
+        book.Ledger().ApplyEntryEdit(produced, *body, nullptr);
     }
 }
 
@@ -37,8 +37,8 @@ bool IsBalanceSetting(const M_TAG& entry) {
 EditCommandState EntryGridEditState(dzCARGO& book, const M_TAG* entry, bool removable) {
     EditCommandState state;
     state.edit = true;
-    state.undo = !book.UndoBuffer().IsEmpty();
-    state.paste = !book.CopyBuffer().IsEmpty();
+    state.undo = !book.EditBuffers().UndoBuffer().IsEmpty();
+    state.paste = !book.EditBuffers().CopyBuffer().IsEmpty();
     if (entry == nullptr)
         return state;
     state.remove = removable;
@@ -53,37 +53,37 @@ EditCommandState EntryGridEditState(dzCARGO& book, const M_TAG* entry, bool remo
 
 bool ConfirmEntryRemoval(dzCARGO& book, M_TAG* entry) {
     const std::u16string question =
-        std::u16string(kRemoveQuestion) + book.GetEntryItemName(ReadFullBody(entry));
+        std::u16string(kRemoveQuestion) + book.ItemNames().GetEntryItemName(ReadFullBody(entry));
     return ShowMessageBox(question, u"Zemlark", kMessageAskYesNo) == 1;
 }
 
 bool RemoveEntry(dzCARGO& book, M_TAG* entry) {
     if (entry == nullptr || !ConfirmEntryRemoval(book, entry))
         return false;
-    book.UserDeleteEntry(entry);
+    book.EditBuffers().DeleteEntry(entry);
     return true;
 }
 
 void UndoLastEdit(dzCARGO& book) {
-    book.ApplyEditBuffer(nullptr, kUndoMode);
+    book.EditBuffers().ApplyEditBuffer(nullptr, kUndoMode);
 }
 
 void CopyRecord(dzCARGO& book, M_TAG* record) {
     if (record != nullptr)
-        book.StoreEditBuffer(record, DataBuffer::kCopied);
+        book.EditBuffers().StoreEditBuffer(record, DataBuffer::kCopied);
 }
 
 void PasteEntry(dzCARGO& book, M_TAG* onto, std::int32_t shownAccount) {
-    if (book.CopyBuffer().kind < kFirstLedgerKind)
+    if (book.EditBuffers().CopyBuffer().kind < kFirstLedgerKind)
         return;
     // An entry from a statement keeps its memo in front of the pasted one.
     std::u16string importedMemo;
     if (const std::optional<DvData> body = ReadEntryBody(onto);
         body && body->entryFlags == DvData::kImported && body->memoId != 0)
         importedMemo = book.GetString(body->memoId);
-    if (!book.ApplyEditBuffer(onto, kPasteMode))
+    if (!book.EditBuffers().ApplyEditBuffer(onto, kPasteMode))
         return;
-    MoveToAccount(book, book.LastProducedRecord(), shownAccount);
+    MoveToAccount(book, book.EditBuffers().LastProducedRecord(), shownAccount);
     if (!importedMemo.empty() && onto != nullptr) {
         const DvData now = ReadEntryBody(onto).value_or(DvData{});
         std::u16string memo = importedMemo;
@@ -91,7 +91,7 @@ void PasteEntry(dzCARGO& book, M_TAG* onto, std::int32_t shownAccount) {
             if (const std::u16string pasted = book.GetString(now.memoId); !pasted.empty())
                 memo += std::u16string(kEntryMemoJoint) + pasted;
         }
-        book.SetEntryMemo(onto, memo);
+        book.Ledger().SetEntryMemo(onto, memo);
     }
 }
 
@@ -103,7 +103,7 @@ bool EditEntry(M_TAG* entry) {
 void AdjustBalance(dzCARGO& book, M_TAG* entry) {
     if (entry == nullptr)
         return;
-    if (book.CalcBalanceAdjustment(entry) == nullptr)
+    if (book.Accounts().CalcBalanceAdjustment(entry) == nullptr)
         RemoveEntry(book, entry);
 }
 

@@ -83,7 +83,7 @@ void EntryPage::Enter() {
 void EntryPage::Leave() {
     inputPanel_->HidePopups();
     dzCARGO* book = Book();
-    if (book != nullptr && book->PendingReceiptLines().Count() > 0)
+    if (book != nullptr && book->Ledger().PendingReceiptLines().Count() > 0)
         ShowMessageBox(
             u"レシート入力データが残っています。\n\n一枚のレシートを全て入力したら、[レシート書込]"
             u"ボタンを押してください。\n書込まないとデータとして反映されません。",
@@ -149,10 +149,11 @@ void EntryPage::InputPageControlChange() {
 
 void EntryPage::ShowReceiptAccountShop(std::int32_t account, std::int32_t shop) {
     dzCARGO* book = Book();
-    const QString accountName =
-        book != nullptr && account >= 1 ? QText(book->GetAccountName(account)) : QString();
+    const QString accountName = book != nullptr && account >= 1
+                                    ? QText(book->Accounts().GetAccountName(account))
+                                    : QString();
     const auto shopName =
-        book != nullptr && shop != 0 ? book->GetShopOrTagText(shop, 70) : std::nullopt;
+        book != nullptr && shop != 0 ? book->Shops().GetShopOrTagText(shop, 70) : std::nullopt;
     receiptPage_->SetAccountShopLabels(account, accountName, shop,
                                        shopName ? QText(*shopName) : QString());
 }
@@ -168,7 +169,7 @@ M_TAG* EntryPage::SelectedEntry() const {
         return nullptr;
     if (DailyInputShown())
         return dailyPage_->EntryOfRow(SelectedRow());
-    return Book()->PendingReceiptLines().Get(SelectedRow());
+    return Book()->Ledger().PendingReceiptLines().Get(SelectedRow());
 }
 
 EditCommandState EntryPage::EditState() const {
@@ -207,7 +208,7 @@ void EntryPage::PasteCommand() {
 
 TNode* EntryPage::HistoryItem() const {
     M_TAG* entry = SelectedEntry();
-    return entry != nullptr ? Book()->GetEntryItem(entry) : nullptr;
+    return entry != nullptr ? Book()->ItemNames().GetEntryItem(entry) : nullptr;
 }
 
 void EntryPage::EditCommand() {
@@ -235,8 +236,8 @@ void EntryPage::RemoveReceiptLine() {
     if (line == nullptr || !ConfirmEntryRemoval(*Book(), line))
         return;
     // A receipt line is not yet in the book: its removal is not undone.
-    Book()->PendingReceiptLines().Remove(SelectedRow());
-    Book()->DeleteEntry(line, false);
+    Book()->Ledger().PendingReceiptLines().Remove(SelectedRow());
+    Book()->Ledger().DeleteEntry(line, false);
 }
 
 void EntryPage::CalcBalanceCommand() {

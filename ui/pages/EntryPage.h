@@ -27,6 +27,7 @@ public:
     void Enter() override;
     void Leave() override;
     void CurrentDateChanged() override;
+    void MonthViewChanged() override { ShowDailyInput(); }
     Grid* ActiveGrid() const override;
     void ApplyAppearance(const ColorScheme& scheme, const QFont& font) override;
 

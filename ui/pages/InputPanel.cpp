@@ -187,7 +187,8 @@ void InputPanel::SetInputItem(TNode* item) {
     inputButton_->setEnabled(item != nullptr);
     moneyEdit_->clear();
     if (book_ != nullptr && item != nullptr && book_->GetViewSettings().showLastUnitPrice != 0) {
-        const std::int32_t price = book_->GetLastPrice(item, ValueMode(), TagOf(shopButton_));
+        const std::int32_t price =
+            book_->Totals().GetLastPrice(item, ValueMode(), TagOf(shopButton_));
         if (price != 0)
             moneyEdit_->setText(QString::number(price));
     }
@@ -248,9 +249,9 @@ void InputPanel::SetAccountShopCaptions(std::int32_t account, std::int32_t shop)
     if (book_ == nullptr)
         return;
     SetTagOf(shopButton_, shop);
-    const auto shopName = shop != 0 ? book_->GetShopOrTagText(shop, 70) : std::nullopt;
+    const auto shopName = shop != 0 ? book_->Shops().GetShopOrTagText(shop, 70) : std::nullopt;
     shopButton_->setText(shopName ? QText(*shopName) : QText(u"お店を選択(任意)"));
-    accountButton_->setText(account >= 1 ? QText(book_->GetAccountName(account))
+    accountButton_->setText(account >= 1 ? QText(book_->Accounts().GetAccountName(account))
                                          : QText(u"口座を選択"));
     if (account < 0) {
         dailyAccount_ = 0;
@@ -288,7 +289,7 @@ std::int32_t InputPanel::ChosenShop() const {
 void InputPanel::SetInputTag(std::int32_t tag) {
     SetTagOf(tagButton_, tag);
     const auto name =
-        tag != 0 && book_ != nullptr ? book_->GetShopOrTagText(tag, 73) : std::nullopt;
+        tag != 0 && book_ != nullptr ? book_->Shops().GetShopOrTagText(tag, 73) : std::nullopt;
     if (name) {
         tagButton_->setText(QText(*name));
         tagButton_->setToolTip(QText(*name));
@@ -304,9 +305,9 @@ void InputPanel::BuildAccountMenu() {
     menu->clear();
     if (book_ == nullptr)
         return;
-    for (M_TAG* account : book_->VisibleAccounts()) {
+    for (M_TAG* account : book_->Accounts().VisibleAccounts()) {
         const std::int32_t id = account->id;
-        menu->addAction(QText(book_->GetAccountName(id)), this,
+        menu->addAction(QText(book_->Accounts().GetAccountName(id)), this,
                         [this, id] { SetAccountShopCaptions(id, TagOf(shopButton_)); });
     }
 }
@@ -379,19 +380,19 @@ bool InputPanel::PackInputEntry(DvData& body, std::u16string& memo, std::int32_t
 
 void InputPanel::AddDailyEntry(const TypedMoney& money) {
     if (TagOf(accountButton_) == 0) {
-        if (book_->Accounts().empty()) {
+        if (book_->Accounts().Accounts().empty()) {
             // Nothing can be booked without an account: say so and keep
             // what was typed.
             ShowMessageBox(u"口座がありません。\n\n口座を登録してから入力してください。", nullptr,
                            kMessageInfo);
             return;
         }
-        SetAccountShopCaptions(book_->Accounts().front()->id, TagOf(shopButton_));
+        SetAccountShopCaptions(book_->Accounts().Accounts().front()->id, TagOf(shopButton_));
     }
     DvData body;
     std::u16string memo;
     PackInputEntry(body, memo, DvData::kByUser, money);
-    M_TAG* added = book_->UserAddEntry(inputItem_, body, memo);
+    M_TAG* added = book_->EditBuffers().AddEntry(inputItem_, body, memo);
     if (added != nullptr && onDailyAdd_)
         onDailyAdd_(added);
     ResetInputPanel();
@@ -409,10 +410,10 @@ void InputPanel::AddReceiptLine(const TypedMoney& money) {
     PackInputEntry(body, memo, DvData::kReceiptLine, money);
     // A line waits outside the record index until the receipt is written;
     // the item and account stay for the next line.
-    M_TAG* line = book_->AddEntry(inputItem_, body, memo, false);
+    M_TAG* line = book_->Ledger().AddEntry(inputItem_, body, memo, false);
     if (line == nullptr)
         return;
-    book_->PendingReceiptLines().Add(line);
+    book_->Ledger().PendingReceiptLines().Add(line);
     if (onReceiptAdd_)
         onReceiptAdd_(line);
 }

@@ -68,7 +68,7 @@ void InputPanel::BtnShopClick() {
         return;
     const std::int32_t shop =
         ShowSelectNoteDialog(TagOf(shopButton_), RecordKind::Shop, this, false);
-    const std::int32_t last = shop != 0 ? book_->GetLastAccountAtShop(shop) : 0;
+    const std::int32_t last = shop != 0 ? book_->Shops().GetLastAccountAtShop(shop) : 0;
     SetAccountShopCaptions(last != 0 ? last : TagOf(accountButton_), shop);
 }
 

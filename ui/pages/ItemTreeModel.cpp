@@ -387,7 +387,7 @@ bool ItemTreeModel::Restructure(const std::function<bool()>& move) {
 void ItemTreeModel::ReplaceRecords(TNode* node, TNode* oldNext) {
     for (TNode* n : {node, oldNext, node->NextSibling()})
         if (n != nullptr && n->IsPrivate())
-            book_->MoveItemRecord(n);
+            book_->ItemNames().MoveItemRecord(n);
 }
 
 void ItemTreeModel::NotifyChanged(const TNode* node) {
@@ -416,7 +416,7 @@ void ItemTreeModel::RemoveNode(TNode* node) {
     TNode* parent = node->Parent();
     const int row = RowOf(node);
     beginRemoveRows(IndexOf(parent), row, row);
-    book_->DeletePrivateItem(node);
+    book_->ItemNames().DeletePrivateItem(node);
     children_.clear();
     rows_.clear();
     endRemoveRows();
@@ -434,9 +434,9 @@ TNode* ItemTreeModel::AddAfter(TNode* node) {
     children_.clear();
     rows_.clear();
     endInsertRows();
-    book_->StoreItemRecord(added);
+    book_->ItemNames().StoreItemRecord(added);
     if (TNode* next = added->NextSibling(); next != nullptr && next->IsPrivate())
-        book_->MoveItemRecord(next);
+        book_->ItemNames().MoveItemRecord(next);
     MarkEdited();
     return added;
 }
@@ -455,7 +455,7 @@ TNode* ItemTreeModel::AddChild(TNode* node) {
     children_.clear();
     rows_.clear();
     endInsertRows();
-    book_->StoreItemRecord(added);
+    book_->ItemNames().StoreItemRecord(added);
     NotifyChanged(node);
     MarkEdited();
     return added;
@@ -477,7 +477,7 @@ bool ItemTreeModel::Delete(TNode* node) {
         return false;
     }
     const EditScope scope(*this);
-    if (book_->UpdateItemUsage(node, true)) {
+    if (book_->ItemNames().UpdateItemUsage(node, true)) {
         NotifyChanged(node);
         Tell(kDeleteInUse);
         return false;
@@ -573,7 +573,7 @@ void ItemTreeModel::Rename(TNode* node, std::u16string_view name) {
     if (book_ == nullptr || node == nullptr || name.empty())
         return;
     const EditScope scope(*this);
-    book_->RenameItem(node, name);
+    book_->ItemNames().RenameItem(node, name);
     NotifyChanged(node);
     MarkEdited();
 }
@@ -584,7 +584,7 @@ void ItemTreeModel::SetLock(TNode* node, bool on) {
     const EditScope scope(*this);
     node->SetLock(on);
     if (node->IsPrivate())
-        book_->UpdateItemRecord(node);
+        book_->ItemNames().UpdateItemRecord(node);
     NotifyChanged(node);
     MarkEdited();
 }
@@ -593,11 +593,12 @@ bool ItemTreeModel::Reassign(TNode* to, TNode* from) {
     if (book_ == nullptr || to == nullptr || from == nullptr)
         return false;
     const EditScope scope(*this);
-    if (!book_->ReassignItem(to, from, true))
+    if (!book_->ItemNames().ReassignItem(to, from, true))
         return false;
     MarkEdited();
     NotifyChanged(to);
-    if (IsProvisional(*from) && !book_->UpdateItemUsage(from, true) && !from->HasChildren())
+    if (IsProvisional(*from) && !book_->ItemNames().UpdateItemUsage(from, true) &&
+        !from->HasChildren())
         RemoveNode(from);
     else
         NotifyChanged(from);

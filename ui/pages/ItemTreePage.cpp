@@ -448,7 +448,7 @@ void ItemTreePage::PublishTreeChanges() {
     if (book == nullptr)
         return;
     const dzCARGO::ChangeScope scope(*book);
-    book->BuildCategoryArray();
+    book->ItemNames().BuildCategoryArray();
     book->ItemTree().NumberNodes();
     if (model_->TakeEdited())
         book->PendingChange().itemsChanged = true;
@@ -623,7 +623,7 @@ void ItemTreePage::ItemNameCngBtnClick() {
     if (book == nullptr || node == nullptr || !IsUserItem(*node))
         return;
     const std::u16string text = nodeNameEdit_->text().toStdU16String();
-    const TNode* found = book->FindItemByName(text, true);
+    const TNode* found = book->ItemNames().FindItemByName(text, true);
     if (found != nullptr && found != node) {
         if (!IsProtectedNode(*found)) {
             std::u16string where = kDuplicateName + found->ParentPath(3, u"/").Str();

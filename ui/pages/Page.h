@@ -10,6 +10,7 @@ class QFont;
 namespace zl {
 
 class Grid;
+class M_TAG;
 class dzCARGO;
 enum class BookSettingsPage; // ui/dialogs/BookSettingsDialog.h
 
@@ -35,6 +36,9 @@ public:
     virtual void Leave() {}
     // The book's current date moved while the page is shown.
     virtual void CurrentDateChanged() {}
+    // The month view was switched on or off while the page shows the daily
+    // entry grid: the page lists its rows afresh.
+    virtual void MonthViewChanged() {}
     // The grid the edit, print and date commands work on; null when none.
     virtual Grid* ActiveGrid() const { return nullptr; }
     // What the page still holds in its controls goes into the book (before
@@ -50,6 +54,9 @@ signals:
     // What the page's commands may do has changed (a selection, a mode):
     // the window asks EditState, Prints and Exports again.
     void commandsChanged();
+    // The plans dialog is asked for with this plan or personal holiday
+    // (null: a new plan).
+    void planDialogRequested(M_TAG* plan);
 
 private:
     dzCARGO* book_ = nullptr;

@@ -120,7 +120,7 @@ std::vector<std::int32_t> SplitOutsideTax(const std::vector<TaxSplitLine>& lines
 
 std::optional<std::int32_t> WriteReceiptLines(dzCARGO& book, std::int32_t account,
                                               std::int32_t shop) {
-    ListTbl& pending = book.PendingReceiptLines();
+    ListTbl& pending = book.Ledger().PendingReceiptLines();
     if (pending.Count() == 0)
         return std::nullopt;
     const dzCARGO::ChangeScope scope(book);
@@ -128,7 +128,7 @@ std::optional<std::int32_t> WriteReceiptLines(dzCARGO& book, std::int32_t accoun
     lines.reserve(static_cast<std::size_t>(pending.Count()));
     for (int i = 1; i <= pending.Count(); ++i)
         lines.push_back(pending.Get(i));
-    const std::int32_t serial = lines.size() == 1 ? 0 : book.NextReceiptSerial();
+    const std::int32_t serial = lines.size() == 1 ? 0 : book.Ledger().NextReceiptSerial();
     const PackedDate date = book.CurrentDate();
     for (M_TAG* line : lines) {
         DvData body = ReadEntryBody(line).value_or(DvData{});
@@ -139,11 +139,11 @@ std::optional<std::int32_t> WriteReceiptLines(dzCARGO& book, std::int32_t accoun
         body.shopId = shop;
         WriteEntryBody(*line, body);
         line->SetSortKey(AsSortKey(date));
-        book.InsertPendingEntry(line);
+        book.Ledger().InsertPendingEntry(line);
     }
     // The lines are in the book now: the card's payment is worked out again
     // from them once.
-    book.UpdateCardPayment(account, date, 0);
+    book.FixedCharges().UpdateCardPayment(account, date, 0);
     pending.Clear();
     return serial;
 }
@@ -357,10 +357,10 @@ void ReceiptPage::ApplyAppearance(const ColorScheme& c, const QFont& f) {
 // ---------------------------------------------------------------- the pickers
 
 void ReceiptPage::FillCategoryGrid() {
-    if (book_->Categories().empty())
-        book_->BuildCategoryArray();
+    if (book_->ItemNames().Categories().empty())
+        book_->ItemNames().BuildCategoryArray();
     std::vector<TNode*> categories;
-    for (TNode* category : book_->Categories())
+    for (TNode* category : book_->ItemNames().Categories())
         if (category->Kind() != kAccountKind && categories.size() < kCategoryLimit)
             categories.push_back(category);
     const int rows = std::max(1, (static_cast<int>(categories.size()) + kCategoryColumns - 1) /
@@ -529,7 +529,7 @@ bool ReceiptPage::PickerKey(Grid* grid, int key, const QString& text) {
 }
 
 void ReceiptPage::LineAdded(M_TAG* line) {
-    FillReceiptLines(book_ != nullptr ? book_->PendingReceiptLines().SetCurrent(line) : 0);
+    FillReceiptLines(book_ != nullptr ? book_->Ledger().PendingReceiptLines().SetCurrent(line) : 0);
     if (pressPoint_)
         QCursor::setPos(*pressPoint_);
     pressPoint_.reset();
@@ -541,13 +541,13 @@ void ReceiptPage::RefreshRows() {
     rows_.clear();
     if (book_ == nullptr)
         return;
-    ListTbl& pending = book_->PendingReceiptLines();
+    ListTbl& pending = book_->Ledger().PendingReceiptLines();
     const bool marks = taxRateCheck_->isChecked();
     for (int i = 1; i <= pending.Count(); ++i) {
         ReceiptLineRow row;
         row.line = pending.Get(i);
         const std::optional<DvData> body = ReadEntryBody(row.line);
-        TNode* item = book_->GetEntryItem(row.line);
+        TNode* item = book_->ItemNames().GetEntryItem(row.line);
         if (body) {
             row.income = ListTbl::Classify(*row.line, 0, 0) == ListTbl::kIncome;
             auto& t = row.texts;
@@ -559,8 +559,9 @@ void ReceiptPage::RefreshRows() {
                 t[2] += QText(u"　×") + QText(FormatFloat(body->quantity, u"#,###"));
             t[3] = QText(FormatFloat(body->amount, row.income ? u"'-'#,### " : u"#,### "));
             t[4] = body->memoId != 0 ? QText(book_->GetString(body->memoId)) : QString();
-            const auto tag =
-                body->tagId != 0 ? book_->GetShopOrTagText(body->tagId, kTagKind) : std::nullopt;
+            const auto tag = body->tagId != 0
+                                 ? book_->Shops().GetShopOrTagText(body->tagId, kTagKind)
+                                 : std::nullopt;
             t[5] = tag ? QText(*tag) : QString();
         }
         rows_.push_back(std::move(row));
@@ -583,7 +584,7 @@ void ReceiptPage::FillReceiptLines(int row) {
 
 void ReceiptPage::ShowTotal() {
     const std::int64_t balance =
-        book_ != nullptr ? book_->PendingReceiptLines().Balance(true) : std::int64_t{0};
+        book_ != nullptr ? book_->Ledger().PendingReceiptLines().Balance(true) : std::int64_t{0};
     totalEdit_->setText(QText(FormatFloat(static_cast<double>(std::llabs(balance)), u"#,###0 ")));
 }
 
@@ -597,7 +598,7 @@ bool ReceiptPage::RemoveCurrentLine() {
     if (book_ == nullptr || line == nullptr)
         return false;
     const int row = lineGrid_->Row();
-    const bool removed = book_->DeleteEntry(line, false);
+    const bool removed = book_->Ledger().DeleteEntry(line, false);
     FillReceiptLines(row);
     return removed;
 }
@@ -638,10 +639,10 @@ void ReceiptPage::ChangeLine(M_TAG* line, const DvData& body, int row) {
     // A line booked before an account was chosen gets the header's (the
     // write gives every line that one anyway).
     if (changed.accountId == 0)
-        changed.accountId = TagOf(accountLabel_) != 0 || book_->Accounts().empty()
+        changed.accountId = TagOf(accountLabel_) != 0 || book_->Accounts().Accounts().empty()
                                 ? TagOf(accountLabel_)
-                                : book_->Accounts().front()->id;
-    book_->UpdateEntry(line, changed);
+                                : book_->Accounts().Accounts().front()->id;
+    book_->Ledger().UpdateEntry(line, changed);
     FillReceiptLines(row);
 }
 
@@ -687,7 +688,7 @@ void ReceiptPage::EditMemoOf(int row) {
                                               });
     if (editor != nullptr) {
         editor->setObjectName(QStringLiteral("EditText"));
-        editor->setMaxLength(static_cast<int>(dzCARGO::kEntryMemoLimit));
+        editor->setMaxLength(static_cast<int>(BookLedger::kEntryMemoLimit));
         editor->setAttribute(Qt::WA_InputMethodEnabled, true);
         SetTagOf(editor, kMemoEditorTag);
     }
@@ -697,7 +698,7 @@ void ReceiptPage::CommitReceiptMemoEdit(int row, const QString& text) {
     const auto at = static_cast<std::size_t>(row - 1);
     if (book_ == nullptr || row < 1 || at >= rows_.size())
         return;
-    book_->SetEntryMemo(rows_[at].line, text.toStdU16String());
+    book_->Ledger().SetEntryMemo(rows_[at].line, text.toStdU16String());
     FillReceiptLines(row);
 }
 
@@ -730,7 +731,7 @@ void ReceiptPage::ChkTaxRateClick() {
 }
 
 void ReceiptPage::ShowTaxClassList(int row) {
-    TNode* item = book_->GetEntryItem(rows_[static_cast<std::size_t>(row - 1)].line);
+    TNode* item = book_->ItemNames().GetEntryItem(rows_[static_cast<std::size_t>(row - 1)].line);
     if (item == nullptr)
         return;
     const QFontMetrics metrics(taxClassList_->font());
@@ -755,7 +756,8 @@ void ReceiptPage::ShowTaxClassList(int row) {
 void ReceiptPage::ApplyTaxClassRow(int listRow) {
     taxClassList_->hide();
     M_TAG* line = CurrentLine();
-    TNode* item = line != nullptr && book_ != nullptr ? book_->GetEntryItem(line) : nullptr;
+    TNode* item =
+        line != nullptr && book_ != nullptr ? book_->ItemNames().GetEntryItem(line) : nullptr;
     if (item != nullptr && listRow >= 0) {
         // The class is the item's: every line and entry of it follows.
         item->SetTaxClass(TaxClassOfRow(listRow));
@@ -774,12 +776,12 @@ void ReceiptPage::BtnSetTaxClick() {
     std::array<std::int64_t, 4> sums{};
     for (const ReceiptLineRow& row : rows_) {
         const std::optional<DvData> body = ReadEntryBody(row.line);
-        TNode* item = book_->GetEntryItem(row.line);
+        TNode* item = book_->ItemNames().GetEntryItem(row.line);
         if (body && item != nullptr)
             sums[static_cast<std::size_t>(item->TaxClass())] += body->amount - body->includedTax;
     }
     const auto baseText = [&](int taxClass) {
-        const double rate = book_->GetTaxRate(taxClass);
+        const double rate = book_->FixedCharges().GetTaxRate(taxClass);
         return QText(u"%1%課税対象額  %2 ")
             .arg(static_cast<int>(std::trunc(rate * 100)))
             .arg(sums[static_cast<std::size_t>(taxClass)], 10);
@@ -789,7 +791,7 @@ void ReceiptPage::BtnSetTaxClick() {
     double proposal = 0;
     for (int taxClass : kTaxClasses)
         proposal = std::trunc(proposal +
-                              book_->GetTaxRate(taxClass) *
+                              book_->FixedCharges().GetTaxRate(taxClass) *
                                   static_cast<double>(sums[static_cast<std::size_t>(taxClass)]));
     taxEdit_->setText(QString::number(static_cast<qint64>(proposal)));
     taxPanel_->adjustSize();
@@ -814,11 +816,11 @@ void ReceiptPage::BtnCalcTaxClick() {
     std::vector<std::pair<M_TAG*, DvData>> bodies;
     for (const ReceiptLineRow& row : rows_) {
         const std::optional<DvData> body = ReadEntryBody(row.line);
-        TNode* item = book_->GetEntryItem(row.line);
+        TNode* item = book_->ItemNames().GetEntryItem(row.line);
         if (!body || item == nullptr)
             continue;
         split.push_back({body->amount - body->includedTax, body->includedTax,
-                         book_->GetTaxRate(item->TaxClass())});
+                         book_->FixedCharges().GetTaxRate(item->TaxClass())});
         bodies.emplace_back(row.line, *body);
     }
     const std::vector<std::int32_t> taxes = SplitOutsideTax(split, tax);
@@ -845,10 +847,11 @@ void ReceiptPage::BtnCancelTaxClick() {
 // ---------------------------------------------------------------- the write
 
 void ReceiptPage::BtnWriteReciptClick() {
-    if (book_ == nullptr || book_->PendingReceiptLines().Count() == 0)
+    if (book_ == nullptr || book_->Ledger().PendingReceiptLines().Count() == 0)
         return;
-    if (panel_.ChosenAccount() == 0 && !book_->Accounts().empty())
-        panel_.SetAccountShopCaptions(book_->Accounts().front()->id, panel_.ChosenShop());
+    if (panel_.ChosenAccount() == 0 && !book_->Accounts().Accounts().empty())
+        panel_.SetAccountShopCaptions(book_->Accounts().Accounts().front()->id,
+                                      panel_.ChosenShop());
     const std::int32_t account = TagOf(accountLabel_);
     if (account == 0)
         return;

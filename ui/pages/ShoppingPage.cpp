@@ -214,7 +214,7 @@ void ShoppingPage::BuildListPanel(QWidget* panel) {
             return QText(BottomPriceText(line->bottomPrice));
         case kMemoCol:
             return line->memo != nullptr
-                       ? QText(dzCARGO::GetNamedRecordText(line->memo, RecordKind::ShoppingLine))
+                       ? QText(BookShops::GetNamedRecordText(line->memo, RecordKind::ShoppingLine))
                        : QString();
         default:
             return {};
@@ -419,13 +419,13 @@ void ShoppingPage::StartShoppingItemBrowse() {
     choiceGrid_->SetColCount(2);
     categoryPanel_->show();
     categoryCombo_->clear();
-    Book()->BuildCategoryArray();
-    for (TNode* category : Book()->Categories())
+    Book()->ItemNames().BuildCategoryArray();
+    for (TNode* category : Book()->ItemNames().Categories())
         if (category->Kind() == 0)
             categoryCombo_->addItem(QText(category->Text().View()),
                                     QVariant::fromValue(static_cast<void*>(category)));
     categoryCombo_->setMaxVisibleItems(
-        std::min(static_cast<int>(Book()->Categories().size()), kMaxDropDownItems));
+        std::min(static_cast<int>(Book()->ItemNames().Categories().size()), kMaxDropDownItems));
     if (categoryCombo_->count() > 0)
         categoryCombo_->setCurrentIndex(0);
     BuyItemsComboBoxChange();
@@ -636,7 +636,7 @@ void ShoppingPage::BitBtn1Click() {
             sent.bottomPrice = line.bottomPrice;
         sent.hasMemo = (item->state & NodeState::kListChecked) != 0;
         if (sent.hasMemo && line.memo != nullptr)
-            sent.memo = dzCARGO::GetNamedRecordText(line.memo, RecordKind::ShoppingLine);
+            sent.memo = BookShops::GetNamedRecordText(line.memo, RecordKind::ShoppingLine);
         mail.items.push_back(std::move(sent));
     }
     const MailUrl url = ShoppingMailUrl(mail);

@@ -459,32 +459,32 @@ void TablesPage::FillListSelBox() {
     const std::int32_t currentCategory = CurrentCategoryOfBox();
     switch (mode_) {
     case kAccountMode:
-        for (M_TAG* account : book.Accounts()) {
+        for (M_TAG* account : book.Accounts().Accounts()) {
             if (account->id == currentAccountId_)
                 selection = selectionBox_->count();
-            AddBoxRow(selectionBox_, book.GetAccountName(account->id), account);
+            AddBoxRow(selectionBox_, book.Accounts().GetAccountName(account->id), account);
         }
         break;
     case kTagMode:
         AddBoxRow(selectionBox_, u"全てのタグ", nullptr);
-        for (M_TAG* tag : book.BuildNamedArray(RecordKind::Tag))
-            AddBoxRow(selectionBox_, dzCARGO::GetRecordText(tag), tag);
+        for (M_TAG* tag : book.Shops().BuildNamedArray(RecordKind::Tag))
+            AddBoxRow(selectionBox_, BookShops::GetRecordText(tag), tag);
         break;
     case kShopMode:
-        book.BuildNamedArray(RecordKind::Shop);
+        book.Shops().BuildNamedArray(RecordKind::Shop);
         FillShopGroupBox();
         selection = FillShopSelBox(currentShopId_);
         break;
     case kSearchMode:
         // With no searches kept, this month's entries are the first.
-        if (book.SearchListCount() == 0)
+        if (book.Ledger().SearchListCount() == 0)
             zl::SearchEntries(book, u"今月", SearchMode::New, nullptr);
-        for (std::size_t i = 0; i < book.SearchListCount(); ++i)
-            AddBoxRow(selectionBox_, book.SearchTitle(i), book.SearchList(i));
+        for (std::size_t i = 0; i < book.Ledger().SearchListCount(); ++i)
+            AddBoxRow(selectionBox_, book.Ledger().SearchTitle(i), book.Ledger().SearchList(i));
         break;
     case kCategoryMode:
-        book.BuildCategoryArray();
-        for (TNode* category : book.Categories()) {
+        book.ItemNames().BuildCategoryArray();
+        for (TNode* category : book.ItemNames().Categories()) {
             if (category->id == currentCategory)
                 selection = selectionBox_->count();
             AddBoxRow(selectionBox_, category->Text().Str(), category);
@@ -510,12 +510,12 @@ void TablesPage::SizeBoxRows() {
 
 void TablesPage::FillShopGroupBox() {
     dzCARGO& book = *Book();
-    const ListTbl& groups = book.ListShopGroups(currentShopId_);
+    const ListTbl& groups = book.Shops().ListShopGroups(currentShopId_);
     shopGroupBox_->clear();
     shopGroupBox_->addItem(QStringLiteral("-- すべてのお店 --"), 0);
     for (int i = 1; i <= groups.Count(); ++i) {
         M_TAG* group = groups.Get(i);
-        shopGroupBox_->addItem(QText(dzCARGO::GetRecordText(group)),
+        shopGroupBox_->addItem(QText(BookShops::GetRecordText(group)),
                                static_cast<std::int32_t>(group->id));
     }
     shopGroupBox_->addItem(QStringLiteral("** 未分類のお店 **"), -1);
@@ -527,13 +527,13 @@ void TablesPage::FillShopGroupBox() {
 // shops in no group), a group's shops indented under it; the row to select:
 // the current shop's, else the first shop's.
 int TablesPage::FillShopSelBox(std::int32_t key) {
-    const ListTbl& shops = Book()->ListShopsInGroup(key);
+    const ListTbl& shops = Book()->Shops().ListShopsInGroup(key);
     int shopRow = -1;
     int currentRow = -1;
     for (int i = 1; i <= shops.Count(); ++i) {
         M_TAG* shop = shops.Get(i);
         const bool group = IsGroupRecord(ReadFullBody(shop));
-        AddBoxRow(selectionBox_, dzCARGO::GetRecordText(shop), shop);
+        AddBoxRow(selectionBox_, BookShops::GetRecordText(shop), shop);
         const bool ofGroup = shops.flag == 1 && !group && GroupNumberOf(ReadFullBody(shop)) != 0;
         selectionBox_->item(i - 1)->setData(kIndentedRole, ofGroup);
         if (!group && shopRow < 0)
@@ -602,7 +602,7 @@ int TablesPage::ClosingDayFor(const LedgerChoice& choice) {
     dzCARGO& book = *Book();
     if (choice.mode == LedgerChoice::kAccount && choice.record != nullptr &&
         choice.record->kind == RecordKind::CreditCardAccount) {
-        if (const auto body = book.GetAccountBody(choice.record->id))
+        if (const auto body = book.Accounts().GetAccountBody(choice.record->id))
             return CardTerms::Unpack(body->cardTerms).closingDay;
     }
     return book.GetViewSettings().closingDay;
@@ -642,11 +642,11 @@ void TablesPage::FillSelectedList(M_TAG* select) {
                                  : GetAccountingMonthRange(last, viewClosingDay_);
     QToolButton* span = yearButton_->isChecked() ? yearButton_ : monthButton_;
     SetTagOf(span, TagOf(span) + 1);
-    ListTbl& list = book.ShownLedger();
+    ListTbl& list = book.Ledger().ShownLedger();
     CollectLedger(book, choice, first, last, list);
     const bool balances = mode_ == kAccountMode;
     const std::int64_t opening =
-        balances ? std::llround(book.GetAccountBalance(list.accountId, first)) : 0;
+        balances ? std::llround(book.Totals().GetAccountBalance(list.accountId, first)) : 0;
     const int sortState = sortStates_[mode_ == kCategoryMode ? kAccountMode : mode_];
     const std::u16string dateCode =
         IsInCurrentFiscalYear(viewPeriodDate_, startMonth, viewClosingDay_) ? u"/D" : u"/";
@@ -667,7 +667,7 @@ void TablesPage::FillSearchList(M_TAG* select) {
         if (entry == nullptr || entry->IsFree() || !IsDatedEntry(*entry))
             list.Remove(i);
         else
-            book.GetEntryItem(entry);
+            book.ItemNames().GetEntryItem(entry);
     }
     list.Reclassify(0);
     const int state = sortStates_[kSearchMode];
@@ -690,7 +690,7 @@ void TablesPage::SearchEntries(std::u16string_view text, int mode) {
     ListTbl* found = zl::SearchEntries(book, text, static_cast<SearchMode>(mode), shown);
     if (found == nullptr)
         return;
-    AddBoxRow(selectionBox_, book.SearchTitle(book.SearchListCount() - 1), found);
+    AddBoxRow(selectionBox_, book.Ledger().SearchTitle(book.Ledger().SearchListCount() - 1), found);
     SizeBoxRows();
     selectionBox_->setCurrentRow(selectionBox_->count() - 1);
     ShowSelectedList(nullptr);
@@ -710,7 +710,7 @@ void TablesPage::BtnFindClick(QWidget* sender) {
 void TablesPage::BtnFindClearClick() {
     if (Book() == nullptr)
         return;
-    Book()->ClearSearchLists();
+    Book()->Ledger().ClearSearchLists();
     ShowViewMode();
 }
 
@@ -817,7 +817,7 @@ TNode* TablesPage::HistoryItem() const {
     if (Book() == nullptr)
         return nullptr;
     if (M_TAG* entry = CurrentEntry(); entry != nullptr && listGrid_->isVisible())
-        return Book()->GetEntryItem(entry);
+        return Book()->ItemNames().GetEntryItem(entry);
     return viewGrid_->isVisible() ? viewGrid_->Table().NodeAt(viewGrid_->Row()) : nullptr;
 }
 

@@ -33,13 +33,13 @@ std::u16string DateModeCaption(const dzCARGO& book, int mode) {
         return text;
     }
     case kDateModeHalfYear:
-        return book.FormatFiscalYear(true, true);
+        return book.Calendar().FormatFiscalYear(true, true);
     case kDateModeMonth:
         return FormatDate(date, u"ML");
     case kDateModeYear:
-        return book.FormatFiscalYear(true, false);
+        return book.Calendar().FormatFiscalYear(true, false);
     case kDateModeSixMonthView:
-        return book.FormatFiscalYear(false, true);
+        return book.Calendar().FormatFiscalYear(false, true);
     default:
         break;
     }

@@ -74,8 +74,8 @@ bool IsHiddenAccount(const M_TAG& account) {
 }
 
 void EnsureAccountLists(dzCARGO& book) {
-    if (book.AccountCount() == 0)
-        book.BuildAccountLists();
+    if (book.Accounts().AccountCount() == 0)
+        book.Accounts().BuildAccountLists();
 }
 
 // Empties the combo (no selection, tag 0); the open book with its account
@@ -91,7 +91,7 @@ dzCARGO* BeginAccountCombo(QComboBox* combo) {
 }
 
 void AddComboItem(QComboBox* combo, dzCARGO& book, M_TAG* record, M_TAG* account) {
-    combo->addItem(ToQString(book.GetAccountName(account->id)));
+    combo->addItem(ToQString(book.Accounts().GetAccountName(account->id)));
     const int index = combo->count() - 1;
     combo->setItemData(index, QVariant::fromValue(reinterpret_cast<quintptr>(record)), kRecordRole);
     combo->setItemData(index, QVariant::fromValue(reinterpret_cast<quintptr>(account)),
@@ -114,7 +114,7 @@ M_TAG* ComboPointer(const QComboBox* combo, int index, int role) {
 // The node whose rows are the account item nodes (savings and investment
 // groups with their accounts) instead of its children.
 bool IsAccountsRoot(const TNode* node) {
-    return node->id == dzCARGO::kAccountsRootItemId;
+    return node->id == BookAccounts::kAccountsRootItemId;
 }
 
 // The rows an item-tree view shows below the node, entering open nodes only.
@@ -130,8 +130,8 @@ std::vector<TNode*> OpenRowsBelow(Tree& tree, TNode* node) {
 // The book's account item nodes in order, the groups before their accounts.
 std::vector<TNode*> AccountItemRows(dzCARGO& book) {
     EnsureAccountLists(book);
-    book.BuildAccountNodeList();
-    return book.AccountItemList();
+    book.Accounts().BuildAccountNodeList();
+    return book.Accounts().AccountItemList();
 }
 
 // The item nodes of the visible accounts; an account whose item is missing
@@ -139,8 +139,8 @@ std::vector<TNode*> AccountItemRows(dzCARGO& book) {
 std::vector<TNode*> VisibleAccountItems(dzCARGO& book) {
     EnsureAccountLists(book);
     std::vector<TNode*> rows;
-    for (M_TAG* account : book.VisibleAccounts()) {
-        const std::optional<AccountBody> body = book.GetAccountBody(account->id);
+    for (M_TAG* account : book.Accounts().VisibleAccounts()) {
+        const std::optional<AccountBody> body = book.Accounts().GetAccountBody(account->id);
         if (TNode* item = body ? book.ItemTree().FindById(body->itemId) : nullptr)
             rows.push_back(item);
     }
@@ -225,13 +225,14 @@ void FillAccountOrderCombo(QComboBox* combo, std::int32_t kind, int mode) {
     if (book == nullptr)
         return;
     int selected = -1;
-    M_TAG* first = book->FirstOrderRecord();
+    M_TAG* first = book->Accounts().FirstOrderRecord();
     for (M_TAG* order = first; order != nullptr && order->sortKey == first->sortKey;
          order = order->next) {
         if (order->IsFree() || order->kind != RecordKind::AccountOrder)
             continue;
         const std::span<std::uint8_t> body = ReadRecordBody(order);
-        M_TAG* account = !body.empty() ? book->FindAccount(AccountOrder::AccountId(body)) : nullptr;
+        M_TAG* account =
+            !body.empty() ? book->Accounts().FindAccount(AccountOrder::AccountId(body)) : nullptr;
         if (account == nullptr || IsHiddenAccount(*account))
             continue;
         if (kind != 0) {
@@ -250,7 +251,7 @@ void FillAccountCombo(QComboBox* combo, std::int32_t kind, bool exact) {
     dzCARGO* book = BeginAccountCombo(combo);
     if (book == nullptr)
         return;
-    for (M_TAG* account : book->VisibleAccounts()) {
+    for (M_TAG* account : book->Accounts().VisibleAccounts()) {
         if (kind != 0 && (exact ? account->kind != kind : account->kind > kind))
             continue;
         AddComboItem(combo, *book, account, account);

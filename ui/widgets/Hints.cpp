@@ -27,10 +27,10 @@ namespace {
 
 constexpr int kBelowMouse = 8;
 constexpr int kPlainHintMs = 4000;
-constexpr int kAnniversaryFlags = dzCARGO::kEventMemo | dzCARGO::kEventElapsedYears;
-constexpr int kPlanFlags = dzCARGO::kEventStartTime | dzCARGO::kEventEndTime |
-                           dzCARGO::kEventPeriod | dzCARGO::kEventMemo |
-                           dzCARGO::kEventElapsedYears;
+constexpr int kAnniversaryFlags = BookCalendar::kEventMemo | BookCalendar::kEventElapsedYears;
+constexpr int kPlanFlags = BookCalendar::kEventStartTime | BookCalendar::kEventEndTime |
+                           BookCalendar::kEventPeriod | BookCalendar::kEventMemo |
+                           BookCalendar::kEventElapsedYears;
 constexpr int kBreakdownMaxDepth = 5;
 
 // The control's hint source, kept as its child so that it goes with it.
@@ -155,7 +155,7 @@ std::u16string DaysFromToday(PackedDate day, PackedDate today) {
 
 std::u16string EventLine(dzCARGO& book, const DayInfo& day, M_TAG* event, int flags) {
     const std::span<const std::uint8_t> body = ReadFullBody(event);
-    return body.empty() ? std::u16string() : book.FormatEventText(day.date, body, flags);
+    return body.empty() ? std::u16string() : book.Calendar().FormatEventText(day.date, body, flags);
 }
 
 std::u16string BreakdownLine(const TNode& node, int period) {

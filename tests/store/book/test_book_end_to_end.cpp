@@ -50,7 +50,7 @@ protected:
         body.quantity = quantity;
         body.amount = amount;
         body.receiptSerial = serial;
-        return book->AddEntry(nullptr, body, memo, true);
+        return book->Ledger().AddEntry(nullptr, body, memo, true);
     }
     std::vector<Row> DatedEntries() {
         std::vector<Row> rows;
@@ -64,33 +64,33 @@ protected:
             EXPECT_TRUE(DateEqual(static_cast<PackedDate>(n->sortKey), b.date));
             rows.emplace_back(D(DateYear(b.date), DateMonth(b.date), DateDay(b.date)), b.itemId,
                               b.accountId, b.amount, b.quantity, b.entryFlags, b.receiptSerial,
-                              b.memoId != 0 ? book->GetStringText(b.memoId) : u"");
+                              b.memoId != 0 ? book->Shops().GetStringText(b.memoId) : u"");
         }
         return rows;
     }
     double PeriodTotal(std::int32_t item) {
-        return book->GetNodeTotals(item)[TotalsBlock::kPeriodSlot];
+        return book->Totals().GetNodeTotals(item)[TotalsBlock::kPeriodSlot];
     }
 };
 
 TEST_F(BookEndToEnd, AMonthOfEveryKindOfEntrySurvivesSaveAndReopen) {
     ASSERT_TRUE(test::LoadMasterTree(*book, dir));
     ASSERT_TRUE(book->CreateBook(MString(path)));
-    cash = book->Accounts()[0]->id;
-    bank = book->Accounts()[1]->id;
-    card = book->Accounts()[2]->id;
-    cardItem = book->Accounts()[2]->value;
-    M_TAG* deposit =
-        book->CreateAccount(u"定期", RecordKind::SavingsAccount, kTimeDeposit, nullptr, nullptr);
+    cash = book->Accounts().Accounts()[0]->id;
+    bank = book->Accounts().Accounts()[1]->id;
+    card = book->Accounts().Accounts()[2]->id;
+    cardItem = book->Accounts().Accounts()[2]->value;
+    M_TAG* deposit = book->Accounts().CreateAccount(u"定期", RecordKind::SavingsAccount,
+                                                    kTimeDeposit, nullptr, nullptr);
     ASSERT_NE(deposit, nullptr);
     savings = deposit->id;
-    book->BuildAccountLists();
+    book->Accounts().BuildAccountLists();
 
     ASSERT_NE(Add(D(2024, 5, 2), kFood, cash, 1200, 1, 0, u"パン"), nullptr); // cash
     ASSERT_NE(Add(D(2024, 5, 8), kFood, card, 3000), nullptr);                // card
     ASSERT_NE(Add(D(2024, 5, 10), kSalary, bank, 250000), nullptr);           // income
     ASSERT_NE(Add(D(2024, 5, 15), kTimeDeposit, bank, 50000), nullptr);       // to savings
-    const std::int32_t serial = book->NextReceiptSerial();                    // a receipt
+    const std::int32_t serial = book->Ledger().NextReceiptSerial();           // a receipt
     ASSERT_GT(serial, 0);
     ASSERT_NE(Add(D(2024, 5, 20), kFood, cash, 500, 1, serial), nullptr);
     ASSERT_NE(Add(D(2024, 5, 20), kFood, cash, 800, 2, serial), nullptr);
@@ -99,7 +99,7 @@ TEST_F(BookEndToEnd, AMonthOfEveryKindOfEntrySurvivesSaveAndReopen) {
     ASSERT_NE(
         book->AddRecord(test::MakeFixedCharge(D(kNoParticularYear, 0, 27), kFood, bank, 4000)),
         nullptr);
-    EXPECT_EQ(book->AutoEnterFixedCosts(D(2024, 5, 1)), 1);
+    EXPECT_EQ(book->FixedCharges().AutoEnterFixedCosts(D(2024, 5, 1)), 1);
     ASSERT_NE(Add(D(2024, 5, 29), kFood, card, -1000), nullptr); // a refund on the card
 
     ASSERT_TRUE(book->SaveBook(true));
@@ -130,7 +130,7 @@ TEST_F(BookEndToEnd, AMonthOfEveryKindOfEntrySurvivesSaveAndReopen) {
     // May's totals (estimates count): food 1200 + 3000 + 500 + 800 + 2000 +
     // 4000 - 1000 = 10500; salary 250000; savings 50000. The card's item
     // carries its account's side, -3000 + 1000, and no payment falls in May.
-    book->SumPeriodTotals(D(2024, 5, 1), D(2024, 5, 31), true);
+    book->Totals().SumPeriodTotals(D(2024, 5, 1), D(2024, 5, 31), true);
     EXPECT_DOUBLE_EQ(PeriodTotal(kFood), 10500);
     EXPECT_DOUBLE_EQ(PeriodTotal(kSalary), 250000);
     EXPECT_DOUBLE_EQ(PeriodTotal(kTimeDeposit), 50000);
@@ -145,12 +145,14 @@ TEST_F(BookEndToEnd, AMonthOfEveryKindOfEntrySurvivesSaveAndReopen) {
         PackedDate before;
         double amount;
     };
-    const auto itemOf = [&](std::int32_t account) { return book->FindAccount(account)->value; };
+    const auto itemOf = [&](std::int32_t account) {
+        return book->Accounts().FindAccount(account)->value;
+    };
     for (const Balance& b :
          {Balance{cash, D(2024, 6, 1), -4500}, Balance{bank, D(2024, 6, 1), 196000},
           Balance{card, D(2024, 6, 1), -2000}, Balance{savings, D(2024, 6, 1), 50000},
           Balance{bank, D(2024, 7, 2), 194000}, Balance{card, D(2024, 7, 2), 0}})
-        EXPECT_DOUBLE_EQ(book->GetAccountBalance(itemOf(b.account), b.before), b.amount)
+        EXPECT_DOUBLE_EQ(book->Totals().GetAccountBalance(itemOf(b.account), b.before), b.amount)
             << "account " << b.account << " before " << b.before;
 }
 

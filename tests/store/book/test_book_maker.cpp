@@ -28,14 +28,15 @@ TEST(MakeBook, WritesABookThatOpensWithItsParts) {
     dzCARGO opened;
     ASSERT_EQ(opened.Open(MString(book.u16string())), 1);
     ASSERT_TRUE(opened.LoadBook());
-    EXPECT_EQ(opened.AccountCount(), 5);
-    EXPECT_GE(opened.ShopArray().size(), 12u);
+    EXPECT_EQ(opened.Accounts().AccountCount(), 5);
+    EXPECT_GE(opened.Shops().ShopArray().size(), 12u);
 
     int entries = 0, withMemo = 0, onCards = 0, payments = 0, estimates = 0, fixed = 0, diary = 0;
     PackedDate first = 0, last = 0;
-    const std::int32_t card = opened.Accounts()[2]->id;
-    const std::int32_t secondCard = opened.Accounts()[4]->id;
-    const std::int32_t cardItems[] = {opened.Accounts()[2]->value, opened.Accounts()[4]->value};
+    const std::int32_t card = opened.Accounts().Accounts()[2]->id;
+    const std::int32_t secondCard = opened.Accounts().Accounts()[4]->id;
+    const std::int32_t cardItems[] = {opened.Accounts().Accounts()[2]->value,
+                                      opened.Accounts().Accounts()[4]->value};
     for (M_TAG* node = opened.Records().Head()->next;
          node != nullptr && node != opened.GetTailRecord(); node = node->next) {
         if (node->IsFree())

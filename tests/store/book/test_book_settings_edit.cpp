@@ -110,10 +110,10 @@ TEST_F(BookSettingsEditTest, HolidaysGoBackToTheBuiltInTable) {
     ASSERT_GT(fresh, 10);
     // the user removes two holidays
     int removed = 0;
-    for (M_TAG* node = book.GetEventMarker()->next; node != nullptr && removed < 2;) {
+    for (M_TAG* node = book.Calendar().GetEventMarker()->next; node != nullptr && removed < 2;) {
         M_TAG* next = node->next;
         if (node->kind == 8 && !node->IsFree()) {
-            ASSERT_TRUE(book.DeleteEvent(node, false));
+            ASSERT_TRUE(book.Calendar().DeleteEvent(node, false));
             ++removed;
         }
         node = next;

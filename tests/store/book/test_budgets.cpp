@@ -64,10 +64,10 @@ protected:
 TEST_F(BudgetsTest, SetBudgetStoresOneRecordPerItemAndMonth) {
     Listener listener;
     book.AddListener(&listener);
-    book.SetBudget(Item(kFood), Month(2024, 4), 30'000);
-    book.SetBudget(Item(kFood), Month(2024, 5), 0); // nothing to delete, nothing stored
-    book.SetBudget(Item(kSalary), Month(2024, 4), 2'000'000'000);
-    book.SetBudget(Item(kFood), Month(2024, 4), 32'000);
+    book.Ledger().SetBudget(Item(kFood), Month(2024, 4), 30'000);
+    book.Ledger().SetBudget(Item(kFood), Month(2024, 5), 0); // nothing to delete, nothing stored
+    book.Ledger().SetBudget(Item(kSalary), Month(2024, 4), 2'000'000'000);
+    book.Ledger().SetBudget(Item(kFood), Month(2024, 4), 32'000);
     EXPECT_EQ(listener.notices, 3);
     book.RemoveListener(&listener);
     EXPECT_EQ(Budgets(book), (std::vector<Stored>{Budget(kFood, Month(2024, 4), 32'000),
@@ -79,7 +79,7 @@ TEST_F(BudgetsTest, SetBudgetStoresOneRecordPerItemAndMonth) {
     EXPECT_EQ(Budgets(reopened),
               (std::vector<Stored>{Budget(kFood, Month(2024, 4), 32'000),
                                    Budget(kSalary, Month(2024, 4), 2'000'000'000)}));
-    reopened.SetBudget(reopened.ItemTree().FindById(kFood), Month(2024, 4), 0);
+    reopened.Ledger().SetBudget(reopened.ItemTree().FindById(kFood), Month(2024, 4), 0);
     EXPECT_EQ(Budgets(reopened),
               (std::vector<Stored>{Budget(kSalary, Month(2024, 4), 2'000'000'000)}));
     reopened.Close();
@@ -91,22 +91,22 @@ TEST_F(BudgetsTest, SetBudgetTakesEveryRecordOfTheMonthEvenBelowZero) {
     AddRawBudget(kFood, Month(2024, 6), 1'000);
     AddRawBudget(kFood, Month(2024, 6), 2'000);
     AddRawBudget(kBread, Month(2024, 6), -500);
-    book.SetBudget(Item(kFood), Month(2024, 6), 4'000);
-    book.SetBudget(Item(kBread), Month(2024, 6), 700);
+    book.Ledger().SetBudget(Item(kFood), Month(2024, 6), 4'000);
+    book.Ledger().SetBudget(Item(kBread), Month(2024, 6), 700);
     EXPECT_EQ(Budgets(book), (std::vector<Stored>{Budget(kFood, Month(2024, 6), 4'000),
                                                   Budget(kFood, Month(2024, 6), 4'000),
                                                   Budget(kBread, Month(2024, 6), 700)}));
-    book.SetBudget(Item(kFood), Month(2024, 6), 0);
+    book.Ledger().SetBudget(Item(kFood), Month(2024, 6), 0);
     EXPECT_EQ(Budgets(book), (std::vector<Stored>{Budget(kBread, Month(2024, 6), 700)}));
 }
 
 TEST_F(BudgetsTest, CopyOverwritesOrMakesTheBudgetsOfTheTargetMonths) {
-    book.SetBudget(Item(kFood), Month(2024, 4), 30'000);
-    book.SetBudget(Item(kSalary), Month(2024, 4), 250'000);
-    book.SetBudget(Item(kFood), Month(2024, 6), 99);
-    book.SetBudget(Item(kBread), Month(2024, 6), 5'000); // not in April: stays
+    book.Ledger().SetBudget(Item(kFood), Month(2024, 4), 30'000);
+    book.Ledger().SetBudget(Item(kSalary), Month(2024, 4), 250'000);
+    book.Ledger().SetBudget(Item(kFood), Month(2024, 6), 99);
+    book.Ledger().SetBudget(Item(kBread), Month(2024, 6), 5'000); // not in April: stays
     const std::vector<PackedDate> year = FiscalYear(2024);
-    EXPECT_EQ(book.CopyBudgetMonth(year[0], std::span(year).subspan(1, 2)), 2);
+    EXPECT_EQ(book.Ledger().CopyBudgetMonth(year[0], std::span(year).subspan(1, 2)), 2);
     EXPECT_EQ(Budgets(book), (std::vector<Stored>{
                                  Budget(kFood, Month(2024, 4), 30'000),
                                  Budget(kSalary, Month(2024, 4), 250'000),
@@ -119,17 +119,17 @@ TEST_F(BudgetsTest, CopyOverwritesOrMakesTheBudgetsOfTheTargetMonths) {
 }
 
 TEST_F(BudgetsTest, AddingStaysWithinTheLimit) {
-    book.AddToBudget(Item(kFood), Month(2024, 4), 1'500'000'000);
-    book.AddToBudget(Item(kFood), Month(2024, 4), 1'500'000'000);
-    book.AddToBudget(Item(kBread), Month(2024, 4), 0);
+    book.Ledger().AddToBudget(Item(kFood), Month(2024, 4), 1'500'000'000);
+    book.Ledger().AddToBudget(Item(kFood), Month(2024, 4), 1'500'000'000);
+    book.Ledger().AddToBudget(Item(kBread), Month(2024, 4), 0);
     EXPECT_EQ(Budgets(book), (std::vector<Stored>{Budget(kFood, Month(2024, 4), 2'000'000'000)}));
 }
 
 TEST_F(BudgetsTest, ClearTakesTheYearsBudgetsOnly) {
-    book.SetBudget(Item(kFood), Month(2024, 3), 1); // the year before
-    book.SetBudget(Item(kFood), Month(2024, 4), 2);
-    book.SetBudget(Item(kSalary), Month(2025, 3), 3);
-    book.SetBudget(Item(kFood), Month(2025, 4), 4); // the year after
+    book.Ledger().SetBudget(Item(kFood), Month(2024, 3), 1); // the year before
+    book.Ledger().SetBudget(Item(kFood), Month(2024, 4), 2);
+    book.Ledger().SetBudget(Item(kSalary), Month(2025, 3), 3);
+    book.Ledger().SetBudget(Item(kFood), Month(2025, 4), 4); // the year after
     DvData entry;
     entry.date = PackDate(2024, 4, 10);
     entry.itemId = kFood;
@@ -137,7 +137,7 @@ TEST_F(BudgetsTest, ClearTakesTheYearsBudgetsOnly) {
     entry.amount = 800;
     book.AddRecord(MakeEntry(entry));
     const std::vector<PackedDate> year = FiscalYear(2024);
-    EXPECT_EQ(book.ClearBudgets(year), 2);
+    EXPECT_EQ(book.Ledger().ClearBudgets(year), 2);
     EXPECT_EQ(Budgets(book), (std::vector<Stored>{Budget(kFood, Month(2024, 3), 1),
                                                   Budget(kFood, Month(2025, 4), 4)}));
     EXPECT_NE(book.Records().FirstWithKey(AsSortKey(PackDate(2024, 4, 10))), nullptr);
@@ -172,7 +172,7 @@ TEST_F(BudgetsTest, FixedChargesFillTheirAccountingMonths) {
         book.GetViewSettings().closingDay = static_cast<std::uint8_t>(c.closingDay);
         M_TAG* charge =
             book.AddRecord(test::MakeFixedCharge(c.cycle, kFood, bank->id, 700, c.active, c.shift));
-        book.AddFixedChargesToBudget(FiscalYear(2024));
+        book.FixedCharges().AddFixedChargesToBudget(FiscalYear(2024));
         std::vector<Stored> expected;
         if (DateMonth(c.cycle) == 0 && c.active != 0) {
             for (PackedDate m : FiscalYear(2024))
@@ -181,8 +181,8 @@ TEST_F(BudgetsTest, FixedChargesFillTheirAccountingMonths) {
         for (const auto& [month, amount] : c.expected)
             expected.push_back(Budget(kFood, month, amount));
         EXPECT_EQ(Budgets(book), expected);
-        book.ClearBudgets(FiscalYear(2024));
-        book.ClearBudgets(FiscalYear(2025));
+        book.Ledger().ClearBudgets(FiscalYear(2024));
+        book.Ledger().ClearBudgets(FiscalYear(2025));
         book.DeleteRecord(charge);
     }
 }
@@ -193,9 +193,9 @@ TEST_F(BudgetsTest, FixedChargesAddedTwiceDoubleAndReachTheNoticeOnce) {
     Listener listener;
     book.AddListener(&listener);
     const std::vector<PackedDate> year = FiscalYear(2024);
-    EXPECT_EQ(book.AddFixedChargesToBudget(year), 13);
+    EXPECT_EQ(book.FixedCharges().AddFixedChargesToBudget(year), 13);
     EXPECT_EQ(listener.notices, 1);
-    book.AddFixedChargesToBudget(year);
+    book.FixedCharges().AddFixedChargesToBudget(year);
     book.RemoveListener(&listener);
     const std::vector<Stored> found = Budgets(book);
     ASSERT_EQ(found.size(), 13u);
@@ -206,12 +206,12 @@ TEST_F(BudgetsTest, FixedChargesAddedTwiceDoubleAndReachTheNoticeOnce) {
 
 // A hand-worked year: April 2024 to March 2025, the current date 1 May 2024.
 TEST_F(BudgetsTest, TableOfAHandWorkedYear) {
-    book.SetBudget(Item(kSalary), Month(2024, 4), 300'000);
-    book.SetBudget(Item(kFood), Month(2024, 4), 30'000);
-    book.SetBudget(Item(kBread), Month(2024, 4), 5'000);
-    book.SetBudget(Item(kTimeDeposit), Month(2024, 4), 20'000);
-    book.SetBudget(Item(kFood), Month(2025, 3), 10'000);
-    book.SetBudget(Item(kFood), Month(2024, 3), 77); // the year before
+    book.Ledger().SetBudget(Item(kSalary), Month(2024, 4), 300'000);
+    book.Ledger().SetBudget(Item(kFood), Month(2024, 4), 30'000);
+    book.Ledger().SetBudget(Item(kBread), Month(2024, 4), 5'000);
+    book.Ledger().SetBudget(Item(kTimeDeposit), Month(2024, 4), 20'000);
+    book.Ledger().SetBudget(Item(kFood), Month(2025, 3), 10'000);
+    book.Ledger().SetBudget(Item(kFood), Month(2024, 3), 77); // the year before
     book.SetCurrentDate(PackDate(2024, 5, 1));
 
     const std::vector<TNode*> rows = BudgetItemRows(book);

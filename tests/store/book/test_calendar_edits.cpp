@@ -15,11 +15,13 @@ using platform::MessageAnswer;
 class CalendarEditsTest : public EventBookTest {
 protected:
     static constexpr PackedDate kMay = PackDate(2024, 5, 17);
-    M_TAG* MonthMemo() { return book.FindEvent(PackDate(2024, 5, 0), RecordKind::MonthMemo); }
+    M_TAG* MonthMemo() {
+        return book.Calendar().FindEvent(PackDate(2024, 5, 0), RecordKind::MonthMemo);
+    }
     std::vector<M_TAG*> PlansOn(PackedDate day) {
         std::vector<M_TAG*> found;
-        for (M_TAG* p = book.FindEvent(day, RecordKind::Plan); p != nullptr;
-             p = book.FindEvent(day, RecordKind::Plan, p))
+        for (M_TAG* p = book.Calendar().FindEvent(day, RecordKind::Plan); p != nullptr;
+             p = book.Calendar().FindEvent(day, RecordKind::Plan, p))
             found.push_back(p);
         return found;
     }
@@ -36,7 +38,8 @@ TEST_F(CalendarEditsTest, MonthMemoIsMadeChangedAndDeleted) {
 
     ASSERT_TRUE(StoreMonthMemo(book, kMay, u"変更"));
     EXPECT_EQ(MonthMemoText(book, kMay), u"変更");
-    EXPECT_EQ(book.FindEvent(PackDate(2024, 5, 0), RecordKind::MonthMemo, MonthMemo()), nullptr);
+    EXPECT_EQ(book.Calendar().FindEvent(PackDate(2024, 5, 0), RecordKind::MonthMemo, MonthMemo()),
+              nullptr);
 
     ASSERT_TRUE(StoreMonthMemo(book, kMay, u""));
     EXPECT_EQ(MonthMemo(), nullptr);
@@ -60,23 +63,23 @@ TEST_F(CalendarEditsTest, SubjectsCreateRenameAndDeletePlans) {
     M_TAG* plan = PlansOn(day)[0];
     EXPECT_EQ(Name(plan), u"歯医者");
     EXPECT_EQ(EventMemoId(Body(plan)), 0);
-    EXPECT_EQ(book.UndoBuffer().action, DataBuffer::kCreated);
+    EXPECT_EQ(book.EditBuffers().UndoBuffer().action, DataBuffer::kCreated);
 
     ASSERT_TRUE(CommitPlanSubject(book, plan, day, u"眼科"));
     EXPECT_EQ(Name(plan), u"眼科");
-    EXPECT_EQ(book.UndoBuffer().action, DataBuffer::kChanged);
+    EXPECT_EQ(book.EditBuffers().UndoBuffer().action, DataBuffer::kChanged);
 
     // emptying a single plan's subject deletes it without a question
     ASSERT_TRUE(CommitPlanSubject(book, plan, day, u""));
     EXPECT_TRUE(PlansOn(day).empty());
-    EXPECT_EQ(book.UndoBuffer().action, DataBuffer::kDeleted);
+    EXPECT_EQ(book.EditBuffers().UndoBuffer().action, DataBuffer::kDeleted);
     EXPECT_TRUE(responder.Asked().empty());
 }
 
 TEST_F(CalendarEditsTest, EmptyingADayOfAPeriodicPlanAsks) {
     std::vector<M_TAG*> series;
     for (int d = 1; d <= 3; ++d) {
-        M_TAG* p = book.CreateEvent(PackDate(2024, 7, d), u"ジム", RecordKind::Plan);
+        M_TAG* p = book.Calendar().CreateEvent(PackDate(2024, 7, d), u"ジム", RecordKind::Plan);
         series.push_back(p);
         PutI32(ReadRecordBody(p), EventBody::kSeriesAt, series[0]->id);
     }
@@ -114,19 +117,20 @@ TEST_F(CalendarEditsTest, MovingKeepsTimesSpanAndSecretMark) {
          PackDate(2024, 6, 11), EventBody::kSecretPlanBit},
     };
     for (const Case& c : cases) {
-        M_TAG* plan = book.CreateEvent(c.start, u"出張", RecordKind::Plan);
+        M_TAG* plan = book.Calendar().CreateEvent(c.start, u"出張", RecordKind::Plan);
         SetSecondWord(plan, c.end);
-        book.UndoBuffer().Empty();
+        book.EditBuffers().UndoBuffer().Empty();
         ASSERT_TRUE(MovePlanToDay(book, plan, c.to));
         EXPECT_EQ(EventDate(Body(plan)), c.newStart);
         EXPECT_EQ(EventSecondWord(Body(plan)), c.newEnd);
         EXPECT_EQ(plan->sortKey, EventKey(c.newStart, RecordKind::Plan));
         EXPECT_EQ(plan->value, DateYear(c.newStart));
-        EXPECT_EQ(book.UndoBuffer().action, DataBuffer::kChanged);
-        EXPECT_EQ(book.FindEvent(c.to, RecordKind::Plan), plan);
-        book.DeleteEvent(plan, false);
+        EXPECT_EQ(book.EditBuffers().UndoBuffer().action, DataBuffer::kChanged);
+        EXPECT_EQ(book.Calendar().FindEvent(c.to, RecordKind::Plan), plan);
+        book.Calendar().DeleteEvent(plan, false);
     }
-    M_TAG* anniversary = book.CreateEvent(PackDate(2024, 6, 1), u"記念日", RecordKind::Anniversary);
+    M_TAG* anniversary =
+        book.Calendar().CreateEvent(PackDate(2024, 6, 1), u"記念日", RecordKind::Anniversary);
     EXPECT_FALSE(MovePlanToDay(book, anniversary, PackDate(2024, 6, 2)));
     EXPECT_FALSE(MovePlanToDay(book, nullptr, PackDate(2024, 6, 2)));
 }

@@ -22,7 +22,7 @@ protected:
     }
     static std::u16string Number(int n) { return U16(std::to_string(n)); }
     M_TAG* Plan(PackedDate date, std::u16string_view name, std::int32_t kind = RecordKind::Plan) {
-        return book.CreateEvent(date, name, kind);
+        return book.Calendar().CreateEvent(date, name, kind);
     }
 };
 
@@ -182,14 +182,14 @@ TEST_F(CalendarLayoutTest, ItemRowTexts) {
     Plan(timed, u"歯医者");
     Plan(day, u"会議");
     // untimed plans sort before the timed ones of their day
-    const DayInfo two = book.DayInfoOf(day);
+    const DayInfo two = book.Calendar().DayInfoOf(day);
     EXPECT_EQ(MonthItemRowText(book, two, 1), u"会議");
     EXPECT_EQ(MonthItemRowText(book, two, 2), u"9:30 歯医者");
     EXPECT_EQ(MonthItemRowText(book, two, 3), u"");
     EXPECT_EQ(SixMonthItemsText(two), u"会議､歯医者");
     Plan(day, u"買物");
     Plan(day, u"電話");
-    const DayInfo four = book.DayInfoOf(day);
+    const DayInfo four = book.Calendar().DayInfoOf(day);
     EXPECT_TRUE(ShowsMoreItems(four, 3));
     EXPECT_FALSE(ShowsMoreItems(four, 2));
     EXPECT_EQ(MonthItemRowText(book, four, 3), u"(予定あと2件あり)");
@@ -200,10 +200,10 @@ TEST_F(CalendarLayoutTest, AnniversaryYears) {
     std::span<std::uint8_t> body = ReadRecordBody(wedding);
     SetSecondWord(wedding, PackDate(4000, 6, 8));
     body[EventBody::kCountFlagAt] = 1;
-    const DayInfo later = book.DayInfoOf(PackDate(2024, 6, 8));
+    const DayInfo later = book.Calendar().DayInfoOf(PackDate(2024, 6, 8));
     ASSERT_EQ(later.firstAnniversary, wedding);
     EXPECT_EQ(EventTextOn(book, later, wedding), u"結婚記念日(5)");
-    const DayInfo first = book.DayInfoOf(PackDate(2019, 6, 8));
+    const DayInfo first = book.Calendar().DayInfoOf(PackDate(2019, 6, 8));
     EXPECT_EQ(EventTextOn(book, first, wedding), u"結婚記念日");
 }
 

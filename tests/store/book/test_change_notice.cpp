@@ -62,7 +62,7 @@ protected:
 };
 
 TEST_F(ChangeNoticeTest, AddTellsTheEntryAndItsMemoOnce) {
-    M_TAG* entry = book.AddEntry(nullptr, Body(kMay3, 480, cash), u"牛乳", true);
+    M_TAG* entry = book.Ledger().AddEntry(nullptr, Body(kMay3, 480, cash), u"牛乳", true);
     ASSERT_NE(entry, nullptr);
     ASSERT_EQ(listener.notices.size(), 1u);
     const BookChange change = listener.Only();
@@ -80,17 +80,17 @@ TEST_F(ChangeNoticeTest, AddTellsTheEntryAndItsMemoOnce) {
 }
 
 TEST_F(ChangeNoticeTest, UpdateTellsTheChangedEntryAndBothDates) {
-    M_TAG* entry = book.AddEntry(nullptr, Body(kMay3, 480, cash), u"", true);
+    M_TAG* entry = book.Ledger().AddEntry(nullptr, Body(kMay3, 480, cash), u"", true);
     listener.notices.clear();
 
-    ASSERT_NE(book.UpdateEntry(entry, Body(kMay3, 500, cash)), nullptr);
+    ASSERT_NE(book.Ledger().UpdateEntry(entry, Body(kMay3, 500, cash)), nullptr);
     BookChange change = listener.Only();
     EXPECT_EQ(change.changed, Ids{entry->id});
     EXPECT_TRUE(change.added.empty() && change.removed.empty());
     EXPECT_EQ(change.firstKey, AsSortKey(kMay3));
 
     listener.notices.clear();
-    ASSERT_NE(book.UpdateEntry(entry, Body(kMay20, 500, cash)), nullptr);
+    ASSERT_NE(book.Ledger().UpdateEntry(entry, Body(kMay20, 500, cash)), nullptr);
     change = listener.Only();
     EXPECT_EQ(change.changed, Ids{entry->id});
     EXPECT_EQ(change.firstKey, AsSortKey(kMay3)) << "the day it left";
@@ -98,22 +98,22 @@ TEST_F(ChangeNoticeTest, UpdateTellsTheChangedEntryAndBothDates) {
 }
 
 TEST_F(ChangeNoticeTest, DeleteAndUndoTellRemovedThenAdded) {
-    M_TAG* entry = book.AddEntry(nullptr, Body(kMay3, 480, cash), u"牛乳", true);
+    M_TAG* entry = book.Ledger().AddEntry(nullptr, Body(kMay3, 480, cash), u"牛乳", true);
     Ids gone{entry->id, MemoIdOf(entry)};
     std::sort(gone.begin(), gone.end());
-    ASSERT_TRUE(book.StoreEditBuffer(entry, DataBuffer::kDeleted));
+    ASSERT_TRUE(book.EditBuffers().StoreEditBuffer(entry, DataBuffer::kDeleted));
     listener.notices.clear();
 
-    ASSERT_TRUE(book.DeleteEntry(entry, false));
+    ASSERT_TRUE(book.Ledger().DeleteEntry(entry, false));
     BookChange change = listener.Only();
     EXPECT_EQ(change.removed, gone);
     EXPECT_TRUE(change.added.empty() && change.changed.empty());
     EXPECT_EQ(change.firstKey, AsSortKey(kMay3));
 
     listener.notices.clear();
-    ASSERT_TRUE(book.ApplyEditBuffer(nullptr, 0));
+    ASSERT_TRUE(book.EditBuffers().ApplyEditBuffer(nullptr, 0));
     change = listener.Only();
-    M_TAG* restored = book.LastProducedRecord();
+    M_TAG* restored = book.EditBuffers().LastProducedRecord();
     ASSERT_NE(restored, nullptr);
     ASSERT_EQ(change.added.size(), 2u) << "the entry and its memo";
     EXPECT_NE(std::find(change.added.begin(), change.added.end(), restored->id),
@@ -123,22 +123,22 @@ TEST_F(ChangeNoticeTest, DeleteAndUndoTellRemovedThenAdded) {
 }
 
 TEST_F(ChangeNoticeTest, CardPurchaseAndItsPaymentComeInOneNotice) {
-    M_TAG* entry = book.AddEntry(nullptr, Body(kMay3, 3000, card), u"", true);
+    M_TAG* entry = book.Ledger().AddEntry(nullptr, Body(kMay3, 3000, card), u"", true);
     ASSERT_NE(entry, nullptr);
     ASSERT_EQ(listener.notices.size(), 1u) << "the payment is part of the same operation";
     EXPECT_GE(listener.Only().added.size(), 2u) << "the purchase and the card's payment";
 }
 
 TEST_F(ChangeNoticeTest, QueriesTellNothing) {
-    book.AddEntry(nullptr, Body(kMay3, 480, cash), u"牛乳", true);
+    book.Ledger().AddEntry(nullptr, Body(kMay3, 480, cash), u"牛乳", true);
     book.SaveBook(false);
     listener.notices.clear();
 
-    book.SumMonthlyTotals(PackDate(2024, 1, 1), PackDate(2024, 12, 31), true);
-    book.GetAccountBalance(cash->value, kMay20);
-    book.DayInfoOf(kMay3);
+    book.Totals().SumMonthlyTotals(PackDate(2024, 1, 1), PackDate(2024, 12, 31), true);
+    book.Totals().GetAccountBalance(cash->value, kMay20);
+    book.Calendar().DayInfoOf(kMay3);
     book.GetString(1);
-    book.FindEvent(kMay3, RecordKind::Plan);
+    book.Calendar().FindEvent(kMay3, RecordKind::Plan);
     book.PublishChanges();
     EXPECT_TRUE(listener.notices.empty());
 }
@@ -151,7 +151,7 @@ TEST_F(ChangeNoticeTest, SettingsAndItemsAreToldApart) {
     EXPECT_FALSE(listener.notices[0].itemsChanged);
 
     listener.notices.clear();
-    TNode* item = book.CreateProvisionalItem(u"新しい品名", 0);
+    TNode* item = book.ItemNames().CreateProvisionalItem(u"新しい品名", 0);
     ASSERT_NE(item, nullptr);
     ASSERT_EQ(listener.notices.size(), 1u);
     EXPECT_TRUE(listener.notices[0].itemsChanged);
@@ -169,8 +169,8 @@ TEST_F(ChangeNoticeTest, ListenerMayLeaveWhileTold) {
     } leaving;
     leaving.book = &book;
     book.AddListener(&leaving);
-    book.AddEntry(nullptr, Body(kMay3, 480, cash), u"", true);
-    book.AddEntry(nullptr, Body(kMay3, 480, cash), u"", true);
+    book.Ledger().AddEntry(nullptr, Body(kMay3, 480, cash), u"", true);
+    book.Ledger().AddEntry(nullptr, Body(kMay3, 480, cash), u"", true);
     EXPECT_EQ(leaving.told, 1);
     EXPECT_EQ(listener.notices.size(), 2u);
 }
@@ -189,7 +189,7 @@ TEST(ChangeNotice, ListenersAreToldWhenTheBookGoes) {
 }
 
 TEST_F(ChangeNoticeTest, ReopenTellsEverything) {
-    book.AddEntry(nullptr, Body(kMay3, 480, cash), u"", true);
+    book.Ledger().AddEntry(nullptr, Body(kMay3, 480, cash), u"", true);
     ASSERT_TRUE(book.SaveBook(false));
     book.RemoveListener(&listener);
     book.Close();
@@ -202,7 +202,7 @@ TEST_F(ChangeNoticeTest, ReopenTellsEverything) {
     ASSERT_FALSE(again.notices.empty());
     EXPECT_TRUE(again.notices.back().everything);
     again.notices.clear();
-    reopened.SumMonthlyTotals(PackDate(2024, 1, 1), PackDate(2024, 12, 31), true);
+    reopened.Totals().SumMonthlyTotals(PackDate(2024, 1, 1), PackDate(2024, 12, 31), true);
     reopened.PublishChanges();
     EXPECT_TRUE(again.notices.empty()) << "reading bodies of the opened book changes nothing";
     reopened.RemoveListener(&again);
@@ -253,15 +253,15 @@ TEST_F(ChangeNoticeTest, BalancesFollowEveryEditThroughTheMonthSums) {
             for (M_TAG* entry : entries)
                 entry->MarkDirty();
         } else if (what < 2 || entries.empty()) {
-            if (M_TAG* added = book.AddEntry(nullptr, randomBody(), u"", true))
+            if (M_TAG* added = book.Ledger().AddEntry(nullptr, randomBody(), u"", true))
                 entries.push_back(added);
         } else if (what == 2) {
             M_TAG*& entry = entries[random() % entries.size()];
-            if (M_TAG* updated = book.UpdateEntry(entry, randomBody()))
+            if (M_TAG* updated = book.Ledger().UpdateEntry(entry, randomBody()))
                 entry = updated;
         } else {
             const std::size_t at = random() % entries.size();
-            if (book.DeleteEntry(entries[at], false))
+            if (book.Ledger().DeleteEntry(entries[at], false))
                 entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(at));
         }
         if (step % 10 != 0)
@@ -269,7 +269,7 @@ TEST_F(ChangeNoticeTest, BalancesFollowEveryEditThroughTheMonthSums) {
         const PackedDate before =
             PackDate(2023 + int(random() % 2), 1 + int(random() % 12), 1 + int(random() % 28));
         for (M_TAG* account : accounts)
-            ASSERT_DOUBLE_EQ(book.GetAccountBalance(account->value, before),
+            ASSERT_DOUBLE_EQ(book.Totals().GetAccountBalance(account->value, before),
                              walkedBalance(account, before))
                 << "step " << step;
     }

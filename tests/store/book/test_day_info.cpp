@@ -31,7 +31,7 @@ std::u16string HolidayNames(const DayInfo& info) {
 std::u16string HolidaysOfYear(dzCARGO& book, int year) {
     std::u16string lines;
     for (PackedDate d = PackDate(year, 1, 1); DateYear(d) == year; DateNextDay(d)) {
-        const std::u16string names = HolidayNames(book.DayInfoOf(d));
+        const std::u16string names = HolidayNames(book.Calendar().DayInfoOf(d));
         if (names.empty())
             continue;
         lines += FormatDate(d, u"/D");
@@ -120,27 +120,27 @@ TEST_F(EventBookTest, HolidaysUnderTheOlderRules) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(test::Utf8(FormatDate(c.day, u"/L")));
-        EXPECT_EQ(HolidayNames(book.DayInfoOf(c.day)), c.names);
+        EXPECT_EQ(HolidayNames(book.Calendar().DayInfoOf(c.day)), c.names);
     }
 }
 
 TEST_F(EventBookTest, DayTypesAndWeekdays) {
-    const DayInfo sunday = book.DayInfoOf(PackDate(2026, 5, 3));
+    const DayInfo sunday = book.Calendar().DayInfoOf(PackDate(2026, 5, 3));
     EXPECT_EQ(sunday.dayType, kDayTypeHoliday);
     EXPECT_EQ(sunday.weekdayOrHoliday, kDayTypeHoliday);
     EXPECT_EQ(sunday.holidayCount, 1);
 
-    const DayInfo substitute = book.DayInfoOf(PackDate(2026, 5, 6));
+    const DayInfo substitute = book.Calendar().DayInfoOf(PackDate(2026, 5, 6));
     EXPECT_EQ(substitute.dayType, kDayTypeHoliday);
     EXPECT_EQ(substitute.holidays[0], SubstituteHoliday());
     EXPECT_EQ(substitute.holidays[0]->kind, RecordKind::OtherHoliday);
 
-    const DayInfo plain = book.DayInfoOf(PackDate(2026, 5, 7));
+    const DayInfo plain = book.Calendar().DayInfoOf(PackDate(2026, 5, 7));
     EXPECT_EQ(plain.dayType, 3); // Thursday
     EXPECT_EQ(plain.weekdayOrHoliday, 3);
     EXPECT_EQ(plain.holidayCount, 0);
 
-    const DayInfo yearEnd = book.DayInfoOf(PackDate(2025, 12, 31));
+    const DayInfo yearEnd = book.Calendar().DayInfoOf(PackDate(2025, 12, 31));
     ASSERT_EQ(yearEnd.holidayCount, 1);
     EXPECT_EQ(Name(yearEnd.holidays[0]), u"年末年始");
     EXPECT_EQ(Name(yearEnd.firstAnniversary), u"大晦日");
@@ -163,7 +163,7 @@ TEST_F(EventBookTest, EquinoxesAndSolarTerms) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(test::Utf8(FormatDate(c.day, u"/L")));
-        const DayInfo info = book.DayInfoOf(c.day);
+        const DayInfo info = book.Calendar().DayInfoOf(c.day);
         EXPECT_EQ(HolidayNames(info), c.holiday);
         const std::u16string seasonal = info.seasonalDay != nullptr ? Name(info.seasonalDay) : u"";
         EXPECT_EQ(seasonal, c.seasonal);
@@ -193,55 +193,59 @@ TEST_F(EventBookTest, DaysBuiltInAnyOrderAgree) {
     std::vector<PackedDate> days;
     for (PackedDate d = PackDate(2026, 4, 20); DateLess(d, PackDate(2026, 10, 23)); DateNextDay(d))
         days.push_back(d);
-    ASSERT_LE(days.size(), static_cast<std::size_t>(dzCARGO::kDayInfoSlots));
+    ASSERT_LE(days.size(), static_cast<std::size_t>(BookCalendar::kDayInfoSlots));
 
     std::map<PackedDate, std::u16string> ascending;
     for (std::size_t i = 0; i < days.size(); ++i)
-        ascending[days[i]] = Summary(*book.BuildDayInfo(days[i], static_cast<int>(i)));
-    EXPECT_EQ(book.BuildDayInfo(days[0], -1), nullptr);
+        ascending[days[i]] = Summary(*book.Calendar().BuildDayInfo(days[i], static_cast<int>(i)));
+    EXPECT_EQ(book.Calendar().BuildDayInfo(days[0], -1), nullptr);
 
     std::vector<PackedDate> shuffled = days;
     std::mt19937 random(7);
     std::shuffle(shuffled.begin(), shuffled.end(), random);
     for (std::size_t i = 0; i < shuffled.size(); ++i) {
-        const DayInfo* info = book.BuildDayInfo(shuffled[i], static_cast<int>(i));
+        const DayInfo* info = book.Calendar().BuildDayInfo(shuffled[i], static_cast<int>(i));
         ASSERT_NE(info, nullptr);
         EXPECT_EQ(Summary(*info), ascending[shuffled[i]]);
     }
     // A single day, with nothing built before it.
-    EXPECT_EQ(Summary(book.DayInfoOf(PackDate(2026, 5, 6))), ascending[PackDate(2026, 5, 6)]);
-    EXPECT_EQ(Summary(book.DayInfoOf(PackDate(2026, 9, 22))), ascending[PackDate(2026, 9, 22)]);
-    EXPECT_EQ(book.BuildDayInfo(days[0], dzCARGO::kDayInfoSlots), nullptr);
+    EXPECT_EQ(Summary(book.Calendar().DayInfoOf(PackDate(2026, 5, 6))),
+              ascending[PackDate(2026, 5, 6)]);
+    EXPECT_EQ(Summary(book.Calendar().DayInfoOf(PackDate(2026, 9, 22))),
+              ascending[PackDate(2026, 9, 22)]);
+    EXPECT_EQ(book.Calendar().BuildDayInfo(days[0], BookCalendar::kDayInfoSlots), nullptr);
 }
 
 TEST_F(EventBookTest, AHolidayAddedLaterIsSeen) {
     const PackedDate day = PackDate(2024, 5, 8);
-    EXPECT_EQ(book.DayInfoOf(day).holidayCount, 0);
-    M_TAG* added = book.CreateEvent(day, u"臨時休日", RecordKind::OtherHoliday);
+    EXPECT_EQ(book.Calendar().DayInfoOf(day).holidayCount, 0);
+    M_TAG* added = book.Calendar().CreateEvent(day, u"臨時休日", RecordKind::OtherHoliday);
     ASSERT_NE(added, nullptr);
-    EXPECT_EQ(HolidayNames(book.DayInfoOf(day)), u"臨時休日");
-    book.DeleteEvent(added, false);
-    EXPECT_EQ(book.DayInfoOf(day).holidayCount, 0);
+    EXPECT_EQ(HolidayNames(book.Calendar().DayInfoOf(day)), u"臨時休日");
+    book.Calendar().DeleteEvent(added, false);
+    EXPECT_EQ(book.Calendar().DayInfoOf(day).holidayCount, 0);
 }
 
 TEST_F(EventBookTest, PlansAnniversariesAndTheDiary) {
     const PackedDate day = PackDate(2024, 7, 10);
     // A birthday every year from 1990, with the years counted.
-    M_TAG* birthday = book.CreateEvent(PackDate(1990, 7, 10), u"誕生日", RecordKind::Anniversary);
+    M_TAG* birthday =
+        book.Calendar().CreateEvent(PackDate(1990, 7, 10), u"誕生日", RecordKind::Anniversary);
     SetSecondWord(birthday, PackDate(4000, 7, 10));
     // The second Wednesday of every month, any year.
-    M_TAG* meeting = book.CreateEvent(PackDate(kNoParticularYear, 0, 0) | 22, u"定例会",
-                                      RecordKind::Anniversary);
+    M_TAG* meeting = book.Calendar().CreateEvent(PackDate(kNoParticularYear, 0, 0) | 22, u"定例会",
+                                                 RecordKind::Anniversary);
     SetSecondWord(meeting, PackDate(4000, 0, 0) | 22);
     // A trip from the 8th to the 12th, a personal holiday.
-    M_TAG* trip = book.CreateEvent(PackDate(2024, 7, 8), u"旅行", RecordKind::PersonalHoliday);
+    M_TAG* trip =
+        book.Calendar().CreateEvent(PackDate(2024, 7, 8), u"旅行", RecordKind::PersonalHoliday);
     SetSecondWord(trip, PackDate(2024, 7, 12));
-    M_TAG* plan = book.CreateEvent(PackDate(2024, 7, 10), u"歯医者", RecordKind::Plan);
-    M_TAG* secret = book.CreateEvent(PackDate(2024, 7, 10), u"秘密", RecordKind::Plan);
+    M_TAG* plan = book.Calendar().CreateEvent(PackDate(2024, 7, 10), u"歯医者", RecordKind::Plan);
+    M_TAG* secret = book.Calendar().CreateEvent(PackDate(2024, 7, 10), u"秘密", RecordKind::Plan);
     secret->SetFlag(kTagHidden, true);
-    M_TAG* diary = book.CreateEvent(day, u"晴れ", RecordKind::Diary);
+    M_TAG* diary = book.Calendar().CreateEvent(day, u"晴れ", RecordKind::Diary);
 
-    const DayInfo info = book.DayInfoOf(day);
+    const DayInfo info = book.Calendar().DayInfoOf(day);
     EXPECT_EQ(info.dayType, kDayTypePersonalHoliday);
     EXPECT_EQ(info.weekdayOrHoliday, 2); // Wednesday
     // In the order of the records: the rule of any year sorts first.
@@ -249,41 +253,41 @@ TEST_F(EventBookTest, PlansAnniversariesAndTheDiary) {
     std::vector<M_TAG*> items(info.items.begin(), info.items.begin() + info.itemCount);
     EXPECT_EQ(items, (std::vector<M_TAG*>{birthday, trip, plan}));
     EXPECT_EQ(info.diary, diary);
-    EXPECT_EQ(book.FormatEventText(day, {ReadRecordBody(birthday).data(), 64},
-                                   dzCARGO::kEventElapsedYears),
+    EXPECT_EQ(book.Calendar().FormatEventText(day, {ReadRecordBody(birthday).data(), 64},
+                                              BookCalendar::kEventElapsedYears),
               u"誕生日");
     ReadRecordBody(birthday).data()[EventBody::kCountFlagAt] = 1;
-    EXPECT_EQ(book.FormatEventText(day, {ReadRecordBody(birthday).data(), 64},
-                                   dzCARGO::kEventElapsedYears),
+    EXPECT_EQ(book.Calendar().FormatEventText(day, {ReadRecordBody(birthday).data(), 64},
+                                              BookCalendar::kEventElapsedYears),
               u"誕生日(34)");
 
-    const DayInfo after = book.DayInfoOf(PackDate(2024, 7, 13));
+    const DayInfo after = book.Calendar().DayInfoOf(PackDate(2024, 7, 13));
     EXPECT_EQ(after.dayType, 5);
     EXPECT_EQ(after.itemCount, 0);
     EXPECT_EQ(after.diary, nullptr);
-    EXPECT_EQ(book.DayInfoOf(PackDate(2024, 8, 14)).firstAnniversary, meeting);
-    EXPECT_EQ(book.DayInfoOf(PackDate(2024, 8, 7)).firstAnniversary, nullptr);
+    EXPECT_EQ(book.Calendar().DayInfoOf(PackDate(2024, 8, 14)).firstAnniversary, meeting);
+    EXPECT_EQ(book.Calendar().DayInfoOf(PackDate(2024, 8, 7)).firstAnniversary, nullptr);
 }
 
 TEST_F(EventBookTest, RulesForTheLastDayOfTheMonth) {
-    M_TAG* payday =
-        book.CreateEvent(PackDate(kNoParticularYear, 0, 0), u"月末", RecordKind::Anniversary);
+    M_TAG* payday = book.Calendar().CreateEvent(PackDate(kNoParticularYear, 0, 0), u"月末",
+                                                RecordKind::Anniversary);
     SetSecondWord(payday, PackDate(4000, 0, 0));
-    EXPECT_EQ(book.DayInfoOf(PackDate(2024, 2, 29)).firstAnniversary, payday);
-    EXPECT_EQ(book.DayInfoOf(PackDate(2023, 2, 28)).firstAnniversary, payday);
-    EXPECT_EQ(book.DayInfoOf(PackDate(2024, 4, 30)).firstAnniversary, payday);
-    EXPECT_EQ(book.DayInfoOf(PackDate(2024, 4, 29)).firstAnniversary, nullptr);
+    EXPECT_EQ(book.Calendar().DayInfoOf(PackDate(2024, 2, 29)).firstAnniversary, payday);
+    EXPECT_EQ(book.Calendar().DayInfoOf(PackDate(2023, 2, 28)).firstAnniversary, payday);
+    EXPECT_EQ(book.Calendar().DayInfoOf(PackDate(2024, 4, 30)).firstAnniversary, payday);
+    EXPECT_EQ(book.Calendar().DayInfoOf(PackDate(2024, 4, 29)).firstAnniversary, nullptr);
 }
 
 TEST_F(EventBookTest, ABusyDayListsTwentyItemsAndKeepsItsDiary) {
     const PackedDate day = PackDate(2024, 7, 10);
-    M_TAG* diary = book.CreateEvent(day, u"日記", RecordKind::Diary);
+    M_TAG* diary = book.Calendar().CreateEvent(day, u"日記", RecordKind::Diary);
     for (int i = 0; i < 25; ++i) {
         PackedDate at = day;
         SetTimeOfDay(at, 8 + i / 12, (i % 12) * 5);
-        ASSERT_NE(book.CreateEvent(at, u"予定", RecordKind::Plan), nullptr);
+        ASSERT_NE(book.Calendar().CreateEvent(at, u"予定", RecordKind::Plan), nullptr);
     }
-    const DayInfo info = book.DayInfoOf(day);
+    const DayInfo info = book.Calendar().DayInfoOf(day);
     EXPECT_EQ(info.itemCount, DayInfo::kMaxItems);
     EXPECT_EQ(info.diary, diary);
 }

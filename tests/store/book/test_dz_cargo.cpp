@@ -93,7 +93,7 @@ TEST_F(BookTest, NewBookDefaultEventMarker) {
     const auto markers = RecordsOfKind(book, RecordKind::EventMarker);
     ASSERT_EQ(markers.size(), 1u);
     M_TAG* marker = markers[0];
-    EXPECT_EQ(book.GetEventMarker(), marker);
+    EXPECT_EQ(book.Calendar().GetEventMarker(), marker);
     const std::span<const std::uint8_t> body = ReadRecordBody(marker);
     EXPECT_EQ(EventDate(body), PackDate(1, 1, 4));
     EXPECT_EQ(EventName(body), u"ターゲットマーカー");
@@ -111,10 +111,11 @@ TEST_F(BookTest, NewBookDefaultHolidays) {
     EXPECT_EQ(RecordsOfKind(*book, RecordKind::OtherHoliday).size(), 11u);
     EXPECT_EQ(RecordsOfKind(*book, RecordKind::Observance).size(), 19u);
     EXPECT_EQ(RecordsOfKind(*book, RecordKind::SolarTerm).size(), 23u);
-    const DayInfo info = book->DayInfoOf(PackDate(2026, 5, 6));
+    const DayInfo info = book->Calendar().DayInfoOf(PackDate(2026, 5, 6));
     ASSERT_EQ(info.holidayCount, 1);
     EXPECT_EQ(info.holidays[0], SubstituteHoliday());
-    EXPECT_EQ(book->GetEventMarker(), RecordsOfKind(*book, RecordKind::EventMarker).at(0));
+    EXPECT_EQ(book->Calendar().GetEventMarker(),
+              RecordsOfKind(*book, RecordKind::EventMarker).at(0));
     EXPECT_EQ(RecordsOfKind(*book, RecordKind::EventMarker).size(), 1u);
     book->Close();
 }
@@ -122,20 +123,20 @@ TEST_F(BookTest, NewBookDefaultHolidays) {
 TEST_F(BookTest, NewBookDefaultAccounts) {
     CreateAndClose();
     auto book = Load(); // loading builds the account lists
-    ASSERT_EQ(book->AccountCount(), 3);
+    ASSERT_EQ(book->Accounts().AccountCount(), 3);
     const std::int32_t kinds[] = {RecordKind::CashAccount, RecordKind::BankAccount,
                                   RecordKind::CreditCardAccount};
     const std::u16string_view names[] = {u"現金支払", u"メインの金融機関", u"クレジットカード"};
     for (int i = 0; i < 3; ++i) {
-        M_TAG* account = book->Accounts()[i];
+        M_TAG* account = book->Accounts().Accounts()[i];
         EXPECT_EQ(account->kind, kinds[i]);
-        EXPECT_EQ(book->GetAccountName(account->id), names[i]);
+        EXPECT_EQ(book->Accounts().GetAccountName(account->id), names[i]);
         EXPECT_EQ((account->flags2 & kTagReservedAccount) != 0, i < 2);
     }
-    const AccountBody card = *book->GetAccountBody(book->Accounts()[2]->id);
-    EXPECT_EQ(card.link, book->Accounts()[1]->id);
+    const AccountBody card = *book->Accounts().GetAccountBody(book->Accounts().Accounts()[2]->id);
+    EXPECT_EQ(card.link, book->Accounts().Accounts()[1]->id);
     EXPECT_EQ(card.cardTerms, CardTerms{}.Pack());
-    EXPECT_EQ(book->CountAccountOrderRecords(), 3);
+    EXPECT_EQ(book->Accounts().CountAccountOrderRecords(), 3);
     book->Close();
 }
 
@@ -143,25 +144,26 @@ TEST_F(BookTest, NewBookDefaultTagsAndShopGroups) {
     dzCARGO book;
     ASSERT_TRUE(book.CreateBook(MString(path)));
     std::vector<std::u16string> tags;
-    for (M_TAG* tag : book.TagArray())
+    for (M_TAG* tag : book.Shops().TagArray())
         tags.push_back(NamedText(tag));
     EXPECT_EQ(tags, (std::vector<std::u16string>{u"医療費", u"仕事経費"}));
 
     const std::vector<std::u16string> groups = {
         u"スーパー", u"ドラッグストア", u"コンビニ、100均", u"ホームセンター",
         u"服屋さん", u"電器屋さん",     u"お食事処",        u"病院・調剤薬局"};
-    ASSERT_EQ(book.ShopArray().size(), groups.size());
+    ASSERT_EQ(book.Shops().ShopArray().size(), groups.size());
     for (std::size_t i = 0; i < groups.size(); ++i) {
-        M_TAG* group = book.ShopArray()[i];
+        M_TAG* group = book.Shops().ShopArray()[i];
         const std::span<const std::uint8_t> body(ReadRecordBody(group).data(), group->BodySize());
         EXPECT_EQ(NamedText(group), groups[i]);
         EXPECT_EQ(GetU16(body, 56), 1u) << i;
         EXPECT_EQ(GetI16(body, 58), static_cast<std::int16_t>(i + 1));
     }
-    EXPECT_EQ(book.HighestGroupNumber(), 8);
+    EXPECT_EQ(book.Shops().HighestGroupNumber(), 8);
     // Mail titles, then tags, then groups.
-    EXPECT_LT(RecordsOfKind(book, RecordKind::MailTitle).back()->id, book.TagArray()[0]->id);
-    EXPECT_LT(book.TagArray()[1]->id, book.ShopArray()[0]->id);
+    EXPECT_LT(RecordsOfKind(book, RecordKind::MailTitle).back()->id,
+              book.Shops().TagArray()[0]->id);
+    EXPECT_LT(book.Shops().TagArray()[1]->id, book.Shops().ShopArray()[0]->id);
     book.Close();
 }
 
@@ -230,10 +232,10 @@ TEST_F(BookTest, LoadWithoutItemFileKeepsTheBooksRecordOfIt) {
 TEST_F(BookTest, LoadBuildsShopAndTagArrays) {
     CreateAndClose();
     auto book = Load();
-    EXPECT_EQ(book->ShopArray().size(), 8u);
-    EXPECT_EQ(book->TagArray().size(), 2u);
-    EXPECT_EQ(book->HighestGroupNumber(), 8);
-    EXPECT_EQ(book->GetGroupName(3, RecordKind::Shop), u"コンビニ、100均");
+    EXPECT_EQ(book->Shops().ShopArray().size(), 8u);
+    EXPECT_EQ(book->Shops().TagArray().size(), 2u);
+    EXPECT_EQ(book->Shops().HighestGroupNumber(), 8);
+    EXPECT_EQ(book->Shops().GetGroupName(3, RecordKind::Shop), u"コンビニ、100均");
     book->Close();
 }
 
@@ -331,11 +333,11 @@ TEST_F(BookTest, ABookBehindALongPathOpensSavesBacksUpAndReopens) {
             DvData entry;
             entry.date = PackDate(2024, 5, 1);
             entry.itemId = kFood;
-            entry.accountId = book.Accounts()[0]->id;
+            entry.accountId = book.Accounts().Accounts()[0]->id;
             entry.entryFlags = DvData::kByUser;
             entry.quantity = 1;
             entry.amount = 1200;
-            ASSERT_NE(book.AddEntry(nullptr, entry, u"牛乳", true), nullptr);
+            ASSERT_NE(book.Ledger().AddEntry(nullptr, entry, u"牛乳", true), nullptr);
             EXPECT_TRUE(book.SaveBook(false));
         }
         EXPECT_EQ(RecordsOfKind(book, kFood).size(), 1u);
@@ -578,17 +580,17 @@ TEST(BookObject, AtMostOneExists) {
 
 TEST(BookObject, BuffersAndLists) {
     dzCARGO book;
-    EXPECT_EQ(&book.BufferFor(DataBuffer::kCopied), &book.CopyBuffer());
-    EXPECT_EQ(&book.BufferFor(DataBuffer::kSpare), &book.SpareBuffer());
+    EXPECT_EQ(&book.EditBuffers().BufferFor(DataBuffer::kCopied), &book.EditBuffers().CopyBuffer());
+    EXPECT_EQ(&book.EditBuffers().BufferFor(DataBuffer::kSpare), &book.EditBuffers().SpareBuffer());
     for (std::int32_t action : {DataBuffer::kChanged, DataBuffer::kCreated, DataBuffer::kDeleted})
-        EXPECT_EQ(&book.BufferFor(action), &book.UndoBuffer());
-    EXPECT_TRUE(book.UndoBuffer().IsEmpty());
-    book.NewSearchList();
-    book.NewSearchList().header = 3;
-    EXPECT_EQ(book.SearchListCount(), 2u);
-    book.ClearSearchLists();
-    EXPECT_EQ(book.SearchListCount(), 0u);
-    EXPECT_EQ(&book.UsualGoodsList(), &book.UsualGoodsList());
+        EXPECT_EQ(&book.EditBuffers().BufferFor(action), &book.EditBuffers().UndoBuffer());
+    EXPECT_TRUE(book.EditBuffers().UndoBuffer().IsEmpty());
+    book.Ledger().NewSearchList();
+    book.Ledger().NewSearchList().header = 3;
+    EXPECT_EQ(book.Ledger().SearchListCount(), 2u);
+    book.Ledger().ClearSearchLists();
+    EXPECT_EQ(book.Ledger().SearchListCount(), 0u);
+    EXPECT_EQ(&book.Shops().UsualGoodsList(), &book.Shops().UsualGoodsList());
 }
 
 } // namespace

@@ -67,8 +67,9 @@ enum class Steps { KeptByScript, KeptByTheEdits };
 // operations: adds, edits, deletes, memos, copy and paste, undo, a receipt.
 void RunEditScript(dzCARGO& book, Steps steps) {
     const bool byScript = steps == Steps::KeptByScript;
-    const std::int32_t accounts[] = {book.Accounts()[0]->id, book.Accounts()[1]->id,
-                                     book.Accounts()[2]->id};
+    const std::int32_t accounts[] = {book.Accounts().Accounts()[0]->id,
+                                     book.Accounts().Accounts()[1]->id,
+                                     book.Accounts().Accounts()[2]->id};
     for (int i = 0; i < 120; ++i) {
         DvData body;
         body.date = PackDate(2024, 11, 1 + i % 28);
@@ -80,15 +81,15 @@ void RunEditScript(dzCARGO& book, Steps steps) {
         body.amount = 150 + 37 * i;
         const std::u16string memo = i % 3 == 0 ? u"メモ" + std::u16string(1, u'A' + i % 26) : u"";
         const bool undoable = i % 10 == 0;
-        M_TAG* added = undoable && !byScript ? book.UserAddEntry(nullptr, body, memo)
-                                             : book.AddEntry(nullptr, body, memo, true);
+        M_TAG* added = undoable && !byScript ? book.EditBuffers().AddEntry(nullptr, body, memo)
+                                             : book.Ledger().AddEntry(nullptr, body, memo, true);
         ASSERT_NE(added, nullptr) << i;
         if (undoable) {
             if (byScript) {
-                ASSERT_TRUE(book.StoreEditBuffer(added, DataBuffer::kCreated));
+                ASSERT_TRUE(book.EditBuffers().StoreEditBuffer(added, DataBuffer::kCreated));
             }
             if (i % 20 == 0) {
-                ASSERT_TRUE(book.ApplyEditBuffer(nullptr, 0));
+                ASSERT_TRUE(book.EditBuffers().ApplyEditBuffer(nullptr, 0));
             }
         }
     }
@@ -106,45 +107,45 @@ void RunEditScript(dzCARGO& book, Steps steps) {
         const std::u16string memo = i % 8 == 0 ? u"直した" : u"";
         const std::u16string* newMemo = i % 8 == 0 ? &memo : nullptr;
         if (byScript) {
-            ASSERT_TRUE(book.StoreEditBuffer(entry, DataBuffer::kChanged));
-            ASSERT_NE(book.ApplyEntryEdit(entry, body, newMemo), nullptr);
+            ASSERT_TRUE(book.EditBuffers().StoreEditBuffer(entry, DataBuffer::kChanged));
+            ASSERT_NE(book.Ledger().ApplyEntryEdit(entry, body, newMemo), nullptr);
         } else {
-            ASSERT_NE(book.UserEditEntry(entry, body, newMemo), nullptr);
+            ASSERT_NE(book.EditBuffers().EditEntry(entry, body, newMemo), nullptr);
         }
         if (i % 10 == 0) {
-            ASSERT_TRUE(book.ApplyEditBuffer(nullptr, 0));
+            ASSERT_TRUE(book.EditBuffers().ApplyEditBuffer(nullptr, 0));
         }
     }
 
     may = EntriesOfMonth(book, 2024, 5);
     for (std::size_t i = 41; i < 61; i += 4) {
         if (byScript) {
-            ASSERT_TRUE(book.StoreEditBuffer(may[i], DataBuffer::kDeleted));
-            ASSERT_TRUE(book.DeleteEntry(may[i], false));
+            ASSERT_TRUE(book.EditBuffers().StoreEditBuffer(may[i], DataBuffer::kDeleted));
+            ASSERT_TRUE(book.Ledger().DeleteEntry(may[i], false));
         } else {
-            ASSERT_TRUE(book.UserDeleteEntry(may[i]));
+            ASSERT_TRUE(book.EditBuffers().DeleteEntry(may[i]));
         }
         if (i % 8 == 1) {
-            ASSERT_TRUE(book.ApplyEditBuffer(nullptr, 0));
+            ASSERT_TRUE(book.EditBuffers().ApplyEditBuffer(nullptr, 0));
         }
     }
 
     std::vector<M_TAG*> april = EntriesOfMonth(book, 2024, 4);
     ASSERT_GT(april.size(), 30u);
     for (std::size_t i = 0; i < 10; ++i) {
-        ASSERT_TRUE(book.StoreEditBuffer(april[i * 3], DataBuffer::kCopied));
+        ASSERT_TRUE(book.EditBuffers().StoreEditBuffer(april[i * 3], DataBuffer::kCopied));
         book.SetCurrentDate(PackDate(2024, 12, 1 + static_cast<int>(i)));
-        ASSERT_TRUE(book.ApplyEditBuffer(i % 2 == 0 ? nullptr : april[i * 3 + 1], 1));
+        ASSERT_TRUE(book.EditBuffers().ApplyEditBuffer(i % 2 == 0 ? nullptr : april[i * 3 + 1], 1));
         if (i % 3 == 0) {
-            ASSERT_TRUE(book.ApplyEditBuffer(nullptr, 0));
+            ASSERT_TRUE(book.EditBuffers().ApplyEditBuffer(nullptr, 0));
         }
     }
     for (std::size_t i = 0; i < 6; ++i) {
         const std::u16string_view memo = i % 2 == 0 ? u"書き換え" : u"";
         if (byScript)
-            book.SetEntryMemo(april[20 + i], memo);
+            book.Ledger().SetEntryMemo(april[20 + i], memo);
         else
-            book.UserSetEntryMemo(april[20 + i], memo);
+            book.EditBuffers().SetEntryMemo(april[20 + i], memo);
     }
 
     for (int i = 0; i < 8; ++i) {
@@ -157,15 +158,15 @@ void RunEditScript(dzCARGO& book, Steps steps) {
         body.amount = 980 + i;
         const std::u16string memo = i % 2 == 0 ? u"編集で作った" : u"";
         if (byScript) {
-            M_TAG* made = book.ApplyEntryEdit(nullptr, body, &memo);
+            M_TAG* made = book.Ledger().ApplyEntryEdit(nullptr, body, &memo);
             ASSERT_NE(made, nullptr);
-            ASSERT_TRUE(book.StoreEditBuffer(made, DataBuffer::kCreated));
+            ASSERT_TRUE(book.EditBuffers().StoreEditBuffer(made, DataBuffer::kCreated));
         } else {
-            ASSERT_NE(book.UserEditEntry(nullptr, body, &memo), nullptr);
+            ASSERT_NE(book.EditBuffers().EditEntry(nullptr, body, &memo), nullptr);
         }
     }
 
-    const std::int32_t serial = book.NextReceiptSerial();
+    const std::int32_t serial = book.Ledger().NextReceiptSerial();
     std::vector<M_TAG*> lines;
     for (int i = 0; i < 5; ++i) {
         DvData line;
@@ -175,9 +176,10 @@ void RunEditScript(dzCARGO& book, Steps steps) {
         line.entryFlags = DvData::kReceiptLine;
         line.quantity = 1;
         line.amount = 120 * (i + 1);
-        M_TAG* pending = book.AddEntry(nullptr, line, i == 2 ? u"レシートの行" : u"", false);
+        M_TAG* pending =
+            book.Ledger().AddEntry(nullptr, line, i == 2 ? u"レシートの行" : u"", false);
         ASSERT_NE(pending, nullptr);
-        book.PendingReceiptLines().Add(pending);
+        book.Ledger().PendingReceiptLines().Add(pending);
         lines.push_back(pending);
     }
     for (M_TAG* line : lines) {
@@ -186,9 +188,9 @@ void RunEditScript(dzCARGO& book, Steps steps) {
         body.receiptSerial = serial;
         WriteEntryBody(*line, body);
         line->SetSortKey(AsSortKey(body.date));
-        ASSERT_NE(book.InsertPendingEntry(line), nullptr);
+        ASSERT_NE(book.Ledger().InsertPendingEntry(line), nullptr);
     }
-    book.PendingReceiptLines().Clear();
+    book.Ledger().PendingReceiptLines().Clear();
 }
 
 // Recorded from the book as the edits left it when the entry paths were

@@ -40,7 +40,7 @@ protected:
         book.GetViewSettings().fiscalStartMonth = 1;
         book.GetViewSettings().closingDay = 0;
         book.SetCurrentDate(PackDate(2024, 5, 1));
-        M_TAG* shop = book.CreateShopOrTag(RecordKind::Shop, u"角の八百屋");
+        M_TAG* shop = book.Shops().CreateShopOrTag(RecordKind::Shop, u"角の八百屋");
         ASSERT_NE(shop, nullptr);
         e[1] = Add(PackDate(2023, 6, 10), kFood, 1000, cash, u"特売の卵");
         e[2] = Add(PackDate(2023, 12, 24), kEatingOut, 3000, bank, u"クリスマス");
@@ -63,7 +63,7 @@ protected:
         body.entryFlags = DvData::kByUser;
         body.quantity = 1;
         body.amount = amount;
-        return book.AddEntry(nullptr, body, memo, true);
+        return book.Ledger().AddEntry(nullptr, body, memo, true);
     }
 
     // The numbers of the entries found, in order.
@@ -179,8 +179,8 @@ TEST_F(EntrySearchTest, AFiscalYearFromAprilIsTheYearOfTheDateWords) {
 }
 
 TEST_F(EntrySearchTest, DeletedEntriesAreNotFound) {
-    ASSERT_TRUE(book.DeleteEntry(e[1], false));
-    ASSERT_TRUE(book.DeleteEntry(e[5], false));
+    ASSERT_TRUE(book.Ledger().DeleteEntry(e[1], false));
+    ASSERT_TRUE(book.Ledger().DeleteEntry(e[5], false));
     EXPECT_TRUE(FindEntries(book, u"特売", SearchMode::New, nullptr)->entries.empty());
     EXPECT_EQ(Numbers(FindEntries(book, u"1000", SearchMode::New, nullptr)->entries),
               (std::vector<int>{7}));
@@ -194,19 +194,19 @@ TEST_F(EntrySearchTest, EditsBetweenSearchesAreSeenByTheNext) {
     ASSERT_EQ(found(u"1000"), (std::vector<int>{1, 5, 7}));
     e[0] = Add(PackDate(2024, 1, 15), kTrain, 1000, cash);
     EXPECT_EQ(found(u"1000"), (std::vector<int>{1, 0, 5, 7}));
-    ASSERT_TRUE(book.DeleteEntry(e[5], false));
+    ASSERT_TRUE(book.Ledger().DeleteEntry(e[5], false));
     e[5] = nullptr;
     EXPECT_EQ(found(u"1000"), (std::vector<int>{1, 0, 7}));
     // A new amount, a new item and a new date.
     DvData body = *ReadEntryBody(e[3]);
     body.amount = 1000;
-    ASSERT_NE(book.ApplyEntryEdit(e[3], body, nullptr), nullptr);
+    ASSERT_NE(book.Ledger().ApplyEntryEdit(e[3], body, nullptr), nullptr);
     EXPECT_EQ(found(u"1000"), (std::vector<int>{1, 0, 3, 7}));
     body.itemId = kFood;
-    ASSERT_NE(book.ApplyEntryEdit(e[3], body, nullptr), nullptr);
+    ASSERT_NE(book.Ledger().ApplyEntryEdit(e[3], body, nullptr), nullptr);
     EXPECT_EQ(found(u"食料品"), (std::vector<int>{1, 3}));
     body.date = PackDate(2023, 1, 2);
-    ASSERT_NE(book.ApplyEntryEdit(e[3], body, nullptr), nullptr);
+    ASSERT_NE(book.Ledger().ApplyEntryEdit(e[3], body, nullptr), nullptr);
     EXPECT_EQ(found(u"食料品"), (std::vector<int>{3, 1}));
     EXPECT_EQ(found(u"前年"), (std::vector<int>{3, 1, 2}));
 }
@@ -214,8 +214,8 @@ TEST_F(EntrySearchTest, EditsBetweenSearchesAreSeenByTheNext) {
 TEST_F(EntrySearchTest, AMemoChangedSinceIsSearchedByItsNewText) {
     ASSERT_EQ(Numbers(FindEntries(book, u"特売", SearchMode::New, nullptr)->entries),
               (std::vector<int>{1, 5}));
-    ASSERT_NE(book.SetEntryMemo(e[3], u"夏の特売"), nullptr);
-    ASSERT_NE(book.SetEntryMemo(e[1], u"卵"), nullptr);
+    ASSERT_NE(book.Ledger().SetEntryMemo(e[3], u"夏の特売"), nullptr);
+    ASSERT_NE(book.Ledger().SetEntryMemo(e[1], u"卵"), nullptr);
     EXPECT_EQ(Numbers(FindEntries(book, u"特売", SearchMode::New, nullptr)->entries),
               (std::vector<int>{3, 5}));
     // An entry made after the searches is found by its memo too.
@@ -266,10 +266,10 @@ TEST_F(EntrySearchTest, MemoChangesAfterAReopenAreSearchedByTheirNewText) {
     M_TAG* may = entryOf(PackDate(2024, 5, 1));
     ASSERT_NE(june, nullptr);
     ASSERT_NE(may, nullptr);
-    ASSERT_NE(reopened.SetEntryMemo(june, u"卵"), nullptr);
+    ASSERT_NE(reopened.Ledger().SetEntryMemo(june, u"卵"), nullptr);
     DvData body = ReadEntryBody(may).value();
     body.date = PackDate(2024, 5, 4); // a body write that keeps the memo
-    ASSERT_NE(reopened.ApplyEntryEdit(may, body, nullptr), nullptr);
+    ASSERT_NE(reopened.Ledger().ApplyEntryEdit(may, body, nullptr), nullptr);
     EXPECT_EQ(dates(u"特売"),
               (std::vector<PackedDate>{PackDate(2024, 5, 4), PackDate(2024, 5, 6)}));
     EXPECT_EQ(dates(u"卵"), (std::vector<PackedDate>{PackDate(2023, 6, 10)}));
@@ -279,13 +279,13 @@ TEST_F(EntrySearchTest, MemoChangesAfterAReopenAreSearchedByTheirNewText) {
 
 TEST_F(EntrySearchTest, SearchEntriesKeepsTheResultInTheBookUnderItsLabel) {
     EXPECT_EQ(SearchEntries(book, u"", SearchMode::New, nullptr), nullptr);
-    EXPECT_EQ(book.SearchListCount(), 0u);
+    EXPECT_EQ(book.Ledger().SearchListCount(), 0u);
     book.SetCurrentDate(PackDate(2024, 4, 15));
     ListTbl* list = SearchEntries(book, u"今月", SearchMode::New, nullptr);
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(book.SearchListCount(), 1u);
-    EXPECT_EQ(book.SearchList(0), list);
-    EXPECT_EQ(book.SearchTitle(0), u"4月");
+    ASSERT_EQ(book.Ledger().SearchListCount(), 1u);
+    EXPECT_EQ(book.Ledger().SearchList(0), list);
+    EXPECT_EQ(book.Ledger().SearchTitle(0), u"4月");
     EXPECT_EQ(Numbers(*list), (std::vector<int>{3, 4}));
     EXPECT_EQ(list->ExpenseSum(), 5800);
     // Nothing of the search reaches the record index.

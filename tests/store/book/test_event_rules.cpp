@@ -101,7 +101,7 @@ class StoredRuleDaysTest : public test::EventBookTest {
 protected:
     M_TAG* Store(const EventRule& rule) {
         const EventRuleWords words = PackEventRule(rule);
-        M_TAG* event = book.CreateEvent(words.first, u"記念日", RecordKind::Anniversary);
+        M_TAG* event = book.Calendar().CreateEvent(words.first, u"記念日", RecordKind::Anniversary);
         EXPECT_NE(event, nullptr);
         SetSecondWord(event, words.second);
         return event;
@@ -110,7 +110,7 @@ protected:
     std::vector<std::u16string> DaysIn(int year, M_TAG* event) {
         std::vector<std::u16string> days;
         for (PackedDate day = PackDate(year, 1, 1); DateYear(day) == year; DateNextDay(day)) {
-            const DayInfo info = book.DayInfoOf(day);
+            const DayInfo info = book.Calendar().DayInfoOf(day);
             const auto end = info.items.begin() + info.itemCount;
             if (info.firstAnniversary == event || std::find(info.items.begin(), end, event) != end)
                 days.push_back(FormatDate(day, u"/D"));

@@ -50,25 +50,25 @@ TEST(HolidayRowBody, RowsBecomeRuleWords) {
 }
 
 TEST_F(EventBookTest, ImportedRecordsKeepTheirKeys) {
-    M_TAG* rule = book.FindEvent(PackDate(2000, 1, 0) | 20, RecordKind::NationalHoliday);
+    M_TAG* rule = book.Calendar().FindEvent(PackDate(2000, 1, 0) | 20, RecordKind::NationalHoliday);
     ASSERT_NE(rule, nullptr);
     EXPECT_EQ(rule->sortKey, AsSortKey(0x3E808014u | kSortTop));
     EXPECT_EQ(rule->value, 0); // a rule with a last year
-    M_TAG* oneOff = book.FindEvent(PackDate(2019, 10, 22), RecordKind::OtherHoliday);
+    M_TAG* oneOff = book.Calendar().FindEvent(PackDate(2019, 10, 22), RecordKind::OtherHoliday);
     ASSERT_NE(oneOff, nullptr);
     EXPECT_EQ(oneOff->value, 2019);
     EXPECT_EQ(oneOff->sortKey, EventKey(PackDate(2019, 10, 22), RecordKind::OtherHoliday));
 }
 
 TEST_F(EventBookTest, CreateEventLaysOutTheRecord) {
-    EXPECT_EQ(book.CreateEvent(PackDate(2024, 5, 1), u"", RecordKind::Plan), nullptr);
+    EXPECT_EQ(book.Calendar().CreateEvent(PackDate(2024, 5, 1), u"", RecordKind::Plan), nullptr);
 
     // 19 units and a surrogate pair: the pair does not fit and is left out whole.
     const std::u16string name = std::u16string(19, u'あ') + u"\U0001F600";
     const std::u16string memo(60, u'm');
     PackedDate at = PackDate(2024, 5, 1);
     SetTimeOfDay(at, 9, 30);
-    M_TAG* plan = book.CreateEvent(at, name, RecordKind::Plan, &memo);
+    M_TAG* plan = book.Calendar().CreateEvent(at, name, RecordKind::Plan, &memo);
     ASSERT_NE(plan, nullptr);
     EXPECT_EQ(Name(plan), std::u16string(19, u'あ'));
     EXPECT_EQ(EventDate(Body(plan)), at);
@@ -78,33 +78,33 @@ TEST_F(EventBookTest, CreateEventLaysOutTheRecord) {
     EXPECT_EQ(plan->value, 2024);
     EXPECT_EQ(plan->key3, 0);
 
-    M_TAG* untimed = book.CreateEvent(PackDate(2024, 5, 1), u"買い物", RecordKind::Plan);
+    M_TAG* untimed = book.Calendar().CreateEvent(PackDate(2024, 5, 1), u"買い物", RecordKind::Plan);
     EXPECT_EQ(untimed->sortKey, AsSortKey(PackDate(2024, 5, 1) | kSortTop | 12));
     EXPECT_EQ(EventMemoId(Body(untimed)), 0);
-    EXPECT_EQ(book.FindEvent(PackDate(2024, 5, 1), RecordKind::Plan), untimed);
-    EXPECT_EQ(book.FindEvent(PackDate(2024, 5, 1), RecordKind::Plan, untimed), plan);
-    EXPECT_EQ(book.FindEvent(PackDate(2024, 5, 1), RecordKind::Plan, plan), nullptr);
+    EXPECT_EQ(book.Calendar().FindEvent(PackDate(2024, 5, 1), RecordKind::Plan), untimed);
+    EXPECT_EQ(book.Calendar().FindEvent(PackDate(2024, 5, 1), RecordKind::Plan, untimed), plan);
+    EXPECT_EQ(book.Calendar().FindEvent(PackDate(2024, 5, 1), RecordKind::Plan, plan), nullptr);
 }
 
 TEST_F(EventBookTest, SetEventDateResortsAndSetEventTextReplacesTheMemo) {
-    M_TAG* plan = book.CreateEvent(PackDate(2024, 5, 1), u"歯医者", RecordKind::Plan);
+    M_TAG* plan = book.Calendar().CreateEvent(PackDate(2024, 5, 1), u"歯医者", RecordKind::Plan);
     const std::u16string renamed = u"眼科";
-    book.SetEventDate(plan, PackDate(2025, 6, 2), &renamed);
-    EXPECT_EQ(book.FindEvent(PackDate(2024, 5, 1), RecordKind::Plan), nullptr);
-    EXPECT_EQ(book.FindEvent(PackDate(2025, 6, 2), RecordKind::Plan), plan);
+    book.Calendar().SetEventDate(plan, PackDate(2025, 6, 2), &renamed);
+    EXPECT_EQ(book.Calendar().FindEvent(PackDate(2024, 5, 1), RecordKind::Plan), nullptr);
+    EXPECT_EQ(book.Calendar().FindEvent(PackDate(2025, 6, 2), RecordKind::Plan), plan);
     EXPECT_EQ(Name(plan), u"眼科");
     EXPECT_EQ(plan->value, 2025);
 
     const std::u16string memo = u"保険証を持参";
-    book.SetEventText(plan, nullptr, &memo);
+    book.Calendar().SetEventText(plan, nullptr, &memo);
     const std::int32_t memoId = EventMemoId(Body(plan));
     EXPECT_EQ(book.GetString(memoId), memo);
     const std::u16string longer(40, u'x');
-    book.SetEventText(plan, nullptr, &longer);
+    book.Calendar().SetEventText(plan, nullptr, &longer);
     EXPECT_EQ(EventMemoId(Body(plan)), memoId);
     EXPECT_EQ(book.GetString(memoId), longer);
     const std::u16string empty;
-    book.SetEventText(plan, nullptr, &empty);
+    book.Calendar().SetEventText(plan, nullptr, &empty);
     EXPECT_EQ(EventMemoId(Body(plan)), 0);
     EXPECT_EQ(book.FindStringRecord(memoId), nullptr);
     EXPECT_EQ(Name(plan), u"眼科");
@@ -124,19 +124,21 @@ protected:
         std::vector<M_TAG*> made;
         for (int day = 1; day <= 3; ++day) {
             const std::u16string memo = u"メモ";
-            M_TAG* plan =
-                book.CreateEvent(PackDate(2024, month, day), u"ジム", RecordKind::Plan, &memo);
+            M_TAG* plan = book.Calendar().CreateEvent(PackDate(2024, month, day), u"ジム",
+                                                      RecordKind::Plan, &memo);
             const std::int32_t series = made.empty() ? plan->id : made[0]->id;
             PutI32({ReadRecordBody(plan).data(), 64}, EventBody::kSeriesAt, series);
             made.push_back(plan);
         }
-        made.push_back(book.CreateEvent(PackDate(2024, month, 4), u"単発", RecordKind::Plan));
+        made.push_back(
+            book.Calendar().CreateEvent(PackDate(2024, month, 4), u"単発", RecordKind::Plan));
         return made;
     }
     int PlansLeft(int month = 6) {
         int count = 0;
         for (int day = 1; day <= 4; ++day)
-            count += book.FindEvent(PackDate(2024, month, day), RecordKind::Plan) != nullptr;
+            count +=
+                book.Calendar().FindEvent(PackDate(2024, month, day), RecordKind::Plan) != nullptr;
         return count;
     }
 };
@@ -155,15 +157,16 @@ TEST_F(SeriesTest, DeletingOneDayOrTheSeries) {
     int month = 7;
     for (const Case& c : cases) {
         const std::vector<M_TAG*> series = MakeSeries(month);
-        book.UndoBuffer().Empty();
+        book.EditBuffers().UndoBuffer().Empty();
         responder.Expect(c.answer, u"定期的な予定を削除しようとしています。");
         const std::int32_t memoId = EventMemoId(Body(series[1]));
-        EXPECT_EQ(book.DeleteEvent(series[1], true), c.done);
+        EXPECT_EQ(book.Calendar().DeleteEvent(series[1], true), c.done);
         EXPECT_EQ(PlansLeft(month), c.left);
         EXPECT_EQ(PlansLeft(6), 4); // another series with the same subject stays
-        EXPECT_EQ(book.UndoBuffer().action, c.done ? DataBuffer::kDeleted : DataBuffer::kEmpty);
+        EXPECT_EQ(book.EditBuffers().UndoBuffer().action,
+                  c.done ? DataBuffer::kDeleted : DataBuffer::kEmpty);
         if (c.done) {
-            EXPECT_EQ(book.UndoBuffer().memo, u"メモ");
+            EXPECT_EQ(book.EditBuffers().UndoBuffer().memo, u"メモ");
             EXPECT_EQ(book.FindStringRecord(memoId), nullptr);
         }
         ++month;
@@ -171,38 +174,38 @@ TEST_F(SeriesTest, DeletingOneDayOrTheSeries) {
 }
 
 TEST_F(SeriesTest, DeletingWithoutAQuestionTakesTheSeries) {
-    EXPECT_TRUE(book.DeleteEvent(days[0], false));
+    EXPECT_TRUE(book.Calendar().DeleteEvent(days[0], false));
     EXPECT_EQ(PlansLeft(), 1);
-    EXPECT_TRUE(book.UndoBuffer().IsEmpty());
+    EXPECT_TRUE(book.EditBuffers().UndoBuffer().IsEmpty());
     EXPECT_TRUE(responder.Asked().empty());
 }
 
 TEST_F(SeriesTest, ASinglePlanAsksTheSimpleQuestion) {
     responder.Expect(MessageAnswer::No, u"削除してよろしいですか？");
-    EXPECT_FALSE(book.DeleteEvent(days[3], true));
+    EXPECT_FALSE(book.Calendar().DeleteEvent(days[3], true));
     responder.Expect(MessageAnswer::Yes, u"削除してよろしいですか？");
-    EXPECT_TRUE(book.DeleteEvent(days[3], true));
+    EXPECT_TRUE(book.Calendar().DeleteEvent(days[3], true));
     EXPECT_EQ(PlansLeft(), 3);
 }
 
 TEST_F(SeriesTest, EditingTheSeries) {
     const std::u16string name = u"ヨガ";
     responder.Expect(MessageAnswer::Cancel, u"定期的な予定を修正しようとしています。");
-    EXPECT_FALSE(book.EditEventSeries(days[0], &name, nullptr));
+    EXPECT_FALSE(book.Calendar().EditEventSeries(days[0], &name, nullptr));
     responder.Expect(MessageAnswer::Yes);
-    EXPECT_TRUE(book.EditEventSeries(days[0], &name, nullptr));
+    EXPECT_TRUE(book.Calendar().EditEventSeries(days[0], &name, nullptr));
     EXPECT_EQ(Name(days[0]), u"ヨガ");
     EXPECT_EQ(Name(days[1]), u"ジム");
     const std::u16string other = u"水泳";
     responder.Expect(MessageAnswer::No);
-    EXPECT_TRUE(book.EditEventSeries(days[2], &other, nullptr));
+    EXPECT_TRUE(book.Calendar().EditEventSeries(days[2], &other, nullptr));
     EXPECT_EQ(Name(days[0]), u"水泳");
     EXPECT_EQ(Name(days[1]), u"水泳");
     EXPECT_EQ(Name(days[3]), u"単発");
     // Without a series id, and for other kinds: no question.
-    EXPECT_TRUE(book.EditEventSeries(days[3], &name, nullptr));
+    EXPECT_TRUE(book.Calendar().EditEventSeries(days[3], &name, nullptr));
     EXPECT_EQ(Name(days[3]), u"ヨガ");
-    EXPECT_FALSE(book.EditEventSeries(days[3], nullptr, nullptr));
+    EXPECT_FALSE(book.Calendar().EditEventSeries(days[3], nullptr, nullptr));
 }
 
 TEST_F(EventBookTest, DeleteByKind) {
@@ -219,17 +222,17 @@ TEST_F(EventBookTest, DeleteByKind) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
-        M_TAG* event = book.CreateEvent(PackDate(2024, 8, 1), u"記録", c.kind);
+        M_TAG* event = book.Calendar().CreateEvent(PackDate(2024, 8, 1), u"記録", c.kind);
         if (c.asks) {
             responder.Expect(MessageAnswer::No, u"削除してよろしいですか？");
-            EXPECT_FALSE(book.DeleteEvent(event, true));
+            EXPECT_FALSE(book.Calendar().DeleteEvent(event, true));
             responder.Expect(MessageAnswer::Yes, u"削除してよろしいですか？");
         }
-        EXPECT_TRUE(book.DeleteEvent(event, true));
-        EXPECT_EQ(book.FindEvent(PackDate(2024, 8, 1), c.kind), nullptr);
+        EXPECT_TRUE(book.Calendar().DeleteEvent(event, true));
+        EXPECT_EQ(book.Calendar().FindEvent(PackDate(2024, 8, 1), c.kind), nullptr);
     }
-    EXPECT_FALSE(book.DeleteEvent(nullptr, true));
-    EXPECT_FALSE(book.DeleteEvent(book.GetEventMarker(), true));
+    EXPECT_FALSE(book.Calendar().DeleteEvent(nullptr, true));
+    EXPECT_FALSE(book.Calendar().DeleteEvent(book.Calendar().GetEventMarker(), true));
 }
 
 TEST_F(EventBookTest, DisplayText) {
@@ -238,9 +241,9 @@ TEST_F(EventBookTest, DisplayText) {
     PackedDate end = PackDate(2024, 5, 3);
     SetTimeOfDay(end, 17, 0);
     const std::u16string memo = u"一行目\r\n二行目";
-    M_TAG* trip = book.CreateEvent(start, u"出張", RecordKind::Plan, &memo);
+    M_TAG* trip = book.Calendar().CreateEvent(start, u"出張", RecordKind::Plan, &memo);
     test::EventBookTest::SetSecondWord(trip, end);
-    M_TAG* plain = book.CreateEvent(PackDate(2024, 5, 1), u"散歩", RecordKind::Plan);
+    M_TAG* plain = book.Calendar().CreateEvent(PackDate(2024, 5, 1), u"散歩", RecordKind::Plan);
 
     struct Case {
         M_TAG* event;
@@ -249,14 +252,17 @@ TEST_F(EventBookTest, DisplayText) {
     };
     const Case cases[] = {
         {trip, 0, u"出張"},
-        {trip, dzCARGO::kEventStartTime, u" 09:30 出張"},
-        {trip, dzCARGO::kEventStartTime | dzCARGO::kEventEndTime, u" 09:30-17:00 出張"},
-        {trip, dzCARGO::kEventMemo, u"出張(一行目二行目)"},
-        {trip, dzCARGO::kEventPeriod, u"出張 <期間:5/1(水)～5/3(金)> "},
-        {plain, dzCARGO::kEventStartTime | dzCARGO::kEventMemo | dzCARGO::kEventPeriod, u" 散歩"},
+        {trip, BookCalendar::kEventStartTime, u" 09:30 出張"},
+        {trip, BookCalendar::kEventStartTime | BookCalendar::kEventEndTime, u" 09:30-17:00 出張"},
+        {trip, BookCalendar::kEventMemo, u"出張(一行目二行目)"},
+        {trip, BookCalendar::kEventPeriod, u"出張 <期間:5/1(水)～5/3(金)> "},
+        {plain,
+         BookCalendar::kEventStartTime | BookCalendar::kEventMemo | BookCalendar::kEventPeriod,
+         u" 散歩"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(book.FormatEventText(PackDate(2024, 5, 2), Body(c.event), c.flags), c.text);
+        EXPECT_EQ(book.Calendar().FormatEventText(PackDate(2024, 5, 2), Body(c.event), c.flags),
+                  c.text);
 }
 
 TEST_F(EventBookTest, FiscalYearLabel) {
@@ -278,7 +284,7 @@ TEST_F(EventBookTest, FiscalYearLabel) {
         v.closingDay = static_cast<std::uint8_t>(c.closing);
         v.sixMonthFirstMonth = static_cast<std::uint8_t>(c.sixMonthFirst);
         v.halfYearNames = static_cast<std::uint8_t>(c.style);
-        EXPECT_EQ(book.FormatFiscalYear(c.fromYearStart, c.half), c.text);
+        EXPECT_EQ(book.Calendar().FormatFiscalYear(c.fromYearStart, c.half), c.text);
     }
 }
 

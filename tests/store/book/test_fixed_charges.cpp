@@ -41,8 +41,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(test::LoadMasterTree(*book, dir));
         ASSERT_TRUE(book->CreateBook(MString(path)));
-        bank = book->Accounts()[1];
-        card = book->Accounts()[2];
+        bank = book->Accounts().Accounts()[1];
+        card = book->Accounts().Accounts()[2];
     }
     void TearDown() override {
         if (book)
@@ -50,23 +50,23 @@ protected:
     }
 
     void SetCardTerms(int closingDay, int paymentMonth, int paymentDay, int shift = 1) {
-        AccountBody body = *book->GetAccountBody(card->id);
+        AccountBody body = *book->Accounts().GetAccountBody(card->id);
         CardTerms terms = CardTerms::Unpack(body.cardTerms);
         terms.closingDay = closingDay;
         terms.paymentMonth = paymentMonth;
         terms.paymentDay = paymentDay;
         terms.holidayShift = shift;
         body.cardTerms = terms.Pack();
-        ASSERT_TRUE(book->SetAccountBody(card, body));
+        ASSERT_TRUE(book->Accounts().SetAccountBody(card, body));
     }
     // A purchase on the card, followed by its payment as an entry edit does.
     M_TAG* Buy(PackedDate date, std::int32_t amount) {
         M_TAG* entry = AddEntry(date, kFood, card->id, amount);
-        book->UpdateCardPayment(card->id, date, 0);
+        book->FixedCharges().UpdateCardPayment(card->id, date, 0);
         return entry;
     }
     M_TAG* AddEntry(PackedDate date, std::int32_t item, std::int32_t account, std::int32_t amount) {
-        auto node = book->NewDetachedEntry();
+        auto node = book->ItemNames().NewDetachedEntry();
         DvData data;
         data.date = date;
         data.itemId = item;
@@ -75,7 +75,7 @@ protected:
         data.amount = amount;
         const auto bytes = data.ToBytes();
         node->SetBody({bytes.begin(), bytes.end()});
-        book->SetEntryItem(node.get(), book->ItemTree().FindById(item));
+        book->ItemNames().SetEntryItem(node.get(), book->ItemTree().FindById(item));
         node->SetSortKey(AsSortKey(date));
         node->SetValue(amount);
         return book->AddRecord(std::move(node));
@@ -134,12 +134,12 @@ TEST_F(FixedChargesTest, CardPaymentFollowsThePurchasesOfItsPeriod) {
 
     // Paid into the card after the closing: owed less.
     AddEntry(D(2026, 4, 20), card->value, bank->id, 1500);
-    book->UpdateCardPayment(card->id, D(2026, 4, 1), 0);
+    book->FixedCharges().UpdateCardPayment(card->id, D(2026, 4, 1), 0);
     EXPECT_EQ(PaymentOn(D(2026, 5, 11))->value, 2500);
 
     // The only purchase of a period gone: its payment goes too.
     book->DeleteRecord(later);
-    book->UpdateCardPayment(card->id, D(2026, 4, 16), 0);
+    book->FixedCharges().UpdateCardPayment(card->id, D(2026, 4, 16), 0);
     EXPECT_EQ(PaymentOn(D(2026, 6, 10)), nullptr);
     EXPECT_NE(PaymentOn(D(2026, 5, 11)), nullptr);
 }
@@ -165,18 +165,18 @@ TEST_F(FixedChargesTest, ConfirmedPaymentKeepsItsAmount) {
     ASSERT_NE(payment, nullptr);
     payment->SetFlag(kTagEstimate, false);
     Buy(D(2026, 1, 5), 300);
-    book->UpdateCardPayment(card->id, D(2026, 1, 5), 450);
+    book->FixedCharges().UpdateCardPayment(card->id, D(2026, 1, 5), 450);
     EXPECT_EQ(Payments(), (Dated{{D(2026, 2, 10), 1200}}));
 }
 
 TEST_F(FixedChargesTest, DeltaGrowsTheEstimateAndOwedIsLimited) {
-    book->UpdateCardPayment(card->id, D(2024, 6, 3), 1'500'000'000);
-    book->UpdateCardPayment(card->id, D(2024, 6, 4), 1'500'000'000);
+    book->FixedCharges().UpdateCardPayment(card->id, D(2024, 6, 3), 1'500'000'000);
+    book->FixedCharges().UpdateCardPayment(card->id, D(2024, 6, 4), 1'500'000'000);
     EXPECT_EQ(Payments(), (Dated{{D(2024, 7, 31), 2'000'000'000}}));
     AddEntry(D(2024, 6, 3), kFood, card->id, 1'500'000'000);
     AddEntry(D(2024, 6, 4), kFood, card->id, 1'500'000'000);
     AddEntry(D(2024, 6, 5), kFood, card->id, -1'000);
-    book->UpdateCardPayment(card->id, D(2024, 6, 5), 0);
+    book->FixedCharges().UpdateCardPayment(card->id, D(2024, 6, 5), 0);
     EXPECT_EQ(Payments(), (Dated{{D(2024, 7, 31), 2'000'000'000}}));
 }
 
@@ -188,20 +188,20 @@ TEST_F(FixedChargesTest, PaymentHeldAtTheLimitPassesAChangeOn) {
     Buy(D(2024, 6, 4), 1'500'000'000);
     Buy(D(2024, 7, 5), 1'500'000'000);
     Buy(D(2024, 8, 6), 100);
-    EXPECT_EQ(Payments(), (Dated{{D(2024, 7, 31), dzCARGO::kOwedLimit},
-                                 {D(2024, 9, 2), dzCARGO::kOwedLimit},
+    EXPECT_EQ(Payments(), (Dated{{D(2024, 7, 31), BookFixedCharges::kOwedLimit},
+                                 {D(2024, 9, 2), BookFixedCharges::kOwedLimit},
                                  {D(2024, 9, 30), 500'000'100}}));
     // A June purchase leaves both held payments as they were; the change
     // still reaches August's.
     Buy(D(2024, 6, 10), 500);
-    EXPECT_EQ(Payments(), (Dated{{D(2024, 7, 31), dzCARGO::kOwedLimit},
-                                 {D(2024, 9, 2), dzCARGO::kOwedLimit},
+    EXPECT_EQ(Payments(), (Dated{{D(2024, 7, 31), BookFixedCharges::kOwedLimit},
+                                 {D(2024, 9, 2), BookFixedCharges::kOwedLimit},
                                  {D(2024, 9, 30), 500'000'600}}));
 }
 
 TEST_F(FixedChargesTest, NoPaymentsForLoansAndOtherAccounts) {
     AddEntry(D(2024, 6, 3), kFood, bank->id, 500);
-    book->UpdateCardPayment(bank->id, D(2024, 6, 3), 0);
+    book->FixedCharges().UpdateCardPayment(bank->id, D(2024, 6, 3), 0);
     SetCardTerms(0, CardTerms::kLoan, 0);
     Buy(D(2024, 6, 3), 500);
     EXPECT_TRUE(Payments().empty());
@@ -212,24 +212,25 @@ TEST_F(FixedChargesTest, RecalcLeavesOtherEstimatesOfTheCardItem) {
     // An estimated transfer into the card on no payment date of its terms.
     M_TAG* other = AddEntry(D(2024, 9, 20), card->value, bank->id, 900);
     other->SetFlag(kTagEstimate, true);
-    book->RecalcCardPayments(card->id, book->GetTargetMarker());
+    book->FixedCharges().RecalcCardPayments(card->id, book->GetTargetMarker());
     EXPECT_EQ(Payments(), (Dated{{D(2024, 7, 31), 500}, {D(2024, 9, 20), 900}}));
 }
 
 TEST_F(FixedChargesTest, BusinessDaysOnTheBooksHolidays) {
     PackedDate date = D(2026, 5, 2);
-    book->ShiftToBusinessDay(date, 1);
+    book->FixedCharges().ShiftToBusinessDay(date, 1);
     EXPECT_EQ(date, D(2026, 5, 7)); // 3-5 May, and 6 May the substitute holiday
     date = D(2026, 5, 6);
-    book->ShiftToBusinessDay(date, 2);
+    book->FixedCharges().ShiftToBusinessDay(date, 2);
     EXPECT_EQ(date, D(2026, 5, 1));
     date = D(2026, 5, 3);
-    book->ShiftToBusinessDay(date, 0);
+    book->FixedCharges().ShiftToBusinessDay(date, 0);
     EXPECT_EQ(date, D(2026, 5, 3));
     // A personal holiday counts as well.
-    ASSERT_NE(book->CreateEvent(D(2026, 5, 7), u"休み", RecordKind::PersonalHoliday), nullptr);
+    ASSERT_NE(book->Calendar().CreateEvent(D(2026, 5, 7), u"休み", RecordKind::PersonalHoliday),
+              nullptr);
     date = D(2026, 5, 2);
-    book->ShiftToBusinessDay(date, 1);
+    book->FixedCharges().ShiftToBusinessDay(date, 1);
     EXPECT_EQ(date, D(2026, 5, 8));
 }
 
@@ -238,7 +239,7 @@ TEST_F(FixedChargesTest, AutomaticEntryOfTheAccountingMonth) {
     AddFixedCharge(D(44, 2, 14), bank->id, 700);      // yearly, 14 February
     AddFixedCharge(D(44, 0, 10), bank->id, 900, 0);   // switched off
     AddFixedCharge(D(44, 0, 1), bank->id, 300, 1, 1); // 1 February 2026 a Sunday
-    EXPECT_EQ(book->AutoEnterFixedCosts(D(2026, 2, 20)), 3);
+    EXPECT_EQ(book->FixedCharges().AutoEnterFixedCosts(D(2026, 2, 20)), 3);
     EXPECT_EQ(EntriesOf(kFood),
               (Dated{{D(2026, 2, 2), 300}, {D(2026, 2, 14), 700}, {D(2026, 2, 28), 5000}}));
     for (M_TAG* n = book->GetTargetMarker()->next; n != nullptr && n != book->GetTailRecord();
@@ -253,14 +254,14 @@ TEST_F(FixedChargesTest, AutomaticEntryOfTheAccountingMonth) {
         EXPECT_NE(n->flags & kTagEstimate, 0);
     }
     // Each run writes again; March has no yearly charge.
-    EXPECT_EQ(book->AutoEnterFixedCosts(D(2026, 3, 5)), 2);
+    EXPECT_EQ(book->FixedCharges().AutoEnterFixedCosts(D(2026, 3, 5)), 2);
 }
 
 TEST_F(FixedChargesTest, YearlyChargeAcrossAYearEndAndPaidByCard) {
     book->GetViewSettings().closingDay = 25;
     AddFixedCharge(D(44, 12, 28), card->id, 1200);
-    EXPECT_EQ(book->AutoEnterFixedCosts(D(2024, 12, 10)), 0);
-    EXPECT_EQ(book->AutoEnterFixedCosts(D(2025, 1, 10)), 1);
+    EXPECT_EQ(book->FixedCharges().AutoEnterFixedCosts(D(2024, 12, 10)), 0);
+    EXPECT_EQ(book->FixedCharges().AutoEnterFixedCosts(D(2025, 1, 10)), 1);
     EXPECT_EQ(EntriesOf(kFood), (Dated{{D(2024, 12, 28), 1200}}));
     // Its card payment follows: closing 31 December, paid 31 January 2025.
     EXPECT_EQ(Payments(), (Dated{{D(2025, 1, 31), 1200}}));
@@ -296,14 +297,14 @@ TEST(FixedChargesTax, RateOfTheCurrentDate) {
     {
         platform::FixedClock clock{platform::MakeLocalTime(2019, 9, 30)};
         dzCARGO book;
-        EXPECT_DOUBLE_EQ(book.GetTaxRate(1), 0.08);
-        EXPECT_DOUBLE_EQ(book.GetTaxRate(2), 0.08);
+        EXPECT_DOUBLE_EQ(book.FixedCharges().GetTaxRate(1), 0.08);
+        EXPECT_DOUBLE_EQ(book.FixedCharges().GetTaxRate(2), 0.08);
     }
     platform::FixedClock clock{platform::MakeLocalTime(2019, 10, 1)};
     dzCARGO book;
-    EXPECT_DOUBLE_EQ(book.GetTaxRate(1), 0.10);
-    EXPECT_DOUBLE_EQ(book.GetTaxRate(2), 0.08);
-    EXPECT_DOUBLE_EQ(book.GetTaxRate(0), 0);
+    EXPECT_DOUBLE_EQ(book.FixedCharges().GetTaxRate(1), 0.10);
+    EXPECT_DOUBLE_EQ(book.FixedCharges().GetTaxRate(2), 0.08);
+    EXPECT_DOUBLE_EQ(book.FixedCharges().GetTaxRate(0), 0);
 }
 
 TEST_F(FixedChargesTest, NewCardTermsMoveTheEstimatedPayments) {
@@ -313,22 +314,22 @@ TEST_F(FixedChargesTest, NewCardTermsMoveTheEstimatedPayments) {
     EXPECT_EQ(Payments(), (Dated{{D(2024, 5, 10), 800}, {D(2024, 6, 10), 500}}));
 
     // Closing on the 1st: both purchases close on 5/1 and are paid on 6/10.
-    CardTerms terms = CardTerms::Unpack(book->GetAccountBody(card->id)->cardTerms);
+    CardTerms terms = CardTerms::Unpack(book->Accounts().GetAccountBody(card->id)->cardTerms);
     terms.closingDay = 1;
-    ASSERT_TRUE(book->AccountsPart().SetCardTerms(card, terms, bank->id));
+    ASSERT_TRUE(book->Accounts().SetCardTerms(card, terms, bank->id));
     EXPECT_EQ(Payments(), (Dated{{D(2024, 6, 10), 1300}}));
     EXPECT_EQ(BodyOf(PaymentOn(D(2024, 6, 10))).accountId, bank->id);
     // A loan has no estimated payments.
     terms.paymentMonth = CardTerms::kLoan;
-    ASSERT_TRUE(book->AccountsPart().SetCardTerms(card, terms, bank->id));
+    ASSERT_TRUE(book->Accounts().SetCardTerms(card, terms, bank->id));
     EXPECT_TRUE(Payments().empty());
-    EXPECT_FALSE(book->AccountsPart().SetCardTerms(bank, terms, 0));
+    EXPECT_FALSE(book->Accounts().SetCardTerms(bank, terms, 0));
 }
 
 TEST_F(FixedChargesTest, SwitchesAreCoupledAndDeleteClearsTheAccountMark) {
     M_TAG* first = AddFixedCharge(D(44, 0, 10), bank->id, 1000, 1);
     M_TAG* second = AddFixedCharge(D(44, 5, 0), card->id, 2000, 0);
-    BookFixedCharges& charges = book->FixedChargesPart();
+    BookFixedCharges& charges = book->FixedCharges();
     EXPECT_EQ(charges.FixedCharges(), (std::vector<M_TAG*>{first, second}));
 
     ASSERT_TRUE(BookFixedCharges::FixedChargeAutomatic(first));

@@ -197,7 +197,7 @@ TEST_F(ItemHistoryTest, TheIndexFollowsAddsEditsMovesAndDeletes) {
     AddHandWorkedItem();
     ASSERT_EQ(History(HistoryPeriod::kAll).size(), 8u); // the index is made
     M_TAG* added = Add(PackDate(2024, 3, 10), kFood, 330, 3);
-    M_TAG* moved = book.UserAddEntry(
+    M_TAG* moved = book.EditBuffers().AddEntry(
         nullptr,
         [&] {
             DvData body;
@@ -216,10 +216,10 @@ TEST_F(ItemHistoryTest, TheIndexFollowsAddsEditsMovesAndDeletes) {
     DvData body = *ReadEntryBody(moved);
     body.itemId = kFood;
     body.date = PackDate(2024, 2, 2);
-    moved = book.UserEditEntry(moved, body, nullptr);
+    moved = book.EditBuffers().EditEntry(moved, body, nullptr);
     ASSERT_NE(moved, nullptr);
     book.PublishChanges();
-    ASSERT_TRUE(book.UserDeleteEntry(added));
+    ASSERT_TRUE(book.EditBuffers().DeleteEntry(added));
     book.PublishChanges();
     const HistoryRange all = HistoryPeriodRange(HistoryPeriod::kAll, Today());
     EXPECT_EQ(CollectItemHistory(book.ItemEntries(), kFood, all), WalkedHistory(kFood));

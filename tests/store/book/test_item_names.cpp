@@ -148,7 +148,7 @@ TEST_F(ItemBookTest, ItemStatesTakeFiveNodesARecordAndEndWithAZeroId) {
         for (TNode* n = tree.FirstTopNode(); n != nullptr && marked < c.nodes;
              n = n->FirstChild() != nullptr ? n->FirstChild() : Tree::NextAfterSubtree(n), ++marked)
             n->state = NodeState::kOnList;
-        book->SaveItemStates();
+        book->ItemNames().SaveItemStates();
         const auto records = OfKind(*book, RecordKind::ItemStates);
         ASSERT_EQ(records.size(), c.records) << c.nodes << " nodes";
         const std::uint8_t* last = ReadRecordBody(records.back()).data();
@@ -163,14 +163,14 @@ TEST_F(ItemBookTest, PrivateItemsComeBackInTheirPlaces) {
         Tree& tree = book->ItemTree();
         TNode* goods = Node(*book, u"日用品");
         TNode* pet = tree.AddNewChild(goods, u"ペット用品");
-        book->StoreItemRecord(pet);
+        book->ItemNames().StoreItemRecord(pet);
         TNode* food = tree.AddNewChild(pet, u"ペットフード");
-        book->StoreItemRecord(food);
+        book->ItemNames().StoreItemRecord(food);
         // A first child in front of shared items: its record follows the parent's.
         TNode* first = goods->InsertFirstChild(tree.NewNode(u"先頭", 0));
-        book->StoreItemRecord(first);
+        book->ItemNames().StoreItemRecord(first);
         TNode* toy = tree.InsertNewAfter(food, u"おもちゃ");
-        book->StoreItemRecord(toy);
+        book->ItemNames().StoreItemRecord(toy);
         EXPECT_EQ(food->TaxClass(), 1) << "from the parent";
         book->Close();
     }
@@ -215,29 +215,30 @@ TEST_F(ItemBookTest, AnEntryOfAMissingItemGetsAProvisionalItemThatReloads) {
         auto book = Load();
         M_TAG* entry = AddLedger(*book, kGone, PackDate(2024, 5, 1), 300);
         responder.Expect(MessageAnswer::Ok, u"登録されていない品名がありました。");
-        TNode* item = book->GetEntryItem(entry);
+        TNode* item = book->ItemNames().GetEntryItem(entry);
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->Text().Str(), u"品名不明");
         EXPECT_EQ(item->id, kGone);
         EXPECT_EQ(item->Parent()->Text().Str(), u"仮登録品名");
         EXPECT_EQ(item->Parent()->Parent()->Text().Str(), u"支出の部");
-        EXPECT_EQ(book->GetEntryItem(entry), item) << "cached; no second message";
-        EXPECT_TRUE(book->FindItemByName(u"仮登録品名", false)->flagsA & NodeFlagA::kProtected);
+        EXPECT_EQ(book->ItemNames().GetEntryItem(entry), item) << "cached; no second message";
+        EXPECT_TRUE(book->ItemNames().FindItemByName(u"仮登録品名", false)->flagsA &
+                    NodeFlagA::kProtected);
         book->Close();
     }
     auto book = Load();
     TNode* item = book->ItemTree().FindById(kGone);
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->Parent()->id, dzCARGO::kProvisionalParentId);
+    EXPECT_EQ(item->Parent()->id, BookItemNames::kProvisionalParentId);
     book->Close();
 }
 
 TEST_F(ItemBookTest, FindItemByNameMapsBlankAndReservedNamesToTheRoot) {
     auto book = Load();
     for (std::u16string_view name : {u"", u" \u3000\t", u"残高調整", u"仮登録の口座"})
-        EXPECT_EQ(book->FindItemByName(name, false)->id, 40000001);
-    EXPECT_EQ(book->FindItemByName(u"洗剤", false)->id, 40000041);
-    EXPECT_EQ(book->FindItemByName(u"ない品名", false), nullptr);
+        EXPECT_EQ(book->ItemNames().FindItemByName(name, false)->id, 40000001);
+    EXPECT_EQ(book->ItemNames().FindItemByName(u"洗剤", false)->id, 40000041);
+    EXPECT_EQ(book->ItemNames().FindItemByName(u"ない品名", false), nullptr);
     book->Close();
 }
 
@@ -254,7 +255,7 @@ TEST_F(ItemBookTest, ReassigningMergesBudgetsAndRecordsTheOldNameInMemos) {
     M_TAG* memoString = book->CreateString(longMemo, 50);
     M_TAG* withMemo = AddLedger(*book, from->id, PackDate(2024, 5, 4), 80, memoString->id);
 
-    EXPECT_TRUE(book->ReassignItem(to, from, false));
+    EXPECT_TRUE(book->ItemNames().ReassignItem(to, from, false));
 
     std::vector<M_TAG*> budgets;
     for (M_TAG* n = book->GetTargetMarker()->next; n != nullptr; n = n->next)
@@ -281,7 +282,7 @@ TEST_F(ItemBookTest, ReassignAsksAndCancelChangesNothing) {
     M_TAG* entry = AddLedger(*book, from->id, PackDate(2024, 5, 3), 120);
     responder.Expect(MessageAnswer::Cancel,
                      u"[野菜] として記帳したデータを全て [洗剤] に付け替えます。");
-    EXPECT_FALSE(book->ReassignItem(Node(*book, u"洗剤"), from, true));
+    EXPECT_FALSE(book->ItemNames().ReassignItem(Node(*book, u"洗剤"), from, true));
     EXPECT_EQ(entry->kind, from->id);
     book->Close();
 }
@@ -291,9 +292,9 @@ TEST_F(ItemBookTest, RenameIsCappedAtWhatTheTreeFileHolds) {
     TNode* item = Node(*book, u"洗剤");
     std::u16string name(126, u'a');
     name += u"\U0001F600"; // a pair across the limit of 127
-    book->RenameItem(item, name);
+    book->ItemNames().RenameItem(item, name);
     EXPECT_EQ(item->Text().Str(), std::u16string(126, u'a'));
-    book->RenameItem(item, u"");
+    book->ItemNames().RenameItem(item, u"");
     EXPECT_EQ(item->Text().Length(), 126u);
     book->Close();
 }
@@ -306,15 +307,16 @@ TEST_F(ItemBookTest, MasterImportAddsNewItemsAndFoldsPrivateOnes) {
         Tree& tree = book->ItemTree();
         TNode* goods = Node(*book, u"日用品");
         TNode* petFood = tree.AddNewChild(goods, u"ペットフード");
-        book->StoreItemRecord(petFood);
+        book->ItemNames().StoreItemRecord(petFood);
         oldPetFoodId = petFood->id;
         TNode* kibble = tree.AddNewChild(petFood, u"ドライ");
-        book->StoreItemRecord(kibble);
-        book->StoreItemRecord(tree.AddNewChild(goods, u"趣味"));
+        book->ItemNames().StoreItemRecord(kibble);
+        book->ItemNames().StoreItemRecord(tree.AddNewChild(goods, u"趣味"));
         // Its master namesake is of another kind: no replacement.
-        book->StoreItemRecord(tree.AddNewChild(goods, u"とても長い名前のプライベートな品名です"));
+        book->ItemNames().StoreItemRecord(
+            tree.AddNewChild(goods, u"とても長い名前のプライベートな品名です"));
         AddLedger(*book, petFood->id, PackDate(2024, 5, 2), 900);
-        book->UpdateItemUsage(petFood, true);
+        book->ItemNames().UpdateItemUsage(petFood, true);
         book->Close();
     }
     std::vector<NodeSpec> master(std::begin(kBookTree), std::end(kBookTree));
@@ -337,7 +339,7 @@ TEST_F(ItemBookTest, MasterImportAddsNewItemsAndFoldsPrivateOnes) {
     }
     {
         auto book = Load();
-        ASSERT_TRUE(book->ImportMasterItems(MString(masterPath)));
+        ASSERT_TRUE(book->ItemNames().ImportMasterItems(MString(masterPath)));
         Tree& tree = book->ItemTree();
         EXPECT_EQ(tree.Revision(), 20);
         EXPECT_EQ(book->Header().ItemTreeIdentity()[2], 20u);
@@ -371,7 +373,7 @@ TEST_F(ItemBookTest, MasterImportAddsNewItemsAndFoldsPrivateOnes) {
     EXPECT_NE(Node(*book, u"とても長い名前のプライベートな品名で**"), nullptr);
     EXPECT_EQ(OfKind(*book, RecordKind::PrivateItem).size(), 2u) << "ドライ and the renamed one";
     responder.Expect(MessageAnswer::Ok, u"追加された品名はありません。");
-    EXPECT_TRUE(book->ImportMasterItems(MString(masterPath)));
+    EXPECT_TRUE(book->ItemNames().ImportMasterItems(MString(masterPath)));
     book->Close();
 }
 
@@ -405,7 +407,7 @@ protected:
         AddLedger(*book, vegetables, PackDate(2024, 4, 2) | 7, 300);
         AddLedger(*book, vegetables, PackDate(2024, 4, 3) | 5, 400);
         AddLedger(*book, vegetables, PackDate(2024, 4, 4), 500);
-        AddLedger(*book, dzCARGO::kBalanceAdjustItemId, PackDate(2024, 4, 5), 9000);
+        AddLedger(*book, BookAccounts::kBalanceAdjustItemId, PackDate(2024, 4, 5), 9000);
         AddLedger(*book, vegetables, PackDate(2024, 4, 0), 3000);
         book->Close();
         std::string bytes = test::ReadFileBytes(path);
@@ -439,7 +441,7 @@ TEST_F(OldBookTest, ConvertsWithACopyAndKeepsEveryEntry) {
     for (M_TAG* e : entries) {
         const DvData d = BodyOf(e);
         serials.emplace_back(d.amount, d.receiptSerial);
-        if (e->kind == dzCARGO::kBalanceAdjustItemId) {
+        if (e->kind == BookAccounts::kBalanceAdjustItemId) {
             EXPECT_EQ(static_cast<std::uint32_t>(e->sortKey) & 0x3FF, 1020u);
         } else {
             EXPECT_EQ(static_cast<std::uint32_t>(e->sortKey) & 0x3FF, 0u);

@@ -32,15 +32,16 @@ Seen OpenAndLook(const std::u16string& path, std::size_t parts) {
     EXPECT_EQ(book.Open(MString(path)), 1);
     book.Records().SetPartsOfAPass(parts);
     EXPECT_TRUE(book.LoadBook());
-    MonthSums& sums = book.TotalsPart().Sums();
+    MonthSums& sums = book.Totals().Sums();
     EXPECT_TRUE(sums.Refresh(book.Records()));
     for (int year = 2000; year <= 2025; year += 3) {
         const LedgerSums before =
             sums.BeforeMonth(MonthSums::MonthKeyOf(AsSortKey(PackDate(year, 5, 1))));
         seen.byItem.emplace_back(before.byItem.begin(), before.byItem.end());
         seen.byAccount.emplace_back(before.byAccount.begin(), before.byAccount.end());
-        for (M_TAG* account : book.Accounts())
-            seen.balances.push_back(book.GetAccountBalance(account->value, PackDate(year, 5, 17)));
+        for (M_TAG* account : book.Accounts().Accounts())
+            seen.balances.push_back(
+                book.Totals().GetAccountBalance(account->value, PackDate(year, 5, 17)));
     }
     if (const ListTbl* found = SearchEntries(book, u"特売", SearchMode::New, nullptr))
         seen.memoHits = found->Count();

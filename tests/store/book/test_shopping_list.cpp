@@ -36,7 +36,7 @@ protected:
         body.quantity = quantity;
         body.amount = amount;
         body.entryFlags = DvData::kByUser;
-        ASSERT_NE(book.AddEntry(item, body, u"", true), nullptr);
+        ASSERT_NE(book.Ledger().AddEntry(item, body, u"", true), nullptr);
     }
     std::vector<std::int32_t> Chosen(ShoppingExtraction extraction) {
         std::vector<std::int32_t> ids;
@@ -151,7 +151,7 @@ TEST_F(ShoppingListTest, ListMemosAndCommands) {
     M_TAG* memo = SetShoppingMemo(book, rows[0].item, nullptr, u"特売の日に");
     ASSERT_NE(memo, nullptr);
     EXPECT_EQ(memo->value, kFood);
-    EXPECT_EQ(dzCARGO::GetNamedRecordText(memo, RecordKind::ShoppingLine), u"特売の日に");
+    EXPECT_EQ(BookShops::GetNamedRecordText(memo, RecordKind::ShoppingLine), u"特売の日に");
     EXPECT_TRUE(Item(kFood)->state & NodeState::kListChecked);
     EXPECT_EQ(ShoppingListRows(book)[0].memo, memo);
     EXPECT_EQ(SetShoppingMemo(book, rows[0].item, memo, u""), nullptr);
@@ -160,7 +160,7 @@ TEST_F(ShoppingListTest, ListMemosAndCommands) {
 
     // a long memo keeps what the record holds
     memo = SetShoppingMemo(book, rows[1].item, nullptr, std::u16string(40, u'あ'));
-    EXPECT_EQ(dzCARGO::GetNamedRecordText(memo, RecordKind::ShoppingLine),
+    EXPECT_EQ(BookShops::GetNamedRecordText(memo, RecordKind::ShoppingLine),
               std::u16string(kShoppingTextLimit, u'あ'));
 
     // an unticked row's memo goes at the update, and the row with it
@@ -194,7 +194,7 @@ TEST_F(ShoppingListTest, ListAndMemosOutliveASaveAndReopen) {
     const auto rows = ShoppingListRows(reopened);
     ASSERT_EQ(rows.size(), 1u);
     ASSERT_NE(rows[0].memo, nullptr);
-    EXPECT_EQ(dzCARGO::GetNamedRecordText(rows[0].memo, RecordKind::ShoppingLine), u"二袋");
+    EXPECT_EQ(BookShops::GetNamedRecordText(rows[0].memo, RecordKind::ShoppingLine), u"二袋");
     EXPECT_EQ(MailTexts(reopened, RecordKind::MailAddress),
               std::vector<std::u16string>{u"family@example.org"});
     reopened.Close();

@@ -17,7 +17,7 @@ namespace {
 using platform::MessageAnswer;
 constexpr std::int32_t kShop = RecordKind::Shop;
 constexpr std::int32_t kTag = RecordKind::Tag;
-constexpr std::int32_t kGroup = dzCARGO::kShopGroupKind;
+constexpr std::int32_t kGroup = BookShops::kShopGroupKind;
 
 std::span<const std::uint8_t> Body(M_TAG* node) {
     return ReadRecordBody(node);
@@ -26,14 +26,14 @@ std::span<const std::uint8_t> Body(M_TAG* node) {
 std::vector<std::u16string> Names(const std::vector<M_TAG*>& nodes) {
     std::vector<std::u16string> names;
     for (M_TAG* node : nodes)
-        names.push_back(dzCARGO::GetRecordText(node));
+        names.push_back(BookShops::GetRecordText(node));
     return names;
 }
 
 std::vector<std::u16string> Names(const ListTbl& list) {
     std::vector<std::u16string> names;
     for (int i = 1; i <= list.Count(); ++i)
-        names.push_back(dzCARGO::GetRecordText(list.Get(i)));
+        names.push_back(BookShops::GetRecordText(list.Get(i)));
     return names;
 }
 
@@ -62,7 +62,7 @@ protected:
         ASSERT_TRUE(book->LoadBook());
     }
     M_TAG* Shop(std::u16string_view name, std::int16_t group = 0) {
-        M_TAG* shop = book->CreateShopOrTag(kShop, name);
+        M_TAG* shop = book->Shops().CreateShopOrTag(kShop, name);
         std::vector<std::uint8_t> body(ReadRecordBody(shop).data(),
                                        ReadRecordBody(shop).data() + shop->BodySize());
         PutI16(body, ShopRecord::kGroupNumberOffset, group);
@@ -113,12 +113,12 @@ TEST_F(ShopsTest, CreateWithATypedNameAsksWithTheKindsPrompt) {
     for (const Case& c : cases) {
         input.ExpectAnswer(u"新しい名前" + c.prompt, c.prompt);
         LineInputRequest request;
-        M_TAG* made = book->CreateShopOrTag(c.kind, request);
+        M_TAG* made = book->Shops().CreateShopOrTag(c.kind, request);
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->kind, c.storedKind);
         EXPECT_EQ(made->sortKey, c.storedKind);
         EXPECT_EQ(made->value, 0);
-        EXPECT_EQ(dzCARGO::GetRecordText(made), u"新しい名前" + c.prompt);
+        EXPECT_EQ(BookShops::GetRecordText(made), u"新しい名前" + c.prompt);
         EXPECT_EQ(IsGroupRecord(Body(made)), c.kind == kGroup);
     }
     ASSERT_EQ(input.Asked().size(), 4u);
@@ -130,13 +130,13 @@ TEST_F(ShopsTest, CancelOrAnEmptyNameCreatesNothing) {
     const std::int32_t slots = book->Records().SlotCount();
     input.ExpectCancel(u"お店").ExpectAnswer(u"", u"お店").ExpectCancel(u"グループ");
     LineInputRequest request;
-    EXPECT_EQ(book->CreateShopOrTag(kShop, request), nullptr);
-    EXPECT_EQ(book->CreateShopOrTag(kShop, request), nullptr);
-    EXPECT_EQ(book->CreateShopOrTag(kGroup, request), nullptr);
-    EXPECT_EQ(book->CreateShopOrTag(kTag, u""), nullptr);
+    EXPECT_EQ(book->Shops().CreateShopOrTag(kShop, request), nullptr);
+    EXPECT_EQ(book->Shops().CreateShopOrTag(kShop, request), nullptr);
+    EXPECT_EQ(book->Shops().CreateShopOrTag(kGroup, request), nullptr);
+    EXPECT_EQ(book->Shops().CreateShopOrTag(kTag, u""), nullptr);
     EXPECT_EQ(book->Records().SlotCount(), slots);
     // A cancelled group used up no number.
-    EXPECT_EQ(GroupNumberOf(Body(book->CreateShopOrTag(kGroup, u"新グループ"))), 9);
+    EXPECT_EQ(GroupNumberOf(Body(book->Shops().CreateShopOrTag(kGroup, u"新グループ"))), 9);
 }
 
 TEST_F(ShopsTest, ANewShopTakesTheGroupChosenBesideTheName) {
@@ -144,7 +144,7 @@ TEST_F(ShopsTest, ANewShopTakesTheGroupChosenBesideTheName) {
     input.ExpectAnswer(u"駅前店", u"お店", 2);
     LineInputRequest request;
     request.groupList = &groups;
-    M_TAG* shop = book->CreateShopOrTag(kShop, request);
+    M_TAG* shop = book->Shops().CreateShopOrTag(kShop, request);
     ASSERT_NE(shop, nullptr);
     EXPECT_EQ(request.groupIndex, 2);
     EXPECT_EQ(GroupNumberOf(Body(shop)), 2);
@@ -154,22 +154,22 @@ TEST_F(ShopsTest, ANewShopTakesTheGroupChosenBesideTheName) {
 }
 
 TEST_F(ShopsTest, ANameAlreadyTakenGivesTheExistingRecord) {
-    M_TAG* shop = book->CreateShopOrTag(kShop, u"八百屋");
+    M_TAG* shop = book->Shops().CreateShopOrTag(kShop, u"八百屋");
     ASSERT_NE(shop, nullptr);
     const std::int32_t shops = CountOfKind(kShop);
 
     input.ExpectAnswer(u"八百屋", u"お店");
     LineInputRequest request;
-    EXPECT_EQ(book->CreateShopOrTag(kShop, request), shop);
-    EXPECT_EQ(book->CreateShopOrTag(kShop, u"八百屋"), shop);
-    EXPECT_EQ(book->CreateShopOrTag(kTag, u"医療費"), book->TagArray()[0]);
+    EXPECT_EQ(book->Shops().CreateShopOrTag(kShop, request), shop);
+    EXPECT_EQ(book->Shops().CreateShopOrTag(kShop, u"八百屋"), shop);
+    EXPECT_EQ(book->Shops().CreateShopOrTag(kTag, u"医療費"), book->Shops().TagArray()[0]);
     EXPECT_EQ(CountOfKind(kShop), shops);
 
     // A given name is cut to 20 units and then found under its stored name.
     const std::u16string longName(30, u'店');
-    M_TAG* cut = book->CreateShopOrTag(kShop, longName);
-    EXPECT_EQ(dzCARGO::GetRecordText(cut), longName.substr(0, 20));
-    EXPECT_EQ(book->CreateShopOrTag(kShop, longName), cut);
+    M_TAG* cut = book->Shops().CreateShopOrTag(kShop, longName);
+    EXPECT_EQ(BookShops::GetRecordText(cut), longName.substr(0, 20));
+    EXPECT_EQ(book->Shops().CreateShopOrTag(kShop, longName), cut);
     EXPECT_EQ(CountOfKind(kShop), shops + 1);
 }
 
@@ -177,40 +177,40 @@ TEST_F(ShopsTest, ATypedNameOverTheLimitIsTrimmedByTheInput) {
     responder.Expect(MessageAnswer::Yes, u"文字数を制限内に調整しました。");
     input.ExpectAnswer(std::u16string(30, u'x'), u"タグ");
     LineInputRequest request;
-    M_TAG* tag = book->CreateShopOrTag(kTag, request);
+    M_TAG* tag = book->Shops().CreateShopOrTag(kTag, request);
     ASSERT_NE(tag, nullptr);
-    EXPECT_EQ(dzCARGO::GetRecordText(tag), std::u16string(20, u'x'));
+    EXPECT_EQ(BookShops::GetRecordText(tag), std::u16string(20, u'x'));
 }
 
 TEST_F(ShopsTest, AShopAndAGroupOfOneNameAreDistinct) {
-    M_TAG* group = book->FindNamedRecord(u"スーパー", kShop);
+    M_TAG* group = book->Shops().FindNamedRecord(u"スーパー", kShop);
     ASSERT_TRUE(IsGroupRecord(Body(group)));
-    M_TAG* shop = book->CreateShopOrTag(kShop, u"スーパー");
+    M_TAG* shop = book->Shops().CreateShopOrTag(kShop, u"スーパー");
     ASSERT_NE(shop, group);
     EXPECT_FALSE(IsGroupRecord(Body(shop)));
-    EXPECT_EQ(book->CreateShopOrTag(kGroup, u"スーパー"), group);
-    EXPECT_EQ(book->CreateShopOrTag(kShop, u"スーパー"), shop);
-    EXPECT_EQ(book->HighestGroupNumber(), 8);
+    EXPECT_EQ(book->Shops().CreateShopOrTag(kGroup, u"スーパー"), group);
+    EXPECT_EQ(book->Shops().CreateShopOrTag(kShop, u"スーパー"), shop);
+    EXPECT_EQ(book->Shops().HighestGroupNumber(), 8);
 }
 
 TEST_F(ShopsTest, ANewGroupNumbersOnFromTheHighestLeft) {
-    M_TAG* ninth = book->CreateShopOrTag(kGroup, u"本屋");
+    M_TAG* ninth = book->Shops().CreateShopOrTag(kGroup, u"本屋");
     EXPECT_EQ(GroupNumberOf(Body(ninth)), 9);
-    EXPECT_EQ(book->HighestGroupNumber(), 9);
+    EXPECT_EQ(book->Shops().HighestGroupNumber(), 9);
     book->DeleteRecord(ninth);
-    book->DeleteRecord(book->FindGroup(8, kShop));
-    book->BuildShopArray();
-    EXPECT_EQ(book->HighestGroupNumber(), 7);
-    EXPECT_EQ(GroupNumberOf(Body(book->CreateShopOrTag(kGroup, u"花屋"))), 8);
+    book->DeleteRecord(book->Shops().FindGroup(8, kShop));
+    book->Shops().BuildShopArray();
+    EXPECT_EQ(book->Shops().HighestGroupNumber(), 7);
+    EXPECT_EQ(GroupNumberOf(Body(book->Shops().CreateShopOrTag(kGroup, u"花屋"))), 8);
 }
 
 TEST_F(ShopsTest, RenameAsksAgainWhileTheNameIsTaken) {
-    M_TAG* tag = book->TagArray()[1];
+    M_TAG* tag = book->Shops().TagArray()[1];
     responder.Expect(MessageAnswer::Yes, u"同じ名称のデータがあります");
     input.ExpectAnswer(u"医療費", u"タグの編集").ExpectAnswer(u"交際費", u"タグの編集");
     LineInputRequest request;
-    EXPECT_EQ(book->EditShopOrTag(tag, request), tag);
-    EXPECT_EQ(dzCARGO::GetRecordText(tag), u"交際費");
+    EXPECT_EQ(book->Shops().EditShopOrTag(tag, request), tag);
+    EXPECT_EQ(BookShops::GetRecordText(tag), u"交際費");
     EXPECT_NE(tag->flags & kTagDirty, 0);
     ASSERT_EQ(input.Asked().size(), 2u);
     EXPECT_EQ(input.Asked()[0].text, u"仕事経費");
@@ -220,27 +220,28 @@ TEST_F(ShopsTest, RenameAsksAgainWhileTheNameIsTaken) {
 }
 
 TEST_F(ShopsTest, RenameToItsOwnNameCancelOrEmptyKeepTheRecord) {
-    M_TAG* shop = book->CreateShopOrTag(kShop, u"魚屋");
+    M_TAG* shop = book->Shops().CreateShopOrTag(kShop, u"魚屋");
     const std::vector<std::uint8_t> before(ReadRecordBody(shop).data(),
                                            ReadRecordBody(shop).data() + 64);
     input.ExpectAnswer(u"魚屋", u"お店の編集").ExpectCancel(u"お店の編集").ExpectAnswer(u"");
     LineInputRequest request;
-    EXPECT_EQ(book->EditShopOrTag(shop, request), shop);
-    EXPECT_EQ(book->EditShopOrTag(shop, request), shop);
-    EXPECT_EQ(book->EditShopOrTag(shop, request), shop);
+    EXPECT_EQ(book->Shops().EditShopOrTag(shop, request), shop);
+    EXPECT_EQ(book->Shops().EditShopOrTag(shop, request), shop);
+    EXPECT_EQ(book->Shops().EditShopOrTag(shop, request), shop);
     EXPECT_EQ(
         std::vector<std::uint8_t>(ReadRecordBody(shop).data(), ReadRecordBody(shop).data() + 64),
         before);
-    EXPECT_EQ(book->EditShopOrTag(book->Records().FindFirstOfKind(RecordKind::MailTitle), request),
+    EXPECT_EQ(book->Shops().EditShopOrTag(book->Records().FindFirstOfKind(RecordKind::MailTitle),
+                                          request),
               nullptr);
-    EXPECT_EQ(book->EditShopOrTag(nullptr, request), nullptr);
+    EXPECT_EQ(book->Shops().EditShopOrTag(nullptr, request), nullptr);
 }
 
 TEST_F(ShopsTest, RenameKeepsTheGroupAndTheRestOfTheBody) {
     M_TAG* shop = Shop(u"古い名前の長いお店の名前です", 3);
     input.ExpectAnswer(u"新名");
     LineInputRequest request;
-    book->EditShopOrTag(shop, request);
+    book->Shops().EditShopOrTag(shop, request);
     const ShopRecord stored = ShopRecord::FromBytes(Body(shop));
     EXPECT_EQ(stored.name, u"新名");
     EXPECT_EQ(stored.group, 3);
@@ -250,53 +251,53 @@ TEST_F(ShopsTest, RenameKeepsTheGroupAndTheRestOfTheBody) {
 TEST_F(ShopsTest, OrderNamesAndGroupsSurviveAReopen) {
     Shop(u"八百屋", 1);
     Shop(u"魚屋");
-    M_TAG* tag = book->CreateShopOrTag(kTag, u"旅行");
+    M_TAG* tag = book->Shops().CreateShopOrTag(kTag, u"旅行");
     input.ExpectAnswer(u"肉屋");
     LineInputRequest request;
-    book->EditShopOrTag(book->FindNamedRecord(u"魚屋", kShop), request);
-    book->CreateShopOrTag(kGroup, u"本屋");
-    book->BuildShopArray();
-    const std::vector<std::u16string> shops = Names(book->ShopArray());
+    book->Shops().EditShopOrTag(book->Shops().FindNamedRecord(u"魚屋", kShop), request);
+    book->Shops().CreateShopOrTag(kGroup, u"本屋");
+    book->Shops().BuildShopArray();
+    const std::vector<std::u16string> shops = Names(book->Shops().ShopArray());
     const std::int32_t tagId = tag->id;
 
     Reopen();
-    EXPECT_EQ(Names(book->ShopArray()), shops);
+    EXPECT_EQ(Names(book->Shops().ShopArray()), shops);
     EXPECT_EQ(shops.back(), u"本屋");
-    EXPECT_EQ(Names(book->TagArray()),
+    EXPECT_EQ(Names(book->Shops().TagArray()),
               (std::vector<std::u16string>{u"医療費", u"仕事経費", u"旅行"}));
-    EXPECT_EQ(book->HighestGroupNumber(), 9);
-    EXPECT_EQ(GroupNumberOf(Body(book->FindNamedRecord(u"八百屋", kShop))), 1);
-    EXPECT_EQ(book->GetShopOrTagText(tagId, kTag), u"旅行");
+    EXPECT_EQ(book->Shops().HighestGroupNumber(), 9);
+    EXPECT_EQ(GroupNumberOf(Body(book->Shops().FindNamedRecord(u"八百屋", kShop))), 1);
+    EXPECT_EQ(book->Shops().GetShopOrTagText(tagId, kTag), u"旅行");
 }
 
 TEST_F(ShopsTest, LookupsByIdNameAndGroup) {
     M_TAG* shop = Shop(u"八百屋", 2);
-    book->BuildShopArray();
+    book->Shops().BuildShopArray();
     const std::int32_t id = shop->id;
-    const std::int32_t tagId = book->TagArray()[0]->id;
+    const std::int32_t tagId = book->Shops().TagArray()[0]->id;
 
-    EXPECT_EQ(book->FindShop(id), shop);
-    EXPECT_EQ(book->GetShopName(id), u"八百屋");
-    EXPECT_EQ(book->GetShopName(0), u"");
-    EXPECT_EQ(book->GetShopName(tagId), u"お店不明");
-    EXPECT_EQ(book->GetShopOrTagText(id, kShop), u"八百屋");
-    EXPECT_EQ(book->GetShopOrTagText(tagId, kTag), u"医療費");
-    EXPECT_EQ(book->GetShopOrTagText(0, kTag), std::nullopt);
-    EXPECT_EQ(book->GetShopOrTagText(tagId, kShop), std::nullopt);
-    EXPECT_EQ(book->FindListedRecord(tagId, kTag), book->TagArray()[0]);
-    EXPECT_EQ(book->FindListedRecord(id, RecordKind::MailTitle), nullptr);
-    EXPECT_EQ(book->GetGroupName(2, kShop), u"ドラッグストア");
-    EXPECT_EQ(book->GetGroupName(20, kShop), u"");
-    EXPECT_EQ(book->FindGroup(0, kShop), nullptr);
-    EXPECT_EQ(book->FindNamedRecord(u"", kShop), nullptr);
-    EXPECT_EQ(book->FindNamedRecord(u"八百", kShop), nullptr);
-    EXPECT_EQ(dzCARGO::GetNamedRecordText(shop, kTag), u"");
-    EXPECT_EQ(dzCARGO::GetRecordText(nullptr), u"");
+    EXPECT_EQ(book->Shops().FindShop(id), shop);
+    EXPECT_EQ(book->Shops().GetShopName(id), u"八百屋");
+    EXPECT_EQ(book->Shops().GetShopName(0), u"");
+    EXPECT_EQ(book->Shops().GetShopName(tagId), u"お店不明");
+    EXPECT_EQ(book->Shops().GetShopOrTagText(id, kShop), u"八百屋");
+    EXPECT_EQ(book->Shops().GetShopOrTagText(tagId, kTag), u"医療費");
+    EXPECT_EQ(book->Shops().GetShopOrTagText(0, kTag), std::nullopt);
+    EXPECT_EQ(book->Shops().GetShopOrTagText(tagId, kShop), std::nullopt);
+    EXPECT_EQ(book->Shops().FindListedRecord(tagId, kTag), book->Shops().TagArray()[0]);
+    EXPECT_EQ(book->Shops().FindListedRecord(id, RecordKind::MailTitle), nullptr);
+    EXPECT_EQ(book->Shops().GetGroupName(2, kShop), u"ドラッグストア");
+    EXPECT_EQ(book->Shops().GetGroupName(20, kShop), u"");
+    EXPECT_EQ(book->Shops().FindGroup(0, kShop), nullptr);
+    EXPECT_EQ(book->Shops().FindNamedRecord(u"", kShop), nullptr);
+    EXPECT_EQ(book->Shops().FindNamedRecord(u"八百", kShop), nullptr);
+    EXPECT_EQ(BookShops::GetNamedRecordText(shop, kTag), u"");
+    EXPECT_EQ(BookShops::GetRecordText(nullptr), u"");
 
     // A deleted shop is unknown at once, the cached lookup included.
     book->DeleteRecord(shop);
-    EXPECT_EQ(book->FindShop(id), nullptr);
-    EXPECT_EQ(book->GetShopName(id), u"お店不明");
+    EXPECT_EQ(book->Shops().FindShop(id), nullptr);
+    EXPECT_EQ(book->Shops().GetShopName(id), u"お店不明");
 }
 
 TEST_F(ShopsTest, ShopsOfOneGroupAndTheGroupList) {
@@ -304,27 +305,27 @@ TEST_F(ShopsTest, ShopsOfOneGroupAndTheGroupList) {
     Shop(u"B店");
     Shop(u"C店", 3);
     Shop(u"D店", 5);
-    book->BuildShopArray();
+    book->Shops().BuildShopArray();
 
-    ListTbl& inGroup = book->ListShopsInGroup(a->id);
+    ListTbl& inGroup = book->Shops().ListShopsInGroup(a->id);
     EXPECT_EQ(inGroup.flag, 1);
     EXPECT_EQ(Names(inGroup), (std::vector<std::u16string>{u"コンビニ、100均", u"A店", u"C店"}));
 
-    const std::int32_t ungrouped = book->FindNamedRecord(u"B店", kShop)->id;
-    ListTbl& all = book->ListShopsInGroup(ungrouped);
+    const std::int32_t ungrouped = book->Shops().FindNamedRecord(u"B店", kShop)->id;
+    ListTbl& all = book->Shops().ListShopsInGroup(ungrouped);
     EXPECT_EQ(all.flag, 0);
     EXPECT_EQ(Names(all), (std::vector<std::u16string>{u"A店", u"B店", u"C店", u"D店"}));
-    EXPECT_EQ(Names(book->ListShopsInGroup(0)), Names(all));
+    EXPECT_EQ(Names(book->Shops().ListShopsInGroup(0)), Names(all));
 
     // An id that names no shop limits the list to the shops in no group.
-    ListTbl& none = book->ListShopsInGroup(book->TagArray()[0]->id);
+    ListTbl& none = book->Shops().ListShopsInGroup(book->Shops().TagArray()[0]->id);
     EXPECT_EQ(none.flag, 1);
     EXPECT_EQ(Names(none), (std::vector<std::u16string>{u"B店"}));
 
-    ListTbl& groups = book->ListShopGroups(a->id);
+    ListTbl& groups = book->Shops().ListShopGroups(a->id);
     EXPECT_EQ(groups.Count(), 8);
     EXPECT_EQ(groups.Current(), 3);
-    EXPECT_EQ(book->ListShopGroups(ungrouped).Current(), 0);
+    EXPECT_EQ(book->Shops().ListShopGroups(ungrouped).Current(), 0);
 }
 
 TEST_F(ShopsTest, LastAccountUsedAtAShop) {
@@ -345,13 +346,13 @@ TEST_F(ShopsTest, LastAccountUsedAtAShop) {
     entry(PackDate(2024, 4, 20), 50, 102);
     entry(PackDate(2024, 4, 25), 51, 103);
     entry(PackDate(2024, 5, 0), 50, 104); // a budget, no day
-    EXPECT_EQ(book->GetLastAccountAtShop(50), 102);
-    EXPECT_EQ(book->GetLastAccountAtShop(51), 103);
-    EXPECT_EQ(book->GetLastAccountAtShop(52), 0);
+    EXPECT_EQ(book->Shops().GetLastAccountAtShop(50), 102);
+    EXPECT_EQ(book->Shops().GetLastAccountAtShop(51), 103);
+    EXPECT_EQ(book->Shops().GetLastAccountAtShop(52), 0);
 }
 
 TEST_F(ShopsTest, ConversionRulesInListOrderByTextOrNumber) {
-    EXPECT_FALSE(book->ConversionRulesBuilt());
+    EXPECT_FALSE(book->Shops().ConversionRulesBuilt());
     M_TAG* power = book->CreateNamedRecord(u"電力", RecordKind::ConversionRule, 40000100);
     M_TAG* number = book->CreateNamedRecord(u"#", RecordKind::ConversionRule, 40000101);
     std::vector<std::uint8_t> body(ReadRecordBody(number).data(),
@@ -361,58 +362,58 @@ TEST_F(ShopsTest, ConversionRulesInListOrderByTextOrNumber) {
     number->SetBody(std::move(body));
     M_TAG* powerCompany = book->CreateNamedRecord(u"電力会社", RecordKind::ConversionRule, 1);
 
-    EXPECT_EQ(book->BuildConversionRuleList(), 3);
-    EXPECT_TRUE(book->ConversionRulesBuilt());
-    EXPECT_EQ(book->ConversionRuleList().Get(1), power);
-    EXPECT_EQ(book->ConversionRuleList().Get(3), powerCompany);
+    EXPECT_EQ(book->Shops().BuildConversionRuleList(), 3);
+    EXPECT_TRUE(book->Shops().ConversionRulesBuilt());
+    EXPECT_EQ(book->Shops().ConversionRuleList().Get(1), power);
+    EXPECT_EQ(book->Shops().ConversionRuleList().Get(3), powerCompany);
 
-    EXPECT_EQ(book->FindConversionRule(u"電力", 0), power);
-    EXPECT_EQ(book->FindConversionRule(u"電力会社", 0), powerCompany);
-    EXPECT_EQ(book->FindConversionRule(u"電", 0), nullptr);
-    EXPECT_EQ(book->FindConversionRule(u"電力", 1000), number);
-    EXPECT_EQ(book->FindConversionRule(u"", 999), nullptr);
-    EXPECT_EQ(book->FindConversionRule(u"", 0), nullptr);
+    EXPECT_EQ(book->Shops().FindConversionRule(u"電力", 0), power);
+    EXPECT_EQ(book->Shops().FindConversionRule(u"電力会社", 0), powerCompany);
+    EXPECT_EQ(book->Shops().FindConversionRule(u"電", 0), nullptr);
+    EXPECT_EQ(book->Shops().FindConversionRule(u"電力", 1000), number);
+    EXPECT_EQ(book->Shops().FindConversionRule(u"", 999), nullptr);
+    EXPECT_EQ(book->Shops().FindConversionRule(u"", 0), nullptr);
 
     // A rule moved first is found first and listed first once rebuilt.
     M_TAG* again = book->CreateNamedRecord(u"電力", RecordKind::ConversionRule, 2);
     book->ResortRecordFirst(again);
-    EXPECT_EQ(book->FindConversionRule(u"電力", 0), again);
-    EXPECT_EQ(book->BuildConversionRuleList(), 4);
-    EXPECT_EQ(book->ConversionRuleList().Get(1), again);
+    EXPECT_EQ(book->Shops().FindConversionRule(u"電力", 0), again);
+    EXPECT_EQ(book->Shops().BuildConversionRuleList(), 4);
+    EXPECT_EQ(book->Shops().ConversionRuleList().Get(1), again);
 }
 
 TEST_F(ShopsTest, NamedRecordTextAndValue) {
     // The second title: the first holds slot 0, which no id names.
     M_TAG* title = book->GetRecordArray(RecordKind::MailTitle).at(1);
-    EXPECT_EQ(book->SetRecordText(title, u"abc", 0), title);
-    EXPECT_EQ(dzCARGO::GetRecordText(title), u"abc");
+    EXPECT_EQ(book->Shops().SetRecordText(title, u"abc", 0), title);
+    EXPECT_EQ(BookShops::GetRecordText(title), u"abc");
     EXPECT_EQ(GetI32(Body(title), 60), 4);
     EXPECT_EQ(title->value, 0);
     EXPECT_EQ(GetU16(Body(title), 10), 0u); // the old, longer text is cleared
 
-    EXPECT_EQ(book->SetRecordText(title, std::u16string(30, u'z'), 74), title);
-    EXPECT_EQ(dzCARGO::GetRecordText(title), std::u16string(25, u'z'));
+    EXPECT_EQ(book->Shops().SetRecordText(title, std::u16string(30, u'z'), 74), title);
+    EXPECT_EQ(BookShops::GetRecordText(title), std::u16string(25, u'z'));
     EXPECT_EQ(GetI32(Body(title), 60), 74);
     EXPECT_EQ(title->value, 74);
     EXPECT_NE(title->flags & kTagDirty, 0);
 
     const std::int32_t id = title->id;
-    EXPECT_EQ(book->SetStringById(id, u"", RecordKind::MailTitle, 0), nullptr);
+    EXPECT_EQ(book->Shops().SetStringById(id, u"", RecordKind::MailTitle, 0), nullptr);
     EXPECT_TRUE(title->IsFree());
-    EXPECT_EQ(book->SetStringById(id, u"x", RecordKind::MailTitle, 0), nullptr);
-    EXPECT_EQ(book->SetRecordText(nullptr, u"x", 0), nullptr);
+    EXPECT_EQ(book->Shops().SetStringById(id, u"x", RecordKind::MailTitle, 0), nullptr);
+    EXPECT_EQ(book->Shops().SetRecordText(nullptr, u"x", 0), nullptr);
 }
 
 TEST_F(ShopsTest, StringTextIsItsFirstBlock) {
     const std::u16string text(40, u'm');
     M_TAG* string = book->CreateString(text);
     M_TAG* shortOne = book->CreateString(u"メモ");
-    EXPECT_EQ(book->GetStringText(string->id), text.substr(0, 26));
-    EXPECT_EQ(book->GetStringText(shortOne->id), u"メモ");
-    EXPECT_EQ(book->GetStringText(book->TagArray()[0]->id), u"");
+    EXPECT_EQ(book->Shops().GetStringText(string->id), text.substr(0, 26));
+    EXPECT_EQ(book->Shops().GetStringText(shortOne->id), u"メモ");
+    EXPECT_EQ(book->Shops().GetStringText(book->Shops().TagArray()[0]->id), u"");
 
-    EXPECT_EQ(book->SetStringById(shortOne->id, u"新しいメモ", 0, 0), shortOne);
-    EXPECT_EQ(book->GetStringText(shortOne->id), u"新しいメモ");
+    EXPECT_EQ(book->Shops().SetStringById(shortOne->id, u"新しいメモ", 0, 0), shortOne);
+    EXPECT_EQ(book->Shops().GetStringText(shortOne->id), u"新しいメモ");
 }
 
 } // namespace

@@ -38,17 +38,17 @@ protected:
         book.GetViewSettings().fiscalStartMonth = 4;
         book.GetViewSettings().closingDay = 0;
         book.SetCurrentDate(Day(2024, 5, 15));
-        ASSERT_NE(book.EnsureBalanceAdjustItem(), nullptr);
+        ASSERT_NE(book.ItemNames().EnsureBalanceAdjustItem(), nullptr);
         Add(Day(2024, 3, 10), kSalary, bank, 50'000);
         Add(Day(2024, 4, 25), kSalary, bank, 300'000);
         Add(Day(2024, 5, 10), kFood, bank, 1'000);
         Add(Day(2024, 5, 20), kFood, cash, 2'000);
         Add(Day(2024, 6, 5), kFood, cash, 500);
-        Add(Day(2024, 6, 30), dzCARGO::kBalanceAdjustItemId, cash, 700);
+        Add(Day(2024, 6, 30), BookAccounts::kBalanceAdjustItemId, cash, 700);
         Add(Day(2024, 5, 0), kFood, nullptr, 2'500);
         Add(Day(2024, 5, 0), kSalary, nullptr, 250'000);
         for (std::int32_t item : {kFood, kSalary})
-            book.UpdateItemUsage(Node(item), true);
+            book.ItemNames().UpdateItemUsage(Node(item), true);
     }
 
     void Add(PackedDate date, std::int32_t item, const M_TAG* account, std::int32_t amount) {
@@ -192,7 +192,7 @@ TEST_F(SummaryTableTest, OpenCategoriesListTheirItemsInUse) {
         else if (inAccounts)
             accounts.push_back(row.node);
     }
-    EXPECT_EQ(accounts, book.AccountItemList());
+    EXPECT_EQ(accounts, book.Accounts().AccountItemList());
 
     const SummaryTable table = SummaryTable::Build(book, SummaryTable::kTwelveMonths, rows);
     const int foodItem = RowOf(table, kFood);

@@ -58,8 +58,9 @@ BookDigest DigestOf(dzCARGO& book) {
                 std::u16string(1, char16_t(GetI32(body, EventBody::kSecondAt))));
         }
     }
-    for (M_TAG* account : book.Accounts())
-        digest.balances.push_back(book.GetAccountBalance(account->value, PackDate(2100, 1, 1)));
+    for (M_TAG* account : book.Accounts().Accounts())
+        digest.balances.push_back(
+            book.Totals().GetAccountBalance(account->value, PackDate(2100, 1, 1)));
     return digest;
 }
 
@@ -162,10 +163,10 @@ TEST_F(TextImportTest, EveryLineKindBecomesItsRecord) {
         "0\t2024/03/09\t食料品\t-100\t1\t知らない口座\r\n";
     ASSERT_EQ(Utf8Text(Import(text)), "");
 
-    M_TAG* mizuho = book.FindAccountByName(u"みずほ");
-    M_TAG* blue = book.FindAccountByName(u"青カード");
-    M_TAG* savings = book.FindAccountByName(u"定期預金");
-    M_TAG* unknown = book.FindAccountByName(u"知らない口座");
+    M_TAG* mizuho = book.Accounts().FindAccountByName(u"みずほ");
+    M_TAG* blue = book.Accounts().FindAccountByName(u"青カード");
+    M_TAG* savings = book.Accounts().FindAccountByName(u"定期預金");
+    M_TAG* unknown = book.Accounts().FindAccountByName(u"知らない口座");
     ASSERT_NE(mizuho, nullptr);
     ASSERT_NE(blue, nullptr);
     ASSERT_NE(savings, nullptr);
@@ -173,17 +174,17 @@ TEST_F(TextImportTest, EveryLineKindBecomesItsRecord) {
     EXPECT_EQ(mizuho->kind, RecordKind::BankAccount);
     EXPECT_EQ(savings->kind, RecordKind::SavingsAccount);
     EXPECT_EQ(unknown->kind, RecordKind::BankAccount);
-    EXPECT_EQ(book.GetAccountBody(cash->id)->initialBalance, 1000);
-    EXPECT_EQ(book.GetAccountBody(mizuho->id)->initialBalance, 50000);
-    EXPECT_EQ(book.GetAccountBody(savings->id)->initialBalance, 200000);
-    const AccountBody card = *book.GetAccountBody(blue->id);
+    EXPECT_EQ(book.Accounts().GetAccountBody(cash->id)->initialBalance, 1000);
+    EXPECT_EQ(book.Accounts().GetAccountBody(mizuho->id)->initialBalance, 50000);
+    EXPECT_EQ(book.Accounts().GetAccountBody(savings->id)->initialBalance, 200000);
+    const AccountBody card = *book.Accounts().GetAccountBody(blue->id);
     EXPECT_EQ(card.kind, RecordKind::CreditCardAccount);
     EXPECT_EQ(card.link, mizuho->id);
     EXPECT_EQ(card.initialBalance, -3000);
     EXPECT_EQ(CardTerms::Unpack(card.cardTerms), (CardTerms{27, 1, 2, 15, true}));
 
-    M_TAG* group = book.FindNamedRecord(u"駅前グループ", RecordKind::Shop);
-    M_TAG* bakery = book.FindNamedRecord(u"駅前パン", RecordKind::Shop);
+    M_TAG* group = book.Shops().FindNamedRecord(u"駅前グループ", RecordKind::Shop);
+    M_TAG* bakery = book.Shops().FindNamedRecord(u"駅前パン", RecordKind::Shop);
     ASSERT_NE(group, nullptr);
     ASSERT_NE(bakery, nullptr);
     EXPECT_TRUE(IsGroupRecord(ReadRecordBody(group)));
@@ -194,7 +195,7 @@ TEST_F(TextImportTest, EveryLineKindBecomesItsRecord) {
     EXPECT_TRUE(catFood->IsPrivate());
     const TNode* provisional = book.ItemTree().FindByText(u"未知の品名");
     ASSERT_NE(provisional, nullptr);
-    EXPECT_EQ(provisional->Parent()->id, dzCARGO::kProvisionalParentId);
+    EXPECT_EQ(provisional->Parent()->id, BookItemNames::kProvisionalParentId);
 
     const auto records = LedgerRecords(book);
     ASSERT_EQ(records.size(), 8u);
@@ -220,7 +221,7 @@ TEST_F(TextImportTest, EveryLineKindBecomesItsRecord) {
     EXPECT_EQ(bought.entryFlags, DvData::kImported);
     EXPECT_EQ(bought.quantity, 2);
     EXPECT_EQ(bought.shopId, bakery->id);
-    EXPECT_EQ(book.GetShopOrTagText(bought.tagId, RecordKind::Tag).value_or(u""), u"旅行");
+    EXPECT_EQ(book.Shops().GetShopOrTagText(bought.tagId, RecordKind::Tag).value_or(u""), u"旅行");
     EXPECT_EQ(book.GetString(bought.memoId), u"特売");
     EXPECT_EQ(bought.receiptSerial, 0);
 
@@ -298,10 +299,11 @@ TEST_F(TextImportTest, AFullDiskAtTheSaveIsToldAndTheBookOnDiskStaysAsItWas) {
 
 TEST_F(TextImportTest, PlansAndDiaryComeBackWithTheirMemosAndWeather) {
     const std::u16string memo = u"一行目\r\n二行目\tタブ";
-    book.CreateEvent(PackDate(2024, 5, 3), u"結婚記念日", RecordKind::Anniversary, &memo);
+    book.Calendar().CreateEvent(PackDate(2024, 5, 3), u"結婚記念日", RecordKind::Anniversary,
+                                &memo);
     const std::u16string diaryText = u"雨の日。\r\n家で過ごした";
-    M_TAG* diary =
-        book.CreateEvent(PackDate(2024, 5, 4), u"雨の日。", RecordKind::Diary, &diaryText);
+    M_TAG* diary = book.Calendar().CreateEvent(PackDate(2024, 5, 4), u"雨の日。", RecordKind::Diary,
+                                               &diaryText);
     PutI32(ReadFullBody(diary), EventBody::kSecondAt, 10);
     const std::string plans = PlansText(book);
     const std::string diaries = DiaryText(book);
@@ -312,14 +314,14 @@ TEST_F(TextImportTest, PlansAndDiaryComeBackWithTheirMemosAndWeather) {
         << diaries;
 
     // Into a book that has the diary day already: the day takes the file's text.
-    book.SetEventText(diary, nullptr, nullptr);
+    book.Calendar().SetEventText(diary, nullptr, nullptr);
     const std::u16string other = u"別の日記";
-    book.SetEventText(diary, &other, &other);
+    book.Calendar().SetEventText(diary, &other, &other);
     test::WriteFileBytes(dir.File(u"diary.txt"), diaries);
     ASSERT_EQ(Utf8Text(ImportDiary(book, dir.File(u"diary.txt"))), "");
-    M_TAG* found = book.FindEvent(PackDate(2024, 5, 4), RecordKind::Diary);
+    M_TAG* found = book.Calendar().FindEvent(PackDate(2024, 5, 4), RecordKind::Diary);
     ASSERT_NE(found, nullptr);
-    EXPECT_EQ(book.FindEvent(PackDate(2024, 5, 4), RecordKind::Diary, found), nullptr);
+    EXPECT_EQ(book.Calendar().FindEvent(PackDate(2024, 5, 4), RecordKind::Diary, found), nullptr);
     EXPECT_EQ(book.GetString(EventMemoId(ReadFullBody(found))), diaryText);
     EXPECT_EQ(GetI32(ReadFullBody(found), EventBody::kSecondAt), 10);
 

@@ -36,10 +36,10 @@ protected:
 
     void SetUp() override {
         NewBookTest::SetUp();
-        savings =
-            book.CreateAccount(u"定期", RecordKind::SavingsAccount, kTimeDeposit, nullptr, nullptr);
+        savings = book.Accounts().CreateAccount(u"定期", RecordKind::SavingsAccount, kTimeDeposit,
+                                                nullptr, nullptr);
         ASSERT_NE(savings, nullptr);
-        ASSERT_EQ(book.BuildAccountLists(), 4);
+        ASSERT_EQ(book.Accounts().BuildAccountLists(), 4);
     }
 
     M_TAG* Add(PackedDate date, std::int32_t item, const M_TAG* account, std::int32_t amount,
@@ -60,7 +60,7 @@ protected:
     }
     // The small book worked out by hand (closing day 0, April year start).
     void AddHandBook() {
-        book.SetInitialBalance(bank, 100'000);
+        book.Accounts().SetInitialBalance(bank, 100'000);
         Add(Day(2024, 4, 25), kSalary, bank, 300'000);
         Add(Day(2024, 5, 10), kFood, bank, 1'000);
         Add(Day(2024, 5, 12), kTimeDeposit, cash, 5'000); // cash into savings
@@ -83,9 +83,9 @@ protected:
         charge->SetValue(kFood);
         book.AddRecord(std::move(charge));
     }
-    double Slot(std::int32_t item, int slot) { return book.GetNodeTotals(item)[slot]; }
+    double Slot(std::int32_t item, int slot) { return book.Totals().GetNodeTotals(item)[slot]; }
     double Balance(const M_TAG* account, PackedDate before) {
-        return book.GetAccountBalance(account->value, before);
+        return book.Totals().GetAccountBalance(account->value, before);
     }
 };
 
@@ -94,7 +94,7 @@ constexpr int kJune = 6 + 2;
 
 TEST_F(TotalsTest, MonthlyTotalsOfAHandWorkedBook) {
     AddHandBook();
-    book.SumMonthlyTotals(Day(2024, 4, 1), Day(2025, 3, 31), true);
+    book.Totals().SumMonthlyTotals(Day(2024, 4, 1), Day(2025, 3, 31), true);
     EXPECT_EQ(Slot(kFood, kMay), 4'000);
     EXPECT_EQ(Slot(kSalary, 4 + 2), 300'000);
     EXPECT_EQ(Slot(bank->value, 4 + 2), 300'000);
@@ -109,12 +109,12 @@ TEST_F(TotalsTest, MonthlyTotalsOfAHandWorkedBook) {
     EXPECT_EQ(Slot(kFood, TotalsBlock::kCarrySlot), 0);
 
     std::array<double, TotalsBlock::kSlots> row{};
-    book.RollUpMonthTotals(book.ItemTree().FindById(kFoodGroup), row, 12);
+    book.Totals().RollUpMonthTotals(book.ItemTree().FindById(kFoodGroup), row, 12);
     EXPECT_EQ(row[kMay], 4'000);
     EXPECT_EQ(row[TotalsBlock::kYearSlot], 4'000);
 
     std::array<double, TotalsBlock::kSlots> bankRow{};
-    book.RollUpTotalsWithCarry(book.ItemTree().FindById(bank->value), bankRow, 12, true);
+    book.Totals().RollUpTotalsWithCarry(book.ItemTree().FindById(bank->value), bankRow, 12, true);
     EXPECT_EQ(bankRow[TotalsBlock::kCarrySlot], 100'000);
     EXPECT_EQ(bankRow[TotalsBlock::kYearSlot], 300'000 - 1'500 - 2'500);
     EXPECT_EQ(Slot(bank->value, TotalsBlock::kYearSlot), 300'000 - 1'500 - 2'500);
@@ -123,7 +123,7 @@ TEST_F(TotalsTest, MonthlyTotalsOfAHandWorkedBook) {
 TEST_F(TotalsTest, MonthlyTotalsWithoutCarryAndByClosingDay) {
     AddHandBook();
     book.GetViewSettings().closingDay = 25;
-    book.SumMonthlyTotals(Day(2024, 4, 26), Day(2025, 4, 25), false);
+    book.Totals().SumMonthlyTotals(Day(2024, 4, 26), Day(2025, 4, 25), false);
     EXPECT_EQ(Slot(kFood, kMay), 4'500);
     EXPECT_EQ(Slot(kFood, kJune), -500); // 28 May lies in the June accounting month
     EXPECT_EQ(Slot(kSalary, 4 + 2), 0);  // 25 April is before the range
@@ -150,24 +150,24 @@ TEST_F(TotalsTest, MonthlyTotalsSplitMonthsAtTheClosingDay) {
         book.GetViewSettings().closingDay = static_cast<std::uint8_t>(c.closingDay);
         PackedDate last = Day(2024, 5, 15);
         const PackedDate first = GetFiscalYearRange(last, 4, c.closingDay);
-        book.SumMonthlyTotals(first, last, false);
+        book.Totals().SumMonthlyTotals(first, last, false);
         EXPECT_EQ(Slot(kFood, kMay), c.may) << "closing day " << c.closingDay;
         EXPECT_EQ(Slot(kFood, kJune), c.june) << "closing day " << c.closingDay;
         EXPECT_EQ(Slot(bank->value, kMay), -c.may) << "closing day " << c.closingDay;
     }
     // An entry added after a pass counts in the next one.
     Add(Day(2024, 5, 28), kFood, bank, 7);
-    book.SumMonthlyTotals(Day(2024, 4, 26), Day(2025, 4, 25), false);
+    book.Totals().SumMonthlyTotals(Day(2024, 4, 26), Day(2025, 4, 25), false);
     EXPECT_EQ(Slot(kFood, kJune), 111'007);
     // A range that ends inside a month leaves out the rest of it.
     book.GetViewSettings().closingDay = 0;
-    book.SumMonthlyTotals(Day(2024, 5, 6), Day(2024, 5, 25), false);
+    book.Totals().SumMonthlyTotals(Day(2024, 5, 6), Day(2024, 5, 25), false);
     EXPECT_EQ(Slot(kFood, kMay), 110);
 }
 
 TEST_F(TotalsTest, DailyTotals) {
     AddHandBook();
-    book.SumDailyTotals(Day(2024, 5, 1), Day(2024, 5, 31));
+    book.Totals().SumDailyTotals(Day(2024, 5, 1), Day(2024, 5, 31));
     EXPECT_EQ(Slot(kFood, 10 + 2), 1'000);
     EXPECT_EQ(Slot(kFood, 15 + 2), 500);
     EXPECT_EQ(Slot(kFood, 28 + 2), -500);
@@ -180,37 +180,39 @@ TEST_F(TotalsTest, DailyTotals) {
 
 TEST_F(TotalsTest, BudgetIsSetByTheLaterRecord) {
     AddHandBook();
-    book.SumMonthlyBudget(Day(2024, 6, 1), Day(2024, 6, 30));
+    book.Totals().SumMonthlyBudget(Day(2024, 6, 1), Day(2024, 6, 30));
     EXPECT_EQ(Slot(kFood, kJune), 25'000);
     EXPECT_EQ(Slot(kFood, kMay), 0); // the entries of the walk leave the budget slots alone
-    book.SumMonthlyBudget(Day(2024, 6, 2), Day(2024, 6, 30));
+    book.Totals().SumMonthlyBudget(Day(2024, 6, 2), Day(2024, 6, 30));
     EXPECT_EQ(Slot(kFood, kJune), 0); // from the 2nd, June's budget lies before the range
 }
 
 TEST_F(TotalsTest, PeriodTotalsWithRunningBalance) {
     AddHandBook();
-    book.SumPeriodTotals(Day(2024, 5, 1), Day(2024, 5, 31), false);
+    book.Totals().SumPeriodTotals(Day(2024, 5, 1), Day(2024, 5, 31), false);
     EXPECT_EQ(Slot(bank->value, TotalsBlock::kPeriodSlot), -1'500);
     EXPECT_EQ(Slot(bank->value, TotalsBlock::kBalanceSlot), 398'500);
     EXPECT_EQ(Slot(kFood, TotalsBlock::kBalanceSlot), 4'000);
     EXPECT_EQ(Slot(kSalary, TotalsBlock::kBalanceSlot), 0); // not below 貯蓄・投資
     const TNode* foodGroup = book.ItemTree().FindById(kFoodGroup);
-    EXPECT_EQ(book.GetTotalPair(foodGroup, true, true), (std::array<double, 2>{4'000, 4'000}));
-    EXPECT_EQ(book.GetTotalPair(foodGroup, true, false), (std::array<double, 2>{0, 4'000}));
-    EXPECT_EQ(book.GetTotalPair(foodGroup, false, true), (std::array<double, 2>{0, 0}));
+    EXPECT_EQ(book.Totals().GetTotalPair(foodGroup, true, true),
+              (std::array<double, 2>{4'000, 4'000}));
+    EXPECT_EQ(book.Totals().GetTotalPair(foodGroup, true, false),
+              (std::array<double, 2>{0, 4'000}));
+    EXPECT_EQ(book.Totals().GetTotalPair(foodGroup, false, true), (std::array<double, 2>{0, 0}));
 
-    book.SumPeriodTotals(Day(2024, 5, 1), Day(2024, 5, 31), true);
+    book.Totals().SumPeriodTotals(Day(2024, 5, 1), Day(2024, 5, 31), true);
     EXPECT_EQ(Slot(bank->value, TotalsBlock::kBalanceSlot), -1'500);
 }
 
 TEST_F(TotalsTest, EveryPassReleasesTheLastOnesBlocks) {
     AddHandBook();
-    book.SumPeriodTotals(Day(2024, 5, 1), Day(2024, 5, 31), false);
+    book.Totals().SumPeriodTotals(Day(2024, 5, 1), Day(2024, 5, 31), false);
     TNode* food = book.ItemTree().FindById(kFood);
     ASSERT_TRUE(TotalsBlock::HasBlock(*food));
-    book.SumMonthlyBudget(Day(2024, 1, 1), Day(2024, 1, 31));
+    book.Totals().SumMonthlyBudget(Day(2024, 1, 1), Day(2024, 1, 31));
     EXPECT_FALSE(TotalsBlock::HasBlock(*food));
-    EXPECT_FALSE(book.GetNodeTotals(12345)); // no such item
+    EXPECT_FALSE(book.Totals().GetNodeTotals(12345)); // no such item
 }
 
 TEST_F(TotalsTest, AccountBalances) {
@@ -224,7 +226,8 @@ TEST_F(TotalsTest, AccountBalances) {
     // At 12:00 the morning's entry counts, the afternoon's not.
     EXPECT_EQ(Balance(bank, At(2024, 5, 15, 12)), 398'800);
     EXPECT_EQ(Balance(bank, Day(2024, 5, 15)), 399'000);
-    EXPECT_EQ(book.GetAccountBalance(kFood, Day(2024, 7, 1)), 0); // no account on that item
+    EXPECT_EQ(book.Totals().GetAccountBalance(kFood, Day(2024, 7, 1)),
+              0); // no account on that item
 }
 
 TEST_F(TotalsTest, BalanceFollowsChangesToTheBook) {
@@ -296,31 +299,31 @@ TEST_F(TotalsTest, BottomPrice) {
     Add(Day(2024, 4, 26), kBread, cash, -20);     // negative amounts are no purchases
     Add(Day(2024, 6, 1), kBread, cash, 10);       // after today
     AddBudget(2024, 4, kBread, 1);
-    EXPECT_EQ(book.GetBottomPrice(kBread, 0, 0), 80);
-    EXPECT_EQ(book.GetBottomPrice(kBread, Day(2024, 4, 20), Day(2024, 4, 1)), 100);
-    EXPECT_EQ(book.GetBottomPrice(kBread, Day(2024, 6, 1), Day(2024, 4, 26)), 10);
-    EXPECT_EQ(book.GetBottomPrice(kBread, Day(2021, 12, 31), Day(2020, 1, 1)), 50);
-    EXPECT_EQ(book.GetBottomPrice(kVegetables, 0, 0), 0);
+    EXPECT_EQ(book.Totals().GetBottomPrice(kBread, 0, 0), 80);
+    EXPECT_EQ(book.Totals().GetBottomPrice(kBread, Day(2024, 4, 20), Day(2024, 4, 1)), 100);
+    EXPECT_EQ(book.Totals().GetBottomPrice(kBread, Day(2024, 6, 1), Day(2024, 4, 26)), 10);
+    EXPECT_EQ(book.Totals().GetBottomPrice(kBread, Day(2021, 12, 31), Day(2020, 1, 1)), 50);
+    EXPECT_EQ(book.Totals().GetBottomPrice(kVegetables, 0, 0), 0);
 }
 
 TEST_F(TotalsTest, LastPrice) {
     const TNode* vegetables = book.ItemTree().FindById(kVegetables);
-    EXPECT_EQ(book.GetLastPrice(vegetables, 0, 0), 0);
+    EXPECT_EQ(book.Totals().GetLastPrice(vegetables, 0, 0), 0);
     Add(Day(2019, 4, 1), kVegetables, cash, 999); // more than five years ago
-    EXPECT_EQ(book.GetLastPrice(vegetables, 0, 0), 0);
+    EXPECT_EQ(book.Totals().GetLastPrice(vegetables, 0, 0), 0);
     Add(Day(2024, 4, 10), kVegetables, cash, 300, 3, 7);
     Add(Day(2024, 4, 25), kVegetables, cash, 240, -3); // an estimate of 3 pieces
     Add(Day(2024, 4, 26), kVegetables, cash, -50);     // skipped
     Add(Day(2024, 4, 27), kFood, cash, 1);             // another item
-    EXPECT_EQ(book.GetLastPrice(vegetables, 0, 0), 240);
-    EXPECT_EQ(book.GetLastPrice(vegetables, 1, 0), 80);
-    EXPECT_EQ(book.GetLastPrice(vegetables, 1, 7), 100);
-    EXPECT_EQ(book.GetLastPrice(vegetables, 0, 8), 0);
+    EXPECT_EQ(book.Totals().GetLastPrice(vegetables, 0, 0), 240);
+    EXPECT_EQ(book.Totals().GetLastPrice(vegetables, 1, 0), 80);
+    EXPECT_EQ(book.Totals().GetLastPrice(vegetables, 1, 7), 100);
+    EXPECT_EQ(book.Totals().GetLastPrice(vegetables, 0, 8), 0);
     book.GetViewSettings().inputStyle = 0x11; // unit price times quantity, with the calculator
-    EXPECT_EQ(book.GetLastPrice(vegetables, -1, 0), 80);
+    EXPECT_EQ(book.Totals().GetLastPrice(vegetables, -1, 0), 80);
     book.GetViewSettings().inputStyle = 0x10;
-    EXPECT_EQ(book.GetLastPrice(vegetables, -1, 0), 240);
-    EXPECT_EQ(book.GetLastPrice(nullptr, 0, 0), 0);
+    EXPECT_EQ(book.Totals().GetLastPrice(vegetables, -1, 0), 240);
+    EXPECT_EQ(book.Totals().GetLastPrice(nullptr, 0, 0), 0);
 }
 
 } // namespace
