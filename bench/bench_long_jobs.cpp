@@ -86,7 +86,7 @@ std::unique_ptr<dzCARGO> FreshCopy(long entries) {
 }
 
 M_TAG* FirstBankAccount(dzCARGO& book) {
-    for (M_TAG* account : book.Accounts())
+    for (M_TAG* account : book.Accounts().Accounts())
         if (account->kind == zl::RecordKind::BankAccount)
             return account;
     return nullptr;
@@ -106,7 +106,7 @@ void BM_StatementImport(benchmark::State& state) {
         state.PauseTiming();
         std::unique_ptr<dzCARGO> book = FreshCopy(state.range(0));
         M_TAG* account = FirstBankAccount(*book);
-        zl::TNode* item = book->FindItemByName(u"食料品", false);
+        zl::TNode* item = book->ItemNames().FindItemByName(u"食料品", false);
         if (account == nullptr || item == nullptr)
             return state.SkipWithError("no bank account or item");
         state.ResumeTiming();

@@ -990,13 +990,13 @@ std::optional<BookTextCounts> BookTextImport::Count(dzCARGO& book, const JobRepo
             if (item == nullptr)
                 break;
             const std::u16string_view accountName = line.line->Field(5);
-            const M_TAG* account = book.FindAccountByName(accountName);
+            const M_TAG* account = book.Accounts().FindAccountByName(accountName);
             if (account == nullptr && accountName != kCashAccountWord)
                 break;
             const EntryKey key{DayOf(line.ledger.date), item->id, line.ledger.amount,
                                account != nullptr ? account->id : 0,
                                std::u16string(WideCopyLimited(MemoOfLine(line.line->Field(7)),
-                                                              dzCARGO::kEntryMemoLimit))};
+                                                              BookLedger::kEntryMemoLimit))};
             counts.entriesInBook += inBook->contains(key);
             break;
         }

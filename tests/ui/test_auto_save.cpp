@@ -52,11 +52,11 @@ protected:
         DvData body;
         body.date = PackDate(2024, 5, 15);
         body.itemId = kFood;
-        body.accountId = Book().Accounts()[0]->id;
+        body.accountId = Book().Accounts().Accounts()[0]->id;
         body.entryFlags = DvData::kByUser;
         body.quantity = 1;
         body.amount = amount;
-        return Book().AddEntry(nullptr, body, u"", true);
+        return Book().Ledger().AddEntry(nullptr, body, u"", true);
     }
     bool FileChanged() const { return test::ReadFileBytes(path) != onDisk; }
 

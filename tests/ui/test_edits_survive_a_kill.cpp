@@ -67,11 +67,11 @@ void MakeBook(const test::TempDir& dir, const std::u16string& path) {
         DvData body;
         body.date = PackDate(2024, 5, 15);
         body.itemId = kFood;
-        body.accountId = book.Accounts()[0]->id;
+        body.accountId = book.Accounts().Accounts()[0]->id;
         body.entryFlags = DvData::kByUser;
         body.quantity = 1;
         body.amount = amount;
-        ASSERT_NE(book.AddEntry(nullptr, body, u"", true), nullptr);
+        ASSERT_NE(book.Ledger().AddEntry(nullptr, body, u"", true), nullptr);
     }
     book.StoreItemFileIdentity();
     ASSERT_TRUE(book.SaveBook(true));

@@ -277,7 +277,7 @@ TEST_F(TablesPageTest, AtTheLargeFontItemsAndMemosAreShownInFullAndTheListScroll
     M_TAG* entry = Add(PackDate(2024, 5, 14), kFood, 2480, cash, 1, nullptr,
                        u"駅前のスーパーの特売で一週間分の野菜と肉をまとめ買い");
     ASSERT_NE(entry, nullptr);
-    book->NewSearchList(u"まとめ買い").Add(entry);
+    book->Ledger().NewSearchList(u"まとめ買い").Add(entry);
     QFont large = page->font();
     large.setPointSize(12); // 大
     page->ApplyAppearance(CurrentColorScheme(), large);

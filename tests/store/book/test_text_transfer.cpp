@@ -337,7 +337,7 @@ TEST_F(TextImportTest, ALineEndingInAnEmptyFieldIsReadWhole) {
     test::WriteFileBytes(dir.File(u"diary.txt"), "\xEF\xBB\xBF種別\t日付\t天気\t日記・メモ\r\n"
                                                  "日記\t2024/03/06\t地ふぶき\t\r\n");
     ASSERT_EQ(Utf8Text(ImportDiary(book, dir.File(u"diary.txt"))), "");
-    M_TAG* diary = book.FindEvent(PackDate(2024, 3, 6), RecordKind::Diary);
+    M_TAG* diary = book.Calendar().FindEvent(PackDate(2024, 3, 6), RecordKind::Diary);
     ASSERT_NE(diary, nullptr);
     EXPECT_EQ(GetI32(ReadFullBody(diary), EventBody::kSecondAt), 7);
 
@@ -349,7 +349,7 @@ TEST_F(TextImportTest, ALineEndingInAnEmptyFieldIsReadWhole) {
     entry.entryFlags = DvData::kByUser;
     entry.quantity = 1;
     entry.amount = 480;
-    ASSERT_NE(book.AddEntry(nullptr, entry, u"", true), nullptr);
+    ASSERT_NE(book.Ledger().AddEntry(nullptr, entry, u"", true), nullptr);
     const std::string diaries = DiaryText(book);
     ASSERT_EQ(ExportBookText(book, dir.File(u"book.txt")), u"");
     ASSERT_EQ(ExportDiary(book, dir.File(u"diary.txt")), u"");
