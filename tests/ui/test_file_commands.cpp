@@ -7,6 +7,7 @@
 #include "platform/Folders.h"
 #include "platform/NativeFile.h"
 #include "platform/Settings.h"
+#include "platform/gui/SingleInstance.h"
 #include "store/book/dzCargo.h"
 #include "store/file/Backups.h"
 #include "store/file/Cargo.h"
@@ -19,6 +20,7 @@
 #include "tests/ui/BookFiles.h"
 #include "tests/ui/FindControl.h"
 #include "ui/dialogs/FileDialogs.h"
+#include "ui/main/AppMain.h"
 #include "ui/main/FileCommands.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/RegistrySettings.h"
@@ -35,6 +37,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
@@ -295,6 +298,42 @@ TEST_F(FileCommandsTest, OpenAndNewSwitchBooks) {
     EXPECT_EQ(OpenPath(), dir.File(u"新しい.dvb"));
     EXPECT_EQ(OpenClosingDay(), 0);
     EXPECT_TRUE(test::Control<QTabWidget>(form, "MainPage")->isVisible());
+}
+
+// A book opened from the desktop while the program runs: the second start
+// hands it over through the instance socket and the window opens it in place
+// of its own; the book already open is left as it is.
+TEST_F(FileCommandsTest, ABookHandedOverByASecondStartOpensInTheWindow) {
+    const std::u16string first = MakeBook(u"家計簿.dvb");
+    const std::u16string second = MakeBook(u"second.dvb", 7);
+    OpenAndShow(first);
+    platform::SetInstanceServerNameForTesting(Q(dir.File(u"instance.sock")));
+    platform::InstanceServer server(
+        [this](const QString& path) { return HandOverToWindow(form, path.toStdU16String()); });
+    ASSERT_TRUE(server.Listen());
+    const auto handOver = [](const std::u16string& path) {
+        std::atomic<int> answer{-1};
+        std::thread secondStart(
+            [&] { answer = static_cast<int>(platform::HandOverPath(Q(path))); });
+        for (int n = 0; n < 50 && answer < 0; ++n)
+            QTest::qWait(50);
+        secondStart.join();
+        QTest::qWait(100); // the window opens it from its loop
+        return answer.load();
+    };
+
+    EXPECT_EQ(handOver(second), static_cast<int>(platform::HandOffResult::Taken));
+    EXPECT_EQ(OpenPath(), second);
+    EXPECT_EQ(OpenClosingDay(), 7);
+    EXPECT_TRUE(test::Control<QTabWidget>(form, "MainPage")->isVisible());
+
+    dzCARGO* open = CurrentBook();
+    EXPECT_EQ(handOver(second), static_cast<int>(platform::HandOffResult::Taken));
+    EXPECT_EQ(CurrentBook(), open) << "the open book is not opened again";
+
+    EXPECT_NE(handOver(dir.File(u"none.dvb")), static_cast<int>(platform::HandOffResult::Taken));
+    EXPECT_EQ(OpenPath(), second);
+    platform::SetInstanceServerNameForTesting(QString());
 }
 
 TEST_F(FileCommandsTest, NewProposesAFreshNameAsksOnceAndKeepsTheOpenBookUntilItIsMade) {

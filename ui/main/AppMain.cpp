@@ -6,6 +6,7 @@
 #include "platform/ShutdownSignals.h"
 #include "platform/gui/SingleInstance.h"
 #include "store/book/dzCargo.h"
+#include "ui/main/BookSearch.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/NoticeCheck.h"
 #include "ui/main/Startup.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QSessionManager>
@@ -48,6 +50,14 @@ void ApplyDisplayFont() {
     QApplication::setFont(font);
 }
 
+// The installed desktop entry and icon are named after the program's id, so
+// the desktop links the window to its entry and shows its icon.
+void NameTheProgramForTheDesktop() {
+    const QString id = QStringLiteral("org.zemlark.Zemlark");
+    QGuiApplication::setDesktopFileName(id);
+    QApplication::setWindowIcon(QIcon::fromTheme(id));
+}
+
 bool QuitAfterStart() {
     return qEnvironmentVariableIsSet("ZEMLARK_QUIT_AFTER_START");
 }
@@ -55,12 +65,15 @@ bool QuitAfterStart() {
 } // namespace
 
 bool AcceptHandedOverPath(const std::u16string& path) {
+    if (!QFileInfo(QString::fromStdU16String(path)).isFile())
+        return false;
+    // A book opened from the desktop: the window opens it in place of its own.
+    if (IsBookFilePath(path))
+        return true;
     if (CurrentBook() == nullptr)
         return false;
     const std::u16string ext = PathExtUpper(path).value_or(u"");
     if (ext != u"OFX" && ext != u"CSV" && ext != u"TXT")
-        return false;
-    if (!QFileInfo(QString::fromStdU16String(path)).isFile())
         return false;
     Process().HandedOverPath = path;
     Process().ImportOnStart = -1;
@@ -103,6 +116,7 @@ int RunZemlark(const std::vector<std::u16string>& parameters) {
         QCoreApplication::exit(0);
     });
     MessageCaption(u"Zemlark");
+    NameTheProgramForTheDesktop();
     ProcessState& state = Process();
     state.runningInstance = platform::InstanceRunning();
     ApplyDisplayFont();

@@ -19,6 +19,10 @@ bool HasExtension(const std::u16string& parameter) {
 
 } // namespace
 
+bool IsBookFilePath(std::u16string_view path) {
+    return PathExtUpper(path).value_or(u"") == u"DVB";
+}
+
 CommandLineRequest ReadCommandLine(const std::vector<std::u16string>& parameters) {
     CommandLineRequest request;
     if (parameters.empty())
@@ -41,7 +45,7 @@ CommandLineRequest ReadCommandLine(const std::vector<std::u16string>& parameters
             request.path = joined;
     }
     const std::u16string ext = PathExtUpper(request.path).value_or(u"");
-    if (ext == u"DVB")
+    if (IsBookFilePath(request.path))
         request.kind = CommandLineRequest::Kind::Book;
     else if (ext == u"OFX" || ext == u"CSV" || ext == u"TXT")
         request.kind = CommandLineRequest::Kind::Statement;

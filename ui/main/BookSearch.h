@@ -19,6 +19,9 @@ struct CommandLineRequest {
 };
 
 // The parameters after the program's name.
+// Whether the path names a book file (".dvb", any case).
+bool IsBookFilePath(std::u16string_view path);
+
 CommandLineRequest ReadCommandLine(const std::vector<std::u16string>& parameters);
 
 // The name of the book a new user starts with.

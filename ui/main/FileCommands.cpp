@@ -160,11 +160,23 @@ bool FileCommands::OpenInWindow(const std::u16string& path,
 void FileCommands::ActionFileOpenExecute() {
     const std::optional<std::u16string> chosen = AskFileName(
         &form_, {Kind::Open, u"家計簿ファイルを開く", DefaultFolder(), {}, kOpenFilter});
-    if (!chosen || !CloseBook(&form_))
+    if (chosen)
+        ReplaceOpenBook(*chosen);
+}
+
+void FileCommands::ReplaceOpenBook(const std::u16string& path) {
+    if (!CloseBook(&form_))
         return;
     const std::optional<std::u16string> previous = OpenBookPath();
     ReleaseBook();
-    OpenInWindow(*chosen, previous);
+    OpenInWindow(path, previous);
+}
+
+void FileCommands::OpenHandedOverBook(const std::u16string& path) {
+    if (const std::optional<std::u16string> open = OpenBookPath();
+        open && (*open == path || IsSameFile(*open, path)))
+        return;
+    ReplaceOpenBook(path);
 }
 
 void FileCommands::OpenRecentFile(int tag) {

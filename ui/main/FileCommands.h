@@ -41,8 +41,14 @@ public:
     void ActionGoodsReNewExecute();
     // Opens the recent file of entry `tag` (1 to 4).
     void OpenRecentFile(int tag);
+    // Opens a book handed over by a second start (a book file opened from
+    // the desktop); nothing when it is the open book.
+    void OpenHandedOverBook(const std::u16string& path);
 
 private:
+    // Closes the open book (the user may refuse) and opens the book at
+    // `path` in its place, the old one again when that fails.
+    void ReplaceOpenBook(const std::u16string& path);
     // Clears the pages and writes and frees the open book.
     void ReleaseBook();
     // Opens the book in the window; when it cannot be opened, `fallback`

@@ -8,6 +8,7 @@
 #include "ui/dialogs/BookSettingsDialog.h"
 #include "ui/main/Appearance.h"
 #include "ui/main/AutoSave.h"
+#include "ui/main/BookSearch.h"
 #include "ui/main/BuiltActions.h"
 #include "ui/main/DialogCommands.h"
 #include "ui/main/EditCommands.h"
@@ -589,7 +590,8 @@ bool TWTallvaneForm::OtherModalWindowOpen() const {
 }
 
 int TWTallvaneForm::WMCopyData(const std::u16string& path) {
-    if (CurrentBook() == nullptr)
+    const bool book = IsBookFilePath(path);
+    if (CurrentBook() == nullptr && !book)
         return 1;
     // Behind a question or another dialog the file waits until it closes.
     if (OtherModalWindowOpen()) {
@@ -598,11 +600,15 @@ int TWTallvaneForm::WMCopyData(const std::u16string& path) {
             modalWatch_.start();
         return 1;
     }
-    Process().ImportOnStart = -1;
     if (!isMaximized())
         showNormal();
     raise();
     activateWindow();
+    if (book) {
+        fileCommands_->OpenHandedOverBook(path);
+        return 1;
+    }
+    Process().ImportOnStart = -1;
     if (OpenImportDialog() != nullptr) {
         handedOverPath_ = path;
         importCommand_->HandToOpenDialog(path);

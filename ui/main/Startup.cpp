@@ -411,6 +411,10 @@ StartupOutcome RunStartup(QWidget* form, const std::vector<std::u16string>& para
         }
         state.ImportOnStart = 1;
     }
+    // A book opened from the desktop while the program runs opens there.
+    if (commandLine.kind == CommandLineRequest::Kind::Book && state.runningInstance &&
+        platform::HandOverPath(Q(commandLine.path)) == platform::HandOffResult::Taken)
+        return StartupOutcome::HandedOver;
 
     const BookSearchPlaces places{state.DataFolderPath, DocumentsFolder().value_or(u""),
                                   PublicDocumentsFolder().value_or(u"")};
