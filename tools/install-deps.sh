@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-ipafont-gothic openssl qt6-translations-l10n
   librsvg2-bin desktop-file-utils appstream shared-mime-info xdg-utils
-  libfile-mimeinfo-perl dpkg-dev
+  libfile-mimeinfo-perl dpkg-dev file
 )
 if (($#)); then packages=("$@"); fi
 
