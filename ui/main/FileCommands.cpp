@@ -173,8 +173,7 @@ void FileCommands::ReplaceOpenBook(const std::u16string& path) {
 }
 
 void FileCommands::OpenHandedOverBook(const std::u16string& path) {
-    if (const std::optional<std::u16string> open = OpenBookPath();
-        open && (*open == path || IsSameFile(*open, path)))
+    if (const std::optional<std::u16string> open = OpenBookPath(); open && IsSameFile(*open, path))
         return;
     ReplaceOpenBook(path);
 }
