@@ -177,13 +177,19 @@ void AddEntry(benchmark::State& state) {
 // An entry added with Enter and on disk: the key press, the page repainted
 // and the save the window makes of an accepted edit (the same save, without
 // the wait that gathers quick edits into one).
+// The key press to the entry in the book file, as the program saves after
+// an edit: `save_ms` the save's writes (the entry then outlasts the program),
+// `flush_ms` the flushes and the safety copy on their own thread after it
+// (the entry then outlasts a power cut), waited for here.
 void AddEntryToDisk(benchmark::State& state) {
     Session& session = Session::For(static_cast<int>(state.range(0)));
     if (!session.Ok()) {
         state.SkipWithError("the book did not open");
         return;
     }
+    dzCARGO& book = *zl::CurrentBook();
     Clock::duration saving{};
+    Clock::duration flushing{};
     bool saved = true;
     for (auto _ : state) {
         state.PauseTiming();
@@ -192,18 +198,24 @@ void AddEntryToDisk(benchmark::State& state) {
         session.PressEnter();
         session.Repaint();
         const Clock::time_point start = Clock::now();
-        saved = zl::CurrentBook()->SaveBook(true) && saved;
-        saving += Clock::now() - start;
+        saved = book.SaveBookAside() && saved;
+        const Clock::time_point written = Clock::now();
         state.PauseTiming();
+        saved = book.SettleLastSave() && saved;
+        saving += written - start;
+        flushing += Clock::now() - written;
         session.Undo();
-        saved = zl::CurrentBook()->SaveBook(true) && saved;
+        saved = book.SaveBookAside() && book.SettleLastSave() && saved;
         state.ResumeTiming();
     }
     if (!saved)
         state.SkipWithError("a save failed");
-    state.counters["save_ms"] =
-        benchmark::Counter(std::chrono::duration<double, std::milli>(saving).count() /
-                           static_cast<double>(state.iterations()));
+    const auto perIteration = [&](Clock::duration total) {
+        return benchmark::Counter(std::chrono::duration<double, std::milli>(total).count() /
+                                  static_cast<double>(state.iterations()));
+    };
+    state.counters["save_ms"] = perIteration(saving);
+    state.counters["flush_ms"] = perIteration(flushing);
 }
 
 } // namespace

@@ -47,6 +47,16 @@ bool MFILE::Open(const MString& path, int mode) {
     return true;
 }
 
+bool MFILE::OpenDuplicate(const MFILE& other) {
+    if (!file_.OpenDuplicate(other.file_)) {
+        KeepError();
+        return false;
+    }
+    path_ = other.path_;
+    readOnly_ = true;
+    return true;
+}
+
 bool MFILE::Create(const MString& path) {
     if (!file_.Create(path.Str())) {
         KeepError();

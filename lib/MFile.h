@@ -24,6 +24,9 @@ public:
     bool Open(const MString& path, int mode);
     // Creates or empties the file, for reading and writing, exclusively.
     bool Create(const MString& path);
+    // A handle sharing another's open file (see NativeFile::OpenDuplicate):
+    // only to flush it, or to read with ReadAt.
+    bool OpenDuplicate(const MFILE& other);
 
     // Bytes read (0 at the end), or -1.
     std::int64_t Read(void* buffer, std::size_t count);

@@ -164,6 +164,14 @@ bool NativeFile::Open(const std::u16string& path, FileAccess access, FileShare s
     return true;
 }
 
+bool NativeFile::OpenDuplicate(const NativeFile& other) {
+    Close();
+    if (other.fd_ < 0)
+        return Fail(EBADF);
+    fd_ = ::fcntl(other.fd_, F_DUPFD_CLOEXEC, 0);
+    return fd_ >= 0 || Fail(errno);
+}
+
 bool NativeFile::Create(const std::u16string& path) {
     Close();
     fd_ = ::open(NativePath(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);

@@ -44,6 +44,10 @@ public:
     // Creates the file or empties an existing one, for reading and writing,
     // exclusively. A file held by another open is left untouched.
     bool Create(const std::u16string& path);
+    // A second handle on the file another one has open, sharing its open
+    // description (and so its position and share locks): for a flush on
+    // another thread, which moves no position.
+    bool OpenDuplicate(const NativeFile& other);
 
     // Bytes read (0 at the end of the file), or -1.
     std::int64_t Read(void* buffer, std::size_t count);

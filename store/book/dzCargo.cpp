@@ -340,11 +340,19 @@ void dzCARGO::CloseWithoutBackup() {
 }
 
 bool dzCARGO::SaveBook(bool /*refresh*/) {
+    return SaveBookThrough(&CARGO::Save);
+}
+
+bool dzCARGO::SaveBookAside() {
+    return SaveBookThrough(&CARGO::SaveAside);
+}
+
+bool dzCARGO::SaveBookThrough(bool (CARGO::*save)()) {
     const ChangeScope scope(*this);
     if (ReferenceMode())
         return true;
     ItemNames().SaveItemStates();
-    if (!Save())
+    if (!(this->*save)())
         return false;
     itemsUnsaved_ = false;
     return true;

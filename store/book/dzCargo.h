@@ -61,6 +61,9 @@ public:
     // safety copy up to date, so `refresh` asks for nothing more. False when
     // the book did not reach the disk whole (the user has been told).
     bool SaveBook(bool refresh);
+    // SaveBook with its flushes on a thread of their own (CARGO::SaveAside):
+    // for the saves that follow the user's edits.
+    bool SaveBookAside();
     // Whether the book holds a change no completed save has written yet.
     bool HasUnsavedChanges() const {
         return Records().HasUnsavedRecords() || itemsUnsaved_ || pendingChange_.itemsChanged;
@@ -172,6 +175,7 @@ public:
     const BookFixedCharges& FixedCharges() const { return fixedCharges_; }
 
 private:
+    bool SaveBookThrough(bool (CARGO::*save)());
     bool LoadItems();
     void SetYearStartDate();
     // Reconciles book and tree; tells the user of an older tree. The tree's

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <memory>
 #include <span>
 
@@ -83,10 +84,17 @@ std::u16string_view NoCopyReason(std::uint32_t error) {
 CARGO::CARGO() = default;
 
 CARGO::~CARGO() {
+    WaitForSaveAside();
     file_.CloseHandle();
 }
 
+void CARGO::WaitForSaveAside() {
+    if (saveSettling_.valid())
+        saveSettling_.wait();
+}
+
 int CARGO::Open(const MString& path) {
+    SettleLastSave();
     safetyCopyPath_ = SafetyCopyPath(path.View());
     noCopyError_.reset();
     bool improperEnd = false;
@@ -244,6 +252,7 @@ bool CARGO::LoadRecords() {
 }
 
 bool CARGO::Create(const MString& path, int recordSize) {
+    SettleLastSave();
     safetyCopyPath_ = SafetyCopyPath(path.View());
     if (!file_.Create(path)) {
         TellUser(kCreateFailedMessage);
@@ -311,37 +320,122 @@ bool CARGO::WriteSaveState(bool inProgress) {
 }
 
 bool CARGO::Save() {
+    std::vector<ByteRange> written;
+    const Written outcome = WriteSave(written);
+    if (outcome != Written::Written)
+        return outcome == Written::Nothing;
+    // The copy's flush waits for the next write into the book.
+    return TakeSettled(
+        SettleSave(file_, file_, safetyCopyPath_, written, safetyCopyBehind_, CopyFlush::Later));
+}
+
+bool CARGO::SaveAside() {
+    std::vector<ByteRange> written;
+    const Written outcome = WriteSave(written);
+    if (outcome != Written::Written)
+        return outcome == Written::Nothing;
+    // A handle of the book's own open for the flush (no position of the
+    // book's moves), and one of its own for reading the book into the copy.
+    auto flusher = std::make_unique<MFILE>();
+    auto reader = std::make_unique<MFILE>();
+    if (!flusher->OpenDuplicate(file_) ||
+        !reader->Open(file_.Path(), MFILE::kRead | MFILE::kShareDenyNone))
+        return TakeSettled(SettleSave(file_, file_, safetyCopyPath_, written, safetyCopyBehind_,
+                                      CopyFlush::Later));
+    saveSettling_ =
+        std::async(std::launch::async, [flusher = std::move(flusher), reader = std::move(reader),
+                                        copyPath = safetyCopyPath_, written = std::move(written),
+                                        behind = safetyCopyBehind_] {
+            return SettleSave(*flusher, *reader, copyPath, written, behind, CopyFlush::Now);
+        });
+    return true;
+}
+
+bool CARGO::SettleLastSave() {
+    if (!saveSettling_.valid())
+        return lastSaveWhole_;
+    return TakeSettled(saveSettling_.get());
+}
+
+bool CARGO::LastSaveSettled() const {
+    return !saveSettling_.valid() ||
+           saveSettling_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+CARGO::Written CARGO::WriteSave(std::vector<ByteRange>& written) {
     SettleOpenCopy();
+    SettleLastSave();
     if (referenceMode_ || !file_.IsOpen() || !recordsLoaded_)
-        return true;
+        return Written::Nothing;
     SaveItemFile();
     if (blockTorn_) { // the copy brings the whole book back at the next open
         TellSaveRefused(kCopyNotMade);
-        return false;
+        return Written::Failed;
     }
     if (!BringSafetyCopyLevel()) {
         TellSaveRefused(NoCopyReason(copyError_));
-        return false;
+        return Written::Failed;
     }
     if (!file_.Reserve(SavedBookSize())) {
         TellSaveRefused(kNoRoomForBook);
-        return false;
+        return Written::Failed;
     }
-    std::vector<ByteRange> written;
     bool ok = WriteSaveState(true) && WriteRecords(written);
     if (ok) {
         if (tree_.Loaded() && tree_.Modified())
             header_.SetItemTreeNextId(static_cast<std::uint32_t>(tree_.NextId()));
         header_.StampForSave(Records().SlotCount(), GetNow(true));
         header_.SetSaveInProgress(false);
-        ok = WriteHeader() && file_.Flush();
+        ok = WriteHeader();
     }
     lastSaveWhole_ = ok;
     if (!ok) {
         ReportSaveFailure();
+        return Written::Failed;
+    }
+    return Written::Written;
+}
+
+// The book flushed, then its safety copy brought level with it: by the
+// ranges the save wrote, or copied whole when that fails or the copy was
+// behind. The copy is touched only once the book is whole on disk.
+CARGO::SaveSettled CARGO::SettleSave(MFILE& book, MFILE& reader, const std::u16string& copyPath,
+                                     std::span<const ByteRange> written, bool copyBehind,
+                                     CopyFlush copyFlush) {
+    if (!book.Flush())
+        return {};
+    return RefreshCopy(reader, copyPath, written, copyBehind, copyFlush);
+}
+
+CARGO::SaveSettled CARGO::RefreshCopy(MFILE& reader, const std::u16string& copyPath,
+                                      std::span<const ByteRange> written, bool copyBehind,
+                                      CopyFlush copyFlush) {
+    SaveSettled settled;
+    settled.bookFlushed = true;
+    if (!copyBehind && UpdateSafetyCopy(reader, copyPath, written) &&
+        (copyFlush == CopyFlush::Later || FlushSafetyCopy(copyPath))) {
+        settled.copyLevel = true;
+        settled.copyFlushPending = copyFlush == CopyFlush::Later;
+        return settled;
+    }
+    settled.copyLevel = CopyFileAtomically(reader, copyPath, &settled.copyError);
+    return settled;
+}
+
+bool CARGO::TakeSettled(const SaveSettled& settled) {
+    if (!settled.bookFlushed) {
+        lastSaveWhole_ = false;
+        ReportSaveFailure();
         return false;
     }
-    RefreshSafetyCopy(written);
+    const bool wasBehind = safetyCopyBehind_;
+    safetyCopyBehind_ = !settled.copyLevel;
+    copyFlushPending_ = settled.copyFlushPending;
+    if (safetyCopyBehind_) {
+        copyError_ = settled.copyError;
+        if (!wasBehind)
+            TellUser(WithPath(kCopyBehindMessage, MString(safetyCopyPath_)));
+    }
     return true;
 }
 
@@ -391,16 +485,7 @@ void CARGO::ReportSaveFailure() {
 
 // After a completed save, or a password change, written into the book.
 void CARGO::RefreshSafetyCopy(const std::vector<ByteRange>& written) {
-    if (!safetyCopyBehind_ && UpdateSafetyCopy(file_, safetyCopyPath_, written)) {
-        copyFlushPending_ = true;
-        return;
-    }
-    const bool wasBehind = safetyCopyBehind_;
-    std::uint32_t error = 0;
-    safetyCopyBehind_ = !CopyFileAtomically(file_, safetyCopyPath_, &error);
-    copyError_ = error;
-    if (safetyCopyBehind_ && !wasBehind)
-        TellUser(WithPath(kCopyBehindMessage, MString(safetyCopyPath_)));
+    TakeSettled(RefreshCopy(file_, safetyCopyPath_, written, safetyCopyBehind_, CopyFlush::Later));
 }
 
 bool CARGO::SetPassword(std::string& password) {
@@ -420,6 +505,7 @@ bool CARGO::ClearPassword() {
 bool CARGO::ChangePasswordBlock(const std::function<bool()>& change, std::string& password) {
     std::array<std::uint8_t, PasswordBlock::kSize> before{};
     SettleOpenCopy();
+    SettleLastSave();
     const bool ready = !referenceMode_ && file_.IsOpen() && lastSaveWhole_ &&
                        BringSafetyCopyLevel() &&
                        file_.Seek(PasswordBlock::kFileOffset) == PasswordBlock::kFileOffset &&

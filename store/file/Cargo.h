@@ -64,6 +64,18 @@ public:
     // exists and none can be made, or the disk has no room for the save.
     // True when the book is whole on disk.
     bool Save();
+    // Save's writes, with its flushes and the safety copy's refresh left to a
+    // thread of their own (the user goes on while the disk catches up):
+    // true when the book's bytes were written (they outlast the program; a
+    // power cut before the flush ends takes the book back to its safety
+    // copy, the last save before). Every later write into the book, the
+    // close and SettleLastSave wait for that thread first.
+    bool SaveAside();
+    // Waits for the flushes of a SaveAside and tells what failed in them:
+    // true when the last save is whole on disk.
+    bool SettleLastSave();
+    // Whether SettleLastSave would not wait.
+    bool LastSaveSettled() const;
     // Saves, closes the item-name file and the book and, when the book was
     // written whole, deletes the safety copy.
     void Close();
@@ -127,8 +139,32 @@ private:
     bool WriteSaveState(bool inProgress);
     bool WriteHeader();
     bool WriteRecords(std::vector<ByteRange>& written);
+    // The part of a save that writes into the book, without its flush.
+    enum class Written { Nothing, Written, Failed };
+    Written WriteSave(std::vector<ByteRange>& written);
+    // What a save's flush of the book and the refresh of its safety copy
+    // found: done on the saving thread or on one of their own, through the
+    // handles given (`reader` reads the book), touching nothing else.
+    struct SaveSettled {
+        bool bookFlushed = false;
+        bool copyLevel = false; // the copy holds the saved book
+        bool copyFlushPending = false;
+        std::uint32_t copyError = 0;
+    };
+    static SaveSettled SettleSave(MFILE& book, MFILE& reader, const std::u16string& copyPath,
+                                  std::span<const ByteRange> written, bool copyBehind,
+                                  CopyFlush copyFlush);
+    // The copy's part of SettleSave, for a book already flushed.
+    static SaveSettled RefreshCopy(MFILE& reader, const std::u16string& copyPath,
+                                   std::span<const ByteRange> written, bool copyBehind,
+                                   CopyFlush copyFlush);
+    // The book's state after a settled save, and its notices; false when the
+    // flush failed.
+    bool TakeSettled(const SaveSettled& settled);
     bool BringSafetyCopyLevel();
     void RefreshSafetyCopy(const std::vector<ByteRange>& written);
+    // Waits for a SaveAside's thread without telling anything (the book goes).
+    void WaitForSaveAside();
     std::int64_t SavedBookSize();
     // A notice of the book file, to the book's prompts.
     void TellUser(std::u16string_view text) { GetPrompts().Tell(text); }
@@ -162,6 +198,8 @@ private:
     // into the book for its flush.
     std::future<std::optional<std::uint32_t>> openCopied_;
     std::future<bool> openCopyFlush_;
+    // The flushes of the last SaveAside, on their thread.
+    std::future<SaveSettled> saveSettling_;
     // Why the last whole copy failed (a platform::FileError number).
     std::uint32_t copyError_ = 0;
     // Set when the open found that no safety copy can be made.

@@ -940,32 +940,54 @@ bool TagList::WriteWholeIndex(MFILE& target, std::vector<ByteRange>* written) {
     return true;
 }
 
-void TagList::NoteRecord(RecordRuns& runs, std::int32_t at, const M_TAG& node) {
-    if (runs.empty() ||
-        runs.back().first + static_cast<std::int32_t>(runs.back().bytes.size() / kNodeRecordSize) !=
-            at)
-        runs.push_back({at, {}});
-    std::vector<std::uint8_t>& bytes = runs.back().bytes;
-    bytes.resize(bytes.size() + kNodeRecordSize);
-    PutNodeRecord(bytes.data() + bytes.size() - kNodeRecordSize, node, storedStamp_);
+TagList::RecordWriter::RecordWriter(MFILE& target, std::int64_t recordsAt,
+                                    std::vector<ByteRange>* written)
+    : target_(target), recordsAt_(recordsAt), written_(written) {}
+
+std::uint8_t* TagList::RecordWriter::Place(std::int32_t at) {
+    const std::size_t held = bytes_.size() / kNodeRecordSize;
+    if (held > 0 && (at != first_ + static_cast<std::int32_t>(held) || held == kRecordsPerWrite) &&
+        !Flush())
+        return nullptr;
+    if (bytes_.empty()) {
+        first_ = at;
+        bytes_.reserve(kRecordsPerWrite * kNodeRecordSize);
+    }
+    bytes_.resize(bytes_.size() + kNodeRecordSize);
+    return bytes_.data() + bytes_.size() - kNodeRecordSize;
 }
 
-bool TagList::WriteRecordRuns(MFILE& target, const RecordRuns& runs,
-                              std::vector<ByteRange>* written) {
-    if (!WriteIndexHead(target, storedStamp_))
+bool TagList::RecordWriter::Flush() {
+    if (bytes_.empty())
+        return true;
+    const std::int64_t offset =
+        recordsAt_ + std::int64_t{first_} * static_cast<std::int64_t>(kNodeRecordSize);
+    const bool ok =
+        target_.Seek(offset) == offset && target_.WriteAll(bytes_.data(), bytes_.size());
+    if (ok && written_ != nullptr)
+        AddByteRange(*written_, {offset, static_cast<std::int64_t>(bytes_.size())});
+    bytes_.clear();
+    return ok;
+}
+
+bool TagList::WriteRecord(RecordWriter& writer, std::int32_t at, const M_TAG& node) {
+    std::uint8_t* place = nullptr;
+    GrowOrStop([&] { place = writer.Place(at); });
+    if (place == nullptr)
         return false;
-    if (written != nullptr)
-        written->push_back({IndexOffset(), static_cast<std::int64_t>(kIndexHeadSize)});
-    const std::int64_t recordsAt = IndexOffset() + static_cast<std::int64_t>(kIndexHeadSize);
-    for (const RecordRun& run : runs) {
-        const std::int64_t offset =
-            recordsAt + std::int64_t{run.first} * static_cast<std::int64_t>(kNodeRecordSize);
-        if (target.Seek(offset) != offset || !target.WriteAll(run.bytes.data(), run.bytes.size()))
-            return false;
-        if (written != nullptr)
-            written->push_back({offset, static_cast<std::int64_t>(run.bytes.size())});
-    }
+    PutNodeRecord(place, node, storedStamp_);
     return true;
+}
+
+// The index head, then the records a writer is given.
+std::optional<TagList::RecordWriter> TagList::StartChangedIndex(MFILE& target,
+                                                                std::vector<ByteRange>* written) {
+    if (!WriteIndexHead(target, storedStamp_))
+        return std::nullopt;
+    if (written != nullptr)
+        AddByteRange(*written, {IndexOffset(), static_cast<std::int64_t>(kIndexHeadSize)});
+    return std::make_optional<RecordWriter>(
+        target, IndexOffset() + static_cast<std::int64_t>(kIndexHeadSize), written);
 }
 
 // Whether a queued record differs now from what it was when queued (what
@@ -976,7 +998,10 @@ bool TagList::QueuedRecordChanged(std::size_t queued) const {
     return now != changedWas_[queued];
 }
 
-// The order changed: every node compared with what the disk holds at its place.
+// The order changed: every node compared with what the disk holds at its
+// place, in one walk that writes the records that differ as it meets them.
+// Each node takes its new place as it goes: a write that fails leaves the
+// index unknown (WriteIndex), so the next save writes all of it.
 bool TagList::WriteChangedIndex(MFILE& target, std::vector<ByteRange>* written) {
     // The changed records' old bytes, found by node rather than by a search.
     std::unordered_map<const M_TAG*, std::size_t> queuedAt;
@@ -985,20 +1010,19 @@ bool TagList::WriteChangedIndex(MFILE& target, std::vector<ByteRange>* written) 
         for (std::size_t i = 0; i < changedRecords_.size(); ++i)
             queuedAt.emplace(changedRecords_[i], i);
     });
-    RecordRuns runs;
+    std::optional<RecordWriter> writer = StartChangedIndex(target, written);
+    if (!writer)
+        return false;
     std::int32_t at = 0;
-    for (M_TAG* node = head_.next; node != nullptr && at < slotCount_; node = node->next) {
+    for (M_TAG* node = head_.next; node != nullptr && at < slotCount_; node = node->next, ++at) {
         const bool same = node->position_ == at &&
                           (!node->recordQueued_ || !QueuedRecordChanged(queuedAt.at(node)));
-        if (!same)
-            GrowOrStop([&] { NoteRecord(runs, at, *node); });
-        ++at;
+        node->position_ = at;
+        if (!same && !WriteRecord(*writer, at, *node))
+            return false;
     }
-    if (!WriteRecordRuns(target, runs, written))
+    if (!writer->Flush())
         return false;
-    at = 0;
-    for (M_TAG* node = head_.next; node != nullptr && at < slotCount_; node = node->next)
-        node->position_ = at++;
     IndexWritten();
     return true;
 }
@@ -1011,15 +1035,17 @@ bool TagList::WriteChangedRecords(MFILE& target, std::vector<ByteRange>* written
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         return changedRecords_[a]->position_ < changedRecords_[b]->position_;
     });
-    RecordRuns runs;
+    std::optional<RecordWriter> writer = StartChangedIndex(target, written);
+    if (!writer)
+        return false;
     for (const std::size_t i : order) {
         const M_TAG& node = *changedRecords_[i];
         if (!node.linked_ || node.position_ < 0 || node.position_ >= storedSlots_)
             continue;
-        if (QueuedRecordChanged(i))
-            GrowOrStop([&] { NoteRecord(runs, node.position_, node); });
+        if (QueuedRecordChanged(i) && !WriteRecord(*writer, node.position_, node))
+            return false;
     }
-    if (!WriteRecordRuns(target, runs, written))
+    if (!writer->Flush())
         return false;
     IndexWritten();
     return true;

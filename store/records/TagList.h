@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -320,16 +321,27 @@ private:
     bool WriteWholeIndex(MFILE& target, std::vector<ByteRange>* written);
     bool WriteChangedIndex(MFILE& target, std::vector<ByteRange>* written);
     bool WriteChangedRecords(MFILE& target, std::vector<ByteRange>* written);
-    // The records to write, by their place in the index, in runs of
-    // neighbouring records; `NoteRecord` adds the node's record at `at`.
-    struct RecordRun {
-        std::int32_t first = 0;
-        std::vector<std::uint8_t> bytes;
+    // Writes records at their places in the index, neighbours gathered into
+    // one write; the ranges it wrote go to `written`.
+    class RecordWriter {
+    public:
+        RecordWriter(MFILE& target, std::int64_t recordsAt, std::vector<ByteRange>* written);
+        // Where the record at index place `at` goes; places come in rising
+        // order. Null when a write of the records before it failed.
+        std::uint8_t* Place(std::int32_t at);
+        bool Flush();
+
+    private:
+        static constexpr std::size_t kRecordsPerWrite = 65536;
+        MFILE& target_;
+        std::int64_t recordsAt_;
+        std::vector<ByteRange>* written_;
+        std::int32_t first_ = 0;
+        std::vector<std::uint8_t> bytes_;
     };
-    using RecordRuns = std::vector<RecordRun>;
-    void NoteRecord(RecordRuns& runs, std::int32_t at, const M_TAG& node);
+    std::optional<RecordWriter> StartChangedIndex(MFILE& target, std::vector<ByteRange>* written);
+    bool WriteRecord(RecordWriter& writer, std::int32_t at, const M_TAG& node);
     bool QueuedRecordChanged(std::size_t queued) const;
-    bool WriteRecordRuns(MFILE& target, const RecordRuns& runs, std::vector<ByteRange>* written);
     // After the whole index was compared or written: every record is where
     // the list has it and nothing is pending.
     void IndexWritten();

@@ -4,6 +4,8 @@
 #include "platform/Clock.h"
 #include "platform/NativeFile.h"
 #include "store/book/dzCargo.h"
+#include "store/file/FileMoves.h"
+#include "store/format/BookHeader.h"
 #include "store/format/DvData.h"
 #include "tests/store/DiskFixtures.h"
 #include "tests/store/MasterTree.h"
@@ -16,6 +18,8 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace zl {
 namespace {
@@ -130,6 +134,27 @@ TEST_F(AutoSaveTest, AFailingSaveIsToldOnceAndTheChangesWaitForTheNextSave) {
     Add(200);
     QTest::qWait(kWellAfterTheDelayMs);
     EXPECT_FALSE(Book().HasUnsavedChanges()) << "the next edit saved them all";
+}
+
+// The save's flushes and its safety copy run beside the user's work: what
+// fails there is told as soon as they end, without waiting for another edit.
+TEST_F(AutoSaveTest, ASafetyCopyThatCannotFollowTheSaveIsToldWhenItsFlushesEnd) {
+    // A copy that can be flushed but not brought level (marked cut short),
+    // nor made anew (a folder stands where its temporary file would go).
+    const std::u16string copy = Book().GetSafetyCopyPath();
+    std::string bytes = test::ReadFileBytes(copy);
+    ASSERT_GT(bytes.size(), BookHeader::kSaveStateOffset);
+    bytes[BookHeader::kSaveStateOffset] = 1;
+    ASSERT_TRUE(test::WriteFileBytes(copy, bytes));
+    const std::filesystem::path temporary(WithFittedSuffix(copy, u".~tmp"));
+    ASSERT_TRUE(std::filesystem::create_directory(temporary));
+    responder.Expect(MessageAnswer::Ok, u"安全のためのコピーを更新できませんでした");
+    Add(800);
+    QTest::qWait(kWellAfterTheDelayMs);
+    EXPECT_TRUE(FileChanged()) << "the book holds the edit";
+    EXPECT_FALSE(Book().HasUnsavedChanges());
+    EXPECT_EQ(responder.Pending(), 0u) << "told before any further edit";
+    std::filesystem::remove(temporary); // the close makes the copy whole again
 }
 
 TEST_F(AutoSaveTest, ABookOpenForReferenceIsNeverWritten) {

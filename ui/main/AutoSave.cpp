@@ -5,11 +5,15 @@
 
 #include <QApplication>
 
+#include <optional>
+
 namespace zl {
 
 AutoSave::AutoSave(QObject* parent) : QObject(parent) {
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &AutoSave::SaveWhenFree);
+    settleTimer_.setInterval(kSettleCheckMs);
+    connect(&settleTimer_, &QTimer::timeout, this, &AutoSave::SettleWhenDone);
 }
 
 AutoSave::~AutoSave() {
@@ -23,6 +27,7 @@ void AutoSave::SetBook(dzCARGO* book) {
     if (book_ != nullptr)
         book_->RemoveListener(this);
     timer_.stop();
+    settleTimer_.stop(); // the book's close waits for its flushes
     failing_ = false;
     book_ = book;
     if (book_ != nullptr)
@@ -51,13 +56,27 @@ void AutoSave::SaveWhenFree() {
     }
     if (!book_->HasUnsavedChanges())
         return;
-    if (!failing_) {
-        failing_ = !book_->SaveBook(true);
-        return;
-    }
+    Save();
+}
+
+void AutoSave::Save() {
     // The user knows saves fail; the next edit tries again without a word.
-    const platform::HeldMessages quiet;
-    failing_ = !book_->SaveBook(true);
+    std::optional<platform::HeldMessages> quiet;
+    if (failing_)
+        quiet.emplace();
+    failing_ = !book_->SaveBookAside();
+    if (!book_->LastSaveSettled())
+        settleTimer_.start();
+}
+
+void AutoSave::SettleWhenDone() {
+    if (book_ == nullptr || !book_->LastSaveSettled())
+        return;
+    settleTimer_.stop();
+    std::optional<platform::HeldMessages> quiet;
+    if (failing_)
+        quiet.emplace();
+    failing_ = !book_->SettleLastSave() || failing_;
 }
 
 } // namespace zl

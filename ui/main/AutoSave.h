@@ -17,12 +17,16 @@ class dzCARGO;
 // until it closes) or while an operation of the book runs (a batch saves its
 // own work), nor when a save has already written every change. A failed save
 // is told once; while saves keep failing the next ones (one per later edit)
-// are quiet, and the changes stay in memory for them.
+// are quiet, and the changes stay in memory for them. The save's flushes run
+// beside the user's work (dzCARGO::SaveBookAside); what failed in them is
+// told as soon as they end.
 class AutoSave : public QObject, public BookListener {
 public:
     static constexpr int kSaveDelayMs = 500;
     // How often a save put off by a dialog or an operation looks again.
     static constexpr int kRetryMs = 250;
+    // How often the end of a save's flushes is looked for.
+    static constexpr int kSettleCheckMs = 50;
 
     explicit AutoSave(QObject* parent);
     ~AutoSave() override;
@@ -39,9 +43,12 @@ public:
 private:
     void SaveWhenFree();
     bool ChangesAreAccepted() const;
+    void Save();
+    void SettleWhenDone();
 
     dzCARGO* book_ = nullptr;
     QTimer timer_;
+    QTimer settleTimer_;
     bool failing_ = false;
 };
 

@@ -1,6 +1,8 @@
 // A process that saves a book in a loop, setting or clearing its password
 // now and then, is killed at random moments; each time, the next open finds
-// a whole book holding the last completed save with its password.
+// a whole book holding the last completed save with its password. The saves
+// are the whole save, or the save whose flushes run on a thread of their own
+// after its writes (killed in those too: what it wrote is kept).
 #include "lib/FilePaths.h"
 #include "platform/MessageHook.h"
 #include "store/file/Cargo.h"
@@ -113,12 +115,14 @@ int EnvInt(const char* name, int fallback) {
     return text != nullptr ? std::atoi(text) : fallback;
 }
 
-// Runs only as the child of the test below: saves the book over and over
-// and appends the number of each completed save to the report file.
+// Runs only as the child of the tests below: saves the book over and over
+// and appends the number of each completed save to the report file
+// (ZL_CRASH_ASIDE: the saves leave their flushes to their own thread).
 TEST(CrashChild, SaveInALoop) {
     const char* bookPath = std::getenv("ZL_CRASH_BOOK");
     const char* reportPath = std::getenv("ZL_CRASH_REPORT");
     const char* filler = std::getenv("ZL_CRASH_FILLER");
+    const bool aside = std::getenv("ZL_CRASH_ASIDE") != nullptr;
     if (bookPath == nullptr || reportPath == nullptr)
         GTEST_SKIP() << "child process only";
     const std::u16string book = test::U16(bookPath);
@@ -149,7 +153,7 @@ TEST(CrashChild, SaveInALoop) {
             cargo.Records().FreeNode(cargo.Records().FindLastByKindValue(RecordKind::Shop, freed));
         if (filler != nullptr && save % kFullDiskEvery == 0)
             SaveOnAFullDisk(cargo, filler, save);
-        ASSERT_TRUE(cargo.Save());
+        ASSERT_TRUE(aside ? cargo.SaveAside() : cargo.Save());
         const std::string line = std::to_string(save) + "\n";
         ASSERT_EQ(::write(report, line.data(), line.size()), static_cast<ssize_t>(line.size()));
     }
@@ -165,12 +169,23 @@ std::int32_t LastReportedSave(const std::u16string& report) {
     return std::stoi(text.substr(begin == std::string::npos ? 0 : begin + 1, end));
 }
 
-class CrashRecoveryTest : public test::BookFolderTest {};
-
 // ZL_CRASH_ROUNDS and ZL_CRASH_SECONDS bound the loop (tools/crash-test.sh
 // runs it long). As root the book lies on a small disk the child fills now
 // and then.
+class CrashRecoveryTest : public test::BookFolderTest {
+protected:
+    void KillSavingChild(bool aside);
+};
+
 TEST_F(CrashRecoveryTest, EveryKillRecoversTheLastCompletedSave) {
+    KillSavingChild(false);
+}
+
+TEST_F(CrashRecoveryTest, EveryKillKeepsWhatASaveWithItsFlushesAsideWrote) {
+    KillSavingChild(true);
+}
+
+void CrashRecoveryTest::KillSavingChild(bool aside) {
     test::SmallDisk disk(64 << 20);
     if (!disk.Mounted())
         std::printf("the disk does not fill in this run: %s\n", disk.Reason().c_str());
@@ -192,6 +207,8 @@ TEST_F(CrashRecoveryTest, EveryKillRecoversTheLastCompletedSave) {
     env.insert(QStringLiteral("ZL_CRASH_REPORT"), QString::fromStdU16String(report));
     if (disk.Mounted())
         env.insert(QStringLiteral("ZL_CRASH_FILLER"), QString::fromStdString(disk.Filler()));
+    if (aside)
+        env.insert(QStringLiteral("ZL_CRASH_ASIDE"), QStringLiteral("1"));
     int round = 0;
     std::int32_t lastSeen = 0;
     for (; round < rounds && std::chrono::steady_clock::now() < until; ++round) {

@@ -97,6 +97,7 @@ protected:
         return records;
     }
     enum class Then { Crash, Close, CrashInNextSave };
+    bool aside = false;
 
     // Opens the book, frees a record, adds two (a reused slot and a new one)
     // and changes one, then saves with the fault planned and goes on as told.
@@ -141,12 +142,13 @@ protected:
     }
 
     // Saves with the plan in force; a failed save must say so, a whole one
-    // says at most that its safety copy could not be brought level.
+    // says at most that its safety copy could not be brought level. With
+    // `aside` the save's flushes and copy run on their own thread, waited for.
     bool SaveTold(CARGO& cargo, const platform::WriteFaultPlan& plan) {
         platform::ScriptedResponder r(
             [](const std::string&) {}); // every message is looked at below
         platform::SetWriteFaultPlan(plan);
-        const bool saved = cargo.Save();
+        const bool saved = aside ? cargo.SaveAside() && cargo.SettleLastSave() : cargo.Save();
         std::vector<std::u16string> told;
         for (const platform::MessageRequest& request : r.Asked())
             told.push_back(request.text);
@@ -164,26 +166,28 @@ TEST_F(SaveFaultTest, EveryFailurePointLeavesTheOldOrTheNewBook) {
         {Then::Close, "then a save and a close"},
         {Then::CrashInNextSave, "then a crash in the next save"},
     };
-    for (const FaultMode& mode : kModes) {
-        for (const auto& [then, thenName] : follows) {
-            int failAt = 1;
-            for (;; ++failAt) {
-                ASSERT_LT(failAt, 100) << "a save of a few records takes a few writes";
-                SCOPED_TRACE(std::string(mode.name) + ", " + thenName + ", write " +
-                             std::to_string(failAt));
-                const Records old = MakeOldBook();
-                Records expected;
-                const bool reached = SaveWithFault({.failAtWrite = failAt,
-                                                    .shortWrite = mode.shortWrite,
-                                                    .diskFull = mode.diskFull},
-                                                   then, old, expected);
-                EXPECT_EQ(OpenedRecords(then != Then::Close), expected);
-                if (!reached)
-                    break;
+    for (const bool saveAside : {false, true})
+        for (const FaultMode& mode : kModes) {
+            for (const auto& [then, thenName] : follows) {
+                aside = saveAside;
+                int failAt = 1;
+                for (;; ++failAt) {
+                    ASSERT_LT(failAt, 100) << "a save of a few records takes a few writes";
+                    SCOPED_TRACE(std::string(mode.name) + ", " + thenName + ", write " +
+                                 std::to_string(failAt) + (aside ? ", flushes aside" : ""));
+                    const Records old = MakeOldBook();
+                    Records expected;
+                    const bool reached = SaveWithFault({.failAtWrite = failAt,
+                                                        .shortWrite = mode.shortWrite,
+                                                        .diskFull = mode.diskFull},
+                                                       then, old, expected);
+                    EXPECT_EQ(OpenedRecords(then != Then::Close), expected);
+                    if (!reached)
+                        break;
+                }
+                EXPECT_GT(failAt, 4) << "the book's writes and the copy's";
             }
-            EXPECT_GT(failAt, 4) << "the book's writes and the copy's";
         }
-    }
 }
 
 // Every message of a scope, answered Ok; a message that says the last save
