@@ -14,6 +14,20 @@ bool IsLineBreak(char16_t unit) {
     return unit == u'\r' || unit == u'\n';
 }
 
+// The index of the first line-feed unit of `units` (a UTF-16 one is "\n\0"),
+// npos when there is none.
+std::size_t LineFeedUnit(std::string_view units, std::size_t unitSize) {
+    if (unitSize == 1) {
+        return units.find('\n');
+    }
+    for (std::size_t at = 0; at + unitSize <= units.size(); at += unitSize) {
+        if (units[at] == '\n' && units[at + 1] == '\0') {
+            return at / unitSize;
+        }
+    }
+    return std::string_view::npos;
+}
+
 } // namespace
 
 // ---- CSV ----
@@ -144,25 +158,32 @@ void ByteStream::Consume(std::size_t count) {
     position_ += std::min(count, buffer_.size() - position_);
 }
 
-std::optional<std::string> ByteStream::ReadLine(std::size_t limit, std::size_t unitSize) {
+bool ByteStream::ReadLine(std::string& line, std::size_t limit, std::size_t unitSize) {
+    line.clear();
     if (AtEnd()) {
-        return std::nullopt;
+        return false;
     }
-    std::string line;
-    for (std::size_t units = 0; units < limit && FillTo(unitSize); ++units) {
-        const std::string_view unit = std::string_view(buffer_).substr(position_, unitSize);
-        line.append(unit);
-        position_ += unitSize;
-        if (unit[0] == '\n' && (unitSize == 1 || unit[1] == '\0')) {
+    std::size_t units = 0;
+    while (units < limit && FillTo(unitSize)) {
+        // The whole units held now, up to the limit, taken up to and with the
+        // first line feed among them.
+        const std::size_t held = std::min((buffer_.size() - position_) / unitSize, limit - units);
+        const std::string_view run = std::string_view(buffer_).substr(position_, held * unitSize);
+        const std::size_t feed = LineFeedUnit(run, unitSize);
+        const std::size_t taken = feed == std::string_view::npos ? held : feed + 1;
+        line.append(run.substr(0, taken * unitSize));
+        position_ += taken * unitSize;
+        units += taken;
+        if (feed != std::string_view::npos) {
             break;
         }
     }
     if (line.empty()) {
         // A last byte too short for a whole unit.
         Consume(buffer_.size() - position_);
-        return std::nullopt;
+        return false;
     }
-    return line;
+    return true;
 }
 
 // ---- CWord ----
@@ -191,15 +212,16 @@ void CWord::DetectEncoding(ByteStream& stream, int defaultEncoding) {
     }
 }
 
-std::optional<std::string> CWord::ReadUnits(ByteStream& stream) {
+bool CWord::ReadUnits(ByteStream& stream) {
     switch (encoding_) {
     case kEncodingNoMark:
     case kEncodingUtf8:
-        return stream.ReadLine(kLongestLine, 1);
+        return stream.ReadLine(rawLine_, kLongestLine, 1);
     case kEncodingUtf16LE:
-        return stream.ReadLine(kLongestLine, 2);
+        return stream.ReadLine(rawLine_, kLongestLine, 2);
     default:
-        return std::nullopt;
+        rawLine_.clear();
+        return false;
     }
 }
 
@@ -207,11 +229,9 @@ std::optional<std::string_view> CWord::ReadRawLine(ByteStream& stream, int defau
     if (encoding_ == kEncodingUnknown) {
         DetectEncoding(stream, defaultEncoding);
     }
-    std::optional<std::string> raw = ReadUnits(stream);
-    if (!raw) {
+    if (!ReadUnits(stream)) {
         return std::nullopt;
     }
-    rawLine_ = std::move(*raw);
     const std::size_t unitSize = encoding_ == kEncodingUtf16LE ? 2 : 1;
     lineCut_ =
         rawLine_.size() >= kLongestLine * unitSize && rawLine_[rawLine_.size() - unitSize] != '\n';
@@ -225,7 +245,8 @@ std::optional<std::u16string_view> CWord::ReadLine(ByteStream& stream, int defau
     fieldCount_ = 0;
     switch (encoding_) {
     case kEncodingUtf8:
-        line_ = FromUtf8(rawLine_);
+        line_.clear();
+        AppendFromUtf8(rawLine_, line_);
         break;
     case kEncodingUtf16LE:
         line_ = DecodeText(rawLine_, kEncodingUtf16LE).value_or(std::u16string());

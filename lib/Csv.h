@@ -81,10 +81,10 @@ public:
     // The next `count` bytes (fewer near the end), not consumed.
     std::string_view Peek(std::size_t count);
     void Consume(std::size_t count);
-    // The next line with its terminating line feed, at most `limit` units of
-    // `unitSize` bytes (2: a little-endian UTF-16 line feed ends it); nullopt
-    // at the end.
-    std::optional<std::string> ReadLine(std::size_t limit, std::size_t unitSize);
+    // The next line with its terminating line feed into `line`, at most
+    // `limit` units of `unitSize` bytes (2: a little-endian UTF-16 line feed
+    // ends it); false at the end.
+    bool ReadLine(std::string& line, std::size_t limit, std::size_t unitSize);
 
 private:
     bool FillTo(std::size_t count);
@@ -133,7 +133,7 @@ public:
 
 private:
     void DetectEncoding(ByteStream& stream, int defaultEncoding);
-    std::optional<std::string> ReadUnits(ByteStream& stream);
+    bool ReadUnits(ByteStream& stream);
 
     int lineBufferSize_;
     int fieldCount_ = 0;

@@ -8,6 +8,15 @@
 
 namespace zl {
 
+// How many parts a job of `size` is worth cut into: one for each
+// `sizeWorthAPart`, at least one, at most `mostParts` and the machine's threads.
+inline std::size_t PartsWorth(std::size_t size, std::size_t sizeWorthAPart, std::size_t mostParts) {
+    const std::size_t threads = std::max(std::thread::hardware_concurrency(), 1u);
+    const std::size_t bySize =
+        std::max<std::size_t>(size / std::max<std::size_t>(sizeWorthAPart, 1), 1);
+    return std::max<std::size_t>(std::min({threads, bySize, mostParts}), 1);
+}
+
 // Runs `work(part)` for each part below `parts`: the first on this thread,
 // the others on threads of their own beside it. Returns once every part has
 // ended; what a part threw is then thrown here (the first part's first).

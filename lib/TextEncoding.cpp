@@ -179,10 +179,21 @@ std::string ToUtf8Limited(std::u16string_view text, std::size_t maxBytes) {
 
 std::u16string FromUtf8(std::string_view utf8) {
     std::u16string out;
-    out.reserve(utf8.size());
-    for (std::size_t pos = 0; pos < utf8.size();)
-        AppendUtf16(out, NextCodePoint(utf8, pos));
+    AppendFromUtf8(utf8, out);
     return out;
+}
+
+void AppendFromUtf8(std::string_view utf8, std::u16string& out) {
+    out.reserve(out.size() + utf8.size());
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        const auto byte = static_cast<unsigned char>(utf8[pos]);
+        if (byte < 0x80) { // ASCII stands for itself
+            out.push_back(byte);
+            ++pos;
+            continue;
+        }
+        AppendUtf16(out, NextCodePoint(utf8, pos));
+    }
 }
 
 } // namespace zl

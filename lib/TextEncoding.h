@@ -51,5 +51,7 @@ std::string ToUtf8Limited(std::u16string_view text, std::size_t maxBytes = kUtf8
 
 // UTF-8 to UTF-16, the whole text; each broken sequence becomes U+FFFD.
 std::u16string FromUtf8(std::string_view utf8);
+// The same, appended to `out`.
+void AppendFromUtf8(std::string_view utf8, std::u16string& out);
 
 } // namespace zl

@@ -690,6 +690,22 @@ std::uint32_t BookLedger::MemoTextPosition(std::int32_t memoId) {
     return position;
 }
 
+std::uint32_t BookLedger::MemoTextNumber(std::int32_t memoId) {
+    if (memoId <= 0)
+        return 0;
+    const std::uint32_t position = MemoTextPosition(memoId);
+    return memoTexts_[position].empty() ? 0 : position + 1;
+}
+
+std::optional<std::uint32_t> BookLedger::FindMemoText(std::u16string_view text) const {
+    if (text.empty())
+        return 0;
+    const auto found = memoTextPositions_.find(std::u16string(text));
+    if (found == memoTextPositions_.end())
+        return std::nullopt;
+    return found->second + 1;
+}
+
 std::uint32_t BookLedger::PositionOfText(std::u16string text) {
     auto [found, made] =
         memoTextPositions_.try_emplace(text, static_cast<std::uint32_t>(memoTexts_.size()));

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -154,6 +155,15 @@ public:
     // index, in no particular order. Each memo's text is read once and kept
     // (each distinct text once) until a record of its id changes.
     std::vector<M_TAG*> EntriesWithMemoWords(std::span<const std::u16string> words);
+    // The memo texts of the entries as the searches keep them, each distinct
+    // text with a number from 1 (the same for the same text; 0: no memo, or
+    // an empty one). ReadMemoTexts reads them all the first time, afterwards
+    // those changed since; the numbers hold until the book next changes.
+    void ReadMemoTexts();
+    // After ReadMemoTexts: the number of the memo's text.
+    std::uint32_t MemoTextNumber(std::int32_t memoId);
+    // The number of the text, nullopt when no memo read has it.
+    std::optional<std::uint32_t> FindMemoText(std::u16string_view text) const;
     // What the searches keep learns of a change of the records: the memo
     // texts of the records it names are dropped, and the entry rows of the
     // dates it touched are made again at the next search.
@@ -275,7 +285,6 @@ private:
     bool memoTextsRead_ = false;
     std::vector<std::int32_t> memoTextsDropped_;
     std::uint32_t MemoTextPosition(std::int32_t memoId);
-    void ReadMemoTexts();
     // The texts of the memos one record holds, read in one pass over the
     // bodies (in parts side by side) rather than record by record.
     void ReadShortMemoTexts();

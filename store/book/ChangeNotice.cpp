@@ -20,9 +20,11 @@ void dzCARGO::CollectRecordChanges() {
     const BookChange& records = taken.change;
     ledger_.NoteRecordChanges(records);
     BookChange& change = pendingChange_;
+    // Both lists are in order: merged, each id once.
     auto append = [](std::vector<std::int32_t>& into, const std::vector<std::int32_t>& ids) {
+        const auto had = static_cast<std::ptrdiff_t>(into.size());
         into.insert(into.end(), ids.begin(), ids.end());
-        std::sort(into.begin(), into.end());
+        std::inplace_merge(into.begin(), into.begin() + had, into.end());
         into.erase(std::unique(into.begin(), into.end()), into.end());
     };
     append(change.added, records.added);

@@ -27,7 +27,6 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -44,6 +43,12 @@ constexpr std::size_t kDiaryUnits = 1024;
 // The fields of many lines, held in one text.
 class FieldStore {
 public:
+    // Room for the fields of `bytes` bytes of text: a UTF-8 or UTF-16 text
+    // never has more units than bytes.
+    void Reserve(std::size_t bytes) {
+        text_.reserve(bytes);
+        ends_.reserve(bytes / kBytesPerFieldAtLeast);
+    }
     void Add(std::u16string_view field) {
         text_ += field;
         ends_.push_back(text_.size());
@@ -55,6 +60,8 @@ public:
     }
 
 private:
+    // The export's lines hold a field for about every 8 bytes.
+    static constexpr std::size_t kBytesPerFieldAtLeast = 8;
     std::u16string text_;
     std::vector<std::size_t> ends_;
 };
@@ -122,6 +129,7 @@ struct SplitPart {
 void SplitStretch(std::string_view bytes, FieldStore& store, SplitPart& out) {
     ByteStream stream{std::string(bytes)};
     CWord reader(8000);
+    store.Reserve(bytes.size());
     int number = 0;
     while (reader.ReadLine(stream, kEncodingUtf8)) {
         ++number;
@@ -144,13 +152,11 @@ void SplitStretch(std::string_view bytes, FieldStore& store, SplitPart& out) {
 // stretch for a small text and for a UTF-16 one.
 std::vector<std::size_t> StretchStarts(std::string_view bytes) {
     constexpr std::size_t kBytesWorthAPart = std::size_t{4} << 20;
-    constexpr std::size_t kMostParts = 4;
+    constexpr std::size_t kMostParts = 8;
     std::vector<std::size_t> starts{0};
     if (DetectTextEncoding(bytes.substr(0, 3)).encoding == kEncodingUtf16LE)
         return starts;
-    const std::size_t threads = std::max(std::thread::hardware_concurrency(), 1u);
-    const std::size_t parts =
-        std::min({threads, std::max<std::size_t>(bytes.size() / kBytesWorthAPart, 1), kMostParts});
+    const std::size_t parts = PartsWorth(bytes.size(), kBytesWorthAPart, kMostParts);
     for (std::size_t part = 1; part < parts; ++part) {
         std::size_t at = std::max(bytes.size() / parts * part, starts.back());
         do {
@@ -483,11 +489,9 @@ std::u16string CheckStretch(dzCARGO* book, std::span<const TextLine> lines,
 std::u16string CheckLines(dzCARGO* book, const TextLines& text, std::vector<CheckedLine>& checked) {
     const std::vector<TextLine>& lines = text.Lines();
     constexpr std::size_t kLinesWorthAPart = 1 << 16;
-    constexpr std::size_t kMostParts = 4;
+    constexpr std::size_t kMostParts = 8;
     checked.clear();
-    const std::size_t threads = std::max(std::thread::hardware_concurrency(), 1u);
-    const std::size_t parts =
-        std::min({threads, std::max<std::size_t>(lines.size() / kLinesWorthAPart, 1), kMostParts});
+    const std::size_t parts = PartsWorth(lines.size(), kLinesWorthAPart, kMostParts);
     std::vector<std::vector<CheckedLine>> own(parts);
     std::vector<std::u16string> faults(parts);
     RunInParts(parts, [&](std::size_t part) {
@@ -516,6 +520,7 @@ public:
     // False when a record could not be made (the book is full).
     bool Read(const std::vector<CheckedLine>& lines, const JobReport& report = {}) {
         constexpr std::size_t kLinesPerStep = 4096;
+        book_.Records().ReserveForAdding(RecordsToMake(lines));
         for (std::size_t i = 0; i < lines.size(); ++i) {
             if (!ReadLine(lines[i]))
                 return false;
@@ -526,6 +531,19 @@ public:
     }
 
 private:
+    // The records the lines make, about: one for each ledger line and one
+    // for each memo.
+    static std::size_t RecordsToMake(const std::vector<CheckedLine>& lines) {
+        std::size_t records = 0;
+        for (const CheckedLine& line : lines) {
+            const bool ledger = line.kind == LineKind::Entry || line.kind == LineKind::Budget ||
+                                line.kind == LineKind::FixedCharge;
+            if (ledger)
+                records += line.line->Field(7).empty() ? 1 : 2;
+        }
+        return records;
+    }
+
     bool ReadLine(const CheckedLine& line) {
         switch (line.kind) {
         case LineKind::Entry:
@@ -544,14 +562,14 @@ private:
         }
     }
 
-    // The names a large text repeats on every line are looked up once.
+    // The names a large text repeats on every line are looked up once (the
+    // names are the lines' own fields, which outlive the reader).
     TNode* ItemOf(std::u16string_view name) {
-        const std::u16string key(name);
-        if (auto known = items_.find(key); known != items_.end())
+        if (auto known = items_.find(name); known != items_.end())
             return known->second;
         TNode* item = FindOrMakeItem(name);
         if (item != nullptr)
-            items_.emplace(key, item);
+            items_.emplace(name, item);
         return item;
     }
 
@@ -567,12 +585,11 @@ private:
     }
 
     M_TAG* AccountOf(std::u16string_view name) {
-        const std::u16string key(name);
-        if (auto known = accounts_.find(key); known != accounts_.end())
+        if (auto known = accounts_.find(name); known != accounts_.end())
             return known->second;
         M_TAG* account = FindOrMakeAccount(name);
         if (account != nullptr && !name.empty())
-            accounts_.emplace(key, account);
+            accounts_.emplace(name, account);
         return account;
     }
 
@@ -816,8 +833,8 @@ private:
     }
 
     dzCARGO& book_;
-    std::unordered_map<std::u16string, TNode*> items_;
-    std::unordered_map<std::u16string, M_TAG*> accounts_;
+    std::unordered_map<std::u16string_view, TNode*> items_;
+    std::unordered_map<std::u16string_view, M_TAG*> accounts_;
     std::unordered_map<std::u16string, std::int32_t> shops_;
     std::unordered_map<std::u16string, std::int32_t> tags_;
     std::int64_t lastSerial_ = 0;
@@ -900,25 +917,31 @@ namespace {
 
 constexpr std::u16string_view kCashAccountWord = u"現金支払";
 
-// What makes two entries the same for the question before an import.
+// What makes two entries the same for the question before an import: the
+// day, item, amount, account and memo, the memo by the number of its text
+// (0: none).
 struct EntryKey {
     PackedDate day = 0;
     std::int32_t item = 0;
     std::int32_t amount = 0;
     std::int32_t account = 0;
-    std::u16string memo;
+    std::uint32_t memo = 0;
     bool operator==(const EntryKey&) const = default;
 };
 
 struct EntryKeyHash {
     std::size_t operator()(const EntryKey& key) const {
-        std::size_t hash = std::hash<std::u16string>()(key.memo);
-        for (const std::int64_t part : {std::int64_t{key.day}, std::int64_t{key.item},
-                                        std::int64_t{key.amount}, std::int64_t{key.account}})
-            hash = hash * 1'000'003u ^ std::hash<std::int64_t>()(part);
-        return hash;
+        std::uint64_t hash = 0;
+        for (const std::uint32_t part :
+             {std::uint32_t{key.day}, static_cast<std::uint32_t>(key.item),
+              static_cast<std::uint32_t>(key.amount), static_cast<std::uint32_t>(key.account),
+              key.memo})
+            hash = (hash ^ part) * 0x9E3779B97F4A7C15u;
+        return static_cast<std::size_t>(hash ^ (hash >> 32));
     }
 };
+
+using EntryKeys = std::unordered_set<EntryKey, EntryKeyHash>;
 
 PackedDate DayOf(PackedDate date) {
     return PackDate(DateYear(date), DateMonth(date), DateDay(date));
@@ -936,46 +959,81 @@ std::u16string_view MemoOfLine(std::u16string_view memo) {
 
 constexpr std::int64_t kCountsPerStep = 4096;
 
-// The entries of the book as keys; nullopt when the one waiting asked to stop.
-std::optional<std::unordered_set<EntryKey, EntryKeyHash>> EntriesOfBook(dzCARGO& book,
-                                                                        const JobReport& report) {
-    std::unordered_set<EntryKey, EntryKeyHash> keys;
-    std::int64_t seen = 0;
-    for (M_TAG* node = book.GetTargetMarker()->next;
-         node != nullptr && node != book.GetTailRecord(); node = node->next) {
-        if (++seen % kCountsPerStep == 0 && !ReportStep(report, seen))
-            return std::nullopt;
-        if (node->IsFree() || !IsLedgerKind(node->kind) || node->kind == RecordKind::FixedCharge)
-            continue;
-        const PackedDate date = static_cast<PackedDate>(node->sortKey);
-        if (DateDay(date) == 0)
-            continue;
-        const std::optional<DvData> body = ReadEntryBody(node);
-        if (!body)
-            continue;
-        keys.insert({DayOf(date), body->itemId, body->amount, body->accountId,
-                     body->memoId != 0 ? book.GetString(body->memoId) : std::u16string()});
-    }
+// The dated entries of the book as keys, read in one pass over the bodies
+// side by side.
+std::optional<EntryKeys> EntriesOfBook(dzCARGO& book) {
+    struct Found {
+        EntryKey key;
+        std::int32_t memoId;
+    };
+    TagList& records = book.Records();
+    std::vector<std::vector<Found>> parts(records.PartsForAPass());
+    const bool read = records.ForEachBodyInParts(
+        parts.size(), [&](std::size_t part, const M_TAG& node, std::span<const std::uint8_t> body) {
+            if (!IsDatedEntry(node) || node.kind == RecordKind::FixedCharge ||
+                body.size() < DvData::kSize)
+                return;
+            const DvData entry = DvData::FromBytes(body.first<DvData::kSize>());
+            const auto date = static_cast<PackedDate>(node.sortKey);
+            parts[part].push_back(
+                {{DayOf(date), entry.itemId, entry.amount, entry.accountId, 0}, entry.memoId});
+        });
+    if (!read)
+        return std::nullopt;
+    std::size_t total = 0;
+    for (const std::vector<Found>& part : parts)
+        total += part.size();
+    BookLedger& ledger = book.Ledger();
+    ledger.ReadMemoTexts();
+    EntryKeys keys;
+    keys.reserve(total);
+    for (const std::vector<Found>& part : parts)
+        for (Found found : part) {
+            found.key.memo = ledger.MemoTextNumber(found.memoId);
+            keys.insert(found.key);
+        }
     return keys;
 }
+
+// The names a text repeats on every line, each looked up once.
+class NamesOfBook {
+public:
+    explicit NamesOfBook(dzCARGO& book) : book_(book) {}
+    const TNode* Item(std::u16string_view name) {
+        const auto [at, made] = items_.try_emplace(name, nullptr);
+        if (made)
+            at->second = book_.ItemTree().FindByText(name);
+        return at->second;
+    }
+    const M_TAG* Account(std::u16string_view name) {
+        const auto [at, made] = accounts_.try_emplace(name, nullptr);
+        if (made)
+            at->second = book_.Accounts().FindAccountByName(name);
+        return at->second;
+    }
+
+private:
+    dzCARGO& book_;
+    std::unordered_map<std::u16string_view, const TNode*> items_;
+    std::unordered_map<std::u16string_view, const M_TAG*> accounts_;
+};
 
 } // namespace
 
 std::optional<BookTextCounts> BookTextImport::Count(dzCARGO& book, const JobReport& report) const {
     const std::vector<CheckedLine>& lines = lines_->checked;
-    const std::int64_t slots = book.Records().SlotCount();
-    ReportStage(report, u"家計簿と照らし合わせています…",
-                slots + static_cast<std::int64_t>(lines.size()));
+    ReportStage(report, u"家計簿と照らし合わせています…", static_cast<std::int64_t>(lines.size()));
     const bool anyEntry = std::any_of(lines.begin(), lines.end(), [](const CheckedLine& line) {
         return line.kind == LineKind::Entry;
     });
-    std::optional<std::unordered_set<EntryKey, EntryKeyHash>> inBook;
-    if (anyEntry && !(inBook = EntriesOfBook(book, report)))
+    std::optional<EntryKeys> inBook;
+    if (anyEntry && (!(inBook = EntriesOfBook(book)) || !ReportStep(report, 0)))
         return std::nullopt;
+    NamesOfBook names(book);
     BookTextCounts counts;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const CheckedLine& line = lines[i];
-        if (i % kCountsPerStep == 0 && !ReportStep(report, slots + static_cast<std::int64_t>(i)))
+        if (i % kCountsPerStep == 0 && !ReportStep(report, static_cast<std::int64_t>(i)))
             return std::nullopt;
         switch (line.kind) {
         case LineKind::Budget:
@@ -986,17 +1044,19 @@ std::optional<BookTextCounts> BookTextImport::Count(dzCARGO& book, const JobRepo
             break;
         case LineKind::Entry: {
             ++counts.entries;
-            const TNode* item = book.ItemTree().FindByText(line.line->Field(2));
+            const TNode* item = names.Item(line.line->Field(2));
             if (item == nullptr)
                 break;
             const std::u16string_view accountName = line.line->Field(5);
-            const M_TAG* account = book.Accounts().FindAccountByName(accountName);
+            const M_TAG* account = names.Account(accountName);
             if (account == nullptr && accountName != kCashAccountWord)
                 break;
+            const std::optional<std::uint32_t> memo = book.Ledger().FindMemoText(
+                WideCopyLimited(MemoOfLine(line.line->Field(7)), BookLedger::kEntryMemoLimit));
+            if (!memo)
+                break; // no entry of the book has the memo
             const EntryKey key{DayOf(line.ledger.date), item->id, line.ledger.amount,
-                               account != nullptr ? account->id : 0,
-                               std::u16string(WideCopyLimited(MemoOfLine(line.line->Field(7)),
-                                                              BookLedger::kEntryMemoLimit))};
+                               account != nullptr ? account->id : 0, *memo};
             counts.entriesInBook += inBook->contains(key);
             break;
         }
@@ -1016,13 +1076,15 @@ std::u16string BookTextImport::Apply(dzCARGO& book, const JobReport& report) {
     std::u16string outcome = AsOneChange(book, [&] {
         BookTextReader reader(book);
         const bool read = reader.Read(lines_->checked, report);
+        // The lists and the items' usage brought level before the save, so
+        // that the states it stores are the final ones.
+        book.Accounts().BuildAccountLists();
+        book.Shops().BuildShopArray();
+        book.Shops().BuildNamedArray(RecordKind::Tag);
+        book.ItemTree().RecomputeUsage();
         ReportStage(report, u"家計簿を保存しています…", 1);
         return read;
     });
-    book.Accounts().BuildAccountLists();
-    book.Shops().BuildShopArray();
-    book.Shops().BuildNamedArray(RecordKind::Tag);
-    book.ItemTree().RecomputeUsage();
     return outcome;
 }
 
@@ -1104,6 +1166,9 @@ std::u16string ImportIntoNewBook(BookTextImport& text, const std::u16string& boo
         removeBook();
         return u"家計簿ファイルを作成できませんでした。";
     }
+    // The view settings a new book stores at its close go in with the
+    // import's save, which the close then need not repeat.
+    made->SaveViewSettings(false);
     std::u16string fault = text.Check(made.get());
     if (fault.empty())
         fault = text.Apply(*made, report);

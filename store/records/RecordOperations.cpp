@@ -321,6 +321,13 @@ bool BookRecords::SetObjectText(M_TAG* first, std::u16string_view text) {
 // --- finding and listing --------------------------------------------------
 
 M_TAG* BookRecords::FindRecordByValue(std::int32_t kind, std::int32_t value) {
+    if (CountRecords(kind) == 0)
+        return nullptr;
+    if (const auto run = WholeRunOfKind(kind)) {
+        const auto found = std::find_if(
+            run->begin(), run->end(), [value](const M_TAG* node) { return node->value == value; });
+        return found != run->end() ? *found : nullptr;
+    }
     for (M_TAG* node = records_.Head()->next; node != nullptr; node = node->next) {
         if (!node->IsFree() && node->kind == kind && node->value == value)
             return node;

@@ -8,12 +8,36 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <thread>
 
 namespace zl {
 namespace {
+
+// Sorts the list unless it is in order already, as a large import makes it.
+template <class List, class Less = std::less<>> void SortUnlessSorted(List& list, Less less = {}) {
+    if (!std::is_sorted(list.begin(), list.end(), less))
+        std::sort(list.begin(), list.end(), less);
+}
+
+// Nodes in slot order. The ids are sorted beside their nodes, so that the
+// sort does not reach into a node at every comparison.
+void SortById(std::vector<M_TAG*>& nodes) {
+    const auto byId = [](const M_TAG* a, const M_TAG* b) { return a->id < b->id; };
+    if (std::is_sorted(nodes.begin(), nodes.end(), byId))
+        return;
+    std::vector<std::pair<std::int32_t, M_TAG*>> keyed;
+    keyed.reserve(nodes.size());
+    for (M_TAG* node : nodes)
+        keyed.emplace_back(node->id, node);
+    std::sort(keyed.begin(), keyed.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        nodes[i] = keyed[i].second;
+}
+
 constexpr std::int64_t kFormatLimit = std::int64_t{1} << 31;
 constexpr std::int32_t kMaxSlots = 2000000000;
 
@@ -101,6 +125,7 @@ void TagList::Clear() {
     nodesAdded_.clear();
     bodyBlocks_.clear();
     keys_.clear();
+    lastKey_ = keys_.end();
     kindCounts_.clear();
     changedRecords_.clear();
     changedWas_.clear();
@@ -172,6 +197,19 @@ M_TAG* TagList::NewNode() {
     return Adopt(MakeDetached());
 }
 
+void TagList::ReserveForAdding(std::size_t count) {
+    auto reserve = [count](auto& list) { list.reserve(list.size() + count); };
+    GrowOrStop([&] {
+        reserve(nodesAdded_);
+        reserve(unlinked_);
+        reserve(dirty_);
+        reserve(changedRecords_);
+        reserve(changedWas_);
+        reserve(touched_);
+        reserve(touchedNodes_);
+    });
+}
+
 M_TAG* TagList::TakeFreeNode() {
     M_TAG* node = head_.next;
     if (node == nullptr || !node->linkedFree_) {
@@ -235,9 +273,9 @@ void TagList::LinkAfter(M_TAG* node, M_TAG* prev) {
         return;
     node->linkedKey_ = node->sortKey;
     CountKind(*node, 1);
-    auto it = keys_.find(node->linkedKey_);
+    auto it = KeyRangeOf(node->linkedKey_);
     if (it == keys_.end()) {
-        keys_.emplace(node->linkedKey_, KeyRange{node, node});
+        lastKey_ = keys_.emplace(node->linkedKey_, KeyRange{node, node}).first;
     } else {
         if (it->second.last == prev)
             it->second.last = node;
@@ -254,6 +292,12 @@ void TagList::LinkAfter(M_TAG* node, M_TAG* prev) {
     }
 }
 
+std::map<std::int32_t, TagList::KeyRange>::iterator TagList::KeyRangeOf(std::int32_t key) {
+    if (lastKey_ == keys_.end() || lastKey_->first != key)
+        lastKey_ = keys_.find(key);
+    return lastKey_;
+}
+
 void TagList::Unlink(M_TAG* node) {
     if (node == nullptr || !node->linked_ || node->owner != this)
         return;
@@ -262,12 +306,13 @@ void TagList::Unlink(M_TAG* node) {
     NoteUnlinked(*node);
     if (!node->linkedFree_) {
         CountKind(*node, -1);
-        auto it = keys_.find(node->linkedKey_);
+        auto it = KeyRangeOf(node->linkedKey_);
         if (it != keys_.end()) {
             KeyRange& range = it->second;
-            if (range.first == node && range.last == node)
+            if (range.first == node && range.last == node) {
                 keys_.erase(it);
-            else if (range.first == node)
+                lastKey_ = keys_.end();
+            } else if (range.first == node)
                 range.first = node->next;
             else if (range.last == node)
                 range.last = node->prev;
@@ -290,8 +335,15 @@ void TagList::Unlink(M_TAG* node) {
 bool TagList::InsertSorted(M_TAG* node) {
     if (node == nullptr || node->owner != this || node->linked_ || node->IsFree())
         return false;
-    auto after = keys_.upper_bound(node->sortKey);
-    M_TAG* prev = after == keys_.begin() ? LastFreeOrHead() : std::prev(after)->second.last;
+    // After the last of the greatest key not above the node's: the range
+    // last linked into when it has the node's key (an import in key order).
+    M_TAG* prev = nullptr;
+    if (lastKey_ != keys_.end() && lastKey_->first == node->sortKey) {
+        prev = lastKey_->second.last;
+    } else {
+        auto after = keys_.upper_bound(node->sortKey);
+        prev = after == keys_.begin() ? LastFreeOrHead() : std::prev(after)->second.last;
+    }
     LinkAfter(node, prev);
     return true;
 }
@@ -490,6 +542,7 @@ RecordChanges TagList::TakeChanges() {
     BookChange& changes = result.change;
     changes.everything = replaced_;
     changes.orderChanged = orderChanged_;
+    result.kinds.reserve(touched_.size());
     for (const auto& [node, was] : touched_) {
         const bool inUse = node->linked_ && !node->linkedFree_;
         if (was.inUse) {
@@ -511,9 +564,9 @@ RecordChanges TagList::TakeChanges() {
         if (inUse)
             changes.added.push_back(node->id);
     }
-    std::sort(changes.added.begin(), changes.added.end());
-    std::sort(changes.changed.begin(), changes.changed.end());
-    std::sort(changes.removed.begin(), changes.removed.end());
+    SortUnlessSorted(changes.added);
+    SortUnlessSorted(changes.changed);
+    SortUnlessSorted(changes.removed);
     ForgetTouched();
     orderChanged_ = false;
     replaced_ = false;
@@ -533,11 +586,10 @@ std::vector<M_TAG*> TagList::TakeTouchedNodes(bool& rebuilt) {
 std::size_t TagList::PartsForAPass() const {
     if (forcedParts_ > 0)
         return forcedParts_;
-    constexpr std::int32_t kSlotsWorthAPart = 1 << 17;
+    constexpr std::size_t kSlotsWorthAPart = 1 << 17;
     constexpr std::size_t kMostParts = 4;
-    const std::size_t threads = std::max(std::thread::hardware_concurrency(), 1u);
-    const auto bySize = static_cast<std::size_t>(std::max(slotCount_ / kSlotsWorthAPart, 1));
-    return std::min({threads, bySize, kMostParts});
+    return PartsWorth(static_cast<std::size_t>(std::max(slotCount_, 0)), kSlotsWorthAPart,
+                      kMostParts);
 }
 
 bool TagList::ReadBodyRun(std::int32_t first, std::int32_t count,
@@ -877,8 +929,7 @@ bool TagList::WriteIndex(MFILE* file, std::vector<ByteRange>* written) {
     // names every slot once.
     std::vector<M_TAG*> unlinked;
     unlinked.swap(unlinked_);
-    std::sort(unlinked.begin(), unlinked.end(),
-              [](const M_TAG* a, const M_TAG* b) { return a->id < b->id; });
+    SortById(unlinked);
     unlinked.erase(std::unique(unlinked.begin(), unlinked.end()), unlinked.end());
     for (M_TAG* node : unlinked) {
         if (!node->linked_)
@@ -1064,8 +1115,7 @@ bool TagList::WriteDirtyBodies(std::vector<std::int32_t>* writtenIds) {
     std::vector<M_TAG*> pending;
     pending.swap(dirty_);
     // Front to back through the file.
-    std::sort(pending.begin(), pending.end(),
-              [](const M_TAG* a, const M_TAG* b) { return a->id < b->id; });
+    SortById(pending);
     for (M_TAG* node : pending)
         node->dirtyQueued_ = false;
     std::erase_if(pending, [&](const M_TAG* node) {

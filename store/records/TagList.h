@@ -117,6 +117,9 @@ public:
     // A free slot when there is one, else a fresh slot; not linked. Null when
     // the book would outgrow its format.
     M_TAG* NewNode();
+    // Room for `count` more records made in one job (a large import), so
+    // that the lists of what changed do not grow step by step beside it.
+    void ReserveForAdding(std::size_t count);
     M_TAG* TakeFreeNode();
     void FreeNode(M_TAG* node);
     void PushFreeNode(M_TAG* node);
@@ -402,6 +405,10 @@ private:
     std::int32_t storedSlots_ = -1;
     const MFILE* storedFile_ = nullptr;
     std::map<std::int32_t, KeyRange> keys_;
+    // The key range last found or linked into, so that a run of records
+    // under one key (an import in date order) needs no search of the map.
+    std::map<std::int32_t, KeyRange>::iterator lastKey_ = keys_.end();
+    std::map<std::int32_t, KeyRange>::iterator KeyRangeOf(std::int32_t key);
     std::unordered_map<std::int32_t, KindCount> kindCounts_;
     // Nodes whose stored fields changed since the index was last written,
     // each with its record as it was then (what the disk holds).

@@ -123,6 +123,10 @@ TEST(CWordRead, EveryReadableEncoding) {
          japanese},
         {"no mark, default UTF-16LE", std::string("\xE5\x65\x2C\x67,\0\x86\x51\r\0\n\0x\0", 14), 3,
          japanese},
+        {"UTF-16LE unit with a line-feed byte",
+         std::string("\xFF\xFE\x0A\x0D\n\0x\0", 8),
+         0,
+         {{u"\u0D0A"}, {u"x"}}},
         {"UTF-16BE", std::string("\xFE\xFF\0a\0\n", 6), 0, {}},
         {"no mark, default UTF-16BE", "a\n", 4, {}},
         {"LF lines", "a,b\nc\n", 0, {{u"a", u"b"}, {u"c"}}},
@@ -217,6 +221,22 @@ TEST(CWordRead, ReadsAFileInChunks) {
         ++lines;
     }
     EXPECT_EQ(lines, 20000);
+}
+
+TEST(CWordRead, ALineLongerThanAReadOfTheFileComesBackWhole) {
+    test::TempDir dir;
+    const std::u16string path = dir.File(u"long.csv");
+    const std::string memo(200'000, 'm');
+    ASSERT_TRUE(test::WriteFileBytes(path, "1," + memo + "\n2,x\n"));
+    MFILE file;
+    ASSERT_TRUE(file.Open(MString(path), MFILE::kRead | MFILE::kShareDenyWrite));
+    ByteStream stream(file);
+    CWord reader;
+    ASSERT_TRUE(reader.ReadLine(stream, kEncodingUtf8));
+    EXPECT_EQ(FieldsOf(reader), (Fields{u"1", std::u16string(memo.begin(), memo.end())}));
+    ASSERT_TRUE(reader.ReadLine(stream, kEncodingUtf8));
+    EXPECT_EQ(FieldsOf(reader), (Fields{u"2", u"x"}));
+    EXPECT_FALSE(reader.ReadLine(stream, kEncodingUtf8));
 }
 
 TEST(CWordRead, ALineBeyondTheLongestIsReportedAsCut) {

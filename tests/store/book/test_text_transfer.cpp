@@ -486,6 +486,33 @@ TEST_F(TextImportJobTest, TheCountsSayWhatTheTextAddsAndWhichEntriesTheBookHolds
     EXPECT_EQ(BookTextQuestion(different.Count(book).value()).find(u"既に"), std::u16string::npos);
 }
 
+// The memos are compared as the book holds them now: cut to 50 units, and
+// as changed since the last count.
+TEST_F(TextImportJobTest, TheCountComparesTheMemosTheBookHoldsNow) {
+    const std::string longMemo(60, 'm');
+    const std::u16string path = Write("0\t2024/03/05\t食料品\t1200\t1\t現金支払\t\t" + longMemo +
+                                      "\r\n0\t2024/03/06\t外食\t800\t1\t現金支払\t\t古いメモ\r\n");
+    BookTextImport text;
+    ASSERT_EQ(text.Read(path), u"");
+    ASSERT_EQ(text.Check(&book), u"");
+    ASSERT_EQ(text.Apply(book), u"");
+    ASSERT_EQ(text.Count(book)->entriesInBook, 2) << "the long memo found as it was cut";
+
+    M_TAG* dinner = nullptr;
+    for (M_TAG* node = book.GetTargetMarker()->next;
+         node != nullptr && node != book.GetTailRecord(); node = node->next)
+        if (!node->IsFree() && IsLedgerKind(node->kind) && node->value == 800)
+            dinner = node;
+    ASSERT_NE(dinner, nullptr);
+    book.Ledger().SetEntryMemo(dinner, u"新しいメモ");
+    EXPECT_EQ(text.Count(book)->entriesInBook, 1) << "the old memo is gone";
+    const std::u16string renamed = Write("0\t2024/03/06\t外食\t800\t1\t現金支払\t\t新しいメモ\r\n");
+    BookTextImport again;
+    ASSERT_EQ(again.Read(renamed), u"");
+    ASSERT_EQ(again.Check(&book), u"");
+    EXPECT_EQ(again.Count(book)->entriesInBook, 1) << "the new memo is found";
+}
+
 TEST_F(TextImportJobTest, AStopAskedOnceWritingHasBegunIsRefusedAndEveryLineGoesIn) {
     std::string lines;
     for (int day = 1; day <= 28; ++day)
