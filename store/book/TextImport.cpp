@@ -520,7 +520,13 @@ public:
     // False when a record could not be made (the book is full).
     bool Read(const std::vector<CheckedLine>& lines, const JobReport& report = {}) {
         constexpr std::size_t kLinesPerStep = 4096;
-        book_.Records().ReserveForAdding(RecordsToMake(lines));
+        // A text of many records changes the book as a whole: told so, the
+        // change notice and the sums start again from the records.
+        constexpr std::size_t kRecordsOfAWholeChange = std::size_t{1} << 16;
+        const std::size_t records = RecordsToMake(lines);
+        if (records >= kRecordsOfAWholeChange)
+            book_.Records().NoteEverythingChanged();
+        book_.Records().ReserveForAdding(records);
         for (std::size_t i = 0; i < lines.size(); ++i) {
             if (!ReadLine(lines[i]))
                 return false;

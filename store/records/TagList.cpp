@@ -205,9 +205,21 @@ void TagList::ReserveForAdding(std::size_t count) {
         reserve(dirty_);
         reserve(changedRecords_);
         reserve(changedWas_);
-        reserve(touched_);
-        reserve(touchedNodes_);
+        if (!replaced_)
+            reserve(touched_);
+        if (!touchedRebuilt_)
+            reserve(touchedNodes_);
     });
+}
+
+void TagList::NoteEverythingChanged() {
+    NoteChange();
+    ForgetTouched();
+    replaced_ = true;
+    for (M_TAG* node : touchedNodes_)
+        node->touchQueued_ = false;
+    touchedNodes_.clear();
+    touchedRebuilt_ = true;
 }
 
 M_TAG* TagList::TakeFreeNode() {

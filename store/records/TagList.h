@@ -120,6 +120,10 @@ public:
     // Room for `count` more records made in one job (a large import), so
     // that the lists of what changed do not grow step by step beside it.
     void ReserveForAdding(std::size_t count);
+    // A job about to change much of the book (a large import) says so: the
+    // next changes taken are the whole list's, as after a load, and no
+    // node's former state is kept meanwhile.
+    void NoteEverythingChanged();
     M_TAG* TakeFreeNode();
     void FreeNode(M_TAG* node);
     void PushFreeNode(M_TAG* node);

@@ -206,6 +206,40 @@ TEST(TagList, RandomEditsMatchReferenceAndSurviveReopen) {
     }
 }
 
+// A large job that says it changes the book as a whole is told as a whole;
+// the changes after it are told one by one again.
+TEST(TagList, AJobOfManyRecordsIsToldAsAWholeChange) {
+    BookFile bf;
+    BookRecords book;
+    ASSERT_TRUE(book.StartIndex(bf.file, kBase, kRecordSize));
+    TagList& list = book.Records();
+    M_TAG* before = AddNew(book, 5000, 41);
+    list.TakeChanges();
+    bool rebuilt = false;
+    list.TakeTouchedNodes(rebuilt);
+
+    before->SetKind(42); // touched before the job: taken with it
+    list.NoteEverythingChanged();
+    list.ReserveForAdding(3);
+    for (int i = 0; i < 3; ++i)
+        AddNew(book, 5001, 41);
+    const RecordChanges whole = list.TakeChanges();
+    EXPECT_TRUE(whole.change.everything);
+    EXPECT_TRUE(list.TakeTouchedNodes(rebuilt).empty());
+    EXPECT_TRUE(rebuilt);
+
+    before->SetKind(43);
+    M_TAG* after = AddNew(book, 5002, 41);
+    const RecordChanges one = list.TakeChanges();
+    EXPECT_FALSE(one.change.everything);
+    EXPECT_EQ(one.change.changed, std::vector<std::int32_t>{before->id});
+    EXPECT_EQ(one.change.added, std::vector<std::int32_t>{after->id});
+    const std::vector<M_TAG*> touched = list.TakeTouchedNodes(rebuilt);
+    EXPECT_FALSE(rebuilt);
+    EXPECT_EQ(touched.size(), 2u);
+    EXPECT_EQ(ListIds(list).size(), 5u);
+}
+
 // After random edits and a save, the file holds exactly what a whole rewrite
 // of the same records writes; a save after changing only fields writes only
 // the changed records.
