@@ -9,6 +9,7 @@
 #include "tests/store/MasterTree.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/FindControl.h"
+#include "tests/ui/WatchedProgress.h"
 #include "ui/dialogs/ConversionRuleEditor.h"
 #include "ui/dialogs/ConversionRuleList.h"
 #include "ui/dialogs/ImportRowsModel.h"
@@ -439,6 +440,42 @@ TEST_F(NetBankTest, ACancelWhileTheRowsAreMadeReadyLeavesNothingToPost) {
     // Read again without a cancel, the same file gives its rows.
     ReadBankCsv(form);
     EXPECT_EQ(form.Rows().rowCount(), 2);
+    form.reject();
+}
+
+// The posting writes from its first row: its progress offers no cancel, an
+// Escape or a close of its window is refused, and every row is posted.
+TEST_F(NetBankTest, ThePostingOfALargeStatementCannotBeCancelledAndPostsEveryRow) {
+    constexpr int kRows = 2100; // two steps of the posting's progress
+    std::string csv = "\xEF\xBB\xBF日付,摘要,摘要内容,支払い金額,預かり金額,差引残高,メモ\r\n";
+    for (int i = 0; i < kRows; ++i)
+        csv += "2023/" + std::to_string(i % 12 + 1) + "/" + std::to_string(i % 28 + 1) +
+               ",カード,ｽｰﾊﾟｰ," + std::to_string(1000 + i) + ",," + std::to_string(5000000 - i) +
+               ",\r\n";
+    const std::u16string file = dir.File(u"large.csv");
+    ASSERT_TRUE(test::WriteFileBytes(file, csv));
+
+    TNetBankForm form(*book);
+    form.SetMode(TNetBankForm::kStatementFile);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    Choose(test::Control<QComboBox>(form, "CmbType"), QStringLiteral("三菱UFJ銀行(CSV形式)"));
+    chosenFile = file;
+    Click(test::Control<QPushButton>(form, "BtnImport"));
+    ASSERT_EQ(form.Rows().rowCount(), kRows);
+
+    std::vector<std::int64_t> refusedAt;
+    {
+        test::WatchedProgress watched([&](QProgressDialog& progress, std::int64_t done) {
+            test::ExpectNoCancel(progress, QStringLiteral("明細を取り込んでいます…"));
+            refusedAt.push_back(done);
+        });
+        responder.Expect(MessageAnswer::Yes, u"三菱UFJ銀行(CSV)形式のデータを")
+            .Expect(MessageAnswer::Ok, u"データを取り込みました。");
+        Click(test::Control<QPushButton>(form, "ImportBtn0"));
+    }
+    EXPECT_EQ(refusedAt, (std::vector<std::int64_t>{1024, 2048}));
+    EXPECT_EQ(PostedEntries().size(), static_cast<std::size_t>(kRows));
     form.reject();
 }
 
