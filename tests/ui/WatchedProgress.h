@@ -26,6 +26,24 @@ public:
     WatchedProgress& operator=(const WatchedProgress&) = delete;
 };
 
+// Clicks the cancel of the progress window once it shows this caption.
+class CancelAtCaption {
+public:
+    explicit CancelAtCaption(QString caption)
+        : watched_([this, caption](QProgressDialog& progress, std::int64_t) {
+              if (clicked || progress.labelText() != caption)
+                  return;
+              auto* cancel = progress.findChild<QPushButton*>();
+              ASSERT_NE(cancel, nullptr) << caption.toStdString();
+              QTest::mouseClick(cancel, Qt::LeftButton);
+              clicked = true;
+          }) {}
+    bool clicked = false;
+
+private:
+    WatchedProgress watched_;
+};
+
 // The progress window of a job that writes from its first step says what it
 // does and offers no cancel: an Escape and a close of the window leave it up.
 inline void ExpectNoCancel(QProgressDialog& progress, const QString& caption) {

@@ -16,7 +16,6 @@
 #include "ui/dialogs/StatementImportDialog.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/Grid.h"
-#include "ui/widgets/JobProgress.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -413,29 +412,30 @@ TEST_F(NetBankTest, TheRuleEditorRefusesWhatItCannotSave) {
     EXPECT_EQ(responder.Pending(), 0u);
 }
 
-// The review is made ready under a progress whose cancel leaves the file
-// unread: no rows, nothing to post, the book as it was.
+// The review is made ready under a progress whose cancel, while the file is
+// read or while its rows are checked, leaves the file unread: no rows,
+// nothing to post, the book as it was.
 TEST_F(NetBankTest, ACancelWhileTheRowsAreMadeReadyLeavesNothingToPost) {
     TNetBankForm form(*book);
     form.SetMode(TNetBankForm::kStatementFile);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    JobProgress::SetShowDelayMs(0);
-    std::int64_t cancelledAt = -1;
-    JobProgress::SetStepWatcher([&](QProgressDialog& progress, std::int64_t done) {
-        if (cancelledAt >= 0)
-            return;
-        EXPECT_EQ(progress.labelText(), QStringLiteral("明細を確かめています…"));
-        cancelledAt = done;
-        QTest::mouseClick(progress.findChild<QPushButton*>(), Qt::LeftButton);
-    });
-    ReadBankCsv(form);
-    JobProgress::SetStepWatcher({});
-    JobProgress::SetShowDelayMs(400);
-    EXPECT_EQ(cancelledAt, 1);
-    EXPECT_EQ(form.Rows().rowCount(), 0);
-    EXPECT_FALSE(test::Control<QPushButton>(form, "ImportBtn0")->isEnabled());
-    EXPECT_TRUE(PostedEntries().empty());
+    const std::string bookBefore = test::ReadFileBytes(dir.File(u"book.dvb"));
+    Choose(test::Control<QComboBox>(form, "CmbType"), QStringLiteral("三菱UFJ銀行(CSV形式)"));
+    chosenFile = StatementFixture("mufg.csv");
+    for (const QString& caption :
+         {QStringLiteral("明細を読み込んでいます…"), QStringLiteral("明細を確かめています…")}) {
+        SCOPED_TRACE(caption.toStdString());
+        {
+            test::CancelAtCaption cancel(caption);
+            Click(test::Control<QPushButton>(form, "BtnImport"));
+            EXPECT_TRUE(cancel.clicked);
+        }
+        EXPECT_EQ(form.Rows().rowCount(), 0);
+        EXPECT_FALSE(test::Control<QPushButton>(form, "ImportBtn0")->isEnabled());
+        EXPECT_TRUE(PostedEntries().empty());
+        EXPECT_EQ(test::ReadFileBytes(dir.File(u"book.dvb")), bookBefore);
+    }
 
     // Read again without a cancel, the same file gives its rows.
     ReadBankCsv(form);

@@ -58,24 +58,6 @@ private:
     FileDialogPresenter previous_;
 };
 
-// Clicks the cancel of the progress window once it shows this caption.
-class CancelAtCaption {
-public:
-    explicit CancelAtCaption(QString caption)
-        : watched_([this, caption](QProgressDialog& progress, std::int64_t) {
-              if (clicked || progress.labelText() != caption)
-                  return;
-              auto* cancel = progress.findChild<QPushButton*>();
-              ASSERT_NE(cancel, nullptr) << caption.toStdString();
-              QTest::mouseClick(cancel, Qt::LeftButton);
-              clicked = true;
-          }) {}
-    bool clicked = false;
-
-private:
-    test::WatchedProgress watched_;
-};
-
 class TextTransferCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -220,7 +202,7 @@ TEST_F(TextTransferCommandsTest, ACancelBeforeWritingChangesNothing) {
         SCOPED_TRACE(std::string(c.action) + " " + test::Utf8(c.caption));
         {
             DialogAnswers dialogs({c.file});
-            CancelAtCaption cancel(Q(c.caption));
+            test::CancelAtCaption cancel(Q(c.caption));
             test::Action(form, c.action)->trigger();
             EXPECT_TRUE(cancel.clicked);
         }
