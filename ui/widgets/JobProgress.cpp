@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QProgressDialog>
 
@@ -89,6 +90,7 @@ bool JobProgress::Step(std::int64_t done) {
     lastDone_ = done;
     const std::int64_t now = window_->clock.elapsed();
     const bool repaint = now >= nextRepaintMs_;
+    bool justShown = false;
     if (repaint) {
         nextRepaintMs_ = now + kRepaintEveryMs;
         const std::int64_t clamped = std::clamp<std::int64_t>(done, 0, total_);
@@ -98,17 +100,28 @@ bool JobProgress::Step(std::int64_t done) {
         // has run for its moment shows its window at this step at the latest.
         if (!shown_ && now >= showAfterMs_ && !window_->wasCanceled()) {
             window_->show();
-            shown_ = true;
+            shown_ = justShown = true;
         }
     }
     // The watcher sees a window just shown before any other event does.
     if (stepWatcher && window_->isVisible())
         stepWatcher(*window_, done);
-    // Once the job writes, nothing the user does can reach it.
     if (repaint)
-        QCoreApplication::processEvents(writing_ ? QEventLoop::ExcludeUserInputEvents
-                                                 : QEventLoop::AllEvents);
+        LetWindowPaint(justShown);
     return writing_ || !window_->wasCanceled();
+}
+
+void JobProgress::LetWindowPaint(bool justShown) {
+    // Once the job writes, nothing the user does can reach it.
+    const QEventLoop::ProcessEventsFlags events =
+        writing_ ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents;
+    // The job may run a while before its next step: a window just shown is
+    // put on the screen and painted now, not left blank until then.
+    if (justShown)
+        QGuiApplication::sync();
+    QCoreApplication::processEvents(events);
+    if (justShown)
+        window_->repaint();
 }
 
 void JobProgress::BeginWriting() {

@@ -58,6 +58,9 @@ public:
     static void SetStepWatcher(StepWatcher watcher);
 
 private:
+    // Lets the window paint, at once when it has just been shown.
+    void LetWindowPaint(bool justShown);
+
     class Window;
     std::unique_ptr<Window> window_;
     int showAfterMs_ = 0;
