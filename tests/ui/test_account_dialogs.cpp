@@ -3,10 +3,10 @@
 #include "store/book/dzCargo.h"
 #include "store/records/BodyAccess.h"
 #include "tests/ui/PasswordTestSupport.h"
+#include "tests/ui/WatchedProgress.h"
 #include "tests/ui/WindowWithBook.h"
 #include "tools/BookMaker.h"
 #include "ui/dialogs/AccountDialogs.h"
-#include "ui/widgets/JobProgress.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -185,31 +185,30 @@ TEST_F(AccountDialogsTest, MovingAllDataOfAnAccountKeepsTheSumAcrossAReopen) {
     const std::int32_t bankId = bank->id;
 
     // The move shows its progress and offers no cancel: the book changes
-    // from its first step on.
-    JobProgress::SetShowDelayMs(0);
+    // from its first step on, so an Escape or a close of the window is
+    // refused and the move ends whole.
     std::vector<std::int64_t> steps;
-    JobProgress::SetStepWatcher([&](QProgressDialog& progress, std::int64_t done) {
-        EXPECT_EQ(progress.labelText(), QStringLiteral("口座のデータを移動しています…"));
-        EXPECT_EQ(progress.findChild<QPushButton*>(), nullptr);
-        steps.push_back(done);
-    });
-    WithAccountList([&](TAccountListForm& list) {
-        SelectRow(list, sub);
-        SaveShot(list, "accounts.png");
-        responder.Expect(MessageAnswer::Yes,
-                         u"サブ銀行(移動元)\n 　　　↓\n メインの金融機関(移動先)");
-        OpenFromList<TConvAccountForm>(list, "Button2", [this](TConvAccountForm& choose) {
-            auto* ok = Control<QPushButton>(choose, "BtnOk");
-            EXPECT_FALSE(ok->isEnabled());
-            auto* dest = Control<QComboBox>(choose, "CmbDest");
-            dest->setCurrentIndex(dest->findText(Q(u"メインの金融機関")));
-            EXPECT_TRUE(ok->isEnabled());
-            EXPECT_EQ(Control<QComboBox>(choose, "CmbSrc")->currentText(), Q(u"サブ銀行"));
-            QTest::mouseClick(ok, Qt::LeftButton);
+    {
+        test::WatchedProgress watched([&](QProgressDialog& progress, std::int64_t done) {
+            test::ExpectNoCancel(progress, QStringLiteral("口座のデータを移動しています…"));
+            steps.push_back(done);
         });
-    });
-    JobProgress::SetStepWatcher({});
-    JobProgress::SetShowDelayMs(400);
+        WithAccountList([&](TAccountListForm& list) {
+            SelectRow(list, sub);
+            SaveShot(list, "accounts.png");
+            responder.Expect(MessageAnswer::Yes,
+                             u"サブ銀行(移動元)\n 　　　↓\n メインの金融機関(移動先)");
+            OpenFromList<TConvAccountForm>(list, "Button2", [this](TConvAccountForm& choose) {
+                auto* ok = Control<QPushButton>(choose, "BtnOk");
+                EXPECT_FALSE(ok->isEnabled());
+                auto* dest = Control<QComboBox>(choose, "CmbDest");
+                dest->setCurrentIndex(dest->findText(Q(u"メインの金融機関")));
+                EXPECT_TRUE(ok->isEnabled());
+                EXPECT_EQ(Control<QComboBox>(choose, "CmbSrc")->currentText(), Q(u"サブ銀行"));
+                QTest::mouseClick(ok, Qt::LeftButton);
+            });
+        });
+    }
     EXPECT_EQ(steps, (std::vector<std::int64_t>{1, 2, 3, 4}));
     EXPECT_EQ(BalanceBefore(Book(), bank, after), 38000);
     EXPECT_EQ(BalanceBefore(Book(), sub, after), 0);

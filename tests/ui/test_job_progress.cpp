@@ -80,5 +80,34 @@ TEST_F(JobProgressTest, WorkRunAsideCanBeCancelledWhileItRuns) {
     EXPECT_TRUE(another.RunAside([] {}));
 }
 
+// A quick run shows nothing; a job that has run for its moment shows its
+// window at its first step after it, however short the job.
+TEST_F(JobProgressTest, TheWindowShowsAtTheFirstStepPastItsDelay) {
+    struct Case {
+        int delayMs;
+        bool shown;
+    };
+    for (const Case c : {Case{0, true}, Case{400, false}}) {
+        SCOPED_TRACE(c.delayMs);
+        JobProgress::SetShowDelayMs(c.delayMs);
+        JobProgress progress(&owner, QStringLiteral("書き出し"), 100);
+        JobProgress::SetShowDelayMs(400);
+        progress.Step(1);
+        EXPECT_EQ(progress.Dialog()->isVisible(), c.shown);
+    }
+}
+
+// Work run aside tells no steps: its bar shows the job busy while it runs,
+// not a count standing at 0%, and counts again once it has ended.
+TEST_F(JobProgressTest, WorkRunAsideShowsABusyBar) {
+    JobProgress progress(&owner, QStringLiteral("読み込み"), 1);
+    int maximumWhileRunning = -1;
+    QTimer::singleShot(50, &owner, [&] { maximumWhileRunning = progress.Dialog()->maximum(); });
+    EXPECT_TRUE(
+        progress.RunAside([] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); }));
+    EXPECT_EQ(maximumWhileRunning, 0);
+    EXPECT_GT(progress.Dialog()->maximum(), 0);
+}
+
 } // namespace
 } // namespace zl

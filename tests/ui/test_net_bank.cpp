@@ -9,13 +9,13 @@
 #include "tests/store/MasterTree.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/FindControl.h"
+#include "tests/ui/WatchedProgress.h"
 #include "ui/dialogs/ConversionRuleEditor.h"
 #include "ui/dialogs/ConversionRuleList.h"
 #include "ui/dialogs/ImportRowsModel.h"
 #include "ui/dialogs/StatementImportDialog.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/Grid.h"
-#include "ui/widgets/JobProgress.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -412,33 +412,70 @@ TEST_F(NetBankTest, TheRuleEditorRefusesWhatItCannotSave) {
     EXPECT_EQ(responder.Pending(), 0u);
 }
 
-// The review is made ready under a progress whose cancel leaves the file
-// unread: no rows, nothing to post, the book as it was.
+// The review is made ready under a progress whose cancel, while the file is
+// read or while its rows are checked, leaves the file unread: no rows,
+// nothing to post, the book as it was.
 TEST_F(NetBankTest, ACancelWhileTheRowsAreMadeReadyLeavesNothingToPost) {
     TNetBankForm form(*book);
     form.SetMode(TNetBankForm::kStatementFile);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    JobProgress::SetShowDelayMs(0);
-    std::int64_t cancelledAt = -1;
-    JobProgress::SetStepWatcher([&](QProgressDialog& progress, std::int64_t done) {
-        if (cancelledAt >= 0)
-            return;
-        EXPECT_EQ(progress.labelText(), QStringLiteral("明細を確かめています…"));
-        cancelledAt = done;
-        QTest::mouseClick(progress.findChild<QPushButton*>(), Qt::LeftButton);
-    });
-    ReadBankCsv(form);
-    JobProgress::SetStepWatcher({});
-    JobProgress::SetShowDelayMs(400);
-    EXPECT_EQ(cancelledAt, 1);
-    EXPECT_EQ(form.Rows().rowCount(), 0);
-    EXPECT_FALSE(test::Control<QPushButton>(form, "ImportBtn0")->isEnabled());
-    EXPECT_TRUE(PostedEntries().empty());
+    const std::string bookBefore = test::ReadFileBytes(dir.File(u"book.dvb"));
+    Choose(test::Control<QComboBox>(form, "CmbType"), QStringLiteral("三菱UFJ銀行(CSV形式)"));
+    chosenFile = StatementFixture("mufg.csv");
+    for (const QString& caption :
+         {QStringLiteral("明細を読み込んでいます…"), QStringLiteral("明細を確かめています…")}) {
+        SCOPED_TRACE(caption.toStdString());
+        {
+            test::CancelAtCaption cancel(caption);
+            Click(test::Control<QPushButton>(form, "BtnImport"));
+            EXPECT_TRUE(cancel.clicked);
+        }
+        EXPECT_EQ(form.Rows().rowCount(), 0);
+        EXPECT_FALSE(test::Control<QPushButton>(form, "ImportBtn0")->isEnabled());
+        EXPECT_TRUE(PostedEntries().empty());
+        EXPECT_EQ(test::ReadFileBytes(dir.File(u"book.dvb")), bookBefore);
+    }
 
     // Read again without a cancel, the same file gives its rows.
     ReadBankCsv(form);
     EXPECT_EQ(form.Rows().rowCount(), 2);
+    form.reject();
+}
+
+// The posting writes from its first row: its progress offers no cancel, an
+// Escape or a close of its window is refused, and every row is posted.
+TEST_F(NetBankTest, ThePostingOfALargeStatementCannotBeCancelledAndPostsEveryRow) {
+    constexpr int kRows = 2100; // two steps of the posting's progress
+    std::string csv = "\xEF\xBB\xBF日付,摘要,摘要内容,支払い金額,預かり金額,差引残高,メモ\r\n";
+    for (int i = 0; i < kRows; ++i)
+        csv += "2023/" + std::to_string(i % 12 + 1) + "/" + std::to_string(i % 28 + 1) +
+               ",カード,ｽｰﾊﾟｰ," + std::to_string(1000 + i) + ",," + std::to_string(5000000 - i) +
+               ",\r\n";
+    const std::u16string file = dir.File(u"large.csv");
+    ASSERT_TRUE(test::WriteFileBytes(file, csv));
+
+    TNetBankForm form(*book);
+    form.SetMode(TNetBankForm::kStatementFile);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    Choose(test::Control<QComboBox>(form, "CmbType"), QStringLiteral("三菱UFJ銀行(CSV形式)"));
+    chosenFile = file;
+    Click(test::Control<QPushButton>(form, "BtnImport"));
+    ASSERT_EQ(form.Rows().rowCount(), kRows);
+
+    std::vector<std::int64_t> refusedAt;
+    {
+        test::WatchedProgress watched([&](QProgressDialog& progress, std::int64_t done) {
+            test::ExpectNoCancel(progress, QStringLiteral("明細を取り込んでいます…"));
+            refusedAt.push_back(done);
+        });
+        responder.Expect(MessageAnswer::Yes, u"三菱UFJ銀行(CSV)形式のデータを")
+            .Expect(MessageAnswer::Ok, u"データを取り込みました。");
+        Click(test::Control<QPushButton>(form, "ImportBtn0"));
+    }
+    EXPECT_EQ(refusedAt, (std::vector<std::int64_t>{1024, 2048}));
+    EXPECT_EQ(PostedEntries().size(), static_cast<std::size_t>(kRows));
     form.reject();
 }
 

@@ -254,10 +254,15 @@ TEST_F(PrintDialogsTest, PrintingFromThePreviewPrintsEveryPageAndCancelLeavesIt)
 }
 
 // A print of many pages shows its progress; its cancel, clicked while the
-// pages are being painted, leaves no file and is told as stopped.
-TEST_F(PrintDialogsTest, CancelInTheProgressOfAPrintLeavesNoFile) {
+// pages are being painted, leaves the file that was there as it was, no
+// partial document beside it, and is told as stopped.
+TEST_F(PrintDialogsTest, CancelInTheProgressOfAPrintLeavesTheFileAsItWas) {
     for (int i = 1; i <= 300; ++i)
         Add(kMay1, kFood, 1000 + i, cash);
+    const QDir folder = QFileInfo(pdf).dir();
+    const std::u16string earlier =
+        folder.filePath(QStringLiteral("日別出納簿.pdf")).toStdU16String();
+    ASSERT_TRUE(test::WriteFileBytes(earlier, "an earlier print"));
     QWidget window;
     window.resize(400, 300);
     window.show();
@@ -286,8 +291,7 @@ TEST_F(PrintDialogsTest, CancelInTheProgressOfAPrintLeavesNoFile) {
     JobProgress::SetShowDelayMs(400);
     EXPECT_EQ(cancelledAt, 2);
     EXPECT_EQ(outcome, PrintOutcome::Aborted);
-    const QDir folder = QFileInfo(pdf).dir();
-    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("日別出納簿.pdf"))));
+    EXPECT_EQ(test::ReadFileBytes(earlier), "an earlier print");
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("日別出納簿.pdf.part"))));
 }
 

@@ -6,9 +6,11 @@
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/SingleInstance.h"
 #include "store/book/dzCargo.h"
+#include "store/file/Backups.h"
 #include "store/file/SafetyCopy.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/PasswordTestSupport.h"
+#include "tests/ui/WatchedProgress.h"
 #include "ui/dialogs/DatePicker.h"
 #include "ui/main/AppMain.h"
 #include "ui/main/BookSearch.h"
@@ -28,6 +30,7 @@
 #include <QLocale>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableView>
 #include <QThread>
@@ -360,6 +363,27 @@ TEST_F(StartupTest, FirstRunMakesTheDataFolderTheMasterCopyAndTheBook) {
     Process() = ProcessState{};
     ASSERT_EQ(RunStartup(nullptr, {}), StartupOutcome::BookOpen) << "the second start opens it";
     EXPECT_EQ(CurrentBook()->BookPath().Str(), book);
+}
+
+// The dated backup at the close writes from its first step: its progress
+// offers no cancel, an Escape or a close of its window is refused, and the
+// backup is the whole book.
+TEST_F(StartupTest, TheBackupAtTheCloseCannotBeCancelledAndIsWhole) {
+    ASSERT_EQ(RunStartup(nullptr, {}), StartupOutcome::BookOpen);
+    ASSERT_TRUE(CurrentBook()->SaveBook(false));
+    bool seen = false;
+    {
+        test::WatchedProgress watched([&](QProgressDialog& progress, std::int64_t) {
+            test::ExpectNoCancel(progress, QStringLiteral("バックアップを作成しています…"));
+            seen = true;
+        });
+        CloseBookAtExit();
+    }
+    EXPECT_TRUE(seen);
+    const std::string backup =
+        test::ReadFileBytes(dataFolder + u"tvBackup/" + DatedBackupName(book, 2024, 5, 1));
+    EXPECT_FALSE(backup.empty());
+    EXPECT_EQ(backup, test::ReadFileBytes(book));
 }
 
 TEST_F(StartupTest, MissingItemFileGetsACopyBesideTheBookStoredWithoutAsking) {

@@ -9,6 +9,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/ui/BookFiles.h"
 #include "tests/ui/FindControl.h"
+#include "tests/ui/WatchedProgress.h"
 #include "ui/dialogs/FileDialogs.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/Startup.h"
@@ -19,7 +20,6 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -57,19 +57,6 @@ private:
     std::deque<std::optional<std::u16string>> answers_;
     FileDialogPresenter previous_;
 };
-
-// Clicks the cancel of the first progress window the window shows, as soon
-// as the job lets the window answer.
-void CancelTheProgressWindow(QWidget& window, bool& clicked) {
-    QTimer::singleShot(0, &window, [&window, &clicked] {
-        auto* progress = window.findChild<QProgressDialog*>(QStringLiteral("JobProgress"));
-        ASSERT_NE(progress, nullptr);
-        auto* cancel = progress->findChild<QPushButton*>();
-        ASSERT_NE(cancel, nullptr);
-        cancel->click(); // the window may not be on screen yet: a quick job
-        clicked = true;
-    });
-}
 
 class TextTransferCommandsTest : public ::testing::Test {
 protected:
@@ -189,29 +176,42 @@ TEST_F(TextTransferCommandsTest, ImportingIntoTheOpenBookAsksFirstAndNamesEntrie
     EXPECT_EQ(EntryCount(), 2u);
 }
 
-// A cancel in the progress window before anything is written: the export
-// writes no file, the import asks nothing and adds nothing.
+// A cancel in the progress window before anything is written, at each stage
+// that offers one: the book stays open as it was, byte for byte, no file is
+// left behind and nothing is asked.
 TEST_F(TextTransferCommandsTest, ACancelBeforeWritingChangesNothing) {
-    const std::u16string text = dir.File(u"cancelled.txt");
-    bool clicked = false;
-    {
-        DialogAnswers dialogs({text});
-        CancelTheProgressWindow(form, clicked);
-        test::Action(form, "ActionExport")->trigger();
-    }
-    EXPECT_TRUE(clicked);
-    EXPECT_FALSE(QFile::exists(Q(text)));
-
     const std::u16string own = dir.File(u"own.txt");
     ASSERT_EQ(ExportBookText(*CurrentBook(), own), u"");
-    clicked = false;
-    {
-        DialogAnswers dialogs({own});
-        CancelTheProgressWindow(form, clicked);
-        test::Action(form, "ActionImport")->trigger();
+    const std::u16string bookPath = CurrentBook()->BookPath().Str();
+    ASSERT_TRUE(CurrentBook()->SaveBook(false));
+    const std::string bookBefore = test::ReadFileBytes(bookPath);
+    const QStringList filesBefore = QDir(Q(dir.Path())).entryList(QDir::Files);
+
+    struct Case {
+        const char* action;
+        std::u16string_view caption;
+        std::u16string file; // the one file dialog answered
+    };
+    const Case cases[] = {
+        {"ActionExport", u"家計簿データを書き出しています…", dir.File(u"cancelled.txt")},
+        {"ActionImport", u"ファイルを読み込んでいます…", own},
+        {"ActionImport", u"家計簿と照らし合わせています…", own},
+        {"ActionImportCreateNew", u"ファイルを読み込んでいます…", own},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.action) + " " + test::Utf8(c.caption));
+        {
+            DialogAnswers dialogs({c.file});
+            test::CancelAtCaption cancel(Q(c.caption));
+            test::Action(form, c.action)->trigger();
+            EXPECT_TRUE(cancel.clicked);
+        }
+        ASSERT_NE(CurrentBook(), nullptr);
+        EXPECT_EQ(CurrentBook()->BookPath().Str(), bookPath);
+        EXPECT_EQ(EntryCount(), 1u);
+        EXPECT_EQ(test::ReadFileBytes(bookPath), bookBefore);
+        EXPECT_EQ(QDir(Q(dir.Path())).entryList(QDir::Files), filesBefore);
     }
-    EXPECT_TRUE(clicked);
-    EXPECT_EQ(EntryCount(), 1u);
 }
 
 } // namespace

@@ -705,27 +705,33 @@ void TNetBankForm::LoadStatementFile() {
 }
 
 void TNetBankForm::ReadStatement() {
-    // Up from the read on, so that a long read shows it at the first step.
-    std::optional<JobProgress> progress(std::in_place, this,
-                                        QStringLiteral("明細を確かめています…"), 1);
-    StatementRead read;
+    std::optional<JobProgress> progress(std::in_place, this, QStringLiteral("明細の取り込み"), 1);
+    progress->SetCaption(QStringLiteral("明細を読み込んでいます…"));
     const MString path(filePath_);
-    if (CurrentPage() == kElectronicMoney) {
-        read = ReadEMoneyHistory(path, encoding_);
-    } else if (const std::optional<InstitutionRecord> layout = ReadInstitution(ChosenInstitution());
-               layout && layout->fileType == InstitutionRecord::kCsv) {
-        read = ReadInstitutionCsv(path, *layout, encoding_);
-    } else {
-        read = ReadOfxStatement(path);
-    }
-    if (read.info)
-        statementInfo_ = *read.info;
-    newestFirst_ = read.newestFirst;
-    if (!PrepareStatementRows(book_, ChosenAccount(), read.rows, progress->Callback())) {
+    const bool eMoney = CurrentPage() == kElectronicMoney;
+    const std::optional<InstitutionRecord> layout =
+        eMoney ? std::nullopt : ReadInstitution(ChosenInstitution());
+    const int encoding = encoding_;
+    StatementRead read;
+    // The file is read beside the window, which keeps painting: the readers
+    // touch neither the book nor the window.
+    const bool whole = progress->RunAside([&] {
+        if (eMoney)
+            read = ReadEMoneyHistory(path, encoding);
+        else if (layout && layout->fileType == InstitutionRecord::kCsv)
+            read = ReadInstitutionCsv(path, *layout, encoding);
+        else
+            read = ReadOfxStatement(path);
+    });
+    progress->SetCaption(QStringLiteral("明細を確かめています…"));
+    if (!whole || !PrepareStatementRows(book_, ChosenAccount(), read.rows, progress->Callback())) {
         // Cancelled: the file is left unread, as before it was chosen.
         ForgetRead();
         return;
     }
+    if (read.info)
+        statementInfo_ = *read.info;
+    newestFirst_ = read.newestFirst;
     progress.reset();
     // The refusal lists the faulty rows, before the grid takes them.
     const std::u16string refusal = ReadRefusal(read);

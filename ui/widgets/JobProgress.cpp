@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QProgressDialog>
 
@@ -56,7 +57,8 @@ protected:
 };
 
 JobProgress::JobProgress(QWidget* parent, const QString& title, std::int64_t total)
-    : window_(std::make_unique<Window>(parent)), total_(std::max<std::int64_t>(total, 1)) {
+    : window_(std::make_unique<Window>(parent)), showAfterMs_(showDelayMs),
+      total_(std::max<std::int64_t>(total, 1)) {
     window_->setObjectName(QStringLiteral("JobProgress"));
     window_->setWindowTitle(title);
     window_->setLabelText(title);
@@ -66,7 +68,7 @@ JobProgress::JobProgress(QWidget* parent, const QString& title, std::int64_t tot
     window_->setAutoReset(false);
     window_->setMinimumWidth(360);
     window_->setRange(0, kScale);
-    window_->setMinimumDuration(showDelayMs);
+    window_->setMinimumDuration(showAfterMs_);
     window_->setValue(0);
 }
 
@@ -87,18 +89,39 @@ void JobProgress::SetTotal(std::int64_t total) {
 bool JobProgress::Step(std::int64_t done) {
     lastDone_ = done;
     const std::int64_t now = window_->clock.elapsed();
-    if (now >= nextRepaintMs_) {
+    const bool repaint = now >= nextRepaintMs_;
+    bool justShown = false;
+    if (repaint) {
         nextRepaintMs_ = now + kRepaintEveryMs;
         const std::int64_t clamped = std::clamp<std::int64_t>(done, 0, total_);
         // setValue shows the window once the time has come and lets it paint.
         window_->setValue(static_cast<int>(clamped * kScale / total_));
-        // Once the job writes, nothing the user does can reach it.
-        QCoreApplication::processEvents(writing_ ? QEventLoop::ExcludeUserInputEvents
-                                                 : QEventLoop::AllEvents);
+        // The dialog's own timer may wait behind other events: a job that
+        // has run for its moment shows its window at this step at the latest.
+        if (!shown_ && now >= showAfterMs_ && !window_->wasCanceled()) {
+            window_->show();
+            shown_ = justShown = true;
+        }
     }
+    // The watcher sees a window just shown before any other event does.
     if (stepWatcher && window_->isVisible())
         stepWatcher(*window_, done);
+    if (repaint)
+        LetWindowPaint(justShown);
     return writing_ || !window_->wasCanceled();
+}
+
+void JobProgress::LetWindowPaint(bool justShown) {
+    // Once the job writes, nothing the user does can reach it.
+    const QEventLoop::ProcessEventsFlags events =
+        writing_ ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents;
+    // The job may run a while before its next step: a window just shown is
+    // put on the screen and painted now, not left blank until then.
+    if (justShown)
+        QGuiApplication::sync();
+    QCoreApplication::processEvents(events);
+    if (justShown)
+        window_->repaint();
 }
 
 void JobProgress::BeginWriting() {
@@ -131,11 +154,15 @@ ProgressCallback JobProgress::Callback() {
 }
 
 bool JobProgress::RunAside(const std::function<void()>& work) {
+    // The work tells no steps: a busy bar rather than one standing still.
+    window_->setRange(0, 0);
     std::future<void> done = std::async(std::launch::async, work);
     while (done.wait_for(std::chrono::milliseconds(kRepaintEveryMs)) != std::future_status::ready)
         Step(lastDone_);
     done.get();
-    return Step(lastDone_);
+    const bool goOn = Step(lastDone_);
+    window_->setRange(0, kScale);
+    return goOn;
 }
 
 QProgressDialog* JobProgress::Dialog() const {

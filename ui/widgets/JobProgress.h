@@ -41,9 +41,10 @@ public:
     JobReport Report();
     ProgressCallback Callback();
     // Runs work that changes nothing on a thread of its own, the window
-    // painting meanwhile; false when the user cancelled (the work has then
-    // ended and its outcome is to be dropped). The work must not touch what
-    // the window paints.
+    // painting meanwhile and its bar showing the job busy (the work tells no
+    // steps); false when the user cancelled (the work has then ended and its
+    // outcome is to be dropped). The work must not touch what the window
+    // paints.
     bool RunAside(const std::function<void()>& work);
 
     // The dialog, for tests.
@@ -57,8 +58,13 @@ public:
     static void SetStepWatcher(StepWatcher watcher);
 
 private:
+    // Lets the window paint, at once when it has just been shown.
+    void LetWindowPaint(bool justShown);
+
     class Window;
     std::unique_ptr<Window> window_;
+    int showAfterMs_ = 0;
+    bool shown_ = false;
     std::int64_t total_ = 0;
     bool writing_ = false;
     std::int64_t nextRepaintMs_ = 0;
