@@ -315,6 +315,13 @@ bool SameRef(const TagRef& a, const TagRef& b) {
 } // namespace
 
 void BookLedger::MemoUsers::Note(std::int32_t memo, TagRef entry) {
+    // A memo past every sealed one and not noted yet (a new record's, as an
+    // import makes them one after another) joins the sealed ones, which
+    // stay in order.
+    if ((sealed_.empty() || memo > sealed_.back().memo) && !noted_.contains(memo)) {
+        sealed_.push_back({memo, entry});
+        return;
+    }
     const auto [from, to] =
         std::equal_range(sealed_.begin(), sealed_.end(), Pair{memo, {}},
                          [](const Pair& a, const Pair& b) { return a.memo < b.memo; });
@@ -700,7 +707,7 @@ std::uint32_t BookLedger::MemoTextNumber(std::int32_t memoId) {
 std::optional<std::uint32_t> BookLedger::FindMemoText(std::u16string_view text) const {
     if (text.empty())
         return 0;
-    const auto found = memoTextPositions_.find(std::u16string(text));
+    const auto found = memoTextPositions_.find(text);
     if (found == memoTextPositions_.end())
         return std::nullopt;
     return found->second + 1;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -278,7 +279,14 @@ private:
     // The memo texts read by the searches: the distinct texts, and for each
     // memo's record id the position of its text + 1 (0: not read).
     std::vector<std::u16string> memoTexts_;
-    std::unordered_map<std::u16string, std::uint32_t> memoTextPositions_;
+    // Found by a view of a text as well as by the text.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::u16string_view text) const {
+            return std::hash<std::u16string_view>()(text);
+        }
+    };
+    std::unordered_map<std::u16string, std::uint32_t, TextHash, std::equal_to<>> memoTextPositions_;
     std::vector<std::uint32_t> memoTextOf_;
     // Whether every memo of the memo index has its text position; the ids
     // whose text was dropped since (any record id a change named).

@@ -28,7 +28,6 @@
 #include <optional>
 #include <span>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace zl {
@@ -947,7 +946,36 @@ struct EntryKeyHash {
     }
 };
 
-using EntryKeys = std::unordered_set<EntryKey, EntryKeyHash>;
+// The entry keys of a book: an open-addressed table, as a million of them
+// are made and asked for at once.
+class EntryKeys {
+public:
+    explicit EntryKeys(std::size_t count) {
+        std::size_t size = 16;
+        while (size < count * 2)
+            size *= 2;
+        slots_.resize(size);
+        used_.resize(size, 0);
+    }
+    void Insert(const EntryKey& key) {
+        const std::size_t at = Find(key);
+        slots_[at] = key;
+        used_[at] = 1;
+    }
+    bool Contains(const EntryKey& key) const { return used_[Find(key)] != 0; }
+
+private:
+    // The slot holding the key, else the empty one where it would go.
+    std::size_t Find(const EntryKey& key) const {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t at = EntryKeyHash()(key) & mask;
+        while (used_[at] != 0 && !(slots_[at] == key))
+            at = (at + 1) & mask;
+        return at;
+    }
+    std::vector<EntryKey> slots_;
+    std::vector<std::uint8_t> used_;
+};
 
 PackedDate DayOf(PackedDate date) {
     return PackDate(DateYear(date), DateMonth(date), DateDay(date));
@@ -991,12 +1019,11 @@ std::optional<EntryKeys> EntriesOfBook(dzCARGO& book) {
         total += part.size();
     BookLedger& ledger = book.Ledger();
     ledger.ReadMemoTexts();
-    EntryKeys keys;
-    keys.reserve(total);
+    EntryKeys keys(total);
     for (const std::vector<Found>& part : parts)
         for (Found found : part) {
             found.key.memo = ledger.MemoTextNumber(found.memoId);
-            keys.insert(found.key);
+            keys.Insert(found.key);
         }
     return keys;
 }
@@ -1063,7 +1090,7 @@ std::optional<BookTextCounts> BookTextImport::Count(dzCARGO& book, const JobRepo
                 break; // no entry of the book has the memo
             const EntryKey key{DayOf(line.ledger.date), item->id, line.ledger.amount,
                                account != nullptr ? account->id : 0, *memo};
-            counts.entriesInBook += inBook->contains(key);
+            counts.entriesInBook += inBook->Contains(key);
             break;
         }
         default:

@@ -125,7 +125,7 @@ void TagList::Clear() {
     nodesAdded_.clear();
     bodyBlocks_.clear();
     keys_.clear();
-    lastKey_ = keys_.end();
+    ForgetRecentKeys();
     kindCounts_.clear();
     changedRecords_.clear();
     changedWas_.clear();
@@ -287,7 +287,7 @@ void TagList::LinkAfter(M_TAG* node, M_TAG* prev) {
     CountKind(*node, 1);
     auto it = KeyRangeOf(node->linkedKey_);
     if (it == keys_.end()) {
-        lastKey_ = keys_.emplace(node->linkedKey_, KeyRange{node, node}).first;
+        NoteRecentKey(keys_.emplace(node->linkedKey_, KeyRange{node, node}).first);
     } else {
         if (it->second.last == prev)
             it->second.last = node;
@@ -304,10 +304,29 @@ void TagList::LinkAfter(M_TAG* node, M_TAG* prev) {
     }
 }
 
-std::map<std::int32_t, TagList::KeyRange>::iterator TagList::KeyRangeOf(std::int32_t key) {
-    if (lastKey_ == keys_.end() || lastKey_->first != key)
-        lastKey_ = keys_.find(key);
-    return lastKey_;
+TagList::KeyRanges::iterator TagList::KeyRangeOf(std::int32_t key) {
+    if (const auto recent = RecentKeyRange(key); recent != keys_.end())
+        return recent;
+    const auto found = keys_.find(key);
+    if (found != keys_.end())
+        NoteRecentKey(found);
+    return found;
+}
+
+TagList::KeyRanges::iterator TagList::RecentKeyRange(std::int32_t key) {
+    for (const KeyRanges::iterator range : recentKeys_)
+        if (range != keys_.end() && range->first == key)
+            return range;
+    return keys_.end();
+}
+
+void TagList::NoteRecentKey(KeyRanges::iterator range) {
+    recentKeys_[olderRecentKey_] = range;
+    olderRecentKey_ = 1 - olderRecentKey_;
+}
+
+void TagList::ForgetRecentKeys() {
+    recentKeys_.fill(keys_.end());
 }
 
 void TagList::Unlink(M_TAG* node) {
@@ -322,8 +341,8 @@ void TagList::Unlink(M_TAG* node) {
         if (it != keys_.end()) {
             KeyRange& range = it->second;
             if (range.first == node && range.last == node) {
+                ForgetRecentKeys();
                 keys_.erase(it);
-                lastKey_ = keys_.end();
             } else if (range.first == node)
                 range.first = node->next;
             else if (range.last == node)
@@ -350,8 +369,8 @@ bool TagList::InsertSorted(M_TAG* node) {
     // After the last of the greatest key not above the node's: the range
     // last linked into when it has the node's key (an import in key order).
     M_TAG* prev = nullptr;
-    if (lastKey_ != keys_.end() && lastKey_->first == node->sortKey) {
-        prev = lastKey_->second.last;
+    if (const auto recent = RecentKeyRange(node->sortKey); recent != keys_.end()) {
+        prev = recent->second.last;
     } else {
         auto after = keys_.upper_bound(node->sortKey);
         prev = after == keys_.begin() ? LastFreeOrHead() : std::prev(after)->second.last;
@@ -1172,8 +1191,17 @@ bool TagList::WriteBodyRun(std::span<M_TAG* const> run) {
         !file_->WriteAll(runBuffer_.data(), runBuffer_.size()))
         return false;
     for (M_TAG* node : run)
-        node->SetFlag(kTagDirty, false);
+        ClearDirtyMark(*node);
     return true;
+}
+
+// The mark is stored in the node's record, which the index then writes; the
+// node is not touched, for nothing a change notice or a sum tells has changed.
+void TagList::ClearDirtyMark(M_TAG& node) {
+    if ((node.flags & kTagDirty) == 0)
+        return;
+    QueueRecord(node);
+    node.flags = static_cast<std::uint8_t>(node.flags & ~kTagDirty);
 }
 
 bool TagList::ReadBodyInto(MFILE& file, std::int32_t id, std::vector<std::uint8_t>& out,

@@ -373,6 +373,7 @@ private:
     // Bodies of neighbouring slots, in slot order, in one write; their
     // changed mark goes when it reached the file.
     bool WriteBodyRun(std::span<M_TAG* const> run);
+    void ClearDirtyMark(M_TAG& node);
     static constexpr std::size_t kBodiesPerWrite = 4096;
     bool ReadOneBody(M_TAG& node);
     // Whether a block read may give this record its body from the file:
@@ -409,10 +410,16 @@ private:
     std::int32_t storedSlots_ = -1;
     const MFILE* storedFile_ = nullptr;
     std::map<std::int32_t, KeyRange> keys_;
-    // The key range last found or linked into, so that a run of records
-    // under one key (an import in date order) needs no search of the map.
-    std::map<std::int32_t, KeyRange>::iterator lastKey_ = keys_.end();
-    std::map<std::int32_t, KeyRange>::iterator KeyRangeOf(std::int32_t key);
+    // The two key ranges last found or linked into, so that records made
+    // under the same few keys (an import's entries in date order, each with
+    // its memo) need no search of the map.
+    using KeyRanges = std::map<std::int32_t, KeyRange>;
+    std::array<KeyRanges::iterator, 2> recentKeys_{keys_.end(), keys_.end()};
+    std::size_t olderRecentKey_ = 0;
+    KeyRanges::iterator KeyRangeOf(std::int32_t key);
+    KeyRanges::iterator RecentKeyRange(std::int32_t key);
+    void NoteRecentKey(KeyRanges::iterator range);
+    void ForgetRecentKeys();
     std::unordered_map<std::int32_t, KindCount> kindCounts_;
     // Nodes whose stored fields changed since the index was last written,
     // each with its record as it was then (what the disk holds).
