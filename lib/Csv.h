@@ -73,7 +73,9 @@ private:
 class ByteStream {
 public:
     explicit ByteStream(MFILE& file) : file_(&file) {}
-    explicit ByteStream(std::string bytes) : buffer_(std::move(bytes)) {}
+    explicit ByteStream(std::string bytes) : buffer_(std::move(bytes)), held_(buffer_) {}
+    // Bytes in memory that outlive the stream, read where they are.
+    static ByteStream Over(std::string_view bytes) { return ByteStream(bytes); }
     ByteStream(const ByteStream&) = delete;
     ByteStream& operator=(const ByteStream&) = delete;
 
@@ -90,7 +92,11 @@ private:
     bool FillTo(std::size_t count);
 
     MFILE* file_ = nullptr;
+    explicit ByteStream(std::string_view bytes) : held_(bytes) {}
+
+    // The bytes held: the buffer, or the bytes the stream was made over.
     std::string buffer_;
+    std::string_view held_;
     std::size_t position_ = 0;
     bool exhausted_ = false;
 };

@@ -126,7 +126,7 @@ struct SplitPart {
 };
 
 void SplitStretch(std::string_view bytes, FieldStore& store, SplitPart& out) {
-    ByteStream stream{std::string(bytes)};
+    ByteStream stream = ByteStream::Over(bytes);
     CWord reader(8000);
     store.Reserve(bytes.size());
     int number = 0;

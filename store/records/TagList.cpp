@@ -22,18 +22,37 @@ template <class List, class Less = std::less<>> void SortUnlessSorted(List& list
         std::sort(list.begin(), list.end(), less);
 }
 
+using NodesById = std::vector<std::pair<std::int32_t, M_TAG*>>;
+
+// Nodes with their ids in id order. A list made mostly in that order (a
+// large job's, with a few records reused or changed first) is a few runs in
+// order, merged one into the other; any other is sorted.
+void SortByIds(NodesById& nodes) {
+    constexpr std::size_t kMostRunsMerged = 8;
+    const auto byId = [](const auto& a, const auto& b) { return a.first < b.first; };
+    std::vector<std::size_t> runStarts;
+    for (std::size_t i = 1; i < nodes.size() && runStarts.size() <= kMostRunsMerged; ++i)
+        if (nodes[i].first < nodes[i - 1].first)
+            runStarts.push_back(i);
+    if (runStarts.size() > kMostRunsMerged) {
+        std::sort(nodes.begin(), nodes.end(), byId);
+        return;
+    }
+    runStarts.push_back(nodes.size());
+    for (std::size_t run = 0; run + 1 < runStarts.size(); ++run)
+        std::inplace_merge(nodes.begin(),
+                           nodes.begin() + static_cast<std::ptrdiff_t>(runStarts[run]),
+                           nodes.begin() + static_cast<std::ptrdiff_t>(runStarts[run + 1]), byId);
+}
+
 // Nodes in slot order. The ids are sorted beside their nodes, so that the
 // sort does not reach into a node at every comparison.
 void SortById(std::vector<M_TAG*>& nodes) {
-    const auto byId = [](const M_TAG* a, const M_TAG* b) { return a->id < b->id; };
-    if (std::is_sorted(nodes.begin(), nodes.end(), byId))
-        return;
-    std::vector<std::pair<std::int32_t, M_TAG*>> keyed;
+    NodesById keyed;
     keyed.reserve(nodes.size());
     for (M_TAG* node : nodes)
         keyed.emplace_back(node->id, node);
-    std::sort(keyed.begin(), keyed.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    SortByIds(keyed);
     for (std::size_t i = 0; i < keyed.size(); ++i)
         nodes[i] = keyed[i].second;
 }
@@ -1145,26 +1164,32 @@ bool TagList::WriteDirtyBodies(std::vector<std::int32_t>* writtenIds) {
         return false;
     std::vector<M_TAG*> pending;
     pending.swap(dirty_);
-    // Front to back through the file.
-    SortById(pending);
-    for (M_TAG* node : pending)
+    // One pass over the nodes queued: each leaves the queue, and those with
+    // a body to write are kept with their ids, front to back through the file.
+    NodesById toWrite;
+    toWrite.reserve(pending.size());
+    for (M_TAG* node : pending) {
         node->dirtyQueued_ = false;
-    std::erase_if(pending, [&](const M_TAG* node) {
-        return !(node->flags & kTagDirty) || !node->IsBodyLoaded() || node->bodySize_ == 0 ||
-               node->id < 0 || node->id >= slotCount_;
-    });
+        if ((node->flags & kTagDirty) && node->IsBodyLoaded() && node->bodySize_ != 0 &&
+            node->id >= 0 && node->id < slotCount_)
+            toWrite.emplace_back(node->id, node);
+    }
+    SortByIds(toWrite);
+    pending.clear();
+    for (const auto& [id, node] : toWrite)
+        pending.push_back(node);
     bool allWritten = true;
     // Bodies in neighbouring slots go in one write.
     for (std::size_t first = 0; first < pending.size();) {
         std::size_t end = first + 1;
         while (end < pending.size() && end - first < kBodiesPerWrite &&
-               pending[end]->id == pending[end - 1]->id + 1)
+               toWrite[end].first == toWrite[end - 1].first + 1)
             ++end;
         const std::span<M_TAG* const> run(pending.data() + first, end - first);
         if (WriteBodyRun(run)) {
             if (writtenIds != nullptr)
-                for (const M_TAG* node : run)
-                    writtenIds->push_back(node->id);
+                for (std::size_t i = first; i < end; ++i)
+                    writtenIds->push_back(toWrite[i].first);
         } else {
             allWritten = false;
             for (M_TAG* node : run)
