@@ -4,6 +4,7 @@
 #include "lib/Csv.h"
 #include "lib/DateText.h"
 #include "lib/InParts.h"
+#include "lib/MFile.h"
 #include "lib/MString.h"
 #include "lib/PackedDate.h"
 #include "lib/Prompts.h"
@@ -22,7 +23,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -220,15 +220,40 @@ std::int32_t SmallNumber(std::u16string_view text) {
     return WholeNumber(text).value_or(0);
 }
 
-std::optional<std::string> ReadWholeFile(const std::u16string& path) {
-    std::ifstream in(std::filesystem::path(path), std::ios::binary | std::ios::ate);
-    if (!in)
+// A file's bytes in memory, left uninitialised until the read fills them.
+class FileBytes {
+public:
+    explicit FileBytes(std::size_t size) : data_(new char[size]), size_(size) {}
+    char* Data() { return data_.get(); }
+    std::string_view View() const { return {data_.get(), size_}; }
+
+private:
+    std::unique_ptr<char[]> data_;
+    std::size_t size_;
+};
+
+// The whole file, read in parts side by side: the fresh memory a large text
+// fills is then taken by several threads at once.
+std::optional<FileBytes> ReadWholeFile(const std::u16string& path) {
+    constexpr std::size_t kBytesWorthAPart = std::size_t{4} << 20;
+    constexpr std::size_t kMostParts = 8;
+    MFILE file;
+    if (!file.Open(MString(path), MFILE::kRead | MFILE::kShareDenyNone))
         return std::nullopt;
-    const std::streamoff size = in.tellg();
-    if (size < 0 || !in.seekg(0))
+    const std::int64_t size = file.Size();
+    if (size < 0)
         return std::nullopt;
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
+    const auto total = static_cast<std::size_t>(size);
+    FileBytes bytes(total);
+    const std::size_t parts = PartsWorth(total, kBytesWorthAPart, kMostParts);
+    std::vector<char> read(parts, 0);
+    RunInParts(parts, [&](std::size_t part) {
+        const std::size_t from = total / parts * part;
+        const std::size_t to = part + 1 == parts ? total : total / parts * (part + 1);
+        read[part] = to == from ||
+                     file.ReadAt(static_cast<std::int64_t>(from), bytes.Data() + from, to - from);
+    });
+    if (!std::all_of(read.begin(), read.end(), [](char whole) { return whole != 0; }))
         return std::nullopt;
     return bytes;
 }
@@ -869,10 +894,10 @@ template <class Work> std::u16string AsOneChange(dzCARGO& book, Work&& work) {
 }
 
 std::u16string ReadFileLines(const std::u16string& path, TextLines& lines) {
-    const std::optional<std::string> bytes = ReadWholeFile(path);
+    const std::optional<FileBytes> bytes = ReadWholeFile(path);
     if (!bytes)
         return std::u16string(kCannotOpen);
-    return SplitLines(*bytes, lines);
+    return SplitLines(bytes->View(), lines);
 }
 
 } // namespace
@@ -886,10 +911,10 @@ std::u16string CheckBookText(std::string_view bytes) {
 }
 
 std::u16string CheckBookTextFile(const std::u16string& path) {
-    const std::optional<std::string> bytes = ReadWholeFile(path);
+    const std::optional<FileBytes> bytes = ReadWholeFile(path);
     if (!bytes)
         return std::u16string(kCannotOpen);
-    return CheckBookText(*bytes);
+    return CheckBookText(bytes->View());
 }
 
 struct BookTextImport::Lines {
@@ -901,10 +926,10 @@ BookTextImport::BookTextImport() : lines_(std::make_unique<Lines>()) {}
 BookTextImport::~BookTextImport() = default;
 
 std::u16string BookTextImport::Read(const std::u16string& path) {
-    const std::optional<std::string> bytes = ReadWholeFile(path);
+    const std::optional<FileBytes> bytes = ReadWholeFile(path);
     if (!bytes)
         return std::u16string(kCannotOpen);
-    return ReadBytes(*bytes);
+    return ReadBytes(bytes->View());
 }
 
 std::u16string BookTextImport::ReadBytes(std::string_view bytes) {
@@ -1147,10 +1172,10 @@ std::u16string ImportBookTextBytes(dzCARGO& book, std::string_view bytes) {
 }
 
 std::u16string ImportBookText(dzCARGO& book, const std::u16string& path) {
-    const std::optional<std::string> bytes = ReadWholeFile(path);
+    const std::optional<FileBytes> bytes = ReadWholeFile(path);
     if (!bytes)
         return std::u16string(kCannotOpen);
-    return ImportBookTextBytes(book, *bytes);
+    return ImportBookTextBytes(book, bytes->View());
 }
 
 std::u16string ImportIntoNewBook(const std::u16string& textPath, const std::u16string& bookPath,
