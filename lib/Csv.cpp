@@ -125,7 +125,7 @@ std::optional<std::u16string_view> CSV::Next() {
 
 bool ByteStream::FillTo(std::size_t count) {
     constexpr std::size_t kChunk = 64 * 1024;
-    while (held_.size() - position_ < count && !exhausted_) {
+    while (Held().size() - position_ < count && !exhausted_) {
         if (file_ == nullptr) {
             exhausted_ = true;
             break;
@@ -138,12 +138,11 @@ bool ByteStream::FillTo(std::size_t count) {
         buffer_.resize(had + kChunk);
         const std::int64_t got = file_->Read(buffer_.data() + had, kChunk);
         buffer_.resize(had + static_cast<std::size_t>(std::max<std::int64_t>(got, 0)));
-        held_ = buffer_;
         if (got <= 0) {
             exhausted_ = true;
         }
     }
-    return held_.size() - position_ >= count;
+    return Held().size() - position_ >= count;
 }
 
 bool ByteStream::AtEnd() {
@@ -152,11 +151,11 @@ bool ByteStream::AtEnd() {
 
 std::string_view ByteStream::Peek(std::size_t count) {
     FillTo(count);
-    return held_.substr(position_, count);
+    return Held().substr(position_, count);
 }
 
 void ByteStream::Consume(std::size_t count) {
-    position_ += std::min(count, held_.size() - position_);
+    position_ += std::min(count, Held().size() - position_);
 }
 
 bool ByteStream::ReadLine(std::string& line, std::size_t limit, std::size_t unitSize) {
@@ -168,8 +167,8 @@ bool ByteStream::ReadLine(std::string& line, std::size_t limit, std::size_t unit
     while (units < limit && FillTo(unitSize)) {
         // The whole units held now, up to the limit, taken up to and with the
         // first line feed among them.
-        const std::size_t held = std::min((held_.size() - position_) / unitSize, limit - units);
-        const std::string_view run = held_.substr(position_, held * unitSize);
+        const std::size_t held = std::min((Held().size() - position_) / unitSize, limit - units);
+        const std::string_view run = Held().substr(position_, held * unitSize);
         const std::size_t feed = LineFeedUnit(run, unitSize);
         const std::size_t taken = feed == std::string_view::npos ? held : feed + 1;
         line.append(run.substr(0, taken * unitSize));
@@ -181,7 +180,7 @@ bool ByteStream::ReadLine(std::string& line, std::size_t limit, std::size_t unit
     }
     if (line.empty()) {
         // A last byte too short for a whole unit.
-        Consume(held_.size() - position_);
+        Consume(Held().size() - position_);
         return false;
     }
     return true;

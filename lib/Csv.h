@@ -73,7 +73,7 @@ private:
 class ByteStream {
 public:
     explicit ByteStream(MFILE& file) : file_(&file) {}
-    explicit ByteStream(std::string bytes) : buffer_(std::move(bytes)), held_(buffer_) {}
+    explicit ByteStream(std::string bytes) : buffer_(std::move(bytes)) {}
     // Bytes in memory that outlive the stream, read where they are.
     static ByteStream Over(std::string_view bytes) { return ByteStream(bytes); }
     ByteStream(const ByteStream&) = delete;
@@ -89,14 +89,15 @@ public:
     bool ReadLine(std::string& line, std::size_t limit, std::size_t unitSize);
 
 private:
+    explicit ByteStream(std::string_view bytes) : over_(bytes), overBytes_(true) {}
     bool FillTo(std::size_t count);
+    // The bytes held: the buffer, or the bytes the stream was made over.
+    std::string_view Held() const { return overBytes_ ? over_ : std::string_view(buffer_); }
 
     MFILE* file_ = nullptr;
-    explicit ByteStream(std::string_view bytes) : held_(bytes) {}
-
-    // The bytes held: the buffer, or the bytes the stream was made over.
     std::string buffer_;
-    std::string_view held_;
+    std::string_view over_;
+    bool overBytes_ = false;
     std::size_t position_ = 0;
     bool exhausted_ = false;
 };

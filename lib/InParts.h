@@ -14,7 +14,7 @@ inline std::size_t PartsWorth(std::size_t size, std::size_t sizeWorthAPart, std:
     const std::size_t threads = std::max(std::thread::hardware_concurrency(), 1u);
     const std::size_t bySize =
         std::max<std::size_t>(size / std::max<std::size_t>(sizeWorthAPart, 1), 1);
-    return std::max<std::size_t>(std::min({threads, bySize, mostParts}), 1);
+    return std::min({threads, bySize, std::max<std::size_t>(mostParts, 1)});
 }
 
 // Runs `work(part)` for each part below `parts`: the first on this thread,

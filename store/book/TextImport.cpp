@@ -1258,9 +1258,12 @@ std::u16string ImportPersonalItems(dzCARGO& book, const std::u16string& path) {
             return LineFault(line.number, fault);
         checked.push_back(one);
     }
-    std::u16string outcome = AsOneChange(book, [&] { return BookTextReader(book).Read(checked); });
-    book.ItemTree().RecomputeUsage();
-    return outcome;
+    // The items' usage brought level before the save, as for a whole-book text.
+    return AsOneChange(book, [&] {
+        const bool read = BookTextReader(book).Read(checked);
+        book.ItemTree().RecomputeUsage();
+        return read;
+    });
 }
 
 namespace {
