@@ -5,6 +5,7 @@
 #include "store/records/BodyAccess.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/FindControl.h"
+#include "tests/ui/ShownWindow.h"
 #include "tools/BookMaker.h"
 #include "ui/dialogs/Calculator.h"
 #include "ui/dialogs/DatePicker.h"
@@ -63,11 +64,7 @@ protected:
         book->SetCurrentDate(PackDate(2024, 5, 1));
         // The fields take the typed keys themselves: the calculator is off.
         book->GetViewSettings().inputStyle &= ~TEditGoodsForm::kCalculatorOn;
-        form.ApplyOpenedBook();
-        form.resize(1280, 800);
-        form.show();
-        form.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        ASSERT_TRUE(test::ShowActive(form));
     }
     void CloseBook() {
         if (dzCARGO* book = CurrentBook()) {

@@ -5,6 +5,7 @@
 #include "tests/store/MasterTree.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/FindControl.h"
+#include "tests/ui/ShownWindow.h"
 #include "tools/BookMaker.h"
 #include "ui/main/EditCommands.h"
 #include "ui/main/MainWindow.h"
@@ -67,13 +68,7 @@ protected:
         EXPECT_NE(entry, nullptr);
         return entry != nullptr ? entry->id : 0;
     }
-    void Show() {
-        form.ApplyOpenedBook();
-        form.resize(1280, 800);
-        form.show();
-        form.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    }
+    void Show() { ASSERT_TRUE(test::ShowActive(form)); }
     void CloseBook() {
         if (dzCARGO* book = CurrentBook()) {
             book->Close();

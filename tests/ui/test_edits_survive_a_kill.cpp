@@ -10,6 +10,7 @@
 #include "tests/store/MasterTree.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/FindControl.h"
+#include "tests/ui/ShownWindow.h"
 #include "ui/dialogs/EntryEditor.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/Startup.h"
@@ -109,11 +110,7 @@ public:
         book->SetCurrentDate(PackDate(2024, 5, 15));
         // The fields take the typed keys themselves: the calculator is off.
         book->GetViewSettings().inputStyle &= ~TEditGoodsForm::kCalculatorOn;
-        form_.ApplyOpenedBook();
-        form_.resize(1280, 800);
-        form_.show();
-        form_.activateWindow();
-        open_ = QTest::qWaitForWindowActive(&form_);
+        open_ = test::ShowActive(form_);
     }
     bool Open() const { return open_; }
 

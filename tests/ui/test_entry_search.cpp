@@ -7,6 +7,7 @@
 #include "tests/store/MasterTree.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/FindControl.h"
+#include "tests/ui/ShownWindow.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/RegistrySettings.h"
 #include "ui/main/Startup.h"
@@ -61,11 +62,7 @@ protected:
         Add(*book, PackDate(2024, 5, 12), kElectricity, 4000, cash, u"");
         ASSERT_TRUE(book->SaveBook(false));
         book->SetCurrentDate(PackDate(2024, 5, 15));
-        form.ApplyOpenedBook();
-        form.resize(1280, 800);
-        form.show();
-        form.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        ASSERT_TRUE(test::ShowActive(form));
     }
     void TearDown() override {
         if (CurrentBook() != nullptr)

@@ -5,6 +5,7 @@
 #include "store/records/BodyAccess.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/FindControl.h"
+#include "tests/ui/ShownWindow.h"
 #include "tools/BookMaker.h"
 #include "ui/dialogs/EntryEditor.h"
 #include "ui/dialogs/PriceDialog.h"
@@ -66,11 +67,7 @@ protected:
         book->SetCurrentDate(kReceiptDay);
         // The fields take the typed keys themselves: the calculator is off.
         book->GetViewSettings().inputStyle &= ~TEditGoodsForm::kCalculatorOn;
-        form.ApplyOpenedBook();
-        form.resize(1280, 800);
-        form.show();
-        form.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        ASSERT_TRUE(test::ShowActive(form));
         QTest::mouseClick(test::Control<QToolButton>(form, "SpBtnRInput"), Qt::LeftButton);
         ASSERT_TRUE(Lines()->isVisible());
     }
