@@ -4,9 +4,14 @@
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
+
+#include <memory>
+#include <utility>
 
 namespace zl::platform {
 namespace {
@@ -16,6 +21,38 @@ std::function<bool(const ShellRequest&)>& Hook() {
 }
 QString Q(const std::u16string& s) {
     return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// How long the desktop's opener is watched: an opener that ends later has
+// run the program that took the address (its end is that program's).
+constexpr int kOpenerWatchMs = 30000;
+
+// Runs the opener on the address; `unanswered` is called when it cannot
+// start, or ends in failure within the watch.
+void RunOpener(const QString& opener, const QUrl& url, std::function<void()> unanswered) {
+    auto* process = new QProcess(QCoreApplication::instance());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    auto tell = std::make_shared<std::function<void()>>(std::move(unanswered));
+    QTimer::singleShot(kOpenerWatchMs, process, [tell] { *tell = nullptr; });
+    auto told = [tell] {
+        if (*tell)
+            std::exchange(*tell, nullptr)();
+    };
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, told](int exitCode, QProcess::ExitStatus status) {
+                         if (status != QProcess::NormalExit || exitCode != 0)
+                             told();
+                         process->deleteLater();
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [process, told](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart)
+                             return;
+                         told();
+                         process->deleteLater();
+                     });
+    process->start(opener, {url.toString(QUrl::FullyEncoded)});
 }
 } // namespace
 
@@ -27,6 +64,24 @@ bool OpenUrl(const std::u16string& url) {
     if (Hook())
         return Hook()({ShellRequest::Kind::OpenUrl, url, {}});
     return QDesktopServices::openUrl(QUrl(Q(url), QUrl::StrictMode));
+}
+
+void OpenUrlWatched(const std::u16string& url, std::function<void()> unanswered) {
+    if (Hook()) {
+        if (!Hook()({ShellRequest::Kind::OpenUrl, url, {}}) && unanswered)
+            unanswered();
+        return;
+    }
+    const QUrl address(Q(url), QUrl::StrictMode);
+    // The desktop's own opener tells whether a program took the address,
+    // which the window system's open does not.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty() || !address.isValid()) {
+        if (!QDesktopServices::openUrl(address) && unanswered)
+            unanswered();
+        return;
+    }
+    RunOpener(opener, address, std::move(unanswered));
 }
 
 bool StartProgram(const std::u16string& program, const std::vector<std::u16string>& arguments) {

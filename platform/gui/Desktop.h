@@ -18,6 +18,12 @@ struct ShellRequest {
 // Opens a web address or mailto link with the user's desktop handler.
 bool OpenUrl(const std::u16string& url);
 
+// Opens the address as OpenUrl does and watches the desktop's opener for a
+// while: `unanswered` is called when no program takes the address (at once
+// when it cannot be handed over, later from the event loop when the opener
+// gives up, as xdg-open does for a mailto link with no mail program).
+void OpenUrlWatched(const std::u16string& url, std::function<void()> unanswered);
+
 // Starts an outside program, detached, with its arguments passed as they are
 // (never through a shell).
 bool StartProgram(const std::u16string& program, const std::vector<std::u16string>& arguments);

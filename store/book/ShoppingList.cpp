@@ -355,4 +355,16 @@ MailUrl ShoppingMailUrl(const ShoppingMail& mail) {
     return result;
 }
 
+std::u16string ShoppingMailText(const ShoppingMail& mail) {
+    std::u16string text;
+    if (!mail.address.empty())
+        text += u"宛先: " + mail.address + u"\n";
+    text += u"タイトル: " + mail.title + u"\n\n";
+    for (const char16_t c : ShoppingMailBody(mail)) {
+        if (c != u'\r')
+            text += c;
+    }
+    return text;
+}
+
 } // namespace zl

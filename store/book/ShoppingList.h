@@ -97,6 +97,9 @@ struct MailUrl {
 // each ending in CR LF, and an empty last line.
 std::u16string ShoppingMailBody(const ShoppingMail& mail, bool* itemsLeftOut = nullptr);
 MailUrl ShoppingMailUrl(const ShoppingMail& mail);
+// The mail as text to paste into a mail by hand: the address (when there is
+// one), the title and the body, lines ending in LF.
+std::u16string ShoppingMailText(const ShoppingMail& mail);
 // The memo as the mail carries it: the characters that mail programs read
 // as separators become their full-width forms.
 std::u16string MailMemoText(std::u16string_view memo);

@@ -17,9 +17,10 @@
 #include "ui/widgets/Grid.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDesktopServices>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -39,15 +40,19 @@ constexpr std::int32_t kFood = 40001201;       // 食料品
 constexpr std::int32_t kBread = 40001202;      // 米・パン
 constexpr std::int32_t kVegetables = 40001203; // 野菜・果物
 
-// Takes the mailto links the page hands to the desktop.
-class MailCatcher : public QObject {
-    Q_OBJECT
+// Takes the mailto links the page hands to the desktop, and answers for the
+// mail program (or for its absence).
+class MailCatcher {
 public:
-    MailCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("mailto"), this, "Open"); }
-    ~MailCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("mailto")); }
+    MailCatcher() {
+        platform::SetShellHook([this](const platform::ShellRequest& request) {
+            urls.emplace_back(QString::fromStdU16String(request.target), QUrl::StrictMode);
+            return answered;
+        });
+    }
+    ~MailCatcher() { platform::SetShellHook({}); }
     std::vector<QUrl> urls;
-public slots:
-    void Open(const QUrl& url) { urls.push_back(url); }
+    bool answered = true;
 };
 
 class ShoppingPageTest : public ::testing::Test {
@@ -307,13 +312,32 @@ TEST_F(ShoppingPageTest, EightyItemsGoInOneMail) {
     }
 }
 
-TEST_F(ShoppingPageTest, NoMailProgramIsTold) {
-    platform::SetShellHook([](const platform::ShellRequest&) { return false; });
+TEST_F(ShoppingPageTest, WithNoMailProgramTheMailIsOnTheClipboardAndTheUserIsTold) {
+    BuyTheExample();
     page->Enter();
-    responder.Expect(MessageAnswer::Ok, u"メールソフトを起動できませんでした");
+    Choose(2);
+    ClickCell(ChoiceGrid(), 0, 2); // without 米・パン
+    Press("AddListSpBtn");
+    TypeMemo(1, "2袋 & 安い方");
+    test::Control<QComboBox>(*page, "MailTitleBox")->setEditText("今日の買物");
+    test::Control<QComboBox>(*page, "MailAddressBox")->setEditText("family@example.org");
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText("before");
+
+    // a mail program that takes the mail: the clipboard is left alone
     Press("BitBtn1");
-    platform::SetShellHook({});
+    EXPECT_EQ(clipboard->text(), "before");
+
+    mailer.answered = false;
+    responder.Expect(MessageAnswer::Ok, u"メールソフトが応答しませんでした。");
+    Press("BitBtn1");
     EXPECT_EQ(responder.Pending(), 0u);
+    ASSERT_EQ(mailer.urls.size(), 2u);
+    EXPECT_EQ(clipboard->text(), "宛先: family@example.org\n"
+                                 "タイトル: 今日の買物\n\n"
+                                 "■買い物リスト\n※[]は底値です。\n\n"
+                                 "食料品[350円](※2袋\u3000\uFF06\u3000安い方)\n"
+                                 "野菜・果物[1280円]\n\n");
 }
 
 TEST_F(ShoppingPageTest, TitlesAreRegisteredAndShownAgain) {
@@ -356,5 +380,3 @@ inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
 }
 QT_END_NAMESPACE
-
-#include "test_shopping_page.moc"

@@ -17,10 +17,12 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -68,7 +70,9 @@ constexpr std::u16string_view kCaptions[] = {
     u" クリックして選択してください ",
 };
 constexpr std::u16string_view kMailerMissing =
-    u"メールソフトを起動できませんでした。\n\n"
+    u"メールソフトが応答しませんでした。\n\n"
+    u"宛先、タイトルと買物リストをクリップボードにコピーしました。"
+    u"メールに貼り付けて送信してください。\n\n"
     u"メールを送信するプログラム（既定のメールソフト）が設定されているか確認してください。";
 constexpr std::u16string_view kTooManyItems =
     u"一度に送信可能な品名数は80品までです。\nこの数を超える場合は、最初の80品名だけ送信します。"
@@ -642,8 +646,11 @@ void ShoppingPage::BitBtn1Click() {
     const MailUrl url = ShoppingMailUrl(mail);
     if (url.itemsLeftOut)
         ShowMessageBox(kTooManyItems, u"Zemlark", 0);
-    if (!platform::OpenUrl(url.url))
+    // With no mail program the user still has the mail: on the clipboard.
+    platform::OpenUrlWatched(url.url, [text = QText(ShoppingMailText(mail))] {
+        QGuiApplication::clipboard()->setText(text);
         ShowMessageBox(kMailerMissing, u"Zemlark", 0);
+    });
 }
 
 // ---- the window's commands

@@ -45,7 +45,8 @@ public:
     void ShoppingRadioGroupClick();
     // Fills the list to send from the list marks.
     void BuildMailList();
-    // Sends the list through the desktop's mail program.
+    // Sends the list through the desktop's mail program; when none answers,
+    // the mail goes to the clipboard and the user is told.
     void BitBtn1Click();
 
     // The window's edit command opens the memo of the current list row.
