@@ -54,10 +54,6 @@ template <typename Visit> void WalkEntriesUntil(dzCARGO& book, PackedDate lastDa
 
 using PostedKey = std::pair<std::uint32_t, std::int32_t>; // date, statement word
 
-bool Postable(const StatementRow& row) {
-    return row.data.State == BankData::kMarked && row.data.Item != nullptr;
-}
-
 std::u16string JoinedMemo(std::u16string memo, std::u16string_view description) {
     if (!memo.empty())
         memo += kMemoJoin;
@@ -122,6 +118,10 @@ bool PostNewEntry(dzCARGO& book, const Target& target, const BankData& row) {
 
 } // namespace
 
+bool IsPostable(const StatementRow& row) {
+    return row.data.State == BankData::kMarked && row.data.Item != nullptr;
+}
+
 void AutoSelectRows(dzCARGO& book, M_TAG* account, std::vector<StatementRow>& rows) {
     const Target target = TargetOf(book, account);
     PackedDate lastDay = 0;
@@ -180,7 +180,7 @@ PostingOutcome PostStatementRows(dzCARGO& book, M_TAG* account, std::vector<Stat
             constexpr std::int64_t kRowsPerStep = 1024;
             if (++seen % kRowsPerStep == 0)
                 TellProgress(progress, seen, total);
-            if (!Postable(row))
+            if (!IsPostable(row))
                 return;
             const bool done =
                 (row.data.ReconcileItemId != 0 && SettleScheduledEntry(book, target, row.data)) ||

@@ -24,6 +24,9 @@ void AutoSelectRows(dzCARGO& book, M_TAG* account, std::vector<StatementRow>& ro
 bool PrepareStatementRows(dzCARGO& book, M_TAG* account, std::vector<StatementRow>& rows,
                           const ProgressCallback& progress = {});
 
+// Whether the next posting run takes the row: marked, and with an item.
+bool IsPostable(const StatementRow& row);
+
 // What a posting run did.
 struct PostingOutcome {
     int posted = 0;     // rows posted or settled

@@ -25,6 +25,8 @@
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -185,13 +187,58 @@ TEST_F(NetBankTest, ABankCsvIsReviewedGivenItemsTaughtARuleAndPostedOnce) {
                                                                       {kFood, 3456}};
     EXPECT_EQ(PostedEntries(), expected);
 
-    // The same file again: every row is known, nothing is posted.
+    // The same file again: every row is known, there is nothing to post.
     ReadBankCsv(form);
     EXPECT_EQ(Marked(form), 0);
     EXPECT_EQ(Cell(form, 1, ImportRowsModel::kItem), QStringLiteral("食料品"));
-    responder.Expect(MessageAnswer::Yes, u"口座に取り込みます");
-    Click(test::Control<QPushButton>(form, "ImportBtn0"));
+    EXPECT_FALSE(test::Control<QPushButton>(form, "ImportBtn0")->isEnabled());
     EXPECT_EQ(PostedEntries(), expected);
+    form.reject();
+}
+
+TEST_F(NetBankTest, ThePostingButtonIsGreyWithNothingTickedAndTellsWhatAPostingDid) {
+    TNetBankForm form(*book);
+    form.SetMode(TNetBankForm::kStatementFile);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto* post = test::Control<QPushButton>(form, "ImportBtn0");
+    auto* reason = test::Control<QLabel>(form, "LblPostingReason");
+    auto* grid = test::Control<QTableView>(form, "Grid");
+    ReadBankCsv(form);
+    ASSERT_EQ(Marked(form), 2);
+    EXPECT_TRUE(post->isEnabled());
+    EXPECT_EQ(reason->text(), QString());
+
+    Click(test::Control<QPushButton>(form, "SelNBtn"));
+    EXPECT_FALSE(post->isEnabled());
+    EXPECT_EQ(reason->text(),
+              QStringLiteral("記帳する明細が選ばれていません。"
+                             "記帳する明細の「選択」欄にチェックを付けてください。"));
+
+    // One row ticked in the grid: that one is posted, and then the button
+    // is grey again with the posting told beside it.
+    QStyleOptionViewItem box;
+    box.initFrom(grid);
+    box.rect = grid->visualRect(form.Rows().index(1, ImportRowsModel::kMark));
+    box.features = QStyleOptionViewItem::HasCheckIndicator;
+    const QRect mark =
+        grid->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &box, grid);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, mark.center());
+    ASSERT_EQ(Marked(form), 1);
+    EXPECT_TRUE(post->isEnabled());
+    EXPECT_EQ(reason->text(), QString());
+    responder.Expect(MessageAnswer::Yes, u"口座に取り込みます")
+        .Expect(MessageAnswer::Ok, u"データを取り込みました。");
+    Click(post);
+    EXPECT_EQ(responder.Pending(), 0u);
+    EXPECT_EQ(PostedEntries().size(), 1u);
+    EXPECT_FALSE(post->isEnabled());
+    EXPECT_EQ(reason->text(), QStringLiteral("1行を記帳しました。ほかの明細を記帳するには"
+                                             "「選択」欄にチェックを付けてください。"));
+
+    // The other row, ticked by 全て選択 with the posted one, can go next.
+    Click(test::Control<QPushButton>(form, "SelABtn"));
+    EXPECT_TRUE(post->isEnabled());
     form.reject();
 }
 

@@ -51,6 +51,23 @@ constexpr std::size_t kProgramPathAt = 56;
 constexpr int kHandOverRetryMs = 200;
 constexpr char16_t kFaultyRowsLeftOut[] =
     u"\n\n読めない行は記帳しません。ほかの明細は記帳できます。";
+// What the review rows hold for the posting buttons.
+struct RowCounts {
+    int faulty = 0;
+    int marked = 0;
+    int postable = 0; // marked, with an item
+};
+
+RowCounts CountRows(const std::vector<StatementRow>& rows) {
+    RowCounts counts;
+    for (const StatementRow& row : rows) {
+        counts.faulty += row.data.State == BankData::kFaulty ? 1 : 0;
+        counts.marked += row.data.State == BankData::kMarked ? 1 : 0;
+        counts.postable += IsPostable(row) ? 1 : 0;
+    }
+    return counts;
+}
+
 // The room a view's cell keeps around its text.
 constexpr int kCellMargin = 14;
 
@@ -207,7 +224,9 @@ void TNetBankForm::BuildControls() {
     reviewGrid_->horizontalHeader()->setStretchLastSection(false);
     layout->addWidget(reviewGrid_, 1);
     BuildReviewButtons(this);
-    ShowPostingState(false);
+    ShowPostingState();
+    connect(rowsModel_, &QAbstractItemModel::modelReset, this, [this] { ShowPostingState(); });
+    connect(rowsModel_, &QAbstractItemModel::dataChanged, this, [this] { ShowPostingState(); });
 
     connect(modeButtons_, &QButtonGroup::idClicked, this, [this](int id) {
         BtnModeClick(id, true);
@@ -524,7 +543,7 @@ void TNetBankForm::CmbTypeChange() {
     const auto record = reinterpret_cast<M_TAG*>(typeCombo_->currentData().value<qulonglong>());
     institution_ = book_.Records().RefOf(record);
     importButton_->setEnabled(true);
-    if (!filePath_.empty() && !importButton0_->isEnabled())
+    if (!filePath_.empty() && !readPostable_)
         LoadStatementFile();
 }
 
@@ -740,32 +759,48 @@ void TNetBankForm::ReadStatement() {
                            std::ranges::any_of(read.rows, [](const StatementRow& row) {
                                return row.data.State != BankData::kFaulty;
                            }));
+    readPostable_ = postable;
+    lastPosted_ = 0;
     rowsModel_->SetRows(std::move(read.rows), read.numberedByTransaction);
     ShowReadOutcome(refusal, postable);
     checkImportButton_->setEnabled(false);
 }
 
 void TNetBankForm::ForgetRead() {
+    readPostable_ = false;
+    lastPosted_ = 0;
     rowsModel_->SetRows({});
-    ShowPostingState(false);
 }
 
-void TNetBankForm::ShowPostingState(bool postable) {
-    importButton0_->setEnabled(postable);
-    importButton1_->setEnabled(postable);
-    int faulty = 0;
-    for (const StatementRow& row : rowsModel_->Rows())
-        faulty += row.data.State == BankData::kFaulty ? 1 : 0;
+void TNetBankForm::ShowPostingState() {
+    const RowCounts counts = CountRows(rowsModel_->Rows());
+    const bool canPost = readPostable_ && counts.postable > 0;
+    importButton0_->setEnabled(canPost);
+    importButton1_->setEnabled(canPost);
     QString reason;
-    if (!postable && rowsModel_->Empty())
+    if (!readPostable_ && rowsModel_->Empty())
         reason = QStringLiteral("明細を読み込むと記帳できます。");
-    else if (!postable)
+    else if (!readPostable_ || counts.faulty == rowsModel_->rowCount())
         reason = QStringLiteral("このファイルには記帳できる明細がありません。別のファイルを選んでく"
                                 "ださい。");
-    else if (faulty > 0)
+    else if (!canPost && lastPosted_ > 0)
+        reason = QStringLiteral("%1行を記帳しました。ほかの明細を記帳するには「選択」欄にチェックを"
+                                "付けてください。")
+                     .arg(lastPosted_);
+    else if (!canPost && counts.marked > 0)
+        reason = QStringLiteral("チェックした明細に記帳する品名がありません。"
+                                "「記帳する品名(費目)を変更」で品名を選んでください。");
+    else if (!canPost)
+        reason = QStringLiteral("記帳する明細が選ばれていません。記帳する明細の「選択」欄にチェック"
+                                "を付けてください。");
+    else if (counts.faulty > 0)
         reason = QStringLiteral("「取込みません」の%1行は記帳しません。ほかの明細は記帳できます。")
-                     .arg(faulty);
+                     .arg(counts.faulty);
     postingReason_->setText(reason);
+}
+
+bool TNetBankForm::CanPost() const {
+    return readPostable_ && CountRows(rowsModel_->Rows()).postable > 0;
 }
 
 std::u16string TNetBankForm::ReadRefusal(const StatementRead& read) {
@@ -794,7 +829,6 @@ void TNetBankForm::ShowReadOutcome(const std::u16string& refusal, bool postable)
         idle_ = false;
         sourceName_ = SourceName();
     }
-    ShowPostingState(postable);
     closeButton_->setText(postable ? QStringLiteral("キャンセル") : QStringLiteral("閉じる"));
     if (postable)
         importButton0_->setFocus();
@@ -852,7 +886,7 @@ void TNetBankForm::ListBtnClick() {
 
 void TNetBankForm::ImportBtn0Click() {
     M_TAG* account = ChosenAccount();
-    if (rowsModel_->Empty() || account == nullptr)
+    if (!CanPost() || account == nullptr)
         return;
     if (ShowMessageBox(PostingQuestion(sourceName_, book_.Accounts().GetAccountName(account->id)),
                        kCaption, kMessageAskYesNo) != 1)
@@ -865,6 +899,8 @@ void TNetBankForm::ImportBtn0Click() {
         outcome = PostStatementRows(book_, account, rowsModel_->Rows(), newestFirst_,
                                     progress.Callback());
     }
+    if (outcome.posted > 0)
+        lastPosted_ = outcome.posted;
     rowsModel_->RowsChanged();
     idle_ = true;
     if (outcome.posted == 0)

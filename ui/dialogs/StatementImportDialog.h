@@ -126,9 +126,11 @@ private:
     // `postable`: rows of the file can be posted (a refusal may name faulty
     // rows, which are left out).
     void ShowReadOutcome(const std::u16string& refusal, bool postable);
-    // The posting buttons enabled, and beside them why they are not or what
-    // is left out.
-    void ShowPostingState(bool postable);
+    // The posting buttons enabled while a sound read has rows to post, and
+    // beside them why they are grey, what is left out or what the last
+    // posting did. Follows every change of the rows.
+    void ShowPostingState();
+    bool CanPost() const;
     // The review grid emptied and the posting buttons disabled.
     void ForgetRead();
     void CheckImpClick();
@@ -151,6 +153,8 @@ private:
     bool newestFirst_ = false;
     bool idle_ = true;
     int imported_ = 0;
+    bool readPostable_ = false; // the last read gave rows that may be posted
+    int lastPosted_ = 0;        // rows of this read posted by the last posting run
     int importOnStart_ = 0;
     TagRef institution_;
     TagRef cashAccount_;
