@@ -212,8 +212,7 @@ TEST_F(NetBankTest, ThePostingButtonIsGreyWithNothingTickedAndTellsWhatAPostingD
     Click(test::Control<QPushButton>(form, "SelNBtn"));
     EXPECT_FALSE(post->isEnabled());
     EXPECT_EQ(reason->text(),
-              QStringLiteral("記帳する明細が選ばれていません。"
-                             "記帳する明細の「選択」欄にチェックを付けてください。"));
+              QStringLiteral("記帳する明細の「選択」欄にチェックを付けてください。"));
 
     // One row ticked in the grid: that one is posted, and then the button
     // is grey again with the posting told beside it.
@@ -233,8 +232,8 @@ TEST_F(NetBankTest, ThePostingButtonIsGreyWithNothingTickedAndTellsWhatAPostingD
     EXPECT_EQ(responder.Pending(), 0u);
     EXPECT_EQ(PostedEntries().size(), 1u);
     EXPECT_FALSE(post->isEnabled());
-    EXPECT_EQ(reason->text(), QStringLiteral("1行を記帳しました。ほかの明細を記帳するには"
-                                             "「選択」欄にチェックを付けてください。"));
+    EXPECT_EQ(reason->text(),
+              QStringLiteral("1行を記帳しました。ほかの明細はチェックを付けると記帳できます。"));
 
     // The other row, ticked by 全て選択 with the posted one, can go next.
     Click(test::Control<QPushButton>(form, "SelABtn"));

@@ -784,15 +784,13 @@ void TNetBankForm::ShowPostingState() {
         reason = QStringLiteral("このファイルには記帳できる明細がありません。別のファイルを選んでく"
                                 "ださい。");
     else if (!canPost && lastPosted_ > 0)
-        reason = QStringLiteral("%1行を記帳しました。ほかの明細を記帳するには「選択」欄にチェックを"
-                                "付けてください。")
+        reason = QStringLiteral("%1行を記帳しました。ほかの明細はチェックを付けると記帳できます。")
                      .arg(lastPosted_);
     else if (!canPost && counts.marked > 0)
-        reason = QStringLiteral("チェックした明細に記帳する品名がありません。"
-                                "「記帳する品名(費目)を変更」で品名を選んでください。");
+        reason =
+            QStringLiteral("チェックした明細に品名がありません。品名(費目)を変更してください。");
     else if (!canPost)
-        reason = QStringLiteral("記帳する明細が選ばれていません。記帳する明細の「選択」欄にチェック"
-                                "を付けてください。");
+        reason = QStringLiteral("記帳する明細の「選択」欄にチェックを付けてください。");
     else if (counts.faulty > 0)
         reason = QStringLiteral("「取込みません」の%1行は記帳しません。ほかの明細は記帳できます。")
                      .arg(counts.faulty);
