@@ -29,8 +29,11 @@ constexpr int kOpenerWatchMs = 30000;
 
 // Runs the opener on the address; `unanswered` is called when it cannot
 // start, or ends in failure within the watch.
+// The process deletes itself once it ends. It has no parent on purpose: an
+// opener still running at the program's end runs the mail or web program the
+// user is working in, and a QProcess destroyed then would kill it.
 void RunOpener(const QString& opener, const QUrl& url, std::function<void()> unanswered) {
-    auto* process = new QProcess(QCoreApplication::instance());
+    auto* process = new QProcess;
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
     auto tell = std::make_shared<std::function<void()>>(std::move(unanswered));

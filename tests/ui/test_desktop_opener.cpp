@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -35,20 +34,18 @@ protected:
         qputenv("PATH", QString::fromStdU16String(dir.Path()).toUtf8() + ":" + path);
     }
     void TearDown() override { qputenv("PATH", path); }
-
-    static bool OpenersRunning() {
-        return !QCoreApplication::instance()
-                    ->findChildren<QProcess*>(Qt::FindDirectChildrenOnly)
-                    .isEmpty();
-    }
 };
 
 TEST_P(DesktopOpenerTest, AFailingOpenerIsToldAndASucceedingOneIsNot) {
     int told = 0;
     platform::OpenUrlWatched(u"mailto:family@example.org?subject=%E8%B2%B7%E7%89%A9",
                              [&told] { ++told; });
-    EXPECT_TRUE(QTest::qWaitFor([] { return !OpenersRunning(); }, 10000));
-    EXPECT_EQ(told, GetParam() == 0 ? 0 : 1);
+    const bool fails = GetParam() != 0;
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return QFile::exists(given) && (!fails || told > 0); }, 10000));
+    if (!fails)
+        QTest::qWait(300); // time for a wrong failure notice to arrive
+    EXPECT_EQ(told, fails ? 1 : 0);
     QFile written(given);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), "mailto:family@example.org?subject=%E8%B2%B7%E7%89%A9");
