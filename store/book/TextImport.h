@@ -24,9 +24,13 @@ struct BookTextCounts {
     std::int64_t entries = 0;
     std::int64_t budgets = 0;
     std::int64_t fixedCharges = 0;
-    // Entries of the text that the book already holds: the same day, item,
-    // amount, account and memo.
+    // Lines of the text that the book already holds in the same form:
+    // entries of the same day, item, amount, account and memo; budgets of
+    // the same month, item and amount; fixed charges of the same cycle,
+    // item, amount and account.
     std::int64_t entriesInBook = 0;
+    std::int64_t budgetsInBook = 0;
+    std::int64_t fixedChargesInBook = 0;
 };
 
 // A whole-book text read and checked, then put into a book. Read and Check

@@ -473,7 +473,7 @@ TEST_F(TextImportJobTest, TheCountsSayWhatTheTextAddsAndWhichEntriesTheBookHolds
     EXPECT_NE(question.find(u"入出金：2件"), std::u16string::npos);
     EXPECT_NE(question.find(u"予算：1件"), std::u16string::npos);
     EXPECT_NE(question.find(u"固定費：1件"), std::u16string::npos);
-    EXPECT_NE(question.find(u"既に家計簿にあります"), std::u16string::npos);
+    EXPECT_NE(question.find(u"既に家計簿にある"), std::u16string::npos);
 
     // An entry that differs in any one of day, amount, account or memo is new.
     const std::u16string other = Write("0\t2024/03/05\t食料品\t1200\t1\t現金支払\t\t別のメモ\r\n"
@@ -483,7 +483,43 @@ TEST_F(TextImportJobTest, TheCountsSayWhatTheTextAddsAndWhichEntriesTheBookHolds
     ASSERT_EQ(different.Read(other), u"");
     ASSERT_EQ(different.Check(&book), u"");
     EXPECT_EQ(different.Count(book)->entriesInBook, 0);
-    EXPECT_EQ(BookTextQuestion(different.Count(book).value()).find(u"既に"), std::u16string::npos);
+    EXPECT_EQ(BookTextQuestion(different.Count(book).value()).find(u"二重"), std::u16string::npos);
+}
+
+// The book's own text read back into it: every budget and fixed charge, as
+// every entry, is found already there, and a question that names them.
+TEST_F(TextImportJobTest, TheOwnExportReadBackFindsEveryKindInTheBook) {
+    ASSERT_EQ(
+        ImportBookText(book, Write(std::string(kThreeKinds) +
+                                   std::string("固定費\t0000/04/末日\t食料品\t85000\t1\t現金支払"
+                                               "\t\t\t1\t1\t1\r\n"))),
+        u"");
+    BookTextImport text;
+    ASSERT_EQ(text.ReadBytes(BookText(book)), u"");
+    ASSERT_EQ(text.Check(&book), u"");
+    const BookTextCounts counts = text.Count(book).value();
+    EXPECT_EQ(counts.fixedCharges, 2);
+    EXPECT_EQ(counts.fixedChargesInBook, 2);
+    EXPECT_EQ(counts.budgetsInBook, 1);
+    EXPECT_EQ(counts.entriesInBook, 2);
+    const std::u16string question = BookTextQuestion(counts);
+    EXPECT_NE(question.find(u"固定費：2件（うち既に家計簿にあるもの：2件）"), std::u16string::npos)
+        << ToUtf8(question);
+    EXPECT_NE(question.find(u"予算：1件（うち既に家計簿にあるもの：1件）"), std::u16string::npos);
+    EXPECT_NE(question.find(u"二重"), std::u16string::npos);
+
+    // A charge or budget that differs in its cycle, month, amount or account is new.
+    BookTextImport other;
+    ASSERT_EQ(other.ReadBytes("\xEF\xBB\xBF" + std::string(kHeader) +
+                              "固定費\t0000/毎月/28\t外食\t3000\t1\t現金支払\r\n"
+                              "固定費\t0000/毎月/27\t外食\t3001\t1\t現金支払\r\n"
+                              "固定費\t0000/毎月/27\t外食\t3000\t1\t別の口座\r\n"
+                              "予算\t2024/04/00\t食料品\t40000\t1\r\n"
+                              "予算\t2024/03/00\t食料品\t40001\t1\r\n"),
+              u"");
+    ASSERT_EQ(other.Check(&book), u"");
+    EXPECT_EQ(other.Count(book)->fixedChargesInBook, 0);
+    EXPECT_EQ(other.Count(book)->budgetsInBook, 0);
 }
 
 // The memos are compared as the book holds them now: cut to 50 units, and
