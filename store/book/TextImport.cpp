@@ -1407,9 +1407,54 @@ std::u16string CheckPlan(const TextLine& line, PlanLine& plan) {
     return {};
 }
 
+// Whether the book holds an event of the plan's kind, start, end, subject
+// and memo.
+bool PlanInBook(dzCARGO& book, const PlanLine& plan) {
+    for (M_TAG* event = book.Calendar().FindEvent(plan.start, plan.kind); event != nullptr;
+         event = book.Calendar().FindEvent(plan.start, plan.kind, event)) {
+        const std::span<std::uint8_t> body = ReadFullBody(event);
+        if (body.empty() || EventDate(body) != plan.start || EventSecondWord(body) != plan.end ||
+            EventName(body) != WideCopyLimited(plan.subject, BookShops::kNameLimit))
+            continue;
+        const std::int32_t memoId = EventMemoId(body);
+        const std::u16string memo = memoId != 0 && book.Records().FindById(memoId) != nullptr
+                                        ? book.GetString(memoId)
+                                        : std::u16string();
+        if (memo == plan.memo)
+            return true;
+    }
+    return false;
+}
+
+// The question before lines go in of which `inBook` are there already; the
+// kind of line and what happens to those the book holds.
+std::u16string HeldLinesQuestion(std::u16string_view what, std::u16string_view kind,
+                                 std::int64_t count, std::u16string_view unit, std::int64_t inBook,
+                                 std::u16string_view held, std::u16string_view outcome) {
+    std::u16string text(u"このファイルの");
+    text.append(what).append(u"を開いている家計簿に取り込みます。\n\n　");
+    text.append(kind).append(u"：").append(Number(count)).append(unit);
+    text.append(u"（うち").append(held).append(u"：").append(Number(inBook)).append(unit);
+    text.append(u"）\n\n").append(outcome).append(u"\n\nインポートしますか？");
+    return text;
+}
+
+std::u16string PlansQuestion(std::int64_t plans, std::int64_t inBook) {
+    return HeldLinesQuestion(u"予定・記念日", u"予定・記念日・休日", plans, u"件", inBook,
+                             u"既に家計簿にあるもの",
+                             u"既に家計簿にあるもの（種別・日時・件名・メモが同じもの）は、"
+                             u"追加すると二重になります。");
+}
+
+std::u16string DiaryQuestion(std::int64_t days, std::int64_t inBook) {
+    return HeldLinesQuestion(u"日記", u"日記", days, u"日", inBook, u"既に日記のある日",
+                             u"既に日記のある日は、その日の日記をファイルの日記で書き換えます。");
+}
+
 } // namespace
 
-std::u16string ImportPlans(dzCARGO& book, const std::u16string& path) {
+std::u16string ImportPlans(dzCARGO& book, const std::u16string& path,
+                           const ImportConfirm& confirm) {
     TextLines lines;
     if (std::u16string fault = ReadFileLines(path, lines); !fault.empty())
         return fault;
@@ -1422,6 +1467,10 @@ std::u16string ImportPlans(dzCARGO& book, const std::u16string& path) {
             return LineFault(line.number, fault);
         plans.push_back(std::move(plan));
     }
+    const auto inBook = std::count_if(plans.begin(), plans.end(),
+                                      [&](const PlanLine& plan) { return PlanInBook(book, plan); });
+    if (inBook > 0 && confirm && !confirm(PlansQuestion(std::ssize(plans), inBook)))
+        return {};
     return AsOneChange(book, [&] {
         for (const PlanLine& plan : plans) {
             M_TAG* event = book.Calendar().CreateEvent(plan.start, plan.subject, plan.kind,
@@ -1457,7 +1506,8 @@ std::u16string DiarySubject(const DiaryLine& diary) {
 
 } // namespace
 
-std::u16string ImportDiary(dzCARGO& book, const std::u16string& path) {
+std::u16string ImportDiary(dzCARGO& book, const std::u16string& path,
+                           const ImportConfirm& confirm) {
     TextLines lines;
     if (std::u16string fault = ReadFileLines(path, lines); !fault.empty())
         return fault;
@@ -1473,6 +1523,11 @@ std::u16string ImportDiary(dzCARGO& book, const std::u16string& path) {
         diaries.push_back(
             {*date, WeatherCode(line.Field(2)), RestoredText(line.Field(3), kDiaryUnits)});
     }
+    const auto inBook = std::count_if(diaries.begin(), diaries.end(), [&](const DiaryLine& diary) {
+        return book.Calendar().FindEvent(diary.date, RecordKind::Diary) != nullptr;
+    });
+    if (inBook > 0 && confirm && !confirm(DiaryQuestion(std::ssize(diaries), inBook)))
+        return {};
     return AsOneChange(book, [&] {
         for (const DiaryLine& diary : diaries) {
             const std::u16string subject = DiarySubject(diary);

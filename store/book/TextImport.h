@@ -3,6 +3,7 @@
 #include "lib/JobReport.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -88,9 +89,20 @@ std::u16string ImportIntoNewBook(BookTextImport& text, const std::u16string& boo
 
 // The "個人品名" lines of a file; an item already in the tree is left as it is.
 std::u16string ImportPersonalItems(dzCARGO& book, const std::u16string& path);
-// Anniversaries, personal holidays and plans; observances are skipped.
-std::u16string ImportPlans(dzCARGO& book, const std::u16string& path);
-// Diary lines; a day that has a diary gets the imported text in its place.
-std::u16string ImportDiary(dzCARGO& book, const std::u16string& path);
+
+// Asked with the question's text once a plans or diary text has been read,
+// when the book already holds some of what it adds; false leaves the book as
+// it was (and the import gives the empty text).
+using ImportConfirm = std::function<bool(const std::u16string& question)>;
+
+// Anniversaries, personal holidays and plans; observances are skipped. The
+// plans the book already holds (the same kind, start, end, subject and
+// memo) are named in the question, as they would be doubled.
+std::u16string ImportPlans(dzCARGO& book, const std::u16string& path,
+                           const ImportConfirm& confirm = {});
+// Diary lines; a day that has a diary gets the imported text in its place,
+// which the question names first.
+std::u16string ImportDiary(dzCARGO& book, const std::u16string& path,
+                           const ImportConfirm& confirm = {});
 
 } // namespace zl

@@ -6,6 +6,7 @@
 #include "store/book/TextExport.h"
 #include "store/book/dzCargo.h"
 #include "store/format/DvData.h"
+#include "store/format/RecordKind.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/BookFiles.h"
 #include "tests/ui/FindControl.h"
@@ -175,6 +176,32 @@ TEST_F(TextTransferCommandsTest, ImportingIntoTheOpenBookAsksFirstAndNamesEntrie
         test::Action(form, "ActionImport")->trigger();
     }
     EXPECT_EQ(EntryCount(), 2u);
+}
+
+// The book's own plans imported again: the question names them, a No adds
+// nothing and tells nothing more, a Yes doubles them as it said.
+TEST_F(TextTransferCommandsTest, ImportingPlansTheBookHoldsAsksFirst) {
+    ASSERT_NE(CurrentBook()->Calendar().CreateEvent(PackDate(2024, 5, 3), u"結婚記念日",
+                                                    RecordKind::Anniversary),
+              nullptr);
+    const std::u16string text = dir.File(u"plans.txt");
+    ASSERT_EQ(ExportPlans(*CurrentBook(), text), u"");
+    const std::string plans = PlansText(*CurrentBook());
+    responder.Expect(MessageAnswer::No,
+                     u"予定・記念日・休日：1件（うち既に家計簿にあるもの：1件）");
+    {
+        DialogAnswers dialogs({text});
+        test::Action(form, "ActionImportEvent")->trigger();
+    }
+    EXPECT_EQ(PlansText(*CurrentBook()), plans);
+
+    responder.Expect(MessageAnswer::Yes, u"二重");
+    responder.Expect(MessageAnswer::Ok, u"インポートが終了しました。");
+    {
+        DialogAnswers dialogs({text});
+        test::Action(form, "ActionImportEvent")->trigger();
+    }
+    EXPECT_NE(PlansText(*CurrentBook()), plans);
 }
 
 // A new book named in a folder that does not exist is told as such, and the

@@ -86,8 +86,9 @@ void ExportText(QWidget* owner, std::u16string_view title, std::u16string_view p
         Tell(fault);
 }
 
-// Asks for the file to read into the open book and reads it; tells the
-// outcome.
+// Asks for the file to read into the open book and reads it, the reader
+// asking first when the book holds some of what the file adds; tells the
+// outcome unless the user said No there.
 template <class Reader>
 void ImportText(QWidget* owner, std::u16string_view title, std::u16string_view filter,
                 Reader&& read) {
@@ -98,8 +99,14 @@ void ImportText(QWidget* owner, std::u16string_view title, std::u16string_view f
         owner, {Kind::Open, std::u16string(title), DefaultFolder(), {}, std::u16string(filter)});
     if (!chosen)
         return;
-    const std::u16string fault = read(*book, *chosen);
-    Tell(fault.empty() ? std::u16string(kImported) : fault);
+    bool declined = false;
+    const ImportConfirm confirm = [&](const std::u16string& question) {
+        declined = ShowMessageBox(question, nullptr, kMessageAskYesNo) != 1;
+        return !declined;
+    };
+    const std::u16string fault = read(*book, *chosen, confirm);
+    if (!declined)
+        Tell(fault.empty() ? std::u16string(kImported) : fault);
 }
 
 } // namespace
@@ -178,7 +185,10 @@ void TextTransferCommands::ActionImportExecute() {
 }
 
 void TextTransferCommands::ActionImportGoodsExecute() {
-    ImportText(&form_, u"品名データ(テキスト形式)のインポート", kImportFilter, ImportPersonalItems);
+    ImportText(&form_, u"品名データ(テキスト形式)のインポート", kImportFilter,
+               [](dzCARGO& book, const std::u16string& path, const ImportConfirm&) {
+                   return ImportPersonalItems(book, path);
+               });
 }
 
 void TextTransferCommands::ActionImportEventExecute() {

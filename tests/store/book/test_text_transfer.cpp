@@ -332,6 +332,55 @@ TEST_F(TextImportTest, PlansAndDiaryComeBackWithTheirMemosAndWeather) {
         << fault;
 }
 
+// The book's own plans and diary read back: the question names what it
+// holds already; a No leaves the book as it was, and a text of nothing held
+// asks nothing.
+TEST_F(TextImportTest, PlansAndDiaryDaysTheBookHoldsAreNamedBeforeTheyGoIn) {
+    const std::u16string memo = u"花を買う";
+    book.Calendar().CreateEvent(PackDate(2024, 5, 3), u"結婚記念日", RecordKind::Anniversary,
+                                &memo);
+    book.Calendar().CreateEvent(PackDate(2024, 5, 4), u"歯医者", RecordKind::Plan);
+    const std::u16string diaryText = u"晴れの日";
+    book.Calendar().CreateEvent(PackDate(2024, 5, 4), diaryText, RecordKind::Diary, &diaryText);
+    const std::u16string plans = dir.File(u"plans.txt");
+    const std::u16string diary = dir.File(u"diary.txt");
+    ASSERT_EQ(ExportPlans(book, plans), u"");
+    ASSERT_EQ(ExportDiary(book, diary), u"");
+    const std::string plansBefore = PlansText(book);
+    const std::string diaryBefore = DiaryText(book);
+
+    std::vector<std::u16string> asked;
+    auto answer = [&](bool yes) {
+        return [&asked, yes](const std::u16string& question) {
+            asked.push_back(question);
+            return yes;
+        };
+    };
+    EXPECT_EQ(ImportPlans(book, plans, answer(false)), u"");
+    EXPECT_EQ(PlansText(book), plansBefore);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find(u"予定・記念日・休日：2件（うち既に家計簿にあるもの：2件）"),
+              std::u16string::npos)
+        << Utf8Text(asked[0]);
+    EXPECT_NE(asked[0].find(u"二重"), std::u16string::npos);
+
+    test::WriteFileBytes(diary, "\xEF\xBB\xBF種別\t日付\t天気\t日記・メモ\r\n"
+                                "日記\t2024/05/04\t雨\t雨の日\r\n"
+                                "日記\t2024/05/05\t雨\t雨の日\r\n");
+    EXPECT_EQ(ImportDiary(book, diary, answer(false)), u"");
+    EXPECT_EQ(DiaryText(book), diaryBefore);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_NE(asked[1].find(u"日記：2日（うち既に日記のある日：1日）"), std::u16string::npos)
+        << Utf8Text(asked[1]);
+
+    // A plan that differs in its memo is new, and nothing is asked.
+    test::WriteFileBytes(plans,
+                         "\xEF\xBB\xBF種別\r\n記念\t2024/05/03\t0\t0\t0\t結婚記念日\t別\r\n");
+    EXPECT_EQ(ImportPlans(book, plans, answer(false)), u"");
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_NE(PlansText(book), plansBefore);
+}
+
 TEST_F(TextImportTest, ALineEndingInAnEmptyFieldIsReadWhole) {
     // The issue's own line: a diary day with its weather and no text.
     test::WriteFileBytes(dir.File(u"diary.txt"), "\xEF\xBB\xBF種別\t日付\t天気\t日記・メモ\r\n"
