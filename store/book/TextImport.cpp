@@ -22,12 +22,14 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <span>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -873,9 +875,25 @@ private:
     std::int32_t currentSerial_ = 0;
 };
 
+// Saves the book; with someone waiting, the disk's flushes run beside the
+// job, which steps `report` (its window paints) until they are done.
+bool SaveTellingSteps(dzCARGO& book, const JobReport& report) {
+    if (!report.step)
+        return book.SaveBook(false);
+    if (!book.SaveBookAside())
+        return false;
+    constexpr auto kStepEvery = std::chrono::milliseconds(20);
+    while (!book.LastSaveSettled()) {
+        ReportStep(report, 0);
+        std::this_thread::sleep_for(kStepEvery);
+    }
+    return book.SettleLastSave();
+}
+
 // Runs the work as one change of the book that asks nothing, then saves
 // once; the message of a failure.
-template <class Work> std::u16string AsOneChange(dzCARGO& book, Work&& work) {
+template <class Work>
+std::u16string AsOneChange(dzCARGO& book, Work&& work, const JobReport& report = {}) {
     if (book.ReferenceMode())
         return std::u16string(kReadOnlyBook);
     bool done = false;
@@ -888,7 +906,7 @@ template <class Work> std::u16string AsOneChange(dzCARGO& book, Work&& work) {
     if (!done)
         return u"記録を追加できませんでした（家計簿ファイルが一杯です）。インポートを中断しました"
                u"。";
-    if (!book.SaveBook(false))
+    if (!SaveTellingSteps(book, report))
         return u"インポートしたデータを保存できませんでした。家計簿ファイルは前回の保存のままです"
                u"。";
     return {};
@@ -1196,6 +1214,7 @@ std::optional<BookTextCounts> BookTextImport::Count(dzCARGO& book, const JobRepo
             break;
         }
     }
+    ReportStep(report, static_cast<std::int64_t>(lines.size()));
     return counts;
 }
 
@@ -1205,18 +1224,21 @@ std::u16string BookTextImport::Apply(dzCARGO& book, const JobReport& report) {
     ReportStage(report, u"家計簿に取り込んでいます…",
                 static_cast<std::int64_t>(lines_->checked.size()));
     ReportWriting(report);
-    std::u16string outcome = AsOneChange(book, [&] {
-        BookTextReader reader(book);
-        const bool read = reader.Read(lines_->checked, report);
-        // The lists and the items' usage brought level before the save, so
-        // that the states it stores are the final ones.
-        book.Accounts().BuildAccountLists();
-        book.Shops().BuildShopArray();
-        book.Shops().BuildNamedArray(RecordKind::Tag);
-        book.ItemTree().RecomputeUsage();
-        ReportStage(report, u"家計簿を保存しています…", 1);
-        return read;
-    });
+    std::u16string outcome = AsOneChange(
+        book,
+        [&] {
+            BookTextReader reader(book);
+            const bool read = reader.Read(lines_->checked, report);
+            // The lists and the items' usage brought level before the save, so
+            // that the states it stores are the final ones.
+            book.Accounts().BuildAccountLists();
+            book.Shops().BuildShopArray();
+            book.Shops().BuildNamedArray(RecordKind::Tag);
+            book.ItemTree().RecomputeUsage();
+            ReportStage(report, u"家計簿を保存しています…", 0);
+            return read;
+        },
+        report);
     return outcome;
 }
 

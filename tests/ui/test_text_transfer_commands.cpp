@@ -227,6 +227,7 @@ struct ProgressSeen {
     QString caption;
     bool cancel = false;
     bool full = false; // the bar at its end
+    bool busy = false; // the bar busy, for a stage that tells no steps
 };
 
 // Every step of the progress windows while it lives.
@@ -238,7 +239,7 @@ public:
                   first_ = &progress;
               seen.push_back({first_ == &progress, progress.labelText(),
                               progress.findChild<QPushButton*>() != nullptr,
-                              progress.value() == progress.maximum()});
+                              progress.value() == progress.maximum(), progress.maximum() == 0});
           }) {}
     // The captions in the order they first showed.
     QStringList Captions() const {
@@ -280,6 +281,8 @@ TEST_F(TextTransferCommandsTest, ImportingShowsOneProgressWindowFromStartToEnd) 
         EXPECT_TRUE(step.firstWindow) << "the window of the first step is gone";
         const bool cancelTaken = step.caption == captions[0] || step.caption == captions[1];
         EXPECT_EQ(step.cancel, cancelTaken);
+        // The read and the save tell no steps.
+        EXPECT_EQ(step.busy, step.caption == captions[0] || step.caption == captions[3]);
     }
 }
 
