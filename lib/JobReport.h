@@ -11,7 +11,8 @@ namespace zl {
 // empty (nobody listens).
 struct JobReport {
     // Called as the job starts each of its stages: what it does now, and how
-    // many steps the stage takes (its steps count from 0 again).
+    // many steps the stage takes (its steps count from 0 again; 0 for a stage
+    // that only tells it is still going).
     std::function<void(std::u16string_view caption, std::int64_t total)> stage;
     // Called now and then with the steps done so far; returns false when the
     // one who waits asks the job to stop. A job asks only while it has written

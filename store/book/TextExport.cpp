@@ -380,14 +380,20 @@ std::string DiaryText(dzCARGO& book) {
     return lines.Take();
 }
 
-std::u16string WriteTextFile(const std::u16string& path, std::string_view bytes) {
+std::u16string WriteTextFile(const std::u16string& path, std::string_view bytes,
+                             const JobReport& report) {
     namespace fs = std::filesystem;
+    constexpr std::size_t kBytesPerStep = std::size_t{4} << 20;
     const fs::path target(path);
     fs::path temporary = target;
     temporary += u".part";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        for (std::size_t at = 0; at < bytes.size() && out; at += kBytesPerStep) {
+            const std::string_view part = bytes.substr(at, kBytesPerStep);
+            out.write(part.data(), static_cast<std::streamsize>(part.size()));
+            ReportStep(report, static_cast<std::int64_t>(at + part.size()));
+        }
         out.flush();
         if (!out) {
             out.close();
@@ -409,9 +415,11 @@ std::u16string ExportBookText(dzCARGO& book, const std::u16string& path, const J
     const std::optional<std::string> text = BookText(book, report);
     if (!text)
         return {};
-    ReportStage(report, u"ファイルに書き込んでいます…", 1);
+    // No stop is taken from here on: the window says so before it tells
+    // the writing.
     ReportWriting(report);
-    return WriteTextFile(path, *text);
+    ReportStage(report, u"ファイルに書き込んでいます…", static_cast<std::int64_t>(text->size()));
+    return WriteTextFile(path, *text, report);
 }
 
 std::u16string ExportPersonalItems(dzCARGO& book, const std::u16string& path) {

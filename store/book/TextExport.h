@@ -38,9 +38,11 @@ std::u16string ExportPersonalItems(dzCARGO& book, const std::u16string& path);
 std::u16string ExportPlans(dzCARGO& book, const std::u16string& path);
 std::u16string ExportDiary(dzCARGO& book, const std::u16string& path);
 
-// Writes the bytes to the path through a temporary file beside it; empty
-// on success, else the message to show.
-std::u16string WriteTextFile(const std::u16string& path, std::string_view bytes);
+// Writes the bytes to the path through a temporary file beside it, telling
+// `report` the bytes written as it goes; empty on success, else the message
+// to show.
+std::u16string WriteTextFile(const std::u16string& path, std::string_view bytes,
+                             const JobReport& report = {});
 
 // The message of a text file that could not be written.
 inline constexpr std::u16string_view kTextWriteFailed = u"指定したファイルに書き込めませんでした。";

@@ -21,12 +21,15 @@
 #include "store/records/PromptsScope.h"
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <span>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -872,9 +875,25 @@ private:
     std::int32_t currentSerial_ = 0;
 };
 
+// Saves the book; with someone waiting, the disk's flushes run beside the
+// job, which steps `report` (its window paints) until they are done.
+bool SaveTellingSteps(dzCARGO& book, const JobReport& report) {
+    if (!report.step)
+        return book.SaveBook(false);
+    if (!book.SaveBookAside())
+        return false;
+    constexpr auto kStepEvery = std::chrono::milliseconds(20);
+    while (!book.LastSaveSettled()) {
+        ReportStep(report, 0);
+        std::this_thread::sleep_for(kStepEvery);
+    }
+    return book.SettleLastSave();
+}
+
 // Runs the work as one change of the book that asks nothing, then saves
 // once; the message of a failure.
-template <class Work> std::u16string AsOneChange(dzCARGO& book, Work&& work) {
+template <class Work>
+std::u16string AsOneChange(dzCARGO& book, Work&& work, const JobReport& report = {}) {
     if (book.ReferenceMode())
         return std::u16string(kReadOnlyBook);
     bool done = false;
@@ -887,7 +906,7 @@ template <class Work> std::u16string AsOneChange(dzCARGO& book, Work&& work) {
     if (!done)
         return u"記録を追加できませんでした（家計簿ファイルが一杯です）。インポートを中断しました"
                u"。";
-    if (!book.SaveBook(false))
+    if (!SaveTellingSteps(book, report))
         return u"インポートしたデータを保存できませんでした。家計簿ファイルは前回の保存のままです"
                u"。";
     return {};
@@ -1018,10 +1037,32 @@ std::u16string_view MemoOfLine(std::u16string_view memo) {
 
 constexpr std::int64_t kCountsPerStep = 4096;
 
-// The dated entries of the book as keys, read in one pass over the bodies
-// side by side.
-std::optional<EntryKeys> EntriesOfBook(dzCARGO& book) {
+// The ledger of a book as keys, one table for each kind of line a text
+// adds: entries by day, item, amount, account and memo; budgets by month,
+// item and amount; fixed charges by cycle, item, amount and account.
+struct LedgerKeys {
+    EntryKeys entries;
+    EntryKeys budgets;
+    EntryKeys fixedCharges;
+};
+
+// The kind of line a record of the book would be written as, if any.
+std::optional<LineKind> LineKindOfRecord(const M_TAG& node) {
+    if (node.IsFree())
+        return std::nullopt;
+    if (node.kind == RecordKind::FixedCharge)
+        return LineKind::FixedCharge;
+    if (!IsLedgerKind(node.kind))
+        return std::nullopt;
+    if (DateDay(static_cast<PackedDate>(node.sortKey)) == 0)
+        return LineKind::Budget;
+    return LineKind::Entry;
+}
+
+// The book's ledger read in one pass over the bodies side by side.
+std::optional<LedgerKeys> LedgerOfBook(dzCARGO& book) {
     struct Found {
+        LineKind kind;
         EntryKey key;
         std::int32_t memoId;
     };
@@ -1029,26 +1070,50 @@ std::optional<EntryKeys> EntriesOfBook(dzCARGO& book) {
     std::vector<std::vector<Found>> parts(records.PartsForAPass());
     const bool read = records.ForEachBodyInParts(
         parts.size(), [&](std::size_t part, const M_TAG& node, std::span<const std::uint8_t> body) {
-            if (!IsDatedEntry(node) || node.kind == RecordKind::FixedCharge ||
-                body.size() < DvData::kSize)
+            const std::optional<LineKind> kind = LineKindOfRecord(node);
+            if (!kind || body.size() < DvData::kSize)
                 return;
             const DvData entry = DvData::FromBytes(body.first<DvData::kSize>());
             const auto date = static_cast<PackedDate>(node.sortKey);
-            parts[part].push_back(
-                {{DayOf(date), entry.itemId, entry.amount, entry.accountId, 0}, entry.memoId});
+            switch (*kind) {
+            case LineKind::FixedCharge:
+                parts[part].push_back({*kind,
+                                       {DayOf(static_cast<PackedDate>(entry.statementWord)),
+                                        entry.itemId, entry.amount, entry.accountId, 0},
+                                       0});
+                break;
+            case LineKind::Budget:
+                parts[part].push_back({*kind, {DayOf(date), entry.itemId, entry.amount, 0, 0}, 0});
+                break;
+            default:
+                parts[part].push_back(
+                    {*kind,
+                     {DayOf(date), entry.itemId, entry.amount, entry.accountId, 0},
+                     entry.memoId});
+                break;
+            }
         });
     if (!read)
         return std::nullopt;
-    std::size_t total = 0;
+    std::array<std::size_t, 3> sizes{};
+    auto slot = [](LineKind kind) {
+        return kind == LineKind::Entry ? 0 : kind == LineKind::Budget ? 1 : 2;
+    };
     for (const std::vector<Found>& part : parts)
-        total += part.size();
+        for (const Found& found : part)
+            ++sizes[slot(found.kind)];
     BookLedger& ledger = book.Ledger();
     ledger.ReadMemoTexts();
-    EntryKeys keys(total);
+    LedgerKeys keys{EntryKeys(sizes[0]), EntryKeys(sizes[1]), EntryKeys(sizes[2])};
     for (const std::vector<Found>& part : parts)
         for (Found found : part) {
+            if (found.kind != LineKind::Entry) {
+                (found.kind == LineKind::Budget ? keys.budgets : keys.fixedCharges)
+                    .Insert(found.key);
+                continue;
+            }
             found.key.memo = ledger.MemoTextNumber(found.memoId);
-            keys.Insert(found.key);
+            keys.entries.Insert(found.key);
         }
     return keys;
 }
@@ -1076,16 +1141,55 @@ private:
     std::unordered_map<std::u16string_view, const M_TAG*> accounts_;
 };
 
+// The id of the account a line names, 0 for cash; nullopt when the book has
+// no account of the name.
+std::optional<std::int32_t> AccountIdOfLine(const TextLine& line, NamesOfBook& names) {
+    const std::u16string_view name = line.Field(5);
+    if (const M_TAG* account = names.Account(name))
+        return account->id;
+    if (name == kCashAccountWord)
+        return 0;
+    return std::nullopt;
+}
+
+bool BudgetInBook(const CheckedLine& line, NamesOfBook& names, const EntryKeys& inBook) {
+    const TNode* item = names.Item(line.line->Field(2));
+    const PackedDate month = PackDate(DateYear(line.ledger.date), DateMonth(line.ledger.date), 0);
+    return item != nullptr && inBook.Contains({month, item->id, line.ledger.amount, 0, 0});
+}
+
+bool FixedChargeInBook(const CheckedLine& line, NamesOfBook& names, const EntryKeys& inBook) {
+    const TNode* item = names.Item(line.line->Field(2));
+    const std::optional<std::int32_t> account = AccountIdOfLine(*line.line, names);
+    return item != nullptr && account &&
+           inBook.Contains({DayOf(line.ledger.date), item->id, line.ledger.amount, *account, 0});
+}
+
+bool EntryInBook(dzCARGO& book, const CheckedLine& line, NamesOfBook& names,
+                 const EntryKeys& inBook) {
+    const TNode* item = names.Item(line.line->Field(2));
+    const std::optional<std::int32_t> account = AccountIdOfLine(*line.line, names);
+    if (item == nullptr || !account)
+        return false;
+    const std::optional<std::uint32_t> memo = book.Ledger().FindMemoText(
+        WideCopyLimited(MemoOfLine(line.line->Field(7)), BookLedger::kEntryMemoLimit));
+    if (!memo)
+        return false; // no entry of the book has the memo
+    return inBook.Contains(
+        {DayOf(line.ledger.date), item->id, line.ledger.amount, *account, *memo});
+}
+
 } // namespace
 
 std::optional<BookTextCounts> BookTextImport::Count(dzCARGO& book, const JobReport& report) const {
     const std::vector<CheckedLine>& lines = lines_->checked;
     ReportStage(report, u"家計簿と照らし合わせています…", static_cast<std::int64_t>(lines.size()));
-    const bool anyEntry = std::any_of(lines.begin(), lines.end(), [](const CheckedLine& line) {
-        return line.kind == LineKind::Entry;
+    const bool anyLedger = std::any_of(lines.begin(), lines.end(), [](const CheckedLine& line) {
+        return line.kind == LineKind::Entry || line.kind == LineKind::Budget ||
+               line.kind == LineKind::FixedCharge;
     });
-    std::optional<EntryKeys> inBook;
-    if (anyEntry && (!(inBook = EntriesOfBook(book)) || !ReportStep(report, 0)))
+    std::optional<LedgerKeys> inBook;
+    if (anyLedger && (!(inBook = LedgerOfBook(book)) || !ReportStep(report, 0)))
         return std::nullopt;
     NamesOfBook names(book);
     BookTextCounts counts;
@@ -1096,32 +1200,21 @@ std::optional<BookTextCounts> BookTextImport::Count(dzCARGO& book, const JobRepo
         switch (line.kind) {
         case LineKind::Budget:
             ++counts.budgets;
+            counts.budgetsInBook += BudgetInBook(line, names, inBook->budgets);
             break;
         case LineKind::FixedCharge:
             ++counts.fixedCharges;
+            counts.fixedChargesInBook += FixedChargeInBook(line, names, inBook->fixedCharges);
             break;
-        case LineKind::Entry: {
+        case LineKind::Entry:
             ++counts.entries;
-            const TNode* item = names.Item(line.line->Field(2));
-            if (item == nullptr)
-                break;
-            const std::u16string_view accountName = line.line->Field(5);
-            const M_TAG* account = names.Account(accountName);
-            if (account == nullptr && accountName != kCashAccountWord)
-                break;
-            const std::optional<std::uint32_t> memo = book.Ledger().FindMemoText(
-                WideCopyLimited(MemoOfLine(line.line->Field(7)), BookLedger::kEntryMemoLimit));
-            if (!memo)
-                break; // no entry of the book has the memo
-            const EntryKey key{DayOf(line.ledger.date), item->id, line.ledger.amount,
-                               account != nullptr ? account->id : 0, *memo};
-            counts.entriesInBook += inBook->Contains(key);
+            counts.entriesInBook += EntryInBook(book, line, names, inBook->entries);
             break;
-        }
         default:
             break;
         }
     }
+    ReportStep(report, static_cast<std::int64_t>(lines.size()));
     return counts;
 }
 
@@ -1131,33 +1224,49 @@ std::u16string BookTextImport::Apply(dzCARGO& book, const JobReport& report) {
     ReportStage(report, u"家計簿に取り込んでいます…",
                 static_cast<std::int64_t>(lines_->checked.size()));
     ReportWriting(report);
-    std::u16string outcome = AsOneChange(book, [&] {
-        BookTextReader reader(book);
-        const bool read = reader.Read(lines_->checked, report);
-        // The lists and the items' usage brought level before the save, so
-        // that the states it stores are the final ones.
-        book.Accounts().BuildAccountLists();
-        book.Shops().BuildShopArray();
-        book.Shops().BuildNamedArray(RecordKind::Tag);
-        book.ItemTree().RecomputeUsage();
-        ReportStage(report, u"家計簿を保存しています…", 1);
-        return read;
-    });
+    std::u16string outcome = AsOneChange(
+        book,
+        [&] {
+            BookTextReader reader(book);
+            const bool read = reader.Read(lines_->checked, report);
+            // The lists and the items' usage brought level before the save, so
+            // that the states it stores are the final ones.
+            book.Accounts().BuildAccountLists();
+            book.Shops().BuildShopArray();
+            book.Shops().BuildNamedArray(RecordKind::Tag);
+            book.ItemTree().RecomputeUsage();
+            ReportStage(report, u"家計簿を保存しています…", 0);
+            return read;
+        },
+        report);
     return outcome;
 }
 
 std::u16string BookTextQuestion(const BookTextCounts& counts) {
-    auto number = [](std::int64_t value) { return Number(value); };
-    std::u16string text(u"このファイルを開いている家計簿に追加します。\n\n　入出金：");
-    text.append(number(counts.entries)).append(u"件\n　予算：");
-    text.append(number(counts.budgets)).append(u"件\n　固定費：");
-    text.append(number(counts.fixedCharges)).append(u"件\n");
-    if (counts.entriesInBook > 0) {
-        text.append(u"\nこのうち入出金");
-        text.append(number(counts.entriesInBook));
-        text.append(u"件は、同じ日付・品名・金額・口座・メモのものが既に家計簿にあります。"
-                    u"追加すると二重になります。\n");
+    struct Kind {
+        std::u16string_view name;
+        std::int64_t count;
+        std::int64_t inBook;
+    };
+    const std::array<Kind, 3> kinds{{{u"入出金", counts.entries, counts.entriesInBook},
+                                     {u"予算", counts.budgets, counts.budgetsInBook},
+                                     {u"固定費", counts.fixedCharges, counts.fixedChargesInBook}}};
+    std::u16string text(u"このファイルを開いている家計簿に追加します。\n\n");
+    bool anyInBook = false;
+    for (const Kind& kind : kinds) {
+        text.append(u"　").append(kind.name).append(u"：").append(Number(kind.count)).append(u"件");
+        if (kind.count > 0)
+            text.append(u"（うち既に家計簿にあるもの：")
+                .append(Number(kind.inBook))
+                .append(u"件）");
+        text.append(u"\n");
+        anyInBook = anyInBook || kind.inBook > 0;
     }
+    if (anyInBook)
+        text.append(
+            u"\n既に家計簿にあるもの（入出金は日付・品名・金額・口座・メモ、予算は月・品名・"
+            u"金額、固定費は周期・品名・金額・口座が同じもの）は、追加すると二重になります。"
+            u"\n");
     text.append(u"\nインポートしますか？");
     return text;
 }
@@ -1195,6 +1304,11 @@ std::u16string ImportIntoNewBook(BookTextImport& text, const std::u16string& boo
     std::error_code ec;
     if (fs::exists(book, ec))
         return u"同じ名前の家計簿ファイルがあります。別の名前を指定してください。";
+    if (const fs::path folder = book.parent_path();
+        !folder.empty() && !fs::is_directory(folder, ec))
+        return u"指定したフォルダが見つかりません。家計簿ファイルを作成できませんでした。\n\n"
+               u"フォルダ：" +
+               folder.u16string();
     ReportStage(report, u"家計簿を作成しています…", 1);
     ReportWriting(report);
     const fs::path tree =
@@ -1315,9 +1429,54 @@ std::u16string CheckPlan(const TextLine& line, PlanLine& plan) {
     return {};
 }
 
+// Whether the book holds an event of the plan's kind, start, end, subject
+// and memo.
+bool PlanInBook(dzCARGO& book, const PlanLine& plan) {
+    for (M_TAG* event = book.Calendar().FindEvent(plan.start, plan.kind); event != nullptr;
+         event = book.Calendar().FindEvent(plan.start, plan.kind, event)) {
+        const std::span<std::uint8_t> body = ReadFullBody(event);
+        if (body.empty() || EventDate(body) != plan.start || EventSecondWord(body) != plan.end ||
+            EventName(body) != WideCopyLimited(plan.subject, BookShops::kNameLimit))
+            continue;
+        const std::int32_t memoId = EventMemoId(body);
+        const std::u16string memo = memoId != 0 && book.Records().FindById(memoId) != nullptr
+                                        ? book.GetString(memoId)
+                                        : std::u16string();
+        if (memo == plan.memo)
+            return true;
+    }
+    return false;
+}
+
+// The question before lines go in of which `inBook` are there already; the
+// kind of line and what happens to those the book holds.
+std::u16string HeldLinesQuestion(std::u16string_view what, std::u16string_view kind,
+                                 std::int64_t count, std::u16string_view unit, std::int64_t inBook,
+                                 std::u16string_view held, std::u16string_view outcome) {
+    std::u16string text(u"このファイルの");
+    text.append(what).append(u"を開いている家計簿に取り込みます。\n\n　");
+    text.append(kind).append(u"：").append(Number(count)).append(unit);
+    text.append(u"（うち").append(held).append(u"：").append(Number(inBook)).append(unit);
+    text.append(u"）\n\n").append(outcome).append(u"\n\nインポートしますか？");
+    return text;
+}
+
+std::u16string PlansQuestion(std::int64_t plans, std::int64_t inBook) {
+    return HeldLinesQuestion(u"予定・記念日", u"予定・記念日・休日", plans, u"件", inBook,
+                             u"既に家計簿にあるもの",
+                             u"既に家計簿にあるもの（種別・日時・件名・メモが同じもの）は、"
+                             u"追加すると二重になります。");
+}
+
+std::u16string DiaryQuestion(std::int64_t days, std::int64_t inBook) {
+    return HeldLinesQuestion(u"日記", u"日記", days, u"日", inBook, u"既に日記のある日",
+                             u"既に日記のある日は、その日の日記をファイルの日記で書き換えます。");
+}
+
 } // namespace
 
-std::u16string ImportPlans(dzCARGO& book, const std::u16string& path) {
+std::u16string ImportPlans(dzCARGO& book, const std::u16string& path,
+                           const ImportConfirm& confirm) {
     TextLines lines;
     if (std::u16string fault = ReadFileLines(path, lines); !fault.empty())
         return fault;
@@ -1330,6 +1489,10 @@ std::u16string ImportPlans(dzCARGO& book, const std::u16string& path) {
             return LineFault(line.number, fault);
         plans.push_back(std::move(plan));
     }
+    const auto inBook = std::count_if(plans.begin(), plans.end(),
+                                      [&](const PlanLine& plan) { return PlanInBook(book, plan); });
+    if (inBook > 0 && confirm && !confirm(PlansQuestion(std::ssize(plans), inBook)))
+        return {};
     return AsOneChange(book, [&] {
         for (const PlanLine& plan : plans) {
             M_TAG* event = book.Calendar().CreateEvent(plan.start, plan.subject, plan.kind,
@@ -1365,7 +1528,8 @@ std::u16string DiarySubject(const DiaryLine& diary) {
 
 } // namespace
 
-std::u16string ImportDiary(dzCARGO& book, const std::u16string& path) {
+std::u16string ImportDiary(dzCARGO& book, const std::u16string& path,
+                           const ImportConfirm& confirm) {
     TextLines lines;
     if (std::u16string fault = ReadFileLines(path, lines); !fault.empty())
         return fault;
@@ -1381,6 +1545,11 @@ std::u16string ImportDiary(dzCARGO& book, const std::u16string& path) {
         diaries.push_back(
             {*date, WeatherCode(line.Field(2)), RestoredText(line.Field(3), kDiaryUnits)});
     }
+    const auto inBook = std::count_if(diaries.begin(), diaries.end(), [&](const DiaryLine& diary) {
+        return book.Calendar().FindEvent(diary.date, RecordKind::Diary) != nullptr;
+    });
+    if (inBook > 0 && confirm && !confirm(DiaryQuestion(std::ssize(diaries), inBook)))
+        return {};
     return AsOneChange(book, [&] {
         for (const DiaryLine& diary : diaries) {
             const std::u16string subject = DiarySubject(diary);

@@ -3,6 +3,7 @@
 #include "lib/JobReport.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,9 +25,13 @@ struct BookTextCounts {
     std::int64_t entries = 0;
     std::int64_t budgets = 0;
     std::int64_t fixedCharges = 0;
-    // Entries of the text that the book already holds: the same day, item,
-    // amount, account and memo.
+    // Lines of the text that the book already holds in the same form:
+    // entries of the same day, item, amount, account and memo; budgets of
+    // the same month, item and amount; fixed charges of the same cycle,
+    // item, amount and account.
     std::int64_t entriesInBook = 0;
+    std::int64_t budgetsInBook = 0;
+    std::int64_t fixedChargesInBook = 0;
 };
 
 // A whole-book text read and checked, then put into a book. Read and Check
@@ -84,9 +89,20 @@ std::u16string ImportIntoNewBook(BookTextImport& text, const std::u16string& boo
 
 // The "個人品名" lines of a file; an item already in the tree is left as it is.
 std::u16string ImportPersonalItems(dzCARGO& book, const std::u16string& path);
-// Anniversaries, personal holidays and plans; observances are skipped.
-std::u16string ImportPlans(dzCARGO& book, const std::u16string& path);
-// Diary lines; a day that has a diary gets the imported text in its place.
-std::u16string ImportDiary(dzCARGO& book, const std::u16string& path);
+
+// Asked with the question's text once a plans or diary text has been read,
+// when the book already holds some of what it adds; false leaves the book as
+// it was (and the import gives the empty text).
+using ImportConfirm = std::function<bool(const std::u16string& question)>;
+
+// Anniversaries, personal holidays and plans; observances are skipped. The
+// plans the book already holds (the same kind, start, end, subject and
+// memo) are named in the question, as they would be doubled.
+std::u16string ImportPlans(dzCARGO& book, const std::u16string& path,
+                           const ImportConfirm& confirm = {});
+// Diary lines; a day that has a diary gets the imported text in its place,
+// which the question names first.
+std::u16string ImportDiary(dzCARGO& book, const std::u16string& path,
+                           const ImportConfirm& confirm = {});
 
 } // namespace zl

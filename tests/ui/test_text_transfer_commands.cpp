@@ -6,6 +6,7 @@
 #include "store/book/TextExport.h"
 #include "store/book/dzCargo.h"
 #include "store/format/DvData.h"
+#include "store/format/RecordKind.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/BookFiles.h"
 #include "tests/ui/FindControl.h"
@@ -17,6 +18,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
@@ -167,13 +169,141 @@ TEST_F(TextTransferCommandsTest, ImportingIntoTheOpenBookAsksFirstAndNamesEntrie
     EXPECT_EQ(EntryCount(), 1u);
     EXPECT_EQ(test::ReadFileBytes(CurrentBook()->BookPath().Str()), bookBefore);
 
-    responder.Expect(MessageAnswer::Yes, u"このうち入出金1件は、同じ日付・品名・金額・口座・メモ");
+    responder.Expect(MessageAnswer::Yes, u"入出金：1件（うち既に家計簿にあるもの：1件）");
     responder.Expect(MessageAnswer::Ok, u"インポートが終了しました。");
     {
         DialogAnswers dialogs({text});
         test::Action(form, "ActionImport")->trigger();
     }
     EXPECT_EQ(EntryCount(), 2u);
+}
+
+// The book's own plans imported again: the question names them, a No adds
+// nothing and tells nothing more, a Yes doubles them as it said.
+TEST_F(TextTransferCommandsTest, ImportingPlansTheBookHoldsAsksFirst) {
+    ASSERT_NE(CurrentBook()->Calendar().CreateEvent(PackDate(2024, 5, 3), u"結婚記念日",
+                                                    RecordKind::Anniversary),
+              nullptr);
+    const std::u16string text = dir.File(u"plans.txt");
+    ASSERT_EQ(ExportPlans(*CurrentBook(), text), u"");
+    const std::string plans = PlansText(*CurrentBook());
+    responder.Expect(MessageAnswer::No,
+                     u"予定・記念日・休日：1件（うち既に家計簿にあるもの：1件）");
+    {
+        DialogAnswers dialogs({text});
+        test::Action(form, "ActionImportEvent")->trigger();
+    }
+    EXPECT_EQ(PlansText(*CurrentBook()), plans);
+
+    responder.Expect(MessageAnswer::Yes, u"二重");
+    responder.Expect(MessageAnswer::Ok, u"インポートが終了しました。");
+    {
+        DialogAnswers dialogs({text});
+        test::Action(form, "ActionImportEvent")->trigger();
+    }
+    EXPECT_NE(PlansText(*CurrentBook()), plans);
+}
+
+// A new book named in a folder that does not exist is told as such, and the
+// book that was open comes back as it was.
+TEST_F(TextTransferCommandsTest, ANewBookInAMissingFolderIsToldAndTheOpenBookComesBack) {
+    const std::u16string text = dir.File(u"backup.txt");
+    ASSERT_EQ(ExportBookText(*CurrentBook(), text), u"");
+    const std::u16string bookPath = CurrentBook()->BookPath().Str();
+    responder.Expect(MessageAnswer::Ok, u"指定したフォルダが見つかりません。");
+    {
+        DialogAnswers dialogs({text, dir.File(u"ない/写し")});
+        test::Action(form, "ActionImportCreateNew")->trigger();
+    }
+    ASSERT_NE(CurrentBook(), nullptr);
+    EXPECT_EQ(CurrentBook()->BookPath().Str(), bookPath);
+    EXPECT_EQ(EntryCount(), 1u);
+    EXPECT_FALSE(QDir(Q(dir.File(u"ない"))).exists());
+}
+
+// What the progress window shows at a step of its job.
+struct ProgressSeen {
+    bool firstWindow = false; // the window of the job's first step, still up
+    QString caption;
+    bool cancel = false;
+    bool full = false; // the bar at its end
+    bool busy = false; // the bar busy, for a stage that tells no steps
+};
+
+// Every step of the progress windows while it lives.
+class ProgressSteps {
+public:
+    ProgressSteps()
+        : watched_([this](QProgressDialog& progress, std::int64_t) {
+              if (seen.empty())
+                  first_ = &progress;
+              seen.push_back({first_ == &progress, progress.labelText(),
+                              progress.findChild<QPushButton*>() != nullptr,
+                              progress.value() == progress.maximum(), progress.maximum() == 0});
+          }) {}
+    // The captions in the order they first showed.
+    QStringList Captions() const {
+        QStringList captions;
+        for (const ProgressSeen& step : seen)
+            if (captions.isEmpty() || captions.back() != step.caption)
+                captions.push_back(step.caption);
+        return captions;
+    }
+    std::vector<ProgressSeen> seen;
+
+private:
+    QPointer<QProgressDialog> first_;
+    test::WatchedProgress watched_;
+};
+
+// One progress window stays up from the read to the save, through the
+// question, and tells each step; it offers a cancel while the read and the
+// comparison take one, and none from the question on.
+TEST_F(TextTransferCommandsTest, ImportingShowsOneProgressWindowFromStartToEnd) {
+    const std::u16string text = dir.File(u"own.txt");
+    ASSERT_EQ(ExportBookText(*CurrentBook(), text), u"");
+    responder.Expect(MessageAnswer::Yes, u"入出金：1件");
+    responder.Expect(MessageAnswer::Ok, u"インポートが終了しました。");
+    ProgressSteps steps;
+    {
+        DialogAnswers dialogs({text});
+        test::Action(form, "ActionImport")->trigger();
+    }
+    EXPECT_EQ(EntryCount(), 2u);
+    ASSERT_FALSE(steps.seen.empty());
+    const QStringList captions{QStringLiteral("ファイルを読み込んでいます…"),
+                               QStringLiteral("家計簿と照らし合わせています…"),
+                               QStringLiteral("家計簿に取り込んでいます…"),
+                               QStringLiteral("家計簿を保存しています…")};
+    EXPECT_EQ(steps.Captions(), captions);
+    for (const ProgressSeen& step : steps.seen) {
+        SCOPED_TRACE(step.caption.toStdString());
+        EXPECT_TRUE(step.firstWindow) << "the window of the first step is gone";
+        const bool cancelTaken = step.caption == captions[0] || step.caption == captions[1];
+        EXPECT_EQ(step.cancel, cancelTaken);
+        // The read and the save tell no steps.
+        EXPECT_EQ(step.busy, step.caption == captions[0] || step.caption == captions[3]);
+    }
+}
+
+// Writing the file: the window says so, offers no cancel and moves on with
+// the bytes written.
+TEST_F(TextTransferCommandsTest, ExportingTellsTheWritingWithoutACancel) {
+    ProgressSteps steps;
+    {
+        DialogAnswers dialogs({dir.File(u"out.txt")});
+        test::Action(form, "ActionExport")->trigger();
+    }
+    const QString writing = QStringLiteral("ファイルに書き込んでいます…");
+    EXPECT_EQ(steps.Captions(),
+              (QStringList{QStringLiteral("家計簿データを書き出しています…"), writing}));
+    bool full = false;
+    for (const ProgressSeen& step : steps.seen)
+        if (step.caption == writing) {
+            EXPECT_FALSE(step.cancel);
+            full = full || step.full;
+        }
+    EXPECT_TRUE(full) << "the bar reaches its end as the last bytes are written";
 }
 
 // A cancel in the progress window before anything is written, at each stage

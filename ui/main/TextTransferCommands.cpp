@@ -48,12 +48,11 @@ QString Q(std::u16string_view text) {
 constexpr char16_t kBookImportTitle[] = u"家計簿データ(テキスト形式)のインポート";
 
 // Reads and checks a whole-book text beside the window, which keeps painting
-// (the check reads only the item names); nullopt when the user cancelled or
+// (the check reads only the item names); nullptr when the user cancelled or
 // the file did not read (then it has been told).
-std::unique_ptr<BookTextImport> ReadBookText(QWidget* owner, const std::u16string& path,
+std::unique_ptr<BookTextImport> ReadBookText(JobProgress& progress, const std::u16string& path,
                                              dzCARGO* book) {
     auto text = std::make_unique<BookTextImport>();
-    JobProgress progress(owner, Q(kBookImportTitle), 1);
     progress.SetCaption(QStringLiteral("ファイルを読み込んでいます…"));
     std::u16string fault;
     const bool read = progress.RunAside([&] {
@@ -87,8 +86,9 @@ void ExportText(QWidget* owner, std::u16string_view title, std::u16string_view p
         Tell(fault);
 }
 
-// Asks for the file to read into the open book and reads it; tells the
-// outcome.
+// Asks for the file to read into the open book and reads it, the reader
+// asking first when the book holds some of what the file adds; tells the
+// outcome unless the user said No there.
 template <class Reader>
 void ImportText(QWidget* owner, std::u16string_view title, std::u16string_view filter,
                 Reader&& read) {
@@ -99,8 +99,14 @@ void ImportText(QWidget* owner, std::u16string_view title, std::u16string_view f
         owner, {Kind::Open, std::u16string(title), DefaultFolder(), {}, std::u16string(filter)});
     if (!chosen)
         return;
-    const std::u16string fault = read(*book, *chosen);
-    Tell(fault.empty() ? std::u16string(kImported) : fault);
+    bool declined = false;
+    const ImportConfirm confirm = [&](const std::u16string& question) {
+        declined = ShowMessageBox(question, nullptr, kMessageAskYesNo) != 1;
+        return !declined;
+    };
+    const std::u16string fault = read(*book, *chosen, confirm);
+    if (!declined)
+        Tell(fault.empty() ? std::u16string(kImported) : fault);
 }
 
 } // namespace
@@ -149,7 +155,8 @@ void TextTransferCommands::ActionExportDiaryExecute() {
 }
 
 // The text is read and checked, the user told what it adds and asked; only
-// a Yes lets it into the book.
+// a Yes lets it into the book. One progress window stays up from the read
+// to the save.
 void TextTransferCommands::ActionImportExecute() {
     dzCARGO* book = CurrentBook();
     if (book == nullptr)
@@ -158,26 +165,30 @@ void TextTransferCommands::ActionImportExecute() {
         AskFileName(&form_, {Kind::Open, kBookImportTitle, DefaultFolder(), {}, kBookImportFilter});
     if (!chosen)
         return;
-    const std::unique_ptr<BookTextImport> text = ReadBookText(&form_, *chosen, book);
-    if (text == nullptr)
-        return;
-    std::optional<BookTextCounts> counts;
-    {
-        JobProgress progress(&form_, Q(kBookImportTitle), 1);
-        counts = text->Count(*book, progress.Report());
-    }
-    if (!counts || ShowMessageBox(BookTextQuestion(*counts), nullptr, kMessageAskYesNo) != 1)
-        return;
     std::u16string fault;
     {
         JobProgress progress(&form_, Q(kBookImportTitle), 1);
+        const std::unique_ptr<BookTextImport> text = ReadBookText(progress, *chosen, book);
+        if (text == nullptr)
+            return;
+        const std::optional<BookTextCounts> counts = text->Count(*book, progress.Report());
+        if (!counts)
+            return;
+        // The question is the way out from here: the window offers no cancel.
+        progress.BeginWriting();
+        progress.SetCaption(QStringLiteral("インポートするかどうかの確認を待っています…"));
+        if (ShowMessageBox(BookTextQuestion(*counts), nullptr, kMessageAskYesNo) != 1)
+            return;
         fault = text->Apply(*book, progress.Report());
     }
     Tell(fault.empty() ? std::u16string(kImported) : fault);
 }
 
 void TextTransferCommands::ActionImportGoodsExecute() {
-    ImportText(&form_, u"品名データ(テキスト形式)のインポート", kImportFilter, ImportPersonalItems);
+    ImportText(&form_, u"品名データ(テキスト形式)のインポート", kImportFilter,
+               [](dzCARGO& book, const std::u16string& path, const ImportConfirm&) {
+                   return ImportPersonalItems(book, path);
+               });
 }
 
 void TextTransferCommands::ActionImportEventExecute() {
@@ -199,7 +210,11 @@ void TextTransferCommands::ActionImportCreateNewExecute() {
         return;
     // The text is read and checked before the open book is closed: a file
     // that does not read, or a cancel, leaves everything as it was.
-    const std::unique_ptr<BookTextImport> read = ReadBookText(&form_, *text, nullptr);
+    std::unique_ptr<BookTextImport> read;
+    {
+        JobProgress progress(&form_, Q(kBookImportTitle), 1);
+        read = ReadBookText(progress, *text, nullptr);
+    }
     if (read == nullptr)
         return;
     if (!CloseBook(&form_))

@@ -79,6 +79,11 @@ void JobProgress::SetCaption(const QString& caption) {
 }
 
 void JobProgress::SetTotal(std::int64_t total) {
+    // A stage that tells no steps shows the bar busy rather than standing still.
+    if (const bool busy = total <= 0; busy != busy_) {
+        busy_ = busy;
+        window_->setRange(0, busy ? 0 : kScale);
+    }
     total = std::max<std::int64_t>(total, 1);
     if (total == total_)
         return;
@@ -89,7 +94,8 @@ void JobProgress::SetTotal(std::int64_t total) {
 bool JobProgress::Step(std::int64_t done) {
     lastDone_ = done;
     const std::int64_t now = window_->clock.elapsed();
-    const bool repaint = now >= nextRepaintMs_;
+    // A stage's last step always shows: the bar is not left short of its end.
+    const bool repaint = now >= nextRepaintMs_ || done >= total_;
     bool justShown = false;
     if (repaint) {
         nextRepaintMs_ = now + kRepaintEveryMs;
@@ -161,7 +167,7 @@ bool JobProgress::RunAside(const std::function<void()>& work) {
         Step(lastDone_);
     done.get();
     const bool goOn = Step(lastDone_);
-    window_->setRange(0, kScale);
+    window_->setRange(0, busy_ ? 0 : kScale);
     return goOn;
 }
 

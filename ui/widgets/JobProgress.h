@@ -27,7 +27,8 @@ public:
 
     // What the job is doing now ("書き出しています…").
     void SetCaption(const QString& caption);
-    // A new total (a job of several stages, or one that learns its size).
+    // A new total (a job of several stages, or one that learns its size);
+    // 0 for a stage that tells no steps, which shows the bar busy.
     void SetTotal(std::int64_t total);
     // The steps done so far; lets the window paint; false once the user has
     // cancelled (never after BeginWriting).
@@ -67,6 +68,7 @@ private:
     bool shown_ = false;
     std::int64_t total_ = 0;
     bool writing_ = false;
+    bool busy_ = false;
     std::int64_t nextRepaintMs_ = 0;
     std::int64_t lastDone_ = 0;
 };

@@ -332,6 +332,55 @@ TEST_F(TextImportTest, PlansAndDiaryComeBackWithTheirMemosAndWeather) {
         << fault;
 }
 
+// The book's own plans and diary read back: the question names what it
+// holds already; a No leaves the book as it was, and a text of nothing held
+// asks nothing.
+TEST_F(TextImportTest, PlansAndDiaryDaysTheBookHoldsAreNamedBeforeTheyGoIn) {
+    const std::u16string memo = u"花を買う";
+    book.Calendar().CreateEvent(PackDate(2024, 5, 3), u"結婚記念日", RecordKind::Anniversary,
+                                &memo);
+    book.Calendar().CreateEvent(PackDate(2024, 5, 4), u"歯医者", RecordKind::Plan);
+    const std::u16string diaryText = u"晴れの日";
+    book.Calendar().CreateEvent(PackDate(2024, 5, 4), diaryText, RecordKind::Diary, &diaryText);
+    const std::u16string plans = dir.File(u"plans.txt");
+    const std::u16string diary = dir.File(u"diary.txt");
+    ASSERT_EQ(ExportPlans(book, plans), u"");
+    ASSERT_EQ(ExportDiary(book, diary), u"");
+    const std::string plansBefore = PlansText(book);
+    const std::string diaryBefore = DiaryText(book);
+
+    std::vector<std::u16string> asked;
+    auto answer = [&](bool yes) {
+        return [&asked, yes](const std::u16string& question) {
+            asked.push_back(question);
+            return yes;
+        };
+    };
+    EXPECT_EQ(ImportPlans(book, plans, answer(false)), u"");
+    EXPECT_EQ(PlansText(book), plansBefore);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find(u"予定・記念日・休日：2件（うち既に家計簿にあるもの：2件）"),
+              std::u16string::npos)
+        << Utf8Text(asked[0]);
+    EXPECT_NE(asked[0].find(u"二重"), std::u16string::npos);
+
+    test::WriteFileBytes(diary, "\xEF\xBB\xBF種別\t日付\t天気\t日記・メモ\r\n"
+                                "日記\t2024/05/04\t雨\t雨の日\r\n"
+                                "日記\t2024/05/05\t雨\t雨の日\r\n");
+    EXPECT_EQ(ImportDiary(book, diary, answer(false)), u"");
+    EXPECT_EQ(DiaryText(book), diaryBefore);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_NE(asked[1].find(u"日記：2日（うち既に日記のある日：1日）"), std::u16string::npos)
+        << Utf8Text(asked[1]);
+
+    // A plan that differs in its memo is new, and nothing is asked.
+    test::WriteFileBytes(plans,
+                         "\xEF\xBB\xBF種別\r\n記念\t2024/05/03\t0\t0\t0\t結婚記念日\t別\r\n");
+    EXPECT_EQ(ImportPlans(book, plans, answer(false)), u"");
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_NE(PlansText(book), plansBefore);
+}
+
 TEST_F(TextImportTest, ALineEndingInAnEmptyFieldIsReadWhole) {
     // The issue's own line: a diary day with its weather and no text.
     test::WriteFileBytes(dir.File(u"diary.txt"), "\xEF\xBB\xBF種別\t日付\t天気\t日記・メモ\r\n"
@@ -473,7 +522,7 @@ TEST_F(TextImportJobTest, TheCountsSayWhatTheTextAddsAndWhichEntriesTheBookHolds
     EXPECT_NE(question.find(u"入出金：2件"), std::u16string::npos);
     EXPECT_NE(question.find(u"予算：1件"), std::u16string::npos);
     EXPECT_NE(question.find(u"固定費：1件"), std::u16string::npos);
-    EXPECT_NE(question.find(u"既に家計簿にあります"), std::u16string::npos);
+    EXPECT_NE(question.find(u"既に家計簿にある"), std::u16string::npos);
 
     // An entry that differs in any one of day, amount, account or memo is new.
     const std::u16string other = Write("0\t2024/03/05\t食料品\t1200\t1\t現金支払\t\t別のメモ\r\n"
@@ -483,7 +532,43 @@ TEST_F(TextImportJobTest, TheCountsSayWhatTheTextAddsAndWhichEntriesTheBookHolds
     ASSERT_EQ(different.Read(other), u"");
     ASSERT_EQ(different.Check(&book), u"");
     EXPECT_EQ(different.Count(book)->entriesInBook, 0);
-    EXPECT_EQ(BookTextQuestion(different.Count(book).value()).find(u"既に"), std::u16string::npos);
+    EXPECT_EQ(BookTextQuestion(different.Count(book).value()).find(u"二重"), std::u16string::npos);
+}
+
+// The book's own text read back into it: every budget and fixed charge, as
+// every entry, is found already there, and a question that names them.
+TEST_F(TextImportJobTest, TheOwnExportReadBackFindsEveryKindInTheBook) {
+    ASSERT_EQ(
+        ImportBookText(book, Write(std::string(kThreeKinds) +
+                                   std::string("固定費\t0000/04/末日\t食料品\t85000\t1\t現金支払"
+                                               "\t\t\t1\t1\t1\r\n"))),
+        u"");
+    BookTextImport text;
+    ASSERT_EQ(text.ReadBytes(BookText(book)), u"");
+    ASSERT_EQ(text.Check(&book), u"");
+    const BookTextCounts counts = text.Count(book).value();
+    EXPECT_EQ(counts.fixedCharges, 2);
+    EXPECT_EQ(counts.fixedChargesInBook, 2);
+    EXPECT_EQ(counts.budgetsInBook, 1);
+    EXPECT_EQ(counts.entriesInBook, 2);
+    const std::u16string question = BookTextQuestion(counts);
+    EXPECT_NE(question.find(u"固定費：2件（うち既に家計簿にあるもの：2件）"), std::u16string::npos)
+        << ToUtf8(question);
+    EXPECT_NE(question.find(u"予算：1件（うち既に家計簿にあるもの：1件）"), std::u16string::npos);
+    EXPECT_NE(question.find(u"二重"), std::u16string::npos);
+
+    // A charge or budget that differs in its cycle, month, amount or account is new.
+    BookTextImport other;
+    ASSERT_EQ(other.ReadBytes("\xEF\xBB\xBF" + std::string(kHeader) +
+                              "固定費\t0000/毎月/28\t外食\t3000\t1\t現金支払\r\n"
+                              "固定費\t0000/毎月/27\t外食\t3001\t1\t現金支払\r\n"
+                              "固定費\t0000/毎月/27\t外食\t3000\t1\t別の口座\r\n"
+                              "予算\t2024/04/00\t食料品\t40000\t1\r\n"
+                              "予算\t2024/03/00\t食料品\t40001\t1\r\n"),
+              u"");
+    ASSERT_EQ(other.Check(&book), u"");
+    EXPECT_EQ(other.Count(book)->fixedChargesInBook, 0);
+    EXPECT_EQ(other.Count(book)->budgetsInBook, 0);
 }
 
 // The memos are compared as the book holds them now: cut to 50 units, and
