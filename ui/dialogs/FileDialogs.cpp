@@ -5,6 +5,9 @@
 #include "platform/Folders.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
+
+#include <map>
 
 namespace zl {
 namespace {
@@ -67,6 +70,31 @@ std::optional<std::u16string> ShowFileDialog(QWidget* owner, const FileDialogReq
     return dialog.selectedFiles().front().toStdU16String();
 }
 
+// The folder each kind of file was last chosen in during this run, by the
+// extension the question's filter names first ("txt" for every text, "dvb"
+// for books): an export and the import after it meet in one folder.
+std::map<QString, std::u16string>& LastFolders() {
+    static std::map<QString, std::u16string> folders;
+    return folders;
+}
+
+// The kind of file a question is about; empty for a folder question and a
+// filter that names no extension first, whose start is always the asker's.
+QString FileKind(const FileDialogRequest& request) {
+    if (request.kind == FileDialogRequest::Kind::Folder)
+        return {};
+    return FirstExtension(request.filter);
+}
+
+// The request starting where its kind of file was last chosen, when that
+// folder is still there.
+FileDialogRequest StartingWhereLastChosen(FileDialogRequest request) {
+    const auto last = LastFolders().find(FileKind(request));
+    if (last != LastFolders().end() && QFileInfo(Q(last->second)).isDir())
+        request.folder = last->second;
+    return request;
+}
+
 FileDialogPresenter& Presenter() {
     static FileDialogPresenter presenter;
     return presenter;
@@ -95,10 +123,13 @@ FileDialogPresenter SetFileDialogPresenter(FileDialogPresenter presenter) {
     return previous;
 }
 
-std::optional<std::u16string> AskFileName(QWidget* owner, const FileDialogRequest& request) {
-    if (Presenter())
-        return Presenter()(owner, request);
-    return ShowFileDialog(owner, request);
+std::optional<std::u16string> AskFileName(QWidget* owner, const FileDialogRequest& asked) {
+    const FileDialogRequest request = StartingWhereLastChosen(asked);
+    std::optional<std::u16string> chosen =
+        Presenter() ? Presenter()(owner, request) : ShowFileDialog(owner, request);
+    if (const QString kind = FileKind(request); chosen && !kind.isEmpty())
+        LastFolders()[kind] = PathDirPart(*chosen);
+    return chosen;
 }
 
 std::optional<std::u16string> SharedFolderOrChoose(QWidget* owner) {
