@@ -12,15 +12,18 @@
 #include "tests/ui/PasswordTestSupport.h"
 #include "tests/ui/WatchedProgress.h"
 #include "ui/dialogs/DatePicker.h"
+#include "ui/dialogs/FileDialogs.h"
 #include "ui/main/AppMain.h"
 #include "ui/main/BookSearch.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/RegistrySettings.h"
 #include "ui/main/Startup.h"
 
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDate>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -106,9 +109,17 @@ TEST(JapaneseChild, UnderTheCLocale) {
 
     test::TempDir folder;
     ASSERT_TRUE(test::WriteFileBytes(folder.File(u"家計簿.dvb"), std::string("\0\x01\x02", 3)));
+    ASSERT_TRUE(QDir().mkdir(Q(folder.File(u"月別"))));
+    const QDateTime changed(QDate(2024, 12, 16), QTime(9, 5));
+    {
+        QFile file(Q(folder.File(u"家計簿.dvb")));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(file.setFileTime(changed, QFileDevice::FileModificationTime));
+    }
     QFileDialog files(nullptr, QString(), Q(folder.Path()));
     files.setOption(QFileDialog::DontUseNativeDialog);
     files.setViewMode(QFileDialog::Detail);
+    ListInProgramWords(files);
     auto* model = files.findChild<QFileSystemModel*>();
     ASSERT_NE(model, nullptr);
     const QModelIndex book = model->index(Q(folder.File(u"家計簿.dvb")));
@@ -117,6 +128,17 @@ TEST(JapaneseChild, UnderTheCLocale) {
     while (model->type(book).isEmpty() && waited.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(model->type(book), QStringLiteral("不明"));
+    // What the dialog's list shows: the times as the program writes them,
+    // a folder's type in Japanese.
+    const auto shown = [&](const char16_t* name, int column) {
+        const QModelIndex source = model->index(Q(folder.File(name)));
+        return files.proxyModel()->mapFromSource(source.siblingAtColumn(column)).data().toString();
+    };
+    EXPECT_EQ(shown(u"家計簿.dvb", 3), QStringLiteral("2024/12/16 09:05"));
+    EXPECT_EQ(shown(u"月別", 3), QFileInfo(Q(folder.File(u"月別")))
+                                     .lastModified()
+                                     .toString(QStringLiteral("yyyy/MM/dd HH:mm")));
+    EXPECT_EQ(shown(u"月別", 2), QStringLiteral("フォルダー"));
     EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("名前"));
     const auto* buttons = files.findChild<QDialogButtonBox*>();
     ASSERT_NE(buttons, nullptr);

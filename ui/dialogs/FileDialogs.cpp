@@ -1,11 +1,16 @@
 #include "ui/dialogs/FileDialogs.h"
 
 #include "lib/AppUtils.h"
+#include "lib/DateText.h"
 #include "lib/FilePaths.h"
 #include "platform/Folders.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QTreeView>
 
 #include <map>
 
@@ -48,8 +53,43 @@ QString FirstExtension(std::u16string_view filter) {
     return ext.contains(QLatin1Char('*')) ? QString() : ext.toLower();
 }
 
+// The columns of the file dialog's list (those of QFileSystemModel).
+constexpr int kTypeColumn = 2;
+constexpr int kModifiedColumn = 3;
+
+// A file's time of change as the program writes a date, with the time to
+// the minute: "2024/12/16 09:05".
+QString ModifiedText(const QDateTime& when) {
+    if (!when.isValid())
+        return {};
+    const QDate day = when.date();
+    return Q(FormatDate(PackDate(day.year(), day.month(), day.day()), u"/L")) +
+           when.time().toString(QStringLiteral(" HH:mm"));
+}
+
+// The file dialog's list in the program's words: Qt takes the dates from
+// the system's locale and names a folder in English, whatever language the
+// program speaks.
+class ProgramWordsFileList : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || files == nullptr)
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        if (index.column() == kModifiedColumn)
+            return ModifiedText(files->lastModified(source));
+        if (index.column() == kTypeColumn && files->isDir(source))
+            return QStringLiteral("フォルダー");
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
 std::optional<std::u16string> ShowFileDialog(QWidget* owner, const FileDialogRequest& request) {
     QFileDialog dialog(owner, Q(request.title), Q(request.folder));
+    ListInProgramWords(dialog);
     if (request.kind == FileDialogRequest::Kind::Folder) {
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
@@ -101,6 +141,15 @@ FileDialogPresenter& Presenter() {
 }
 
 } // namespace
+
+void ListInProgramWords(QFileDialog& dialog) {
+    dialog.setProxyModel(new ProgramWordsFileList(&dialog));
+    // The size, type and date are shown whole, the name taking the rest.
+    if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        for (int column = 1; column <= kModifiedColumn; ++column)
+            list->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+}
 
 QStringList DialogNameFilters(std::u16string_view filter) {
     const QStringList parts = Q(filter).split(QLatin1Char('|'));

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+class QFileDialog;
 class QWidget;
 
 namespace zl {
@@ -26,6 +27,11 @@ struct FileDialogRequest {
 // The system's names are case-sensitive, so a pattern of one case also
 // matches the other ("*.txt" takes "*.TXT" too).
 QStringList DialogNameFilters(std::u16string_view filter);
+
+// The dialog's list of files shows the times of change as the program
+// writes a time and a folder as "フォルダー", under any LANG. Every file
+// dialog of the program is given it before it is shown.
+void ListInProgramWords(QFileDialog& dialog);
 
 // Whoever answers: the desktop's file dialog in the program, a script in
 // tests. nullopt when the user cancelled.

@@ -8,6 +8,7 @@
 #include "store/book/dzCargo.h"
 #include "store/file/FileMoves.h"
 #include "store/records/PromptsScope.h"
+#include "ui/dialogs/FileDialogs.h"
 #include "ui/dialogs/PasswordPrompt.h"
 #include "ui/main/MainWindow.h"
 #include "ui/widgets/JobProgress.h"
@@ -66,6 +67,7 @@ std::u16string MasterItemFile() {
 std::optional<std::u16string> AskForFile(QWidget* form, const QString& title, const QString& folder,
                                          const QString& filter) {
     QFileDialog dialog(form, title, folder, filter);
+    ListInProgramWords(dialog);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
