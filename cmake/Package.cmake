@@ -7,10 +7,13 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zemlark)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "Zemlark developers")
-set(CPACK_PACKAGE_CONTACT "Zemlark developers <zemlark@localhost>")
+# The maintainer's address is on the project's own domain, the one its
+# metainfo gives as the home page.
+set(CPACK_PACKAGE_CONTACT "Zemlark developers <developers@zemlark.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Japanese household account book")
+# Lines of at most 80 characters, as Debian reads them on a terminal.
 set(CPACK_PACKAGE_DESCRIPTION
-    "One person keeps a household's money records in a book file: entries, accounts and balances, budgets, fixed charges, plans and a diary, charts, printed reports and bank and card statement import.")
+    "One person keeps a household's money records in a book file: entries,\naccounts and balances, budgets, fixed charges, plans and a diary, charts,\nprinted reports and bank and card statement import.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)

@@ -34,6 +34,9 @@ expected=(
   "share/metainfo/$id.metainfo.xml"
   "share/mime/packages/$id.xml"
   "share/icons/hicolor/scalable/apps/$id.svg"
+  "share/man/man1/zemlark.1.gz"
+  "share/doc/zemlark/copyright"
+  "share/doc/zemlark/changelog.gz"
 )
 for size in 16 22 24 32 48 64 128 256; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/$id.png")

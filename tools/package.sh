@@ -4,7 +4,8 @@
 # not listed: dpkg-shlibdeps reads the packages of the libraries the binary
 # links; this script adds the packages of what the program loads at run time
 # (the plugins it opens on a start, seen by the dynamic loader), of the Qt
-# translations it reads and of the font its reports are set in.
+# translations it reads and of the font its reports are set in. When lintian
+# is installed it checks the package, and an error it finds fails the script.
 #
 #   tools/package.sh          (JOBS=N limits the build's jobs)
 set -euo pipefail
@@ -68,3 +69,13 @@ rm -f "$build"/zemlark_*.deb
 deb=$(ls "$build"/zemlark_*.deb)
 echo "package: $deb"
 echo "Depends: $(dpkg-deb -f "$deb" Depends)"
+
+# Lintian, when installed, reads the package as Debian's archive would: an
+# error fails the package; warnings and notes are shown.
+if command -v lintian >/dev/null; then
+  if ! lintian --fail-on error --info "$deb"; then
+    echo "package: lintian found errors in $deb" >&2
+    exit 1
+  fi
+  echo "package: lintian found no error"
+fi

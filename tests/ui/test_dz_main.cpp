@@ -225,6 +225,33 @@ TEST_F(MainWindowTest, PageSwitchSetsActiveGridDateModeAndHelpTopic) {
     EXPECT_EQ(form.ActiveGrid(), test::Control<Grid>(form, "sInputGrid"));
 }
 
+// The menu bar's Alt keys open their menus on every page: no control of a
+// page takes them first.
+TEST_F(MainWindowTest, TheMenuBarsAltKeysOpenTheirMenusOnEveryPage) {
+    OpenBook();
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto* pages = test::Control<QTabWidget>(form, "MainPage");
+    const QList<QAction*> menus = form.findChild<QMenuBar*>()->actions();
+    for (int tab = 0; tab < pages->count(); ++tab) {
+        ClickTab(tab);
+        for (QAction* menu : menus) {
+            if (!menu->isVisible())
+                continue;
+            const int mnemonic = menu->text().indexOf(QLatin1Char('&'));
+            ASSERT_GE(mnemonic, 0) << menu->text().toStdString();
+            const QChar letter = menu->text().at(mnemonic + 1);
+            QTest::keyClick(QApplication::focusWidget(), letter.toLatin1(), Qt::AltModifier);
+            auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            EXPECT_EQ(shown, menu->menu())
+                << pages->tabText(tab).toStdString() << " Alt+" << letter.toLatin1();
+            if (shown != nullptr)
+                shown->close();
+        }
+    }
+}
+
 TEST_F(MainWindowTest, DateNavigationAcrossYearEnds) {
     struct Case {
         int closingDay;

@@ -12,14 +12,18 @@
 #include "tests/ui/PasswordTestSupport.h"
 #include "tests/ui/WatchedProgress.h"
 #include "ui/dialogs/DatePicker.h"
+#include "ui/dialogs/FileDialogs.h"
 #include "ui/main/AppMain.h"
 #include "ui/main/BookSearch.h"
+#include "ui/main/MainWindow.h"
 #include "ui/main/RegistrySettings.h"
 #include "ui/main/Startup.h"
 
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDate>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -33,6 +37,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QTranslator>
@@ -104,9 +109,17 @@ TEST(JapaneseChild, UnderTheCLocale) {
 
     test::TempDir folder;
     ASSERT_TRUE(test::WriteFileBytes(folder.File(u"家計簿.dvb"), std::string("\0\x01\x02", 3)));
+    ASSERT_TRUE(QDir().mkdir(Q(folder.File(u"月別"))));
+    const QDateTime changed(QDate(2024, 12, 16), QTime(9, 5));
+    {
+        QFile file(Q(folder.File(u"家計簿.dvb")));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(file.setFileTime(changed, QFileDevice::FileModificationTime));
+    }
     QFileDialog files(nullptr, QString(), Q(folder.Path()));
     files.setOption(QFileDialog::DontUseNativeDialog);
     files.setViewMode(QFileDialog::Detail);
+    ListInProgramWords(files);
     auto* model = files.findChild<QFileSystemModel*>();
     ASSERT_NE(model, nullptr);
     const QModelIndex book = model->index(Q(folder.File(u"家計簿.dvb")));
@@ -115,6 +128,17 @@ TEST(JapaneseChild, UnderTheCLocale) {
     while (model->type(book).isEmpty() && waited.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(model->type(book), QStringLiteral("不明"));
+    // What the dialog's list shows: the times as the program writes them,
+    // a folder's type in Japanese.
+    const auto shown = [&](const char16_t* name, int column) {
+        const QModelIndex source = model->index(Q(folder.File(name)));
+        return files.proxyModel()->mapFromSource(source.siblingAtColumn(column)).data().toString();
+    };
+    EXPECT_EQ(shown(u"家計簿.dvb", 3), QStringLiteral("2024/12/16 09:05"));
+    EXPECT_EQ(shown(u"月別", 3), QFileInfo(Q(folder.File(u"月別")))
+                                     .lastModified()
+                                     .toString(QStringLiteral("yyyy/MM/dd HH:mm")));
+    EXPECT_EQ(shown(u"月別", 2), QStringLiteral("フォルダー"));
     EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("名前"));
     const auto* buttons = files.findChild<QDialogButtonBox*>();
     ASSERT_NE(buttons, nullptr);
@@ -363,6 +387,64 @@ TEST_F(StartupTest, FirstRunMakesTheDataFolderTheMasterCopyAndTheBook) {
     Process() = ProcessState{};
     ASSERT_EQ(RunStartup(nullptr, {}), StartupOutcome::BookOpen) << "the second start opens it";
     EXPECT_EQ(CurrentBook()->BookPath().Str(), book);
+}
+
+// The run ends without the window's close (a signal, the session's end): the
+// book still keeps the window's place, and the next start shows it so.
+TEST_F(StartupTest, TheNextStartShowsTheWindowAsTheRunLeftIt) {
+    struct Case {
+        const char* name;
+        bool maximised;
+    };
+    for (const Case& c : {Case{"maximised", true}, Case{"normal", false}}) {
+        SCOPED_TRACE(c.name);
+        QRect left;
+        {
+            TWTallvaneForm window;
+            Process() = ProcessState{};
+            ASSERT_EQ(RunStartup(&window, {}), StartupOutcome::BookOpen);
+            window.ApplyOpenedBook();
+            window.showNormal();
+            window.move(30, 20);
+            if (c.maximised)
+                window.showMaximized();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            left = QRect(window.pos(), window.normalGeometry().size());
+            EndRun(window);
+        }
+        TWTallvaneForm window;
+        Process() = ProcessState{};
+        ASSERT_EQ(RunStartup(&window, {}), StartupOutcome::BookOpen);
+        const ViewSettings& kept = CurrentBook()->GetViewSettings();
+        EXPECT_EQ(kept.windowState, c.maximised ? 2 : 0);
+        if (!c.maximised) {
+            EXPECT_EQ(QRect(kept.windowLeft, kept.windowTop, kept.windowWidth, kept.windowHeight),
+                      left);
+        }
+        window.ApplyOpenedBook();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_EQ(window.isMaximized(), c.maximised);
+        EndRun(window);
+    }
+}
+
+// A window is placed where it was, and moved onto the screen it is on now
+// when it would leave it; a place on no screen is the primary's middle.
+TEST(WindowPlacement, AStoredWindowIsMovedOntoTheScreens) {
+    const std::vector<QRect> areas{QRect(0, 0, 1366, 740), QRect(1366, 0, 1920, 1050)};
+    struct Case {
+        QRect stored;
+        QRect placed;
+    };
+    for (const Case& c : {
+             Case{QRect(8, 8, 1024, 700), QRect(8, 8, 1024, 700)},
+             Case{QRect(600, 300, 1024, 700), QRect(342, 40, 1024, 700)},
+             Case{QRect(1400, 100, 1024, 700), QRect(1400, 100, 1024, 700)},
+             Case{QRect(3400, 900, 1024, 700), QRect(171, 20, 1024, 700)},
+             Case{QRect(-50, 10, 1024, 700), QRect(171, 20, 1024, 700)},
+             Case{QRect(100, 100, 1600, 900), QRect(0, 0, 1366, 740)},
+         })
+        EXPECT_EQ(FitWindowRect(c.stored, areas), c.placed) << c.stored.x() << "," << c.stored.y();
 }
 
 // The dated backup at the close writes from its first step: its progress

@@ -124,6 +124,27 @@ TEST_F(TextTransferCommandsTest, ExportingAndStartingANewBookFromTheText) {
     EXPECT_EQ(BookText(*CurrentBook()), written);
 }
 
+// Each import's file dialog starts where the last text was written or read;
+// a book's dialog keeps its own folder.
+TEST_F(TextTransferCommandsTest, ATextsFileDialogStartsWhereTheLastTextWas) {
+    test::TempDir elsewhere;
+    {
+        DialogAnswers dialogs({elsewhere.File(u"品名.txt")});
+        test::Action(form, "ActionExportGoods")->trigger();
+    }
+    for (const char* command :
+         {"ActionImport", "ActionImportGoods", "ActionImportEvent", "ActionImportCreateNew"}) {
+        DialogAnswers dialogs({std::nullopt});
+        test::Action(form, command)->trigger();
+        ASSERT_EQ(dialogs.asked.size(), 1u) << command;
+        EXPECT_EQ(dialogs.asked[0].folder, elsewhere.Path()) << command;
+    }
+    DialogAnswers dialogs({std::nullopt});
+    test::Action(form, "ActionFileOpen")->trigger();
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_EQ(dialogs.asked[0].folder, DataFolder(kDataFolderName));
+}
+
 TEST_F(TextTransferCommandsTest, ADamagedFileIsToldWithItsLineAndTheBookKeepsItsEntries) {
     const std::u16string text = dir.File(u"damaged.txt");
     test::WriteFileBytes(text, "\xEF\xBB\xBF区分\r\n0\t2024/04/21\t食料品\t500\t1\t現金支払\r\n"

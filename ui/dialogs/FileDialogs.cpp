@@ -1,10 +1,18 @@
 #include "ui/dialogs/FileDialogs.h"
 
 #include "lib/AppUtils.h"
+#include "lib/DateText.h"
 #include "lib/FilePaths.h"
 #include "platform/Folders.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QTreeView>
+
+#include <map>
 
 namespace zl {
 namespace {
@@ -45,8 +53,43 @@ QString FirstExtension(std::u16string_view filter) {
     return ext.contains(QLatin1Char('*')) ? QString() : ext.toLower();
 }
 
+// The columns of the file dialog's list (those of QFileSystemModel).
+constexpr int kTypeColumn = 2;
+constexpr int kModifiedColumn = 3;
+
+// A file's time of change as the program writes a date, with the time to
+// the minute: "2024/12/16 09:05".
+QString ModifiedText(const QDateTime& when) {
+    if (!when.isValid())
+        return {};
+    const QDate day = when.date();
+    return Q(FormatDate(PackDate(day.year(), day.month(), day.day()), u"/L")) +
+           when.time().toString(QStringLiteral(" HH:mm"));
+}
+
+// The file dialog's list in the program's words: Qt takes the dates from
+// the system's locale and names a folder in English, whatever language the
+// program speaks.
+class ProgramWordsFileList : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || files == nullptr)
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        if (index.column() == kModifiedColumn)
+            return ModifiedText(files->lastModified(source));
+        if (index.column() == kTypeColumn && files->isDir(source))
+            return QStringLiteral("フォルダー");
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
 std::optional<std::u16string> ShowFileDialog(QWidget* owner, const FileDialogRequest& request) {
     QFileDialog dialog(owner, Q(request.title), Q(request.folder));
+    ListInProgramWords(dialog);
     if (request.kind == FileDialogRequest::Kind::Folder) {
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
@@ -67,12 +110,46 @@ std::optional<std::u16string> ShowFileDialog(QWidget* owner, const FileDialogReq
     return dialog.selectedFiles().front().toStdU16String();
 }
 
+// The folder each kind of file was last chosen in during this run, by the
+// extension the question's filter names first ("txt" for every text, "dvb"
+// for books): an export and the import after it meet in one folder.
+std::map<QString, std::u16string>& LastFolders() {
+    static std::map<QString, std::u16string> folders;
+    return folders;
+}
+
+// The kind of file a question is about; empty for a folder question and a
+// filter that names no extension first, whose start is always the asker's.
+QString FileKind(const FileDialogRequest& request) {
+    if (request.kind == FileDialogRequest::Kind::Folder)
+        return {};
+    return FirstExtension(request.filter);
+}
+
+// The request starting where its kind of file was last chosen, when that
+// folder is still there.
+FileDialogRequest StartingWhereLastChosen(FileDialogRequest request) {
+    const auto last = LastFolders().find(FileKind(request));
+    if (last != LastFolders().end() && QFileInfo(Q(last->second)).isDir())
+        request.folder = last->second;
+    return request;
+}
+
 FileDialogPresenter& Presenter() {
     static FileDialogPresenter presenter;
     return presenter;
 }
 
 } // namespace
+
+void ListInProgramWords(QFileDialog& dialog) {
+    dialog.setProxyModel(new ProgramWordsFileList(&dialog));
+    // The size, type and date are shown whole, the name taking the rest.
+    if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        for (int column = 1; column <= kModifiedColumn; ++column)
+            list->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+}
 
 QStringList DialogNameFilters(std::u16string_view filter) {
     const QStringList parts = Q(filter).split(QLatin1Char('|'));
@@ -95,10 +172,13 @@ FileDialogPresenter SetFileDialogPresenter(FileDialogPresenter presenter) {
     return previous;
 }
 
-std::optional<std::u16string> AskFileName(QWidget* owner, const FileDialogRequest& request) {
-    if (Presenter())
-        return Presenter()(owner, request);
-    return ShowFileDialog(owner, request);
+std::optional<std::u16string> AskFileName(QWidget* owner, const FileDialogRequest& asked) {
+    const FileDialogRequest request = StartingWhereLastChosen(asked);
+    std::optional<std::u16string> chosen =
+        Presenter() ? Presenter()(owner, request) : ShowFileDialog(owner, request);
+    if (const QString kind = FileKind(request); chosen && !kind.isEmpty())
+        LastFolders()[kind] = PathDirPart(*chosen);
+    return chosen;
 }
 
 std::optional<std::u16string> SharedFolderOrChoose(QWidget* owner) {

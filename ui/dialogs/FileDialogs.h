@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+class QFileDialog;
 class QWidget;
 
 namespace zl {
@@ -27,6 +28,11 @@ struct FileDialogRequest {
 // matches the other ("*.txt" takes "*.TXT" too).
 QStringList DialogNameFilters(std::u16string_view filter);
 
+// The dialog's list of files shows the times of change as the program
+// writes a time and a folder as "フォルダー", under any LANG. Every file
+// dialog of the program is given it before it is shown.
+void ListInProgramWords(QFileDialog& dialog);
+
 // Whoever answers: the desktop's file dialog in the program, a script in
 // tests. nullopt when the user cancelled.
 using FileDialogPresenter =
@@ -35,7 +41,9 @@ using FileDialogPresenter =
 FileDialogPresenter SetFileDialogPresenter(FileDialogPresenter presenter);
 
 // Asks the question; the chosen path, or nullopt when cancelled. A save
-// question asks before a file that exists is replaced.
+// question asks before a file that exists is replaced. A question for a file
+// starts in the folder where a file of its kind (the filter's first
+// extension) was last chosen in this run, else in `request.folder`.
 std::optional<std::u16string> AskFileName(QWidget* owner, const FileDialogRequest& request);
 
 // The shared documents folder. When none is set, says so and lets the user

@@ -5,6 +5,7 @@
 #include "platform/gui/Desktop.h"
 #include "store/book/Institutions.h"
 #include "store/book/dzCargo.h"
+#include "ui/dialogs/FileDialogs.h"
 #include "ui/widgets/Grid.h"
 
 #include <QComboBox>
@@ -238,6 +239,7 @@ void TEditWebBankForm::OpnCsvClick() {
         path = Chooser()();
     } else {
         QFileDialog dialog(this, QStringLiteral("CSVファイルを開く"));
+        ListInProgramWords(dialog);
         dialog.setNameFilters(
             {QStringLiteral("CSVファイル(*.csv *.CSV)"), QStringLiteral("全てのファイル(*)")});
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())

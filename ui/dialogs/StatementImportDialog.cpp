@@ -13,6 +13,7 @@
 #include "store/records/BodyAccess.h"
 #include "ui/dialogs/ConversionRuleEditor.h"
 #include "ui/dialogs/ConversionRuleList.h"
+#include "ui/dialogs/FileDialogs.h"
 #include "ui/dialogs/ImportRowsModel.h"
 #include "ui/dialogs/InstitutionSettingsDialog.h"
 #include "ui/widgets/Controls.h"
@@ -86,6 +87,7 @@ std::optional<TNetBankForm::ChosenFile> ChooseFile(QWidget* owner, const QString
     if (Chooser())
         return Chooser()(title, filter);
     QFileDialog dialog(owner, title, QString(), filter);
+    ListInProgramWords(dialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     QComboBox* encodings = nullptr;
     if (withEncoding) {

@@ -105,6 +105,15 @@ bool InstallJapanese() {
     return QCoreApplication::installTranslator(translator.release());
 }
 
+void EndRun(TWTallvaneForm& window) {
+    window.StorePageEdits();
+    window.StoreTablesSpanPreference();
+    window.StoreSearchWords();
+    if (CurrentBook() != nullptr && window.isVisible())
+        StoreWindowPlacement(window, *CurrentBook());
+    CloseBookAtExit();
+}
+
 int RunZemlark(const std::vector<std::u16string>& parameters) {
     // A signal never closes the book from inside the handler: an operation
     // or a question of the start-up may still be using it. It ends every
@@ -128,12 +137,7 @@ int RunZemlark(const std::vector<std::u16string>& parameters) {
 
     // Whatever ends the run closes the book as the window's end does, with
     // what the shown page still holds.
-    auto endRun = [&window] {
-        window.StorePageEdits();
-        window.StoreTablesSpanPreference();
-        window.StoreSearchWords();
-        CloseBookAtExit();
-    };
+    auto endRun = [&window] { EndRun(window); };
     const StartupOutcome outcome = RunStartup(&window, parameters);
     if (outcome == StartupOutcome::HandedOver || outcome == StartupOutcome::Quit) {
         platform::RemoveShutdownSignals();

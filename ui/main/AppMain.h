@@ -20,6 +20,12 @@ int RunZemlark(const std::vector<std::u16string>& parameters);
 // any widget is made; false when the translations are not installed.
 bool InstallJapanese();
 
+// The end of the run with the window `window`: what its pages still hold
+// goes into the book, and so does its place while it is shown (the run ends
+// by a signal or the session's end; a window the user closed stored it as it
+// closed); then the book closes (`CloseBookAtExit`).
+void EndRun(TWTallvaneForm& window);
+
 // The book's end on a shut-down signal: nobody is there to answer, so a
 // failure of the final save is told on standard error and through the
 // message hook without waiting (the safety copy stays). Messages stay

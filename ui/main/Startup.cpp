@@ -8,6 +8,7 @@
 #include "store/book/dzCargo.h"
 #include "store/file/FileMoves.h"
 #include "store/records/PromptsScope.h"
+#include "ui/dialogs/FileDialogs.h"
 #include "ui/dialogs/PasswordPrompt.h"
 #include "ui/main/MainWindow.h"
 #include "ui/widgets/JobProgress.h"
@@ -66,6 +67,7 @@ std::u16string MasterItemFile() {
 std::optional<std::u16string> AskForFile(QWidget* form, const QString& title, const QString& folder,
                                          const QString& filter) {
     QFileDialog dialog(form, title, folder, filter);
+    ListInProgramWords(dialog);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -353,20 +355,36 @@ void CenterWindow(QWidget& form) {
     form.move(area.center() - QPoint(form.width() / 2, form.height() / 2));
 }
 
-void RestoreWindowPlacement(QWidget& form, const ViewSettings& view) {
-    const QPoint corner(view.windowLeft, view.windowTop);
-    QScreen* screen = QGuiApplication::screenAt(corner);
-    if (screen == nullptr) {
-        CenterWindow(form);
-    } else {
-        if (view.windowWidth > 0 && view.windowHeight > 0)
-            form.resize(view.windowWidth, view.windowHeight);
-        form.move(corner);
-        const QRect area = screen->availableGeometry();
-        if (corner.y() < area.top() || corner.y() > area.bottom() || corner.x() < area.left() ||
-            corner.x() > area.right())
-            CenterWindow(form);
+QRect FitWindowRect(const QRect& wanted, const std::vector<QRect>& workAreas) {
+    if (workAreas.empty())
+        return wanted;
+    const auto holder = std::find_if(workAreas.begin(), workAreas.end(), [&](const QRect& area) {
+        return area.contains(wanted.topLeft());
+    });
+    const QRect area = holder != workAreas.end() ? *holder : workAreas.front();
+    QRect placed(wanted.topLeft(), wanted.size().boundedTo(area.size()));
+    if (holder == workAreas.end()) {
+        placed.moveCenter(area.center());
+        return placed;
     }
+    placed.moveLeft(
+        std::max(area.left(), std::min(placed.left(), area.right() + 1 - placed.width())));
+    placed.moveTop(
+        std::max(area.top(), std::min(placed.top(), area.bottom() + 1 - placed.height())));
+    return placed;
+}
+
+void RestoreWindowPlacement(QWidget& form, const ViewSettings& view) {
+    QSize size = form.size();
+    if (view.windowWidth > 0 && view.windowHeight > 0)
+        size = QSize(view.windowWidth, view.windowHeight);
+    std::vector<QRect> workAreas;
+    for (const QScreen* screen : QGuiApplication::screens())
+        workAreas.push_back(screen->availableGeometry());
+    const QRect placed =
+        FitWindowRect(QRect(QPoint(view.windowLeft, view.windowTop), size), workAreas);
+    form.resize(placed.size());
+    form.move(placed.topLeft());
     form.setWindowState(view.windowState == kStateMaximised ? Qt::WindowMaximized
                                                             : Qt::WindowNoState);
 }

@@ -3,6 +3,7 @@
 #include "ui/main/BookSearch.h"
 #include "ui/main/RegistrySettings.h"
 
+#include <QRect>
 #include <QString>
 
 #include <optional>
@@ -73,9 +74,16 @@ bool DiscardPendingReceipt(QWidget* form, dzCARGO& book);
 // Stores the window's placement in the book's view settings; a maximised
 // window stores its corner 8 further in, a minimised one nothing.
 void StoreWindowPlacement(QWidget& form, dzCARGO& book);
-// Places the window as the book last left it: centred when the stored
-// corner lies on no screen or outside its work area.
+// Places the window as the book last left it, maximised again when it was.
+// A window that would leave the screens it is on now is moved onto them
+// (`FitWindowRect`).
 void RestoreWindowPlacement(QWidget& form, const ViewSettings& view);
+// Where a window of the `wanted` place and size goes on the screens'
+// `workAreas` (the primary screen's first): where it was when its corner lies
+// in a work area, moved so that it lies in that area whole; centred in the
+// first work area when its corner lies in none. A window larger than its area
+// is cut to it.
+QRect FitWindowRect(const QRect& wanted, const std::vector<QRect>& workAreas);
 void CenterWindow(QWidget& form);
 
 // "Zemlark - " and the book's name, "(編集不可)" for a read-only book.

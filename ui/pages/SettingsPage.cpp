@@ -14,8 +14,8 @@ SettingsPage::SettingsPage(QWidget* parent) : Page(parent) {
     auto* column = new QVBoxLayout(this);
     accountsButton_ = MakeButton(this, "BitBtn2", u"口座の管理");
     shopsButton_ = MakeButton(this, "BitBtn3", u"お店の管理");
-    bookSettingsButton_ = MakeButton(this, "SettingEnvBtn", u"家計簿ファイルごとの設定(&S)");
-    environmentButton_ = MakeButton(this, "BitBtn4", u"動作環境の設定(&E)");
+    bookSettingsButton_ = MakeButton(this, "SettingEnvBtn", u"家計簿ファイルごとの設定(&B)");
+    environmentButton_ = MakeButton(this, "BitBtn4", u"動作環境の設定(&N)");
     passwordButton_ = MakeButton(this, "SetPassWordBtn", u"パスワードの設定(&P)");
     for (QPushButton* b :
          {accountsButton_, shopsButton_, bookSettingsButton_, environmentButton_, passwordButton_})
