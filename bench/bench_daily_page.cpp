@@ -7,6 +7,7 @@
 #include "bench/BenchFolder.h"
 #include "lib/Tree.h"
 #include "platform/MessageHook.h"
+#include "platform/NativeFile.h"
 #include "platform/Settings.h"
 #include "store/book/dzCargo.h"
 #include "tools/BookMaker.h"
@@ -180,7 +181,8 @@ void AddEntry(benchmark::State& state) {
 // The key press to the entry in the book file, as the program saves after
 // an edit: `save_ms` the save's writes (the entry then outlasts the program),
 // `flush_ms` the flushes and the safety copy on their own thread after it
-// (the entry then outlasts a power cut), waited for here.
+// (the entry then outlasts a power cut), waited for here; `book_B` and
+// `copy_B` the bytes the save wrote into the book and into its safety copy.
 void AddEntryToDisk(benchmark::State& state) {
     Session& session = Session::For(static_cast<int>(state.range(0)));
     if (!session.Ok()) {
@@ -190,6 +192,8 @@ void AddEntryToDisk(benchmark::State& state) {
     dzCARGO& book = *zl::CurrentBook();
     Clock::duration saving{};
     Clock::duration flushing{};
+    std::int64_t bookBytes = 0;
+    std::int64_t copyBytes = 0;
     bool saved = true;
     for (auto _ : state) {
         state.PauseTiming();
@@ -197,11 +201,15 @@ void AddEntryToDisk(benchmark::State& state) {
         state.ResumeTiming();
         session.PressEnter();
         session.Repaint();
+        zl::platform::StartCountingWrites();
         const Clock::time_point start = Clock::now();
         saved = book.SaveBookAside() && saved;
         const Clock::time_point written = Clock::now();
         state.PauseTiming();
         saved = book.SettleLastSave() && saved;
+        zl::platform::StopCountingWrites();
+        bookBytes += zl::platform::BytesWrittenTo(book.BookPath().Str());
+        copyBytes += zl::platform::BytesWrittenTo(book.GetSafetyCopyPath());
         saving += written - start;
         flushing += Clock::now() - written;
         session.Undo();
@@ -216,6 +224,9 @@ void AddEntryToDisk(benchmark::State& state) {
     };
     state.counters["save_ms"] = perIteration(saving);
     state.counters["flush_ms"] = perIteration(flushing);
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["book_B"] = static_cast<double>(bookBytes) / iterations;
+    state.counters["copy_B"] = static_cast<double>(copyBytes) / iterations;
 }
 
 } // namespace

@@ -2,11 +2,15 @@
 
 #include <QFile>
 #include <QString>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace zl::platform {
 namespace {
@@ -71,7 +75,48 @@ std::optional<WriteFault> NextWriteFault(std::size_t count) {
         return WriteFault{0, count / 2};
     return WriteFault{EIO, 0};
 }
+// The write tally, by the file's identity on its file system.
+using FileIdentity = std::pair<dev_t, ino_t>;
+struct WriteTally {
+    std::atomic<bool> on{false};
+    std::mutex lock;
+    std::map<FileIdentity, std::int64_t> bytes;
+};
+WriteTally& Tally() {
+    static WriteTally tally;
+    return tally;
+}
+
+void CountWritten(int fd, std::int64_t count) {
+    WriteTally& tally = Tally();
+    struct stat st {};
+    if (count <= 0 || !tally.on.load(std::memory_order_relaxed) || fstat(fd, &st) != 0)
+        return;
+    const std::lock_guard<std::mutex> hold(tally.lock);
+    tally.bytes[{st.st_dev, st.st_ino}] += count;
+}
 } // namespace
+
+void StartCountingWrites() {
+    WriteTally& tally = Tally();
+    const std::lock_guard<std::mutex> hold(tally.lock);
+    tally.bytes.clear();
+    tally.on = true;
+}
+
+void StopCountingWrites() {
+    Tally().on = false;
+}
+
+std::int64_t BytesWrittenTo(const std::u16string& path) {
+    struct stat st {};
+    if (::stat(NativePath(path).c_str(), &st) != 0)
+        return 0;
+    WriteTally& tally = Tally();
+    const std::lock_guard<std::mutex> hold(tally.lock);
+    const auto found = tally.bytes.find({st.st_dev, st.st_ino});
+    return found == tally.bytes.end() ? 0 : found->second;
+}
 
 std::uint32_t FileErrorFromErrno(int err) {
     switch (err) {
@@ -239,10 +284,12 @@ std::int64_t NativeFile::Write(const void* buffer, std::size_t count) {
             if (errno == EINTR)
                 continue;
             Fail(errno);
+            CountWritten(fd_, static_cast<std::int64_t>(done));
             return done > 0 ? static_cast<std::int64_t>(done) : -1;
         }
         done += static_cast<std::size_t>(n);
     }
+    CountWritten(fd_, static_cast<std::int64_t>(done));
     return static_cast<std::int64_t>(done);
 }
 
@@ -334,6 +381,7 @@ std::int64_t NativeFile::CopyRangeFrom(NativeFile& source, std::int64_t offset,
             break; // the source ends early
         done += n;
     }
+    CountWritten(fd_, done);
     return done;
 }
 

@@ -103,4 +103,13 @@ void ClearWriteFaultPlan();
 // True while the planned fault has not happened yet (the writes did not reach it).
 bool WriteFaultPending();
 
+// A tally of the bytes written through NativeFile into each file (writes and
+// copies inside the system alike), for benchmarks that weigh what an edit
+// costs the disk. Off until started; starting again clears it.
+void StartCountingWrites();
+void StopCountingWrites();
+// The bytes written since the start into the file now at the path (a file
+// renamed over it counts as itself); 0 when it is missing.
+std::int64_t BytesWrittenTo(const std::u16string& path);
+
 } // namespace zl::platform

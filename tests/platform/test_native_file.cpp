@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace zl::platform {
 namespace {
 
@@ -72,6 +74,36 @@ TEST(NativeFile, InjectedWriteFaults) {
     EXPECT_EQ(f.Write("abcd", 4), -1); // a full disk stays full
     ClearWriteFaultPlan();
     EXPECT_EQ(f.Write("abcd", 4), 4);
+}
+
+// Writes and copies inside the system count under the file they reach, a
+// file renamed over a path counts as itself, and nothing counts while off.
+TEST(NativeFile, WriteTallyCountsBytesByFile) {
+    test::TempDir dir;
+    const auto book = dir.File(u"book.dvb");
+    const auto copy = dir.File(u"book.$$$");
+    const auto fresh = dir.File(u"book.~tmp");
+    NativeFile a, b, c;
+    ASSERT_TRUE(a.Create(book));
+    ASSERT_TRUE(b.Create(copy));
+    ASSERT_TRUE(c.Create(fresh));
+    EXPECT_EQ(a.Write("before", 6), 6); // not counted: off
+    StartCountingWrites();
+    EXPECT_EQ(a.Write("abcdefgh", 8), 8);
+    EXPECT_EQ(b.CopyRangeFrom(a, 0, 14), 14);
+    EXPECT_EQ(c.Write("xyz", 3), 3);
+    EXPECT_EQ(BytesWrittenTo(book), 8);
+    EXPECT_EQ(BytesWrittenTo(copy), 14);
+    c.Close();
+    std::filesystem::rename(std::filesystem::path(fresh), std::filesystem::path(copy));
+    EXPECT_EQ(BytesWrittenTo(copy), 3);
+    StopCountingWrites();
+    EXPECT_EQ(a.Write("after", 5), 5);
+    EXPECT_EQ(BytesWrittenTo(book), 8);
+    StartCountingWrites();
+    EXPECT_EQ(BytesWrittenTo(book), 0);
+    EXPECT_EQ(BytesWrittenTo(dir.File(u"none")), 0);
+    StopCountingWrites();
 }
 
 } // namespace

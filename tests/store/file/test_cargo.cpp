@@ -421,7 +421,13 @@ TEST_F(CargoTest, ASaveAfterOneChangeWritesOnlyWhatChanged) {
     entry->SetValue(777'777);
     entry->MarkDirty();
     clock.Set(platform::MakeLocalTime(2024, 5, 2));
+    platform::StartCountingWrites();
     ASSERT_TRUE(cargo.Save());
+    platform::StopCountingWrites();
+    // The save state, the body, the index head and record, the header; the
+    // copy follows with the same.
+    EXPECT_EQ(platform::BytesWrittenTo(book), 4 + 64 + 20 + 24 + 396);
+    EXPECT_EQ(platform::BytesWrittenTo(safety), platform::BytesWrittenTo(book));
 
     const std::string after = Bytes(book);
     ASSERT_EQ(after.size(), before.size());
@@ -452,7 +458,12 @@ TEST_F(CargoTest, ASaveAfterOneChangeWritesOnlyWhatChanged) {
     // A record added moves the index: all of it is written again.
     AddBody(reopened, RecordKind::LedgerFirst, static_cast<std::int32_t>(PackDate(2019, 1, 1)), 5,
             DvData{}.ToBytes());
+    platform::StartCountingWrites();
     ASSERT_TRUE(reopened.Save());
+    platform::StopCountingWrites();
+    const std::int64_t wholeIndex = 20 + (kRecords + 1) * 24;
+    EXPECT_EQ(platform::BytesWrittenTo(book), 4 + 64 + wholeIndex + 396);
+    EXPECT_EQ(platform::BytesWrittenTo(safety), platform::BytesWrittenTo(book));
     reopened.Close();
     CARGO last;
     ASSERT_EQ(last.Open(MString(book)), 1);
