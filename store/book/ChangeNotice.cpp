@@ -45,6 +45,10 @@ void dzCARGO::CollectRecordChanges() {
     }
 }
 
+void dzCARGO::TakeOwnRecordChanges() {
+    ledger_.NoteRecordChanges(Records().TakeChanges().change);
+}
+
 void dzCARGO::AddItemUsage(TNode* item, std::uint32_t bits) {
     if (item == nullptr)
         return;

@@ -351,8 +351,14 @@ bool dzCARGO::SaveBookThrough(bool (CARGO::*save)()) {
     const ChangeScope scope(*this);
     if (ReferenceMode())
         return true;
+    // A save changes nothing anyone shows: the item states it writes mirror
+    // the tree, whose changes were told when they were made. What was
+    // changed before it is told as ever.
+    CollectRecordChanges();
     ItemNames().SaveItemStates();
-    if (!(this->*save)())
+    const bool saved = (this->*save)();
+    TakeOwnRecordChanges();
+    if (!saved)
         return false;
     itemsUnsaved_ = false;
     return true;

@@ -93,6 +93,10 @@ public:
     ItemEntryIndex& ItemEntries() { return itemEntries_; }
     // Adds what the record list recorded to the pending change.
     void CollectRecordChanges();
+    // Takes what the record list recorded since the last collection as the
+    // book's own bookkeeping: the book's caches hear of it, its listeners
+    // never do.
+    void TakeOwnRecordChanges();
     // Usage bits for the item; the item tree counts as changed when its
     // marks did.
     void AddItemUsage(TNode* item, std::uint32_t bits);

@@ -25,7 +25,8 @@ namespace zl {
 namespace {
 
 using platform::MessageAnswer;
-constexpr std::int32_t kFood = 40001201; // 食料品
+constexpr std::int32_t kFood = 40001201;  // 食料品
+constexpr std::int32_t kBread = 40001202; // 米・パン, not used yet
 // Longer than the save's delay and its look again after a dialog.
 constexpr int kWellAfterTheDelayMs = AutoSave::kSaveDelayMs + 2 * AutoSave::kRetryMs + 300;
 
@@ -89,6 +90,30 @@ TEST_F(AutoSaveTest, AnEditIsOnDiskWithinASecondAndNothingIsWrittenWithoutAChang
     onDisk = test::ReadFileBytes(path);
     QTest::qWait(kWellAfterTheDelayMs);
     EXPECT_FALSE(FileChanged());
+}
+
+// The save writes the item states for itself (a first use of an item
+// changes them): the pages, which redraw on a change notice, hear nothing
+// of it, so a hint just opened over a chart stays.
+TEST_F(AutoSaveTest, TheSaveSendsNoChangeNotice) {
+    struct Counting : BookListener {
+        int notices = 0;
+        void BookChanged(const BookChange&) override { ++notices; }
+    } listener;
+    Book().AddListener(&listener);
+    DvData body;
+    body.date = PackDate(2024, 5, 15);
+    body.itemId = kBread;
+    body.accountId = Book().Accounts().Accounts()[0]->id;
+    body.entryFlags = DvData::kByUser;
+    body.quantity = 1;
+    body.amount = 250;
+    ASSERT_NE(Book().Ledger().AddEntry(nullptr, body, u"", true), nullptr);
+    EXPECT_EQ(listener.notices, 1);
+    QTest::qWait(kWellAfterTheDelayMs);
+    EXPECT_TRUE(FileChanged());
+    EXPECT_EQ(listener.notices, 1) << "the save told a change";
+    Book().RemoveListener(&listener);
 }
 
 // An edit made while a modal dialog is open (one that a Cancel may take

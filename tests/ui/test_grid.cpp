@@ -8,6 +8,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace zl {
 namespace {
 
@@ -99,6 +102,7 @@ TEST_P(GridEditorTest, EditorOverTheCellCommitsOrCancels) {
     QLineEdit* editor =
         grid.ShowEditor(3, 41, grid.Text(3, 41), [&](int c, int r, const QString& t) {
             commits.push_back({{c, r}, t});
+            return Grid::Commit::Taken;
         });
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->geometry(), grid.visualRect(grid.Model().index(41, 3)));
@@ -122,8 +126,10 @@ INSTANTIATE_TEST_SUITE_P(Keys, GridEditorTest,
 
 TEST_F(GridTest, LeavingTheEditorCommitsOnce) {
     int commits = 0;
-    QLineEdit* editor =
-        grid.ShowEditor(2, 3, QStringLiteral("x"), [&](int, int, const QString&) { ++commits; });
+    QLineEdit* editor = grid.ShowEditor(2, 3, QStringLiteral("x"), [&](int, int, const QString&) {
+        ++commits;
+        return Grid::Commit::Taken;
+    });
     ASSERT_NE(editor, nullptr);
     QLineEdit other(&grid);
     other.show();
@@ -138,8 +144,10 @@ TEST_F(GridTest, LeavingTheEditorCommitsOnce) {
 // A menu takes the keyboard and gives it back: the edit goes on.
 TEST_F(GridTest, AMenuOpenedOverTheEditorEndsNoEdit) {
     int commits = 0;
-    QLineEdit* editor =
-        grid.ShowEditor(2, 3, QStringLiteral("x"), [&](int, int, const QString&) { ++commits; });
+    QLineEdit* editor = grid.ShowEditor(2, 3, QStringLiteral("x"), [&](int, int, const QString&) {
+        ++commits;
+        return Grid::Commit::Taken;
+    });
     ASSERT_NE(editor, nullptr);
     QMenu menu;
     menu.addAction(QStringLiteral("a"));
@@ -152,6 +160,68 @@ TEST_F(GridTest, AMenuOpenedOverTheEditorEndsNoEdit) {
     EXPECT_TRUE(editor->hasFocus());
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_EQ(commits, 1);
+}
+
+// A hook that refuses every text but digits, counting what it was offered.
+struct DigitsOnly {
+    std::vector<QString> offered;
+    Grid::Commit operator()(int, int, const QString& text) {
+        offered.push_back(text);
+        bool number = false;
+        text.toInt(&number);
+        return number ? Grid::Commit::Taken : Grid::Commit::Refused;
+    }
+};
+
+// A refused text stays alone in its editor on its cell, selected: another
+// cell opens no editor of its own. Once mended it is taken.
+TEST_F(GridTest, ARefusedTextStaysInItsEditorOnItsCell) {
+    DigitsOnly hook;
+    QLineEdit* editor = grid.ShowEditor(2, 3, {}, std::ref(hook));
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("abc"));
+    grid.SetCurrentCell(4, 6);
+    EXPECT_EQ(grid.ShowEditor(4, 6, {}, std::ref(hook)), nullptr);
+    EXPECT_EQ(hook.offered, std::vector<QString>{QStringLiteral("abc")});
+    ASSERT_EQ(grid.Editor(), editor);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->selectedText(), QStringLiteral("abc"));
+    EXPECT_EQ(QPoint(grid.Col(), grid.Row()), QPoint(2, 3));
+    EXPECT_EQ(editor->geometry(), grid.visualRect(grid.Model().index(3, 2)));
+    EXPECT_EQ(grid.viewport()->findChildren<QLineEdit*>().size(), 1);
+
+    QTest::keyClicks(editor, QStringLiteral("12"));
+    EXPECT_TRUE(grid.CommitEditor());
+    EXPECT_EQ(hook.offered.back(), QStringLiteral("12"));
+    EXPECT_FALSE(grid.EditorShown());
+}
+
+// Finishing the edit (the grid is left): a text refused already goes
+// without being offered again; a fresh one is offered, and goes even when
+// refused. A grid no longer shown keeps no refused text.
+TEST_F(GridTest, AFinishedEditKeepsNoRefusedText) {
+    DigitsOnly hook;
+    QLineEdit* editor = grid.ShowEditor(2, 3, {}, std::ref(hook));
+    QTest::keyClicks(editor, QStringLiteral("abc"));
+    EXPECT_FALSE(grid.CommitEditor());
+    grid.FinishEditor();
+    EXPECT_EQ(hook.offered.size(), 1u) << "refused once, told once";
+    EXPECT_FALSE(grid.EditorShown());
+
+    editor = grid.ShowEditor(2, 3, {}, std::ref(hook));
+    QTest::keyClicks(editor, QStringLiteral("xyz"));
+    grid.FinishEditor();
+    EXPECT_EQ(hook.offered.back(), QStringLiteral("xyz"));
+    EXPECT_FALSE(grid.EditorShown());
+
+    editor = grid.ShowEditor(2, 3, {}, std::ref(hook));
+    QTest::keyClicks(editor, QStringLiteral("q"));
+    grid.hide();
+    EXPECT_TRUE(grid.CommitEditor());
+    EXPECT_EQ(hook.offered.back(), QStringLiteral("q"));
+    EXPECT_FALSE(grid.EditorShown());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(grid.viewport()->findChildren<QLineEdit*>().empty());
 }
 
 TEST_F(GridTest, CellsArePaintedByColourIndex) {

@@ -3,6 +3,7 @@
 // from the event loop after another.
 #include "platform/MessageHook.h"
 #include "platform/gui/MessageBox.h"
+#include "tests/store/BudgetRecords.h"
 #include "tests/ui/WindowWithBook.h"
 
 #include <QApplication>
@@ -104,6 +105,56 @@ TEST_F(GridEditorRefusalTest, ARefusedBudgetTextOutlivesTheMenuBarTakingTheKeys)
     EXPECT_TRUE(refusal.contains(QStringLiteral("数値変換できない文字"))) << refusal.toStdString();
     ASSERT_NE(grid.Editor(), nullptr) << "the editor comes back with the refused text";
     EXPECT_EQ(grid.Editor()->text(), QStringLiteral("memo"));
+}
+
+// The line editors shown over the grid's cells.
+std::vector<QLineEdit*> ShownEditors(Grid& grid) {
+    std::vector<QLineEdit*> shown;
+    for (QLineEdit* editor : grid.viewport()->findChildren<QLineEdit*>())
+        if (editor->isVisible())
+            shown.push_back(editor);
+    return shown;
+}
+
+// Letters in a budget cell and a click on another cell: after the refusal's
+// OK the editor stays alone on its cell with the text selected. Leaving the
+// page drops the refused text without asking again over the next page, and
+// back on the page the cell shows what is stored: nothing.
+TEST_F(GridEditorRefusalTest, ARefusedTextStaysInItsOwnEditorUntilThePageIsLeft) {
+    Grid& grid = OpenBudgetPage();
+    ClickCell(grid, 2, 5);
+    ASSERT_NE(grid.Editor(), nullptr);
+    const QPoint other = grid.viewport()->mapFrom(&grid, grid.CellRect(3, 5).center());
+    QString refusal;
+    const Action answer = [&refusal](QWidget*) {
+        if (QMessageBox* box = OpenBox()) {
+            refusal = box->text();
+            box->accept();
+        }
+    };
+    RunAsEvents(*form,
+                {[](QWidget* top) { QTest::keyClicks(top, QStringLiteral("abc")); },
+                 [&](QWidget*) { QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, other); },
+                 answer});
+    EXPECT_TRUE(refusal.contains(QStringLiteral("数値変換できない文字"))) << refusal.toStdString();
+    EXPECT_EQ(OpenBox(), nullptr);
+    ASSERT_EQ(ShownEditors(grid), std::vector<QLineEdit*>{grid.Editor()});
+    EXPECT_EQ(QPoint(grid.Col(), grid.Row()), QPoint(2, 5));
+    EXPECT_EQ(grid.Editor()->geometry(), grid.visualRect(grid.Model().index(5, 2)));
+    EXPECT_EQ(grid.Editor()->selectedText(), QStringLiteral("abc"));
+    EXPECT_EQ(form->focusWidget(), grid.Editor()) << "the keys go to it again";
+
+    auto* pages = test::Control<QTabWidget>(*form, "MainPage");
+    QWidget* budget = pages->currentWidget();
+    refusal.clear();
+    RunAsEvents(*form, {[&](QWidget*) { pages->setCurrentIndex(0); }, answer});
+    EXPECT_NE(pages->currentWidget(), budget);
+    EXPECT_TRUE(refusal.isEmpty()) << "asked again over the next page: " << refusal.toStdString();
+    RunAsEvents(*form, {[&](QWidget*) { pages->setCurrentWidget(budget); }, answer});
+    EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+    EXPECT_TRUE(ShownEditors(grid).empty());
+    EXPECT_FALSE(grid.EditorShown());
+    EXPECT_TRUE(test::BudgetsOf(Book()).empty());
 }
 
 } // namespace

@@ -523,10 +523,11 @@ void TSettingForm::EditListLine(int row) {
                                   std::vector<MailListLine>& shown = ShownLines();
                                   // an empty text leaves the line as it was
                                   if (text.isEmpty() || row > static_cast<int>(shown.size()))
-                                      return;
+                                      return Grid::Commit::Taken;
                                   shown[static_cast<std::size_t>(row - 1)].text =
                                       text.toStdU16String();
                                   ShowListLines();
+                                  return Grid::Commit::Taken;
                               });
     if (editor != nullptr)
         editor->setMaxLength(kShoppingTextLimit);
@@ -600,8 +601,7 @@ bool TSettingForm::ReadIndicator(int which, IndicatorSetting& setting) {
 }
 
 void TSettingForm::BtnOkClick() {
-    if (listGrid_->EditorShown())
-        listGrid_->CommitEditor();
+    listGrid_->FinishEditor();
     BookSettingsEdit edit = edit_;
     for (int i = 0; i < 2; ++i)
         if (!ReadIndicator(i, edit.indicators[static_cast<std::size_t>(i)]))

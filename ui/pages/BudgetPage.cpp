@@ -156,13 +156,11 @@ void BudgetPage::Enter() {
 }
 
 void BudgetPage::Leave() {
-    if (budgetGrid_->EditorShown())
-        budgetGrid_->CommitEditor();
+    budgetGrid_->FinishEditor();
 }
 
 void BudgetPage::CurrentDateChanged() {
-    if (budgetGrid_->EditorShown())
-        budgetGrid_->CommitEditor();
+    budgetGrid_->FinishEditor();
     FillBudgetValues();
 }
 
@@ -255,7 +253,7 @@ void BudgetPage::ShowBudgetCellEditor() {
     const QString text = own > 0 ? QString::number(own) : QString();
     QLineEdit* editor =
         budgetGrid_->ShowEditor(col, row, text, [this](int c, int r, const QString& typed) {
-            CommitBudgetEdit(c, r, typed, editorModified_);
+            return CommitBudgetEdit(c, r, typed, editorModified_);
         });
     if (editor == nullptr)
         return;
@@ -270,27 +268,17 @@ void BudgetPage::ShowBudgetCellEditor() {
     editor->installEventFilter(this);
 }
 
-bool BudgetPage::CommitBudgetEdit(int col, int row, const QString& text, bool modified) {
-    refused_ = false;
+Grid::Commit BudgetPage::CommitBudgetEdit(int col, int row, const QString& text, bool modified) {
     TNode* node = table_.NodeAt(row);
     const PackedDate month = table_.MonthDate(col);
     if (!modified || Book() == nullptr || node == nullptr || month == 0)
-        return true;
+        return Grid::Commit::Taken;
     QLineEdit reader(text.isEmpty() ? QStringLiteral("0") : text);
     const int amount = ReadNumberEdit(&reader, kNumberNotNegative);
-    if (amount < 0) {
-        // Refused: the editor comes back with what was typed.
-        refused_ = true;
-        budgetGrid_->SetCurrentCell(col, row);
-        ShowBudgetCellEditor();
-        if (QLineEdit* editor = budgetGrid_->Editor()) {
-            editor->setText(text);
-            editorModified_ = true;
-        }
-        return false;
-    }
+    if (amount < 0)
+        return Grid::Commit::Refused;
     Book()->Ledger().SetBudget(node, month, amount);
-    return true;
+    return Grid::Commit::Taken;
 }
 
 void BudgetPage::MoveEditor(int dcol, int drow) {
@@ -298,8 +286,7 @@ void BudgetPage::MoveEditor(int dcol, int drow) {
     int row = budgetGrid_->Row() + drow;
     if (row < kFirstItemRow || row >= budgetGrid_->RowCount() || table_.NodeAt(row) == nullptr)
         row = budgetGrid_->Row();
-    budgetGrid_->CommitEditor();
-    if (refused_)
+    if (!budgetGrid_->CommitEditor())
         return;
     budgetGrid_->SetCurrentCell(col, row);
     ShowBudgetCellEditor();
@@ -382,8 +369,7 @@ bool BudgetPage::Ask(std::u16string_view question) {
 void BudgetPage::SpeedButton12Click() {
     if (Book() == nullptr || !built_ || !Ask(kCopyStartQuestion))
         return;
-    if (budgetGrid_->EditorShown())
-        budgetGrid_->CommitEditor();
+    budgetGrid_->FinishEditor();
     const std::span<const PackedDate> months = table_.Months();
     Book()->Ledger().CopyBudgetMonth(months.front(), months.subspan(1));
 }
@@ -394,8 +380,7 @@ void BudgetPage::FixedBtnCopyNextClick() {
         return;
     if (!Ask(kCopyNextQuestion))
         return;
-    if (budgetGrid_->EditorShown())
-        budgetGrid_->CommitEditor();
+    budgetGrid_->FinishEditor();
     const PackedDate next = table_.MonthDate(col + 1);
     Book()->Ledger().CopyBudgetMonth(table_.MonthDate(col), std::span<const PackedDate>(&next, 1));
 }

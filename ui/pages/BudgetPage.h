@@ -3,6 +3,7 @@
 #include "store/book/BudgetTable.h"
 #include "store/records/BookChanges.h"
 #include "ui/pages/Page.h"
+#include "ui/widgets/Grid.h"
 
 #include <vector>
 
@@ -14,7 +15,6 @@ class QToolButton;
 namespace zl {
 
 class TNode;
-struct GridCell;
 
 // The budget page: the budget of one fiscal year (the one holding the book's
 // current date) by item and month, typed into the cells of the budget grid;
@@ -58,8 +58,8 @@ private:
     bool Ask(std::u16string_view question);
     void ToggleRow(int row);
     void CellClicked(int col, int row);
-    // Stores the typed text; false when it was refused (the editor is back).
-    bool CommitBudgetEdit(int col, int row, const QString& text, bool modified);
+    // Stores the typed text, or refuses it with the reader's message.
+    Grid::Commit CommitBudgetEdit(int col, int row, const QString& text, bool modified);
     // Commits the editor and opens it on the cell at the offset, when allowed.
     void MoveEditor(int dcol, int drow);
     bool EditorKey(QKeyEvent* event);
@@ -83,7 +83,6 @@ private:
     BudgetTable table_;
     bool built_ = false;
     bool editorModified_ = false;
-    bool refused_ = false;
 };
 
 } // namespace zl

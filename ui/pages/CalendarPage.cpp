@@ -695,6 +695,7 @@ void CalendarPage::OpenPlanEditor(int col, int row, const QString& text) {
     QLineEdit* editor =
         grid_->ShowEditor(col, row, text, [this](int c, int r, const QString& typed) {
             CommitCalendarEdit(c, r, typed);
+            return Grid::Commit::Taken;
         });
     if (editor == nullptr)
         return;

@@ -714,9 +714,9 @@ void DailyPage::EditMemoInPlace(M_TAG* entry, int row) {
     QLineEdit* editor = dayGrid_->ShowEditor(
         kTagColumn, row, memo, [this, ref, memo](int, int, const QString& text) {
             M_TAG* target = book_->Records().Resolve(ref);
-            if (text == memo || target == nullptr)
-                return;
-            RunEdit([&] { book_->EditBuffers().SetEntryMemo(target, text.toStdU16String()); });
+            if (text != memo && target != nullptr)
+                RunEdit([&] { book_->EditBuffers().SetEntryMemo(target, text.toStdU16String()); });
+            return Grid::Commit::Taken;
         });
     if (editor != nullptr) {
         editor->setObjectName(QStringLiteral("EditText"));

@@ -685,6 +685,7 @@ void ReceiptPage::EditMemoOf(int row) {
                                               [this, memo](int, int r, const QString& text) {
                                                   if (text != memo)
                                                       CommitReceiptMemoEdit(r, text);
+                                                  return Grid::Commit::Taken;
                                               });
     if (editor != nullptr) {
         editor->setObjectName(QStringLiteral("EditText"));

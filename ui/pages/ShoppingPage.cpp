@@ -351,8 +351,7 @@ void ShoppingPage::BookChanged(const BookChange& change) {
 }
 
 void ShoppingPage::Leave() {
-    if (listGrid_->EditorShown())
-        listGrid_->CommitEditor();
+    listGrid_->FinishEditor();
 }
 
 // ---- refresh
@@ -568,9 +567,11 @@ void ShoppingPage::EditMemo(int row) {
     const ShoppingListRow* line = ListRow(row);
     if (line == nullptr)
         return;
-    QLineEdit* editor = listGrid_->ShowEditor(
-        kMemoCol, row, listGrid_->Text(kMemoCol, row),
-        [this, row](int, int, const QString& text) { CommitShoppingListEdit(row, text); });
+    QLineEdit* editor = listGrid_->ShowEditor(kMemoCol, row, listGrid_->Text(kMemoCol, row),
+                                              [this, row](int, int, const QString& text) {
+                                                  CommitShoppingListEdit(row, text);
+                                                  return Grid::Commit::Taken;
+                                              });
     if (editor != nullptr) {
         // the memo record keeps 25 units
         editor->setMaxLength(kShoppingTextLimit);
@@ -623,8 +624,7 @@ void ShoppingPage::RegistMailText(QComboBox* box, QPushButton* button, std::int3
 void ShoppingPage::BitBtn1Click() {
     if (Book() == nullptr)
         return;
-    if (listGrid_->EditorShown())
-        listGrid_->CommitEditor();
+    listGrid_->FinishEditor();
     ShoppingMail mail;
     mail.title = U16(titleBox_->currentText());
     if (!addressInMailerCheck_->isChecked())

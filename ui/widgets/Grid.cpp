@@ -435,13 +435,14 @@ void Grid::PaintCell(QPainter& painter, const GridCell& cell) const {
 }
 
 QLineEdit* Grid::ShowEditor(int col, int row, const QString& text, CommitHook onCommit) {
-    if (editor_)
-        CloseEditor(true);
+    if (editor_ && !CloseEditor(true))
+        return nullptr;
     if (ViewOf(col, row) != this || !model_->index(row, col).isValid())
         return nullptr;
     editCol_ = col;
     editRow_ = row;
     onCommit_ = std::move(onCommit);
+    refusedText_.reset();
     auto* editor = new QLineEdit(viewport());
     editor->setFrame(false);
     editor->setFont(font());
@@ -461,11 +462,19 @@ bool Grid::EditorShown() const {
 QLineEdit* Grid::Editor() const {
     return editor_;
 }
-void Grid::CommitEditor() {
-    CloseEditor(true);
+bool Grid::CommitEditor() {
+    return CloseEditor(true);
 }
 void Grid::CancelEditor() {
     CloseEditor(false);
+}
+
+void Grid::FinishEditor() {
+    if (!editor_)
+        return;
+    const bool toldAlready = refusedText_ && *refusedText_ == editor_->text();
+    if (toldAlready || !CloseEditor(true))
+        CloseEditor(false);
 }
 
 void Grid::PlaceEditor() {
@@ -474,22 +483,47 @@ void Grid::PlaceEditor() {
     editor_->setGeometry(visualRect(model_->index(editRow_, editCol_)));
 }
 
-void Grid::CloseEditor(bool commit) {
+// The editor is out of the way while the hook runs: a message box the hook
+// shows, or a refill of the grid, meets no editor. True when it is closed.
+bool Grid::CloseEditor(bool commit) {
     if (!editor_ || closingEditor_)
-        return;
+        return !editor_;
     closingEditor_ = true;
-    QLineEdit* editor = editor_;
+    QPointer<QLineEdit> editor = editor_;
+    const int col = editCol_;
+    const int row = editRow_;
     const QString text = editor->text();
     CommitHook hook = std::move(onCommit_);
     onCommit_ = nullptr;
+    refusedText_.reset();
     editor_ = nullptr;
-    editor->removeEventFilter(this);
     editor->hide();
-    editor->deleteLater();
     setFocus();
+    const bool refused = commit && hook && hook(col, row, text) == Commit::Refused;
     closingEditor_ = false;
-    if (commit && hook)
-        hook(editCol_, editRow_, text);
+    if (!editor)
+        return true;
+    if (refused && !editor_ && isVisible()) {
+        KeepRefusedEditor(editor, col, row, std::move(hook));
+        return false;
+    }
+    editor->removeEventFilter(this);
+    editor->deleteLater();
+    return true;
+}
+
+// The refused text back in its editor on its cell, selected for mending.
+void Grid::KeepRefusedEditor(QLineEdit* editor, int col, int row, CommitHook hook) {
+    editor_ = editor;
+    editCol_ = col;
+    editRow_ = row;
+    onCommit_ = std::move(hook);
+    refusedText_ = editor->text();
+    SetCurrentCell(col, row);
+    PlaceEditor();
+    editor->show();
+    editor->setFocus();
+    editor->selectAll();
 }
 
 // A commit can refuse the text with a message box, whose loop must not run

@@ -7,6 +7,7 @@
 #include <QTableView>
 
 #include <functional>
+#include <optional>
 #include <string_view>
 
 class QLineEdit;
@@ -48,7 +49,11 @@ class Grid : public QTableView {
     Q_OBJECT
 public:
     using DrawCellHook = std::function<void(QPainter& painter, const GridCell& cell)>;
-    using CommitHook = std::function<void(int col, int row, const QString& text)>;
+    // What a commit made of the editor's text: taken (stored, or nothing to
+    // store, the cell showing what is stored), or refused with a word to the
+    // user, the text left to mend.
+    enum class Commit { Taken, Refused };
+    using CommitHook = std::function<Commit(int col, int row, const QString& text)>;
 
     explicit Grid(QWidget* parent = nullptr);
     ~Grid() override;
@@ -123,12 +128,21 @@ public:
     // leaving the editor commits (the hook gets the text), Escape cancels.
     // A commit on leaving runs from the event loop once the focus has moved,
     // never inside the focus change; a menu that takes the keyboard for a
-    // while does not end the edit.
+    // while does not end the edit. A refused text stays in its editor on its
+    // cell, selected, while the grid is shown; a grid not shown drops it.
+    // Null when no editor opened: over a fixed cell, or while an editor
+    // whose text was just refused stays.
     QLineEdit* ShowEditor(int col, int row, const QString& text, CommitHook onCommit);
     bool EditorShown() const;
     QLineEdit* Editor() const;
-    void CommitEditor();
+    // True when the editor is closed; false when its text was refused and
+    // stays.
+    bool CommitEditor();
     void CancelEditor();
+    // Ends the edit before the grid is left or what it shows moves on: the
+    // text is committed unless it was refused already, and the editor goes
+    // even when it is refused now, the cell showing what is stored.
+    void FinishEditor();
 
 signals:
     void cellClicked(int col, int row);
@@ -147,7 +161,8 @@ private:
     int FixedHeight() const;
     int FixedWidth() const;
     void PlaceEditor();
-    void CloseEditor(bool commit);
+    bool CloseEditor(bool commit);
+    void KeepRefusedEditor(QLineEdit* editor, int col, int row, CommitHook hook);
     void CommitAfterFocusChange(Qt::FocusReason reason);
     QTableView* ViewOf(int col, int row) const;
 
@@ -167,6 +182,8 @@ private:
     int editCol_ = -1;
     int editRow_ = -1;
     CommitHook onCommit_;
+    // The text the open editor's last commit refused (null: none was).
+    std::optional<QString> refusedText_;
     bool closingEditor_ = false;
 };
 

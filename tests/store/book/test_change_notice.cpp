@@ -15,7 +15,8 @@
 namespace zl {
 namespace {
 
-constexpr std::int32_t kFood = 40001201; // 食料品, an expense item
+constexpr std::int32_t kFood = 40001201;  // 食料品, an expense item
+constexpr std::int32_t kBread = 40001202; // 米・パン
 constexpr PackedDate kMay1 = PackDate(2024, 5, 1);
 constexpr PackedDate kMay3 = PackDate(2024, 5, 3);
 constexpr PackedDate kMay20 = PackDate(2024, 5, 20);
@@ -156,6 +157,38 @@ TEST_F(ChangeNoticeTest, SettingsAndItemsAreToldApart) {
     ASSERT_EQ(listener.notices.size(), 1u);
     EXPECT_TRUE(listener.notices[0].itemsChanged);
     EXPECT_FALSE(listener.notices[0].settingsChanged);
+}
+
+// The item states a save writes mirror the tree, whose changes were told
+// when they were made: the save tells nothing, and what an operation
+// changed before its save is still told at its end.
+TEST_F(ChangeNoticeTest, ASaveTellsNothingOfWhatItWritesForItself) {
+    for (const bool aside : {true, false}) {
+        book.Ledger().AddEntry(nullptr, Body(kMay3, 480, cash), u"", true);
+        listener.notices.clear();
+        ASSERT_TRUE(aside ? book.SaveBookAside() : book.SaveBook(false));
+        ASSERT_TRUE(book.SettleLastSave());
+        EXPECT_TRUE(listener.notices.empty()) << (aside ? "aside" : "in place");
+    }
+    M_TAG* entry = nullptr;
+    {
+        const dzCARGO::ChangeScope operation(book);
+        DvData bread = Body(kMay20, 120, cash);
+        bread.itemId = kBread; // its first use changes the item states again
+        entry = book.Ledger().AddEntry(nullptr, bread, u"", true);
+        ASSERT_TRUE(book.SaveBook(false));
+    }
+    ASSERT_EQ(listener.notices.size(), 1u);
+    EXPECT_EQ(listener.notices[0].added, Ids{entry->id});
+    EXPECT_TRUE(listener.notices[0].changed.empty());
+    EXPECT_TRUE(listener.notices[0].itemsChanged) << "the item's first use";
+
+    book.RemoveListener(&listener);
+    dzCARGO reopened;
+    SaveAndReopen(reopened);
+    EXPECT_NE(reopened.ItemTree().FindById(kBread)->usage, 0u) << "the item states were saved";
+    reopened.Close();
+    book.AddListener(&listener); // TearDown removes it again
 }
 
 TEST_F(ChangeNoticeTest, ListenerMayLeaveWhileTold) {
