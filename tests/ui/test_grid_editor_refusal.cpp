@@ -157,5 +157,50 @@ TEST_F(GridEditorRefusalTest, ARefusedTextStaysInItsOwnEditorUntilThePageIsLeft)
     EXPECT_TRUE(test::BudgetsOf(Book()).empty());
 }
 
+// Letters typed in a budget cell, then a click on another page's tab: the
+// refusal is told over the budget page, which stays with the text selected
+// in its cell; a second click leaves, the cell showing what is stored. An
+// amount typed and the tab clicked is stored, and the page is left at once.
+TEST_F(GridEditorRefusalTest, ATabClickedOverAFreshTextTellsTheRefusalOnItsOwnPage) {
+    Grid& grid = OpenBudgetPage();
+    auto* pages = test::Control<QTabWidget>(*form, "MainPage");
+    QWidget* budget = pages->currentWidget();
+    const auto clickTab = [pages](int tab) {
+        return [pages, tab](QWidget*) {
+            QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {},
+                              pages->tabBar()->tabRect(tab).center());
+        };
+    };
+    QWidget* pageUnderTheBox = nullptr;
+    const Action answer = [&](QWidget*) {
+        if (QMessageBox* box = OpenBox()) {
+            pageUnderTheBox = pages->currentWidget();
+            box->accept();
+        }
+    };
+    ClickCell(grid, 2, 5);
+    RunAsEvents(*form, {[](QWidget* top) { QTest::keyClicks(top, QStringLiteral("abc")); },
+                        clickTab(0), answer});
+    EXPECT_EQ(pageUnderTheBox, budget) << "the refusal is told over its own page";
+    EXPECT_EQ(pages->currentWidget(), budget);
+    ASSERT_EQ(ShownEditors(grid), std::vector<QLineEdit*>{grid.Editor()});
+    EXPECT_EQ(grid.Editor()->selectedText(), QStringLiteral("abc"));
+
+    pageUnderTheBox = nullptr;
+    RunAsEvents(*form, {clickTab(0), answer});
+    EXPECT_EQ(pageUnderTheBox, nullptr) << "told once";
+    EXPECT_EQ(pages->currentIndex(), 0);
+    EXPECT_FALSE(grid.EditorShown());
+
+    OpenBudgetPage();
+    ClickCell(grid, 2, 5);
+    ASSERT_NE(grid.Editor(), nullptr);
+    RunAsEvents(*form, {[&](QWidget*) { QTest::keyClicks(grid.Editor(), QStringLiteral("5000")); },
+                        clickTab(0), answer});
+    EXPECT_EQ(pageUnderTheBox, nullptr);
+    EXPECT_EQ(pages->currentIndex(), 0);
+    EXPECT_EQ(test::BudgetsOf(Book()).size(), 1u);
+}
+
 } // namespace
 } // namespace zl

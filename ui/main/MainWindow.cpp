@@ -34,6 +34,7 @@
 #include "ui/widgets/DateNavigation.h"
 #include "ui/widgets/FittedText.h"
 #include "ui/widgets/FormHelpers.h"
+#include "ui/widgets/Grid.h"
 #include "ui/widgets/Hints.h"
 #include "ui/widgets/ImageCollection.h"
 
@@ -43,6 +44,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
@@ -394,9 +396,36 @@ void TWTallvaneForm::ActionFH1Execute(int tag) {
 // ---------------------------------------------------------------- page switching
 
 void TWTallvaneForm::CurrentPageChanged(int) {
+    if (KeepPageForItsOpenEdit())
+        return;
     MainPageChanging(shownPage_);
     shownPage_ = mainPages_->currentWidget();
     MainPageChange();
+}
+
+// A tab clicked while a cell of the shown page is being edited: the page
+// stays until the edit is taken, so that a refusal is told over its own
+// page and leaves the text there to mend. The commit waits for the event
+// loop, out of the tab bar's click. A text the user was told of already
+// goes with the page, which then shows what is stored.
+bool TWTallvaneForm::KeepPageForItsOpenEdit() {
+    auto* page = qobject_cast<Page*>(shownPage_);
+    QPointer<Grid> grid = page != nullptr ? page->ActiveGrid() : nullptr;
+    if (grid == nullptr || !grid->EditorShown() || grid->EditorTextRefused() ||
+        !grid->isVisibleTo(shownPage_))
+        return false;
+    QPointer<QWidget> target = mainPages_->currentWidget();
+    {
+        const QSignalBlocker quiet(mainPages_);
+        mainPages_->setCurrentWidget(shownPage_);
+    }
+    QTimer::singleShot(0, this, [this, grid, target] {
+        if (grid != nullptr && !grid->CommitEditorOnce())
+            return;
+        if (target != nullptr)
+            SwitchToPage(target);
+    });
+    return true;
 }
 
 void TWTallvaneForm::HidePages() {

@@ -284,6 +284,7 @@ private:
     void ConnectSettingsPage();
     void ShowSearch();
     void CurrentPageChanged(int index);
+    bool KeepPageForItsOpenEdit();
     void SetCurrentBookDate(PackedDate date);
     void ShowStartPage(int startPage);
     void WatchScreenScale();

@@ -469,11 +469,20 @@ void Grid::CancelEditor() {
     CloseEditor(false);
 }
 
-void Grid::FinishEditor() {
+bool Grid::CommitEditorOnce() {
+    if (closingEditor_)
+        return false; // the commit under way decides, and may refuse
     if (!editor_)
-        return;
-    const bool toldAlready = refusedText_ && *refusedText_ == editor_->text();
-    if (toldAlready || !CloseEditor(true))
+        return true;
+    return !EditorTextRefused() && CloseEditor(true);
+}
+
+bool Grid::EditorTextRefused() const {
+    return editor_ && refusedText_ && *refusedText_ == editor_->text();
+}
+
+void Grid::FinishEditor() {
+    if (!CommitEditorOnce())
         CloseEditor(false);
 }
 

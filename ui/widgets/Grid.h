@@ -138,6 +138,11 @@ public:
     // True when the editor is closed; false when its text was refused and
     // stays.
     bool CommitEditor();
+    // The same, but a text refused already is not offered again: it stays,
+    // and the answer is false, as it is while a commit is being decided.
+    bool CommitEditorOnce();
+    // True while the open editor holds the text its commit refused.
+    bool EditorTextRefused() const;
     void CancelEditor();
     // Ends the edit before the grid is left or what it shows moves on: the
     // text is committed unless it was refused already, and the editor goes
