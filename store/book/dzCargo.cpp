@@ -339,20 +339,20 @@ void dzCARGO::CloseWithoutBackup() {
     CARGO::Close();
 }
 
-bool dzCARGO::SaveBook(bool /*refresh*/) {
-    return SaveBookThrough(&CARGO::Save);
+bool dzCARGO::SaveBook(bool /*refresh*/, const ProgressCallback& progress) {
+    return SaveBookThrough([&] { return Save(progress); });
 }
 
 bool dzCARGO::SaveBookAside() {
-    return SaveBookThrough(&CARGO::SaveAside);
+    return SaveBookThrough([&] { return SaveAside(); });
 }
 
-bool dzCARGO::SaveBookThrough(bool (CARGO::*save)()) {
+bool dzCARGO::SaveBookThrough(const std::function<bool()>& save) {
     const ChangeScope scope(*this);
     if (ReferenceMode())
         return true;
     ItemNames().SaveItemStates();
-    if (!(this->*save)())
+    if (!save())
         return false;
     itemsUnsaved_ = false;
     return true;

@@ -89,7 +89,8 @@ void JobProgress::SetTotal(std::int64_t total) {
 bool JobProgress::Step(std::int64_t done) {
     lastDone_ = done;
     const std::int64_t now = window_->clock.elapsed();
-    const bool repaint = now >= nextRepaintMs_;
+    // The last step always shows: the window ends full, not where it stood.
+    const bool repaint = now >= nextRepaintMs_ || done >= total_;
     bool justShown = false;
     if (repaint) {
         nextRepaintMs_ = now + kRepaintEveryMs;
