@@ -20,6 +20,7 @@
 #include <QSessionManager>
 #include <QTranslator>
 
+#include <cstdlib>
 #include <memory>
 
 namespace zl {
@@ -135,6 +136,9 @@ int RunZemlark(const std::vector<std::u16string>& parameters) {
         CloseBookAtExit();
     };
     const StartupOutcome outcome = RunStartup(&window, parameters);
+    // Registered once the start-up has made what closing a book needs, so
+    // that at exit it runs before any of that is destroyed.
+    [[maybe_unused]] static const bool finishesOnExit = std::atexit(FinishBookOnExit) == 0;
     if (outcome == StartupOutcome::HandedOver || outcome == StartupOutcome::Quit) {
         platform::RemoveShutdownSignals();
         return 0;
