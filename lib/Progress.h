@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 
@@ -15,6 +16,29 @@ using ProgressCallback = std::function<bool(std::int64_t done, std::int64_t tota
 // Calls the callback when there is one; true (go on) when there is none.
 inline bool TellProgress(const ProgressCallback& progress, std::int64_t done, std::int64_t total) {
     return !progress || progress(done, total);
+}
+
+// How often a walk over `total` items tells its progress: a few hundred
+// times, whatever its length, so that whoever waits keeps up with it.
+inline std::int64_t ProgressStride(std::int64_t total) {
+    constexpr std::int64_t kTellings = 256;
+    return std::max<std::int64_t>(1, total / kTellings);
+}
+
+// The share [from, to) of a job's `total` steps, for one part of the job to
+// tell: the part's own done and total fall within it (an empty progress
+// gives an empty part).
+inline ProgressCallback ProgressPart(const ProgressCallback& progress, std::int64_t from,
+                                     std::int64_t to, std::int64_t total) {
+    if (!progress)
+        return {};
+    return [progress, from, to, total](std::int64_t done, std::int64_t partTotal) {
+        const std::int64_t share = to - from;
+        const std::int64_t scale = 1'000'000;
+        const std::int64_t part =
+            partTotal > 0 ? std::clamp<std::int64_t>(done, 0, partTotal) * scale / partTotal : 0;
+        return progress(from * scale + share * part, total * scale);
+    };
 }
 
 } // namespace zl

@@ -712,7 +712,8 @@ void BookAccounts::FoldInitialBalance(M_TAG& destination, M_TAG& source) {
     SetAccountBody(&source, sourceBody);
 }
 
-void BookAccounts::MoveAccountEntries(const M_TAG& destination, const M_TAG& source) {
+void BookAccounts::MoveAccountEntries(const M_TAG& destination, const M_TAG& source,
+                                      const ProgressCallback& progress) {
     TNode* destinationItem = tree_.FindById(destination.value);
     auto move = [&](M_TAG* node) {
         const std::span<std::uint8_t> body = BodyOf(node);
@@ -725,8 +726,13 @@ void BookAccounts::MoveAccountEntries(const M_TAG& destination, const M_TAG& sou
         if (node->kind == source.value)
             book_.ItemNames().SetEntryItem(node, destinationItem);
     };
+    const std::int64_t total = records_.SlotCount();
+    const std::int64_t stride = ProgressStride(total);
+    std::int64_t walked = 0;
     for (M_TAG* node = book_.GetTargetMarker()->next;
          node != nullptr && node != book_.GetTailRecord(); node = node->next) {
+        if (++walked % stride == 0)
+            TellProgress(progress, walked, total);
         if (node->IsFree())
             continue;
         if (IsDatedLedgerRecord(*node)) {
@@ -779,22 +785,26 @@ bool BookAccounts::MergeAccounts(M_TAG* destination, M_TAG* source, bool confirm
         if (!book_.GetPrompts().Ask(question))
             return false;
     }
-    constexpr int kSteps = 4;
+    // The shares of the move's steps in its progress, by the time they take
+    // on a large book: the entries' walk, the items' walk, the save.
+    constexpr std::int64_t kEntriesMoved = 40;
+    constexpr std::int64_t kItemsMoved = 55;
+    constexpr std::int64_t kSaved = 100;
+    const ProgressCallback whole = ProgressPart(progress, 0, kSaved, kSaved);
+    TellProgress(whole, 0, 1);
     DeleteEstimatedPayments(*destination);
     DeleteEstimatedPayments(*source);
     FoldInitialBalance(*destination, *source);
-    TellProgress(progress, 1, kSteps);
-    MoveAccountEntries(*destination, *source);
-    TellProgress(progress, 2, kSteps);
+    MoveAccountEntries(*destination, *source, ProgressPart(progress, 0, kEntriesMoved, kSaved));
     // A card that took the entries owes their payments.
     book_.FixedCharges().RemakeCardPayments(destination->id);
     // Budgets, conversion rules and whatever else is recorded under the
     // source's item go to the destination's item.
-    book_.ItemNames().ReassignItem(tree_.FindById(destination->value), sourceItem, false);
+    book_.ItemNames().ReassignItem(tree_.FindById(destination->value), sourceItem, false,
+                                   ProgressPart(progress, kEntriesMoved, kItemsMoved, kSaved));
     sourceItem->usage = 0;
-    TellProgress(progress, 3, kSteps);
-    book_.SaveBook(true);
-    TellProgress(progress, kSteps, kSteps);
+    book_.SaveBook(true, ProgressPart(progress, kItemsMoved, kSaved, kSaved));
+    TellProgress(whole, 1, 1);
     return true;
 }
 

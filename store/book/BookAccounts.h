@@ -86,7 +86,8 @@ public:
     int EnsureDefaultAccount();
     // Moves all data of the source account to the destination, then saves.
     // The source account record stays. False when nothing was moved. The
-    // progress is told of the steps after the question (its answer cannot
+    // progress is told all through the move and its save, from the question
+    // on, often enough for a window to paint meanwhile (its answer cannot
     // stop the move: the book changes from the first step on).
     bool MergeAccounts(M_TAG* destination, M_TAG* source, bool confirm,
                        const ProgressCallback& progress = {});
@@ -143,7 +144,8 @@ private:
     void DeleteEstimatedPayments(const M_TAG& card);
     bool CanDeleteAccount(M_TAG& account, M_TAG*& initialBalance);
     void RemoveAccount(M_TAG& account, M_TAG* initialBalance);
-    void MoveAccountEntries(const M_TAG& destination, const M_TAG& source);
+    void MoveAccountEntries(const M_TAG& destination, const M_TAG& source,
+                            const ProgressCallback& progress);
     void FoldInitialBalance(M_TAG& destination, M_TAG& source);
     M_TAG* ComputeAdjustment(M_TAG* entry);
     double BalanceBeforeSetting(const M_TAG& entry, std::int32_t key, const M_TAG& account);

@@ -330,7 +330,8 @@ bool BookItemNames::MoveBudget(M_TAG* budget, TNode* to) {
     return true;
 }
 
-bool BookItemNames::ReassignItem(TNode* to, TNode* from, bool ask) {
+bool BookItemNames::ReassignItem(TNode* to, TNode* from, bool ask,
+                                 const ProgressCallback& progress) {
     const dzCARGO::ChangeScope scope(book_);
     book_.PendingChange().itemsChanged = true;
     if (to == nullptr || from == nullptr || to == from)
@@ -353,7 +354,13 @@ bool BookItemNames::ReassignItem(TNode* to, TNode* from, bool ask) {
     bool moved = false;
     bool budgetsAsked = false;
     bool moveBudgets = true;
-    for (M_TAG* n : RecordsAfter(book_.GetTargetMarker())) {
+    const std::vector<M_TAG*> records = RecordsAfter(book_.GetTargetMarker());
+    const auto total = static_cast<std::int64_t>(records.size());
+    const std::int64_t stride = ProgressStride(total);
+    std::int64_t walked = 0;
+    for (M_TAG* n : records) {
+        if (++walked % stride == 0)
+            TellProgress(progress, walked, total);
         if (n->IsFree())
             continue; // deleted while merging budgets
         if (n->kind == RecordKind::FixedCharge && n->value == from->id) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lib/PackedDate.h"
+#include "lib/Progress.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -59,8 +60,8 @@ public:
     void RenameItem(TNode* item, std::u16string_view name);
     // Moves all data of `from` to `to`; with `ask` the user chooses whether
     // the old name goes into the memos and whether budgets move. False when
-    // cancelled.
-    bool ReassignItem(TNode* to, TNode* from, bool ask);
+    // cancelled. The progress is told of the records walked.
+    bool ReassignItem(TNode* to, TNode* from, bool ask, const ProgressCallback& progress = {});
 
     M_TAG* StoreItemRecord(TNode* item);
     void UpdateItemRecord(TNode* item);

@@ -339,15 +339,15 @@ void dzCARGO::CloseWithoutBackup() {
     CARGO::Close();
 }
 
-bool dzCARGO::SaveBook(bool /*refresh*/) {
-    return SaveBookThrough(&CARGO::Save);
+bool dzCARGO::SaveBook(bool /*refresh*/, const ProgressCallback& progress) {
+    return SaveBookThrough([&] { return Save(progress); });
 }
 
 bool dzCARGO::SaveBookAside() {
-    return SaveBookThrough(&CARGO::SaveAside);
+    return SaveBookThrough([&] { return SaveAside(); });
 }
 
-bool dzCARGO::SaveBookThrough(bool (CARGO::*save)()) {
+bool dzCARGO::SaveBookThrough(const std::function<bool()>& save) {
     const ChangeScope scope(*this);
     if (ReferenceMode())
         return true;
@@ -356,7 +356,7 @@ bool dzCARGO::SaveBookThrough(bool (CARGO::*save)()) {
     // changed before it is told as ever.
     CollectRecordChanges();
     ItemNames().SaveItemStates();
-    const bool saved = (this->*save)();
+    const bool saved = save();
     TakeOwnRecordChanges();
     if (!saved)
         return false;

@@ -24,6 +24,7 @@
 #include "store/records/BookChanges.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -59,8 +60,9 @@ public:
     void CloseWithoutBackup();
     // Saves the book (nothing in reference mode); every save also brings the
     // safety copy up to date, so `refresh` asks for nothing more. False when
-    // the book did not reach the disk whole (the user has been told).
-    bool SaveBook(bool refresh);
+    // the book did not reach the disk whole (the user has been told). The
+    // progress, when given, is told all through the save (CARGO::Save).
+    bool SaveBook(bool refresh, const ProgressCallback& progress = {});
     // SaveBook with its flushes on a thread of their own (CARGO::SaveAside):
     // for the saves that follow the user's edits.
     bool SaveBookAside();
@@ -179,7 +181,7 @@ public:
     const BookFixedCharges& FixedCharges() const { return fixedCharges_; }
 
 private:
-    bool SaveBookThrough(bool (CARGO::*save)());
+    bool SaveBookThrough(const std::function<bool()>& save);
     bool LoadItems();
     void SetYearStartDate();
     // Reconciles book and tree; tells the user of an older tree. The tree's

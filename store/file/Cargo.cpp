@@ -296,14 +296,15 @@ bool CARGO::SetItemFilePath(std::u16string_view path) {
 }
 
 // The changed bodies, then the whole index; `written` gets what reached the file.
-bool CARGO::WriteRecords(std::vector<ByteRange>& written) {
+bool CARGO::WriteRecords(std::vector<ByteRange>& written, const ProgressCallback& progress) {
     TagList& records = Records();
     const std::int64_t size = records.RecordSize();
     std::vector<std::int32_t> ids;
-    const bool bodies = records.WriteDirtyBodies(&ids);
+    // The bodies take the first half of the progress, the index the second.
+    const bool bodies = records.WriteDirtyBodies(&ids, ProgressPart(progress, 0, 1, 2));
     for (std::int32_t id : ids)
         AddByteRange(written, {records.Base() + id * size, size});
-    return bodies && records.WriteIndex(&file_, &written);
+    return bodies && records.WriteIndex(&file_, &written, ProgressPart(progress, 1, 2, 2));
 }
 
 bool CARGO::WriteHeader() {
@@ -319,14 +320,27 @@ bool CARGO::WriteSaveState(bool inProgress) {
     return file_.Seek(at) == at && file_.WriteAll(word.data(), word.size()) && file_.Flush();
 }
 
-bool CARGO::Save() {
+bool CARGO::Save(const ProgressCallback& progress) {
+    // The writes take most of a save's time; the flush and the copy the rest.
+    constexpr std::int64_t kWritten = 2;
+    constexpr std::int64_t kSettled = 3;
     std::vector<ByteRange> written;
-    const Written outcome = WriteSave(written);
+    const Written outcome = WriteSave(written, ProgressPart(progress, 0, kWritten, kSettled));
     if (outcome != Written::Written)
         return outcome == Written::Nothing;
-    // The copy's flush waits for the next write into the book.
-    return TakeSettled(
-        SettleSave(file_, file_, safetyCopyPath_, written, safetyCopyBehind_, CopyFlush::Later));
+    if (!progress) {
+        // The copy's flush waits for the next write into the book.
+        return TakeSettled(SettleSave(file_, file_, safetyCopyPath_, written, safetyCopyBehind_,
+                                      CopyFlush::Later));
+    }
+    if (!SettleAside(std::move(written)))
+        return false;
+    constexpr auto kTellEvery = std::chrono::milliseconds(15);
+    while (saveSettling_.valid() && saveSettling_.wait_for(kTellEvery) != std::future_status::ready)
+        TellProgress(progress, kWritten, kSettled);
+    const bool whole = SettleLastSave();
+    TellProgress(progress, kSettled, kSettled);
+    return whole;
 }
 
 bool CARGO::SaveAside() {
@@ -334,6 +348,10 @@ bool CARGO::SaveAside() {
     const Written outcome = WriteSave(written);
     if (outcome != Written::Written)
         return outcome == Written::Nothing;
+    return SettleAside(std::move(written));
+}
+
+bool CARGO::SettleAside(std::vector<ByteRange> written) {
     // A handle of the book's own open for the flush (no position of the
     // book's moves), and one of its own for reading the book into the copy.
     auto flusher = std::make_unique<MFILE>();
@@ -362,7 +380,7 @@ bool CARGO::LastSaveSettled() const {
            saveSettling_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
-CARGO::Written CARGO::WriteSave(std::vector<ByteRange>& written) {
+CARGO::Written CARGO::WriteSave(std::vector<ByteRange>& written, const ProgressCallback& progress) {
     SettleOpenCopy();
     SettleLastSave();
     if (referenceMode_ || !file_.IsOpen() || !recordsLoaded_)
@@ -380,7 +398,7 @@ CARGO::Written CARGO::WriteSave(std::vector<ByteRange>& written) {
         TellSaveRefused(kNoRoomForBook);
         return Written::Failed;
     }
-    bool ok = WriteSaveState(true) && WriteRecords(written);
+    bool ok = WriteSaveState(true) && WriteRecords(written, progress);
     if (ok) {
         if (tree_.Loaded() && tree_.Modified())
             header_.SetItemTreeNextId(static_cast<std::uint32_t>(tree_.NextId()));

@@ -62,8 +62,10 @@ public:
     // leaves the safety copy as it was. Refused, with the book untouched and
     // the changes kept for a later save, when no whole copy of the book
     // exists and none can be made, or the disk has no room for the save.
-    // True when the book is whole on disk.
-    bool Save();
+    // True when the book is whole on disk. With a progress the flush and the
+    // copy's refresh run on a thread of their own, the progress told (and
+    // its caller free to paint) while they run; it cannot stop the save.
+    bool Save(const ProgressCallback& progress = {});
     // Save's writes, with its flushes and the safety copy's refresh left to a
     // thread of their own (the user goes on while the disk catches up):
     // true when the book's bytes were written (they outlast the program; a
@@ -138,10 +140,14 @@ private:
     bool ReadHeader();
     bool WriteSaveState(bool inProgress);
     bool WriteHeader();
-    bool WriteRecords(std::vector<ByteRange>& written);
+    bool WriteRecords(std::vector<ByteRange>& written, const ProgressCallback& progress);
     // The part of a save that writes into the book, without its flush.
     enum class Written { Nothing, Written, Failed };
-    Written WriteSave(std::vector<ByteRange>& written);
+    Written WriteSave(std::vector<ByteRange>& written, const ProgressCallback& progress = {});
+    // The flush and the copy's refresh of a written save started on a
+    // thread of their own (done here when the handles for it cannot be
+    // had: false when that flush failed).
+    bool SettleAside(std::vector<ByteRange> written);
     // What a save's flush of the book and the refresh of its safety copy
     // found: done on the saving thread or on one of their own, through the
     // handles given (`reader` reads the book), touching nothing else.

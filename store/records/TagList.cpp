@@ -967,7 +967,8 @@ void TagList::PutNodeRecord(std::uint8_t* p, const M_TAG& node, std::uint32_t st
     PutU32(p + 20, static_cast<std::uint32_t>(node.key3) ^ stamp);
 }
 
-bool TagList::WriteIndex(MFILE* file, std::vector<ByteRange>* written) {
+bool TagList::WriteIndex(MFILE* file, std::vector<ByteRange>* written,
+                         const ProgressCallback& progress) {
     if (lastFault_ != IndexFault::None)
         return false;
     MFILE* target = file != nullptr ? file : file_;
@@ -988,9 +989,11 @@ bool TagList::WriteIndex(MFILE* file, std::vector<ByteRange>* written) {
     const bool known = KnowsStoredIndex(*target);
     bool ok = false;
     if (known && !orderMoved_)
-        ok = WriteChangedRecords(*target, written);
+        ok = WriteChangedRecords(*target, written, progress);
+    else if (known)
+        ok = WriteChangedIndex(*target, written, progress);
     else
-        ok = known ? WriteChangedIndex(*target, written) : WriteWholeIndex(*target, written);
+        ok = WriteWholeIndex(*target, written, progress);
     if (!ok)
         ForgetStoredIndex(); // the disk may hold anything now: next time all of it
     return ok;
@@ -1006,7 +1009,8 @@ bool TagList::WriteIndexHead(MFILE& target, std::uint32_t stamp) {
     return target.Seek(IndexOffset()) == IndexOffset() && target.WriteAll(head, sizeof head);
 }
 
-bool TagList::WriteWholeIndex(MFILE& target, std::vector<ByteRange>* written) {
+bool TagList::WriteWholeIndex(MFILE& target, std::vector<ByteRange>* written,
+                              const ProgressCallback& progress) {
     ForgetStoredIndex();
     const std::uint32_t stamp = GetNow(true);
     if (!WriteIndexHead(target, stamp))
@@ -1018,8 +1022,14 @@ bool TagList::WriteWholeIndex(MFILE& target, std::vector<ByteRange>* written) {
     const auto count = static_cast<std::size_t>(slotCount_);
     std::size_t at = 0;
     std::size_t inChunk = 0;
+    // Each chunk goes to its own place: between two steps the file may
+    // have been read elsewhere.
     auto flush = [&] {
-        const bool ok = target.WriteAll(chunk.data(), inChunk * kNodeRecordSize);
+        const std::int64_t offset =
+            IndexOffset() +
+            static_cast<std::int64_t>(kIndexHeadSize + (at - inChunk) * kNodeRecordSize);
+        const bool ok = target.Seek(offset) == offset &&
+                        target.WriteAll(chunk.data(), inChunk * kNodeRecordSize);
         inChunk = 0;
         return ok;
     };
@@ -1028,6 +1038,8 @@ bool TagList::WriteWholeIndex(MFILE& target, std::vector<ByteRange>* written) {
         node->position_ = static_cast<std::int32_t>(at++);
         if (++inChunk == chunkRecords && !flush())
             return false;
+        if (at % kIndexRecordsPerStep == 0)
+            TellProgress(progress, static_cast<std::int64_t>(at), static_cast<std::int64_t>(count));
     }
     if (inChunk > 0 && !flush())
         return false;
@@ -1103,7 +1115,8 @@ bool TagList::QueuedRecordChanged(std::size_t queued) const {
 // place, in one walk that writes the records that differ as it meets them.
 // Each node takes its new place as it goes: a write that fails leaves the
 // index unknown (WriteIndex), so the next save writes all of it.
-bool TagList::WriteChangedIndex(MFILE& target, std::vector<ByteRange>* written) {
+bool TagList::WriteChangedIndex(MFILE& target, std::vector<ByteRange>* written,
+                                const ProgressCallback& progress) {
     // The changed records' old bytes, found by node rather than by a search.
     std::unordered_map<const M_TAG*, std::size_t> queuedAt;
     GrowOrStop([&] {
@@ -1121,6 +1134,8 @@ bool TagList::WriteChangedIndex(MFILE& target, std::vector<ByteRange>* written) 
         node->position_ = at;
         if (!same && !WriteRecord(*writer, at, *node))
             return false;
+        if ((at + 1) % kIndexRecordsPerStep == 0)
+            TellProgress(progress, at + 1, slotCount_);
     }
     if (!writer->Flush())
         return false;
@@ -1129,7 +1144,8 @@ bool TagList::WriteChangedIndex(MFILE& target, std::vector<ByteRange>* written) 
 }
 
 // Every node where the disk has it: only the changed ones compared.
-bool TagList::WriteChangedRecords(MFILE& target, std::vector<ByteRange>* written) {
+bool TagList::WriteChangedRecords(MFILE& target, std::vector<ByteRange>* written,
+                                  const ProgressCallback& progress) {
     std::vector<std::size_t> order(changedRecords_.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
@@ -1139,7 +1155,11 @@ bool TagList::WriteChangedRecords(MFILE& target, std::vector<ByteRange>* written
     std::optional<RecordWriter> writer = StartChangedIndex(target, written);
     if (!writer)
         return false;
-    for (const std::size_t i : order) {
+    const auto total = static_cast<std::int64_t>(order.size());
+    for (std::size_t walked = 0; walked < order.size(); ++walked) {
+        const std::size_t i = order[walked];
+        if (walked % kIndexRecordsPerStep == 0)
+            TellProgress(progress, static_cast<std::int64_t>(walked), total);
         const M_TAG& node = *changedRecords_[i];
         if (!node.linked_ || node.position_ < 0 || node.position_ >= storedSlots_)
             continue;
@@ -1159,7 +1179,8 @@ void TagList::QueueDirty(M_TAG& node) {
     dirty_.push_back(&node);
 }
 
-bool TagList::WriteDirtyBodies(std::vector<std::int32_t>* writtenIds) {
+bool TagList::WriteDirtyBodies(std::vector<std::int32_t>* writtenIds,
+                               const ProgressCallback& progress) {
     if (file_ == nullptr || lastFault_ != IndexFault::None)
         return false;
     std::vector<M_TAG*> pending;
@@ -1196,6 +1217,8 @@ bool TagList::WriteDirtyBodies(std::vector<std::int32_t>* writtenIds) {
                 QueueDirty(*node);
         }
         first = end;
+        TellProgress(progress, static_cast<std::int64_t>(first),
+                     static_cast<std::int64_t>(pending.size()));
     }
     return allWritten;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lib/InParts.h"
+#include "lib/Progress.h"
 #include "lib/Prompts.h"
 #include "store/format/ByteRange.h"
 #include "store/records/BookChanges.h"
@@ -213,7 +214,10 @@ public:
     // False when nothing or not all of it was written. Once the index on
     // disk is known (read or written whole), only the records that differ
     // from it are written, under its stamp; `written` gets what was written.
-    bool WriteIndex(MFILE* file = nullptr, std::vector<ByteRange>* written = nullptr);
+    // The progress is told of the index records walked; it cannot stop the
+    // write (whatever it does between two steps must leave the file alone).
+    bool WriteIndex(MFILE* file = nullptr, std::vector<ByteRange>* written = nullptr,
+                    const ProgressCallback& progress = {});
     // Whether a save has anything to write: a changed body or index record,
     // a slot freed or handed out, an order the index on disk does not have.
     bool HasUnsavedRecords() const {
@@ -221,8 +225,10 @@ public:
                storedFile_ == nullptr;
     }
     // Writes every changed body that is loaded; `writtenIds` gets the
-    // records written. Bodies that could not be written stay changed.
-    bool WriteDirtyBodies(std::vector<std::int32_t>* writtenIds = nullptr);
+    // records written. Bodies that could not be written stay changed. The
+    // progress is told of the bodies written, as WriteIndex's.
+    bool WriteDirtyBodies(std::vector<std::int32_t>* writtenIds = nullptr,
+                          const ProgressCallback& progress = {});
     // Keeps a node whose body changed for the next WriteDirtyBodies (MarkDirty's part).
     void QueueDirty(M_TAG& node);
     // A record's body: the one in memory, else read from the book file. A
@@ -325,9 +331,14 @@ private:
     std::size_t SlotsHeld() const {
         return static_cast<std::size_t>(readCount_) + nodesAdded_.size();
     }
-    bool WriteWholeIndex(MFILE& target, std::vector<ByteRange>* written);
-    bool WriteChangedIndex(MFILE& target, std::vector<ByteRange>* written);
-    bool WriteChangedRecords(MFILE& target, std::vector<ByteRange>* written);
+    bool WriteWholeIndex(MFILE& target, std::vector<ByteRange>* written,
+                         const ProgressCallback& progress);
+    bool WriteChangedIndex(MFILE& target, std::vector<ByteRange>* written,
+                           const ProgressCallback& progress);
+    bool WriteChangedRecords(MFILE& target, std::vector<ByteRange>* written,
+                             const ProgressCallback& progress);
+    // How many index records a write walks between two steps of its progress.
+    static constexpr std::size_t kIndexRecordsPerStep = 4096;
     // Writes records at their places in the index, neighbours gathered into
     // one write; the ranges it wrote go to `written`.
     class RecordWriter {

@@ -186,12 +186,19 @@ TEST_F(AccountDialogsTest, MovingAllDataOfAnAccountKeepsTheSumAcrossAReopen) {
 
     // The move shows its progress and offers no cancel: the book changes
     // from its first step on, so an Escape or a close of the window is
-    // refused and the move ends whole.
-    std::vector<std::int64_t> steps;
+    // refused and the move ends whole. Its window is up from the first step
+    // to the last and steps while the book is written, so that the window
+    // paints all through the move and its save.
+    std::vector<int> shown;
+    int stepsWhileWriting = 0;
+    int shownAtEnd = -1;
     {
-        test::WatchedProgress watched([&](QProgressDialog& progress, std::int64_t done) {
+        test::WatchedProgress watched([&](QProgressDialog& progress, std::int64_t) {
             test::ExpectNoCancel(progress, QStringLiteral("口座のデータを移動しています…"));
-            steps.push_back(done);
+            shown.push_back(progress.value());
+            shownAtEnd = progress.maximum();
+            if (Book().Header().SaveInProgress())
+                ++stepsWhileWriting;
         });
         WithAccountList([&](TAccountListForm& list) {
             SelectRow(list, sub);
@@ -209,7 +216,11 @@ TEST_F(AccountDialogsTest, MovingAllDataOfAnAccountKeepsTheSumAcrossAReopen) {
             });
         });
     }
-    EXPECT_EQ(steps, (std::vector<std::int64_t>{1, 2, 3, 4}));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), 0);
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_EQ(shown.back(), shownAtEnd);
+    EXPECT_GT(stepsWhileWriting, 0);
     EXPECT_EQ(BalanceBefore(Book(), bank, after), 38000);
     EXPECT_EQ(BalanceBefore(Book(), sub, after), 0);
 

@@ -11,6 +11,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/ui/PasswordTestSupport.h"
 #include "tests/ui/WatchedProgress.h"
+#include "tools/BookMaker.h"
 #include "ui/dialogs/DatePicker.h"
 #include "ui/dialogs/FileDialogs.h"
 #include "ui/main/AppMain.h"
@@ -36,6 +37,7 @@
 #include <QProcessEnvironment>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTest>
 #include <QThread>
@@ -46,6 +48,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <sys/types.h>
 
 namespace zl {
 namespace {
@@ -618,6 +621,18 @@ TEST(StartupChild, RunProgram) {
     else
         platform::SetMessagePresenter(
             [](const platform::MessageRequest&) { return MessageAnswer::Ok; });
+    if (qEnvironmentVariableIsSet("ZL_EXIT_IN_BACKUP")) {
+        // The run ends through exit() from the event handling of the backup's
+        // window at the close while the copy is under way (its temporary file
+        // is there), as Qt's xcb platform ends it when the display goes away.
+        JobProgress::SetShowDelayMs(0);
+        JobProgress::SetStepWatcher([home](QProgressDialog& progress, std::int64_t) {
+            const QDir backups(QString::fromLocal8Bit(home + "/Documents/Tallvane/tvBackup"));
+            if (progress.labelText() == QStringLiteral("バックアップを作成しています…") &&
+                !backups.entryList({QStringLiteral("*.~tmp")}, QDir::Files).isEmpty())
+                std::exit(1);
+        });
+    }
     std::vector<std::u16string> parameters;
     if (const QString arg = qEnvironmentVariable("ZL_STARTUP_ARG"); !arg.isEmpty())
         parameters.push_back(arg.toStdU16String());
@@ -718,6 +733,42 @@ TEST(Shutdown, TerminationEndsTheRunWhenTheBooksFolderIsGone) {
     EXPECT_EQ(child.exitCode(), 0);
 }
 
+// Today's dated backup of the book, as the real clock has it.
+std::u16string TodaysBackup(const std::u16string& book) {
+    const QDate today = QDate::currentDate();
+    return PathDirPart(book) + u"tvBackup/" +
+           DatedBackupName(book, today.year(), today.month(), today.day());
+}
+
+// Whether the backup holds the book as it was closed, byte for byte.
+bool IsBackupOf(const std::u16string& backup, const std::u16string& book) {
+    const std::string copied = test::ReadFileBytes(backup);
+    return !copied.empty() && copied == test::ReadFileBytes(book);
+}
+
+// The run ends through exit() while the dated backup of a large book is
+// being copied at the close after a terminating signal: the copy still ends
+// whole.
+TEST(Shutdown, AnExitWhileTheBackupIsCopiedLeavesItWhole) {
+    test::TempDir home;
+    const std::u16string folder = home.File(u"Documents/Tallvane/");
+    const std::u16string book = folder + kDefaultBookName;
+    ASSERT_TRUE(QDir().mkpath(Q(folder)));
+    ASSERT_EQ(BookMaker::MakeBookFile(book, 1'000'000), "");
+    QProcess child;
+    qputenv("ZL_EXIT_IN_BACKUP", "1");
+    StartChild(child, home, Q(home.File(u"instance.sock")), QString());
+    qunsetenv("ZL_EXIT_IN_BACKUP");
+    ASSERT_NO_FATAL_FAILURE(WaitUntilTheBookIsOpen(child, book));
+    child.terminate(); // SIGTERM
+    ASSERT_TRUE(child.waitForFinished(30000));
+    const std::string said = child.readAllStandardError().toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << said;
+    EXPECT_EQ(child.exitCode(), 1) << "ended through exit() in the backup's window; " << said;
+    EXPECT_FALSE(QFile::exists(Q(SafetyCopyPath(book))));
+    EXPECT_TRUE(IsBackupOf(TodaysBackup(book), book)) << said;
+}
+
 // Whether the process catches SIGTERM already (its handler is installed).
 bool CatchesTermination(qint64 pid) {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
@@ -730,6 +781,22 @@ bool CatchesTermination(qint64 pid) {
     return false;
 }
 
+// The program itself, as a user starts it, in a fresh home with its
+// Documents folder; offscreen unless `overrides` say otherwise.
+void StartProgram(QProcess& program, const test::TempDir& home,
+                  const QProcessEnvironment& overrides) {
+    QDir().mkpath(Q(home.File(u"Documents")));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), Q(home.Path()));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), Q(home.File(u".config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), Q(home.File(u".local/share")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Q(home.Path()));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(overrides);
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(ZL_PROGRAM_BINARY), {});
+}
+
 // The program as a user starts it, terminated at moments of its start-up:
 // from the first moment it catches the signal (which comes before its
 // application object and window exist) it ends as a normal end does.
@@ -737,16 +804,8 @@ TEST(Shutdown, TerminationAtAnyMomentOfTheStartEndsTheRunNormally) {
     for (const int delayMs : {0, 60, 180, 400, 1200}) {
         SCOPED_TRACE(delayMs);
         test::TempDir home;
-        QDir().mkpath(Q(home.File(u"Documents")));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), Q(home.Path()));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), Q(home.File(u".config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), Q(home.File(u".local/share")));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Q(home.Path()));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         QProcess program;
-        program.setProcessEnvironment(env);
-        program.start(QStringLiteral(ZL_PROGRAM_BINARY), {});
+        StartProgram(program, home, QProcessEnvironment());
         ASSERT_TRUE(program.waitForStarted());
         QElapsedTimer waited;
         waited.start();
@@ -761,6 +820,88 @@ TEST(Shutdown, TerminationAtAnyMomentOfTheStartEndsTheRunNormally) {
         EXPECT_EQ(program.exitCode(), 0);
         const std::u16string book = home.File(u"Documents/Tallvane/") + kDefaultBookName;
         EXPECT_FALSE(QFile::exists(Q(SafetyCopyPath(book)))) << "closed as at a normal end";
+    }
+}
+
+// A private X server on a display number it chooses itself; Start is false
+// where Xvfb is not installed.
+class PrivateDisplay {
+public:
+    PrivateDisplay() = default;
+    PrivateDisplay(const PrivateDisplay&) = delete;
+    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+    ~PrivateDisplay() { End(); }
+
+    bool Start() {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            return false;
+        // The server tells its display number on standard output once it listens.
+        server_.start(xvfb,
+                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                       QStringLiteral("0"), QStringLiteral("1024x768x24"),
+                       QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!server_.waitForStarted())
+            return false;
+        QElapsedTimer waited;
+        waited.start();
+        while (!server_.canReadLine() && waited.elapsed() < 20000)
+            server_.waitForReadyRead(100);
+        const QByteArray number = server_.readLine().trimmed();
+        name_ = number.isEmpty() ? QString() : QStringLiteral(":") + QString::fromLatin1(number);
+        return !name_.isEmpty();
+    }
+    const QString& Name() const { return name_; }
+    // The server goes at once, as when a session ends under the program.
+    void End() {
+        if (server_.state() == QProcess::NotRunning)
+            return;
+        server_.kill();
+        server_.waitForFinished();
+    }
+
+private:
+    QProcess server_;
+    QString name_;
+};
+
+// The display goes away under the program, while it runs or once a
+// terminating signal has come (the end of a desktop session, where the X
+// server may go first): Qt's xcb platform then ends the process through
+// exit() from its event handling, and the book is still closed as at a
+// normal end, its safety copy removed and its dated backup made.
+TEST(Shutdown, ALostDisplayStillClosesTheBookWithItsBackup) {
+    for (const bool terminated : {false, true}) {
+        SCOPED_TRACE(terminated ? "after a terminating signal" : "while the program runs");
+        PrivateDisplay display;
+        if (!display.Start())
+            GTEST_SKIP() << "Xvfb is not installed";
+        test::TempDir home;
+        QProcessEnvironment onDisplay;
+        onDisplay.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        onDisplay.insert(QStringLiteral("DISPLAY"), display.Name());
+        QProcess program;
+        StartProgram(program, home, onDisplay);
+        const std::u16string folder = home.File(u"Documents/Tallvane/");
+        const std::u16string book = folder + kDefaultBookName;
+        ASSERT_NO_FATAL_FAILURE(WaitUntilTheBookIsOpen(program, book));
+        QThread::msleep(500); // the window up and the loop running
+        const auto pid = static_cast<pid_t>(program.processId());
+        if (terminated) {
+            // The signal waits while the program is held; the display goes
+            // before the program takes it.
+            ::kill(pid, SIGSTOP);
+            ::kill(pid, SIGTERM);
+            display.End();
+            ::kill(pid, SIGCONT);
+        } else {
+            display.End();
+        }
+        ASSERT_TRUE(program.waitForFinished(30000));
+        const std::string said = program.readAllStandardError().toStdString();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << said;
+        EXPECT_FALSE(QFile::exists(Q(SafetyCopyPath(book)))) << said;
+        EXPECT_TRUE(IsBackupOf(TodaysBackup(book), book)) << said;
     }
 }
 

@@ -20,6 +20,7 @@
 #include <QSessionManager>
 #include <QTranslator>
 
+#include <cstdlib>
 #include <memory>
 
 namespace zl {
@@ -139,6 +140,9 @@ int RunZemlark(const std::vector<std::u16string>& parameters) {
     // what the shown page still holds.
     auto endRun = [&window] { EndRun(window); };
     const StartupOutcome outcome = RunStartup(&window, parameters);
+    // Registered once the start-up has made what closing a book needs, so
+    // that at exit it runs before any of that is destroyed.
+    [[maybe_unused]] static const bool finishesOnExit = std::atexit(FinishBookOnExit) == 0;
     if (outcome == StartupOutcome::HandedOver || outcome == StartupOutcome::Quit) {
         platform::RemoveShutdownSignals();
         return 0;

@@ -4,6 +4,7 @@
 #include "lib/FilePaths.h"
 #include "lib/MString.h"
 #include "platform/Folders.h"
+#include "platform/MessageHook.h"
 #include "platform/gui/SingleInstance.h"
 #include "store/book/dzCargo.h"
 #include "store/file/FileMoves.h"
@@ -396,21 +397,46 @@ QString BookCaption(const dzCARGO& book) {
     return caption;
 }
 
+namespace {
+
+// The end of the run before the book file closes: the view settings to be
+// stored, an unwritten receipt's lines dropped (their memos go with them:
+// they are not part of the book), the user's settings written.
+void PrepareBookForExit(dzCARGO& book) {
+    book.GetViewSettings().changed = 1;
+    book.Ledger().DiscardPendingEntries();
+    SaveRegistrySettings(Process().settings, book.BookPath().View());
+}
+
+} // namespace
+
 void CloseBookAtExit() {
     dzCARGO* book = CurrentBook();
     if (book == nullptr)
         return;
-    book->GetViewSettings().changed = 1;
-    // Lines of an unwritten receipt are not part of the book; their memos go with them.
-    book->Ledger().DiscardPendingEntries();
-    SaveRegistrySettings(Process().settings, book->BookPath().View());
+    PrepareBookForExit(*book);
+    // Saved, closed and its safety copy removed with no event handled, so
+    // that nothing of the display can break in.
+    book->CloseWithoutBackup();
     {
-        // The program is ending: the copy goes on to the end, no cancel.
+        // The program is ending: the copy goes on to the end, no cancel. It
+        // is made beside the window, so that a run ending through exit()
+        // while the window shows still has it whole (FinishBookOnExit).
         JobProgress progress(nullptr, QStringLiteral("バックアップを作成しています…"), 1);
         progress.BeginWriting();
-        book->Close(progress.Callback());
+        progress.RunAside([book] { book->MakeDatedBackup(); });
     }
     DeleteCurrentBook();
+}
+
+void FinishBookOnExit() {
+    JobProgress::FinishWorkAside();
+    dzCARGO* book = CurrentBook();
+    if (book == nullptr || !book->IsOpen() || book->InOperation())
+        return;
+    platform::SetUnattended(true);
+    PrepareBookForExit(*book);
+    book->Close(); // without a progress: no event is handled
 }
 
 StartupOutcome RunStartup(QWidget* form, const std::vector<std::u16string>& parameters) {

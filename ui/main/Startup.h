@@ -94,6 +94,16 @@ inline constexpr char16_t kNoBookCaption[] = u"Zemlark - 開いているファ�
 // the book is closed (saved, its safety copy removed, a dated backup made).
 // Nothing happens without a book.
 void CloseBookAtExit();
+// The run ends through exit() from below the event loop: Qt's xcb platform
+// does so from its event handling when the connection to the display
+// breaks (at the end of a session the X server may go first, also while the
+// book closes). The close's work on the book needs no display and is done
+// here, unattended and without a window, as the close on a signal does: a
+// dated backup being copied is waited for; an open book is saved, closed,
+// its safety copy removed and its dated backup made. A book in the middle
+// of an operation is left as it is: its safety copy brings back the last
+// save at the next start. For std::atexit.
+void FinishBookOnExit();
 
 // The start-up after the window exists and before it is shown.
 enum class StartupOutcome { BookOpen, NoBook, HandedOver, Quit };

@@ -10,12 +10,15 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <utility>
 
 namespace zl {
 
 namespace {
 
 int showDelayMs = 400;
+// The work of the RunAside under way (none: null); never owned here.
+std::future<void>* workAside = nullptr;
 JobProgress::StepWatcher stepWatcher;
 constexpr std::int64_t kRepaintEveryMs = 30;
 constexpr int kScale = 10000; // the bar's steps, whatever the job's total
@@ -163,12 +166,19 @@ bool JobProgress::RunAside(const std::function<void()>& work) {
     // The work tells no steps: a busy bar rather than one standing still.
     window_->setRange(0, 0);
     std::future<void> done = std::async(std::launch::async, work);
+    std::future<void>* const outer = std::exchange(workAside, &done);
     while (done.wait_for(std::chrono::milliseconds(kRepaintEveryMs)) != std::future_status::ready)
         Step(lastDone_);
+    workAside = outer;
     done.get();
     const bool goOn = Step(lastDone_);
     window_->setRange(0, busy_ ? 0 : kScale);
     return goOn;
+}
+
+void JobProgress::FinishWorkAside() {
+    if (workAside != nullptr && workAside->valid())
+        workAside->wait();
 }
 
 QProgressDialog* JobProgress::Dialog() const {

@@ -47,6 +47,10 @@ public:
     // outcome is to be dropped). The work must not touch what the window
     // paints.
     bool RunAside(const std::function<void()>& work);
+    // Waits for the work a RunAside runs, when one does: for a process that
+    // ends through exit() from the window's event handling meanwhile, so that
+    // the work still ends whole.
+    static void FinishWorkAside();
 
     // The dialog, for tests.
     QProgressDialog* Dialog() const;
