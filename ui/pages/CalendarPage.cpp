@@ -55,14 +55,6 @@ QColor SchemeColor(int index) {
     return ColorFromTColor(CurrentColorScheme()[static_cast<std::size_t>(index)]);
 }
 
-QColor DayTypeBack(const BookSettings& settings, int type) {
-    return Color(settings.background[static_cast<std::size_t>(std::clamp(type, 0, 19))]);
-}
-
-QColor DayTypeText(const BookSettings& settings, int type) {
-    return Color(settings.text[static_cast<std::size_t>(std::clamp(type, 0, 19))]);
-}
-
 // Draws a single line left-aligned from the area's left, cut with an
 // ellipsis; returns the x just past it.
 int DrawLine(QPainter& painter, const QString& text, const QRect& area, const QColor& color,
