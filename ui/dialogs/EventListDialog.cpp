@@ -12,6 +12,7 @@
 #include "ui/widgets/GridFit.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -111,6 +112,7 @@ void TEventListForm::BuildControls() {
     colours.setColor(QPalette::HighlightedText, ColorFromTColor(scheme[kSchemeSelectedText]));
     grid_->setPalette(colours);
     column->addWidget(grid_, 1);
+    grid_->viewport()->installEventFilter(this);
     SizeWindowToContent(this, QSize(760, 420));
 
     connect(create, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
@@ -245,9 +247,11 @@ void TEventListForm::GridMouseDown(const QModelIndex& index) {
         model_.ToggleShown(index.row());
 }
 
-void TEventListForm::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    FitColumns();
+bool TEventListForm::eventFilter(QObject* watched, QEvent* event) {
+    // The columns share the list's room whenever it changes.
+    if (watched == grid_->viewport() && event->type() == QEvent::Resize)
+        FitColumns();
+    return QDialog::eventFilter(watched, event);
 }
 
 void TEventListForm::FitColumns() {

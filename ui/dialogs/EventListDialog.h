@@ -26,7 +26,7 @@ public:
     const EventListModel& Model() const { return model_; }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildControls();

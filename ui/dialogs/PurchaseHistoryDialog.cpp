@@ -234,6 +234,7 @@ void THistoryForm::BuildControls() {
     historyView_->verticalHeader()->hide();
     historyView_->setWordWrap(false);
     historyView_->installEventFilter(this);
+    historyView_->viewport()->installEventFilter(this);
     connect(historyView_, &QAbstractItemView::doubleClicked, this,
             &THistoryForm::EditSelectedEntry);
     right->addWidget(historyView_, 1);
@@ -339,12 +340,6 @@ void THistoryForm::LayOutHistory() {
     historyView_->horizontalHeader()->setStretchLastSection(false);
     for (int col = 0; col < static_cast<int>(widths.size()); ++col)
         historyView_->setColumnWidth(col, widths[static_cast<std::size_t>(col)]);
-}
-
-void THistoryForm::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    if (shown_)
-        LayOutHistory();
 }
 
 void THistoryForm::SetItem(TNode* item) {
@@ -539,6 +534,9 @@ void THistoryForm::BookGone() {
 }
 
 bool THistoryForm::eventFilter(QObject* watched, QEvent* event) {
+    // The columns share the list's room whenever it changes.
+    if (watched == historyView_->viewport() && event->type() == QEvent::Resize && shown_)
+        LayOutHistory();
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
