@@ -225,6 +225,28 @@ std::optional<double> ParseNumberText(std::u16string_view text) {
     return value;
 }
 
+std::optional<std::u16string> TypedAmountText(std::u16string_view typed) {
+    std::u16string kept;
+    for (char16_t u : typed) {
+        if (u == u',' || u == u'\uFF0C')
+            continue;
+        if (u >= u'\uFF10' && u <= u'\uFF19')
+            u = static_cast<char16_t>(u'0' + (u - u'\uFF10'));
+        else if (u == u'\uFF0D' || u == u'\u2212')
+            u = u'-';
+        else if (u == u'\uFF0E')
+            u = u'.';
+        const bool digit = u >= u'0' && u <= u'9';
+        if (!digit && u != u'-' && u != u'.')
+            return std::nullopt;
+        kept.push_back(u);
+    }
+    // A minus or a point typed first still starts a number.
+    if (!kept.empty() && !ParseNumberText(kept) && !ParseNumberText(kept + u"0"))
+        return std::nullopt;
+    return kept;
+}
+
 long long ParseIntText(std::u16string_view text) {
     const double value = ReadDecimal(AsciiNumberText(text, 80, u","));
     if (std::fabs(value) > 2000000000.0)

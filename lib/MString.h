@@ -91,6 +91,12 @@ double ParseAmountText(std::u16string_view text);
 // text (an empty one included) is not a number.
 std::optional<double> ParseNumberText(std::u16string_view text);
 
+// What an amount field keeps of a typed text, so that ParseNumberText reads
+// it: full-width digits, minus signs and points become ASCII, thousands
+// commas (half- and full-width) are dropped. nullopt when the text holds
+// anything else or is not the start of a number ("-" and "12." are).
+std::optional<std::u16string> TypedAmountText(std::u16string_view typed);
+
 // An integer typed by the user: at most 80 units, ',' dropped; a magnitude
 // over 2,000,000,000 gives 0; cut toward zero.
 long long ParseIntText(std::u16string_view text);

@@ -81,16 +81,16 @@ std::u16string JoinNames(std::span<M_TAG* const> events) {
     return text;
 }
 
-int WeekStartSetting(const ViewSettings& view) {
-    return view.calendarFirstWeekday <= 6 ? view.calendarFirstWeekday : 6;
-}
-
 int SixMonthFirstMonth(const ViewSettings& view) {
     const int month =
         view.sixMonthFirstMonth != 0 ? view.sixMonthFirstMonth : view.fiscalStartMonth;
     return std::clamp(month, 1, 12);
 }
 } // namespace
+
+int WeekStartSetting(const ViewSettings& view) {
+    return view.calendarFirstWeekday <= 6 ? view.calendarFirstWeekday : 6;
+}
 
 CalendarLayout::CalendarLayout(int view, int cols, int rows)
     : view_(view), cols_(cols), rows_(rows), texts_(static_cast<std::size_t>(cols * rows)),

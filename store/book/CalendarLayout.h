@@ -11,6 +11,7 @@
 namespace zl {
 
 class dzCARGO;
+struct ViewSettings;
 
 // Day types the calendars add to those of the day information.
 constexpr std::uint16_t kDayTypeToday = 13;
@@ -102,6 +103,10 @@ private:
     std::vector<int> dayOfCell_; // index into days_, -1 none
     std::vector<DayInfo> days_;
 };
+
+// The first weekday of every calendar of the book (0 Monday .. 6 Sunday;
+// Sunday when the setting is out of range).
+int WeekStartSetting(const ViewSettings& view);
 
 // What the cells draw beside their own text.
 // The holidays' names joined by "､".

@@ -141,6 +141,9 @@ void SortLedgerRows(dzCARGO& book, std::vector<M_TAG*>& rows, int state) {
     const int column = std::abs(state);
     if (column == 0)
         return;
+    // Reversed, rows of equal keys stay in book order too: a day's entries
+    // read in one order in every list.
+    const bool reversed = state < 0;
     // Text keys are made once per row, never per comparison.
     std::vector<std::pair<std::u16string, M_TAG*>> keyed;
     std::function<bool(const M_TAG*, const M_TAG*)> less;
@@ -170,16 +173,18 @@ void SortLedgerRows(dzCARGO& book, std::vector<M_TAG*>& rows, int state) {
                                              : text.memo,
                                row);
         }
-        std::stable_sort(keyed.begin(), keyed.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(keyed.begin(), keyed.end(), [reversed](const auto& a, const auto& b) {
+            return reversed ? b.first < a.first : a.first < b.first;
+        });
         for (std::size_t i = 0; i < rows.size(); ++i)
             rows[i] = keyed[i].second;
         break;
     }
     if (less)
-        std::stable_sort(rows.begin(), rows.end(), less);
-    if (state < 0)
-        std::reverse(rows.begin(), rows.end());
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&less, reversed](const M_TAG* a, const M_TAG* b) {
+                             return reversed ? less(b, a) : less(a, b);
+                         });
 }
 
 } // namespace zl

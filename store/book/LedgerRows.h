@@ -55,8 +55,8 @@ std::int64_t SignedLedgerAmount(const M_TAG& entry);
 // Sorts the rows by the ledger's sort state: |state| is the column (1 date,
 // newest first; 2 and 3 the item's place in the tree; 4 and 5 the signed
 // amount, smallest first; 6 the account name; 7 the shop name; 8 the tag and
-// memo); a negative state reverses the order. State 0 leaves the rows as they
-// are (book order).
+// memo); a negative state reverses the order. Rows of equal keys keep book
+// order either way. State 0 leaves the rows as they are (book order).
 void SortLedgerRows(dzCARGO& book, std::vector<M_TAG*>& rows, int state);
 
 } // namespace zl

@@ -160,6 +160,31 @@ TEST(ParseText, Integers) {
         EXPECT_EQ(ParseIntText(c.text), c.value) << c.value;
 }
 
+TEST(TypedAmountText, KeepsWhatTheNumberReaderReads) {
+    struct Case {
+        const char16_t* typed;
+        std::optional<std::u16string> kept;
+    };
+    const Case cases[] = {
+        {u"1200", u"1200"},
+        {u"１，２００", u"1200"},
+        {u"1,000,000", u"1000000"},
+        {u"－５", u"-5"},
+        {u"-", u"-"},
+        {u"12.", u"12."},
+        {u"", u""},
+        {u"食料", std::nullopt},
+        {u"12a", std::nullopt},
+        {u"1-2", std::nullopt},
+        {u"１２　", std::nullopt},
+        {u"+5", std::nullopt},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(TypedAmountText(c.typed), c.kept) << "case " << i;
+    }
+}
+
 TEST(WideCopyLimited, StopsBeforeAPairThatDoesNotFit) {
     EXPECT_EQ(WideCopyLimited(u"ab\U0001F600", 3), u"ab");
     EXPECT_EQ(WideCopyLimited(u"ab\U0001F600", 4), u"ab\U0001F600");

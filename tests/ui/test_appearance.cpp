@@ -18,6 +18,8 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace zl {
 namespace {
 
@@ -161,7 +163,18 @@ TEST(AppearanceRules, DerivedSizesAndTables) {
                                               {11, 0x6E6E6E}, {12, 0x6E6E6E}};
     for (const auto& [month, color] : seasons)
         EXPECT_EQ(SeasonColorOfMonth(month), color) << month;
-    EXPECT_EQ(ChartPalette()[10], ChartPalette()[15]);
+    // The figures shown together on a chart never share a colour, and the
+    // palette's colours are told apart at a glance.
+    std::set<QRgb> colours;
+    for (int index = 0; index < 48; ++index)
+        EXPECT_TRUE(colours.insert(ChartColor(index).rgb()).second) << index;
+    const auto apart = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+               std::abs(a.blue() - b.blue());
+    };
+    for (int i = 0; i < 16; ++i)
+        for (int j = i + 1; j < 16; ++j)
+            EXPECT_GE(apart(ChartColor(i), ChartColor(j)), 50) << i << " " << j;
     EXPECT_FALSE(StartupFontFamily().isEmpty());
 }
 

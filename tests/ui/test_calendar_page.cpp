@@ -7,6 +7,7 @@
 #include "tests/ui/FindControl.h"
 #include "ui/main/Appearance.h"
 #include "ui/main/MainWindow.h"
+#include "ui/widgets/ColorSchemes.h"
 #include "ui/widgets/DateNavigation.h"
 
 #include "lib/DateText.h"
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -255,6 +257,21 @@ TEST_F(CalendarPageTest, May2019SixMonthViewCellByCell) {
     QTest::qWait(30);
     ASSERT_TRUE(page->grab().save(QCoreApplication::applicationDirPath() +
                                   QStringLiteral("/calendar-six.png")));
+}
+
+TEST_F(CalendarPageTest, AtTheLargeFontTheSixMonthsFitBesideTheScrollBar) {
+    QFont large = page->font();
+    large.setPointSize(12);
+    page->ApplyAppearance(CurrentColorScheme(), large);
+    page->resize(1000, 560);
+    GoTo(PackDate(2025, 3, 5));
+    ShowSixMonths();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(grid().verticalScrollBar()->isVisible());
+    int columns = 0;
+    for (int c = 0; c < grid().ColCount(); ++c)
+        columns += grid().ColWidth(c);
+    EXPECT_LE(columns, grid().viewport()->width());
 }
 
 TEST_F(CalendarPageTest, July2020SixMonthViewCellByCell) {

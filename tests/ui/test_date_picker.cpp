@@ -1,7 +1,14 @@
 #include "ui/dialogs/DatePicker.h"
 
+#include "lib/MString.h"
 #include "platform/Clock.h"
+#include "store/book/DayInfo.h"
+#include "store/book/dzCargo.h"
+#include "store/format/BookSettings.h"
+#include "tests/store/MasterTree.h"
+#include "tests/support/TestSupport.h"
 #include "tests/ui/FindControl.h"
+#include "ui/widgets/ColorSchemes.h"
 #include "ui/widgets/FormHelpers.h"
 #include "ui/widgets/Grid.h"
 
@@ -10,6 +17,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTextCharFormat>
 #include <gtest/gtest.h>
 
 namespace zl {
@@ -120,6 +128,44 @@ TEST_F(DatePickerTest, YearModeOpensTheYearGridAndAYearClickConfirms) {
               QStringLiteral("2024年\n令和6年"));
     ClickCell(*test::Control<Grid>(picker, "YearGrid"), 2, 0);
     EXPECT_EQ(chosen, std::vector<PackedDate>{PackDate(2022, 2, 28)});
+}
+
+// The picker over an open book reads its days as the calendar page does.
+class DatePickerOverABookTest : public DatePickerTest {
+protected:
+    void SetUp() override {
+        book = MakeCurrentBook();
+        ASSERT_NE(book, nullptr);
+        ASSERT_TRUE(test::LoadMasterTree(*book, dir));
+        ASSERT_TRUE(book->CreateBook(MString(dir.File(u"book.dvb"))));
+        DatePickerTest::SetUp();
+    }
+    void TearDown() override {
+        book->Close();
+        DeleteCurrentBook();
+    }
+    QCalendarWidget* Calendar() { return test::Control<QCalendarWidget>(picker, "CCalendar"); }
+
+    test::TempDir dir;
+    test::Responder responder;
+    dzCARGO* book = nullptr;
+};
+
+TEST_F(DatePickerOverABookTest, TheWeekStartsAndTheHolidaysShowAsOnTheCalendar) {
+    Open(PackDate(2024, 5, 1), false);
+    EXPECT_EQ(Calendar()->firstDayOfWeek(), Qt::Sunday);
+    const BookSettings& settings = book->GetBookSettings();
+    const QTextCharFormat holiday = Calendar()->dateTextFormat(QDate(2024, 5, 3));
+    EXPECT_EQ(holiday.foreground().color(), DayTypeText(settings, kDayTypeHoliday));
+    EXPECT_EQ(holiday.toolTip(), QStringLiteral("憲法記念日"));
+    EXPECT_EQ(Calendar()->dateTextFormat(QDate(2024, 5, 6)).toolTip(), QStringLiteral("振替休日"));
+    EXPECT_EQ(Calendar()->dateTextFormat(QDate(2024, 5, 8)).foreground().color(),
+              DayTypeText(settings, 2)); // a plain Wednesday
+    picker.close();
+
+    book->GetViewSettings().calendarFirstWeekday = 0;
+    Open(PackDate(2024, 5, 1), false);
+    EXPECT_EQ(Calendar()->firstDayOfWeek(), Qt::Monday);
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "lib/ByteOrder.h"
 #include "platform/Folders.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
@@ -213,6 +214,21 @@ TEST_F(EventListTest, AMonthsAndAYearsPlansInTheBooksOrder) {
     EXPECT_EQ(Control<QLabel>(*form, "TermLabel")->text(), Q(u"来月の予定"));
     EXPECT_EQ(Rows(*form, {3}), std::vector<std::string>{"来月の予定|"});
     test::Shoot(*form, "event-list");
+}
+
+TEST_F(EventListTest, AtTheLargeFontTheSubjectIsShownInFull) {
+    const std::u16string name = u"町内会の夏祭りと花火大会の準備会議";
+    Plan(PackDate(2024, 5, 10), name);
+    SaveAndReopen();
+    const QFont before = QApplication::font();
+    QFont large = before;
+    large.setPointSize(12);
+    QApplication::setFont(large);
+    auto form = Open();
+    QApplication::setFont(before);
+    auto* grid = Control<QTableView>(*form, "Grid");
+    EXPECT_GE(grid->columnWidth(3),
+              grid->fontMetrics().horizontalAdvance(QString::fromStdU16String(name)));
 }
 
 TEST_F(EventListTest, AnniversariesWhateverThePeriodAndNoNationalHolidays) {

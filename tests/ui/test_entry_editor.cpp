@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -289,6 +290,55 @@ TEST_F(EntryEditorTest, ANewEntryNeedsAnItemFromThePicker) {
     Click(*form, "BtnSelectGoods");
     EXPECT_TRUE(Control<QPushButton>(*form, "BtnOk")->isEnabled());
     EXPECT_EQ(Control<QLineEdit>(*form, "EditGoods")->text(), Q(item->Text().View()));
+}
+
+TEST_F(EntryEditorTest, AClickOnTheItemNameOpensThePickerAndTheKeyboardFollows) {
+    book->GetViewSettings().inputStyle &= static_cast<std::uint8_t>(~16);
+    auto form = Open(nullptr, TEditGoodsForm::kEntry);
+    QApplication::setActiveWindow(form.get());
+    int picked = 0;
+    SetEntryChoosers({{},
+                      [this, &picked](QWidget*, QPoint, TNode*) {
+                          ++picked;
+                          return item;
+                      },
+                      {}});
+    QTest::mouseClick(Control(*form, "EditGoods"), Qt::LeftButton);
+    EXPECT_EQ(picked, 1);
+    EXPECT_EQ(Control<QLineEdit>(*form, "EditGoods")->text(), Q(item->Text().View()));
+    EXPECT_EQ(QApplication::focusWidget(), Control(*form, "EditMoney"));
+}
+
+// Each character typed as its own key, full-width ones included.
+void TypeKeys(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+    }
+}
+
+TEST_F(EntryEditorTest, TheAmountTakesOnlyWhatItsReaderReads) {
+    book->GetViewSettings().inputStyle &= static_cast<std::uint8_t>(~16);
+    auto form = Open(nullptr, item->id);
+    auto* money = Control<QLineEdit>(*form, "EditMoney");
+    const std::pair<QString, QString> typed[] = {
+        {Q(u"食料"), QString()},
+        {Q(u"１，２００"), QStringLiteral("1200")},
+        {QStringLiteral("-1,500x"), QStringLiteral("-1500")},
+        {QStringLiteral("12a3"), QStringLiteral("123")},
+    };
+    for (const auto& [keys, kept] : typed) {
+        money->clear();
+        TypeKeys(money, keys);
+        EXPECT_EQ(money->text(), kept) << keys.toStdString();
+    }
+    // What the field kept is what OK stores.
+    money->clear();
+    TypeKeys(money, Q(u"１，２００"));
+    Type(*form, "EditValue", QStringLiteral("1"));
+    Click(*form, "BtnOk");
+    ASSERT_NE(form->Record(), nullptr);
+    EXPECT_EQ(Body(form->Record()).amount, 1200);
 }
 
 TEST_F(EntryEditorTest, ARoughFixedChargeStoresANegativeQuantityAndItsSwitches) {

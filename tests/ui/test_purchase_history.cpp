@@ -2,6 +2,7 @@
 #include "platform/Clock.h"
 #include "store/book/dzCargo.h"
 #include "store/format/DvData.h"
+#include "store/format/RecordKind.h"
 #include "store/records/BodyAccess.h"
 #include "tests/store/MasterTree.h"
 #include "tests/support/TestSupport.h"
@@ -64,8 +65,10 @@ protected:
         book->Close();
         DeleteCurrentBook();
     }
-    void Add(PackedDate date, std::int32_t item, std::int32_t amount, std::int32_t quantity) {
+    void Add(PackedDate date, std::int32_t item, std::int32_t amount, std::int32_t quantity,
+             std::int32_t shop = 0) {
         DvData body;
+        body.shopId = shop;
         body.date = date;
         body.itemId = item;
         body.accountId = book->Accounts().Accounts()[0]->id;
@@ -114,6 +117,25 @@ protected:
     bool editorDone = false;
     std::unique_ptr<THistoryForm> form;
 };
+
+TEST_F(PurchaseHistoryTest, AtTheLargeFontShopNamesAndEveryButtonShow) {
+    const QFont before = QApplication::font();
+    QFont large = before;
+    large.setPointSize(12);
+    QApplication::setFont(large);
+    const std::u16string name = u"駅前ショッピングセンター大型スーパー店";
+    M_TAG* shop = book->Shops().CreateShopOrTag(RecordKind::Shop, name);
+    ASSERT_NE(shop, nullptr);
+    book->Shops().BuildNamedArray(RecordKind::Shop);
+    Add(PackDate(2024, 4, 28), kFood, 180, 1, shop->id);
+    book->PublishChanges();
+    Open(kFood);
+    QApplication::setFont(before);
+    const QString shown = QString::fromStdU16String(name);
+    EXPECT_GE(History()->columnWidth(4), History()->fontMetrics().horizontalAdvance(shown));
+    for (const char* button : {"TBtnTop", "TBtnBottom", "TBtnEdit", "ToolButton1"})
+        EXPECT_TRUE(test::Control<QWidget>(*form, button)->isVisible()) << button;
+}
 
 TEST_F(PurchaseHistoryTest, ShowsTheItemsEntriesNewestFirstWithTheirStatistics) {
     Open(kFood);

@@ -14,6 +14,7 @@
 #include "store/format/RecordKind.h"
 #include "tests/store/MasterTree.h"
 #include "tests/support/TestSupport.h"
+#include "ui/widgets/ColorSchemes.h"
 #include "ui/widgets/Grid.h"
 
 #include <QCheckBox>
@@ -144,6 +145,18 @@ protected:
                                : u"(none)";
     }
 };
+
+TEST_F(ShoppingPageTest, TheListButtonsFollowALargerFont) {
+    for (const int points : {9, 12}) {
+        QFont font = page->font();
+        font.setPointSize(points);
+        page->ApplyAppearance(CurrentColorScheme(), font);
+        for (const char* name : {"AddListSpBtn", "SpBtnNewList"})
+            EXPECT_EQ(test::Control<QPushButton>(*page, name)->font().pointSize(),
+                      std::max(10, points))
+                << name;
+    }
+}
 
 TEST_F(ShoppingPageTest, ConditionsProposeTheItemsTheBookCallsFor) {
     BuyTheExample();

@@ -108,7 +108,7 @@ TEST(JapaneseChild, UnderTheCLocale) {
     QStringList names;
     for (int col = 0; col < 7; ++col)
         names << days->model()->index(0, col).data().toString();
-    EXPECT_EQ(names.join(QLatin1Char(' ')), QStringLiteral("月 火 水 木 金 土 日"));
+    EXPECT_EQ(names.join(QLatin1Char(' ')), QStringLiteral("日 月 火 水 木 金 土"));
 
     test::TempDir folder;
     ASSERT_TRUE(test::WriteFileBytes(folder.File(u"家計簿.dvb"), std::string("\0\x01\x02", 3)));

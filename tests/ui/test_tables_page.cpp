@@ -319,6 +319,22 @@ TEST_F(TablesPageTest, MonthSteppingStaysInsideTheFiscalYear) {
     EXPECT_EQ(Cell(0, 1), "04/20");
 }
 
+TEST_F(TablesPageTest, TheMonthViewOpensOnTheMonthTheUserIsOn) {
+    // The page opens on the year, its list on the fiscal year's first entry.
+    page->ShowSpan(false);
+    page->Enter();
+    auto* combo = test::Control<QComboBox>(*page, "ComboViewMonth");
+    ASSERT_EQ(Cell(Grid()->currentIndex().row(), 1), "04/20");
+    Click("BtnViewMonth");
+    EXPECT_EQ(combo->currentText(), "5月");
+    // A row chosen in the year view opens its own month.
+    Click("BtnViewYear");
+    QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {},
+                      Grid()->visualRect(Grid()->model()->index(0, 3)).center());
+    Click("BtnViewMonth");
+    EXPECT_EQ(combo->currentText(), "4月");
+}
+
 TEST_F(TablesPageTest, TheYearViewShowsTheWholeFiscalYearAndANewEntryAppears) {
     Click("BtnViewYear");
     EXPECT_EQ(test::Control<QComboBox>(*page, "ComboViewMonth")->currentIndex(), 0);
@@ -349,6 +365,24 @@ TEST_F(TablesPageTest, TagModeWithoutTagsSaysNothingFits) {
 // The search mode shows the results the book keeps, oldest first, with the
 // year in the date and each entry's account; with none kept it searches
 // this month's entries first.
+TEST_F(TablesPageTest, TheSearchListShowsADaysEntriesInTheLedgersOrder) {
+    Add(PackDate(2024, 5, 25), kFood, 111, cash);
+    Add(PackDate(2024, 5, 25), kFood, 222, cash);
+    Add(PackDate(2024, 5, 25), kFood, 333, cash);
+    const auto dayOrder = [this] {
+        std::vector<QString> amounts;
+        for (int r = 0; r < Grid()->model()->rowCount(); ++r)
+            if (Cell(r, 1).endsWith(QStringLiteral("05/25")))
+                amounts.push_back(Cell(r, 5));
+        return amounts;
+    };
+    page->Enter();
+    const std::vector<QString> ledger = dayOrder();
+    ASSERT_EQ(ledger.size(), 3u);
+    Click("BtnFind"); // this month's entries, oldest first
+    EXPECT_EQ(dayOrder(), ledger);
+}
+
 TEST_F(TablesPageTest, SearchModeShowsTheKeptResults) {
     Click("BtnFind");
     ASSERT_EQ(test::Control<QListWidget>(*page, "ListSelBox")->count(), 1);

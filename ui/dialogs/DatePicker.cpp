@@ -1,6 +1,9 @@
 #include "ui/dialogs/DatePicker.h"
 
 #include "lib/DateText.h"
+#include "store/book/CalendarLayout.h"
+#include "store/book/dzCargo.h"
+#include "ui/widgets/ColorSchemes.h"
 #include "ui/widgets/FittedText.h"
 #include "ui/widgets/FormHelpers.h"
 #include "ui/widgets/Grid.h"
@@ -15,6 +18,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextCharFormat>
 #include <QVBoxLayout>
 
 namespace zl {
@@ -75,7 +79,7 @@ TMDateForm::TMDateForm(QWidget* parent) : QWidget(parent, Qt::Popup) {
     calendar_ = new QCalendarWidget(this);
     calendar_->setObjectName(QStringLiteral("CCalendar"));
     calendar_->setNavigationBarVisible(false);
-    calendar_->setFirstDayOfWeek(Qt::Monday);
+    calendar_->setFirstDayOfWeek(Qt::Sunday);
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     yearGrid_ = MakePickerGrid(this, 3, 3, kYearCellInset);
     yearGrid_->setObjectName(QStringLiteral("YearGrid"));
@@ -209,8 +213,44 @@ void TMDateForm::Refresh() {
     const QDate date(DateYear(displayed_), month, DateDay(displayed_));
     calendar_->setCurrentPage(date.year(), date.month());
     calendar_->setSelectedDate(date);
+    MarkDays();
     todayButton_->setEnabled(DateKey(displayed_) != DateKey(GetNow(false)));
     syncing_ = false;
+}
+
+// The week starts and the days read as on the calendar page: the book's
+// first weekday, and each day of the shown weeks in its day type's text
+// colour, a holiday's name as its hint.
+void TMDateForm::MarkDays() {
+    calendar_->setDateTextFormat(QDate(), QTextCharFormat());
+    dzCARGO* book = CurrentBook();
+    if (book == nullptr) {
+        calendar_->setFirstDayOfWeek(Qt::Sunday);
+        return;
+    }
+    const int weekStart = WeekStartSetting(book->GetViewSettings()); // 0 Monday .. 6 Sunday
+    calendar_->setFirstDayOfWeek(static_cast<Qt::DayOfWeek>(weekStart + 1));
+    const BookSettings& settings = book->GetBookSettings();
+    const QDate first(calendar_->yearShown(), calendar_->monthShown(), 1);
+    const int back = (first.dayOfWeek() - 1 - weekStart + 7) % 7;
+    constexpr int kDaysShown = 42;
+    for (QDate day = first.addDays(-back); day < first.addDays(kDaysShown - back);
+         day = day.addDays(1)) {
+        const DayInfo info =
+            book->Calendar().DayInfoOf(PackDate(day.year(), day.month(), day.day()));
+        QTextCharFormat format;
+        format.setForeground(DayTypeText(settings, info.weekdayOrHoliday));
+        const std::u16string holidays = HolidayNamesText(info);
+        if (!holidays.empty())
+            format.setToolTip(Q(holidays));
+        calendar_->setDateTextFormat(day, format);
+    }
+    for (int weekday = 0; weekday < 7; ++weekday) {
+        QTextCharFormat format =
+            calendar_->weekdayTextFormat(static_cast<Qt::DayOfWeek>(weekday + 1));
+        format.setForeground(DayTypeText(settings, weekday));
+        calendar_->setWeekdayTextFormat(static_cast<Qt::DayOfWeek>(weekday + 1), format);
+    }
 }
 
 void TMDateForm::CalendarChanged() {

@@ -65,6 +65,7 @@ private:
     void YearChosen(int col, int row);
     void CalendarChanged();
     void SizeGrids();
+    void MarkDays();
 
     PackedDate displayed_ = 0;
     PackedDate chosen_ = 0;

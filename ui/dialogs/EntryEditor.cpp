@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -167,6 +168,8 @@ void TEditGoodsForm::BuildControls() {
     goodsEdit_->setReadOnly(true);
     goodsEdit_->setPlaceholderText(QText(kNoItemHint));
     goodsEdit_->setFocusPolicy(Qt::NoFocus);
+    goodsEdit_->setCursor(Qt::PointingHandCursor);
+    goodsEdit_->installEventFilter(this);
     goodsButton_ = MakeButton(this, "BtnGoods", u"検索", true);
     goodsButton_->installEventFilter(this);
     goodsRow->addWidget(selectGoodsButton_);
@@ -178,6 +181,7 @@ void TEditGoodsForm::BuildControls() {
     moneyPanel_ = FieldPanel(this, "PnlMoney");
     moneyButton_ = MakeButton(moneyPanel_, "BtnMoney", u"金額", true);
     moneyEdit_ = NumberEdit(moneyPanel_, "EditMoney");
+    FilterAmountInput(moneyEdit_);
     moneyPanel_->layout()->addWidget(moneyButton_);
     moneyPanel_->layout()->addWidget(moneyEdit_);
     taxPanel_ = FieldPanel(this, "PnlTax");
@@ -751,6 +755,13 @@ bool TEditGoodsForm::eventFilter(QObject* watched, QEvent* event) {
     auto* field = qobject_cast<QLineEdit*>(watched);
     const bool numberField = field == moneyEdit_ || field == taxEdit_ || field == valueEdit_;
     switch (event->type()) {
+    case QEvent::MouseButtonRelease:
+        // The item name shows what the picker chose: a click on it opens the picker.
+        if (watched == goodsEdit_ && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            BtnSelectGoodsClick();
+            return true;
+        }
+        break;
     case QEvent::FocusIn:
         if (numberField)
             NumberFieldEnter(field);
@@ -780,8 +791,10 @@ bool TEditGoodsForm::eventFilter(QObject* watched, QEvent* event) {
             const bool digit = text.size() == 1 && text.at(0).isDigit();
             if (digit || key->key() == Qt::Key_Tab) {
                 moneyEdit_->setFocus();
-                if (digit)
-                    moneyEdit_->setText(text);
+                if (digit) {
+                    moneyEdit_->clear();
+                    moneyEdit_->insert(text);
+                }
                 return true;
             }
         }

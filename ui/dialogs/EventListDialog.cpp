@@ -9,8 +9,10 @@
 #include "ui/dialogs/PlanDialog.h"
 #include "ui/widgets/ColorSchemes.h"
 #include "ui/widgets/Controls.h"
+#include "ui/widgets/GridFit.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -110,7 +112,8 @@ void TEventListForm::BuildControls() {
     colours.setColor(QPalette::HighlightedText, ColorFromTColor(scheme[kSchemeSelectedText]));
     grid_->setPalette(colours);
     column->addWidget(grid_, 1);
-    resize(760, 420);
+    grid_->viewport()->installEventFilter(this);
+    SizeWindowToContent(this, QSize(760, 420));
 
     connect(create, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
     connect(edit, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
@@ -244,6 +247,13 @@ void TEventListForm::GridMouseDown(const QModelIndex& index) {
         model_.ToggleShown(index.row());
 }
 
+bool TEventListForm::eventFilter(QObject* watched, QEvent* event) {
+    // The columns share the list's room whenever it changes.
+    if (watched == grid_->viewport() && event->type() == QEvent::Resize)
+        FitColumns();
+    return QDialog::eventFilter(watched, event);
+}
+
 void TEventListForm::FitColumns() {
     QHeaderView* header = grid_->horizontalHeader();
     const QFontMetrics metrics(grid_->font());
@@ -266,15 +276,22 @@ void TEventListForm::FitColumns() {
         samples = {u" 1000 ", u" 表示 ", u"　88月88日(金)　", u" 晴れ時々曇り ", u" ---- "};
         break;
     }
-    int used = 0;
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        header->resizeSection(fixedCols[i], width(samples[i]));
-        used += width(samples[i]);
-    }
-    const int rest = std::max(80, grid_->viewport()->width() - used - 7);
-    header->resizeSection(3, rest * share3 / 100);
-    header->resizeSection(6, rest - rest * share3 / 100);
-    grid_->setColumnHidden(6, model_.ShownList() == EventListModel::kDiaries);
+    // The set columns at their samples' widths; the subject and the last
+    // column as wide as their content first, sharing the room left. Wider
+    // than the list, it scrolls sideways.
+    const bool diaries = model_.ShownList() == EventListModel::kDiaries;
+    std::array<ColumnFit, EventListModel::kColumns> columns{};
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        columns[static_cast<std::size_t>(fixedCols[i])] = {width(samples[i]), 0};
+    const int least = DigitsWidth(grid_, 8);
+    columns[3] = {std::max(least, ColumnContentWidth(grid_, 3)), share3};
+    columns[6] = diaries ? ColumnFit{0, 0}
+                         : ColumnFit{std::max(least, ColumnContentWidth(grid_, 6)), 100 - share3};
+    const std::vector<int> widths = FitColumnWidths(columns, grid_->viewport()->width() - 2);
+    header->setStretchLastSection(false);
+    for (std::size_t col = 0; col < widths.size(); ++col)
+        header->resizeSection(static_cast<int>(col), widths[col]);
+    grid_->setColumnHidden(6, diaries);
 }
 
 } // namespace zl

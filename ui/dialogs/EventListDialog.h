@@ -25,6 +25,9 @@ public:
 
     const EventListModel& Model() const { return model_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void BuildControls();
     QToolButton* ListButton(const char* name, std::u16string_view text, EventListModel::List list);

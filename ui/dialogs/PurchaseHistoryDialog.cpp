@@ -9,6 +9,7 @@
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/FormHelpers.h"
 #include "ui/widgets/Grid.h"
+#include "ui/widgets/GridFit.h"
 #include "ui/widgets/Styling.h"
 
 #include <QApplication>
@@ -22,7 +23,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -171,7 +171,8 @@ THistoryForm::THistoryForm(dzCARGO& book, QWidget* parent) : QDialog(parent), bo
         categoryCombo_->addItem(QText(category->Text().View()),
                                 QVariant::fromValue(static_cast<void*>(category)));
     book.AddListener(this);
-    resize(880, 600);
+    SizeWindowToContent(this, QSize(880, 600));
+    connect(historyModel_, &QAbstractItemModel::modelReset, this, &THistoryForm::LayOutHistory);
 }
 
 THistoryForm::~THistoryForm() {
@@ -204,13 +205,18 @@ void THistoryForm::BuildControls() {
         periodButtons_[n] = button;
     }
     periods->addStretch(1);
-    auto* toolBar = Named(new QToolBar(this), "ToolBar1");
+    // A row of buttons, never an overflow menu: every button shows, however
+    // large the font.
+    auto* toolBar = Named(new QWidget(this), "ToolBar1");
+    auto* toolRow = new QHBoxLayout(toolBar);
+    toolRow->setContentsMargins(0, 0, 0, 0);
+    toolRow->setSpacing(2);
     topButton_ = MakeNavButton(toolBar, "TBtnTop", u"先頭行を表示");
     bottomButton_ = MakeNavButton(toolBar, "TBtnBottom", u"最下行を表示");
     editButton_ = MakeNavButton(toolBar, "TBtnEdit", u"データを編集");
     helpButton_ = MakeNavButton(toolBar, "ToolButton1", u"?");
     for (QToolButton* button : {topButton_, bottomButton_, editButton_, helpButton_})
-        toolBar->addWidget(button);
+        toolRow->addWidget(button);
     periods->addWidget(toolBar);
     right->addLayout(periods);
     connect(topButton_, &QToolButton::clicked, this, [this] { SelectHistoryRow(1); });
@@ -228,6 +234,7 @@ void THistoryForm::BuildControls() {
     historyView_->verticalHeader()->hide();
     historyView_->setWordWrap(false);
     historyView_->installEventFilter(this);
+    historyView_->viewport()->installEventFilter(this);
     connect(historyView_, &QAbstractItemView::doubleClicked, this,
             &THistoryForm::EditSelectedEntry);
     right->addWidget(historyView_, 1);
@@ -319,16 +326,20 @@ void THistoryForm::LayOutHistory() {
     historyView_->verticalHeader()->setDefaultSectionSize(rowHeight);
     goodsGrid_->SetDefaultRowHeight(rowHeight);
     goodsGrid_->SetColWidth(0, std::max(goodsGrid_->viewport()->width() - 3, 40));
+    // The numbers at their set widths; the shop (or account) and the memo as
+    // wide as their content first, sharing the room left 45 to 55. Wider than
+    // the list, it scrolls sideways.
     const char16_t* samples[] = {u"8888", u" 88/88/88 ", u" 888888888 ", u" 8888888 "};
-    int used = 0;
-    for (int col = 0; col < 4; ++col) {
-        const int width = metrics.horizontalAdvance(QText(samples[col])) + 8;
-        historyView_->setColumnWidth(col, width);
-        used += width;
-    }
-    const int rest = std::max(historyView_->viewport()->width() - used - 7, 80);
-    historyView_->setColumnWidth(4, rest * 45 / 100);
-    historyView_->horizontalHeader()->setStretchLastSection(true);
+    std::vector<ColumnFit> columns;
+    for (const char16_t* sample : samples)
+        columns.push_back({metrics.horizontalAdvance(QText(sample)) + 8, 0});
+    const int least = DigitsWidth(historyView_, 8);
+    columns.push_back({std::max(least, ColumnContentWidth(historyView_, 4)), 45});
+    columns.push_back({std::max(least, ColumnContentWidth(historyView_, 5)), 55});
+    const std::vector<int> widths = FitColumnWidths(columns, historyView_->viewport()->width() - 2);
+    historyView_->horizontalHeader()->setStretchLastSection(false);
+    for (int col = 0; col < static_cast<int>(widths.size()); ++col)
+        historyView_->setColumnWidth(col, widths[static_cast<std::size_t>(col)]);
 }
 
 void THistoryForm::SetItem(TNode* item) {
@@ -523,6 +534,9 @@ void THistoryForm::BookGone() {
 }
 
 bool THistoryForm::eventFilter(QObject* watched, QEvent* event) {
+    // The columns share the list's room whenever it changes.
+    if (watched == historyView_->viewport() && event->type() == QEvent::Resize && shown_)
+        LayOutHistory();
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);

@@ -32,6 +32,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -53,14 +54,6 @@ QColor Color(TColor color) {
 
 QColor SchemeColor(int index) {
     return ColorFromTColor(CurrentColorScheme()[static_cast<std::size_t>(index)]);
-}
-
-QColor DayTypeBack(const BookSettings& settings, int type) {
-    return Color(settings.background[static_cast<std::size_t>(std::clamp(type, 0, 19))]);
-}
-
-QColor DayTypeText(const BookSettings& settings, int type) {
-    return Color(settings.text[static_cast<std::size_t>(std::clamp(type, 0, 19))]);
 }
 
 // Draws a single line left-aligned from the area's left, cut with an
@@ -402,15 +395,20 @@ void CalendarPage::LayOutSixMonthView() {
     grid_->SetDefaultRowHeight(rowHeight);
     for (int r = 0; r < CalendarLayout::kSixMonthRows; ++r)
         grid_->SetRowHeight(r, rowHeight);
+    // Rows that do not all fit scroll, and the scroll bar takes its width
+    // from the months' room: the last month stays whole beside it.
+    int room = client.width();
+    if (rowHeight * CalendarLayout::kSixMonthRows > client.height())
+        room -= grid_->verticalScrollBar()->sizeHint().width();
     const int w = QFontMetrics(grid_->font()).horizontalAdvance(QStringLiteral(" 18 "));
-    const int textWidth = std::max((client.width() - 12 * w - 12) / 6 - 1, 8);
+    const int textWidth = std::max((room - 12 * w - 12) / 6 - 1, 8);
     int used = 0;
     for (int c = 0; c < 17; ++c) {
         const int width = CalendarLayout::IsTextColumn(c) ? textWidth : w;
         grid_->SetColWidth(c, width);
         used += width;
     }
-    grid_->SetColWidth(17, std::max(client.width() - used, 8));
+    grid_->SetColWidth(17, std::max(room - used, 8));
 }
 
 void CalendarPage::PlaceMemoPanel() {

@@ -11,7 +11,6 @@ namespace zl {
 namespace {
 
 constexpr int kMonths = 12;
-constexpr int kPaletteSize = 16;
 
 using Row = std::array<double, TotalsBlock::kSlots>;
 
@@ -69,7 +68,7 @@ YearChartFigures YearFigures(dzCARGO& book, TNode& node, bool income, int fiscal
         if (row[TotalsBlock::kYearSlot] == 0)
             continue;
         const int s = static_cast<int>(figures.series.size());
-        BarSeriesFigures series{ChildTitle(*child), child->id, false, {}, s % kPaletteSize};
+        BarSeriesFigures series{ChildTitle(*child), child->id, false, {}, s};
         for (std::size_t bar = 0; bar < months.size(); ++bar)
             series.values[bar] = MonthSlot(row, months[bar]);
         figures.series.push_back(std::move(series));
@@ -90,14 +89,13 @@ MonthChartFigures MonthFigures(dzCARGO& book, TNode& node, bool income, int mont
         const double value = MonthSlot(RollUp(book, child), month);
         // Children without figures still use up their colour.
         if (value > 0)
-            figures.slices.push_back(
-                {ChildTitle(child), child.id, false, value, (n - k) % kPaletteSize});
+            figures.slices.push_back({ChildTitle(child), child.id, false, value, n - k});
     }
     if (ownBlock) {
         RollUp(book, node);
         const double own = std::trunc(TotalsBlock::SlotOf(node, month + 2));
         if (TotalsBlock::SlotOf(node, TotalsBlock::kYearSlot) > 0 && own > 0)
-            figures.slices.push_back({OwnTitle(node), node.id, true, own, n % kPaletteSize});
+            figures.slices.push_back({OwnTitle(node), node.id, true, own, n});
     }
     return figures;
 }

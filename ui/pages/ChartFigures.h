@@ -25,7 +25,7 @@ struct BarSeriesFigures {
     std::int32_t nodeId = 0;
     bool ownEntries = false; // the charted node's own entries
     std::array<double, 12> values{};
-    int colorIndex = 0; // into the chart palette
+    int colorIndex = 0; // ChartColor: no two figures of a chart alike
 };
 
 struct YearChartFigures {

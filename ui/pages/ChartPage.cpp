@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSet>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QHorizontalBarSeries>
@@ -49,8 +50,24 @@ constexpr int kHintDistance = 33;
 constexpr int kLevelButtonGap = 4;
 constexpr qreal kPieStartAngle = 90;
 
-QColor PaletteColor(int index) {
-    return ColorFromTColor(ChartPalette()[static_cast<std::size_t>(index) % ChartPalette().size()]);
+// The amount axis over [low, high], at round ticks with `nice`, each tick
+// read as amounts are everywhere ("1,000,000").
+QCategoryAxis* AmountAxis(double low, double high, bool nice) {
+    QValueAxis ticks;
+    ticks.setRange(low, high);
+    if (nice)
+        ticks.applyNiceNumbers();
+    auto* axis = new QCategoryAxis;
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    axis->setRange(ticks.min(), ticks.max());
+    axis->setStartValue(ticks.min());
+    const int count = std::max(2, ticks.tickCount());
+    const double step = (ticks.max() - ticks.min()) / (count - 1);
+    for (int i = 0; i < count; ++i) {
+        const double value = ticks.min() + step * i;
+        axis->append(QText(FormatFloat(value, u"#,##0")), value);
+    }
+    return axis;
 }
 
 // A face that reads as lit from the left, as the bars and slices of a 3D chart.
@@ -431,7 +448,7 @@ QAbstractBarSeries* ChartPage::MakeBarSeries() const {
 }
 
 void ChartPage::StyleBarSet(QBarSet& set, int colorIndex) const {
-    const QColor color = PaletteColor(colorIndex);
+    const QColor color = ChartColor(colorIndex);
     const bool sideBySide = barStyleGroup_->checkedId() == kSideBySideBars;
     if (check3D_->isChecked()) {
         set.setBrush(ShadedBrush(color));
@@ -477,12 +494,8 @@ void ChartPage::ShowYearFigures(YearChartFigures figures) {
     auto* months = new QBarCategoryAxis;
     for (int month : BarMonths(Book()->GetViewSettings().fiscalStartMonth))
         months->append(QString::number(month) + QText(u"月"));
-    auto* amounts = new QValueAxis;
-    amounts->setLabelFormat(QStringLiteral("%.0f"));
     const auto [low, high] = AmountRange(yearFigures_, barStyleGroup_->checkedId());
-    amounts->setRange(low, high);
-    if (barStyleGroup_->checkedId() != kPercentBars)
-        amounts->applyNiceNumbers();
+    QCategoryAxis* amounts = AmountAxis(low, high, barStyleGroup_->checkedId() != kPercentBars);
     chart->addAxis(months, Qt::AlignLeft);
     chart->addAxis(amounts, Qt::AlignBottom);
     series->attachAxis(months);
@@ -500,7 +513,7 @@ void ChartPage::ShowYearFigures(YearChartFigures figures) {
 // ---------------------------------------------------------------- the pie
 
 void ChartPage::StyleSlice(QPieSlice& slice, int colorIndex) const {
-    const QColor color = PaletteColor(colorIndex);
+    const QColor color = ChartColor(colorIndex);
     slice.setBrush(check3D_->isChecked() ? ShadedBrush(color) : QBrush(color));
     slice.setPen(QPen(check3D_->isChecked() ? QColor(Qt::black) : color, 1));
 }

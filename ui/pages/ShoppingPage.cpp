@@ -796,8 +796,10 @@ void ShoppingPage::ApplyAppearance(const ColorScheme& scheme, const QFont& font)
         grid->setFont(font);
         grid->SetColors(colors);
     }
-    addToListButton_->setFont(WithSize(font, 10));
-    newListButton_->setFont(WithSize(font, 10));
+    // The list buttons keep at least 10 points and grow with a larger font.
+    const QFont buttons = WithSize(font, std::max(10, font.pointSize()));
+    addToListButton_->setFont(buttons);
+    newListButton_->setFont(buttons);
     LayOutChoiceGrid();
     LayOutListGrid();
 }

@@ -36,6 +36,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -197,6 +198,10 @@ TablesPage::TablesPage(QWidget* parent) : Page(parent) {
             [this](int column) { ListGridFixedCellClick(column); });
     connect(listGrid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &Page::commandsChanged);
+    connect(listGrid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (!placingRow_)
+            rowChosen_ = true;
+    });
     connect(listGrid_, &QAbstractItemView::doubleClicked, this, &TablesPage::entryEditRequested);
     listGrid_->setContextMenuPolicy(Qt::CustomContextMenu);
     SetCellHints(listGrid_->viewport(), [this](const QPoint& at) { return ListGridHint(at); });
@@ -788,7 +793,11 @@ void TablesPage::ShowListTotals(const ListTbl& list, M_TAG* select) {
                           u"+#,###;-#,###;0")));
     LayOutListColumns();
     const int current = std::max(0, ledgerModel_->RowOf(select));
+    // The row the list starts on is the page's, not one the user chose,
+    // unless it is the entry the user was on.
+    const QScopedValueRollback placing(placingRow_, true);
     listGrid_->setCurrentIndex(ledgerModel_->index(current, 0));
+    rowChosen_ = rowChosen_ && ledgerModel_->RowOf(select) >= 0;
 }
 
 QString TablesPage::ListTitle() const {
@@ -848,8 +857,9 @@ void TablesPage::BtnViewYearClick() {
 
 void TablesPage::BtnViewMonthClick() {
     if (!monthButton_->isChecked() || monthCombo_->currentIndex() == 0) {
-        // From the year view the month of the current entry opens.
-        const M_TAG* entry = CurrentEntry();
+        // From the year view the month of the entry the user chose opens,
+        // else the month the user is on.
+        const M_TAG* entry = rowChosen_ ? CurrentEntry() : nullptr;
         viewPeriodDate_ =
             entry != nullptr ? static_cast<PackedDate>(entry->sortKey) : Book()->CurrentDate();
     }

@@ -215,6 +215,8 @@ private:
     int mode_ = -1;
     int boxMode_ = -1;
     PackedDate viewPeriodDate_ = 0;
+    bool rowChosen_ = false;  // the list's current row is one the user chose
+    bool placingRow_ = false; // the page is setting the list's current row
     int viewClosingDay_ = 0;
     // The category last clicked in the summary tables (its item id): the
     // category list opens on it.

@@ -1,6 +1,9 @@
 #include "ui/widgets/ColorSchemes.h"
 
 #include "print/MCanvas.h"
+#include "store/format/BookSettings.h"
+
+#include <algorithm>
 
 namespace zl {
 namespace {
@@ -53,6 +56,16 @@ const ColorScheme& CurrentColorScheme() {
 
 void ChooseColorScheme(int number) {
     Current() = FixedColorScheme(number);
+}
+
+QColor DayTypeBack(const BookSettings& settings, int type) {
+    return ColorFromTColor(settings.background[static_cast<std::size_t>(
+        std::clamp(type, 0, static_cast<int>(settings.background.size()) - 1))]);
+}
+
+QColor DayTypeText(const BookSettings& settings, int type) {
+    return ColorFromTColor(settings.text[static_cast<std::size_t>(
+        std::clamp(type, 0, static_cast<int>(settings.text.size()) - 1))]);
 }
 
 } // namespace zl

@@ -7,6 +7,8 @@
 
 namespace zl {
 
+struct BookSettings;
+
 // A colour as the book stores it: 0x00BBGGRR.
 using TColor = std::uint32_t;
 
@@ -36,5 +38,11 @@ const ColorScheme& FixedColorScheme(int number);
 const ColorScheme& CurrentColorScheme();
 // Copies the chosen fixed scheme into the current one (outside 0..5: scheme 0).
 void ChooseColorScheme(int number);
+
+// The book's colours of a day type (a DayInfo's weekdayOrHoliday: 0..6 the
+// weekday from Monday, 7 a holiday, 11 a personal holiday), as every
+// calendar paints its days: the cell's background and its text.
+QColor DayTypeBack(const BookSettings& settings, int type);
+QColor DayTypeText(const BookSettings& settings, int type);
 
 } // namespace zl

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QValidator>
 #include <QVariant>
 
 #include <algorithm>
@@ -171,6 +172,30 @@ int ReadNumberEdit(QLineEdit* edit, int mode) {
         return mode == kNumberAny ? 0 : -1;
     }
     return static_cast<int>(std::trunc(*value));
+}
+
+namespace {
+
+class AmountValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override {
+        const std::optional<std::u16string> kept = TypedAmountText(input.toStdU16String());
+        if (!kept)
+            return Invalid;
+        // The caret stays after what was kept of the text before it.
+        const std::optional<std::u16string> before =
+            TypedAmountText(input.left(pos).toStdU16String());
+        input = QString::fromStdU16String(*kept);
+        pos = before ? static_cast<int>(before->size()) : static_cast<int>(input.size());
+        return ParseNumberText(*kept) ? Acceptable : Intermediate;
+    }
+};
+
+} // namespace
+
+void FilterAmountInput(QLineEdit* edit) {
+    edit->setValidator(new AmountValidator(edit));
 }
 
 int TagOf(const QObject* object) {

@@ -32,6 +32,11 @@ enum NumberEditMode : int {
 // -1 (modes 1 and -1) or 0 (mode 0).
 int ReadNumberEdit(QLineEdit* edit, int mode);
 
+// Makes an amount field take, as it is typed, only what ReadNumberEdit reads
+// (TypedAmountText): digits half- and full-width, a minus and a point, with
+// thousands commas dropped. Anything else typed leaves the field as it was.
+void FilterAmountInput(QLineEdit* edit);
+
 // A value kept with a control (a record id, a help topic, a mode), in place
 // of a VCL Tag: the dynamic property "tag".
 inline constexpr const char* kTagProperty = "tag";

@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QScreen>
+#include <QSize>
 #include <QString>
 #include <QTableView>
 #include <QWidget>
@@ -157,6 +159,26 @@ int NeededWidth(const QWidget* grid, int rows, const std::function<QString(int r
     for (int row = 0; row < rows; ++row)
         widest = std::max(widest, metrics.horizontalAdvance(text(row)));
     return widest + DigitsWidth(grid, 1);
+}
+
+int ColumnContentWidth(const QTableView* view, int column, int sampledRows) {
+    const QAbstractItemModel* model = view->model();
+    if (model == nullptr)
+        return DigitsWidth(view, 1);
+    const int rows = model->rowCount();
+    const int step = std::max(1, rows / std::max(1, sampledRows));
+    const int content = NeededWidth(view, (rows + step - 1) / step, [&](int sample) {
+        return model->index(sample * step, column).data().toString();
+    });
+    const QString caption = model->headerData(column, Qt::Horizontal).toString();
+    return std::max(content, NeededWidth(view, 1, [&caption](int) { return caption; }));
+}
+
+void SizeWindowToContent(QWidget* window, const QSize& least) {
+    QSize size = least.expandedTo(window->sizeHint());
+    if (const QScreen* screen = window->screen())
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(32, 64));
+    window->resize(size);
 }
 
 bool SelectGridCellByText(QTableView* grid, std::u16string_view text) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 class QFont;
+class QSize;
 class QString;
 class QTableView;
 class QWidget;
@@ -58,6 +59,15 @@ std::vector<int> FitColumnWidths(std::span<const ColumnFit> columns, int room);
 // The widest text of the column in the grid's font, plus a digit's width
 // of padding: what a name column needs. `text` gives row r's text.
 int NeededWidth(const QWidget* grid, int rows, const std::function<QString(int row)>& text);
+
+// The widest text of the model column in the view's font (the header's
+// caption included), over at most `sampledRows` rows spread through a long
+// list, plus a digit's width of padding.
+int ColumnContentWidth(const QTableView* view, int column, int sampledRows = 400);
+
+// A window at least `least` and as large as its content asks (its layout's
+// size hint: a larger font asks for more), within the screen's free area.
+void SizeWindowToContent(QWidget* window, const QSize& least);
 
 // Selects the first data cell, row by row and column by column, whose text
 // equals `text`; false when there is none or no grid.

@@ -13,7 +13,7 @@ namespace {
 // clang-format off
 constexpr std::array<TColor, 16> kChartPalette = {
     0x29BE73, 0xCC9BF9, 0xDDD99A, 0x3FF2FF, 0xA650F5, 0x0A1AFE, 0x64B24D, 0x008CFF,
-    0x72CCFE, 0xA0B35A, 0x795BF8, 0xB2722D, 0xA25318, 0x1CC37F, 0x0017BF, 0x795BF8};
+    0x72CCFE, 0xA0B35A, 0x795BF8, 0xB2722D, 0xA25318, 0xB86080, 0x0017BF, 0x407090};
 
 constexpr std::array<TColor, 4> kSeasonColors = {0xAC5CF5, 0xFF3030, 0x0078EB, 0x6E6E6E};
 // clang-format on
@@ -47,6 +47,18 @@ QFont WithSize(QFont font, int points) {
 
 const std::array<TColor, 16>& ChartPalette() {
     return kChartPalette;
+}
+
+QColor ChartColor(int index) {
+    const int size = static_cast<int>(kChartPalette.size());
+    const int round = std::max(0, index) / size;
+    const QColor base =
+        ColorFromTColor(kChartPalette[static_cast<std::size_t>(std::max(0, index) % size)]);
+    if (round == 0)
+        return base;
+    // Odd rounds darker, even rounds lighter, each pair of rounds further off.
+    const int step = 100 + 35 * ((round + 1) / 2);
+    return round % 2 == 1 ? base.darker(step) : base.lighter(step);
 }
 
 TColor SeasonColorOfMonth(int month) {

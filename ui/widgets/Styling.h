@@ -18,8 +18,12 @@ void SetTextColor(QWidget* widget, TColor color);
 // The font at another point size.
 QFont WithSize(QFont font, int points);
 
-// The chart page's sixteen series colours, in order.
+// The chart page's sixteen series colours, in order, no two alike.
 const std::array<TColor, 16>& ChartPalette();
+// The colour of a chart's series or slice `index`: the palette's colour,
+// darker or lighter in each further round of sixteen, so that the figures
+// of one chart never share a colour.
+QColor ChartColor(int index);
 // The calendar's text colour of a month's season (February to April,
 // May to July, August to October, November to January).
 TColor SeasonColorOfMonth(int month);
