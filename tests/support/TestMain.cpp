@@ -2,7 +2,8 @@
 // question or line input not scripted by the test fails it. Headless tests
 // run in a core application, painting tests (ZL_GUI_TESTS) in an offscreen
 // GUI application, widget tests (ZL_WIDGET_TESTS) in an offscreen widget
-// application.
+// application. ZL_TEST_PLATFORM names another platform for the tests that
+// need a real display (xcb: the X selection a middle click pastes).
 #include "lib/LineInput.h"
 #include "platform/MessageHook.h"
 #include "platform/Settings.h"
@@ -24,7 +25,8 @@ using TestApplication = QCoreApplication;
 
 int main(int argc, char** argv) {
 #if defined(ZL_WIDGET_TESTS) || defined(ZL_GUI_TESTS)
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QByteArray platform = qgetenv("ZL_TEST_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? QByteArray("offscreen") : platform);
 #endif
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/zemlark-home-XXXXXX"));
     qputenv("HOME", home.path().toLocal8Bit());

@@ -11,12 +11,12 @@
 #include "ui/dialogs/EventDialogTexts.h"
 #include "ui/widgets/ColorSchemes.h"
 #include "ui/widgets/Controls.h"
+#include "ui/widgets/TextBox.h"
 
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPalette>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -60,7 +60,7 @@ void TDiaryForm::BuildControls() {
     top->addStretch();
     column->addLayout(top);
 
-    text_ = Named(new QPlainTextEdit(this), "Diary");
+    text_ = Named(new TextBox(this), "Diary");
     QFont larger = text_->font();
     larger.setPointSizeF(larger.pointSizeF() + 2);
     text_->setFont(larger);

@@ -7,11 +7,11 @@
 #include <cstdint>
 
 class QComboBox;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace zl {
 
+class TextBox;
 class dzCARGO;
 struct M_TAG;
 
@@ -53,7 +53,7 @@ private:
 
     QPushButton* dateButton_;  // BtnDate
     QComboBox* weatherBox_;    // ComboWeather
-    QPlainTextEdit* text_;     // Diary
+    TextBox* text_;            // Diary
     QPushButton* ok_;          // Button1
     QPushButton* remove_;      // Button2
     QPushButton* countButton_; // Button3

@@ -6,6 +6,7 @@
 #include "ui/widgets/ColorSchemes.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/Styling.h"
+#include "ui/widgets/TextBox.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -15,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -83,7 +83,7 @@ TSysSettingsForm::TSysSettingsForm(const SystemSettingsValues& values,
 QWidget* TSysSettingsForm::BuildFontPage() {
     auto* page = Named(new QWidget, "TabSheet3");
     fontLabel_ = Named(new QLabel(page), "FontLbl");
-    fontSample_ = Named(new QPlainTextEdit(QText(kSampleText), page), "Memo1");
+    fontSample_ = Named(new TextBox(QText(kSampleText), page), "Memo1");
     fontSample_->setReadOnly(true);
     fontSample_->setMinimumHeight(120);
     chooseFontButton_ = MakeButton(page, "Button8", u"フォント変更", true);

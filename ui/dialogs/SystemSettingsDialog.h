@@ -10,12 +10,13 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
 
 namespace zl {
+
+class TextBox;
 
 // The program's own settings as the dialog edits them (they live in the
 // settings store, not in a book).
@@ -82,7 +83,7 @@ private:
 
     QTabWidget* pages_ = nullptr;
     QLabel* fontLabel_ = nullptr;
-    QPlainTextEdit* fontSample_ = nullptr;
+    TextBox* fontSample_ = nullptr;
     QPushButton* chooseFontButton_ = nullptr;
     QPushButton* defaultFontButton_ = nullptr;
     QRadioButton* defaultBookButton_ = nullptr;

@@ -20,6 +20,7 @@
 #include "ui/widgets/Hints.h"
 #include "ui/widgets/ImageCollection.h"
 #include "ui/widgets/Styling.h"
+#include "ui/widgets/TextBox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,7 +32,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolBar>
@@ -215,7 +215,7 @@ void CalendarPage::BuildMemoPanel() {
     buttons->addWidget(memoUpButton_);
     buttons->addWidget(memoDownButton_);
     column->addLayout(buttons);
-    memo_ = new QPlainTextEdit(memoPanel_);
+    memo_ = new TextBox(memoPanel_);
     memo_->setObjectName(QStringLiteral("CalMemo"));
     SetHint(memo_, u"今月のメモ|表示している月ごとにメモを記録しておくことができます。最大1,000文字"
                    u"まで記入できます。");

@@ -15,13 +15,13 @@ class QAction;
 class QFrame;
 class QMenu;
 class QPainter;
-class QPlainTextEdit;
 class QToolBar;
 class QToolButton;
 
 namespace zl {
 
 class CalendarGrid;
+class TextBox;
 struct GridCell;
 struct M_TAG;
 
@@ -122,7 +122,7 @@ private:
     QToolButton* helpButton_;
     Grid* grid_;                  // CalGrid
     QFrame* memoPanel_;           // PnlCalMemo
-    QPlainTextEdit* memo_;        // CalMemo
+    TextBox* memo_;               // CalMemo
     QToolButton* memoUpButton_;   // CalMemoUpBtn
     QToolButton* memoDownButton_; // CalMemoDnBtn
     QMenu* popupMenu_;            // PopupMenuCal
