@@ -22,14 +22,12 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <span>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -875,19 +873,18 @@ private:
     std::int32_t currentSerial_ = 0;
 };
 
-// Saves the book; with someone waiting, the disk's flushes run beside the
-// job, which steps `report` (its window paints) until they are done.
+// Saves the book; with someone waiting, the save tells its steps as it
+// writes, and its flushes run beside the job until they are done, so the
+// waiting window paints all through.
 bool SaveTellingSteps(dzCARGO& book, const JobReport& report) {
     if (!report.step)
         return book.SaveBook(false);
-    if (!book.SaveBookAside())
-        return false;
-    constexpr auto kStepEvery = std::chrono::milliseconds(20);
-    while (!book.LastSaveSettled()) {
-        ReportStep(report, 0);
-        std::this_thread::sleep_for(kStepEvery);
-    }
-    return book.SettleLastSave();
+    constexpr std::int64_t kSaveSteps = 1000;
+    ReportStage(report, u"家計簿を保存しています…", kSaveSteps);
+    return book.SaveBook(false, [&report](std::int64_t done, std::int64_t total) {
+        ReportStep(report, total > 0 ? done * kSaveSteps / total : 0);
+        return true;
+    });
 }
 
 // Runs the work as one change of the book that asks nothing, then saves
@@ -1235,7 +1232,6 @@ std::u16string BookTextImport::Apply(dzCARGO& book, const JobReport& report) {
             book.Shops().BuildShopArray();
             book.Shops().BuildNamedArray(RecordKind::Tag);
             book.ItemTree().RecomputeUsage();
-            ReportStage(report, u"家計簿を保存しています…", 0);
             return read;
         },
         report);

@@ -24,6 +24,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 
 namespace zl {
@@ -302,9 +303,12 @@ TEST_F(TextTransferCommandsTest, ImportingShowsOneProgressWindowFromStartToEnd) 
         EXPECT_TRUE(step.firstWindow) << "the window of the first step is gone";
         const bool cancelTaken = step.caption == captions[0] || step.caption == captions[1];
         EXPECT_EQ(step.cancel, cancelTaken);
-        // The read and the save tell no steps.
-        EXPECT_EQ(step.busy, step.caption == captions[0] || step.caption == captions[3]);
+        // The read tells no steps; the save tells its writes and flushes.
+        EXPECT_EQ(step.busy, step.caption == captions[0]);
     }
+    EXPECT_TRUE(std::any_of(steps.seen.begin(), steps.seen.end(), [&](const ProgressSeen& step) {
+        return step.caption == captions[3] && step.full;
+    })) << "the save's bar reaches its end";
 }
 
 // Writing the file: the window says so, offers no cancel and moves on with
