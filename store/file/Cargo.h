@@ -93,6 +93,7 @@ public:
 
     // --- the item-name file ---
     Tree& ItemTree() { return tree_; }
+    const Tree& ItemTree() const { return tree_; }
     // Where LoadItemFile found the item-name file.
     enum ItemFilePlace : int {
         kNoItemFileLoaded = 0,

@@ -369,5 +369,36 @@ TEST_F(TextTransferCommandsTest, ACancelBeforeWritingChangesNothing) {
     }
 }
 
+// An export named onto the open book's own file or its item-name file is
+// refused with a word: both files stay as they were, and the book opens again.
+TEST_F(TextTransferCommandsTest, AnExportOverTheOpenBooksFilesIsRefused) {
+    dzCARGO& book = *CurrentBook();
+    ASSERT_TRUE(book.SaveBook(false));
+    const std::u16string bookPath = book.BookPath().Str();
+    const std::u16string itemPath = book.ItemTree().Path().Str();
+    ASSERT_FALSE(itemPath.empty());
+    const std::string bookBefore = test::ReadFileBytes(bookPath);
+    const std::string itemsBefore = test::ReadFileBytes(itemPath);
+    for (const char* action :
+         {"ActionExport", "ActionExportGoods", "ActionExportEvent", "ActionExportDiary"}) {
+        for (const std::u16string& target : {bookPath, itemPath}) {
+            SCOPED_TRACE(std::string(action) + " " + test::Utf8(target));
+            responder.Expect(MessageAnswer::Ok, u"開いている家計簿が使っているファイルです");
+            {
+                DialogAnswers dialogs({target});
+                test::Action(form, action)->trigger();
+            }
+            EXPECT_EQ(responder.Pending(), 0u);
+            EXPECT_EQ(test::ReadFileBytes(bookPath), bookBefore);
+            EXPECT_EQ(test::ReadFileBytes(itemPath), itemsBefore);
+        }
+    }
+    CloseBookAtExit();
+    dzCARGO reopened;
+    ASSERT_NE(reopened.Open(MString(bookPath)), CARGO::kOpenFailed);
+    EXPECT_TRUE(reopened.LoadBook());
+    reopened.Close();
+}
+
 } // namespace
 } // namespace zl

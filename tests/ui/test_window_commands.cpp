@@ -656,6 +656,23 @@ TEST_F(WindowCommandsTest, AccountLedgerExportReadsBackFieldForField) {
     EXPECT_EQ(records[2][4], u"300,000 ");
 }
 
+// A list export named onto the open book's file is refused with a word, and
+// the book stays as it was.
+TEST_F(WindowCommandsTest, AListExportOverTheOpenBookIsRefused) {
+    Add(PackDate(2024, 5, 3), kFood, 1200, u"");
+    ShowTables();
+    ASSERT_TRUE(CurrentBook()->SaveBook(false));
+    const std::u16string bookPath = CurrentBook()->BookPath().Str();
+    const std::string before = test::ReadFileBytes(bookPath);
+    responder.Expect(MessageAnswer::Ok, u"開いている家計簿が使っているファイルです");
+    {
+        test::ModalSteps steps({SaveAs(bookPath)});
+        test::Action(*form, "ActionExportCsv")->trigger();
+    }
+    EXPECT_EQ(responder.Pending(), 0u);
+    EXPECT_EQ(test::ReadFileBytes(bookPath), before);
+}
+
 TEST_F(WindowCommandsTest, TheListToolBarCarriesTheWindowsListActions) {
     TablesPage& page = ShowTables();
     auto* bar = test::Control<QToolBar>(page, "ToolBar2");

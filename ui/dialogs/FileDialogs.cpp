@@ -4,6 +4,8 @@
 #include "lib/DateText.h"
 #include "lib/FilePaths.h"
 #include "platform/Folders.h"
+#include "store/book/dzCargo.h"
+#include "store/file/FileCopies.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -21,6 +23,9 @@ constexpr char16_t kNoSharedFolder[] =
     u"共有ドキュメントのフォルダが設定されていません。\n\n"
     u"ほかのユーザーと共有するフォルダを選ぶと、そこに品名ファイルを作成します。"
     u"選んだフォルダは次からも共有ドキュメントとして使います。\n\nフォルダを選びますか？";
+
+constexpr char16_t kExportOverBookFile[] =
+    u"開いている家計簿が使っているファイルです。エクスポートには別の名前を指定してください。";
 
 QString Q(std::u16string_view text) {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
@@ -196,6 +201,16 @@ std::optional<std::u16string> SharedFolderOrChoose(QWidget* owner) {
         return std::nullopt;
     platform::SetSharedDocumentsFolder(*chosen);
     return PublicDocumentsFolder();
+}
+
+bool RefuseExportOverBookFile(const dzCARGO& book, const std::u16string& path) {
+    for (const std::u16string& used : {book.BookPath().Str(), book.ItemTree().Path().Str()}) {
+        if (!used.empty() && (path == used || IsSameFile(path, used))) {
+            ShowMessageBox(kExportOverBookFile, nullptr, kMessageInfo);
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace zl

@@ -51,4 +51,9 @@ std::optional<std::u16string> AskFileName(QWidget* owner, const FileDialogReques
 // nullopt when none is set and the user chose none.
 std::optional<std::u16string> SharedFolderOrChoose(QWidget* owner);
 
+class dzCARGO;
+// True, and the user told, when `path` names a file the open book works on
+// (its book file or its item-name file), which an export must not write over.
+bool RefuseExportOverBookFile(const dzCARGO& book, const std::u16string& path);
+
 } // namespace zl

@@ -80,7 +80,7 @@ void ExportText(QWidget* owner, std::u16string_view title, std::u16string_view p
     const std::optional<std::u16string> chosen =
         AskFileName(owner, {Kind::Save, std::u16string(title), PathDirPart(book->BookPath().Str()),
                             DatedTextFileName(pattern, Today()), kExportFilter});
-    if (!chosen)
+    if (!chosen || RefuseExportOverBookFile(*book, *chosen))
         return;
     if (const std::u16string fault = write(*book, *chosen); !fault.empty())
         Tell(fault);

@@ -4,6 +4,7 @@
 #include "lib/CsvTable.h"
 #include "lib/FilePaths.h"
 #include "store/book/dzCargo.h"
+#include "ui/dialogs/FileDialogs.h"
 #include "ui/pages/LedgerModel.h"
 #include "ui/pages/TablesPage.h"
 
@@ -102,7 +103,7 @@ void ExportLedgerList(QWidget& form, const TablesPage& page) {
     const std::optional<std::u16string> path =
         AskForExportFile(form, PathDirPart(book->BookPath().Str()),
                          ExportFileName(page.ListTitle().toStdU16String()));
-    if (!path || !MayReplace(*path))
+    if (!path || RefuseExportOverBookFile(*book, *path) || !MayReplace(*path))
         return;
     WriteCsvTable(*path, LedgerListRows(page));
 }
