@@ -17,11 +17,13 @@
 #include "ui/widgets/ColorSchemes.h"
 #include "ui/widgets/Grid.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -156,6 +158,28 @@ TEST_F(ShoppingPageTest, TheListButtonsFollowALargerFont) {
                       std::max(10, points))
                 << name;
     }
+}
+
+// At the largest font on a window of the usual width, every note of the
+// page shows its whole text: it takes more lines rather than being cut.
+TEST_F(ShoppingPageTest, AtTheLargeFontTheNotesAreShownWhole) {
+    const QFont usual = QApplication::font();
+    QFont font = usual;
+    font.setPointSize(12);
+    QApplication::setFont(font); // as the window sets it for every control
+    page->ApplyAppearance(CurrentColorScheme(), font);
+    page->resize(1010, 580);
+    QCoreApplication::processEvents();
+    for (QLabel* label : page->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty())
+            continue;
+        SCOPED_TRACE(label->text().toStdString());
+        if (label->wordWrap())
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        else
+            EXPECT_GE(label->width(), label->sizeHint().width());
+    }
+    QApplication::setFont(usual);
 }
 
 TEST_F(ShoppingPageTest, ConditionsProposeTheItemsTheBookCallsFor) {

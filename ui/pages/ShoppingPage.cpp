@@ -163,6 +163,7 @@ void ShoppingPage::BuildChoicePanel(QWidget* panel) {
 
     auto* buttons = new QHBoxLayout;
     auto* enterNote = new QLabel(QText(u"EnterキーでOn/Off可"), choiceBox_);
+    enterNote->setWordWrap(true); // at a larger font it takes more lines, not a cut
     labels_.push_back(enterNote);
     selectAllButton_ = CommandButton(choiceBox_, "BuySelectAllBtn", u"全選択");
     clearAllButton_ = CommandButton(choiceBox_, "BuyAllClearBtn", u"全解除");
@@ -229,6 +230,7 @@ void ShoppingPage::BuildListPanel(QWidget* panel) {
     list->addWidget(listGrid_, 1);
     auto* listButtons = new QHBoxLayout;
     auto* note = new QLabel(QText(u"※底値は過去3年の購入データから算出しています　"), listGroup);
+    note->setWordWrap(true);
     labels_.push_back(note);
     clearListButton_ = CommandButton(
         listGroup, "SpeedButton11", u"リスト消去",
