@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when missing;
+# Installs the Debian packages the build and the tests need (xvfb: a private
+# X display for the tests of what only a real display shows), when missing;
 # with arguments, those packages instead.
 set -euo pipefail
 
@@ -11,6 +12,7 @@ packages=(
   fonts-ipafont-gothic openssl qt6-translations-l10n
   librsvg2-bin desktop-file-utils appstream shared-mime-info xdg-utils
   libfile-mimeinfo-perl dpkg-dev file
+  xvfb
 )
 if (($#)); then packages=("$@"); fi
 
