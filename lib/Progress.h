@@ -18,12 +18,27 @@ inline bool TellProgress(const ProgressCallback& progress, std::int64_t done, st
     return !progress || progress(done, total);
 }
 
-// How often a walk over `total` items tells its progress: a few hundred
-// times, whatever its length, so that whoever waits keeps up with it.
-inline std::int64_t ProgressStride(std::int64_t total) {
-    constexpr std::int64_t kTellings = 256;
-    return std::max<std::int64_t>(1, total / kTellings);
-}
+// A walk over `total` items that tells its progress a few hundred times,
+// whatever its length, so that whoever waits keeps up with it: the items
+// walked so far against the total.
+class ProgressWalk {
+public:
+    ProgressWalk(const ProgressCallback& progress, std::int64_t total)
+        : progress_(progress), total_(total),
+          stride_(std::max<std::int64_t>(1, total / kTellings)) {}
+    // One more item walked.
+    void Step() {
+        if (progress_ && ++walked_ % stride_ == 0)
+            progress_(walked_, total_);
+    }
+
+private:
+    static constexpr std::int64_t kTellings = 256;
+    const ProgressCallback& progress_;
+    std::int64_t total_;
+    std::int64_t stride_;
+    std::int64_t walked_ = 0;
+};
 
 // The share [from, to) of a job's `total` steps, for one part of the job to
 // tell: the part's own done and total fall within it (an empty progress

@@ -726,13 +726,10 @@ void BookAccounts::MoveAccountEntries(const M_TAG& destination, const M_TAG& sou
         if (node->kind == source.value)
             book_.ItemNames().SetEntryItem(node, destinationItem);
     };
-    const std::int64_t total = records_.SlotCount();
-    const std::int64_t stride = ProgressStride(total);
-    std::int64_t walked = 0;
+    ProgressWalk walk(progress, records_.SlotCount());
     for (M_TAG* node = book_.GetTargetMarker()->next;
          node != nullptr && node != book_.GetTailRecord(); node = node->next) {
-        if (++walked % stride == 0)
-            TellProgress(progress, walked, total);
+        walk.Step();
         if (node->IsFree())
             continue;
         if (IsDatedLedgerRecord(*node)) {

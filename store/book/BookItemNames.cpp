@@ -355,12 +355,9 @@ bool BookItemNames::ReassignItem(TNode* to, TNode* from, bool ask,
     bool budgetsAsked = false;
     bool moveBudgets = true;
     const std::vector<M_TAG*> records = RecordsAfter(book_.GetTargetMarker());
-    const auto total = static_cast<std::int64_t>(records.size());
-    const std::int64_t stride = ProgressStride(total);
-    std::int64_t walked = 0;
+    ProgressWalk walk(progress, static_cast<std::int64_t>(records.size()));
     for (M_TAG* n : records) {
-        if (++walked % stride == 0)
-            TellProgress(progress, walked, total);
+        walk.Step();
         if (n->IsFree())
             continue; // deleted while merging budgets
         if (n->kind == RecordKind::FixedCharge && n->value == from->id) {

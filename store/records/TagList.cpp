@@ -1033,13 +1033,13 @@ bool TagList::WriteWholeIndex(MFILE& target, std::vector<ByteRange>* written,
         inChunk = 0;
         return ok;
     };
+    ProgressWalk walk(progress, static_cast<std::int64_t>(count));
     for (M_TAG* node = head_.next; node != nullptr && at < count; node = node->next) {
         PutNodeRecord(chunk.data() + inChunk * kNodeRecordSize, *node, stamp);
         node->position_ = static_cast<std::int32_t>(at++);
         if (++inChunk == chunkRecords && !flush())
             return false;
-        if (at % kIndexRecordsPerStep == 0)
-            TellProgress(progress, static_cast<std::int64_t>(at), static_cast<std::int64_t>(count));
+        walk.Step();
     }
     if (inChunk > 0 && !flush())
         return false;
@@ -1127,6 +1127,7 @@ bool TagList::WriteChangedIndex(MFILE& target, std::vector<ByteRange>* written,
     std::optional<RecordWriter> writer = StartChangedIndex(target, written);
     if (!writer)
         return false;
+    ProgressWalk walk(progress, slotCount_);
     std::int32_t at = 0;
     for (M_TAG* node = head_.next; node != nullptr && at < slotCount_; node = node->next, ++at) {
         const bool same = node->position_ == at &&
@@ -1134,8 +1135,7 @@ bool TagList::WriteChangedIndex(MFILE& target, std::vector<ByteRange>* written,
         node->position_ = at;
         if (!same && !WriteRecord(*writer, at, *node))
             return false;
-        if ((at + 1) % kIndexRecordsPerStep == 0)
-            TellProgress(progress, at + 1, slotCount_);
+        walk.Step();
     }
     if (!writer->Flush())
         return false;
@@ -1155,11 +1155,9 @@ bool TagList::WriteChangedRecords(MFILE& target, std::vector<ByteRange>* written
     std::optional<RecordWriter> writer = StartChangedIndex(target, written);
     if (!writer)
         return false;
-    const auto total = static_cast<std::int64_t>(order.size());
-    for (std::size_t walked = 0; walked < order.size(); ++walked) {
-        const std::size_t i = order[walked];
-        if (walked % kIndexRecordsPerStep == 0)
-            TellProgress(progress, static_cast<std::int64_t>(walked), total);
+    ProgressWalk walk(progress, static_cast<std::int64_t>(order.size()));
+    for (const std::size_t i : order) {
+        walk.Step();
         const M_TAG& node = *changedRecords_[i];
         if (!node.linked_ || node.position_ < 0 || node.position_ >= storedSlots_)
             continue;

@@ -337,8 +337,6 @@ private:
                            const ProgressCallback& progress);
     bool WriteChangedRecords(MFILE& target, std::vector<ByteRange>* written,
                              const ProgressCallback& progress);
-    // How many index records a write walks between two steps of its progress.
-    static constexpr std::size_t kIndexRecordsPerStep = 4096;
     // Writes records at their places in the index, neighbours gathered into
     // one write; the ranges it wrote go to `written`.
     class RecordWriter {

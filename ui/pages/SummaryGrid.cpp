@@ -215,9 +215,7 @@ void SummaryGrid::DrawCell(QPainter& painter, const GridCell& cell) {
         painter.setBrush(SchemeColor(kLabelBackground));
         const int dayType = cell.row == 0 ? table_.DayType(cell.col) : -1;
         if (dayType >= 0 && book_ != nullptr)
-            painter.setPen(
-                ColorFromTColor(book_->GetBookSettings()
-                                    .text[static_cast<std::size_t>(std::clamp(dayType, 0, 19))]));
+            painter.setPen(DayTypeText(book_->GetBookSettings(), dayType));
         const unsigned align = cell.row == 0 ? kDtCenter : kDtRight;
         DrawFittedText(painter, cell.text.toStdU16String(), cell.rect, align | kSingleLine,
                        kFitToWidth);
