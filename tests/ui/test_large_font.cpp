@@ -97,5 +97,18 @@ TEST_F(LargeFontTest, TheCalendarToolBarShowsEveryButton) {
     SaveShot(*form, "large-font-calendar.png");
 }
 
+TEST_F(LargeFontTest, HelpLinesAndLegendsTakeTheFontAndWrapWithinTheirPanels) {
+    Show("TabSheetBudget");
+    EXPECT_EQ(test::Control<QLabel>(*form, "BudgetLabel")->font().pointSize(), 12);
+    Show("TabSheetItem");
+    for (const char* name : {"Label6", "Label12", "Label15"}) {
+        auto* legend = test::Control<QLabel>(*form, name);
+        SCOPED_TRACE(name);
+        EXPECT_EQ(legend->font().pointSize(), 12);
+        EXPECT_LE(legend->geometry().right(), legend->parentWidget()->contentsRect().right());
+    }
+    SaveShot(*form, "large-font-items.png");
+}
+
 } // namespace
 } // namespace zl
