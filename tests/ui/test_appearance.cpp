@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "store/book/dzCargo.h"
 #include "tests/support/TestSupport.h"
+#include "tests/ui/ColorDistance.h"
 #include "tests/ui/FindControl.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/Startup.h"
@@ -175,6 +176,13 @@ TEST(AppearanceRules, DerivedSizesAndTables) {
     for (int i = 0; i < 16; ++i)
         for (int j = i + 1; j < 16; ++j)
             EXPECT_GE(apart(ChartColor(i), ChartColor(j)), 50) << i << " " << j;
+    // Neighbouring figures, and those one apart (an item between them
+    // without figures), are far apart, into the darker round (an item with
+    // up to 31 sub-nodes).
+    for (int i = 0; i + 2 < 32; ++i) {
+        EXPECT_GT(test::LabDistance(ChartColor(i), ChartColor(i + 1)), 50) << i;
+        EXPECT_GT(test::LabDistance(ChartColor(i), ChartColor(i + 2)), 40) << i;
+    }
     EXPECT_FALSE(StartupFontFamily().isEmpty());
 }
 

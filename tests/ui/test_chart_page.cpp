@@ -4,6 +4,7 @@
 #include "store/format/DvData.h"
 #include "tests/store/MasterTree.h"
 #include "tests/support/TestSupport.h"
+#include "tests/ui/ColorDistance.h"
 #include "tests/ui/FindControl.h"
 #include "ui/pages/ChartPage.h"
 #include "ui/widgets/ColorSchemes.h"
@@ -28,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -290,14 +292,13 @@ TEST_F(ChartPageTest, TheMonthPieHasASliceForEachCategoryInThePaletteFromTheLast
     EXPECT_EQ(MonthView()->chart()->title(), QStringLiteral("5月の支出内訳グラフ(支出の部)"));
     ASSERT_NE(Pie(), nullptr);
     ASSERT_EQ(Pie()->count(), 2);
-    // 支出の部 has fourteen categories: the last takes colour 0, 日用品 (the
-    // second) 12, 食費 (the first) 13. Its own entries lie in June.
+    // The colours follow the categories' places: 食費 (the first) 1, 日用品
+    // (the second) 2. Its own entries lie in June.
     const QList<QPieSlice*> slices = Pie()->slices();
     EXPECT_EQ(slices[0]->value(), 250);
-    EXPECT_EQ(slices[0]->brush().color(), Palette(12));
+    EXPECT_EQ(slices[0]->brush().color(), Palette(2));
     EXPECT_EQ(slices[1]->value(), 3500);
-    EXPECT_EQ(slices[1]->brush().color(), Palette(13));
-    EXPECT_NE(Palette(13), Palette(0)); // 食費 and the last category, その他
+    EXPECT_EQ(slices[1]->brush().color(), Palette(1));
     EXPECT_TRUE(slices[1]->label().startsWith(QStringLiteral("食費\n93.3 %")));
 
     QTest::mouseClick(MonthView()->viewport(), Qt::LeftButton, {}, SlicePoint(1));
@@ -318,6 +319,39 @@ TEST_F(ChartPageTest, TheMonthPieHasASliceForEachCategoryInThePaletteFromTheLast
     EXPECT_TRUE(LevelButtonsEnabled(false));
     ClickLegend(*MonthView(), QStringLiteral("日用品"));
     EXPECT_EQ(MonthView()->chart()->title(), QStringLiteral("5月の支出内訳グラフ(日用品)"));
+}
+
+TEST_F(ChartPageTest, AnItemHasOneColourInTheBarsAndThePieAndNeighboursStandApart) {
+    // 食費's chart: its own entries, 食料品 and 外食 in the bars and the pie.
+    ClickLegend(*YearView(), QStringLiteral("食費"));
+    for (bool shaded : {true, false}) {
+        SCOPED_TRACE(shaded ? "3D" : "flat");
+        if (test::Control<QCheckBox>(*page, "Check3DChart")->isChecked() != shaded)
+            ClickBox("Check3DChart");
+        Click("BtnChYear");
+        std::map<QString, QBrush> bars;
+        for (QBarSet* set : Bars()->barSets())
+            bars[set->label()] = set->brush();
+        Click("BtnChMonth");
+        ASSERT_EQ(MonthView()->chart()->title(), QStringLiteral("5月の支出内訳グラフ(食費)"));
+        const QList<QPieSlice*> slices = Pie()->slices();
+        ASSERT_EQ(slices.size(), 3);
+        for (QPieSlice* slice : slices) {
+            const QString item = slice->label().section(QLatin1Char('\n'), 0, 0);
+            ASSERT_TRUE(bars.count(item)) << item.toStdString();
+            EXPECT_EQ(slice->brush(), bars[item]) << item.toStdString();
+        }
+        if (!shaded) {
+            // Slices side by side, the last beside the first, read as other colours.
+            for (qsizetype i = 0; i < slices.size(); ++i) {
+                const QColor a = slices[i]->brush().color();
+                const QColor b = slices[(i + 1) % slices.size()]->brush().color();
+                EXPECT_GT(test::LabDistance(a, b), 40) << i;
+            }
+            ASSERT_TRUE(page->grab().save(QCoreApplication::applicationDirPath() +
+                                          QStringLiteral("/chart-pie-colours.png")));
+        }
+    }
 }
 
 TEST_F(ChartPageTest, TheIncomeChartAndTheBarStylesFollowTheirControls) {

@@ -174,7 +174,8 @@ void BudgetPage::ApplyAppearance(const ColorScheme& c, const QFont& f) {
     SetBackground(budgetGrid_, c[2]);
     budgetGrid_->SetColors(GridColors::FromScheme(c));
     budgetGrid_->setFont(f);
-    budgetPanel_->setFont(WithSize(f, std::min(f.pointSize(), 10)));
+    // The help lines under the grid grow with the font as every caption does.
+    budgetPanel_->setFont(f);
     TabSheetBudgetResize();
 }
 

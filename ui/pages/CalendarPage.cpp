@@ -21,6 +21,7 @@
 #include "ui/widgets/ImageCollection.h"
 #include "ui/widgets/Styling.h"
 #include "ui/widgets/TextBox.h"
+#include "ui/widgets/WrappingToolBar.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,7 +35,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -157,17 +157,17 @@ CalendarPage::~CalendarPage() {
 }
 
 void CalendarPage::BuildToolBar() {
-    toolBar_ = new QToolBar(this);
+    toolBar_ = new WrappingToolBar(this);
     toolBar_->setObjectName(QStringLiteral("CalToolBar"));
     monthButton_ = MakeNavButton(toolBar_, "SpBtnViewMonth1", u"月間");
     sixMonthButton_ = MakeNavButton(toolBar_, "SpBtnViewMonth6", u"6ヶ月");
     for (QToolButton* view : {monthButton_, sixMonthButton_}) {
         view->setCheckable(true);
         view->setAutoExclusive(true);
-        toolBar_->addWidget(view);
+        toolBar_->AddWidget(view);
         connect(view, &QToolButton::clicked, this, [this] { PlanSpBtnClick(); });
     }
-    toolBar_->addSeparator();
+    toolBar_->AddSeparator();
     quickAddButton_ = MakeNavButton(toolBar_, "CalAddSpBtn", u"連続追加");
     quickAddButton_->setCheckable(true);
     SetHint(
@@ -184,10 +184,10 @@ void CalendarPage::BuildToolBar() {
     SetHint(removePlanButton_, u"予定の削除|予定・休日を削除します。");
     for (QToolButton* button :
          {quickAddButton_, newPlanButton_, editPlanButton_, removePlanButton_})
-        toolBar_->addWidget(button);
+        toolBar_->AddWidget(button);
     helpButton_ = MakeNavButton(toolBar_, "CalHelpBtn", u"ヘルプ");
     SetTagOf(helpButton_, kHelpTopic);
-    toolBar_->addWidget(helpButton_);
+    toolBar_->AddWidget(helpButton_);
 
     connect(quickAddButton_, &QToolButton::clicked, this, [this] { CalAddSpBtnClick(); });
     connect(editPlanButton_, &QToolButton::clicked, this, [this] { CalEditSpBtnClick(); });
@@ -228,7 +228,7 @@ void CalendarPage::BuildMemoPanel() {
 void CalendarPage::SetToolBarActions(QAction* newPlan, const QList<QAction*>& commands) {
     if (newPlan != nullptr)
         newPlanButton_->setDefaultAction(newPlan);
-    toolBar_->insertActions(toolBar_->actions().last(), commands);
+    toolBar_->InsertActions(helpButton_, commands);
 }
 
 void CalendarPage::SetMenuActions(const QList<QAction*>& commands) {

@@ -15,13 +15,13 @@ class QAction;
 class QFrame;
 class QMenu;
 class QPainter;
-class QToolBar;
 class QToolButton;
 
 namespace zl {
 
 class CalendarGrid;
 class TextBox;
+class WrappingToolBar;
 struct GridCell;
 struct M_TAG;
 
@@ -112,7 +112,7 @@ protected:
 private:
     friend class CalendarGrid;
     // --- controls ---
-    QToolBar* toolBar_;             // CalToolBar
+    WrappingToolBar* toolBar_;      // CalToolBar
     QToolButton* monthButton_;      // SpBtnViewMonth1
     QToolButton* sixMonthButton_;   // SpBtnViewMonth6
     QToolButton* quickAddButton_;   // CalAddSpBtn

@@ -38,6 +38,10 @@ std::u16string OwnTitle(const TNode& node) {
 
 } // namespace
 
+int ChartColorIndex(bool ownEntries, int childIndex) {
+    return ownEntries ? 0 : childIndex + 1;
+}
+
 std::array<int, 12> BarMonths(int fiscalStartMonth) {
     std::array<int, 12> months{};
     int month = fiscalStartMonth - 1;
@@ -56,19 +60,21 @@ YearChartFigures YearFigures(dzCARGO& book, TNode& node, bool income, int fiscal
     if (TotalsBlock::HasBlock(node)) {
         RollUp(book, node); // leaves the node's own year in its slot 0
         if (TotalsBlock::SlotOf(node, TotalsBlock::kYearSlot) > 0) {
-            BarSeriesFigures own{OwnTitle(node), node.id, true, {}, 0};
+            BarSeriesFigures own{OwnTitle(node), node.id, true, {}, ChartColorIndex(true, 0)};
             for (std::size_t bar = 0; bar < months.size(); ++bar)
                 own.values[bar] =
                     std::trunc(TotalsBlock::SlotOf(node, months[bar] + 2)); // the node's own months
             figures.series.push_back(std::move(own));
         }
     }
-    for (TNode* child : Tree::ChildArray(&node)) {
+    const std::vector<TNode*> children = Tree::ChildArray(&node);
+    for (std::size_t k = 0; k < children.size(); ++k) {
+        TNode* child = children[k];
         const Row row = RollUp(book, *child);
         if (row[TotalsBlock::kYearSlot] == 0)
             continue;
-        const int s = static_cast<int>(figures.series.size());
-        BarSeriesFigures series{ChildTitle(*child), child->id, false, {}, s};
+        BarSeriesFigures series{
+            ChildTitle(*child), child->id, false, {}, ChartColorIndex(false, static_cast<int>(k))};
         for (std::size_t bar = 0; bar < months.size(); ++bar)
             series.values[bar] = MonthSlot(row, months[bar]);
         figures.series.push_back(std::move(series));
@@ -87,15 +93,16 @@ MonthChartFigures MonthFigures(dzCARGO& book, TNode& node, bool income, int mont
     for (int k = n; k >= 1; --k) {
         TNode& child = *children[static_cast<std::size_t>(k - 1)];
         const double value = MonthSlot(RollUp(book, child), month);
-        // Children without figures still use up their colour.
         if (value > 0)
-            figures.slices.push_back({ChildTitle(child), child.id, false, value, n - k});
+            figures.slices.push_back(
+                {ChildTitle(child), child.id, false, value, ChartColorIndex(false, k - 1)});
     }
     if (ownBlock) {
         RollUp(book, node);
         const double own = std::trunc(TotalsBlock::SlotOf(node, month + 2));
         if (TotalsBlock::SlotOf(node, TotalsBlock::kYearSlot) > 0 && own > 0)
-            figures.slices.push_back({OwnTitle(node), node.id, true, own, n});
+            figures.slices.push_back(
+                {OwnTitle(node), node.id, true, own, ChartColorIndex(true, 0)});
     }
     return figures;
 }

@@ -28,6 +28,12 @@ struct BarSeriesFigures {
     int colorIndex = 0; // ChartColor: no two figures of a chart alike
 };
 
+// The colour of a figure: the charted node's own entries 0, its sub-node
+// `childIndex` (from 0, in tree order) the next ones, so that neighbours in
+// the tree, side by side in the bars and the slices, take neighbouring
+// palette colours, which stand far apart.
+int ChartColorIndex(bool ownEntries, int childIndex);
+
 struct YearChartFigures {
     std::u16string title;
     std::vector<BarSeriesFigures> series;

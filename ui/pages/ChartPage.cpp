@@ -500,6 +500,7 @@ void ChartPage::ShowYearFigures(YearChartFigures figures) {
     chart->addAxis(amounts, Qt::AlignBottom);
     series->attachAxis(months);
     series->attachAxis(amounts);
+    ApplyChartFonts();
     if (growing)
         Grow(sets, [series](QBarSet* set) { series->append(set); });
     if (EndStaleDrawing(*chart))
@@ -530,7 +531,6 @@ void ChartPage::ShowMonthFigures(MonthChartFigures figures) {
     double total = 0;
     for (const SliceFigures& figure : monthFigures_.slices)
         total += figure.value;
-    QFont marks = WithSize(formFont_, 9);
     QList<QPieSlice*> slices;
     for (std::size_t i = 0; i < monthFigures_.slices.size(); ++i) {
         const SliceFigures& figure = monthFigures_.slices[i];
@@ -538,7 +538,7 @@ void ChartPage::ShowMonthFigures(MonthChartFigures figures) {
                                     figure.value, pie);
         StyleSlice(*slice, figure.colorIndex);
         slice->setLabelVisible(true);
-        slice->setLabelFont(marks);
+        slice->setLabelFont(SliceLabelFont());
         connect(slice, &QPieSlice::clicked, this, [this, i] { SliceClicked(i); });
         slices.append(slice);
     }
@@ -715,20 +715,29 @@ bool ChartPage::eventFilter(QObject* watched, QEvent* event) {
 
 void ChartPage::ApplyAppearance(const ColorScheme&, const QFont& f) {
     formFont_ = f;
-    explanation_->setFont(WithSize(f, 8));
-    if (QChart* chart = yearChart_->chart()) {
-        chart->setTitleFont(WithSize(f, f.pointSize() + 2));
-        QFont legend = chart->legend()->font();
-        legend.setFamily(f.family());
-        chart->legend()->setFont(legend);
-    }
-    if (QChart* chart = monthChart_->chart()) {
-        chart->setTitleFont(f);
-        QFont legend = chart->legend()->font();
-        legend.setFamily(f.family());
-        legend.setPointSize(BreakdownLegendPointSize(f.pointSize()));
-        chart->legend()->setFont(legend);
-    }
+    explanation_->setFont(WithSize(f, ChartHelpPointSize(f.pointSize())));
+    ApplyChartFonts();
+}
+
+QFont ChartPage::SliceLabelFont() const {
+    return WithSize(formFont_, BreakdownLegendPointSize(formFont_.pointSize()));
+}
+
+void ChartPage::ApplyChartFonts() {
+    // The charts draw on a scene of their own: nothing of the widget tree's
+    // font reaches their titles, legends and axes unless it is set here.
+    QChart* year = yearChart_->chart();
+    year->setTitleFont(WithSize(formFont_, formFont_.pointSize() + 2));
+    year->legend()->setFont(formFont_);
+    for (QAbstractAxis* axis : year->axes())
+        axis->setLabelsFont(formFont_);
+    QChart* month = monthChart_->chart();
+    month->setTitleFont(formFont_);
+    month->legend()->setFont(SliceLabelFont());
+    for (QAbstractSeries* series : month->series())
+        if (auto* pie = qobject_cast<QPieSeries*>(series))
+            for (QPieSlice* slice : pie->slices())
+                slice->setLabelFont(SliceLabelFont());
 }
 
 } // namespace zl

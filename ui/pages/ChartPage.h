@@ -115,6 +115,9 @@ private:
     void BarClicked(std::size_t figure, int barIndex);
     void SliceClicked(std::size_t figure);
     void MarkViewSettingsChanged();
+    // The titles, legends, axis labels and slice labels in the form's font.
+    void ApplyChartFonts();
+    QFont SliceLabelFont() const;
 
     QChartView* yearChart_;
     QChartView* monthChart_;

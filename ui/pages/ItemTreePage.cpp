@@ -383,8 +383,10 @@ QGroupBox* ItemTreePage::BuildLegendBox() {
     usedChildLegend_ = Named(
         new QLabel(QText(u"緑色：子ノードが使用中または予約されている品名"), legend), "Label15");
     userNamesLegend_ = Named(new QLabel(QText(u"青色：ユーザー登録品名"), legend), "Label6");
-    for (QLabel* label : {usedNamesLegend_, usedChildLegend_, userNamesLegend_})
+    for (QLabel* label : {usedNamesLegend_, usedChildLegend_, userNamesLegend_}) {
+        label->setWordWrap(true); // a larger font takes more lines, never a cut
         box->addWidget(label);
+    }
     return legend;
 }
 

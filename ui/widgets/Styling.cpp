@@ -11,9 +11,12 @@ namespace zl {
 namespace {
 
 // clang-format off
+// In an order where each colour stands far in hue or lightness from the next
+// one and from the one after it, so that neighbouring bars and slices are told
+// apart at a glance; the palette wraps round, so the last is far from the first.
 constexpr std::array<TColor, 16> kChartPalette = {
-    0x29BE73, 0xCC9BF9, 0xDDD99A, 0x3FF2FF, 0xA650F5, 0x0A1AFE, 0x64B24D, 0x008CFF,
-    0x72CCFE, 0xA0B35A, 0x795BF8, 0xB2722D, 0xA25318, 0xB86080, 0x0017BF, 0x407090};
+    0x29BE73, 0x0A1AFE, 0x407090, 0xA650F5, 0xFAC88C, 0x72CCFE, 0x200080, 0xB2722D,
+    0x008080, 0x795BF8, 0xA0B35A, 0x3FF2FF, 0xB86080, 0x64B24D, 0x008CFF, 0xCC9BF9};
 
 constexpr std::array<TColor, 4> kSeasonColors = {0xAC5CF5, 0xFF3030, 0x0078EB, 0x6E6E6E};
 // clang-format on
@@ -102,6 +105,10 @@ int SelectionItemHeight(const QFont& font) {
 
 int BreakdownLegendPointSize(int formPointSize) {
     return std::max(formPointSize - 2, 9);
+}
+
+int ChartHelpPointSize(int formPointSize) {
+    return std::max(formPointSize - 1, 8);
 }
 
 } // namespace zl

@@ -18,12 +18,16 @@ void SetTextColor(QWidget* widget, TColor color);
 // The font at another point size.
 QFont WithSize(QFont font, int points);
 
-// The chart page's sixteen series colours, in order, no two alike.
+// The chart page's sixteen series colours, in order, no two alike, each far
+// from its neighbours.
 const std::array<TColor, 16>& ChartPalette();
 // The colour of a chart's series or slice `index`: the palette's colour,
 // darker or lighter in each further round of sixteen, so that the figures
-// of one chart never share a colour.
+// of one chart never share a colour. The one colour rule of every chart.
 QColor ChartColor(int index);
+// The chart fonts that follow the form's: the bar chart's legend and axis
+// labels take the form's size, the help beside the charts one point less.
+int ChartHelpPointSize(int formPointSize);
 // The calendar's text colour of a month's season (February to April,
 // May to July, August to October, November to January).
 TColor SeasonColorOfMonth(int month);

@@ -1,0 +1,114 @@
+// The window at the largest font size (大): every page's captions, the
+// charts' axes and legends and the ledgers' headings take the form's font, and
+// the tool bars keep every button in sight on a 1366×768 screen.
+#include "tests/ui/WindowWithBook.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QtCharts/QAbstractAxis>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLegend>
+#include <QtCharts/QPieSeries>
+#include <QtCharts/QPieSlice>
+
+namespace zl {
+namespace {
+
+constexpr std::int32_t kFood = 40001201;     // 食料品
+constexpr std::int32_t kSupplies = 40001301; // 消耗品 (日用品)
+
+class LargeFontTest : public test::WindowWithBookTest {
+protected:
+    void SetUp() override {
+        WindowWithBookTest::SetUp();
+        Book().GetViewSettings().chartAnimate = 0;
+        Add(PackDate(2024, 5, 3), kFood, Account(0), 1200);
+        Add(PackDate(2024, 5, 20), kSupplies, Account(0), 250);
+        // The window as it stands maximised on a 1366×768 screen.
+        form->resize(1366, 740);
+        QTest::mouseClick(test::Control<QToolButton>(*form, "SpBtnFon3"), Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    void Show(const char* page) {
+        test::Control<QTabWidget>(*form, "MainPage")
+            ->setCurrentWidget(test::Control<QWidget>(*form, page));
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+    int Points() const { return form->font().pointSize(); }
+};
+
+TEST_F(LargeFontTest, TheChartsAxesLegendsAndHelpFollowTheFont) {
+    ASSERT_EQ(Points(), 12);
+    Show("TabSheetChart");
+    QChart* year = test::Control<QChartView>(*form, "Chart1")->chart();
+    ASSERT_FALSE(year->axes().isEmpty());
+    for (QAbstractAxis* axis : year->axes())
+        EXPECT_EQ(axis->labelsFont().pointSize(), 12) << axis->orientation();
+    EXPECT_EQ(year->legend()->font().pointSize(), 12);
+    EXPECT_EQ(year->legend()->font().family(), form->font().family());
+    EXPECT_EQ(test::Control<QLabel>(*form, "LblChExplain")->font().pointSize(), 11);
+    SaveShot(*form, "large-font-chart.png");
+
+    QTest::mouseClick(test::Control<QToolButton>(*form, "BtnChMonth"), Qt::LeftButton);
+    QApplication::processEvents();
+    QChart* month = test::Control<QChartView>(*form, "Chart2")->chart();
+    EXPECT_EQ(month->legend()->font().pointSize(), 10);
+    auto* pie = qobject_cast<QPieSeries*>(month->series().value(0));
+    ASSERT_NE(pie, nullptr);
+    ASSERT_FALSE(pie->slices().isEmpty());
+    for (QPieSlice* slice : pie->slices())
+        EXPECT_EQ(slice->labelFont().pointSize(), 10);
+
+    // Back at 中 the charts follow again.
+    QTest::mouseClick(test::Control<QToolButton>(*form, "SpBtnFon2"), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(month->legend()->font().pointSize(), 9);
+    pie = qobject_cast<QPieSeries*>(month->series().value(0));
+    ASSERT_NE(pie, nullptr);
+    EXPECT_EQ(pie->slices().first()->labelFont().pointSize(), 9);
+    EXPECT_EQ(year->legend()->font().pointSize(), 11);
+}
+
+TEST_F(LargeFontTest, TheLedgerHeadingsTakeTheFont) {
+    Show("TabSheetView");
+    auto* ledger = test::Control<QTableView>(*form, "ListGrid");
+    EXPECT_EQ(ledger->horizontalHeader()->font().pointSize(), 12);
+    EXPECT_EQ(ledger->horizontalHeader()->font().family(), form->font().family());
+    SaveShot(*form, "large-font-tables.png");
+}
+
+TEST_F(LargeFontTest, TheCalendarToolBarShowsEveryButton) {
+    Show("TabSheetCalendar");
+    auto* bar = test::Control<QWidget>(*form, "CalToolBar");
+    const QList<QToolButton*> buttons = bar->findChildren<QToolButton*>();
+    ASSERT_GE(buttons.size(), 10);
+    for (QToolButton* button : buttons) {
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_EQ(button->font().pointSize(), 12);
+        EXPECT_TRUE(bar->rect().contains(button->geometry()));
+    }
+    EXPECT_TRUE(test::Control<QWidget>(*form, "CalHelpBtn")->isVisible());
+    SaveShot(*form, "large-font-calendar.png");
+}
+
+TEST_F(LargeFontTest, HelpLinesAndLegendsTakeTheFontAndWrapWithinTheirPanels) {
+    Show("TabSheetBudget");
+    EXPECT_EQ(test::Control<QLabel>(*form, "BudgetLabel")->font().pointSize(), 12);
+    Show("TabSheetItem");
+    for (const char* name : {"Label6", "Label12", "Label15"}) {
+        auto* legend = test::Control<QLabel>(*form, name);
+        SCOPED_TRACE(name);
+        EXPECT_EQ(legend->font().pointSize(), 12);
+        EXPECT_LE(legend->geometry().right(), legend->parentWidget()->contentsRect().right());
+    }
+    SaveShot(*form, "large-font-items.png");
+}
+
+} // namespace
+} // namespace zl
