@@ -65,6 +65,11 @@ signals:
     void dateRequested(PackedDate date);
 
 private:
+    // Alt+Left and Alt+Right step the daily sub-page's day as Left and Right
+    // do in its day grid (Shift: a plain day), wherever the focus is on the
+    // page: no field takes them.
+    void AddDayKeys();
+    void StepDayByKey(bool backwards, bool plain);
     void InputPageControlChange();
     void ShowSubPage(QWidget* page);
     void ShowReceiptAccountShop(std::int32_t account, std::int32_t shop);
