@@ -576,7 +576,8 @@ TEST_F(DailyPageTest, AltArrowsStepTheDayFromTheInputPanelsFields) {
         PackedDate dayBefore = next;
         DatePrevDay(dayBefore);
         EXPECT_TRUE(DateEqual(book.CurrentDate(), dayBefore)) << field;
-        QTest::keyClick(Edit(field), Qt::Key_Right, Qt::AltModifier | Qt::ShiftModifier);
+        QTest::keyClick(Edit(field), Qt::Key_PageDown, Qt::AltModifier);
+        EXPECT_TRUE(DateEqual(book.CurrentDate(), next)) << field;
     }
     // In the day grid too, an open memo edit kept before the step.
     ASSERT_GT(DayGrid()->Tag(), 0);

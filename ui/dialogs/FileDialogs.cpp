@@ -64,6 +64,8 @@ QString FirstExtension(std::u16string_view filter) {
 constexpr int kSizeColumn = 1;
 constexpr int kTypeColumn = 2;
 constexpr int kModifiedColumn = 3;
+// The file dialog's least width, in full-width characters of its font.
+constexpr int kDialogWidthInKana = 52;
 
 // A file's time of change as the program writes a date, with the time to
 // the minute: "2024/12/16 09:05".
@@ -200,7 +202,13 @@ void ListInProgramWords(QFileDialog& dialog) {
     if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
         for (int column = 1; column <= kModifiedColumn; ++column)
             list->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+        list->header()->setStretchLastSection(false);
+        list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     }
+    // Wide enough at every font size for a book's name beside them.
+    const int wide = dialog.fontMetrics().horizontalAdvance(QString(kDialogWidthInKana, u'あ'));
+    if (dialog.width() < wide)
+        dialog.resize(wide, dialog.height());
 }
 
 QStringList DialogNameFilters(std::u16string_view filter) {

@@ -75,7 +75,9 @@ void EntryPage::AddDayKeys() {
     for (const DayKey& key : {DayKey{Qt::ALT | Qt::Key_Left, true, false},
                               DayKey{Qt::ALT | Qt::Key_Right, false, false},
                               DayKey{Qt::ALT | Qt::SHIFT | Qt::Key_Left, true, true},
-                              DayKey{Qt::ALT | Qt::SHIFT | Qt::Key_Right, false, true}}) {
+                              DayKey{Qt::ALT | Qt::SHIFT | Qt::Key_Right, false, true},
+                              DayKey{Qt::ALT | Qt::Key_PageUp, true, true},
+                              DayKey{Qt::ALT | Qt::Key_PageDown, false, true}}) {
         auto* shortcut = new QShortcut(QKeySequence(key.keys), this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this,
