@@ -189,12 +189,18 @@ std::optional<std::u16string> UniqueFileName(const MString& path) {
     const std::u16string folder = PathDirPart(path.View());
     const std::u16string base = PathBaseName(path.View()).value_or(std::u16string());
     const std::u16string ext = PathExtUpper(path.View()).value_or(std::u16string());
+    // Names are case-sensitive here: a number is taken when a file has it
+    // with the extension in capitals or as the path writes it.
+    const std::u16string ownExt =
+        ext.empty() ? ext : PathFileName(path.View()).substr(base.size() + 1);
     for (int n = 1; n <= kLastNumber; ++n) {
         MString candidate(folder + base);
-        candidate.Append(u"(").AppendInt(n).Append(u").").Append(ext);
+        candidate.Append(u"(").AppendInt(n).Append(u").");
+        MString asWritten(candidate.Str() + ownExt);
+        candidate.Append(ext);
         if (!PathFitsSystem(candidate.View()))
             return std::nullopt;
-        if (!FileExistsMString(candidate))
+        if (!FileExistsMString(candidate) && !FileExistsMString(asWritten))
             return candidate.Str();
     }
     return std::nullopt;

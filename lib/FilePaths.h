@@ -63,8 +63,10 @@ std::u16string DataFolder(std::optional<std::u16string_view> name);
 
 // A path where nothing exists yet, for a copy that must not overwrite: the
 // path itself, else folder + base name + "(n)." + upper-cased extension for
-// n = 1 to 1,023. nullopt when every candidate exists or a candidate would
-// not fit the system (PathFitsSystem).
+// n = 1 to 1,023, a number counting as taken when its name exists with the
+// extension in capitals or as `path` writes it ("b(1).dvb" takes 1 from
+// "b.dvb"). nullopt when every candidate exists or a candidate would not fit
+// the system (PathFitsSystem).
 std::optional<std::u16string> UniqueFileName(const MString& path);
 
 // Which file names a listing takes: the literal prefix and suffix, and between

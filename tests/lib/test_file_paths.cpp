@@ -79,6 +79,13 @@ TEST(UniqueFileName, SkipsNamesThatExist) {
     EXPECT_EQ(UniqueFileName(bare), dir.File(u"notes(1)."));
 }
 
+TEST(UniqueFileName, ANumberIsTakenByItsNameWithTheExtensionAsWritten) {
+    test::TempDir dir;
+    ASSERT_TRUE(Touch(dir.File(u"ユーザーの通帳.dvb")));
+    ASSERT_TRUE(Touch(dir.File(u"ユーザーの通帳(1).dvb")));
+    EXPECT_EQ(UniqueFileName(dir.File(u"ユーザーの通帳.dvb")), dir.File(u"ユーザーの通帳(2).DVB"));
+}
+
 TEST(UniqueFileName, FailsRatherThanOverwrite) {
     test::TempDir dir;
     ASSERT_TRUE(Touch(dir.File(u"b.dvb")));

@@ -549,6 +549,52 @@ TEST_F(DailyPageTest, TheDayStepButtonsWorkWhileTheDayGridHasTheFocus) {
     EXPECT_TRUE(DateEqual(book.CurrentDate(), dayBefore));
 }
 
+// Alt and the arrows step the day from every field of the input panel, which
+// keeps the focus; the plain arrows still move a field's cursor.
+TEST_F(DailyPageTest, AltArrowsStepTheDayFromTheInputPanelsFields) {
+    OpenBook(20000);
+    dzCARGO& book = *CurrentBook();
+    QLineEdit* memo = Edit("EditMemo");
+    memo->setFocus();
+    QTest::keyClicks(memo, QStringLiteral("abc"));
+    QTest::keyClick(memo, Qt::Key_Left);
+    EXPECT_EQ(memo->cursorPosition(), 2);
+    QTest::keyClick(memo, Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(memo->cursorPosition(), 0);
+    ASSERT_TRUE(DateEqual(book.CurrentDate(), PackDate(2024, 5, 1)));
+
+    for (const char* field : {"EditGoods", "EditMoney", "EditValue", "EditMemo"}) {
+        const PackedDate before = book.CurrentDate();
+        Edit(field)->setFocus();
+        QTest::keyClick(Edit(field), Qt::Key_Right, Qt::AltModifier);
+        const PackedDate next = book.CurrentDate();
+        EXPECT_TRUE(DateGreater(next, before)) << field;
+        EXPECT_GT(DayGrid()->Tag(), 0) << field << ": a day with entries";
+        EXPECT_TRUE(Edit(field)->hasFocus()) << field;
+        // With Shift, the plain day before.
+        QTest::keyClick(Edit(field), Qt::Key_Left, Qt::AltModifier | Qt::ShiftModifier);
+        PackedDate dayBefore = next;
+        DatePrevDay(dayBefore);
+        EXPECT_TRUE(DateEqual(book.CurrentDate(), dayBefore)) << field;
+        QTest::keyClick(Edit(field), Qt::Key_PageDown, Qt::AltModifier);
+        EXPECT_TRUE(DateEqual(book.CurrentDate(), next)) << field;
+    }
+    // In the day grid too, an open memo edit kept before the step.
+    ASSERT_GT(DayGrid()->Tag(), 0);
+    ShiftClick(6, 1);
+    QLineEdit* editor = DayGrid()->Editor();
+    ASSERT_NE(editor, nullptr);
+    const TagRef entry = book.Records().RefOf(book.Ledger().ShownLedger().Get(1));
+    editor->setText(Q(u"駅前の店"));
+    editor->setModified(true);
+    const PackedDate before = book.CurrentDate();
+    QTest::keyClick(editor, Qt::Key_Left, Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(DateLess(book.CurrentDate(), before));
+    const std::optional<DvData> body = ReadEntryBody(book.Records().Resolve(entry));
+    ASSERT_TRUE(body.has_value());
+    EXPECT_EQ(book.GetString(body->memoId), u"駅前の店");
+}
+
 // The picker's first choice other than the current one.
 void ChooseAnother(QWidget* dialog, std::int32_t current) {
     if (auto* items = qobject_cast<TSelGoodsForm*>(dialog)) {

@@ -119,8 +119,10 @@ TEST(JapaneseChild, UnderTheCLocale) {
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         ASSERT_TRUE(file.setFileTime(changed, QFileDevice::FileModificationTime));
     }
+    ASSERT_TRUE(test::WriteFileBytes(folder.File(u"品名.DVF"), std::string(1024, 'x')));
+    ASSERT_TRUE(test::WriteFileBytes(folder.File(u"明細.ofx"), std::string(280'975, 'x')));
+    ASSERT_TRUE(test::WriteFileBytes(folder.File(u"書き出し.txt"), std::string(1'300'000, 'x')));
     QFileDialog files(nullptr, QString(), Q(folder.Path()));
-    files.setOption(QFileDialog::DontUseNativeDialog);
     files.setViewMode(QFileDialog::Detail);
     ListInProgramWords(files);
     auto* model = files.findChild<QFileSystemModel*>();
@@ -128,7 +130,8 @@ TEST(JapaneseChild, UnderTheCLocale) {
     const QModelIndex book = model->index(Q(folder.File(u"家計簿.dvb")));
     QElapsedTimer waited;
     waited.start();
-    while (model->type(book).isEmpty() && waited.elapsed() < 10000)
+    const QModelIndex last = model->index(Q(folder.File(u"書き出し.txt")));
+    while ((model->type(book).isEmpty() || model->type(last).isEmpty()) && waited.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(model->type(book), QStringLiteral("不明"));
     // What the dialog's list shows: the times as the program writes them,
@@ -142,6 +145,22 @@ TEST(JapaneseChild, UnderTheCLocale) {
                                      .lastModified()
                                      .toString(QStringLiteral("yyyy/MM/dd HH:mm")));
     EXPECT_EQ(shown(u"月別", 2), QStringLiteral("フォルダー"));
+    EXPECT_EQ(shown(u"月別", 1), QString());
+    // The sizes with the program's digits, the program's own files by kind.
+    const struct {
+        const char16_t* name;
+        const char* size;
+        const char* type;
+    } kinds[] = {
+        {u"家計簿.dvb", "3 バイト", "家計簿ファイル"},
+        {u"品名.DVF", "1 KB", "品名ファイル"},
+        {u"明細.ofx", "275 KB", "OFX明細ファイル"},
+        {u"書き出し.txt", "1,270 KB", "テキストファイル"},
+    };
+    for (const auto& file : kinds) {
+        EXPECT_EQ(shown(file.name, 1), QString::fromUtf8(file.size)) << Q(file.name).toStdString();
+        EXPECT_EQ(shown(file.name, 2), QString::fromUtf8(file.type)) << Q(file.name).toStdString();
+    }
     EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("名前"));
     const auto* buttons = files.findChild<QDialogButtonBox*>();
     ASSERT_NE(buttons, nullptr);

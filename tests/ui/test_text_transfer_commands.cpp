@@ -228,6 +228,27 @@ TEST_F(TextTransferCommandsTest, ANewBookInAMissingFolderIsToldAndTheOpenBookCom
     EXPECT_FALSE(QDir(Q(dir.File(u"ない"))).exists());
 }
 
+// The new book is offered a name no book in the folder has, so that Return
+// makes it rather than asking to replace a book.
+TEST_F(TextTransferCommandsTest, ANewBookFromATextIsOfferedANameNoBookHasYet) {
+    const std::u16string text = dir.File(u"backup.txt");
+    ASSERT_EQ(ExportBookText(*CurrentBook(), text), u"");
+    const std::u16string data = DataFolder(kDataFolderName);
+    ASSERT_TRUE(QDir().mkpath(Q(data)));
+    for (const char16_t* name : {u"ユーザーの通帳.dvb", u"ユーザーの通帳(1).dvb"})
+        ASSERT_TRUE(test::WriteFileBytes(data + name, "book"));
+    const std::u16string bookPath = CurrentBook()->BookPath().Str();
+    {
+        DialogAnswers dialogs({text, std::nullopt});
+        test::Action(form, "ActionImportCreateNew")->trigger();
+        ASSERT_EQ(dialogs.asked.size(), 2u);
+        EXPECT_EQ(dialogs.asked[1].folder, data);
+        EXPECT_EQ(dialogs.asked[1].fileName, u"ユーザーの通帳(2)");
+    }
+    ASSERT_NE(CurrentBook(), nullptr);
+    EXPECT_EQ(CurrentBook()->BookPath().Str(), bookPath);
+}
+
 // What the progress window shows at a step of its job.
 struct ProgressSeen {
     bool firstWindow = false; // the window of the job's first step, still up

@@ -3,6 +3,7 @@
 #include "lib/AppUtils.h"
 #include "lib/DateText.h"
 #include "lib/FilePaths.h"
+#include "lib/NumberFormat.h"
 #include "platform/Folders.h"
 #include "store/book/dzCargo.h"
 #include "store/file/FileCopies.h"
@@ -15,6 +16,7 @@
 #include <QTreeView>
 
 #include <map>
+#include <utility>
 
 namespace zl {
 namespace {
@@ -59,8 +61,11 @@ QString FirstExtension(std::u16string_view filter) {
 }
 
 // The columns of the file dialog's list (those of QFileSystemModel).
+constexpr int kSizeColumn = 1;
 constexpr int kTypeColumn = 2;
 constexpr int kModifiedColumn = 3;
+// The file dialog's least width, in full-width characters of its font.
+constexpr int kDialogWidthInKana = 52;
 
 // A file's time of change as the program writes a date, with the time to
 // the minute: "2024/12/16 09:05".
@@ -72,9 +77,45 @@ QString ModifiedText(const QDateTime& when) {
            when.time().toString(QStringLiteral(" HH:mm"));
 }
 
-// The file dialog's list in the program's words: Qt takes the dates from
-// the system's locale and names a folder in English, whatever language the
-// program speaks.
+// A file's size as the program writes numbers: the bytes below 1 KB
+// ("404 バイト"), else whole KB rounded up, so that no file with content
+// reads 0 ("275 KB", "1,270 KB").
+QString SizeText(qint64 bytes) {
+    constexpr qint64 kKilo = 1024;
+    if (bytes < kKilo)
+        return Q(GroupedDigits(static_cast<double>(bytes)) + u" バイト");
+    const qint64 kilos = (bytes + kKilo - 1) / kKilo;
+    return Q(GroupedDigits(static_cast<double>(kilos)) + u" KB");
+}
+
+// The kinds of file the program reads and writes, by their extension in
+// capitals; empty for any other kind, which the desktop names.
+std::u16string_view ProgramFileKind(std::u16string_view extUpper) {
+    static constexpr std::pair<std::u16string_view, std::u16string_view> kKinds[] = {
+        {u"DVB", u"家計簿ファイル"},       {u"DVF", u"品名ファイル"},
+        {u"MSR", u"品名マスターファイル"}, {u"BAK", u"バックアップファイル"},
+        {u"$$$", u"家計簿の予備ファイル"}, {u"TXT", u"テキストファイル"},
+        {u"CSV", u"CSVファイル"},          {u"OFX", u"OFX明細ファイル"},
+        {u"QFX", u"QFX明細ファイル"},
+    };
+    for (const auto& [ext, name] : kKinds)
+        if (ext == extUpper)
+            return name;
+    return {};
+}
+
+QString TypeText(const QFileSystemModel& files, const QModelIndex& source) {
+    if (files.isDir(source))
+        return QStringLiteral("フォルダー");
+    const std::u16string path = files.filePath(source).toStdU16String();
+    const std::u16string_view kind = ProgramFileKind(PathExtUpper(path).value_or(u""));
+    return kind.empty() ? files.type(source) : Q(kind);
+}
+
+// The file dialog's list in the program's words: Qt takes the dates and the
+// sizes from the system's locale, names a folder in English and the
+// program's own files as of unknown kind, whatever language the program
+// speaks.
 class ProgramWordsFileList : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
@@ -84,11 +125,16 @@ public:
         if (role != Qt::DisplayRole || files == nullptr)
             return QIdentityProxyModel::data(index, role);
         const QModelIndex source = mapToSource(index);
-        if (index.column() == kModifiedColumn)
+        switch (index.column()) {
+        case kModifiedColumn:
             return ModifiedText(files->lastModified(source));
-        if (index.column() == kTypeColumn && files->isDir(source))
-            return QStringLiteral("フォルダー");
-        return QIdentityProxyModel::data(index, role);
+        case kTypeColumn:
+            return TypeText(*files, source);
+        case kSizeColumn:
+            return files->isDir(source) ? QString() : SizeText(files->size(source));
+        default:
+            return QIdentityProxyModel::data(index, role);
+        }
     }
 };
 
@@ -148,12 +194,21 @@ FileDialogPresenter& Presenter() {
 } // namespace
 
 void ListInProgramWords(QFileDialog& dialog) {
+    // A desktop's own dialog would speak the desktop's language and show
+    // none of the program's words: the program always shows Qt's.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setProxyModel(new ProgramWordsFileList(&dialog));
     // The size, type and date are shown whole, the name taking the rest.
     if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
         for (int column = 1; column <= kModifiedColumn; ++column)
             list->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+        list->header()->setStretchLastSection(false);
+        list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     }
+    // Wide enough at every font size for a book's name beside them.
+    const int wide = dialog.fontMetrics().horizontalAdvance(QString(kDialogWidthInKana, u'あ'));
+    if (dialog.width() < wide)
+        dialog.resize(wide, dialog.height());
 }
 
 QStringList DialogNameFilters(std::u16string_view filter) {

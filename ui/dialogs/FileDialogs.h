@@ -28,9 +28,11 @@ struct FileDialogRequest {
 // matches the other ("*.txt" takes "*.TXT" too).
 QStringList DialogNameFilters(std::u16string_view filter);
 
-// The dialog's list of files shows the times of change as the program
-// writes a time and a folder as "フォルダー", under any LANG. Every file
-// dialog of the program is given it before it is shown.
+// The dialog's list of files in the program's words under any LANG: the
+// times of change as the program writes a time, the sizes with its digits
+// ("404 バイト", "1,270 KB"), a folder as "フォルダー" and the program's own
+// files by their kind ("家計簿ファイル"). The dialog is Qt's, never the
+// desktop's. Every file dialog of the program is given it before it is shown.
 void ListInProgramWords(QFileDialog& dialog);
 
 // Whoever answers: the desktop's file dialog in the program, a script in

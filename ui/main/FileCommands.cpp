@@ -77,13 +77,6 @@ std::u16string WithSeparator(std::u16string folder) {
     return folder;
 }
 
-// The name proposed for a new book: one no file in the folder has yet.
-std::u16string NewBookName(const std::u16string& folder) {
-    const std::u16string first = WithSeparator(folder) + kNewBookName + u".dvb";
-    const std::optional<std::u16string> unused = UniqueFileName(MString(first));
-    return PathBaseName(unused.value_or(first)).value_or(kNewBookName);
-}
-
 bool IsDigit(char16_t c) {
     return c >= u'0' && c <= u'9';
 }
@@ -99,6 +92,12 @@ std::optional<std::u16string> BookNameOfBackup(std::u16string_view baseName) {
         baseName[size - kBackupDateDigits - 1] != u'~')
         return std::nullopt;
     return std::u16string(baseName.substr(1, size - kBackupDateDigits - 2));
+}
+
+std::u16string NewBookName(const std::u16string& folder) {
+    const std::u16string first = WithSeparator(folder) + kNewBookName + u".dvb";
+    const std::optional<std::u16string> unused = UniqueFileName(MString(first));
+    return PathBaseName(unused.value_or(first)).value_or(kNewBookName);
 }
 
 bool CopyMasterItemFile(int mode, const std::optional<std::u16string>& folder) {

@@ -14,6 +14,10 @@ class TWTallvaneForm;
 // six digits): the book name; nullopt for any other name.
 std::optional<std::u16string> BookNameOfBackup(std::u16string_view baseName);
 
+// The name proposed for a new book in `folder`: "ユーザーの通帳", or its
+// first numbered form ("ユーザーの通帳(1)") that no book there has yet.
+std::u16string NewBookName(const std::u16string& folder);
+
 // Copies an item-name file "dv品名ファイル.dvf" into `folder` (a separator is
 // added when missing) or, without one, into the shared documents folder
 // (mode % 10 == 1) or the data folder. Below mode 10 the data folder's copy

@@ -7,6 +7,7 @@
 #include "store/book/TextImport.h"
 #include "store/book/dzCargo.h"
 #include "ui/dialogs/FileDialogs.h"
+#include "ui/main/FileCommands.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/Startup.h"
 #include "ui/widgets/JobProgress.h"
@@ -30,7 +31,6 @@ constexpr char16_t kBookImportFilter[] =
 constexpr char16_t kImportFilter[] =
     u"テキストファイル(*.txt)|*.txt|CSVファイル(*.csv)|*.csv|全てのファイル(*.*)|*.*";
 constexpr char16_t kBookFilter[] = u"Zemlarkファイル(*.dvb)|*.dvb";
-constexpr char16_t kNewBookName[] = u"ユーザーの通帳";
 constexpr char16_t kImported[] = u"インポートが終了しました。";
 
 std::u16string DefaultFolder() {
@@ -219,8 +219,9 @@ void TextTransferCommands::ActionImportCreateNewExecute() {
         return;
     if (!CloseBook(&form_))
         return;
+    const std::u16string folder = DefaultFolder();
     const std::optional<std::u16string> chosen =
-        AskFileName(&form_, {Kind::Save, u"作成する家計簿ファイル名", DefaultFolder(), kNewBookName,
+        AskFileName(&form_, {Kind::Save, u"作成する家計簿ファイル名", folder, NewBookName(folder),
                              kBookFilter});
     if (!chosen)
         return;

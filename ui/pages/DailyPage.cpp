@@ -767,6 +767,8 @@ void DailyPage::tBtnReightMouseDown() {
 }
 
 void DailyPage::StepToDayWithData(bool backwards, bool plain) {
+    if (book_ == nullptr || (dayGrid_->EditorShown() && !dayGrid_->CommitEditor()))
+        return;
     PackedDate date = book_->CurrentDate();
     if (backwards)
         DatePrevDay(date);

@@ -75,6 +75,10 @@ public:
     // the date; the date itself when there is none.
     PackedDate FindDateWithData(PackedDate date, bool backwards);
     void MoveEntriesToDate(PackedDate date);
+    // Asks for the day before (or after) the current one that has entries,
+    // or with `plain` the day just before (after); an open memo edit is
+    // committed first and a refused one keeps the day.
+    void StepToDayWithData(bool backwards, bool plain);
     // The entry editor for a new entry of any item.
     void SpBtnSInputClick();
 
@@ -106,7 +110,6 @@ private:
     void EditMemoInPlace(M_TAG* entry, int row);
     // The old state kept for undo, then the new body through the book.
     void ChangeEntry(M_TAG* entry, const DvData& body);
-    void StepToDayWithData(bool backwards, bool plain);
     void tBtnLeftMouseDown();
     void tBtnReightMouseDown();
     void UpdateDayStepButtons();

@@ -13,8 +13,11 @@
 #include "ui/widgets/DateNavigation.h"
 #include "ui/widgets/Grid.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
+#include <QPointer>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -60,6 +63,37 @@ EntryPage::EntryPage(QWidget* parent) : Page(parent) {
     for (Grid* grid : {dailyPage_->DayGrid(), receiptPage_->LineGrid()})
         connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
                 &Page::commandsChanged);
+    AddDayKeys();
+}
+
+void EntryPage::AddDayKeys() {
+    struct DayKey {
+        QKeyCombination keys;
+        bool backwards;
+        bool plain;
+    };
+    for (const DayKey& key : {DayKey{Qt::ALT | Qt::Key_Left, true, false},
+                              DayKey{Qt::ALT | Qt::Key_Right, false, false},
+                              DayKey{Qt::ALT | Qt::SHIFT | Qt::Key_Left, true, true},
+                              DayKey{Qt::ALT | Qt::SHIFT | Qt::Key_Right, false, true},
+                              DayKey{Qt::ALT | Qt::Key_PageUp, true, true},
+                              DayKey{Qt::ALT | Qt::Key_PageDown, false, true}}) {
+        auto* shortcut = new QShortcut(QKeySequence(key.keys), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this,
+                [this, key] { StepDayByKey(key.backwards, key.plain); });
+    }
+}
+
+// The day refilled gives the day grid the focus; a key pressed in a field
+// leaves it there, for the next entry.
+void EntryPage::StepDayByKey(bool backwards, bool plain) {
+    if (Book() == nullptr || !DailyInputShown())
+        return;
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    dailyPage_->StepToDayWithData(backwards, plain);
+    if (focused != nullptr && focused->isVisible() && focused->isEnabled())
+        focused->setFocus();
 }
 
 void EntryPage::SetBook(dzCARGO* book) {

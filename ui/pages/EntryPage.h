@@ -65,6 +65,12 @@ signals:
     void dateRequested(PackedDate date);
 
 private:
+    // Alt+Left and Alt+Right step the daily sub-page's day as Left and Right
+    // do in its day grid (Shift: a plain day), wherever the focus is on the
+    // page: no field takes them. Alt+PageUp and Alt+PageDown are the plain
+    // day too, for desktops that keep Shift+Alt and the arrows for themselves.
+    void AddDayKeys();
+    void StepDayByKey(bool backwards, bool plain);
     void InputPageControlChange();
     void ShowSubPage(QWidget* page);
     void ShowReceiptAccountShop(std::int32_t account, std::int32_t shop);
