@@ -366,6 +366,17 @@ void BM_AccountBalances(benchmark::State& state) {
     });
 }
 
+// The fixed charges' question: how many of the month's automatic charges
+// the book holds already, each charge looked up on its day.
+void BM_FixedChargesInBook(benchmark::State& state) {
+    ZL_BOOK_OR_SKIP(book);
+    dzCARGO& open = *book->open;
+    Measure(state, *book, [&] {
+        benchmark::DoNotOptimize(
+            open.FixedCharges().CountFixedChargesInBook(PackDate(2024, 5, 10)));
+    });
+}
+
 // The bank's ledger of 2024 as the ledger page lists it: its entries and
 // the payments into it, with the balance before the year.
 void BM_AccountLedgerOfAYear(benchmark::State& state) {
@@ -720,6 +731,7 @@ int main(int argc, char** argv) {
     Register("SaveAfterChangingEveryBody", BM_SaveAfterChangingEveryBody, benchmark::kMillisecond);
     Register("MonthTotalsOfAYear", BM_MonthTotalsOfAYear, benchmark::kMillisecond);
     Register("AccountBalances", BM_AccountBalances, benchmark::kMillisecond);
+    Register("FixedChargesInBook", BM_FixedChargesInBook, benchmark::kMicrosecond);
     Register("AccountLedgerOfAYear", BM_AccountLedgerOfAYear, benchmark::kMillisecond);
     Register("LedgerYearCollect", BM_LedgerYearCollect, benchmark::kMillisecond);
     Register("LedgerMonthStep", BM_LedgerMonthStep, benchmark::kMillisecond);

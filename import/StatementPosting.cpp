@@ -2,6 +2,7 @@
 #include "import/StatementPosting.h"
 
 #include "import/ConversionRules.h"
+#include "lib/NumberFormat.h"
 #include "lib/Tree.h"
 #include "store/book/dzCargo.h"
 #include "store/format/AccountBody.h"
@@ -122,7 +123,7 @@ bool IsPostable(const StatementRow& row) {
     return row.data.State == BankData::kMarked && row.data.Item != nullptr;
 }
 
-void AutoSelectRows(dzCARGO& book, M_TAG* account, std::vector<StatementRow>& rows) {
+void MarkRowsInBook(dzCARGO& book, M_TAG* account, std::vector<StatementRow>& rows) {
     const Target target = TargetOf(book, account);
     PackedDate lastDay = 0;
     for (const StatementRow& row : rows) {
@@ -138,14 +139,22 @@ void AutoSelectRows(dzCARGO& book, M_TAG* account, std::vector<StatementRow>& ro
         });
     }
     for (StatementRow& row : rows) {
+        row.inBook = false;
         if (row.data.State == BankData::kFaulty)
             continue;
-        row.data.State = BankData::kMarked;
         const auto found = posted.find({DateKey(row.data.Date), row.data.Balance});
         if (found != posted.end() && found->second > 0) {
             --found->second;
-            row.data.State = BankData::kUnmarked;
+            row.inBook = true;
         }
+    }
+}
+
+void AutoSelectRows(dzCARGO& book, M_TAG* account, std::vector<StatementRow>& rows) {
+    MarkRowsInBook(book, account, rows);
+    for (StatementRow& row : rows) {
+        if (row.data.State != BankData::kFaulty)
+            row.data.State = row.inBook ? BankData::kUnmarked : BankData::kMarked;
     }
 }
 
@@ -187,6 +196,7 @@ PostingOutcome PostStatementRows(dzCARGO& book, M_TAG* account, std::vector<Stat
                 PostNewEntry(book, target, row.data);
             if (done) {
                 row.data.State = BankData::kUnmarked;
+                row.inBook = true;
                 ++outcome.posted;
             }
         };
@@ -200,11 +210,30 @@ PostingOutcome PostStatementRows(dzCARGO& book, M_TAG* account, std::vector<Stat
     return outcome;
 }
 
-std::u16string PostingQuestion(std::u16string_view sourceName, std::u16string_view accountName) {
+MarkedRows CountMarkedRows(const std::vector<StatementRow>& rows) {
+    MarkedRows marked;
+    for (const StatementRow& row : rows) {
+        if (!IsPostable(row))
+            continue;
+        ++marked.postable;
+        marked.inBook += row.inBook ? 1 : 0;
+    }
+    return marked;
+}
+
+std::u16string PostingQuestion(std::u16string_view sourceName, std::u16string_view accountName,
+                               const MarkedRows& marked) {
     std::u16string text(sourceName);
     text += u"形式のデータを\n「";
     text += accountName;
-    text += u"」口座に取り込みます。\nよろしいですか？";
+    text += u"」口座に取り込みます。\n";
+    if (marked.inBook > 0) {
+        text += u"\n　記帳する明細：" + GroupedDigits(marked.postable) +
+                u"件（うち既に家計簿にあるもの：" + GroupedDigits(marked.inBook) + u"件）\n";
+        text += u"既に家計簿にあるもの（同じ日付・明細の取込データがあるもの）は、記帳すると二重に"
+                u"なります。\n\n";
+    }
+    text += u"よろしいですか？";
     return text;
 }
 

@@ -10,11 +10,15 @@ namespace zl {
 class dzCARGO;
 class M_TAG;
 
-// Marks every sound row for posting, except the rows the account has taken
-// in before: an entry of the row's date, made from a statement (flags 34),
+// Tells each sound row whether the account has taken it in before (its
+// `inBook`): an entry of the row's date, made from a statement (flags 34),
 // with the row's statement word, in the account or on the account's own
-// item. Each such entry accounts for one row only, so two rows that look
-// alike stay marked while only one of them was posted.
+// item. Each such entry accounts for one row only, so of two rows that look
+// alike only one is in the book while only one of them was posted.
+void MarkRowsInBook(dzCARGO& book, M_TAG* account, std::vector<StatementRow>& rows);
+
+// Marks every sound row for posting, except the rows in the book already
+// (MarkRowsInBook).
 void AutoSelectRows(dzCARGO& book, M_TAG* account, std::vector<StatementRow>& rows);
 
 // A fresh read made ready for review: faulty rows set aside, the items from
@@ -39,14 +43,25 @@ struct PostingOutcome {
 // settles a scheduled entry of that item, date and amount (an estimate takes
 // the row's amount); otherwise it becomes a new entry. A deposit on another
 // account's own item goes into that account, on this account's own item.
-// Posted rows are unmarked; a row that could not be posted keeps its mark.
+// Posted rows are unmarked and in the book; a row that could not be posted
+// keeps its mark.
 // The progress is told of the rows as they go (its answer cannot stop the
 // batch: the book takes every row or, should the program end, none).
 PostingOutcome PostStatementRows(dzCARGO& book, M_TAG* account, std::vector<StatementRow>& rows,
                                  bool newestFirst, const ProgressCallback& progress = {});
 
-// The question asked before posting.
-std::u16string PostingQuestion(std::u16string_view sourceName, std::u16string_view accountName);
+// The rows the next posting run takes, and how many of them are in the book
+// already.
+struct MarkedRows {
+    int postable = 0;
+    int inBook = 0;
+};
+MarkedRows CountMarkedRows(const std::vector<StatementRow>& rows);
+
+// The question asked before posting; it names the marked rows that are in
+// the book already, which posting doubles.
+std::u16string PostingQuestion(std::u16string_view sourceName, std::u16string_view accountName,
+                               const MarkedRows& marked = {});
 constexpr std::u16string_view kPostedMessage = u"データを取り込みました。";
 // After a posting into a book opened for reference, which never reaches the disk.
 constexpr std::u16string_view kPostedNotWrittenMessage =

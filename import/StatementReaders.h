@@ -68,6 +68,9 @@ struct StatementRow {
     std::u16string balanceText;
     int faults = 0;
     std::u16string faultReason; // empty when the row is sound
+    // The book holds this row's entry already (MarkRowsInBook): posting it
+    // again doubles it.
+    bool inBook = false;
 };
 
 // What a reader made of a file.

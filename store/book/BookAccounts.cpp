@@ -712,20 +712,27 @@ void BookAccounts::FoldInitialBalance(M_TAG& destination, M_TAG& source) {
     SetAccountBody(&source, sourceBody);
 }
 
-void BookAccounts::MoveAccountEntries(const M_TAG& destination, const M_TAG& source,
-                                      const ProgressCallback& progress) {
+std::int64_t BookAccounts::MoveAccountEntries(const M_TAG& destination, const M_TAG& source,
+                                              const ProgressCallback& progress) {
     TNode* destinationItem = tree_.FindById(destination.value);
+    // True when the record was the source's.
     auto move = [&](M_TAG* node) {
         const std::span<std::uint8_t> body = BodyOf(node);
         if (!HasEntryBody(body))
-            return;
+            return false;
+        bool moved = false;
         if (GetI32(body, DvData::kAccountAt) == source.id) {
             PutI32(body, DvData::kAccountAt, destination.id);
             node->MarkDirty();
+            moved = true;
         }
-        if (node->kind == source.value)
+        if (node->kind == source.value) {
             book_.ItemNames().SetEntryItem(node, destinationItem);
+            moved = true;
+        }
+        return moved;
     };
+    std::int64_t entries = 0;
     ProgressWalk walk(progress, records_.SlotCount());
     for (M_TAG* node = book_.GetTargetMarker()->next;
          node != nullptr && node != book_.GetTailRecord(); node = node->next) {
@@ -733,7 +740,10 @@ void BookAccounts::MoveAccountEntries(const M_TAG& destination, const M_TAG& sou
         if (node->IsFree())
             continue;
         if (IsDatedLedgerRecord(*node)) {
-            move(node);
+            const bool dayEntry = IsDatedEntry(*node) &&
+                                  !IsInitialBalanceDate(static_cast<PackedDate>(node->sortKey));
+            if (move(node) && dayEntry)
+                ++entries;
         } else if (node->kind == RecordKind::FixedCharge) {
             const std::span<std::uint8_t> body = BodyOf(node);
             if (!HasEntryBody(body))
@@ -761,26 +771,28 @@ void BookAccounts::MoveAccountEntries(const M_TAG& destination, const M_TAG& sou
         card.link = node == &destination ? 0 : destination.id;
         SetAccountBody(node, card);
     }
+    return entries;
 }
 
-bool BookAccounts::MergeAccounts(M_TAG* destination, M_TAG* source, bool confirm,
-                                 const ProgressCallback& progress) {
+std::optional<std::int64_t> BookAccounts::MergeAccounts(M_TAG* destination, M_TAG* source,
+                                                        bool confirm,
+                                                        const ProgressCallback& progress) {
     const dzCARGO::ChangeScope scope(book_);
     if (!IsAccountRecord(destination) || !IsAccountRecord(source) || destination == source)
-        return false;
+        return std::nullopt;
     const std::optional<AccountBody> destinationBody = GetAccountBody(destination->id);
     const std::optional<AccountBody> sourceBody = GetAccountBody(source->id);
     TNode* sourceItem = tree_.FindById(source->value);
     if (!destinationBody || !sourceBody || sourceItem == nullptr ||
         tree_.FindById(destination->value) == nullptr)
-        return false;
+        return std::nullopt;
     if (confirm) {
         std::u16string question(kMergeQuestion);
         question += sourceBody->name + u"(移動元)\n" + u" 　　　↓\n " + destinationBody->name +
                     u"(移動先)\n\n";
         question += destination->kind == source->kind ? kSameKind : kKindsDiffer;
         if (!book_.GetPrompts().Ask(question))
-            return false;
+            return std::nullopt;
     }
     // The shares of the move's steps in its progress, by the time they take
     // on a large book: the entries' walk, the items' walk, the save.
@@ -792,7 +804,8 @@ bool BookAccounts::MergeAccounts(M_TAG* destination, M_TAG* source, bool confirm
     DeleteEstimatedPayments(*destination);
     DeleteEstimatedPayments(*source);
     FoldInitialBalance(*destination, *source);
-    MoveAccountEntries(*destination, *source, ProgressPart(progress, 0, kEntriesMoved, kSaved));
+    const std::int64_t moved =
+        MoveAccountEntries(*destination, *source, ProgressPart(progress, 0, kEntriesMoved, kSaved));
     // A card that took the entries owes their payments.
     book_.FixedCharges().RemakeCardPayments(destination->id);
     // Budgets, conversion rules and whatever else is recorded under the
@@ -802,7 +815,7 @@ bool BookAccounts::MergeAccounts(M_TAG* destination, M_TAG* source, bool confirm
     sourceItem->usage = 0;
     book_.SaveBook(true, ProgressPart(progress, kItemsMoved, kSaved, kSaved));
     TellProgress(whole, 1, 1);
-    return true;
+    return moved;
 }
 
 // ---- initial balance and balance settings

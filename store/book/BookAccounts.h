@@ -85,12 +85,13 @@ public:
     // Makes the reserved cash account when the book has none; the account count.
     int EnsureDefaultAccount();
     // Moves all data of the source account to the destination, then saves.
-    // The source account record stays. False when nothing was moved. The
+    // The source account record stays. The number of dated entries moved
+    // (in the account or on its item); nullopt when nothing was moved. The
     // progress is told all through the move and its save, from the question
     // on, often enough for a window to paint meanwhile (its answer cannot
     // stop the move: the book changes from the first step on).
-    bool MergeAccounts(M_TAG* destination, M_TAG* source, bool confirm,
-                       const ProgressCallback& progress = {});
+    std::optional<std::int64_t> MergeAccounts(M_TAG* destination, M_TAG* source, bool confirm,
+                                              const ProgressCallback& progress = {});
 
     // Order and showing
     // The order record that places the account in the lists (null: none).
@@ -144,8 +145,9 @@ private:
     void DeleteEstimatedPayments(const M_TAG& card);
     bool CanDeleteAccount(M_TAG& account, M_TAG*& initialBalance);
     void RemoveAccount(M_TAG& account, M_TAG* initialBalance);
-    void MoveAccountEntries(const M_TAG& destination, const M_TAG& source,
-                            const ProgressCallback& progress);
+    // The number of dated entries moved (initial balances aside).
+    std::int64_t MoveAccountEntries(const M_TAG& destination, const M_TAG& source,
+                                    const ProgressCallback& progress);
     void FoldInitialBalance(M_TAG& destination, M_TAG& source);
     M_TAG* ComputeAdjustment(M_TAG* entry);
     double BalanceBeforeSetting(const M_TAG& entry, std::int32_t key, const M_TAG& account);

@@ -9,6 +9,7 @@
 #include "store/records/BodyAccess.h"
 
 #include <cmath>
+#include <set>
 #include <string>
 
 namespace zl {
@@ -63,28 +64,63 @@ BookFixedCharges::CollectFixedCharges(bool (*applies)(std::span<const std::uint8
     return charges;
 }
 
-int BookFixedCharges::AutoEnterFixedCosts(PackedDate date) {
-    const dzCARGO::ChangeScope scope(book_);
+std::vector<BookFixedCharges::DueEntry> BookFixedCharges::DueFixedChargeEntries(PackedDate date) {
     const int closingDay = book_.GetViewSettings().closingDay;
     PackedDate last = DateOnly(date);
     const PackedDate first = GetAccountingMonthRange(last, closingDay);
-
-    // Collected first: the entries join the list behind the charges.
-    const std::vector<DvData> charges = CollectFixedCharges(FixedCharge::EntersAutomatically);
-
-    int written = 0;
-    for (const DvData& charge : charges) {
+    std::vector<DueEntry> due;
+    for (const DvData& charge : CollectFixedCharges(FixedCharge::EntersAutomatically)) {
         auto day = FixedCharge::DateInPeriod(charge.date, first, last, closingDay);
         TNode* item = tree_.FindById(charge.itemId);
         if (!day || item == nullptr)
             continue;
         ShiftToBusinessDay(*day, FixedCharge::HolidayShift(charge));
+        due.push_back({item, FixedCharge::EntryBody(charge, *day)});
+    }
+    return due;
+}
+
+int BookFixedCharges::AutoEnterFixedCosts(PackedDate date) {
+    const dzCARGO::ChangeScope scope(book_);
+    // Collected first: the entries join the list behind the charges.
+    const std::vector<DueEntry> due = DueFixedChargeEntries(date);
+    int written = 0;
+    for (const DueEntry& entry : due) {
         // Adding the entry brings the card's payment up to date.
-        if (book_.Ledger().AddEntry(item, FixedCharge::EntryBody(charge, *day), {}, true) !=
-            nullptr)
+        if (book_.Ledger().AddEntry(entry.item, entry.body, {}, true) != nullptr)
             ++written;
     }
     return written;
+}
+
+BookFixedCharges::FixedChargeCount BookFixedCharges::CountFixedChargesInBook(PackedDate date) {
+    const std::vector<DueEntry> due = DueFixedChargeEntries(date);
+    FixedChargeCount count;
+    count.due = static_cast<int>(due.size());
+    std::set<const M_TAG*> claimed;
+    auto sameCharge = [](const DvData& entry, const DvData& written) {
+        return entry.entryFlags == DvData::kBySystem && entry.amount == written.amount &&
+               entry.accountId == written.accountId;
+    };
+    for (const DueEntry& charge : due) {
+        const PackedDate day = DateOnly(charge.body.date);
+        for (M_TAG* node = records_.FirstAtOrAfter(AsSortKey(day));
+             node != nullptr && node != records_.Tail(); node = node->next) {
+            const auto nodeDate = static_cast<PackedDate>(node->sortKey);
+            if (DateGreater(nodeDate, day))
+                break;
+            if (node->IsFree() || node->kind != charge.item->id || !DateEqual(nodeDate, day) ||
+                claimed.contains(node))
+                continue;
+            if (const std::optional<DvData> entry = ReadEntryBody(node);
+                entry && sameCharge(*entry, charge.body)) {
+                claimed.insert(node);
+                ++count.inBook;
+                break;
+            }
+        }
+    }
+    return count;
 }
 
 int BookFixedCharges::AddFixedChargesToBudget(std::span<const PackedDate> months) {

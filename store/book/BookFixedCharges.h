@@ -12,6 +12,7 @@
 namespace zl {
 
 class M_TAG;
+class TNode;
 class TagList;
 class Tree;
 class dzCARGO;
@@ -32,6 +33,16 @@ public:
     // accounting month holding the date; the number written. Each run
     // writes them again.
     int AutoEnterFixedCosts(PackedDate date);
+    // What the automatic entry for the date would write, and how many of
+    // those entries the book holds already: an entry written by the system
+    // (flags 16) with the charge's item, day, amount and account. Each entry
+    // of the book answers for one charge only. Looks up each charge's day
+    // in the record index.
+    struct FixedChargeCount {
+        int due = 0;
+        int inBook = 0;
+    };
+    FixedChargeCount CountFixedChargesInBook(PackedDate date);
     // Adds each active fixed charge to the budget of the accounting month
     // its payment day (moved off days off) falls in, for every month given
     // (day 0); the number of amounts added.
@@ -65,6 +76,14 @@ public:
     double GetTaxRate(int taxClass) const;
 
 private:
+    // An entry the automatic entry writes: the charge's entry on its day.
+    struct DueEntry {
+        TNode* item = nullptr;
+        DvData body;
+    };
+    // The entries of the automatic fixed charges in the accounting month
+    // holding the date, in list order; charges whose item is gone are left out.
+    std::vector<DueEntry> DueFixedChargeEntries(PackedDate date);
     // The book's fixed charges whose body `applies` accepts, in list order.
     std::vector<DvData> CollectFixedCharges(bool (*applies)(std::span<const std::uint8_t> body));
     struct CardPlan {

@@ -274,9 +274,40 @@ TEST_F(StatementPostingTest, AFullDiskAtThePostingSaveKeepsTheOldBookAndAllRowsF
     EXPECT_EQ(PostedEntries(book).size(), 2u);
 }
 
-TEST(PostingQuestionTest, NamesTheSourceAndTheAccount) {
+// 全て選択 after the auto-select ticks the posted rows again: they stay named
+// as in the book, and the question counts them among the ticked rows.
+TEST_F(StatementPostingTest, RowsPostedBeforeAreNamedInTheBookWhenTickedAgain) {
+    std::vector<StatementRow> rows = ReadCsv("mufg.csv", u"三菱UFJ銀行", bank);
+    rows[0].data.State = BankData::kUnmarked;
+    ASSERT_EQ(PostStatementRows(book, bank, rows, false).posted, 1);
+    EXPECT_FALSE(rows[0].inBook);
+    EXPECT_TRUE(rows[1].inBook); // the one just posted
+
+    rows = ReadCsv("mufg.csv", u"三菱UFJ銀行", bank);
+    EXPECT_FALSE(rows[0].inBook);
+    EXPECT_TRUE(rows[1].inBook);
+    EXPECT_EQ(rows[1].data.State, BankData::kUnmarked);
+    for (StatementRow& row : rows)
+        row.data.State = BankData::kMarked;
+    const MarkedRows marked = CountMarkedRows(rows);
+    EXPECT_EQ(marked.postable, 2);
+    EXPECT_EQ(marked.inBook, 1);
+
+    // Another account holds none of them.
+    MarkRowsInBook(book, card, rows);
+    EXPECT_EQ(CountMarkedRows(rows).inBook, 0);
+}
+
+TEST(PostingQuestionTest, NamesTheSourceTheAccountAndTheTickedRowsInTheBook) {
     EXPECT_EQ(PostingQuestion(u"OFX", u"銀行"),
               u"OFX形式のデータを\n「銀行」口座に取り込みます。\nよろしいですか？");
+    EXPECT_EQ(PostingQuestion(u"OFX", u"銀行", {5, 0}),
+              u"OFX形式のデータを\n「銀行」口座に取り込みます。\nよろしいですか？");
+    EXPECT_EQ(PostingQuestion(u"OFX", u"銀行", {1234, 3}),
+              u"OFX形式のデータを\n「銀行」口座に取り込みます。\n\n"
+              u"　記帳する明細：1,234件（うち既に家計簿にあるもの：3件）\n"
+              u"既に家計簿にあるもの（同じ日付・明細の取込データがあるもの）は、記帳すると二重に"
+              u"なります。\n\nよろしいですか？");
 }
 
 } // namespace

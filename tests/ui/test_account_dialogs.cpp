@@ -203,8 +203,10 @@ TEST_F(AccountDialogsTest, MovingAllDataOfAnAccountKeepsTheSumAcrossAReopen) {
         WithAccountList([&](TAccountListForm& list) {
             SelectRow(list, sub);
             SaveShot(list, "accounts.png");
-            responder.Expect(MessageAnswer::Yes,
-                             u"サブ銀行(移動元)\n 　　　↓\n メインの金融機関(移動先)");
+            responder
+                .Expect(MessageAnswer::Yes,
+                        u"サブ銀行(移動元)\n 　　　↓\n メインの金融機関(移動先)")
+                .Expect(MessageAnswer::Ok);
             OpenFromList<TConvAccountForm>(list, "Button2", [this](TConvAccountForm& choose) {
                 auto* ok = Control<QPushButton>(choose, "BtnOk");
                 EXPECT_FALSE(ok->isEnabled());
@@ -216,6 +218,11 @@ TEST_F(AccountDialogsTest, MovingAllDataOfAnAccountKeepsTheSumAcrossAReopen) {
             });
         });
     }
+    // The move ends telling what it moved: the two entries of the sub bank.
+    ASSERT_EQ(responder.Pending(), 0u);
+    EXPECT_EQ(responder.Asked().back().text,
+              u"「サブ銀行」口座のデータを「メインの金融機関」口座に移動しました。\n\n"
+              u"移動した入出金データ：2件");
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.front(), 0);
     EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));

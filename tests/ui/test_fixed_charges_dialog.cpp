@@ -101,6 +101,19 @@ TEST_F(FixedChargesDialogTest, ANewMonthlyChargeIsEnteredOnItsDayByTheFixedCharg
     test::Action(*form, "ActionFixedInput")->trigger();
     using Dated = std::vector<std::pair<PackedDate, std::int32_t>>;
     EXPECT_EQ(EntriesOf(kFood), (Dated{{PackDate(2024, 5, 20), 12000}}));
+    EXPECT_EQ(responder.Asked().back().text.find(u"既に家計簿にある"), std::u16string::npos);
+
+    // Asked again in the same month, the question says the charge is in the
+    // book already; a Yes enters it once more.
+    responder.Expect(MessageAnswer::Yes);
+    test::Action(*form, "ActionFixedInput")->trigger();
+    EXPECT_EQ(responder.Asked().back().text,
+              u"5月分の固定費を記入します。よろしいですか？\n\n記入対象期間：24年05月01日～24年"
+              u"05月31日\n\n　記入する固定費：1件（うち既に家計簿にあるもの：1件）\n"
+              u"既に家計簿にあるもの（日付・品名・金額・口座が同じ自動記入データ）は、"
+              u"「はい」で記入すると二重になります。");
+    EXPECT_EQ(EntriesOf(kFood),
+              (Dated{{PackDate(2024, 5, 20), 12000}, {PackDate(2024, 5, 20), 12000}}));
 }
 
 QRect GlobalRect(const QWidget& widget) {

@@ -233,11 +233,63 @@ TEST_F(NetBankTest, ThePostingButtonIsGreyWithNothingTickedAndTellsWhatAPostingD
     EXPECT_EQ(PostedEntries().size(), 1u);
     EXPECT_FALSE(post->isEnabled());
     EXPECT_EQ(reason->text(),
-              QStringLiteral("1行を記帳しました。ほかの明細はチェックを付けると記帳できます。"));
+              QStringLiteral("1行を記帳しました。残りの1行はチェックを付けると記帳できます。"));
 
     // The other row, ticked by 全て選択 with the posted one, can go next.
     Click(test::Control<QPushButton>(form, "SelABtn"));
     EXPECT_TRUE(post->isEnabled());
+    form.reject();
+}
+
+// 全て選択 after a posting ticks the posted rows again: the grid shows them as
+// in the book, the note and the question count them, and the note keeps to
+// one line at the large font, leaving the buttons where they were.
+TEST_F(NetBankTest, TickedRowsThatAreInTheBookAreShownAndNamedBeforeTheyAreDoubled) {
+    TNetBankForm form(*book);
+    QFont large = form.font();
+    large.setPointSize(12);
+    form.setFont(large);
+    form.SetMode(TNetBankForm::kStatementFile);
+    form.resize(980, 640);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto* post = test::Control<QPushButton>(form, "ImportBtn0");
+    auto* close = test::Control<QPushButton>(form, "CloseBtn");
+    auto* reason = test::Control<QLabel>(form, "LblPostingReason");
+    ReadBankCsv(form);
+    const QPoint closeAt = close->pos();
+    const int noteHeight = reason->height();
+    EXPECT_EQ(Cell(form, 1, ImportRowsModel::kInBook), QString());
+    responder.Expect(MessageAnswer::Yes, u"口座に取り込みます。\nよろしいですか？")
+        .Expect(MessageAnswer::Ok, u"データを取り込みました。");
+    Click(post);
+    ASSERT_EQ(PostedEntries().size(), 2u);
+    EXPECT_EQ(reason->text(), QStringLiteral("2行を記帳しました。全ての明細が家計簿にあります。"));
+    for (int row : {0, 1}) {
+        EXPECT_EQ(Cell(form, row, ImportRowsModel::kInBook), QStringLiteral("記帳済"));
+        EXPECT_EQ(form.Rows()
+                      .index(row, ImportRowsModel::kDescription)
+                      .data(Qt::ForegroundRole)
+                      .value<QColor>(),
+                  QColor(128, 128, 128));
+    }
+
+    Click(test::Control<QPushButton>(form, "SelABtn"));
+    EXPECT_TRUE(post->isEnabled());
+    EXPECT_EQ(reason->text(),
+              QStringLiteral("チェックした明細のうち2行は記帳済です。記帳すると二重になります。"));
+    QTest::qWait(30);
+    EXPECT_EQ(close->pos(), closeAt);
+    EXPECT_EQ(reason->height(), noteHeight);
+    ASSERT_TRUE(form.grab().save(QCoreApplication::applicationDirPath() +
+                                 QStringLiteral("/net_bank_in_book.png")));
+    responder.Expect(MessageAnswer::No);
+    Click(post);
+    EXPECT_NE(responder.Asked().back().text.find(
+                  u"　記帳する明細：2件（うち既に家計簿にあるもの：2件）\n既に家計簿にあるもの"),
+              std::u16string::npos)
+        << Utf8(responder.Asked().back().text);
+    EXPECT_EQ(PostedEntries().size(), 2u);
     form.reject();
 }
 

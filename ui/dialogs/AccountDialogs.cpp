@@ -669,10 +669,13 @@ void TAccountListForm::BtnRemoveClick() {
 void TAccountListForm::Button2Click() {
     TConvAccountForm choose(book_, SelectedAccount(), this);
     choose.setFont(font());
-    if (choose.exec() != QDialog::Accepted || choose.Destination() == nullptr)
+    if (choose.exec() != QDialog::Accepted || choose.Destination() == nullptr ||
+        choose.Source() == nullptr)
         return;
     ApplyOrder();
-    bool moved = false;
+    const std::u16string from = book_.Accounts().GetAccountName(choose.Source()->id);
+    const std::u16string to = book_.Accounts().GetAccountName(choose.Destination()->id);
+    std::optional<std::int64_t> moved;
     {
         // Up once the move has been asked for, and without a cancel: the
         // book changes from the first step on.
@@ -688,8 +691,13 @@ void TAccountListForm::Button2Click() {
                 return progress->Step(done);
             });
     }
-    if (moved)
-        FillGrid();
+    if (!moved)
+        return;
+    FillGrid();
+    ShowMessageBox(u"「" + from + u"」口座のデータを「" + to + u"」口座に移動しました。\n\n" +
+                       u"移動した入出金データ：" + GroupedDigits(static_cast<double>(*moved)) +
+                       u"件",
+                   u"Zemlark", kMessageInfo);
 }
 
 void TAccountListForm::BtnCloseClick() {

@@ -9,9 +9,14 @@ namespace zl {
 namespace {
 // clang-format off
 constexpr std::array<std::u16string_view, ImportRowsModel::kColumns> kHeaders{
-    u"番号", u"選択", u"日付", u"記帳する品名", u"内容・摘要", u"出金額", u"入金額", u"残高"};
+    u"番号", u"選択", u"日付", u"記帳する品名", u"内容・摘要", u"出金額", u"入金額", u"残高",
+    u"記帳"};
 // clang-format on
 const QColor kManualItemText(0, 0, 255);
+const QColor kInBookText(128, 128, 128);
+constexpr std::u16string_view kInBookMark = u"記帳済";
+constexpr std::u16string_view kInBookHint =
+    u"この明細は既に家計簿に記帳されています。記帳すると二重になります。";
 } // namespace
 
 ImportRowsModel::ImportRowsModel(QObject* parent) : QAbstractTableModel(parent) {
@@ -90,6 +95,8 @@ QString ImportRowsModel::Text(const StatementRow& row, int number, int column) c
         return QText(row.depositText);
     case kBalance:
         return QText(row.balanceText);
+    case kInBook:
+        return row.inBook ? QText(kInBookMark) : QString();
     default:
         return {};
     }
@@ -108,15 +115,17 @@ QVariant ImportRowsModel::data(const QModelIndex& index, int role) const {
             return {};
         return row.data.State == BankData::kMarked ? Qt::Checked : Qt::Unchecked;
     case Qt::ToolTipRole:
+        if (row.inBook)
+            return QText(kInBookHint);
         return row.faultReason.empty() ? QVariant() : QVariant(QText(row.faultReason));
     case Qt::BackgroundRole:
         return (index.row() % 2 == 0) ? oddRow_ : evenRow_;
     case Qt::ForegroundRole:
         if (row.data.ManualItem == 1 && row.data.State != BankData::kFaulty)
             return kManualItemText;
-        return QColor(Qt::black);
+        return row.inBook ? kInBookText : QColor(Qt::black);
     case Qt::TextAlignmentRole:
-        if (column >= kWithdrawal)
+        if (column >= kWithdrawal && column <= kBalance)
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
         if (column == kItem || column == kDescription)
             return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);

@@ -12,7 +12,8 @@ namespace zl {
 
 // The review grid of the statement import: one row per statement line, with
 // its mark (a check box; none for a faulty row), date, the item it will be
-// posted under, description, amounts and balance. The rows belong to the
+// posted under, description, amounts and balance, and whether the book holds
+// it already (such a row is greyed, and says so in its hint). The rows belong to the
 // model; a read replaces them.
 class ImportRowsModel : public QAbstractTableModel {
     Q_OBJECT
@@ -26,6 +27,7 @@ public:
         kWithdrawal,
         kDeposit,
         kBalance,
+        kInBook,
         kColumns
     };
 

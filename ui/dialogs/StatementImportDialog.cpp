@@ -17,6 +17,7 @@
 #include "ui/dialogs/ImportRowsModel.h"
 #include "ui/dialogs/InstitutionSettingsDialog.h"
 #include "ui/widgets/Controls.h"
+#include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/FormHelpers.h"
 #include "ui/widgets/Grid.h"
 #include "ui/widgets/ImageCollection.h"
@@ -56,7 +57,8 @@ constexpr char16_t kFaultyRowsLeftOut[] =
 struct RowCounts {
     int faulty = 0;
     int marked = 0;
-    int postable = 0; // marked, with an item
+    int inBook = 0;      // sound rows whose entry the book holds
+    MarkedRows postable; // marked, with an item
 };
 
 RowCounts CountRows(const std::vector<StatementRow>& rows) {
@@ -64,8 +66,9 @@ RowCounts CountRows(const std::vector<StatementRow>& rows) {
     for (const StatementRow& row : rows) {
         counts.faulty += row.data.State == BankData::kFaulty ? 1 : 0;
         counts.marked += row.data.State == BankData::kMarked ? 1 : 0;
-        counts.postable += IsPostable(row) ? 1 : 0;
+        counts.inBook += row.inBook ? 1 : 0;
     }
+    counts.postable = CountMarkedRows(rows);
     return counts;
 }
 
@@ -311,8 +314,8 @@ void TNetBankForm::BuildReviewButtons(QWidget* parent) {
     row->addStretch();
     // One posting button in sight: the second of the pair stays out of the row.
     importButton1_->hide();
-    postingReason_ = Named(new QLabel(parent), "LblPostingReason");
-    postingReason_->setWordWrap(true);
+    // One line, so that the buttons beside it stay in place at any font size.
+    postingReason_ = Named(new ElidedLabel(parent), "LblPostingReason");
     row->addWidget(postingReason_, 1);
     for (QPushButton* button : {importButton0_, closeButton_})
         row->addWidget(button);
@@ -359,10 +362,11 @@ void TNetBankForm::FormShow() {
     const int date = metrics.horizontalAdvance(QStringLiteral("0000/00/00")) + kCellMargin;
     const int amount = metrics.horizontalAdvance(QStringLiteral("00,000,000")) + kCellMargin;
     const int balance = metrics.horizontalAdvance(QStringLiteral("000,000,000")) + kCellMargin;
+    const int inBook = metrics.horizontalAdvance(QStringLiteral("記帳済")) + kCellMargin;
     const int rest =
-        reviewGrid_->viewport()->width() - number - mark - date - 2 * amount - balance - 8;
-    const int widths[] = {number,          mark,   date,   rest * 40 / 100,
-                          rest * 60 / 100, amount, amount, balance};
+        reviewGrid_->viewport()->width() - number - mark - date - 2 * amount - balance - inBook - 8;
+    const int widths[] = {number, mark,   date,    rest * 40 / 100, rest * 60 / 100,
+                          amount, amount, balance, inBook};
     for (int col = 0; col < ImportRowsModel::kColumns; ++col)
         reviewGrid_->setColumnWidth(col, widths[col]);
     bankCombo_->setFocus();
@@ -776,31 +780,43 @@ void TNetBankForm::ForgetRead() {
 
 void TNetBankForm::ShowPostingState() {
     const RowCounts counts = CountRows(rowsModel_->Rows());
-    const bool canPost = readPostable_ && counts.postable > 0;
+    const bool canPost = readPostable_ && counts.postable.postable > 0;
     importButton0_->setEnabled(canPost);
     importButton1_->setEnabled(canPost);
+    // Sound rows the book does not hold yet: what is left to post.
+    const int left = rowsModel_->rowCount() - counts.faulty - counts.inBook;
     QString reason;
     if (!readPostable_ && rowsModel_->Empty())
         reason = QStringLiteral("明細を読み込むと記帳できます。");
     else if (!readPostable_ || counts.faulty == rowsModel_->rowCount())
         reason = QStringLiteral("このファイルには記帳できる明細がありません。別のファイルを選んでく"
                                 "ださい。");
+    else if (!canPost && lastPosted_ > 0 && left > 0)
+        reason = QStringLiteral("%1行を記帳しました。残りの%2行はチェックを付けると記帳できます。")
+                     .arg(lastPosted_)
+                     .arg(left);
     else if (!canPost && lastPosted_ > 0)
-        reason = QStringLiteral("%1行を記帳しました。ほかの明細はチェックを付けると記帳できます。")
-                     .arg(lastPosted_);
+        reason =
+            QStringLiteral("%1行を記帳しました。全ての明細が家計簿にあります。").arg(lastPosted_);
     else if (!canPost && counts.marked > 0)
         reason =
             QStringLiteral("チェックした明細に品名がありません。品名(費目)を変更してください。");
+    else if (!canPost && left == 0)
+        reason = QStringLiteral("全ての明細が既に家計簿にあります。");
     else if (!canPost)
         reason = QStringLiteral("記帳する明細の「選択」欄にチェックを付けてください。");
+    else if (counts.postable.inBook > 0)
+        reason =
+            QStringLiteral("チェックした明細のうち%1行は記帳済です。記帳すると二重になります。")
+                .arg(counts.postable.inBook);
     else if (counts.faulty > 0)
         reason = QStringLiteral("「取込みません」の%1行は記帳しません。ほかの明細は記帳できます。")
                      .arg(counts.faulty);
-    postingReason_->setText(reason);
+    postingReason_->SetFullText(reason);
 }
 
 bool TNetBankForm::CanPost() const {
-    return readPostable_ && CountRows(rowsModel_->Rows()).postable > 0;
+    return readPostable_ && CountMarkedRows(rowsModel_->Rows()).postable > 0;
 }
 
 std::u16string TNetBankForm::ReadRefusal(const StatementRead& read) {
@@ -888,7 +904,8 @@ void TNetBankForm::ImportBtn0Click() {
     M_TAG* account = ChosenAccount();
     if (!CanPost() || account == nullptr)
         return;
-    if (ShowMessageBox(PostingQuestion(sourceName_, book_.Accounts().GetAccountName(account->id)),
+    if (ShowMessageBox(PostingQuestion(sourceName_, book_.Accounts().GetAccountName(account->id),
+                                       CountMarkedRows(rowsModel_->Rows())),
                        kCaption, kMessageAskYesNo) != 1)
         return;
     PostingOutcome outcome;

@@ -21,6 +21,7 @@ class QWidget;
 
 namespace zl {
 
+class ElidedLabel;
 class Grid;
 class ImportRowsModel;
 class dzCARGO;
@@ -88,7 +89,7 @@ private:
     QPushButton* removeButton_ = nullptr;
     QPushButton* reCreateButton_ = nullptr;
     QLabel* fileLabel_ = nullptr;
-    QLabel* postingReason_ = nullptr;
+    ElidedLabel* postingReason_ = nullptr;
     QTableView* reviewGrid_ = nullptr; // "Grid"
     QPushButton* checkImportButton_ = nullptr;
     QPushButton* selectAllButton_ = nullptr;

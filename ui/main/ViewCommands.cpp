@@ -2,6 +2,7 @@
 
 #include "lib/AppUtils.h"
 #include "lib/DateText.h"
+#include "lib/NumberFormat.h"
 #include "store/book/dzCargo.h"
 #include "ui/main/MainWindow.h"
 #include "ui/pages/Page.h"
@@ -29,13 +30,20 @@ QRect CenteredWindowRect(const QRect& bounds) {
             bounds.top() + (bounds.height() - height) / 2, width, height};
 }
 
-std::u16string FixedChargeQuestion(PackedDate date, int closingDay) {
+std::u16string FixedChargeQuestion(PackedDate date, int closingDay, int due, int inBook) {
     PackedDate last = date;
     const PackedDate first = GetAccountingMonthRange(last, closingDay);
     MString month;
     month.AppendInt(AccountingMonthOf(last, closingDay));
-    return month.Str() + u"月分の固定費を記入します。よろしいですか？\n\n記入対象期間：" +
-           FormatDate(first, u"W") + u"～" + FormatDate(last, u"W");
+    std::u16string question = month.Str() +
+                              u"月分の固定費を記入します。よろしいですか？\n\n記入対象期間：" +
+                              FormatDate(first, u"W") + u"～" + FormatDate(last, u"W");
+    if (inBook > 0)
+        question += u"\n\n　記入する固定費：" + GroupedDigits(due) +
+                    u"件（うち既に家計簿にあるもの：" + GroupedDigits(inBook) +
+                    u"件）\n既に家計簿にあるもの（日付・品名・金額・口座が同じ自動記入データ）は、"
+                    u"「はい」で記入すると二重になります。";
+    return question;
 }
 
 void ActionFixedInputExecute(TWTallvaneForm& form) {
@@ -43,8 +51,11 @@ void ActionFixedInputExecute(TWTallvaneForm& form) {
     if (book == nullptr)
         return;
     const PackedDate date = book->CurrentDate();
-    if (ShowMessageBox(FixedChargeQuestion(date, book->GetViewSettings().closingDay), u"Zemlark",
-                       kMessageAskYesNo) == 1) {
+    const BookFixedCharges::FixedChargeCount count =
+        book->FixedCharges().CountFixedChargesInBook(date);
+    if (ShowMessageBox(
+            FixedChargeQuestion(date, book->GetViewSettings().closingDay, count.due, count.inBook),
+            u"Zemlark", kMessageAskYesNo) == 1) {
         book->FixedCharges().AutoEnterFixedCosts(date);
         form.UpdateWatchPanel();
     }

@@ -16,8 +16,10 @@ class TWTallvaneForm;
 QRect CenteredWindowRect(const QRect& bounds);
 
 // The question before the fixed charges are entered for the accounting
-// month that holds `date`: the month and its first and last day.
-std::u16string FixedChargeQuestion(PackedDate date, int closingDay);
+// month that holds `date`: the month and its first and last day, and, when
+// the book holds some of the entries already, how many of the `due` ones and
+// that a Yes enters them again.
+std::u16string FixedChargeQuestion(PackedDate date, int closingDay, int due = 0, int inBook = 0);
 
 // Enters the automatic fixed charges of the current accounting month after
 // asking, then refreshes the pages that show them.

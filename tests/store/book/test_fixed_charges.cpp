@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace zl {
 namespace {
 
@@ -255,6 +257,52 @@ TEST_F(FixedChargesTest, AutomaticEntryOfTheAccountingMonth) {
     }
     // Each run writes again; March has no yearly charge.
     EXPECT_EQ(book->FixedCharges().AutoEnterFixedCosts(D(2026, 3, 5)), 2);
+}
+
+// A second run in the month doubles the charges; the count tells it first.
+TEST_F(FixedChargesTest, TheCountNamesTheChargesWhoseEntryTheBookHolds) {
+    AddFixedCharge(D(44, 0, 31), bank->id, 5000);
+    AddFixedCharge(D(44, 0, 10), bank->id, 900); // two alike
+    AddFixedCharge(D(44, 0, 10), bank->id, 900);
+    AddFixedCharge(D(44, 0, 20), card->id, 2000);
+    const PackedDate inFebruary = D(2026, 2, 20);
+    auto count = [&] { return book->FixedCharges().CountFixedChargesInBook(inFebruary); };
+    EXPECT_EQ(count().due, 4);
+    EXPECT_EQ(count().inBook, 0);
+    // Typed by hand, the same item, day, amount and account: not the automatic entry.
+    AddEntry(D(2026, 2, 28), kFood, bank->id, 5000);
+    EXPECT_EQ(count().inBook, 0);
+
+    ASSERT_EQ(book->FixedCharges().AutoEnterFixedCosts(inFebruary), 4);
+    EXPECT_EQ(count().due, 4);
+    EXPECT_EQ(count().inBook, 4);
+    EXPECT_EQ(book->FixedCharges().CountFixedChargesInBook(D(2026, 3, 20)).inBook, 0);
+}
+
+TEST_F(FixedChargesTest, AnEntryThatDiffersFromItsChargeIsNotCounted) {
+    AddFixedCharge(D(44, 0, 10), bank->id, 900);
+    const std::pair<const char*, std::function<void(DvData&)>> changes[] = {
+        {"amount", [](DvData& e) { e.amount = 901; }},
+        {"account", [&](DvData& e) { e.accountId = card->id; }},
+        {"flags", [](DvData& e) { e.entryFlags = DvData::kImported; }},
+        {"none", [](DvData&) {}},
+    };
+    for (const auto& [what, change] : changes) {
+        ASSERT_EQ(book->FixedCharges().AutoEnterFixedCosts(D(2026, 2, 20)), 1);
+        M_TAG* written = nullptr;
+        for (M_TAG* n = book->GetTargetMarker()->next; n != nullptr && n != book->GetTailRecord();
+             n = n->next)
+            if (n->kind == kFood && !n->IsFree())
+                written = n;
+        ASSERT_NE(written, nullptr);
+        DvData body = BodyOf(written);
+        change(body);
+        WriteEntryBody(*written, body);
+        EXPECT_EQ(book->FixedCharges().CountFixedChargesInBook(D(2026, 2, 20)).inBook,
+                  std::string(what) == "none" ? 1 : 0)
+            << what;
+        ASSERT_TRUE(book->Ledger().DeleteEntry(written, false));
+    }
 }
 
 TEST_F(FixedChargesTest, YearlyChargeAcrossAYearEndAndPaidByCard) {
