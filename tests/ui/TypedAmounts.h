@@ -36,7 +36,6 @@ inline constexpr TypedAmount kTypedAmounts[] = {
 };
 // clang-format on
 
-
 inline std::string Trace(const TypedAmount& typed) {
     return QString::fromUtf16(typed.typed).toStdString();
 }
