@@ -225,10 +225,21 @@ std::optional<double> ParseNumberText(std::u16string_view text) {
     return value;
 }
 
+namespace {
+// Thousands commas and yen signs: an amount shows them, its reading drops them.
+bool IsAmountSeparator(char16_t u) {
+    return u == u',' || u == u'\uFF0C' || u == u'\u00A5' || u == u'\uFFE5' || u == u'\\';
+}
+
+bool IsSpaceOrTab(char16_t u) {
+    return u == u' ' || u == u'\t';
+}
+} // namespace
+
 std::optional<std::u16string> TypedAmountText(std::u16string_view typed) {
     std::u16string kept;
     for (char16_t u : typed) {
-        if (u == u',' || u == u'\uFF0C')
+        if (IsAmountSeparator(u))
             continue;
         if (u >= u'\uFF10' && u <= u'\uFF19')
             u = static_cast<char16_t>(u'0' + (u - u'\uFF10'));
@@ -245,6 +256,15 @@ std::optional<std::u16string> TypedAmountText(std::u16string_view typed) {
     if (!kept.empty() && !ParseNumberText(kept) && !ParseNumberText(kept + u"0"))
         return std::nullopt;
     return kept;
+}
+
+std::optional<double> ReadAmountText(std::u16string_view typed) {
+    while (!typed.empty() && IsSpaceOrTab(typed.front()))
+        typed.remove_prefix(1);
+    while (!typed.empty() && IsSpaceOrTab(typed.back()))
+        typed.remove_suffix(1);
+    const std::optional<std::u16string> kept = TypedAmountText(typed);
+    return kept ? ParseNumberText(*kept) : std::nullopt;
 }
 
 long long ParseIntText(std::u16string_view text) {

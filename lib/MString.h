@@ -93,9 +93,16 @@ std::optional<double> ParseNumberText(std::u16string_view text);
 
 // What an amount field keeps of a typed text, so that ParseNumberText reads
 // it: full-width digits, minus signs and points become ASCII, thousands
-// commas (half- and full-width) are dropped. nullopt when the text holds
-// anything else or is not the start of a number ("-" and "12." are).
+// commas (half- and full-width) and yen signs ('¥', '￥', '\\') are
+// dropped. nullopt when the text holds anything else or is not the start of
+// a number ("-" and "12." are).
 std::optional<std::u16string> TypedAmountText(std::u16string_view typed);
+
+// The one reading of an amount the user typed, in any field: the number
+// TypedAmountText keeps of the text (blanks around it allowed), so that an
+// amount shown "50,000" and typed back as it is shown is read. nullopt when
+// the text is empty or not a number.
+std::optional<double> ReadAmountText(std::u16string_view typed);
 
 // An integer typed by the user: at most 80 units, ',' dropped; a magnitude
 // over 2,000,000,000 gives 0; cut toward zero.

@@ -178,11 +178,28 @@ TEST(TypedAmountText, KeepsWhatTheNumberReaderReads) {
         {u"1-2", std::nullopt},
         {u"１２　", std::nullopt},
         {u"+5", std::nullopt},
+        {u"¥1,000", u"1000"},
+        {u"￥１，０００", u"1000"},
+        {u"\\500", u"500"},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         EXPECT_EQ(TypedAmountText(c.typed), c.kept) << "case " << i;
     }
+}
+
+TEST(ReadAmountText, ReadsWhatAnAmountFieldShowsAndKeeps) {
+    struct Case {
+        const char16_t* typed;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {u"50,000 ", 50000.0},  {u" －５００", -500.0}, {u"12.5", 12.5},
+        {u"¥0", 0.0},           {u"", std::nullopt},    {u"-", std::nullopt},
+        {u"1e5", std::nullopt}, {u"12a", std::nullopt},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(ReadAmountText(cases[i].typed), cases[i].value) << "case " << i;
 }
 
 TEST(WideCopyLimited, StopsBeforeAPairThatDoesNotFit) {

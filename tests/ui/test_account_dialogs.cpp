@@ -3,6 +3,7 @@
 #include "store/book/dzCargo.h"
 #include "store/records/BodyAccess.h"
 #include "tests/ui/PasswordTestSupport.h"
+#include "tests/ui/TypedAmounts.h"
 #include "tests/ui/WatchedProgress.h"
 #include "tests/ui/WindowWithBook.h"
 #include "tools/BookMaker.h"
@@ -130,8 +131,8 @@ TEST_F(AccountDialogsTest, AnInitialBalanceShiftsEveryLaterBalanceByTheSameAmoun
             auto* balance = Control<QLineEdit>(editor, "EditBalance");
             EXPECT_EQ(balance->text(), QStringLiteral("0"));
             // A value the field cannot take is told and keeps the dialog open.
-            Type(balance, QStringLiteral("12x"));
-            responder.Expect(MessageAnswer::Ok, u"数値変換できない文字");
+            Type(balance, QStringLiteral("2000000001"));
+            responder.Expect(MessageAnswer::Ok, u"±20億を超える数値");
             QTest::mouseClick(Control<QPushButton>(editor, "BtnSet"), Qt::LeftButton);
             EXPECT_TRUE(editor.isVisible());
             Type(balance, QStringLiteral("50000"));
@@ -141,6 +142,29 @@ TEST_F(AccountDialogsTest, AnInitialBalanceShiftsEveryLaterBalanceByTheSameAmoun
     for (std::size_t i = 0; i < std::size(days); ++i)
         EXPECT_EQ(BalanceBefore(Book(), bank, days[i]), before[i] + 50000) << i;
     EXPECT_EQ(Balances()[1][1], QStringLiteral("245,000 "));
+}
+
+// An initial balance takes an amount as every amount field does, a minus
+// included.
+TEST_F(AccountDialogsTest, AnInitialBalanceTakesAnAmountAsEveryAmountFieldDoes) {
+    const auto typeBalance = [this](const QString& typed) {
+        TEditAccountForm editor(Book());
+        editor.SetAccount(bank);
+        editor.show();
+        auto* balance = Control<QLineEdit>(editor, "EditBalance");
+        balance->setFocus();
+        balance->selectAll();
+        test::TypeKeys(balance, typed);
+        const QString kept = balance->text();
+        QTest::mouseClick(Control<QPushButton>(editor, "BtnSet"), Qt::LeftButton);
+        EXPECT_FALSE(editor.isVisible());
+        return kept;
+    };
+    for (const test::TypedAmount& t : test::kTypedAmounts) {
+        SCOPED_TRACE(test::Trace(t));
+        EXPECT_EQ(typeBalance(QString::fromUtf16(t.typed)), QString::fromUtf16(t.kept));
+        EXPECT_EQ(Book().Accounts().GetAccountBody(bank->id)->initialBalance, t.amount);
+    }
 }
 
 TEST_F(AccountDialogsTest, ACardsNewTermsMoveItsEstimatedPayments) {

@@ -15,6 +15,7 @@
 #include "tests/store/MasterTree.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/FindControl.h"
+#include "tests/ui/TypedAmounts.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/Startup.h"
 #include "ui/pages/SummaryGrid.h"
@@ -238,7 +239,7 @@ TEST_F(BudgetPageTest, ARefusedTextKeepsTheOldValue) {
     } refused[] = {
         {"-5", u"数値がマイナスです。"},
         {"2000000001", u"±20億を超える数値は入力できません。"},
-        {"12a", u"数値変換できない文字が含まれているか"},
+        {"-", u"数値変換できない文字が含まれているか"},
     };
     for (const auto& r : refused) {
         SCOPED_TRACE(r.text);
@@ -252,6 +253,45 @@ TEST_F(BudgetPageTest, ARefusedTextKeepsTheOldValue) {
         EXPECT_EQ(Budgets(), (Records{Budget(kFood, Month(2024, 4), 4'000)}));
     }
     EXPECT_EQ(grid().Text(2, food), QStringLiteral("4,000 "));
+}
+
+// A month's budget takes an amount as every amount field does; a minus is
+// refused with its word and the editor stays. An amount typed back as the
+// grid shows it is taken.
+TEST_F(BudgetPageTest, ACellTakesAnAmountAsEveryAmountFieldDoes) {
+    Open(kFoodGroup);
+    const int food = RowOf(kFood);
+    std::int32_t stored = 0;
+    for (const test::TypedAmount& t : test::kTypedAmounts) {
+        SCOPED_TRACE(test::Trace(t));
+        Click(2, food);
+        QLineEdit* editor = Editor();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        test::TypeKeys(editor, QString::fromUtf16(t.typed));
+        EXPECT_EQ(editor->text(), QString::fromUtf16(t.kept));
+        if (t.amount < 0)
+            responder.Expect(MessageAnswer::Ok, u"数値がマイナスです。");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(responder.Pending(), 0u);
+        if (t.amount < 0) {
+            ASSERT_NE(Editor(), nullptr) << "the editor stays open";
+            QTest::keyClick(Editor(), Qt::Key_Escape);
+        } else {
+            EXPECT_EQ(Editor(), nullptr);
+            stored = t.amount;
+        }
+        EXPECT_EQ(Budgets(), (Records{Budget(kFood, Month(2024, 4), stored)}));
+    }
+    Click(2, food);
+    Type("50000");
+    ASSERT_EQ(grid().Text(2, food), QStringLiteral("50,000 "));
+    Click(3, food);
+    Type(grid().Text(2, food));
+    EXPECT_EQ(Budgets(), (Records{Budget(kFood, Month(2024, 4), 50'000),
+                                  Budget(kFood, Month(2024, 5), 50'000)}));
 }
 
 TEST_F(BudgetPageTest, TheCopiesAcrossASaveAndReopen) {

@@ -6,6 +6,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/ui/FindControl.h"
 #include "tests/ui/ShownWindow.h"
+#include "tests/ui/TypedAmounts.h"
 #include "tools/BookMaker.h"
 #include "ui/dialogs/Calculator.h"
 #include "ui/dialogs/DatePicker.h"
@@ -385,6 +386,62 @@ TEST_F(DailyPageTest, TheNumberFieldsGiveTheEntrysAmountAndQuantity) {
         EXPECT_EQ(body.amount, c.wantAmount) << c.amount << " " << c.second;
         EXPECT_EQ(body.quantity, c.wantQuantity) << c.amount << " " << c.second;
         EXPECT_EQ(book.EditBuffers().UndoBuffer().action, DataBuffer::kCreated);
+    }
+}
+
+// The input panel's amount takes an amount as every amount field does,
+// a minus included; its quantity, a count, takes digits only.
+TEST_F(DailyPageTest, TheInputPanelTakesAnAmountAsEveryAmountFieldDoes) {
+    OpenBook(300);
+    dzCARGO& book = *CurrentBook();
+    for (const test::TypedAmount& t : test::kTypedAmounts) {
+        SCOPED_TRACE(test::Trace(t));
+        TypeNumbers("", "1", 0);
+        TypeInto("EditMoney", QString::fromUtf16(t.typed));
+        EXPECT_EQ(Edit("EditMoney")->text(), QString::fromUtf16(t.kept));
+        QTest::mouseClick(test::Control<QPushButton>(form, "InputBtn"), Qt::LeftButton);
+        M_TAG* added = book.EditBuffers().UndoBuffer().Record(book.Records());
+        ASSERT_NE(added, nullptr);
+        EXPECT_EQ(ReadEntryBody(added).value_or(DvData{}).amount, t.amount);
+    }
+    TypeInto("EditValue", Q(u"－２.５ｘ"));
+    EXPECT_EQ(Edit("EditValue")->text(), QStringLiteral("25"));
+}
+
+// The day grid's amount cell opens the price dialog, whose price takes an
+// amount as every amount field does; a minus is refused there with its word.
+TEST_F(DailyPageTest, TheAmountCellsPriceTakesAnAmountAsEveryAmountFieldDoes) {
+    OpenBook(300);
+    dzCARGO& book = *CurrentBook();
+    AddByKeys(Q(u"お菓"), QStringLiteral("500"));
+    const TagRef ref = book.Records().RefOf(book.EditBuffers().UndoBuffer().Record(book.Records()));
+    std::int32_t stored = 500;
+    for (const test::TypedAmount& t : test::kTypedAmounts) {
+        SCOPED_TRACE(test::Trace(t));
+        const int row = RowOfEntry(ref);
+        ASSERT_GT(row, 0);
+        QString kept;
+        OnNextDialog([this, &t, &kept](QWidget* dialog) {
+            auto* prices = qobject_cast<TEditPriceForm*>(dialog);
+            ASSERT_NE(prices, nullptr);
+            auto* price = test::Control<QLineEdit>(*prices, "EditPrice");
+            price->selectAll();
+            test::TypeKeys(price, QString::fromUtf16(t.typed));
+            kept = price->text();
+            if (t.amount < 0)
+                responder.Expect(MessageAnswer::Ok, u"数値がマイナスです。");
+            QTest::mouseClick(test::Control<QPushButton>(*prices, "BtnOK"), Qt::LeftButton);
+            if (prices->isVisible())
+                QTest::mouseClick(test::Control<QPushButton>(*prices, "Button2"), Qt::LeftButton);
+        });
+        ShiftClick(3, row);
+        EXPECT_EQ(kept, QString::fromUtf16(t.kept));
+        EXPECT_EQ(responder.Pending(), 0u);
+        if (t.amount > 0)
+            stored = t.amount;
+        M_TAG* entry = book.Records().Resolve(ref);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(ReadEntryBody(entry).value_or(DvData{}).amount, stored);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "store/records/BodyAccess.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/FindControl.h"
+#include "tests/ui/TypedAmounts.h"
 #include "tools/BookMaker.h"
 #include "ui/dialogs/Calculator.h"
 #include "ui/dialogs/EntryChoosers.h"
@@ -309,13 +310,7 @@ TEST_F(EntryEditorTest, AClickOnTheItemNameOpensThePickerAndTheKeyboardFollows) 
     EXPECT_EQ(QApplication::focusWidget(), Control(*form, "EditMoney"));
 }
 
-// Each character typed as its own key, full-width ones included.
-void TypeKeys(QWidget* widget, const QString& text) {
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &press);
-    }
-}
+using test::TypeKeys;
 
 TEST_F(EntryEditorTest, TheAmountTakesOnlyWhatItsReaderReads) {
     book->GetViewSettings().inputStyle &= static_cast<std::uint8_t>(~16);
@@ -339,6 +334,27 @@ TEST_F(EntryEditorTest, TheAmountTakesOnlyWhatItsReaderReads) {
     Click(*form, "BtnOk");
     ASSERT_NE(form->Record(), nullptr);
     EXPECT_EQ(Body(form->Record()).amount, 1200);
+}
+
+// A fixed charge's amount takes an amount as every amount field does, a
+// minus included.
+TEST_F(EntryEditorTest, AFixedChargeTakesAnAmountAsEveryAmountFieldDoes) {
+    book->GetViewSettings().inputStyle &= static_cast<std::uint8_t>(~16);
+    SetEntryChoosers({{}, [this](QWidget*, QPoint, TNode*) { return item; }, {}});
+    for (const test::TypedAmount& t : test::kTypedAmounts) {
+        SCOPED_TRACE(test::Trace(t));
+        auto form = Open(nullptr, TEditGoodsForm::kFixedCharge);
+        Click(*form, "BtnSelectGoods");
+        auto* money = Control<QLineEdit>(*form, "EditMoney");
+        money->setFocus();
+        money->selectAll();
+        TypeKeys(money, QString::fromUtf16(t.typed));
+        EXPECT_EQ(money->text(), QString::fromUtf16(t.kept));
+        Click(*form, "BtnOk");
+        ASSERT_NE(form->Record(), nullptr);
+        EXPECT_EQ(form->Record()->kind, RecordKind::FixedCharge);
+        EXPECT_EQ(Body(form->Record()).amount, t.amount);
+    }
 }
 
 TEST_F(EntryEditorTest, ARoughFixedChargeStoresANegativeQuantityAndItsSwitches) {

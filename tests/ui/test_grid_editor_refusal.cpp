@@ -77,7 +77,7 @@ protected:
     }
 };
 
-// Letters in a budget cell, Alt+S, Escape: the menu bar borrows the keyboard
+// A minus in a budget cell, Alt+S, Escape: the menu bar borrows the keyboard
 // and gives it back, the editor keeps what was typed, and the refusal comes
 // once the user ends the edit.
 TEST_F(GridEditorRefusalTest, ARefusedBudgetTextOutlivesTheMenuBarTakingTheKeys) {
@@ -88,11 +88,11 @@ TEST_F(GridEditorRefusalTest, ARefusedBudgetTextOutlivesTheMenuBarTakingTheKeys)
     const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = {}) {
         return [k, m](QWidget* top) { QTest::keyClick(top, k, m); };
     };
-    RunAsEvents(*form, {[](QWidget* top) { QTest::keyClicks(top, QStringLiteral("memo")); },
+    RunAsEvents(*form, {[](QWidget* top) { QTest::keyClicks(top, QStringLiteral("-50")); },
                         key(Qt::Key_S, Qt::AltModifier), key(Qt::Key_Escape), key(Qt::Key_Escape)});
     EXPECT_EQ(OpenBox(), nullptr) << "no box while the menu bar had the keys";
     ASSERT_TRUE(editor);
-    EXPECT_EQ(editor->text(), QStringLiteral("memo"));
+    EXPECT_EQ(editor->text(), QStringLiteral("-50"));
     EXPECT_TRUE(editor->hasFocus());
 
     QString refusal;
@@ -102,9 +102,9 @@ TEST_F(GridEditorRefusalTest, ARefusedBudgetTextOutlivesTheMenuBarTakingTheKeys)
                                 box->accept();
                             }
                         }});
-    EXPECT_TRUE(refusal.contains(QStringLiteral("数値変換できない文字"))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("数値がマイナスです"))) << refusal.toStdString();
     ASSERT_NE(grid.Editor(), nullptr) << "the editor comes back with the refused text";
-    EXPECT_EQ(grid.Editor()->text(), QStringLiteral("memo"));
+    EXPECT_EQ(grid.Editor()->text(), QStringLiteral("-50"));
 }
 
 // The line editors shown over the grid's cells.
@@ -116,7 +116,7 @@ std::vector<QLineEdit*> ShownEditors(Grid& grid) {
     return shown;
 }
 
-// Letters in a budget cell and a click on another cell: after the refusal's
+// A minus in a budget cell and a click on another cell: after the refusal's
 // OK the editor stays alone on its cell with the text selected. Leaving the
 // page drops the refused text without asking again over the next page, and
 // back on the page the cell shows what is stored: nothing.
@@ -133,15 +133,15 @@ TEST_F(GridEditorRefusalTest, ARefusedTextStaysInItsOwnEditorUntilThePageIsLeft)
         }
     };
     RunAsEvents(*form,
-                {[](QWidget* top) { QTest::keyClicks(top, QStringLiteral("abc")); },
+                {[](QWidget* top) { QTest::keyClicks(top, QStringLiteral("-5")); },
                  [&](QWidget*) { QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, other); },
                  answer});
-    EXPECT_TRUE(refusal.contains(QStringLiteral("数値変換できない文字"))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("数値がマイナスです"))) << refusal.toStdString();
     EXPECT_EQ(OpenBox(), nullptr);
     ASSERT_EQ(ShownEditors(grid), std::vector<QLineEdit*>{grid.Editor()});
     EXPECT_EQ(QPoint(grid.Col(), grid.Row()), QPoint(2, 5));
     EXPECT_EQ(grid.Editor()->geometry(), grid.visualRect(grid.Model().index(5, 2)));
-    EXPECT_EQ(grid.Editor()->selectedText(), QStringLiteral("abc"));
+    EXPECT_EQ(grid.Editor()->selectedText(), QStringLiteral("-5"));
     EXPECT_EQ(form->focusWidget(), grid.Editor()) << "the keys go to it again";
 
     auto* pages = test::Control<QTabWidget>(*form, "MainPage");
@@ -157,7 +157,7 @@ TEST_F(GridEditorRefusalTest, ARefusedTextStaysInItsOwnEditorUntilThePageIsLeft)
     EXPECT_TRUE(test::BudgetsOf(Book()).empty());
 }
 
-// Letters typed in a budget cell, then a click on another page's tab: the
+// A minus typed in a budget cell, then a click on another page's tab: the
 // refusal is told over the budget page, which stays with the text selected
 // in its cell; a second click leaves, the cell showing what is stored. An
 // amount typed and the tab clicked is stored, and the page is left at once.
@@ -179,12 +179,12 @@ TEST_F(GridEditorRefusalTest, ATabClickedOverAFreshTextTellsTheRefusalOnItsOwnPa
         }
     };
     ClickCell(grid, 2, 5);
-    RunAsEvents(*form, {[](QWidget* top) { QTest::keyClicks(top, QStringLiteral("abc")); },
+    RunAsEvents(*form, {[](QWidget* top) { QTest::keyClicks(top, QStringLiteral("-5")); },
                         clickTab(0), answer});
     EXPECT_EQ(pageUnderTheBox, budget) << "the refusal is told over its own page";
     EXPECT_EQ(pages->currentWidget(), budget);
     ASSERT_EQ(ShownEditors(grid), std::vector<QLineEdit*>{grid.Editor()});
-    EXPECT_EQ(grid.Editor()->selectedText(), QStringLiteral("abc"));
+    EXPECT_EQ(grid.Editor()->selectedText(), QStringLiteral("-5"));
 
     pageUnderTheBox = nullptr;
     RunAsEvents(*form, {clickTab(0), answer});

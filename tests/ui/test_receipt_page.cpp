@@ -333,8 +333,13 @@ TEST_F(ReceiptPageTest, TheOutsideTaxIsSplitKeptOnASecondSplitAndTakenBackByZero
     AddByName(u"飲み", QStringLiteral("3000"));
     SplitOutsideTax(QStringLiteral("460"));
     EXPECT_EQ(Column(3), (std::vector<QString>{"2,160 ", "3,300 "}));
-    // Not a number counts as 0: every assigned tax is taken back.
-    SplitOutsideTax(QStringLiteral("abc"));
+    // Letters are not taken, and the emptied field counts as 0: every
+    // assigned tax is taken back.
+    QTest::mouseClick(test::Control<QPushButton>(form, "BtnSetTax"), Qt::LeftButton);
+    QTest::keyClick(Edit("EditTax"), Qt::Key_Delete);
+    TypeInto(Edit("EditTax"), QStringLiteral("abc"));
+    EXPECT_EQ(Edit("EditTax")->text(), QString());
+    QTest::mouseClick(test::Control<QPushButton>(form, "BtnCalcTax"), Qt::LeftButton);
     EXPECT_EQ(Column(3), (std::vector<QString>{"2,000 ", "3,000 "}));
     Write();
 

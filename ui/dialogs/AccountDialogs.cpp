@@ -212,6 +212,7 @@ TEditAccountForm::TEditAccountForm(dzCARGO& book, QWidget* parent) : QDialog(par
     // Names are typed with the input method, amounts without.
     platform::ImeOn(nameEdit_);
     platform::ImeOff(balanceEdit_);
+    FilterAmountInput(balanceEdit_);
     form->addRow(QText(u"口座種別"), typeCombo_);
     form->addRow(kindLabel_, kindCombo_);
     form->addRow(QText(u"口座名"), nameEdit_);
@@ -401,14 +402,12 @@ void TEditAccountForm::BtnSetClick() {
         return;
     // A balance the field cannot give is told and the dialog stays open, so
     // the stored one is never replaced by 0.
-    const std::u16string balanceText = balanceEdit_->text().trimmed().toStdU16String();
     std::int32_t balance = 0;
-    if (!balanceText.empty()) {
-        const std::optional<double> value = ParseNumberText(balanceText);
-        const bool fits = value && std::fabs(*value) <= BookAccounts::kAdjustmentLimit;
-        balance = ReadNumberEdit(balanceEdit_, kNumberAny);
-        if (!fits)
+    if (!balanceEdit_->text().trimmed().isEmpty()) {
+        const std::optional<int> typed = ReadNumberField(balanceEdit_, kNumberAny);
+        if (!typed)
             return;
+        balance = *typed;
     }
 
     const dzCARGO::ChangeScope scope(book_);

@@ -2,6 +2,7 @@
 
 #include "lib/AppUtils.h"
 #include "lib/LineInput.h"
+#include "lib/MString.h"
 #include "store/book/ShoppingList.h"
 #include "store/book/dzCargo.h"
 #include "store/format/RecordKind.h"
@@ -316,6 +317,7 @@ QWidget* TSettingForm::BuildIndicator(QWidget* parent, int which) {
     c.target = RadioGroup(targets, {u"月支出", u"貯蓄額", u"月収入", u"特定の口座"}, true);
     c.account = Named(new QComboBox(box), ("mCombo" + n).c_str());
     c.amount = Named(new QLineEdit(box), ("mValue" + n).c_str());
+    FilterAmountInput(c.amount);
     grid->addWidget(c.check, 0, 0, 1, 4);
     grid->addWidget(targets, 1, 0, 1, 4);
     grid->addWidget(new QLabel(QText(u"口座"), box), 2, 0);
@@ -585,9 +587,8 @@ bool TSettingForm::ReadIndicator(int which, IndicatorSetting& setting) {
             account != nullptr ? book_.Accounts().GetAccountBody(account->id) : std::nullopt;
         body.itemId = accountBody ? accountBody->itemId : 0;
     }
-    bool number = false;
-    const double amount = c.amount->text().trimmed().toDouble(&number);
-    if (!number || !std::isfinite(amount)) {
+    const std::optional<double> amount = ReadAmountText(c.amount->text().toStdU16String());
+    if (!amount) {
         if (!body.shown && !setting.present)
             return true; // nothing is stored for an indicator never shown
         ShowMessageBox(kAmountFault, u"Zemlark", 0);
@@ -596,7 +597,7 @@ bool TSettingForm::ReadIndicator(int which, IndicatorSetting& setting) {
         c.amount->selectAll();
         return false;
     }
-    body.amount = amount;
+    body.amount = *amount;
     return true;
 }
 

@@ -22,6 +22,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace zl {
 namespace {
 
@@ -31,6 +33,7 @@ constexpr std::u16string_view kNumberLabel = u"入出金額が以下の金額の
 constexpr std::u16string_view kNoItemPrompt = u"(右のボタンで品名を選択してください)";
 const QColor kPromptColor(192, 192, 192);
 constexpr int kTransferClass = 2;
+constexpr double kLargestRuleAmount = 2'000'000'000;
 
 TXcngGoodsForm::ItemPicker& Picker() {
     static TXcngGoodsForm::ItemPicker picker;
@@ -187,7 +190,8 @@ void TXcngGoodsForm::GoodsBtnClick() {
 void TXcngGoodsForm::BtnOkClick() {
     text = goodsWordEdit_->text().toStdU16String();
     if (amountMode == 1) {
-        amount = static_cast<std::int32_t>(ParseIntText(text));
+        const double typed = ReadAmountText(text).value_or(0.0);
+        amount = typed <= kLargestRuleAmount ? static_cast<std::int32_t>(std::trunc(typed)) : 0;
         if (amount <= 0) {
             ShowMessageBox(u"金額が正しく入力されていません。\n※金額は半角文字で入力してください。",
                            kCaption, kMessageInfo);

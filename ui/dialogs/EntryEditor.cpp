@@ -79,6 +79,7 @@ QLineEdit* NumberEdit(QWidget* parent, const char* name) {
     edit->setAlignment(Qt::AlignRight);
     edit->setInputMethodHints(Qt::ImhPreferNumbers);
     edit->setMaxLength(14);
+    FilterAmountInput(edit);
     return edit;
 }
 
@@ -181,7 +182,6 @@ void TEditGoodsForm::BuildControls() {
     moneyPanel_ = FieldPanel(this, "PnlMoney");
     moneyButton_ = MakeButton(moneyPanel_, "BtnMoney", u"金額", true);
     moneyEdit_ = NumberEdit(moneyPanel_, "EditMoney");
-    FilterAmountInput(moneyEdit_);
     moneyPanel_->layout()->addWidget(moneyButton_);
     moneyPanel_->layout()->addWidget(moneyEdit_);
     taxPanel_ = FieldPanel(this, "PnlTax");
@@ -473,7 +473,7 @@ void TEditGoodsForm::EditModeClick(QPushButton* sender) {
 // ---------------------------------------------------------------- OK
 
 std::optional<std::int32_t> TEditGoodsForm::ReadTax(std::int32_t amount) {
-    const std::optional<double> typed = ParseNumberText(taxEdit_->text().toStdU16String());
+    const std::optional<double> typed = ReadAmountText(taxEdit_->text().toStdU16String());
     const double tax = typed ? std::trunc(*typed) : 0.0;
     if (tax < 0 || tax >= amount) {
         taxEdit_->setFocus();

@@ -24,6 +24,7 @@ QLineEdit* NumberEdit(QWidget* parent, const char* name, std::int32_t value) {
     auto* edit = Named(new QLineEdit(QString::number(value), parent), name);
     edit->setInputMethodHints(Qt::ImhPreferNumbers);
     edit->setAlignment(Qt::AlignRight);
+    FilterAmountInput(edit);
     return edit;
 }
 } // namespace

@@ -261,6 +261,7 @@ void BudgetPage::ShowBudgetCellEditor() {
     editorModified_ = false;
     Named(editor, "EditBgText");
     editor->setMaxLength(kEditorLimit);
+    FilterAmountInput(editor);
     editor->setToolTip(QText(kEditorHint));
     platform::ImeOff(editor);
     editor->setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -274,11 +275,11 @@ Grid::Commit BudgetPage::CommitBudgetEdit(int col, int row, const QString& text,
     const PackedDate month = table_.MonthDate(col);
     if (!modified || Book() == nullptr || node == nullptr || month == 0)
         return Grid::Commit::Taken;
-    QLineEdit reader(text.isEmpty() ? QStringLiteral("0") : text);
-    const int amount = ReadNumberEdit(&reader, kNumberNotNegative);
-    if (amount < 0)
+    const std::optional<int> amount =
+        ReadNumberText(text.isEmpty() ? QStringLiteral("0") : text, kNumberNotNegative);
+    if (!amount)
         return Grid::Commit::Refused;
-    Book()->Ledger().SetBudget(node, month, amount);
+    Book()->Ledger().SetBudget(node, month, *amount);
     return Grid::Commit::Taken;
 }
 

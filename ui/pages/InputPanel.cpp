@@ -20,7 +20,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -68,8 +67,8 @@ InputPanel::InputPanel(QWidget* popupHost, QWidget* parent)
     moneyEdit_->setInputMethodHints(Qt::ImhPreferNumbers);
     valueButton_ = MakeButton(fields_, "BtnValue", u"数量", true);
     valueEdit_ = Named(new QLineEdit(QText(u"1"), fields_), "EditValue");
-    valueEdit_->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), valueEdit_));
+    FilterAmountInput(moneyEdit_);
+    FilterAmountInput(valueEdit_, TypedNumber::Count);
     valueEdit_->setInputMethodHints(Qt::ImhDigitsOnly);
     calcButton_ = MakeSpeedButton(fields_, "BtnCalc", u"電卓", true);
     memoButton_ = MakeButton(fields_, "BtnMemo", u"メモ", true);

@@ -1,6 +1,7 @@
 #include "ui/pages/ReceiptPage.h"
 
 #include "lib/AppUtils.h"
+#include "lib/MString.h"
 #include "lib/NumberFormat.h"
 #include "lib/Tree.h"
 #include "store/book/dzCargo.h"
@@ -252,6 +253,7 @@ ReceiptPage::ReceiptPage(InputPanel& panel, QWidget* parent) : QWidget(parent), 
     taxEdit_ = Named(new QLineEdit(taxPanel_), "EditTax");
     taxEdit_->setToolTip(QText(u"振分けた外税を消去する場合は0を入力してください。"));
     taxEdit_->setAlignment(Qt::AlignRight);
+    FilterAmountInput(taxEdit_);
     calcTaxButton_ = MakeButton(taxPanel_, "BtnCalcTax", u"OK", true);
     cancelTaxButton_ = MakeButton(taxPanel_, "BtnCancelTax", u"Cancel", true);
     taxRow->addWidget(new QLabel(QText(u"外税額"), taxPanel_));
@@ -810,9 +812,8 @@ void ReceiptPage::BtnCalcTaxClick() {
     taxPanel_->hide();
     if (book_ == nullptr)
         return;
-    bool number = false;
-    const double typed = taxEdit_->text().trimmed().toDouble(&number);
-    const std::int32_t tax = number ? CutToInt(typed) : 0;
+    const std::optional<double> typed = ReadAmountText(taxEdit_->text().toStdU16String());
+    const std::int32_t tax = typed ? CutToInt(*typed) : 0;
     std::vector<TaxSplitLine> split;
     std::vector<std::pair<M_TAG*, DvData>> bodies;
     for (const ReceiptLineRow& row : rows_) {

@@ -162,40 +162,57 @@ TNode* NodeShownBy(Grid& grid, dzCARGO& book, TNode* node) {
 }
 } // namespace
 
-int ReadNumberEdit(QLineEdit* edit, int mode) {
-    const std::u16string text = edit->text().toStdU16String();
-    const std::optional<double> value = ParseNumberText(text);
+std::optional<int> ReadNumberText(const QString& text, int mode) {
+    const std::optional<double> value = ReadAmountText(text.toStdU16String());
     if (const auto refusal = RefusalOf(value, mode)) {
         ShowMessageBox(*refusal, nullptr, kMessageInfo);
-        if (edit->isEnabled() && edit->isVisible())
-            edit->setFocus();
-        return mode == kNumberAny ? 0 : -1;
+        return std::nullopt;
     }
     return static_cast<int>(std::trunc(*value));
+}
+
+std::optional<int> ReadNumberField(QLineEdit* edit, int mode) {
+    const std::optional<int> value = ReadNumberText(edit->text(), mode);
+    if (!value && edit->isEnabled() && edit->isVisible())
+        edit->setFocus();
+    return value;
+}
+
+int ReadNumberEdit(QLineEdit* edit, int mode) {
+    return ReadNumberField(edit, mode).value_or(mode == kNumberAny ? 0 : -1);
 }
 
 namespace {
 
 class AmountValidator : public QValidator {
 public:
-    using QValidator::QValidator;
+    AmountValidator(TypedNumber typed, QObject* parent) : QValidator(parent), typed_(typed) {}
     State validate(QString& input, int& pos) const override {
-        const std::optional<std::u16string> kept = TypedAmountText(input.toStdU16String());
+        const std::optional<std::u16string> kept = Kept(input);
         if (!kept)
             return Invalid;
         // The caret stays after what was kept of the text before it.
-        const std::optional<std::u16string> before =
-            TypedAmountText(input.left(pos).toStdU16String());
+        const std::optional<std::u16string> before = Kept(input.left(pos));
         input = QString::fromStdU16String(*kept);
         pos = before ? static_cast<int>(before->size()) : static_cast<int>(input.size());
         return ParseNumberText(*kept) ? Acceptable : Intermediate;
     }
+
+private:
+    std::optional<std::u16string> Kept(const QString& typed) const {
+        std::optional<std::u16string> kept = TypedAmountText(typed.toStdU16String());
+        if (kept && typed_ == TypedNumber::Count &&
+            kept->find_first_of(u"-.") != std::u16string::npos)
+            return std::nullopt;
+        return kept;
+    }
+    TypedNumber typed_;
 };
 
 } // namespace
 
-void FilterAmountInput(QLineEdit* edit) {
-    edit->setValidator(new AmountValidator(edit));
+void FilterAmountInput(QLineEdit* edit, TypedNumber typed) {
+    edit->setValidator(new AmountValidator(typed, edit));
 }
 
 int TagOf(const QObject* object) {

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,17 +26,30 @@ enum NumberEditMode : int {
     kNumberNotNegative = -1,
 };
 
-// The whole number in an edit field, with the standard refusals: not a
-// number (an empty field included), beyond ±2,000,000,000, zero where at
-// least 1 is needed, negative where it is not allowed. Each refusal is told
-// in the message box and gives the field the focus back; the result is then
-// -1 (modes 1 and -1) or 0 (mode 0).
+// The whole number of a typed text, read as every amount field reads
+// (ReadAmountText: full-width digits, thousands commas and yen signs taken),
+// with the standard refusals: not a number (an empty text included), beyond
+// ±2,000,000,000, zero where at least 1 is needed, negative where it is not
+// allowed. A refusal is told in the message box and gives nullopt.
+std::optional<int> ReadNumberText(const QString& text, int mode);
+
+// The same for an edit field's text; a refusal gives the field the focus back.
+std::optional<int> ReadNumberField(QLineEdit* edit, int mode);
+
+// ReadNumberField with the refusal as a value: -1 (modes 1 and -1) or 0
+// (mode 0).
 int ReadNumberEdit(QLineEdit* edit, int mode);
 
-// Makes an amount field take, as it is typed, only what ReadNumberEdit reads
-// (TypedAmountText): digits half- and full-width, a minus and a point, with
-// thousands commas dropped. Anything else typed leaves the field as it was.
-void FilterAmountInput(QLineEdit* edit);
+// What a number field lets be typed: an amount (a minus and a point
+// included, the reading refusing what the field does not take), or a count
+// of units (digits only).
+enum class TypedNumber { Amount, Count };
+
+// Makes an amount field take, as it is typed, only what ReadNumberText reads
+// (TypedAmountText): digits half- and full-width, a minus and a point (not
+// in a count), with thousands commas and yen signs dropped. Anything else typed leaves the
+// field as it was.
+void FilterAmountInput(QLineEdit* edit, TypedNumber typed = TypedNumber::Amount);
 
 // A value kept with a control (a record id, a help topic, a mode), in place
 // of a VCL Tag: the dynamic property "tag".
