@@ -92,6 +92,8 @@ namespace {
 
 constexpr int kBookEntries = 20000;
 constexpr int kHangSeconds = 10;
+// The start, until the first event, on a machine under load.
+constexpr int kStartSeconds = 60;
 constexpr int kShownEvents = 200;
 constexpr int kStepMs = 3;
 // Steps that wait for a closed window's loop, or for a shown window to be
@@ -1595,14 +1597,18 @@ int RunParent(int argc, char** argv, Options options) {
             break;
         }
         const qint64 size = QFileInfo(events).size();
+        const bool started = size > 0;
+        const qint64 stillLimitMs = (started ? kHangSeconds : kStartSeconds) * 1000LL;
         if (size != lastSize) {
             lastSize = size;
             still.restart();
-        } else if (still.elapsed() > kHangSeconds * 1000 ||
+        } else if (still.elapsed() > stillLimitMs ||
                    whole.elapsed() > (options.seconds + kSpareSeconds) * 1000LL) {
-            fault = still.elapsed() > kHangSeconds * 1000
+            fault = still.elapsed() <= stillLimitMs ? QStringLiteral("the run did not end")
+                    : started
                         ? QStringLiteral("the window stopped answering for %1 s").arg(kHangSeconds)
-                        : QStringLiteral("the run did not end");
+                        : QStringLiteral("the window did not start answering in %1 s")
+                              .arg(kStartSeconds);
             child.kill();
             child.waitForFinished();
             break;
@@ -1624,7 +1630,7 @@ int RunParent(int argc, char** argv, Options options) {
 
     PrintCoverage(home);
     const QStringList last = LastLines(events, kShownEvents);
-    const QString count = last.isEmpty() ? QStringLiteral("0") : last.back().section(' ', 0, 0);
+    const QString count = last.isEmpty() ? QStringLiteral("#0") : last.back().section(' ', 0, 0);
     if (fault.isEmpty()) {
         std::printf("random input: seed %u, %s events: passed\n", options.seed,
                     qPrintable(count.mid(1)));
@@ -1634,7 +1640,13 @@ int RunParent(int argc, char** argv, Options options) {
     std::printf("the last %lld events:\n", static_cast<long long>(last.size()));
     for (const QString& line : last)
         std::printf("  %s\n", qPrintable(line));
-    std::printf("replay: %s --seed %u --seconds %d --events %s\n",
+    // The platform the run had, when it was not the offscreen one.
+    const QString platform = QProcessEnvironment::systemEnvironment().value(
+        QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    std::printf("replay: %s%s --seed %u --seconds %d --events %s\n",
+                platform == QStringLiteral("offscreen")
+                    ? ""
+                    : qPrintable(QStringLiteral("QT_QPA_PLATFORM=%1 ").arg(platform)),
                 qPrintable(QCoreApplication::applicationFilePath()), options.seed, kReplaySeconds,
                 qPrintable(count.mid(1)));
     if (temporary)
