@@ -300,6 +300,7 @@ public:
         write("job-run", started_);
         write("job-asked", asked_);
         write("job-ended", ended_);
+        write("job-inside-job", nested_);
     }
 
 private:
@@ -328,6 +329,13 @@ private:
         if (delivery.asked)
             ++asked_[job];
         Log(QStringLiteral("(job %1 began)").arg(job));
+        // A job begun by an event that reached the window while another job
+        // was still running.
+        for (auto outer = deliveries_.rbegin() + 1; outer != deliveries_.rend(); ++outer)
+            if (!outer->jobs.empty()) {
+                ++nested_[outer->jobs.back() + QLatin1Char('>') + job];
+                break;
+            }
     }
 
     void Log(const QString& text) const {
@@ -340,6 +348,7 @@ private:
     std::map<QString, int> started_;
     std::map<QString, int> asked_;
     std::map<QString, int> ended_;
+    std::map<QString, int> nested_;
 };
 
 // What the run reached, written down as it goes: the windows and pages shown
@@ -1413,6 +1422,7 @@ void PrintCoverage(const QString& home) {
     print("jobs run", "job-run");
     print("jobs to their question", "job-asked");
     print("jobs to their end", "job-ended");
+    print("jobs begun while another ran (outer>inner)", "job-inside-job");
     QStringList missing;
     for (const char* name : kPagesAndDialogs)
         if (!counts["shown"].contains(QString::fromLatin1(name)))
