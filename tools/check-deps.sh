@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # After CMake's configure step: every package configuration (the *_DIR
-# entries of the cache), file a find module reported and library the targets
-# link (their link lines) that the build found under /usr must come
+# entries of the cache), file a find module reported, library the targets
+# link (their link lines) and program the tests run (the ZL_*_PROGRAM
+# entries) that the build found under /usr must come
 # from a Debian package that tools/install-deps.sh installs, or that one of
 # those needs (Depends or Pre-Depends, followed to the end; Recommends do not
 # count, since the packages are installed without them). Fails naming each
@@ -32,8 +33,8 @@ if [[ -z $packages ]]; then
 fi
 
 # What the build found under /usr: the configuration file of each *_DIR
-# folder (the folder itself may be shared), the files the find modules
-# reported, and the files the targets link.
+# folder (the folder itself may be shared), the programs the tests run, the
+# files the find modules reported, and the files the targets link.
 config_files() {
   local dir name
   while IFS= read -r dir; do
@@ -50,6 +51,7 @@ config_files() {
 found=$(
   {
     grep -E '^[A-Za-z0-9_]+_DIR:PATH=/usr/' "$cache" | sed 's/^[^=]*=//' | config_files
+    grep -E '^ZL_[A-Z0-9_]+_PROGRAM:FILEPATH=/usr/' "$cache" | sed 's/^[^=]*=//'
     grep -E '^FIND_PACKAGE_MESSAGE_DETAILS_' "$cache" | grep -oE '\[/usr/[^]]*\]' | tr -d '[]' |
       while IFS= read -r f; do [[ -f $f ]] && printf '%s\n' "$f"; done
     find "$build" -name link.txt -path '*CMakeFiles*' -exec cat {} + 2>/dev/null |

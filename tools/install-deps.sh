@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need (xvfb: a private
-# X display for the tests of what only a real display shows), when missing;
+# Installs the Debian packages the build and the tests need (xvfb, openbox and
+# xdotool: a private X display with a window manager, and a user's keys and
+# clicks on it, for the tests of what only a real display shows), when missing;
 # with arguments, those packages instead.
 set -euo pipefail
 
@@ -12,7 +13,7 @@ packages=(
   fonts-ipafont-gothic openssl qt6-translations-l10n
   librsvg2-bin desktop-file-utils appstream shared-mime-info xdg-utils
   libfile-mimeinfo-perl dpkg-dev file
-  xvfb
+  xvfb openbox xdotool
 )
 if (($#)); then packages=("$@"); fi
 

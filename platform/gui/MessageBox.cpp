@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 
 namespace zl::platform {
@@ -26,12 +27,22 @@ QMessageBox::Icon IconOf(MessageIcon icon) {
     return QMessageBox::Information;
 }
 
+// The window a message opens over: the active one, but never a progress
+// window, which steps aside while its job asks (the message would be left
+// over a window gone from the screen); the window that one runs over instead.
+QWidget* MessageOwner() {
+    QWidget* owner = QApplication::activeWindow();
+    while (owner != nullptr && qobject_cast<QProgressDialog*>(owner) != nullptr)
+        owner = owner->parentWidget() != nullptr ? owner->parentWidget()->window() : nullptr;
+    return owner;
+}
+
 MessageAnswer ShowBox(const MessageRequest& request) {
     if (Unattended())
         return MessageAnswer::Closed; // told on standard error; nobody would answer
     QApplication::beep();
     QMessageBox box(IconOf(request.icon), Q(request.caption), Q(request.text),
-                    QMessageBox::NoButton, QApplication::activeWindow());
+                    QMessageBox::NoButton, MessageOwner());
     QPushButton* yes = nullptr;
     QPushButton* no = nullptr;
     QPushButton* cancel = nullptr;

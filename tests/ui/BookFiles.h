@@ -1,7 +1,10 @@
 #pragma once
 
 // Books on disk for the window's tests: made, set up and closed again.
+#include "lib/PackedDate.h"
 #include "store/book/dzCargo.h"
+#include "store/format/DvData.h"
+#include "store/format/RecordKind.h"
 #include "store/format/ViewSettings.h"
 #include "tests/support/TestSupport.h"
 #include "ui/main/Startup.h"
@@ -28,6 +31,28 @@ inline std::u16string MakeClosedBook(const TempDir& dir, std::u16string_view nam
     book->Close();
     DeleteCurrentBook();
     return path;
+}
+
+// One dated entry the user made (2024/04/20, 食料品 1,280円 at 八百屋).
+inline void AddGroceryEntry(dzCARGO& book) {
+    DvData entry;
+    entry.date = PackDate(2024, 4, 20);
+    entry.itemId = 40001201; // 食料品
+    entry.accountId = book.Accounts().Accounts()[0]->id;
+    entry.entryFlags = DvData::kByUser;
+    entry.quantity = 1;
+    entry.amount = 1'280;
+    EXPECT_NE(book.Ledger().AddEntry(nullptr, entry, u"八百屋", true), nullptr);
+}
+
+// The book's dated ledger entries.
+inline std::size_t DatedEntryCount(dzCARGO& book) {
+    std::size_t count = 0;
+    for (M_TAG* node = book.GetTargetMarker()->next;
+         node != nullptr && node != book.GetTailRecord(); node = node->next)
+        count += !node->IsFree() && IsLedgerKind(node->kind) &&
+                 DateYear(static_cast<PackedDate>(node->sortKey)) != kNoParticularYear;
+    return count;
 }
 
 } // namespace zl::test

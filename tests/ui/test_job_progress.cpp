@@ -1,5 +1,7 @@
 #include "ui/widgets/JobProgress.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -107,6 +109,51 @@ TEST_F(JobProgressTest, WorkRunAsideShowsABusyBar) {
         progress.RunAside([] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); }));
     EXPECT_EQ(maximumWhileRunning, 0);
     EXPECT_GT(progress.Dialog()->maximum(), 0);
+}
+
+// A modal window that opens while a job's window lives (a question, a
+// notice, a file dialog) is not blocked or covered by it: the progress
+// window is off the screen while that is open, its own show timer firing
+// meanwhile included, and comes back at the job's next step; a window the
+// job runs within does not hold it back.
+TEST_F(JobProgressTest, AWindowThatAsksPutsTheProgressAsideUntilItCloses) {
+    struct Case {
+        const char* what;
+        int delayMs; // before the job's window shows
+        bool within; // the job runs within the window that opens
+    };
+    for (const Case c : {Case{"asked while the window shows", 0, false},
+                         Case{"its moment comes while it asks", 300, false},
+                         Case{"a job within a modal dialog", 0, true}}) {
+        SCOPED_TRACE(c.what);
+        QDialog asking(&owner);
+        asking.setModal(true);
+        if (c.within)
+            asking.show();
+        JobProgress::SetShowDelayMs(c.delayMs);
+        JobProgress progress(c.within ? static_cast<QWidget*>(&asking) : &owner,
+                             QStringLiteral("インポート"), 100);
+        JobProgress::SetShowDelayMs(400);
+        progress.Step(1);
+        if (c.within) {
+            EXPECT_TRUE(progress.Dialog()->isVisible());
+            continue;
+        }
+        bool hiddenMeanwhile = false;
+        bool askingOnTop = false;
+        QTimer::singleShot(0, &asking, [&] {
+            QTest::qWait(c.delayMs + 300); // the job's show timer fires here
+            hiddenMeanwhile = !progress.Dialog()->isVisible();
+            askingOnTop = QApplication::activeModalWidget() == &asking;
+            asking.accept();
+        });
+        asking.exec();
+        EXPECT_TRUE(hiddenMeanwhile);
+        EXPECT_TRUE(askingOnTop);
+        EXPECT_FALSE(progress.Dialog()->isVisible()) << "back only when the job goes on";
+        progress.Step(2);
+        EXPECT_TRUE(progress.Dialog()->isVisible());
+    }
 }
 
 } // namespace

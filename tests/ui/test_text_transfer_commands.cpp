@@ -70,28 +70,13 @@ protected:
         ASSERT_GT(OpenBookFile(&form, path), 0);
         form.ApplyOpenedBook();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-        DvData entry;
-        entry.date = PackDate(2024, 4, 20);
-        entry.itemId = 40001201; // 食料品
-        entry.accountId = CurrentBook()->Accounts().Accounts()[0]->id;
-        entry.entryFlags = DvData::kByUser;
-        entry.quantity = 1;
-        entry.amount = 1'280;
-        ASSERT_NE(CurrentBook()->Ledger().AddEntry(nullptr, entry, u"八百屋", true), nullptr);
+        test::AddGroceryEntry(*CurrentBook());
     }
     void TearDown() override {
         CloseBookAtExit();
         QDir(Q(DataFolder(kDataFolderName))).removeRecursively();
     }
-    std::size_t EntryCount() {
-        std::size_t count = 0;
-        dzCARGO* book = CurrentBook();
-        for (M_TAG* node = book->GetTargetMarker()->next;
-             node != nullptr && node != book->GetTailRecord(); node = node->next)
-            count += !node->IsFree() && IsLedgerKind(node->kind) &&
-                     DateYear(static_cast<PackedDate>(node->sortKey)) != kNoParticularYear;
-        return count;
-    }
+    std::size_t EntryCount() { return test::DatedEntryCount(*CurrentBook()); }
 
     test::TempDir dir;
     test::Responder responder;

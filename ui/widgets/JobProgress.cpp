@@ -5,12 +5,15 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QProgressDialog>
+#include <QWidget>
 
 #include <algorithm>
 #include <chrono>
 #include <future>
 #include <utility>
+#include <vector>
 
 namespace zl {
 
@@ -33,13 +36,23 @@ void JobProgress::SetStepWatcher(StepWatcher watcher) {
     stepWatcher = std::move(watcher);
 }
 
-// A progress dialog that refuses to close once its job has begun to write.
+// A progress dialog that refuses to close once its job has begun to write,
+// and steps aside while its job asks something (a question, a notice, a file
+// dialog): a modal window that opens while it lives (other than one of those
+// it runs in) hides it, and its own show timer cannot show it then; once the
+// last such window has closed it comes back at the job's next step, when its
+// moment had come. What asks is thus never blocked by it, nor covered.
 class JobProgress::Window : public QProgressDialog {
 public:
-    explicit Window(QWidget* parent) : QProgressDialog(parent) { clock.start(); }
+    explicit Window(QWidget* parent);
+    ~Window() override;
 
     bool refuseClose = false;
     QElapsedTimer clock;
+
+    // Back on the screen, when it stepped aside and nothing asks any more.
+    bool ComeBack();
+    void setVisible(bool visible) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override {
@@ -57,7 +70,125 @@ protected:
         }
         QProgressDialog::keyPressEvent(event);
     }
+
+private:
+    friend class AskingWatch;
+    bool HeldBack();
+    void StepAsideFor(QWidget* asking);
+    void Forget(const QObject* asking);
+
+    // The windows asking over the job now.
+    std::vector<QPointer<QWidget>> asking_;
+    // It was on the screen, or its moment came, while something asked.
+    bool wantsShown_ = false;
 };
+
+namespace {
+
+// The progress windows alive now, oldest first.
+std::vector<JobProgress::Window*>& LiveWindows() {
+    static std::vector<JobProgress::Window*> windows;
+    return windows;
+}
+
+bool IsProgressWindow(const QObject* object) {
+    const auto& live = LiveWindows();
+    return std::find(live.begin(), live.end(), object) != live.end();
+}
+
+// Whether `outer` is `inner` or a window it opens over (its parent,
+// grandparent, ...).
+bool RunsWithin(const QWidget* inner, const QWidget* outer) {
+    for (const QWidget* w = inner; w != nullptr; w = w->parentWidget())
+        if (w == outer)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// Sees every modal window open and close while a progress window lives.
+class AskingWatch : public QObject {
+public:
+    static void Need(bool need) {
+        static AskingWatch* watch = nullptr;
+        if (need && watch == nullptr) {
+            watch = new AskingWatch(qApp); // owned by the application
+            qApp->installEventFilter(watch);
+        } else if (!need && watch != nullptr) {
+            delete watch;
+            watch = nullptr;
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Show && type != QEvent::Hide)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (widget == nullptr || !widget->isWindow() || IsProgressWindow(widget))
+            return false;
+        // A copy: a window may go meanwhile.
+        const std::vector<JobProgress::Window*> live = LiveWindows();
+        for (JobProgress::Window* window : live) {
+            if (type == QEvent::Hide)
+                window->Forget(widget);
+            else if (widget->isModal() && !RunsWithin(window, widget))
+                window->StepAsideFor(widget);
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+};
+
+JobProgress::Window::Window(QWidget* parent) : QProgressDialog(parent) {
+    clock.start();
+    LiveWindows().push_back(this);
+    AskingWatch::Need(true);
+}
+
+JobProgress::Window::~Window() {
+    std::erase(LiveWindows(), this);
+    AskingWatch::Need(!LiveWindows().empty());
+}
+
+bool JobProgress::Window::HeldBack() {
+    std::erase_if(asking_, [](const QPointer<QWidget>& w) { return w.isNull(); });
+    return !asking_.empty();
+}
+
+void JobProgress::Window::StepAsideFor(QWidget* asking) {
+    if (std::find(asking_.begin(), asking_.end(), asking) == asking_.end())
+        asking_.emplace_back(asking);
+    if (!isVisible())
+        return;
+    QProgressDialog::setVisible(false);
+    wantsShown_ = true;
+}
+
+void JobProgress::Window::Forget(const QObject* asking) {
+    std::erase_if(asking_, [asking](const QPointer<QWidget>& w) { return w == asking; });
+}
+
+bool JobProgress::Window::ComeBack() {
+    if (!wantsShown_ || isVisible() || HeldBack() || wasCanceled())
+        return false;
+    show();
+    return isVisible();
+}
+
+void JobProgress::Window::setVisible(bool visible) {
+    // Its show timer, or a step, while something asks: it shows once that has closed.
+    if (visible && HeldBack()) {
+        wantsShown_ = true;
+        return;
+    }
+    wantsShown_ = false;
+    QProgressDialog::setVisible(visible);
+}
 
 JobProgress::JobProgress(QWidget* parent, const QString& title, std::int64_t total)
     : window_(std::make_unique<Window>(parent)), showAfterMs_(showDelayMs),
@@ -109,7 +240,10 @@ bool JobProgress::Step(std::int64_t done) {
         // has run for its moment shows its window at this step at the latest.
         if (!shown_ && now >= showAfterMs_ && !window_->wasCanceled()) {
             window_->show();
-            shown_ = justShown = true;
+            shown_ = true;
+            justShown = window_->isVisible();
+        } else if (window_->ComeBack()) {
+            justShown = true; // the job goes on after what it asked
         }
     }
     // The watcher sees a window just shown before any other event does.

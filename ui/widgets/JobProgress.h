@@ -18,6 +18,9 @@ namespace zl {
 // Japanese), how far it is, and a cancel offered only while nothing has been
 // written. Shown once the job has run for a moment (a quick run shows
 // nothing), modal to the window, which keeps painting while the job steps.
+// While the job asks or tells anything (a message box, a file dialog, any
+// modal window), the progress window is off the screen, so that what asks
+// is on top and answers; it comes back at the job's next step.
 class JobProgress {
 public:
     JobProgress(QWidget* parent, const QString& title, std::int64_t total);
@@ -55,6 +58,10 @@ public:
     // The dialog, for tests.
     QProgressDialog* Dialog() const;
 
+    // The progress window itself: it steps aside while its job asks
+    // something (JobProgress.cpp).
+    class Window;
+
     // How long a job runs before its progress shows (tests set 0).
     static void SetShowDelayMs(int ms);
     // Called with the dialog at every step once it shows, as the window's
@@ -66,7 +73,6 @@ private:
     // Lets the window paint, at once when it has just been shown.
     void LetWindowPaint(bool justShown);
 
-    class Window;
     std::unique_ptr<Window> window_;
     int showAfterMs_ = 0;
     bool shown_ = false;
