@@ -4,18 +4,26 @@
 // wheel steps) aimed at whatever is on screen, the modal window first, and,
 // each with a weight of its own, a menu command chosen through the real
 // menus (by keyboard or mouse), a tab, and a button or cell of the window on
-// top, so that every page and dialog is reached. Message boxes get the same
-// random events; file and print dialogs are answered inside the run's own
-// folder (printing goes to PDF there) and web addresses and programs are
-// only recorded. The screen is 1366x768.
+// top, so that every page and dialog is reached. File questions are
+// answered, at random, with a real file of the kind asked (the book's own
+// text export, a small book's, plans, diary and item-name texts, statement
+// files of every layout the readers know), a file that does not read, a
+// name in a missing folder, or a cancel; so the jobs run to their
+// questions, which are answered after a random wait of up to a few seconds
+// (the event loop runs meanwhile, as while a user reads). Printing goes to
+// PDF in the run's own folder, web addresses and programs are only
+// recorded. The screen is 1366x768.
 //
 // The program runs as a child of this one. The run fails on a death by a
-// signal, on a window that stops answering for 10 s, on a message box with
-// an empty text, on a window larger than the screen, and when the book left
-// behind does not open or lacks an entry the last save held. At the end it
-// prints which pages and dialogs were shown, how often, which commands ran, and which of the pages
-// and dialogs it looks for were never shown. A failure prints the seed and the last 200 events;
-// --events N replays the first N events of a seed.
+// signal, on a window that stops answering for 10 s (a question that a
+// window shown after it keeps out of reach for as long counts as one), on
+// a message box with an empty text, on a window larger than the screen, and
+// when the book left behind does not open or lacks an entry the last save
+// held. At the end it prints which pages and dialogs were shown, how often,
+// which commands ran, which jobs ran to their question and to their end,
+// and which of the pages, dialogs and jobs it looks for were never reached.
+// A failure prints the seed and the last 200 events; --events N replays the
+// first N events of a seed, the waits at the questions with them.
 #include "lib/FilePaths.h"
 #include "platform/MessageHook.h"
 #include "platform/gui/Desktop.h"
@@ -26,6 +34,7 @@
 #include "store/format/RecordKind.h"
 #include "store/records/BodyAccess.h"
 #include "tools/BookMaker.h"
+#include "tools/RandomInputFiles.h"
 #include "ui/dialogs/EntryPickers.h"
 #include "ui/dialogs/FileDialogs.h"
 #include "ui/dialogs/LineInput.h"
@@ -45,6 +54,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -64,6 +74,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -81,6 +92,8 @@ namespace {
 
 constexpr int kBookEntries = 20000;
 constexpr int kHangSeconds = 10;
+// The start, until the first event, on a machine under load.
+constexpr int kStartSeconds = 60;
 constexpr int kShownEvents = 200;
 constexpr int kStepMs = 3;
 // Steps that wait for a closed window's loop, or for a shown window to be
@@ -101,6 +114,8 @@ constexpr char kShellFile[] = "shell.log";
 constexpr char kCoverageFile[] = "coverage.txt";
 constexpr char kFaultsFile[] = "faults.txt";
 constexpr char kScreenFile[] = "screen.json";
+// Written by the program's side when a question stays out of reach.
+constexpr char kFrozenFile[] = "frozen.txt";
 
 constexpr int kScreenWidth = 1366;
 constexpr int kScreenHeight = 768;
@@ -118,6 +133,39 @@ constexpr const char* kPagesAndDialogs[] = {
     "MCalcForm",        "EditGoodsForm",      "TSearchResultForm",   "SetPrintForm",
 };
 constexpr const char* kCommands[] = {"ActionSearch", "ActionExport", "ActionImport"};
+
+// The longest a user reads a question before answering it.
+constexpr int kLongestQuestionWaitMs = 3500;
+
+// The jobs the run looks for, each known by what it shows: the title of
+// its file question, the title of its progress window, or the words of its
+// question. A job runs from the user event that set it going to that
+// event's end.
+enum class JobSign { FileQuestion, Progress, Question };
+struct KnownJob {
+    const char* name;
+    JobSign sign;
+    const char* words;
+};
+constexpr KnownJob kJobs[] = {
+    {"ImportIntoBook", JobSign::FileQuestion, "家計簿データ(テキスト形式)のインポート"},
+    {"ImportAsNewBook", JobSign::FileQuestion,
+     "家計簿データ(テキスト形式)をインポートして新規作成"},
+    {"ImportPlans", JobSign::FileQuestion, "予定・記念日のインポート"},
+    {"ImportDiary", JobSign::FileQuestion, "日記・メモのインポート"},
+    {"ImportItemNames", JobSign::FileQuestion, "品名データ(テキスト形式)のインポート"},
+    {"StatementRead", JobSign::FileQuestion, "インポートするファイルを開く"},
+    {"StatementRead", JobSign::Progress, "明細の取り込み"},
+    {"StatementPosting", JobSign::Progress, "明細を取り込んでいます"},
+    {"AccountMove", JobSign::Progress, "口座のデータを移動しています"},
+    {"ItemMove", JobSign::Question, "として記帳したデータを全て"},
+    {"Printing", JobSign::Progress, "印刷しています"},
+    {"ExportBookText", JobSign::FileQuestion, "家計簿データ(テキスト形式)のエクスポート"},
+    {"ExportPlans", JobSign::FileQuestion, "予定・記念日のエクスポート"},
+    {"ExportDiary", JobSign::FileQuestion, "日記・メモのエクスポート"},
+    {"ExportItemNames", JobSign::FileQuestion, "ユーザー登録品名のエクスポート"},
+    {"ExportList", JobSign::FileQuestion, "一覧表のエクスポート"},
+};
 
 struct Options {
     unsigned seed = 1;
@@ -206,19 +254,120 @@ private:
     std::shared_ptr<QFile> file_;
 };
 
+// The jobs the user set going, followed from the user event that started
+// each (its delivery) to that event's end: which began, which asked their
+// question (a message box with more than one button) and which came back.
+class Jobs {
+public:
+    void SetLog(std::function<void(const QString&)> log) { log_ = std::move(log); }
+
+    // A user event is being delivered; its end ends the jobs it set going.
+    void BeginDelivery() { deliveries_.emplace_back(); }
+    void EndDelivery() {
+        if (deliveries_.empty())
+            return;
+        const Delivery ended = std::move(deliveries_.back());
+        deliveries_.pop_back();
+        for (const QString& job : ended.jobs) {
+            ++ended_[job];
+            Log(QStringLiteral("(job %1 ended)").arg(job));
+        }
+    }
+
+    void FileQuestionAnswered(const QString& title) { Note(Known(JobSign::FileQuestion, title)); }
+    // A progress window no known job names is a job of its own when the
+    // event has set none going yet.
+    void ProgressMade(const QString& title) {
+        QString job = Known(JobSign::Progress, title);
+        if (job.isEmpty() && !deliveries_.empty() && deliveries_.back().jobs.empty())
+            job = QStringLiteral("Progress:") + title.simplified().replace(QLatin1Char(' '), '_');
+        Note(job);
+    }
+    void MessageShown(const QString& text, bool question) {
+        Note(Known(JobSign::Question, text));
+        if (!question || deliveries_.empty() || deliveries_.back().asked)
+            return;
+        deliveries_.back().asked = true;
+        for (const QString& job : deliveries_.back().jobs)
+            ++asked_[job];
+    }
+
+    void Write(QFile& file) const {
+        const auto write = [&file](const char* kind, const std::map<QString, int>& counts) {
+            for (const auto& [name, count] : counts)
+                file.write(QStringLiteral("%1 %2 %3\n").arg(kind, name).arg(count).toUtf8());
+        };
+        write("job-run", started_);
+        write("job-asked", asked_);
+        write("job-ended", ended_);
+        write("job-inside-job", nested_);
+    }
+
+private:
+    struct Delivery {
+        std::vector<QString> jobs;
+        bool asked = false;
+    };
+
+    static QString Known(JobSign sign, const QString& shown) {
+        for (const KnownJob& job : kJobs)
+            if (job.sign == sign && shown.contains(QString::fromUtf8(job.words)))
+                return QString::fromLatin1(job.name);
+        return {};
+    }
+
+    // The job belongs to the event being delivered; a question the event
+    // asked before the job showed itself is the job's.
+    void Note(const QString& job) {
+        if (job.isEmpty() || deliveries_.empty())
+            return;
+        Delivery& delivery = deliveries_.back();
+        if (std::find(delivery.jobs.begin(), delivery.jobs.end(), job) != delivery.jobs.end())
+            return;
+        delivery.jobs.push_back(job);
+        ++started_[job];
+        if (delivery.asked)
+            ++asked_[job];
+        Log(QStringLiteral("(job %1 began)").arg(job));
+        // A job begun by an event that reached the window while another job
+        // was still running.
+        for (auto outer = deliveries_.rbegin() + 1; outer != deliveries_.rend(); ++outer)
+            if (!outer->jobs.empty()) {
+                ++nested_[outer->jobs.back() + QLatin1Char('>') + job];
+                break;
+            }
+    }
+
+    void Log(const QString& text) const {
+        if (log_)
+            log_(text);
+    }
+
+    std::function<void(const QString&)> log_;
+    std::vector<Delivery> deliveries_;
+    std::map<QString, int> started_;
+    std::map<QString, int> asked_;
+    std::map<QString, int> ended_;
+    std::map<QString, int> nested_;
+};
+
 // What the run reached, written down as it goes: the windows and pages shown
 // and the menu commands run, counted by objectName; and the faults seen on
 // screen (a message box without text, a window larger than the screen),
 // each written at once so that a later death keeps it.
 class Coverage : public QObject {
 public:
-    explicit Coverage(const QString& home) : faults_(home + "/" + kFaultsFile) {
+    Coverage(const QString& home, Jobs& jobs) : faults_(home + "/" + kFaultsFile), jobs_(jobs) {
         faults_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show && watched->isWidgetType())
             Shown(static_cast<QWidget*>(watched));
+        // A job's progress window is made with its title, before it shows.
+        if (event->type() == QEvent::WindowTitleChange && watched->isWidgetType() &&
+            watched->objectName() == QStringLiteral("JobProgress"))
+            jobs_.ProgressMade(static_cast<QWidget*>(watched)->windowTitle());
         return QObject::eventFilter(watched, event);
     }
 
@@ -241,6 +390,7 @@ public:
         };
         write("shown", shown_);
         write("command", commands_);
+        jobs_.Write(file);
     }
 
     // The way to each command of a menu bar: the menus' own actions from
@@ -264,6 +414,12 @@ public:
         return found;
     }
 
+    // How often the command has run to its end so far.
+    int Runs(const QAction& action) const {
+        const auto found = commands_.find(NameOf(&action));
+        return found == commands_.end() ? 0 : found->second;
+    }
+
     static QString NameOf(const QObject* object) {
         return object->objectName().isEmpty()
                    ? QString::fromLatin1(object->metaObject()->className())
@@ -285,15 +441,19 @@ private:
         if (w->isWindow()) {
             ++shown_[NameOf(w)];
             CheckWindow(w);
+            if (w->objectName() == QStringLiteral("JobProgress"))
+                jobs_.ProgressMade(w->windowTitle());
         } else if (IsPage(w)) {
             ++shown_[NameOf(w)];
         }
     }
 
     void CheckWindow(QWidget* w) {
-        if (auto* box = qobject_cast<QMessageBox*>(w);
-            box != nullptr && box->text().trimmed().isEmpty())
-            Fault(QStringLiteral("a message box without text ('%1')").arg(box->windowTitle()));
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            if (box->text().trimmed().isEmpty())
+                Fault(QStringLiteral("a message box without text ('%1')").arg(box->windowTitle()));
+            jobs_.MessageShown(box->text(), box->buttons().size() > 1);
+        }
         // The size is looked at once the window is laid out.
         QTimer::singleShot(0, this, [this, window = QPointer<QWidget>(w)] {
             if (!window || !window->isVisible() || window->screen() == nullptr)
@@ -318,6 +478,7 @@ private:
     }
 
     QFile faults_;
+    Jobs& jobs_;
     std::set<QString> reported_;
     std::map<QString, int> shown_;
     std::map<QString, int> commands_;
@@ -411,10 +572,11 @@ private:
 // while the next events come.
 class RandomUser : public QObject {
 public:
-    RandomUser(const Options& options, const QString& home, const Coverage& coverage)
-        : options_(options), home_(home), coverage_(coverage), rng_(options.seed),
+    RandomUser(const Options& options, const QString& home, const Coverage& coverage, Jobs& jobs)
+        : options_(options), home_(home), coverage_(coverage), jobs_(jobs), rng_(options.seed),
           log_(home + "/" + kEventsFile), accepted_(home + "/" + kAcceptedFile) {
         log_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
+        jobs_.SetLog([this](const QString& text) { Log(text); });
         connect(&timer_, &QTimer::timeout, this, &RandomUser::Step);
         timer_.start(kStepMs);
         clock_.start();
@@ -432,33 +594,109 @@ public:
         return QObject::eventFilter(watched, event);
     }
 
-    // A path for a file question: an existing file of the run's folder, a
-    // new name there, or none.
+    // The answer to one of the program's own file questions.
     std::optional<std::u16string> AnswerFileQuestion(const FileDialogRequest& request) {
-        const int pick = Uniform(0, 3);
-        const QString folder = home_ + QStringLiteral("/Documents/Tallvane/");
-        QString answer;
-        if (pick == 0) {
-            Log(QStringLiteral("file question '%1': cancelled").arg(QText(request.title)));
-            return std::nullopt;
-        }
-        if (request.kind == FileDialogRequest::Kind::Folder) {
-            answer = pick == 1 ? folder : home_ + QStringLiteral("/copies");
-            QDir().mkpath(answer);
-        } else if (pick == 1) {
-            const QStringList files = QDir(folder).entryList(QDir::Files);
-            answer = folder + (files.isEmpty() ? QStringLiteral("none.dvb")
-                                               : files[Uniform(0, int(files.size()) - 1)]);
-        } else {
-            answer = folder + QStringLiteral("random%1.%2")
-                                  .arg(Uniform(0, 9))
-                                  .arg(pick == 2 ? QStringLiteral("dvb") : QStringLiteral("csv"));
-        }
-        Log(QStringLiteral("file question '%1': %2").arg(QText(request.title), answer));
-        return answer.toStdU16String();
+        using Kind = random_input::FileQuestion::Kind;
+        const Kind kind = request.kind == FileDialogRequest::Kind::Save     ? Kind::Save
+                          : request.kind == FileDialogRequest::Kind::Folder ? Kind::Folder
+                                                                            : Kind::Open;
+        const std::optional<QString> answer = AnswerFile(
+            {kind, QText(request.title), random_input::ExtensionsOfFilter(request.filter)});
+        return answer ? std::optional(answer->toStdU16String()) : std::nullopt;
     }
 
 private:
+    using FileQuestion = random_input::FileQuestion;
+
+    QString BookFolder() const { return home_ + QStringLiteral("/Documents/Tallvane"); }
+
+    QString Pick(const QStringList& paths) { return paths[Uniform(0, int(paths.size()) - 1)]; }
+
+    // A file question's answer, from the seed: a path, or none for a cancel.
+    std::optional<QString> AnswerFile(const FileQuestion& question) {
+        std::optional<QString> answer;
+        switch (question.kind) {
+        case FileQuestion::Kind::Open:
+            answer = FileToOpen(question);
+            break;
+        case FileQuestion::Kind::Save:
+            answer = FileToWrite(question);
+            break;
+        case FileQuestion::Kind::Folder:
+            answer = FolderToChoose(question);
+            break;
+        }
+        Log(QStringLiteral("file question '%1': %2")
+                .arg(question.title, answer.value_or(QStringLiteral("cancelled"))));
+        if (answer)
+            jobs_.FileQuestionAnswered(question.title);
+        return answer;
+    }
+
+    // Mostly a file of the kind asked; else any sample, one that does not
+    // read, a name in a missing folder or one that is not there.
+    std::optional<QString> FileToOpen(const FileQuestion& question) {
+        const int pick = Uniform(0, 99);
+        if (pick < 12)
+            return std::nullopt;
+        if (pick < 62) {
+            if (const QStringList files = random_input::FilesOfKind(home_, question);
+                !files.isEmpty())
+                return Pick(files);
+        }
+        if (pick < 74) {
+            if (const QStringList files = random_input::AllSamples(home_); !files.isEmpty())
+                return Pick(files);
+        }
+        if (pick < 86) {
+            if (const QStringList files = random_input::FilesThatDoNotRead(home_, question);
+                !files.isEmpty())
+                return Pick(files);
+        }
+        if (pick < 94)
+            return random_input::NameInMissingFolder(home_, question);
+        return BookFolder() + QStringLiteral("/none.") +
+               question.extensions.value(0, QStringLiteral("txt"));
+    }
+
+    // A new name in the book's folder, a file there to write over, the open
+    // book's own file, or a name in a missing folder.
+    std::optional<QString> FileToWrite(const FileQuestion& question) {
+        const int pick = Uniform(0, 99);
+        if (pick < 12)
+            return std::nullopt;
+        const QString newName =
+            BookFolder() + QStringLiteral("/random%1.%2")
+                               .arg(Uniform(0, 9))
+                               .arg(question.extensions.value(0, QStringLiteral("txt")));
+        if (pick < 50)
+            return newName;
+        if (pick < 75) {
+            const QStringList files = random_input::BookFolderFiles(home_, question);
+            return files.isEmpty() ? newName : Pick(files);
+        }
+        if (pick < 85) {
+            if (dzCARGO* book = CurrentBook())
+                return QText(book->BookPath().View());
+            return newName;
+        }
+        return random_input::NameInMissingFolder(home_, question);
+    }
+
+    std::optional<QString> FolderToChoose(const FileQuestion& question) {
+        const int pick = Uniform(0, 99);
+        if (pick < 12)
+            return std::nullopt;
+        if (pick < 55)
+            return BookFolder();
+        if (pick < 85) {
+            const QString copies = home_ + QStringLiteral("/copies");
+            QDir().mkpath(copies);
+            return copies;
+        }
+        return random_input::NameInMissingFolder(home_, question);
+    }
+
     int Uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
 
     void Log(const QString& text) {
@@ -516,14 +754,21 @@ private:
 
     void Step() {
         accepted_.Step(QApplication::activeModalWidget() == nullptr && !Unwinding());
+        const bool outOfReach = QuestionOutOfReach();
+        if (frozen_)
+            return;
         if (finishing_ || Done()) {
+            // A question out of reach is watched to its end first, so that
+            // a replay that stops at its last event still meets the freeze.
+            if (!finishing_ && outOfReach)
+                return;
             Finish();
             return;
         }
         if (pending_ || (Unwinding() && Wait(QStringLiteral("a closed window's loop"))))
             return;
         QWidget* root = Root();
-        if (root == nullptr)
+        if (root == nullptr || ReadingQuestion(root))
             return;
         // The window the events go to is the active one, as for a user who
         // looks at it; a window just shown takes its focus once activated.
@@ -537,6 +782,10 @@ private:
         ++sent_;
         if (AnswerSystemDialog(root) || FollowMenuPath())
             return;
+        if (auto* box = qobject_cast<QMessageBox*>(root)) {
+            AnswerQuestion(box);
+            return;
+        }
         const int kind = Uniform(0, 99);
         if (kind < 5)
             MenuCommand(root);
@@ -552,6 +801,126 @@ private:
             Drag(root);
         else
             Wheel(root);
+    }
+
+    // ---- questions, read for a while and then answered
+
+    static QString QuestionText(const QMessageBox* box) {
+        return box->windowTitle() + QStringLiteral(": ") +
+               box->text().section(QLatin1Char('\n'), 0, 0).left(60);
+    }
+
+    // How long the user reads a question before answering it: half the
+    // time long enough for the timers of the windows behind it to fire.
+    int QuestionWaitMs() {
+        const int pick = Uniform(0, 9);
+        if (pick < 5)
+            return Uniform(0, 150);
+        if (pick < 8)
+            return Uniform(150, 700);
+        return Uniform(700, kLongestQuestionWaitMs);
+    }
+
+    // Whether the user is still reading the question on top; the event
+    // loop runs meanwhile, no event is sent.
+    bool ReadingQuestion(QWidget* root) {
+        auto* box = qobject_cast<QMessageBox*>(root);
+        if (box == nullptr)
+            return false;
+        if (box != question_) {
+            question_ = box;
+            const int wait = QuestionWaitMs();
+            answerAtMs_ = clock_.elapsed() + wait;
+            QStringList buttons;
+            for (const QAbstractButton* button : box->buttons())
+                buttons << button->text();
+            Log(QStringLiteral("question '%1' [%2]: read for %3 ms")
+                    .arg(QuestionText(box), buttons.join(QLatin1Char('/')))
+                    .arg(wait));
+        }
+        return clock_.elapsed() < answerAtMs_;
+    }
+
+    // A click on one of its buttons, Return, Escape, a button's Alt key or
+    // the window's close; now and then an event that answers nothing.
+    void AnswerQuestion(QMessageBox* box) {
+        const QList<QAbstractButton*> buttons = box->buttons();
+        QWidget* focus = box->focusWidget() != nullptr ? box->focusWidget() : box;
+        const int pick = Uniform(0, 99);
+        if (pick < 55 && !buttons.isEmpty()) {
+            QAbstractButton* button = buttons[Uniform(0, int(buttons.size()) - 1)];
+            const QPoint at = button->rect().center();
+            Deliver(button, QStringLiteral("answer: button '%1'").arg(button->text()),
+                    [at](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, at); });
+        } else if (pick < 70) {
+            Deliver(focus, QStringLiteral("answer: key Return"),
+                    [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
+        } else if (pick < 82) {
+            Deliver(focus, QStringLiteral("answer: key Escape"),
+                    [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+        } else if (pick < 88 && !buttons.isEmpty()) {
+            const QChar mnemonic = MnemonicOf(buttons[Uniform(0, int(buttons.size()) - 1)]->text());
+            const auto key = static_cast<Qt::Key>(mnemonic.isLetter() && mnemonic.unicode() < 128
+                                                      ? mnemonic.unicode()
+                                                      : int(Qt::Key_Y));
+            Deliver(focus, QStringLiteral("answer: key Alt+%1").arg(QKeySequence(key).toString()),
+                    [key](QWidget* w) { QTest::keyClick(w, key, Qt::AltModifier); });
+        } else if (pick < 94) {
+            Deliver(box, QStringLiteral("answer: close the window"),
+                    [](QWidget* w) { w->window()->close(); });
+        } else if (pick < 97) {
+            Key(box);
+        } else {
+            Click(box);
+        }
+    }
+
+    // A question that a modal window shown after it lies over, out of reach
+    // of the user's events; one kept so for kHangSeconds is a window that
+    // stopped answering. True while there is one.
+    bool QuestionOutOfReach() {
+        QMessageBox* covered = CoveredQuestion();
+        if (covered == nullptr) {
+            coveredQuestion_ = nullptr;
+            return false;
+        }
+        QWidget* over = QApplication::activeModalWidget();
+        const QString where =
+            QStringLiteral("the question '%1' under %2 ('%3')")
+                .arg(QuestionText(covered), over != nullptr ? Describe(over) : QStringLiteral("?"),
+                     over != nullptr ? over->windowTitle() : QString());
+        if (covered != coveredQuestion_) {
+            coveredQuestion_ = covered;
+            coveredSince_.start();
+            Log(QStringLiteral("(%1, out of reach)").arg(where));
+        } else if (coveredSince_.elapsed() >= kHangSeconds * 1000LL) {
+            Freeze(QStringLiteral("%1, out of reach for %2 s").arg(where).arg(kHangSeconds));
+        }
+        return true;
+    }
+
+    static QMessageBox* CoveredQuestion() {
+        const QWindow* top = QGuiApplication::modalWindow();
+        if (top == nullptr)
+            return nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            const QWindow* window = box != nullptr ? box->windowHandle() : nullptr;
+            if (window != nullptr && box->isVisible() && window != top &&
+                !window->isAncestorOf(top, QWindow::IncludeTransients))
+                return box;
+        }
+        return nullptr;
+    }
+
+    // No more events: the other side reads the file and ends the run.
+    void Freeze(const QString& what) {
+        frozen_ = true;
+        timer_.stop();
+        Log(QStringLiteral("(stopped: %1)").arg(what));
+        QFile file(home_ + "/" + kFrozenFile);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(what.toUtf8());
     }
 
     // ---- menu commands, through the menus as a user opens them
@@ -574,6 +943,17 @@ private:
             if (std::all_of(path.begin(), path.end(),
                             [](const QAction* a) { return a->isEnabled() && a->isVisible(); }))
                 paths.push_back(std::move(path));
+        // Half the time one of the commands run least so far: each command,
+        // and the job it sets going, comes round again and again.
+        if (!paths.empty() && Uniform(0, 1) == 0) {
+            const auto runs = [this](const std::vector<QAction*>& path) {
+                return coverage_.Runs(*path.back());
+            };
+            const int fewest = runs(
+                *std::min_element(paths.begin(), paths.end(),
+                                  [&](const auto& a, const auto& b) { return runs(a) < runs(b); }));
+            std::erase_if(paths, [&](const auto& path) { return runs(path) > fewest; });
+        }
         if (paths.empty()) {
             Click(root);
             return;
@@ -710,16 +1090,24 @@ private:
         QPointer<QDialog> dialog = qobject_cast<QDialog*>(root);
         if (dialog == nullptr)
             return false;
-        const bool accept = Uniform(0, 1) == 1;
-        if (auto* print = qobject_cast<QPrintDialog*>(root)) {
+        bool accept = false;
+        if (auto* files = qobject_cast<QFileDialog*>(root)) {
+            const FileQuestion question{
+                files->acceptMode() == QFileDialog::AcceptSave ? FileQuestion::Kind::Save
+                : files->fileMode() == QFileDialog::Directory  ? FileQuestion::Kind::Folder
+                                                               : FileQuestion::Kind::Open,
+                files->windowTitle(), random_input::ExtensionsOfNameFilters(files->nameFilters())};
+            const std::optional<QString> answer = AnswerFile(question);
+            accept = answer.has_value();
+            if (answer)
+                files->selectFile(*answer);
+        } else if (auto* print = qobject_cast<QPrintDialog*>(root)) {
+            accept = Uniform(0, 1) == 1;
             print->printer()->setOutputFormat(QPrinter::PdfFormat);
             print->printer()->setOutputFileName(home_ + QStringLiteral("/print.pdf"));
-        } else if (auto* files = qobject_cast<QFileDialog*>(root)) {
-            files->setDirectory(home_ + QStringLiteral("/Documents/Tallvane"));
-            const QStringList names = files->directory().entryList(QDir::Files);
-            if (!names.isEmpty())
-                files->selectFile(names.front());
-        } else if (qobject_cast<QPageSetupDialog*>(root) == nullptr) {
+        } else if (qobject_cast<QPageSetupDialog*>(root) != nullptr) {
+            accept = Uniform(0, 1) == 1;
+        } else {
             return false;
         }
         Log(QStringLiteral("answer %1: %2").arg(Describe(root), accept ? "accept" : "reject"));
@@ -753,8 +1141,11 @@ private:
         pending_ = true;
         QTimer::singleShot(0, this, [this, guarded, send = std::move(send)] {
             pending_ = false;
-            if (guarded)
-                send(guarded);
+            if (!guarded)
+                return;
+            jobs_.BeginDelivery();
+            send(guarded);
+            jobs_.EndDelivery();
         });
     }
 
@@ -896,6 +1287,7 @@ private:
     Options options_;
     QString home_;
     const Coverage& coverage_;
+    Jobs& jobs_;
     std::mt19937 rng_;
     QFile log_;
     AcceptedEntries accepted_;
@@ -910,6 +1302,14 @@ private:
     // The rest of the way to a chosen menu command, and whether it is keyed.
     std::vector<QPointer<QAction>> menuPath_;
     bool menuByKeys_ = false;
+    // The question on top and when the user answers it.
+    QPointer<QMessageBox> question_;
+    qint64 answerAtMs_ = 0;
+    // The question out of reach, since when, and whether the run stopped
+    // for it.
+    QPointer<QMessageBox> coveredQuestion_;
+    QElapsedTimer coveredSince_;
+    bool frozen_ = false;
 };
 
 int RunChild(int argc, char** argv, const Options& options) {
@@ -922,9 +1322,10 @@ int RunChild(int argc, char** argv, const Options& options) {
     InstallNetBankImport();
     InstallEntryPickers();
 
-    Coverage coverage(home);
+    Jobs jobs;
+    Coverage coverage(home, jobs);
     app.installEventFilter(&coverage);
-    RandomUser user(options, home, coverage);
+    RandomUser user(options, home, coverage, jobs);
     // Web addresses and programs are written down, never opened.
     auto shellLog = std::make_shared<QFile>(home + "/" + kShellFile);
     shellLog->open(QIODevice::WriteOnly | QIODevice::Append);
@@ -996,34 +1397,43 @@ QString ScreenFaults(const QString& home) {
         .join(QStringLiteral("; "));
 }
 
-// Prints what the run showed and ran, and what it looks for and never showed.
+// Prints what the run showed and ran, and what it looks for and never reached.
 void PrintCoverage(const QString& home) {
     QFile file(home + "/" + kCoverageFile);
     if (!file.open(QIODevice::ReadOnly)) {
         std::printf("coverage: none written (the run did not end normally)\n");
         return;
     }
-    std::map<QString, int> shown, commands;
+    std::map<QString, std::map<QString, int>> counts; // by kind, then name
     for (const QByteArray& line : file.readAll().split('\n')) {
         const QStringList parts = QString::fromUtf8(line).split(QLatin1Char(' '));
         if (parts.size() == 3)
-            (parts[0] == QStringLiteral("shown") ? shown : commands)[parts[1]] = parts[2].toInt();
+            counts[parts[0]][parts[1]] = parts[2].toInt();
     }
-    const auto print = [](const char* title, const std::map<QString, int>& counts) {
-        std::printf("%s (%zu):", title, counts.size());
-        for (const auto& [name, count] : counts)
+    const auto print = [&counts](const char* title, const char* kind) {
+        const std::map<QString, int>& named = counts[QString::fromLatin1(kind)];
+        std::printf("%s (%zu):", title, named.size());
+        for (const auto& [name, count] : named)
             std::printf(" %s %d", qPrintable(name), count);
         std::printf("\n");
     };
-    print("pages and dialogs shown", shown);
-    print("commands run", commands);
+    print("pages and dialogs shown", "shown");
+    print("commands run", "command");
+    print("jobs run", "job-run");
+    print("jobs to their question", "job-asked");
+    print("jobs to their end", "job-ended");
+    print("jobs begun while another ran (outer>inner)", "job-inside-job");
     QStringList missing;
     for (const char* name : kPagesAndDialogs)
-        if (!shown.contains(QString::fromLatin1(name)))
+        if (!counts["shown"].contains(QString::fromLatin1(name)))
             missing << QString::fromLatin1(name);
     for (const char* name : kCommands)
-        if (!commands.contains(QString::fromLatin1(name)))
+        if (!counts["command"].contains(QString::fromLatin1(name)))
             missing << QString::fromLatin1(name);
+    for (const KnownJob& job : kJobs)
+        if (const QString name = QString::fromLatin1(job.name);
+            !counts["job-ended"].contains(name) && !missing.contains(name))
+            missing << name;
     std::printf("missing (%lld): %s\n", static_cast<long long>(missing.size()),
                 missing.isEmpty() ? "none" : qPrintable(missing.join(QLatin1Char(' '))));
 }
@@ -1138,6 +1548,11 @@ int RunParent(int argc, char** argv, Options options) {
         std::fprintf(stderr, "random input: cannot make the book: %s\n", made.c_str());
         return 2;
     }
+    if (const std::string samples = random_input::MakeSampleFiles(home, BookPathIn(home));
+        !samples.empty()) {
+        std::fprintf(stderr, "random input: cannot make the sample files: %s\n", samples.c_str());
+        return 2;
+    }
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home);
@@ -1179,18 +1594,31 @@ int RunParent(int argc, char** argv, Options options) {
     QElapsedTimer still, whole;
     still.start();
     whole.start();
+    const QString frozen = home + "/" + kFrozenFile;
     qint64 lastSize = -1;
     QString fault;
     while (!child.waitForFinished(200)) {
+        if (QFile file(frozen); file.exists() && file.open(QIODevice::ReadOnly)) {
+            fault = QStringLiteral("the window stopped answering for %1 s: %2")
+                        .arg(kHangSeconds)
+                        .arg(QString::fromUtf8(file.readAll()));
+            child.kill();
+            child.waitForFinished();
+            break;
+        }
         const qint64 size = QFileInfo(events).size();
+        const bool started = size > 0;
+        const qint64 stillLimitMs = (started ? kHangSeconds : kStartSeconds) * 1000LL;
         if (size != lastSize) {
             lastSize = size;
             still.restart();
-        } else if (still.elapsed() > kHangSeconds * 1000 ||
+        } else if (still.elapsed() > stillLimitMs ||
                    whole.elapsed() > (options.seconds + kSpareSeconds) * 1000LL) {
-            fault = still.elapsed() > kHangSeconds * 1000
+            fault = still.elapsed() <= stillLimitMs ? QStringLiteral("the run did not end")
+                    : started
                         ? QStringLiteral("the window stopped answering for %1 s").arg(kHangSeconds)
-                        : QStringLiteral("the run did not end");
+                        : QStringLiteral("the window did not start answering in %1 s")
+                              .arg(kStartSeconds);
             child.kill();
             child.waitForFinished();
             break;
@@ -1212,7 +1640,7 @@ int RunParent(int argc, char** argv, Options options) {
 
     PrintCoverage(home);
     const QStringList last = LastLines(events, kShownEvents);
-    const QString count = last.isEmpty() ? QStringLiteral("0") : last.back().section(' ', 0, 0);
+    const QString count = last.isEmpty() ? QStringLiteral("#0") : last.back().section(' ', 0, 0);
     if (fault.isEmpty()) {
         std::printf("random input: seed %u, %s events: passed\n", options.seed,
                     qPrintable(count.mid(1)));
@@ -1222,7 +1650,13 @@ int RunParent(int argc, char** argv, Options options) {
     std::printf("the last %lld events:\n", static_cast<long long>(last.size()));
     for (const QString& line : last)
         std::printf("  %s\n", qPrintable(line));
-    std::printf("replay: %s --seed %u --seconds %d --events %s\n",
+    // The platform the run had, when it was not the offscreen one.
+    const QString platform = QProcessEnvironment::systemEnvironment().value(
+        QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    std::printf("replay: %s%s --seed %u --seconds %d --events %s\n",
+                platform == QStringLiteral("offscreen")
+                    ? ""
+                    : qPrintable(QStringLiteral("QT_QPA_PLATFORM=%1 ").arg(platform)),
                 qPrintable(QCoreApplication::applicationFilePath()), options.seed, kReplaySeconds,
                 qPrintable(count.mid(1)));
     if (temporary)
