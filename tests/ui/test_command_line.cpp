@@ -23,7 +23,7 @@ QString Q(const std::u16string& text) {
 
 enum class Display { None, Offscreen, XcbWithoutDisplay };
 
-struct Run {
+struct Outcome {
     int exitCode = -1;
     QString out;
     QString err;
@@ -31,7 +31,7 @@ struct Run {
 
 // The program with `arguments` in a new home (its working folder too), on
 // the display of `display`; a start that opens its window ends after it.
-Run RunProgram(const test::TempDir& home, const QStringList& arguments, Display display) {
+Outcome RunProgram(const test::TempDir& home, const QStringList& arguments, Display display) {
     QDir().mkpath(Q(home.File(u"Documents")));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), Q(home.Path()));
@@ -49,7 +49,7 @@ Run RunProgram(const test::TempDir& home, const QStringList& arguments, Display 
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(Q(home.Path()));
     program.start(QStringLiteral(ZL_PROGRAM_BINARY), arguments);
-    Run run;
+    Outcome run;
     if (!program.waitForFinished(60000)) {
         program.kill();
         program.waitForFinished();
@@ -79,13 +79,14 @@ class CommandLineTest : public ::testing::TestWithParam<Case> {};
 TEST_P(CommandLineTest, AnswersAndEndsWithItsCode) {
     const Case& c = GetParam();
     test::TempDir home;
-    const Run run = RunProgram(home, c.arguments, c.display);
+    const Outcome run = RunProgram(home, c.arguments, c.display);
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
     for (const QString& text : c.outHas)
         EXPECT_TRUE(run.out.contains(text)) << text.toStdString() << " in\n"
                                             << run.out.toStdString();
-    if (c.outHas.isEmpty())
+    if (c.outHas.isEmpty()) {
         EXPECT_EQ(run.out.toStdString(), "");
+    }
     if (c.errHas.isEmpty()) {
         EXPECT_EQ(run.err.toStdString(), "");
     } else {
@@ -93,8 +94,9 @@ TEST_P(CommandLineTest, AnswersAndEndsWithItsCode) {
         EXPECT_TRUE(run.err.contains(c.errHas)) << run.err.toStdString();
     }
     // A question about the program or a refused one opens no book.
-    if (c.exitCode != 0 || !c.outHas.isEmpty())
+    if (c.exitCode != 0 || !c.outHas.isEmpty()) {
         EXPECT_FALSE(QDir(Q(home.File(u"Documents/Tallvane"))).exists());
+    }
 }
 
 const QStringList kUsage = {QStringLiteral("Usage: zemlark [OPTION]... [BOOK.dvb]"),
@@ -145,7 +147,7 @@ TEST(CommandLine, ABookNameAfterTwoDashesIsOpened) {
     test::TempDir home;
     const std::u16string book = home.File(u"-家計簿.dvb");
     ASSERT_EQ(BookMaker::MakeBookFile(book, 3), "");
-    const Run run =
+    const Outcome run =
         RunProgram(home, {QStringLiteral("--"), QStringLiteral("-家計簿.dvb")}, Display::Offscreen);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_FALSE(QFile::exists(Q(home.File(u"Documents/Tallvane/ユーザーの通帳.dvb"))))

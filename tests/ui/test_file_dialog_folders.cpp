@@ -52,8 +52,9 @@ protected:
         const std::optional<std::u16string> chosen = AskFileName(
             nullptr, {FileDialogRequest::Kind::Open, u"ファイルを開く", folder, {}, filter});
         EXPECT_EQ(chosen.has_value(), !choose.empty());
-        if (chosen)
+        if (chosen) {
             EXPECT_EQ(*chosen, choose);
+        }
         return start;
     }
 
