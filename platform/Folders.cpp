@@ -56,25 +56,51 @@ std::u16string ExecutableFolder() {
     return WithSlash(QFileInfo(QString::fromLocal8Bit(buffer)).absolutePath());
 }
 
+namespace {
+const QString kBuildResources = QStringLiteral("resources");
+const QString kInstalledData = QStringLiteral(ZL_INSTALLED_DATA_FROM_PROGRAM);
+// How far below its build folder a program of the build may lie
+// (build/tests/ui/ is two levels below build/).
+constexpr int kBuildTreeDepth = 3;
+
+std::u16string ExistingFolder(const QDir& from, const QString& relative) {
+    const QString candidate = QDir::cleanPath(from.absoluteFilePath(relative));
+    return QFileInfo(candidate).isDir() ? WithSlash(candidate) : std::u16string();
+}
+
+// The resources/ of the build folder that `program` lies in: the nearest
+// folder above it holding CMakeCache.txt.
+std::u16string BuildTreeResources(QDir folder) {
+    for (int level = 0; level <= kBuildTreeDepth; ++level) {
+        if (QFileInfo(folder.absoluteFilePath(QStringLiteral("CMakeCache.txt"))).isFile())
+            return ExistingFolder(folder, kBuildResources);
+        if (!folder.cdUp())
+            break;
+    }
+    return {};
+}
+} // namespace
+
 std::u16string ResourceFolder() {
     if (const char* env = std::getenv("ZEMLARK_RESOURCE_DIR"); env && *env)
         return WithSlash(QString::fromLocal8Bit(env));
-    if (std::u16string shipped = ShippedDataFolderOf(ExecutableFolder()); !shipped.empty())
+    const std::u16string program = ExecutableFolder();
+    if (std::u16string shipped = ShippedDataFolderOf(program); !shipped.empty())
         return shipped;
-    return WithSlash(QStringLiteral(ZL_RESOURCE_DIR));
+    if (program.empty())
+        return {};
+    return WithSlash(QDir::cleanPath(QDir(Q(program)).absoluteFilePath(kInstalledData)));
 }
 
 std::u16string ShippedDataFolderOf(const std::u16string& programFolder) {
     if (programFolder.empty())
         return {};
     const QDir program(Q(programFolder));
-    for (const QString& relative :
-         {QStringLiteral("resources"), QStringLiteral(ZL_INSTALLED_DATA_FROM_PROGRAM)}) {
-        const QString candidate = QDir::cleanPath(program.absoluteFilePath(relative));
-        if (QFileInfo(candidate).isDir())
-            return WithSlash(candidate);
+    for (const QString& relative : {kBuildResources, kInstalledData}) {
+        if (std::u16string found = ExistingFolder(program, relative); !found.empty())
+            return found;
     }
-    return {};
+    return BuildTreeResources(program);
 }
 
 bool DirectoryExists(const std::u16string& path) {

@@ -25,14 +25,16 @@ std::u16string ExecutableFolder();
 
 // Where the files that ship with the program are (the master item-name file):
 // ZEMLARK_RESOURCE_DIR when set, else the shipped-data folder of the running
-// program (ShippedDataFolderOf), else the build's resource folder.
+// program (ShippedDataFolderOf), else "../share/zemlark/" from the program's
+// folder, where an install puts them (so that what is missing is named).
 std::u16string ResourceFolder();
 
-// The shipped-data folder of a program in `programFolder`: "resources/"
-// beside it when that folder exists (a program run from its build folder),
-// else "../share/zemlark/" from it when that exists (an installed program,
-// PREFIX/bin beside PREFIX/share), as a clean absolute path; empty when
-// neither exists.
+// The shipped-data folder of a program in `programFolder`, as a clean
+// absolute path, the first that exists of: "resources/" beside it (the
+// program of a build folder), "../share/zemlark/" from it (an installed
+// program, PREFIX/bin beside PREFIX/share), and the "resources/" of the build
+// folder it lies in, up to three levels below the folder that holds
+// CMakeCache.txt (the build's tests and tools); empty when none exists.
 std::u16string ShippedDataFolderOf(const std::u16string& programFolder);
 
 // True when a directory exists at the path.

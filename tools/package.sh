@@ -4,8 +4,9 @@
 # not listed: dpkg-shlibdeps reads the packages of the libraries the binary
 # links; this script adds the packages of what the program loads at run time
 # (the plugins it opens on a start, seen by the dynamic loader), of the Qt
-# translations it reads and of the font its reports are set in. When lintian
-# is installed it checks the package, and an error it finds fails the script.
+# translations it reads and of the font its reports are set in. Lintian
+# (installed when missing) checks the package as Debian's archive would,
+# pedantic tags and notes included; an error or a warning fails the script.
 #
 #   tools/package.sh          (JOBS=N limits the build's jobs)
 set -euo pipefail
@@ -70,12 +71,11 @@ deb=$(ls "$build"/zemlark_*.deb)
 echo "package: $deb"
 echo "Depends: $(dpkg-deb -f "$deb" Depends)"
 
-# Lintian, when installed, reads the package as Debian's archive would: an
-# error fails the package; warnings and notes are shown.
-if command -v lintian >/dev/null; then
-  if ! lintian --fail-on error --info "$deb"; then
-    echo "package: lintian found errors in $deb" >&2
-    exit 1
-  fi
-  echo "package: lintian found no error"
+# Lintian reads the package as Debian's archive would: an error or a warning
+# fails the package; pedantic tags and notes are shown.
+tools/install-deps.sh lintian
+if ! lintian --pedantic -I --fail-on error,warning "$deb"; then
+  echo "package: lintian found errors or warnings in $deb" >&2
+  exit 1
 fi
+echo "package: lintian found no error and no warning"

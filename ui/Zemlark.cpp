@@ -4,25 +4,42 @@
 #include "ui/dialogs/EntryPickers.h"
 #include "ui/dialogs/LineInput.h"
 #include "ui/main/AppMain.h"
+#include "ui/main/CommandLine.h"
 #include "ui/main/NetBankImport.h"
 
 #include <QApplication>
-#include <QStringList>
+
+#include <cstdio>
+#include <string>
+#include <vector>
 
 int main(int argc, char* argv[]) {
     // A termination at any moment of the start ends the run as a normal end does.
     zl::platform::CatchShutdownSignals();
-    QApplication app(argc, argv);
+    // Questions about the program are answered, and a start that has no
+    // display is ended, before the application object needs one.
+    const zl::CommandLineRequest request =
+        zl::ReadCommandLine(std::vector<std::string>(argv, argv + argc));
+    if (request.action != zl::CommandLineRequest::Action::Run)
+        return zl::AnswerWithoutWindow(request);
+    if (!zl::DisplayAvailable(request)) {
+        std::fputs(zl::NoDisplayText().c_str(), stderr);
+        return 1;
+    }
+    // The application object sees Qt's own options only: a file name after
+    // "--" is never taken for one of them.
+    std::vector<std::string> qtArguments = request.qtArguments;
+    std::vector<char*> qtArgv;
+    for (std::string& argument : qtArguments)
+        qtArgv.push_back(argument.data());
+    qtArgv.push_back(nullptr);
+    int qtArgc = static_cast<int>(qtArguments.size());
+    QApplication app(qtArgc, qtArgv.data());
     QApplication::setApplicationName(QStringLiteral("Zemlark"));
     zl::InstallJapanese();
     zl::platform::InstallWidgetMessageBox();
     zl::InstallLineInputDialog();
     zl::InstallNetBankImport();
     zl::InstallEntryPickers();
-
-    std::vector<std::u16string> parameters;
-    const QStringList arguments = QApplication::arguments();
-    for (qsizetype i = 1; i < arguments.size(); ++i)
-        parameters.push_back(arguments[i].toStdU16String());
-    return zl::RunZemlark(parameters);
+    return zl::RunZemlark(request.files);
 }

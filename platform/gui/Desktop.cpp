@@ -63,12 +63,6 @@ void SetShellHook(std::function<bool(const ShellRequest&)> hook) {
     Hook() = std::move(hook);
 }
 
-bool OpenUrl(const std::u16string& url) {
-    if (Hook())
-        return Hook()({ShellRequest::Kind::OpenUrl, url, {}});
-    return QDesktopServices::openUrl(QUrl(Q(url), QUrl::StrictMode));
-}
-
 void OpenUrlWatched(const std::u16string& url, std::function<void()> unanswered) {
     if (Hook()) {
         if (!Hook()({ShellRequest::Kind::OpenUrl, url, {}}) && unanswered)

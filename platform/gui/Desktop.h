@@ -15,13 +15,12 @@ struct ShellRequest {
     std::vector<std::u16string> arguments; // for a program
 };
 
-// Opens a web address or mailto link with the user's desktop handler.
-bool OpenUrl(const std::u16string& url);
-
-// Opens the address as OpenUrl does and watches the desktop's opener for a
-// while: `unanswered` is called when no program takes the address (at once
-// when it cannot be handed over, later from the event loop when the opener
-// gives up, as xdg-open does for a mailto link with no mail program).
+// Opens a web address or mailto link with the user's desktop handler and
+// watches the desktop's opener for a while: `unanswered` is called when no
+// program takes the address (at once when it cannot be handed over, later
+// from the event loop when the opener gives up, as xdg-open does for an
+// address no program is set up for). Every address the program opens goes
+// this way, so that the user always hears of one that went nowhere.
 void OpenUrlWatched(const std::u16string& url, std::function<void()> unanswered);
 
 // Starts an outside program, detached, with its arguments passed as they are

@@ -4,6 +4,7 @@
 #include "lib/NoticeRecord.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
+#include "platform/gui/Desktop.h"
 #include "store/book/dzCargo.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/FindControl.h"
@@ -12,7 +13,6 @@
 #include "ui/main/Startup.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -129,22 +129,19 @@ private:
     QByteArray response_;
 };
 
-// Catches the addresses the desktop is asked to open.
-class UrlCatcher : public QObject {
-    Q_OBJECT
+// Catches the addresses the desktop is asked to open (none is opened).
+class UrlCatcher {
 public:
     UrlCatcher() {
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "Open");
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "Open");
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open");
+        platform::SetShellHook([this](const platform::ShellRequest& request) {
+            opened << QString::fromStdU16String(request.target);
+            return true;
+        });
     }
-    ~UrlCatcher() override {
-        for (const char* scheme : {"https", "http", "file"})
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-    }
+    ~UrlCatcher() { platform::SetShellHook({}); }
+    UrlCatcher(const UrlCatcher&) = delete;
+    UrlCatcher& operator=(const UrlCatcher&) = delete;
     QStringList opened;
-public slots:
-    void Open(const QUrl& url) { opened << url.toString(); }
 };
 
 QByteArray Notice(int number, std::u16string text = u"新しい版が出ました",
@@ -393,5 +390,3 @@ TEST_F(NoticeCheckTest, NoRequestWithoutAHostOrBeforeTheFolderExists) {
 
 } // namespace
 } // namespace zl
-
-#include "test_notice_check.moc"

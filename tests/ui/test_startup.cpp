@@ -542,6 +542,7 @@ TEST_F(LostItemFileTest, AFreshCopyOfTheMasterOpensTheBook) {
 TEST_F(LostItemFileTest, AFailedOpeningLeavesNoCopyBehind) {
     test::TempDir resources;
     ASSERT_TRUE(test::WriteFileBytes(resources.File(kMasterItemFileName), "not a tree"));
+    const QByteArray givenResources = qgetenv("ZEMLARK_RESOURCE_DIR");
     qputenv("ZEMLARK_RESOURCE_DIR", QFile::encodeName(Q(resources.Path())));
     for (int attempt = 0; attempt < 2; ++attempt) {
         test::Responder r;
@@ -550,7 +551,10 @@ TEST_F(LostItemFileTest, AFailedOpeningLeavesNoCopyBehind) {
         r.Expect(MessageAnswer::Ok, u"家計簿ファイルを開くことができませんでした。");
         EXPECT_EQ(OpenBookFile(nullptr, book), 0);
     }
-    qunsetenv("ZEMLARK_RESOURCE_DIR");
+    if (givenResources.isEmpty())
+        qunsetenv("ZEMLARK_RESOURCE_DIR");
+    else
+        qputenv("ZEMLARK_RESOURCE_DIR", givenResources);
     EXPECT_EQ(ItemFilesIn(dataFolder), 0);
     EXPECT_EQ(CurrentBook(), nullptr);
 }

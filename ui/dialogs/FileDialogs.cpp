@@ -5,6 +5,7 @@
 #include "lib/FilePaths.h"
 #include "lib/NumberFormat.h"
 #include "platform/Folders.h"
+#include "platform/Settings.h"
 #include "store/book/dzCargo.h"
 #include "store/file/FileCopies.h"
 
@@ -161,14 +162,6 @@ std::optional<std::u16string> ShowFileDialog(QWidget* owner, const FileDialogReq
     return dialog.selectedFiles().front().toStdU16String();
 }
 
-// The folder each kind of file was last chosen in during this run, by the
-// extension the question's filter names first ("txt" for every text, "dvb"
-// for books): an export and the import after it meet in one folder.
-std::map<QString, std::u16string>& LastFolders() {
-    static std::map<QString, std::u16string> folders;
-    return folders;
-}
-
 // The kind of file a question is about; empty for a folder question and a
 // filter that names no extension first, whose start is always the asker's.
 QString FileKind(const FileDialogRequest& request) {
@@ -177,12 +170,29 @@ QString FileKind(const FileDialogRequest& request) {
     return FirstExtension(request.filter);
 }
 
+// The folder each kind of file was last chosen in is kept with the settings,
+// by the extension the question's filter names first ("txt" for every text,
+// "dvb" for books): an export and the import after it meet in one folder,
+// in this run and the next.
+std::u16string LastFolderValueName(const QString& kind) {
+    return u"LastFolder_" + kind.toStdU16String();
+}
+
+void RememberLastFolder(const QString& kind, const std::u16string& chosen) {
+    platform::SettingsStore::WriteString(LastFolderValueName(kind), PathDirPart(chosen));
+    platform::SettingsStore::Sync();
+}
+
 // The request starting where its kind of file was last chosen, when that
 // folder is still there.
 FileDialogRequest StartingWhereLastChosen(FileDialogRequest request) {
-    const auto last = LastFolders().find(FileKind(request));
-    if (last != LastFolders().end() && QFileInfo(Q(last->second)).isDir())
-        request.folder = last->second;
+    const QString kind = FileKind(request);
+    if (kind.isEmpty())
+        return request;
+    const std::optional<std::u16string> last =
+        platform::SettingsStore::ReadString(LastFolderValueName(kind));
+    if (last && !last->empty() && QFileInfo(Q(*last)).isDir())
+        request.folder = *last;
     return request;
 }
 
@@ -237,7 +247,7 @@ std::optional<std::u16string> AskFileName(QWidget* owner, const FileDialogReques
     std::optional<std::u16string> chosen =
         Presenter() ? Presenter()(owner, request) : ShowFileDialog(owner, request);
     if (const QString kind = FileKind(request); chosen && !kind.isEmpty())
-        LastFolders()[kind] = PathDirPart(*chosen);
+        RememberLastFolder(kind, *chosen);
     return chosen;
 }
 

@@ -45,7 +45,8 @@ FileDialogPresenter SetFileDialogPresenter(FileDialogPresenter presenter);
 // Asks the question; the chosen path, or nullopt when cancelled. A save
 // question asks before a file that exists is replaced. A question for a file
 // starts in the folder where a file of its kind (the filter's first
-// extension) was last chosen in this run, else in `request.folder`.
+// extension) was last chosen, in this run or an earlier one (kept with the
+// settings), else in `request.folder`.
 std::optional<std::u16string> AskFileName(QWidget* owner, const FileDialogRequest& request);
 
 // The shared documents folder. When none is set, says so and lets the user

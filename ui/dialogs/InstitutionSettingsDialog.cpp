@@ -6,6 +6,7 @@
 #include "store/book/Institutions.h"
 #include "store/book/dzCargo.h"
 #include "ui/dialogs/FileDialogs.h"
+#include "ui/widgets/FormHelpers.h"
 #include "ui/widgets/Grid.h"
 
 #include <QComboBox>
@@ -360,7 +361,7 @@ void TEditWebBankForm::CmbColSelect(int index) {
 
 void TEditWebBankForm::BtnTestClick() {
     if (const std::optional<std::u16string> address = WebAddress(url1Edit_->text()))
-        platform::OpenUrl(*address);
+        OpenWebAddress(*address);
 }
 
 void TEditWebBankForm::BtnOkClick() {

@@ -523,7 +523,7 @@ void TNetBankForm::ConnectInstitution() {
     const QString text = QText(address);
     if (text.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive) ||
         text.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive))
-        platform::OpenUrl(address);
+        OpenWebAddress(address);
 }
 
 void TNetBankForm::ChooseStatementFile() {

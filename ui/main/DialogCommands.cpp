@@ -1,7 +1,6 @@
 #include "ui/main/DialogCommands.h"
 
 #include "lib/AppUtils.h"
-#include "platform/gui/Desktop.h"
 #include "store/book/dzCargo.h"
 #include "ui/dialogs/AboutBox.h"
 #include "ui/dialogs/PasswordSettingsDialog.h"
@@ -45,8 +44,8 @@ void ActionGoWebSiteExecute() {
     const std::u16string url = HomePageUrl();
     if (url.empty())
         ShowMessageBox(kNoHomePage, nullptr, kMessageInfo);
-    else if (!platform::OpenUrl(url))
-        ShowMessageBox(std::u16string(kPageNotOpened) + url, nullptr, kMessageInfo);
+    else
+        OpenWebAddress(url);
 }
 
 } // namespace zl

@@ -4,7 +4,6 @@
 #include "lib/FilePaths.h"
 #include "lib/NoticeRecord.h"
 #include "platform/Settings.h"
-#include "platform/gui/Desktop.h"
 #include "ui/main/RegistrySettings.h"
 #include "ui/widgets/FormHelpers.h"
 
@@ -152,7 +151,7 @@ void NoticeCheck::Finish(bool shown, const std::u16string& failure) {
 
 void NoticeCheck::NoticeClick(const std::u16string& link) {
     if (IsNoticeLink(link))
-        platform::OpenUrl(link);
+        OpenWebAddress(link);
     SaveUpdateDate(settings_, false);
     if (const std::optional<std::u16string> folder = NoticeFolder(false))
         RemoveNoticeFile(*folder + kNoticeFileName);

@@ -243,12 +243,18 @@ std::u16string HelpPageUrl(std::u16string_view page) {
     return u"https://" + host + u"/tallvane/help/" + std::u16string(page) + u".shtml";
 }
 
+void OpenWebAddress(const std::u16string& url) {
+    platform::OpenUrlWatched(url, [url] {
+        ShowMessageBox(std::u16string(kPageNotOpened) + url, nullptr, kMessageInfo);
+    });
+}
+
 void OpenHelpPage(std::u16string_view page) {
     const std::u16string url = HelpPageUrl(page);
     if (url.empty())
         ShowMessageBox(kNoHelpPages, nullptr, kMessageInfo);
-    else if (!platform::OpenUrl(url))
-        ShowMessageBox(std::u16string(kPageNotOpened) + url, nullptr, kMessageInfo);
+    else
+        OpenWebAddress(url);
 }
 
 void OpenHelpPageString(const QString& page) {

@@ -73,8 +73,12 @@ inline constexpr std::u16string_view kNoHelpPages =
     u"表示されます。";
 inline constexpr std::u16string_view kPageNotOpened = u"ページを開けませんでした。\n\n";
 
-// Opens a help page in the user's browser; without a host, or when the
-// browser does not start, the user is told so.
+// Opens a web address through the desktop's opener, watched: when no
+// program takes it, the user is told so, with the address.
+void OpenWebAddress(const std::u16string& url);
+
+// Opens a help page in the user's browser; without a host, or when no
+// program takes the address, the user is told so.
 void OpenHelpPage(std::u16string_view page);
 void OpenHelpPageString(const QString& page);
 // The page of the sender's tag when a sender is given, else of the topic.

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zl {
+
+// What a start's command line asks for, read before the application object
+// is made, so that a question about the program is answered without a
+// display.
+struct CommandLineRequest {
+    enum class Action {
+        Run,     // the window, on the files named
+        Help,    // --help, -h: the usage on standard output
+        Version, // --version: the version on standard output
+        Refuse,  // an option the program does not know: `refusal`
+    };
+    Action action = Action::Run;
+    // The book or statement file the start names (several words of a path
+    // given with blanks and no quotes); after "--" a name may start with "-".
+    std::vector<std::u16string> files;
+    // The options Qt takes itself (-platform NAME, -display NAME, -session
+    // ID, ...), for the application object, with the program's name first.
+    std::vector<std::string> qtArguments;
+    // The one line that tells why the command line is refused.
+    std::string refusal;
+};
+
+// Reads the arguments as the program was given them, its name first.
+CommandLineRequest ReadCommandLine(const std::vector<std::string>& arguments);
+
+// The text --help prints: the arguments, the options and the files the
+// program keeps, as its manual page names them.
+std::string UsageText();
+// The text --version prints: "zemlark VERSION".
+std::string VersionText();
+
+// Whether the window has somewhere to open: an X or Wayland display in the
+// environment or given by a -display option, or a Qt platform that needs
+// none (offscreen and the like) named by a -platform option or, without
+// one, by QT_QPA_PLATFORM.
+bool DisplayAvailable(const CommandLineRequest& request);
+// The one line a start without a display ends with.
+std::string NoDisplayText();
+
+// A request other than Run answered on standard output or standard error;
+// the exit code (0 for help and version, 2 for a refused command line).
+int AnswerWithoutWindow(const CommandLineRequest& request);
+
+} // namespace zl
