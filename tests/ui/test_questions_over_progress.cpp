@@ -19,6 +19,7 @@
 #include "ui/dialogs/FileDialogs.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/Startup.h"
+#include "ui/widgets/JobProgress.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -293,6 +294,50 @@ TEST_P(QuestionsOverProgressTest, TheJobsBoxAnswersAfterAWait) {
     ASSERT_NE(CurrentBook(), nullptr);
     EXPECT_EQ(CurrentBook()->BookPath().Str(), bookPath);
     EXPECT_EQ(EntryCount(), c.entriesAfter);
+}
+
+// A click on the main window while a job runs and its progress window has not
+// shown yet does not start another command inside the job: it reaches the
+// button once the job has ended.
+TEST(JobBeforeItsWindowTest, AClickWaitsUntilTheJobHasEnded) {
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        GTEST_SKIP() << "a user's click through an X server (run it on xcb)";
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "xdotool is not installed";
+    QWidget owner;
+    owner.resize(300, 200);
+    QPushButton button(QStringLiteral("印刷"), &owner);
+    int clicks = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&clicks] { ++clicks; });
+    owner.show();
+    owner.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+    JobProgress::SetShowDelayMs(60000);
+    {
+        JobProgress progress(&owner, QStringLiteral("書き出し"), 100);
+        const QPoint at = button.mapToGlobal(button.rect().center());
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                           QString::number(at.x()), QString::number(at.y()),
+                           QStringLiteral("click"), QStringLiteral("1")});
+        QElapsedTimer running;
+        running.start();
+        for (int step = 0; running.elapsed() < 800; step = (step + 1) % 100) {
+            progress.Step(step);
+            QTest::qSleep(5);
+        }
+        EXPECT_FALSE(progress.Dialog()->isVisible());
+        EXPECT_EQ(clicks, 0) << "the click reached the window while the job ran";
+    }
+    JobProgress::SetShowDelayMs(400);
+    // The click held back is handed on with what the X server sends next, as
+    // the user's mouse moves on.
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove_relative"), QStringLiteral("--sync"),
+                       QStringLiteral("1"), QStringLiteral("0")});
+    for (int waited = 0; clicks == 0 && waited < 2000; waited += 50)
+        QTest::qWait(50);
+    EXPECT_EQ(clicks, 1) << "the click was lost";
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, QuestionsOverProgressTest, ::testing::ValuesIn(AskingCases()),

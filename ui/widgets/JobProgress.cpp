@@ -255,9 +255,13 @@ bool JobProgress::Step(std::int64_t done) {
 }
 
 void JobProgress::LetWindowPaint(bool justShown) {
-    // Once the job writes, nothing the user does can reach it.
+    // Once the job writes, nothing the user does can reach it; nor before
+    // its window shows (or while it is off the screen): a click or a key
+    // meant for the window under it waits until the job has ended, instead
+    // of starting another command inside this one.
+    const bool userCanReachJob = !writing_ && window_->isVisible();
     const QEventLoop::ProcessEventsFlags events =
-        writing_ ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents;
+        userCanReachJob ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
     // The job may run a while before its next step: a window just shown is
     // put on the screen and painted now, not left blank until then.
     if (justShown)
