@@ -1,6 +1,7 @@
 // The program's command line as a user meets it: the built program run as a
 // child, with the arguments and the environment of each case, on a new home.
 #include "tests/support/TestSupport.h"
+#include "tests/ui/ProgramHome.h"
 #include "tools/BookMaker.h"
 #include "ui/dialogs/AboutBox.h"
 
@@ -32,12 +33,7 @@ struct Outcome {
 // The program with `arguments` in a new home (its working folder too), on
 // the display of `display`; a start that opens its window ends after it.
 Outcome RunProgram(const test::TempDir& home, const QStringList& arguments, Display display) {
-    QDir().mkpath(Q(home.File(u"Documents")));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), Q(home.Path()));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), Q(home.File(u".config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), Q(home.File(u".local/share")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Q(home.Path()));
+    QProcessEnvironment env = test::EnvironmentInHome(home);
     env.insert(QStringLiteral("ZEMLARK_QUIT_AFTER_START"), QStringLiteral("1"));
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QString::fromLatin1(name));

@@ -10,6 +10,7 @@
 #include "store/file/SafetyCopy.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/PasswordTestSupport.h"
+#include "tests/ui/ProgramHome.h"
 #include "tests/ui/WatchedProgress.h"
 #include "tools/BookMaker.h"
 #include "ui/dialogs/DatePicker.h"
@@ -808,12 +809,7 @@ bool CatchesTermination(qint64 pid) {
 // Documents folder; offscreen unless `overrides` say otherwise.
 void StartProgram(QProcess& program, const test::TempDir& home,
                   const QProcessEnvironment& overrides) {
-    QDir().mkpath(Q(home.File(u"Documents")));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), Q(home.Path()));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), Q(home.File(u".config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), Q(home.File(u".local/share")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Q(home.Path()));
+    QProcessEnvironment env = test::EnvironmentInHome(home);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(overrides);
     program.setProcessEnvironment(env);
