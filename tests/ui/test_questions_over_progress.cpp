@@ -322,8 +322,10 @@ TEST(JobBeforeItsWindowTest, AClickWaitsUntilTheJobHasEnded) {
                            QStringLiteral("click"), QStringLiteral("1")});
         QElapsedTimer running;
         running.start();
-        for (int step = 0; running.elapsed() < 800; step = (step + 1) % 100) {
-            progress.Step(step);
+        // Past half way from the start, so that the dialog's own guess of the
+        // time left stays short of its delay and it does not show.
+        for (int step = 0; running.elapsed() < 800; step = (step + 1) % 50) {
+            progress.Step(50 + step);
             QTest::qSleep(5);
         }
         EXPECT_FALSE(progress.Dialog()->isVisible());
