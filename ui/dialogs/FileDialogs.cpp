@@ -16,7 +16,6 @@
 #include <QIdentityProxyModel>
 #include <QTreeView>
 
-#include <map>
 #include <utility>
 
 namespace zl {
