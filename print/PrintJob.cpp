@@ -131,7 +131,8 @@ std::u16string PrintOutcomeText(PrintOutcome outcome, const QPrinter& printer) {
     const bool toFile = !printer.outputFileName().isEmpty();
     switch (outcome) {
     case PrintOutcome::Printed:
-        return u"印刷が終了しました。";
+        return toFile ? u"印刷が終了しました。\n" + printer.outputFileName().toStdU16String()
+                      : u"印刷が終了しました。";
     case PrintOutcome::Aborted:
         return u"印刷を中断しました。";
     case PrintOutcome::Busy:

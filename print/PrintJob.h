@@ -73,7 +73,7 @@ PrintOutcome PrintReport(QPrinter& printer, PrintLayout& layout, const Report& r
 // a file, not onto a printer.
 bool PrintCanStopHalfway(const QPrinter& printer);
 
-// What the user is told of an outcome.
+// What the user is told of an outcome; a print into a file names the file.
 std::u16string PrintOutcomeText(PrintOutcome outcome, const QPrinter& printer);
 // "印刷ジョブ" for the end of a job, else none (the program's caption).
 const char16_t* PrintOutcomeCaption(PrintOutcome outcome);

@@ -43,6 +43,14 @@ std::u16string DatedBackupName(std::u16string_view bookPath, int year, int month
            std::u16string(kBackupExt);
 }
 
+std::u16string DatedBackupFolder(std::u16string_view bookPath) {
+    return PathDirPart(bookPath) + std::u16string(kBackupFolder);
+}
+
+bool IsDatedBackupName(std::u16string_view name, std::u16string_view bookPath) {
+    return IsBackupOf(name, BackupPrefix(bookPath));
+}
+
 std::vector<std::u16string> ListDatedBackups(const std::u16string& folder,
                                              std::u16string_view bookPath) {
     const std::u16string prefix = BackupPrefix(bookPath);

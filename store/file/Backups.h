@@ -13,6 +13,13 @@ constexpr std::size_t kBackupsKept = 8;
 // for the file system is cut as FittedStem does.
 std::u16string DatedBackupName(std::u16string_view bookPath, int year, int month, int day);
 
+// The folder of the book's dated backups: "tvBackup" beside it.
+std::u16string DatedBackupFolder(std::u16string_view bookPath);
+
+// Whether `name` (a file name, no folder) is of the form of the book's
+// dated backups, of any date.
+bool IsDatedBackupName(std::u16string_view name, std::u16string_view bookPath);
+
 // The book's backups in the folder, oldest first by name. Only names of
 // exactly this book's form count: "~", the base name, "~", six digits, ".bak".
 std::vector<std::u16string> ListDatedBackups(const std::u16string& folder,

@@ -13,6 +13,23 @@ bool IsSameFile(const std::u16string& a, const std::u16string& b) {
            !ec;
 }
 
+bool IsSamePlace(const std::u16string& a, const std::u16string& b) {
+    if (a.empty() || b.empty())
+        return false;
+    return a == b || IsSameFile(a, b) || ResolvedPath(a) == ResolvedPath(b);
+}
+
+std::u16string ResolvedPath(const std::u16string& path) {
+    std::error_code ec;
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
+    if (ec)
+        return path;
+    // A folder written with its separator is the same folder without it.
+    if (!resolved.has_filename() && resolved.has_parent_path() && resolved != resolved.root_path())
+        resolved = resolved.parent_path();
+    return resolved.u16string();
+}
+
 FileCopyResult CopyFileOver(const std::u16string& source, const std::u16string& target) {
     if (IsSameFile(source, target))
         return FileCopyResult::SameFile;

@@ -25,4 +25,13 @@ FileCopyResult CopyFileOver(const std::u16string& source, const std::u16string& 
 // The two paths name one existing file.
 bool IsSameFile(const std::u16string& a, const std::u16string& b);
 
+// The two paths name one place, whether a file is there or not: one file
+// under any of its names (hard links, symbolic links, "." and "..", doubled
+// separators), or, where no file is yet, the same name in the same folder
+// once the folders' links are followed.
+bool IsSamePlace(const std::u16string& a, const std::u16string& b);
+// The path with every link of it that exists followed and "." and ".."
+// taken out; as given when it cannot be resolved.
+std::u16string ResolvedPath(const std::u16string& path);
+
 } // namespace zl

@@ -18,6 +18,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/BookFiles.h"
+#include "tests/ui/FileDialogScript.h"
 #include "tests/ui/FindControl.h"
 #include "ui/dialogs/FileDialogs.h"
 #include "ui/main/AppMain.h"
@@ -58,35 +59,7 @@ constexpr char16_t kRestoreFailed[] = u"復元に失敗しました。";
 constexpr char16_t kCopyFailed[] = u"コピーに失敗しました。";
 constexpr char16_t kCannotOpen[] = u"家計簿ファイルを開くことができませんでした。";
 
-// Answers the file dialogs in turn and keeps what they were asked.
-class DialogScript {
-public:
-    DialogScript() {
-        previous_ = SetFileDialogPresenter([this](QWidget*, const FileDialogRequest& request) {
-            asked.push_back(request);
-            if (answers_.empty()) {
-                ADD_FAILURE() << "unscripted file dialog: " << test::Utf8(request.title);
-                return std::optional<std::u16string>();
-            }
-            std::optional<std::u16string> answer = answers_.front();
-            answers_.pop_front();
-            return answer;
-        });
-    }
-    ~DialogScript() {
-        EXPECT_TRUE(answers_.empty()) << "a file dialog was not asked";
-        SetFileDialogPresenter(std::move(previous_));
-    }
-    DialogScript& Answer(std::optional<std::u16string> path) {
-        answers_.push_back(std::move(path));
-        return *this;
-    }
-    std::vector<FileDialogRequest> asked;
-
-private:
-    std::deque<std::optional<std::u16string>> answers_;
-    FileDialogPresenter previous_;
-};
+using test::DialogScript;
 
 class FileCommandsTest : public ::testing::Test {
 protected:
@@ -355,7 +328,8 @@ TEST_F(FileCommandsTest, NewProposesAFreshNameAsksOnceAndKeepsTheOpenBookUntilIt
     {
         // The open book's own file is not made anew.
         test::Responder r;
-        r.Expect(MessageAnswer::Ok, u"開いている家計簿ファイルと同じ名前です。");
+        r.Expect(MessageAnswer::Ok,
+                 u"開いている家計簿が使っているファイルです。新しい家計簿ファイルには別の名前");
         DialogScript dialogs;
         dialogs.Answer(book);
         test::Action(form, "ActionFileNew")->trigger();

@@ -7,7 +7,7 @@
 #include "platform/Folders.h"
 #include "platform/Settings.h"
 #include "store/book/dzCargo.h"
-#include "store/file/FileCopies.h"
+#include "store/file/KeptFiles.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -26,8 +26,8 @@ constexpr char16_t kNoSharedFolder[] =
     u"ほかのユーザーと共有するフォルダを選ぶと、そこに品名ファイルを作成します。"
     u"選んだフォルダは次からも共有ドキュメントとして使います。\n\nフォルダを選びますか？";
 
-constexpr char16_t kExportOverBookFile[] =
-    u"開いている家計簿が使っているファイルです。エクスポートには別の名前を指定してください。";
+constexpr char16_t kFileOfOpenBook[] = u"開いている家計簿が使っているファイルです。";
+constexpr char16_t kNameAnotherFile[] = u"には別の名前を指定してください。";
 
 QString Q(std::u16string_view text) {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
@@ -267,14 +267,14 @@ std::optional<std::u16string> SharedFolderOrChoose(QWidget* owner) {
     return PublicDocumentsFolder();
 }
 
-bool RefuseExportOverBookFile(const dzCARGO& book, const std::u16string& path) {
-    for (const std::u16string& used : {book.BookPath().Str(), book.ItemTree().Path().Str()}) {
-        if (!used.empty() && (path == used || IsSameFile(path, used))) {
-            ShowMessageBox(kExportOverBookFile, nullptr, kMessageInfo);
-            return true;
-        }
-    }
-    return false;
+bool RefuseWritingOverBookFile(const dzCARGO* book, const std::u16string& path,
+                               std::u16string_view destination) {
+    if (book == nullptr || KeptFileAt(*book, path) == KeptFile::None)
+        return false;
+    std::u16string message = kFileOfOpenBook;
+    message.append(destination).append(kNameAnotherFile).append(u"\n\n").append(path);
+    ShowMessageBox(message, nullptr, kMessageInfo);
+    return true;
 }
 
 } // namespace zl

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 class QFileDialog;
 class QWidget;
@@ -55,8 +56,18 @@ std::optional<std::u16string> AskFileName(QWidget* owner, const FileDialogReques
 std::optional<std::u16string> SharedFolderOrChoose(QWidget* owner);
 
 class dzCARGO;
-// True, and the user told, when `path` names a file the open book works on
-// (its book file or its item-name file), which an export must not write over.
-bool RefuseExportOverBookFile(const dzCARGO& book, const std::u16string& path);
+// The one check of every writer of a file the user names: true, and the
+// user told, when `book` is open and `path` names a file it keeps
+// (KeptFileAt: its book file, its safety copy, its item-name file, its dated
+// backups), which is then left as it is. `destination` names what the file
+// was to be in the message: "開いている家計簿が使っているファイルです。" +
+// destination + "には別の名前を指定してください。" and the path.
+bool RefuseWritingOverBookFile(const dzCARGO* book, const std::u16string& path,
+                               std::u16string_view destination);
+// What the writers call their files in that message.
+inline constexpr char16_t kExportDestination[] = u"エクスポート";
+inline constexpr char16_t kPrintFileDestination[] = u"印刷するPDFファイル";
+inline constexpr char16_t kSaveAsDestination[] = u"保存先";
+inline constexpr char16_t kNewBookDestination[] = u"新しい家計簿ファイル";
 
 } // namespace zl

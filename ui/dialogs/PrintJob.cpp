@@ -2,6 +2,8 @@
 
 #include "lib/AppUtils.h"
 #include "print/PrinterSetup.h"
+#include "store/book/dzCargo.h"
+#include "ui/dialogs/FileDialogs.h"
 #include "ui/widgets/JobProgress.h"
 
 #include <QDir>
@@ -45,6 +47,12 @@ std::optional<PrintOutcome> RunPrintJob(QWidget* parent, const Report& report, P
     ProposeFileFor(printer, report.title);
     QPrintDialog dialog(&printer, parent);
     if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    // Qt's dialog has asked before replacing a file that is there; one the
+    // open book keeps is never replaced.
+    if (const QString file = printer.outputFileName();
+        !file.isEmpty() &&
+        RefuseWritingOverBookFile(CurrentBook(), file.toStdU16String(), kPrintFileDestination))
         return std::nullopt;
     const PrintOutcome outcome = PrintWithProgress(parent, report, layout, printer);
     ShowMessageBox(PrintOutcomeText(outcome, printer), PrintOutcomeCaption(outcome), kMessageInfo);

@@ -6,6 +6,7 @@
 #include "store/book/dzCargo.h"
 #include "store/file/FileCopies.h"
 #include "store/file/FileMoves.h"
+#include "store/file/KeptFiles.h"
 #include "store/file/SafetyCopy.h"
 #include "ui/dialogs/FileDialogs.h"
 #include "ui/main/MainWindow.h"
@@ -41,9 +42,6 @@ constexpr char16_t kItemFileCopyFailed[] =
     u"コピーに失敗しました。\n\n上書きしようとしているファイルを使用中か、\nファイル属性が["
     u"読み取り専用]になっています。";
 constexpr char16_t kItemFileRemade[] = u"品名ファイルを再作成しました。";
-constexpr char16_t kNewOverOpenBook[] =
-    u"開いている家計簿ファイルと同じ名前です。新しい家計簿ファイルには別の名前を指定してください"
-    u"。";
 
 constexpr std::size_t kBackupDateDigits = 6;
 
@@ -122,10 +120,11 @@ bool CopyMasterItemFile(int mode, const std::optional<std::u16string>& folder) {
         return false;
     }
     // The open book's tree is written back to its file: a copy under it
-    // would be overwritten, or would overwrite the book's own names.
-    dzCARGO* book = CurrentBook();
-    const bool loadedByBook = book != nullptr && IsSameFile(target, book->ItemTree().Path().Str());
-    if (loadedByBook || CopyFileOver(source, target) != FileCopyResult::Copied) {
+    // would be overwritten, or would overwrite the book's own names. No
+    // other file the book keeps is written over either.
+    const dzCARGO* book = CurrentBook();
+    const bool keptByBook = book != nullptr && KeptFileAt(*book, target) != KeptFile::None;
+    if (keptByBook || CopyFileOver(source, target) != FileCopyResult::Copied) {
         ShowMessageBox(kItemFileCopyFailed, nullptr, kMessageInfo);
         return false;
     }
@@ -202,9 +201,11 @@ void FileCommands::ActionFileSaveAsExecute() {
     if (!chosen)
         return;
     const std::optional<std::u16string> target = PathChangeExt(*chosen, u"dvb");
+    if (!target || RefuseWritingOverBookFile(CurrentBook(), *target, kSaveAsDestination))
+        return;
     // Only a book that reached its disk whole is copied; a failed save keeps
     // it open (the user has been told).
-    if (!target || !CurrentBook()->SaveBook(true))
+    if (!CurrentBook()->SaveBook(true))
         return;
     ReleaseBook();
     switch (CopyFileOver(old, *target)) {
@@ -234,11 +235,9 @@ void FileCommands::ActionFileNewExecute() {
     const std::optional<std::u16string> path = PathChangeExt(*chosen, u"dvb");
     if (!path)
         return;
-    const std::optional<std::u16string> previous = OpenBookPath();
-    if (previous && (*path == *previous || IsSameFile(*path, *previous))) {
-        ShowMessageBox(kNewOverOpenBook, nullptr, kMessageInfo);
+    if (RefuseWritingOverBookFile(CurrentBook(), *path, kNewBookDestination))
         return;
-    }
+    const std::optional<std::u16string> previous = OpenBookPath();
     // The save dialog asked about the file it named; a name the extension
     // changed is asked about by the book.
     if (!MakeNewBookFile(&form_, *path, *path == *chosen))

@@ -80,7 +80,7 @@ void ExportText(QWidget* owner, std::u16string_view title, std::u16string_view p
     const std::optional<std::u16string> chosen =
         AskFileName(owner, {Kind::Save, std::u16string(title), PathDirPart(book->BookPath().Str()),
                             DatedTextFileName(pattern, Today()), kExportFilter});
-    if (!chosen || RefuseExportOverBookFile(*book, *chosen))
+    if (!chosen || RefuseWritingOverBookFile(book, *chosen, kExportDestination))
         return;
     if (const std::u16string fault = write(*book, *chosen); !fault.empty())
         Tell(fault);
@@ -226,7 +226,7 @@ void TextTransferCommands::ActionImportCreateNewExecute() {
     if (!chosen)
         return;
     const std::optional<std::u16string> path = PathChangeExt(*chosen, u"dvb");
-    if (!path)
+    if (!path || RefuseWritingOverBookFile(CurrentBook(), *path, kNewBookDestination))
         return;
     const std::optional<std::u16string> previous =
         CurrentBook() != nullptr ? std::optional(CurrentBook()->BookPath().Str()) : std::nullopt;

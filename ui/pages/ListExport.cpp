@@ -103,7 +103,7 @@ void ExportLedgerList(QWidget& form, const TablesPage& page) {
     const std::optional<std::u16string> path =
         AskForExportFile(form, PathDirPart(book->BookPath().Str()),
                          ExportFileName(page.ListTitle().toStdU16String()));
-    if (!path || RefuseExportOverBookFile(*book, *path) || !MayReplace(*path))
+    if (!path || RefuseWritingOverBookFile(book, *path, kExportDestination) || !MayReplace(*path))
         return;
     WriteCsvTable(*path, LedgerListRows(page));
 }

@@ -1,0 +1,375 @@
+// No command writes a file the user names over a file the open book keeps:
+// its book file, its safety copy, its item-name file or its dated backups,
+// however the name reaches them. Each writer is run through its menu command
+// on a real book, named onto each of those files; the refusal is told and
+// every file of the book's folder stays as it was.
+#include "lib/FilePaths.h"
+#include "platform/Clock.h"
+#include "platform/Folders.h"
+#include "print/PrinterSetup.h"
+#include "store/book/TextExport.h"
+#include "store/book/dzCargo.h"
+#include "store/file/Backups.h"
+#include "store/file/SafetyCopy.h"
+#include "tests/print/PdfSupport.h"
+#include "tests/support/TestSupport.h"
+#include "tests/ui/FileDialogScript.h"
+#include "tests/ui/FindControl.h"
+#include "tests/ui/PasswordTestSupport.h"
+#include "tests/ui/ShownWindow.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/Startup.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace zl {
+namespace {
+
+using platform::MessageAnswer;
+
+QString Q(std::u16string_view text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Every file below a folder with its bytes.
+std::map<QString, std::string> FilesBelow(const std::u16string& folder) {
+    std::map<QString, std::string> files;
+    QDirIterator it(Q(folder), QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files[path] = test::ReadFileBytes(path.toStdU16String());
+    }
+    return files;
+}
+
+// A print dialog answered as a user answers it: printing into `file`.
+test::ModalSteps::Step PrintInto(const std::u16string& file) {
+    return [file](QWidget& widget) {
+        auto* dialog = qobject_cast<QPrintDialog*>(&widget);
+        ASSERT_NE(dialog, nullptr) << widget.metaObject()->className();
+        dialog->printer()->setOutputFileName(Q(file));
+        dialog->accept();
+    };
+}
+
+// The main window over a book in the data folder, the item-name file beside
+// it, a safety copy (the book is open) and one dated backup in tvBackup.
+class BookFilesKeptTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Process() = ProcessState{};
+        folder = DocumentsSubfolder(kDataFolderName, true).value_or(u"");
+        ASSERT_FALSE(folder.empty());
+        folder = PathDirPart(folder + u"x");
+        const std::u16string master = platform::ResourceFolder() + kMasterItemFileName;
+        ASSERT_TRUE(QFile::copy(Q(master), Q(folder + kItemFileName)));
+        dzCARGO* book = MakeCurrentBook();
+        ASSERT_NE(book->LoadItemFile(folder + kItemFileName), 0);
+        ASSERT_TRUE(book->CreateBook(MString(bookPath())));
+        book->StoreItemFileIdentity();
+        book->Close();
+        DeleteCurrentBook();
+        const std::u16string backups = DatedBackupFolder(bookPath());
+        ASSERT_TRUE(QDir().mkpath(Q(backups)));
+        ASSERT_TRUE(test::WriteFileBytes(backups + u"/" + DatedBackupName(bookPath(), 2024, 5, 1),
+                                         "an earlier backup"));
+        ASSERT_TRUE(QFile::link(Q(bookPath()), Q(folder + u"近道.dvb")));
+
+        form = std::make_unique<TWTallvaneForm>();
+        ASSERT_GT(OpenBookFile(form.get(), bookPath()), 0);
+        ASSERT_TRUE(test::ShowActive(*form));
+        ASSERT_TRUE(QFile::exists(Q(SafetyCopyPath(bookPath()))));
+        itemPath = CurrentBook()->ItemTree().Path().Str();
+        ASSERT_EQ(itemPath, folder + kItemFileName);
+        // A whole-book text the new book from a text reads.
+        wholeText = folder + u"export/whole.txt";
+        ASSERT_TRUE(QDir().mkpath(Q(PathDirPart(wholeText))));
+        ASSERT_EQ(ExportBookText(*CurrentBook(), wholeText), u"");
+        test::UsePdf(CurrentPrinter(), Q(folder + u"export/report.pdf"), QPageSize::A4);
+    }
+    void TearDown() override {
+        CloseBookAtExit();
+        Process() = ProcessState{};
+        form.reset();
+        QDir(Q(folder)).removeRecursively();
+    }
+
+    std::u16string bookPath() const { return folder + bookName; }
+
+    // The names of the book's files a writer may be given, in the forms a
+    // name can take; a writer that names a book (its extension ".dvb") only
+    // reaches the book file itself.
+    struct Target {
+        const char* what;
+        std::u16string path;
+        bool reachedByBookName;
+    };
+    std::vector<Target> Targets() const {
+        const std::u16string backups = DatedBackupFolder(bookPath()) + u"/";
+        return {
+            {"the book file", bookPath(), true},
+            {"the book through ..", backups + u"../" + bookName, true},
+            {"the book through a symbolic link", folder + u"近道.dvb", true},
+            {"the safety copy", SafetyCopyPath(bookPath()), true},
+            {"the item-name file", itemPath, false},
+            {"a dated backup", backups + DatedBackupName(bookPath(), 2024, 5, 1), false},
+            {"today's backup, not made yet", backups + DatedBackupName(bookPath(), 2024, 5, 15),
+             false},
+        };
+    }
+
+    void Trigger(const char* action) {
+        test::Action(*form, action)->trigger();
+        QApplication::processEvents();
+    }
+
+    std::u16string bookName = u"家計簿.dvb";
+    std::u16string folder;
+    std::u16string itemPath;
+    std::u16string wholeText;
+    test::Responder responder;
+    platform::FixedClock clock{platform::MakeLocalTime(2024, 5, 15)};
+    std::unique_ptr<TWTallvaneForm> form;
+};
+
+TEST_F(BookFilesKeptTest, EveryWriterRefusesTheOpenBooksFiles) {
+    struct Writer {
+        const char* name;
+        // Part of the refusal's message.
+        std::u16string refusal;
+        bool namesABook;
+        std::function<void(const std::u16string& target)> write;
+    };
+    auto exportText = [this](const char* action) {
+        return [this, action](const std::u16string& target) {
+            test::DialogScript dialogs;
+            dialogs.Answer(target);
+            Trigger(action);
+        };
+    };
+    const Writer writers[] = {
+        {"book text export", u"エクスポートには別の名前", false, exportText("ActionExport")},
+        {"item names export", u"エクスポートには別の名前", false, exportText("ActionExportGoods")},
+        {"plans export", u"エクスポートには別の名前", false, exportText("ActionExportEvent")},
+        {"diary export", u"エクスポートには別の名前", false, exportText("ActionExportDiary")},
+        {"ledger list export", u"エクスポートには別の名前", false,
+         [this](const std::u16string& target) {
+             Trigger("ActionView2");
+             test::ModalSteps steps({[target](QWidget& widget) {
+                 auto* dialog = qobject_cast<QFileDialog*>(&widget);
+                 ASSERT_NE(dialog, nullptr);
+                 dialog->selectFile(Q(target));
+                 dialog->accept();
+             }});
+             Trigger("ActionExportCsv");
+             Trigger("ActionInput");
+         }},
+        {"print into a file", u"印刷するPDFファイルには別の名前", false,
+         [this](const std::u16string& target) {
+             test::ModalSteps steps({PrintInto(target)});
+             Trigger("ActionPrint");
+         }},
+        {"print from the preview", u"印刷するPDFファイルには別の名前", false,
+         [this](const std::u16string& target) {
+             test::ModalSteps steps(
+                 {[](QWidget& preview) {
+                      QTest::mouseClick(test::Control<QAbstractButton>(preview, "SpeedButton1"),
+                                        Qt::LeftButton);
+                      qobject_cast<QDialog*>(&preview)->reject();
+                  },
+                  PrintInto(target)});
+             Trigger("ActionPrintPreView");
+         }},
+        {"save as", u"保存先には別の名前", true,
+         [this](const std::u16string& target) {
+             test::DialogScript dialogs;
+             dialogs.Answer(target);
+             Trigger("ActionFileSaveAs");
+         }},
+        {"new book", u"新しい家計簿ファイルには別の名前", true,
+         [this](const std::u16string& target) {
+             test::DialogScript dialogs;
+             dialogs.Answer(target);
+             Trigger("ActionFileNew");
+         }},
+        {"new book from a text", u"新しい家計簿ファイルには別の名前", true,
+         [this](const std::u16string& target) {
+             test::DialogScript dialogs;
+             dialogs.Answer(wholeText).Answer(target);
+             Trigger("ActionImportCreateNew");
+         }},
+    };
+    const std::map<QString, std::string> before = FilesBelow(folder);
+    for (const Writer& writer : writers) {
+        for (const Target& target : Targets()) {
+            if (writer.namesABook && !target.reachedByBookName)
+                continue;
+            SCOPED_TRACE(std::string(writer.name) + " onto " + target.what);
+            responder.Expect(MessageAnswer::Ok,
+                             u"開いている家計簿が使っているファイルです。" + writer.refusal);
+            writer.write(target.path);
+            EXPECT_EQ(responder.Pending(), 0u);
+            ASSERT_NE(CurrentBook(), nullptr);
+            EXPECT_EQ(CurrentBook()->BookPath().Str(), bookPath());
+            EXPECT_TRUE(FilesBelow(folder) == before) << "a file of the book's folder changed";
+        }
+    }
+}
+
+// Printing into a file names the file in its end notice.
+TEST_F(BookFilesKeptTest, APrintIntoAFileNamesTheFile) {
+    const std::u16string pdf = folder + u"export/日別出納簿.pdf";
+    responder.Expect(MessageAnswer::Ok, u"印刷が終了しました。\n" + pdf);
+    {
+        test::ModalSteps steps({PrintInto(pdf)});
+        Trigger("ActionPrint");
+    }
+    EXPECT_EQ(responder.Pending(), 0u);
+    EXPECT_TRUE(QFile::exists(Q(pdf)));
+}
+
+// A user at an X display printing into a file through Qt's own print
+// dialog: the file's name typed over the one proposed, Print, and Yes to the
+// dialog's question whether to replace the file that is there (xdotool).
+class UserPrintingIntoAFile {
+public:
+    explicit UserPrintingIntoAFile(std::u16string file) : file_(Q(file)) {
+        QObject::connect(&look_, &QTimer::timeout, [this] { Look(); });
+        look_.start(50);
+        since_.start();
+    }
+    std::vector<std::string> faults;
+    QString question; // the dialog's question before replacing the file
+
+private:
+    static void Xdotool(const QStringList& arguments) {
+        QProcess::execute(QStringLiteral("xdotool"), arguments);
+    }
+    static void ClickAt(QWidget& widget) {
+        const QPoint at = widget.mapToGlobal(widget.rect().center());
+        Xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                 QStringLiteral("click"), QStringLiteral("1")});
+    }
+    template <class T> static T* Shown() {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* shown = qobject_cast<T*>(window); shown != nullptr && shown->isVisible())
+                return shown;
+        return nullptr;
+    }
+    // The dialog's field of the file's name: the line showing the proposal.
+    static QLineEdit* FileField(QPrintDialog& dialog) {
+        for (QLineEdit* field : dialog.findChildren<QLineEdit*>())
+            if (field->isVisible() && field->text().endsWith(QStringLiteral(".pdf")))
+                return field;
+        return nullptr;
+    }
+
+    void Look() {
+        constexpr int kLookMs = 800;
+        constexpr int kGiveUpMs = 20000;
+        if (since_.elapsed() > kGiveUpMs) {
+            GiveUp();
+            return;
+        }
+        if (step_ == Step::TypeTheName) {
+            QPrintDialog* dialog = Shown<QPrintDialog>();
+            if (dialog == nullptr || since_.elapsed() < kLookMs)
+                return;
+            QLineEdit* field = FileField(*dialog);
+            if (field == nullptr) {
+                faults.push_back("the print dialog shows no file name to replace");
+                GiveUp();
+                return;
+            }
+            step_ = Step::AnswerTheQuestion;
+            ClickAt(*field);
+            Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
+                     QStringLiteral("ctrl+a")});
+            Xdotool(
+                {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"), file_});
+            if (field->text() != file_)
+                faults.push_back("typed: " + field->text().toStdString());
+            Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+            answeredAt_ = since_.elapsed();
+            return;
+        }
+        if (step_ == Step::AnswerTheQuestion) {
+            QMessageBox* box = Shown<QMessageBox>();
+            if (box == nullptr || since_.elapsed() - answeredAt_ < kLookMs)
+                return;
+            question = box->text();
+            step_ = Step::Done;
+            for (QAbstractButton* button : box->buttons())
+                if (box->buttonRole(button) == QMessageBox::YesRole)
+                    ClickAt(*button);
+        }
+    }
+    void GiveUp() {
+        look_.stop();
+        faults.push_back("gave up waiting for the print dialog");
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible())
+                dialog->reject();
+    }
+
+    enum class Step { TypeTheName, AnswerTheQuestion, Done };
+    Step step_ = Step::TypeTheName;
+    QString file_;
+    QTimer look_;
+    QElapsedTimer since_;
+    qint64 answeredAt_ = 0;
+};
+
+class BookFilesKeptOnADisplayTest : public BookFilesKeptTest {
+protected:
+    BookFilesKeptOnADisplayTest() { bookName = u"book.dvb"; }
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+            GTEST_SKIP() << "a user's keys and clicks through an X server (run it on xcb)";
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            GTEST_SKIP() << "xdotool is not installed";
+        BookFilesKeptTest::SetUp();
+    }
+};
+
+// The open book named as the print's file in the real dialog, Yes to its
+// question: refused, and the book as it was.
+TEST_F(BookFilesKeptOnADisplayTest, PrintingIntoTheOpenBookIsRefused) {
+    const std::string book = test::ReadFileBytes(bookPath());
+    const std::map<QString, std::string> before = FilesBelow(folder);
+    responder.Expect(MessageAnswer::Ok,
+                     u"開いている家計簿が使っているファイルです。印刷するPDFファイルには別の名前");
+    UserPrintingIntoAFile user(bookPath());
+    Trigger("ActionPrint");
+    for (const std::string& fault : user.faults)
+        ADD_FAILURE() << fault;
+    EXPECT_TRUE(user.question.contains(Q(bookPath()))) << user.question.toStdString();
+    EXPECT_EQ(responder.Pending(), 0u);
+    EXPECT_EQ(test::ReadFileBytes(bookPath()), book);
+    EXPECT_TRUE(FilesBelow(folder) == before) << "a file of the book's folder changed";
+    ASSERT_NE(CurrentBook(), nullptr);
+    EXPECT_EQ(CurrentBook()->BookPath().Str(), bookPath());
+}
+
+} // namespace
+} // namespace zl
