@@ -143,11 +143,56 @@ TEST_F(CalculatorFormTest, EscapeLeavesTheFieldAsItWas) {
     EXPECT_EQ(sent, 0);
 }
 
+// What a hide leaves in the field (1200 shown as a result): the calculation
+// completed, or the field untouched when nothing new was typed.
 TEST_F(CalculatorFormTest, HidingSendsACalculationUnderWay) {
+    const struct {
+        const char* typed;
+        bool allClearAfter;
+        const char* kept;
+        bool written;
+    } cases[] = {
+        {"+34", false, "1234", true}, {"+34+", false, "1234", true}, {"5", false, "5", true},
+        {"", false, "1200", false},   {"-", false, "1200", false},   {"5", true, "1200", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        field.setText(QStringLiteral("1200"));
+        field.setModified(false);
+        ShowCalculatorAt(&field, QPoint(10, 10), TMCalcForm::kStartAsResult);
+        QTest::keyClicks(&Calculator(), QString::fromLatin1(c.typed));
+        if (c.allClearAfter)
+            QTest::mouseClick(Key("BtnKeyAC"), Qt::LeftButton);
+        HideCalculator();
+        EXPECT_EQ(field.text(), QString::fromLatin1(c.kept));
+        EXPECT_EQ(field.isModified(), c.written);
+    }
+}
+
+// The field set anew under it (its panel cleared): it goes on from that.
+TEST_F(CalculatorFormTest, AFieldSetAnewUnderItIsWhatItGoesOnFrom) {
     ShowCalculatorAt(&field, QPoint(10, 10), TMCalcForm::kStartAsResult);
-    QTest::keyClicks(&Calculator(), QStringLiteral("+34"));
+    QTest::keyClicks(&Calculator(), QStringLiteral("+5"));
+    field.clear();
+    EXPECT_EQ(Calculator().Engine().Display(), u"0  ");
+    QTest::keyClicks(&Calculator(), QStringLiteral("7"));
+    field.setText(QStringLiteral("300"));
+    EXPECT_EQ(Calculator().Engine().Entry(), u"300");
+    field.setModified(false);
     HideCalculator();
-    EXPECT_EQ(field.text(), QStringLiteral("1234"));
+    EXPECT_EQ(field.text(), QStringLiteral("300"));
+    EXPECT_FALSE(field.isModified());
+}
+
+// Shown for another field while it still shows, it sends to the first.
+TEST_F(CalculatorFormTest, ShownAnewItSendsWhatItHeldFirst) {
+    QLineEdit second;
+    ShowCalculatorAt(&field, QPoint(10, 10), TMCalcForm::kStartAsResult);
+    QTest::keyClicks(&Calculator(), QStringLiteral("+5"));
+    ShowCalculatorAt(&second, QPoint(10, 10), TMCalcForm::kStartAsResult);
+    EXPECT_EQ(field.text(), QStringLiteral("1205"));
+    EXPECT_EQ(Calculator().Target(), &second);
+    EXPECT_EQ(Calculator().Engine().Entry(), u"");
 }
 
 TEST_F(CalculatorFormTest, AFieldThatIsGoneIsNotWritten) {

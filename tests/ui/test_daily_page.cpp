@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -746,6 +747,133 @@ TEST_F(DailyPageTest, TheDailyButtonOfTheShownPageOpensTheEntryEditorForANewEntr
     QTest::mouseClick(Tool("SpBtnSInput"), Qt::LeftButton);
     EXPECT_TRUE(opened);
     EXPECT_EQ(static_cast<int>(DayGrid()->Tag()), before);
+}
+
+// The daily page with the calculator on, 480 typed into it for the amount of
+// お菓子 and not yet sent.
+class CalculatorLeftTest : public DailyPageTest {
+public:
+    using DailyPageTest::Edit;
+    using DailyPageTest::form;
+    using DailyPageTest::OnNextDialog;
+    using DailyPageTest::Tool;
+    void SetUp() override {
+        DailyPageTest::SetUp();
+        OpenBook(0);
+        TypeInto("EditGoods", Q(u"お菓子"));
+        QTest::keyClick(Edit("EditGoods"), Qt::Key_Return);
+        if (!Tool("BtnCalc")->isChecked())
+            QTest::mouseClick(Tool("BtnCalc"), Qt::LeftButton);
+        Edit("EditMoney")->setFocus();
+        ASSERT_TRUE(Edit("EditMoney")->hasFocus());
+        ASSERT_TRUE(Calculator().isVisible());
+        QTest::keyClicks(KeyTarget(), QStringLiteral("480"));
+        ASSERT_EQ(Calculator().Engine().Entry(), u"480");
+    }
+    void TearDown() override {
+        if (QWidget* menu = QApplication::activePopupWidget())
+            menu->close();
+        other.close();
+        DailyPageTest::TearDown();
+    }
+    void Click(QWidget* control) { QTest::mouseClick(control, Qt::LeftButton); }
+    void ClickTool(const char* name) { Click(Tool(name)); }
+    void ActivateOther() {
+        other.resize(200, 100);
+        other.show();
+        other.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
+    }
+    void BackToTheWindow() {
+        other.close();
+        form.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+    }
+    // The first menu of the menu bar, opened as a click on it opens it.
+    QMenu* OpenFirstMenu() {
+        auto* bar = test::Control<QMenuBar>(form, "MainMenuBar");
+        QAction* first = bar->actions().front();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(first).center());
+        EXPECT_TRUE(first->menu()->isVisible());
+        return first->menu();
+    }
+    QWidget other;
+};
+
+struct LeavingCase {
+    const char* name;
+    void (*leave)(CalculatorLeftTest&);
+};
+
+void PrintTo(const LeavingCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const LeavingCase kLeavingCases[] = {
+    {"ClickOnTheMemo", [](CalculatorLeftTest& t) { t.Click(t.Edit("EditMemo")); }},
+    {"AccountPicked",
+     [](CalculatorLeftTest& t) {
+         CalculatorLeftTest::OnNextDialog([](QWidget* dialog) {
+             auto* notes = qobject_cast<TSelectNoteForm*>(dialog);
+             ASSERT_NE(notes, nullptr);
+             auto* list = test::Control<QListWidget>(*notes, "List");
+             const QList<QListWidgetItem*> cash =
+                 list->findItems(Q(u"現金支払"), Qt::MatchContains);
+             ASSERT_FALSE(cash.isEmpty());
+             notes->ChooseRow(list->row(cash.front()));
+         });
+         t.ClickTool("BtnAccount");
+         EXPECT_EQ(t.Tool("BtnAccount")->text(), Q(u"現金支払"));
+     }},
+    {"ShopPickerClosed",
+     [](CalculatorLeftTest& t) {
+         CalculatorLeftTest::OnNextDialog(
+             [](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
+         t.ClickTool("BtnShop");
+     }},
+    {"ItemPickerClosed",
+     [](CalculatorLeftTest& t) {
+         CalculatorLeftTest::OnNextDialog(
+             [](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
+         t.Click(test::Control<QPushButton>(t.form, "BtnSelectGoods"));
+     }},
+    {"PageChange", [](CalculatorLeftTest& t) { t.ClickTool("SpBtnViewMonth1"); }},
+    {"MenuOpened", [](CalculatorLeftTest& t) { t.OpenFirstMenu(); }},
+    {"AnotherWindow", [](CalculatorLeftTest& t) { t.ActivateOther(); }},
+    {"WindowClosed", [](CalculatorLeftTest& t) { t.form.close(); }},
+};
+
+class CalculatorLeavingTest : public CalculatorLeftTest,
+                              public ::testing::WithParamInterface<LeavingCase> {};
+
+// However the calculator goes, the amount typed into it is in the field.
+TEST_P(CalculatorLeavingTest, TheAmountReachesTheField) {
+    GetParam().leave(*this);
+    EXPECT_FALSE(Calculator().isVisible());
+    EXPECT_EQ(Edit("EditMoney")->text(), QStringLiteral("480"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CalculatorLeavingTest, ::testing::ValuesIn(kLeavingCases),
+                         [](const ::testing::TestParamInfo<LeavingCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Back in the field, the calculator goes on from the amount it sent, once.
+TEST_F(CalculatorLeftTest, BackInTheFieldItGoesOnFromTheAmountSent) {
+    ActivateOther();
+    BackToTheWindow();
+    ASSERT_TRUE(Calculator().isVisible());
+    EXPECT_EQ(Calculator().Engine().Entry(), u"480");
+    EXPECT_TRUE(Calculator().Engine().ResultShown());
+    // Left again untouched, it writes nothing.
+    Edit("EditMoney")->setModified(false);
+    OpenFirstMenu()->close();
+    EXPECT_FALSE(Edit("EditMoney")->isModified());
+    EXPECT_EQ(Edit("EditMoney")->text(), QStringLiteral("480"));
+    ASSERT_TRUE(Calculator().isVisible());
+    QTest::keyClicks(KeyTarget(), QStringLiteral("+20"));
+    Click(Edit("EditMemo"));
+    EXPECT_EQ(Edit("EditMoney")->text(), QStringLiteral("500"));
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 // pressed or a button clicked through the X server. Skipped elsewhere
 // (ctest runs it on a private display: questions_over_progress_xcb).
 #include "lib/FilePaths.h"
-#include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "platform/MessageHook.h"
 #include "platform/gui/MessageBox.h"
@@ -14,8 +13,8 @@
 #include "store/format/RecordKind.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/BookFiles.h"
+#include "tests/ui/BookOnDisplay.h"
 #include "tests/ui/FindControl.h"
-#include "tests/ui/ShownWindow.h"
 #include "ui/dialogs/FileDialogs.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/Startup.h"
@@ -23,12 +22,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
 #include <QPointer>
-#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -94,9 +91,6 @@ private:
                 return button;
         return nullptr;
     }
-    static void Xdotool(const QStringList& arguments) {
-        QProcess::execute(QStringLiteral("xdotool"), arguments);
-    }
 
     void Look() {
         // The box answered has closed: the next gesture is for the next box.
@@ -134,7 +128,8 @@ private:
             faults.push_back("the box is not the active window: " + about);
         const Gesture& gesture = script_.front();
         if (gesture.kind == Gesture::Key) {
-            Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), gesture.what});
+            test::Xdotool(
+                {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), gesture.what});
             return;
         }
         QAbstractButton* button = Button(box, gesture.what);
@@ -142,9 +137,7 @@ private:
             faults.push_back("no button " + gesture.what.toStdString() + ": " + about);
             return;
         }
-        const QPoint at = button->mapToGlobal(button->rect().center());
-        Xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
-                 QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+        test::ClickAt(button->mapToGlobal(button->rect().center()));
     }
 
     // The program did not take the answer: the box is closed as the script
@@ -239,28 +232,10 @@ std::vector<AskingCase> AskingCases() {
     };
 }
 
-class QuestionsOverProgressTest : public ::testing::TestWithParam<AskingCase> {
+class QuestionsOverProgressTest : public test::BookOnDisplayTest,
+                                  public ::testing::WithParamInterface<AskingCase> {
 protected:
-    void SetUp() override {
-        if (QGuiApplication::platformName() != QStringLiteral("xcb"))
-            GTEST_SKIP() << "a user's keys and clicks through an X server (run it on xcb)";
-        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            GTEST_SKIP() << "xdotool is not installed";
-        ASSERT_TRUE(QFile::copy(Q(platform::ResourceFolder() + kMasterItemFileName),
-                                Q(dir.File(kItemFileName))));
-        const std::u16string path = test::MakeClosedBook(dir, u"家計簿.dvb");
-        form = std::make_unique<TWTallvaneForm>();
-        ASSERT_GT(OpenBookFile(form.get(), path), 0);
-        test::AddGroceryEntry(*CurrentBook());
-        ASSERT_TRUE(test::ShowActive(*form));
-    }
-    void TearDown() override {
-        if (form) {
-            CloseBookAtExit();
-            form.reset();
-        }
-        QDir(Q(DataFolder(kDataFolderName))).removeRecursively();
-    }
+    void BeforeShown(dzCARGO& book) override { test::AddGroceryEntry(book); }
     std::u16string Text(TextFile kind) {
         const std::u16string text = dir.File(u"book.txt");
         if (kind == TextFile::OwnExport)
@@ -271,10 +246,6 @@ protected:
         return text;
     }
     static std::size_t EntryCount() { return test::DatedEntryCount(*CurrentBook()); }
-
-    test::TempDir dir;
-    platform::FixedClock clock{platform::MakeLocalTime(2024, 5, 1)};
-    std::unique_ptr<TWTallvaneForm> form;
 };
 
 // Each box the job shows while its progress window lives is on top, active
@@ -315,11 +286,7 @@ TEST(JobBeforeItsWindowTest, AClickWaitsUntilTheJobHasEnded) {
     JobProgress::SetShowDelayMs(60000);
     {
         JobProgress progress(&owner, QStringLiteral("書き出し"), 100);
-        const QPoint at = button.mapToGlobal(button.rect().center());
-        QProcess::execute(QStringLiteral("xdotool"),
-                          {QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                           QString::number(at.x()), QString::number(at.y()),
-                           QStringLiteral("click"), QStringLiteral("1")});
+        test::ClickAt(button.mapToGlobal(button.rect().center()));
         QElapsedTimer running;
         running.start();
         // Past half way from the start, so that the dialog's own guess of the
@@ -334,9 +301,8 @@ TEST(JobBeforeItsWindowTest, AClickWaitsUntilTheJobHasEnded) {
     JobProgress::SetShowDelayMs(400);
     // The click held back is handed on with what the X server sends next, as
     // the user's mouse moves on.
-    QProcess::execute(QStringLiteral("xdotool"),
-                      {QStringLiteral("mousemove_relative"), QStringLiteral("--sync"),
-                       QStringLiteral("1"), QStringLiteral("0")});
+    test::Xdotool({QStringLiteral("mousemove_relative"), QStringLiteral("--sync"),
+                   QStringLiteral("1"), QStringLiteral("0")});
     for (int waited = 0; clicks == 0 && waited < 2000; waited += 50)
         QTest::qWait(50);
     EXPECT_EQ(clicks, 1) << "the click was lost";

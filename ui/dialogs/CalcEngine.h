@@ -61,6 +61,9 @@ public:
     double Result() const { return result_; }
     bool ResultShown() const { return resultShown_; }
     bool Modified() const { return modified_; }
+    // Typed numbers not yet sent: a changed entry or tape (a calculation
+    // ending in an operator counts; one cleared by AC does not).
+    bool HoldsTypedNumbers() const { return modified_ && (!entry_.empty() || !tape_.empty()); }
     void ClearModified() { modified_ = false; }
     bool RoundUp() const { return roundUp_; }
     std::size_t EntryLimit() const { return entryLimit_; }

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -199,7 +200,15 @@ void TMCalcForm::AttachTo(QLineEdit* target) {
     FollowWindowOf(*target);
     target->window()->installEventFilter(this);
     target->installEventFilter(this);
+    // A field set anew under the calculator (its panel cleared, a price put
+    // in): the calculator goes on from what the field now holds.
+    connect(target, &QLineEdit::textChanged, this, [this] {
+        if (!writing_ && isVisible())
+            StartFromTarget(true);
+    });
+    // A field that goes takes nothing more: it is forgotten before the hide.
     connect(target, &QObject::destroyed, this, [this] {
+        target_ = nullptr;
         sent_ = nullptr;
         hide();
     });
@@ -213,6 +222,12 @@ void TMCalcForm::FollowWindowOf(const QLineEdit& target) {
         windowHandle()->setTransientParent(owner->windowHandle());
 }
 
+bool TMCalcForm::TakesTheFocus() const {
+    // A window manager that hands the calculator the focus after all: its
+    // field is not left, the keys come to the calculator itself.
+    return QApplication::activeWindow() == this;
+}
+
 void TMCalcForm::Forget() {
     AttachTo(nullptr);
     sent_ = nullptr;
@@ -220,13 +235,14 @@ void TMCalcForm::Forget() {
 
 void TMCalcForm::ShowAt(QLineEdit* target, QPoint at, int flags, std::function<void()> sent,
                         const QWidget* owner) {
+    // Shown anew while it still shows: what it holds goes to its field first.
+    if (isVisible())
+        hide();
     AttachTo(target);
     sent_ = std::move(sent);
     engine_.Reset();
-    if ((flags & 0xFF) != 0 && target != nullptr) {
-        const long long value = ParseIntText(target->text().toStdU16String());
-        engine_.Start(value, (flags & kStartAsResult) != 0);
-    }
+    if ((flags & 0xFF) != 0 && target != nullptr)
+        StartFromTarget((flags & kStartAsResult) != 0);
     Refresh();
     adjustSize();
     const QPoint preferred =
@@ -242,6 +258,11 @@ void TMCalcForm::ShowAt(QLineEdit* target, QPoint at, int flags, std::function<v
         FollowWindowOf(*target);
     show();
     raise();
+}
+
+void TMCalcForm::StartFromTarget(bool asResult) {
+    engine_.Start(ParseIntText(target_->text().toStdU16String()), asResult);
+    Refresh();
 }
 
 QLineEdit* TMCalcForm::Target() const {
@@ -296,9 +317,11 @@ void TMCalcForm::EqualsClick() {
 
 void TMCalcForm::WriteTarget() {
     if (engine_.Modified() && target_ != nullptr) {
+        writing_ = true;
         target_->clear();
         target_->insert(ResultText(engine_.Result()));
         target_->setModified(true);
+        writing_ = false;
     }
     engine_.ClearModified();
 }
@@ -376,10 +399,13 @@ bool TMCalcForm::eventFilter(QObject* watched, QEvent* event) {
         raise();
         return false;
     }
-    // The field's window hiding or closing takes the calculator with it.
-    if (target_ != nullptr && watched == target_->window() &&
-        (event->type() == QEvent::Hide || event->type() == QEvent::Close)) {
-        engine_.ClearModified();
+    // The field left, for whatever reason (another control, another window
+    // or dialog, a menu), or its window hiding or closing: the calculator
+    // hides, and what it holds goes into the field as it goes.
+    if (target_ != nullptr && isVisible() &&
+        ((watched == target_ && event->type() == QEvent::FocusOut && !TakesTheFocus()) ||
+         (watched == target_->window() &&
+          (event->type() == QEvent::Hide || event->type() == QEvent::Close)))) {
         hide();
         return false;
     }
@@ -395,8 +421,10 @@ bool TMCalcForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TMCalcForm::hideEvent(QHideEvent* event) {
-    // A calculation still under way goes into the field as it is left.
-    if (enterButton_->isEnabled() && engine_.Modified()) {
+    // Every way of hiding ends here: numbers typed and not yet sent go into
+    // the field, a calculation under way completed first. Escape has
+    // cleared them; a field written by Enter holds them already.
+    if (engine_.HoldsTypedNumbers()) {
         if (!engine_.ResultShown())
             engine_.Equals();
         WriteTarget();

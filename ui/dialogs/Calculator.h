@@ -16,9 +16,10 @@ namespace zl {
 
 // The pop-up calculator: a small adding machine beside an amount field that
 // takes the field's keys while shown and sends its result into the field.
-// It belongs to the field's window: Escape closes it, the field's owner
-// closes it when the field is left, and it goes when that window hides or
-// goes. One at a time (Calculator()).
+// It belongs to the field's window: Escape closes it without sending; it
+// hides when the field loses the focus (to another control, window, dialog
+// or menu) and when that window hides or closes, and whatever hides it, the
+// numbers typed into it go into the field. One at a time (Calculator()).
 class TMCalcForm : public QWidget {
     Q_OBJECT
 public:
@@ -69,6 +70,7 @@ private:
     void AttachTo(QLineEdit* target);
     // Tells the window manager the calculator stands above the field's window.
     void FollowWindowOf(const QLineEdit& target);
+    bool TakesTheFocus() const;
     void Forget();
     // A key typed in the calculator or in its field; false when it is none
     // of the calculator's.
@@ -76,11 +78,14 @@ private:
     QPushButton* AddKey(const char* name, std::u16string_view caption, int col, int row,
                         std::function<void()> press, int colSpan = 1);
     void Refresh();
+    // The entry from the target's number (none for 0).
+    void StartFromTarget(bool asResult);
     void WriteTarget();
 
     CalcEngine engine_;
     QPointer<QLineEdit> target_;
     std::function<void()> sent_;
+    bool writing_ = false; // the target's text is being written
     QGridLayout* keys_;
     QLabel* display_;     // PnlDisplay
     QLabel* statusLabel_; // LblStatus

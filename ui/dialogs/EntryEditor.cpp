@@ -746,9 +746,8 @@ void TEditGoodsForm::NumberFieldEnter(QLineEdit* field) {
 }
 
 void TEditGoodsForm::NumberFieldExit(QLineEdit* field) {
+    // The calculator hides itself as the field is left, its numbers sent.
     PanelOf(field)->setPalette(palette());
-    if (Calculator().Target() == field)
-        HideCalculator();
 }
 
 bool TEditGoodsForm::eventFilter(QObject* watched, QEvent* event) {
@@ -767,7 +766,8 @@ bool TEditGoodsForm::eventFilter(QObject* watched, QEvent* event) {
             NumberFieldEnter(field);
         break;
     case QEvent::FocusOut: {
-        // The calculator taking the keyboard does not leave the field.
+        // A field left for another window or a menu stays the current one
+        // and keeps its colour (the calculator hides either way).
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         if (numberField && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
             NumberFieldExit(field);

@@ -550,9 +550,8 @@ bool InputPanel::eventFilter(QObject* watched, QEvent* event) {
             onNoticeClick_(noticeLink_);
         return true;
     }
-    if ((watched == moneyEdit_ || watched == valueEdit_) &&
-        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
-        CalculatorFieldFocus(static_cast<QLineEdit*>(watched), static_cast<QFocusEvent*>(event));
+    if ((watched == moneyEdit_ || watched == valueEdit_) && event->type() == QEvent::FocusIn)
+        NumberFieldFocusIn(static_cast<QLineEdit*>(watched));
     if (event->type() == QEvent::FocusOut) {
         if (watched == goodsList_ || watched == memoHistory_) {
             static_cast<QWidget*>(watched == goodsList_ ? static_cast<QWidget*>(goodsListPanel_)
@@ -637,15 +636,10 @@ void InputPanel::ShowCalculatorFor(QLineEdit* field) {
         [this, field] { NumberFieldEnter(field == moneyEdit_); }, this);
 }
 
-void InputPanel::CalculatorFieldFocus(QLineEdit* field, const QFocusEvent* event) {
-    if (!calcButton_->isChecked())
-        return;
-    if (event->gotFocus()) {
+void InputPanel::NumberFieldFocusIn(QLineEdit* field) {
+    // The calculator hides itself as the field is left, its numbers sent.
+    if (calcButton_->isChecked())
         ShowCalculatorFor(field);
-    } else if (event->reason() != Qt::ActiveWindowFocusReason &&
-               event->reason() != Qt::PopupFocusReason && Calculator().Target() == field) {
-        HideCalculator();
-    }
 }
 
 } // namespace zl

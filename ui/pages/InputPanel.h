@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 
-class QFocusEvent;
 class QFont;
 class QLabel;
 class QLineEdit;
@@ -118,7 +117,7 @@ private:
     // quantity, or the entry is added.
     void NumberFieldEnter(bool amount);
     void ShowCalculatorFor(QLineEdit* field);
-    void CalculatorFieldFocus(QLineEdit* field, const QFocusEvent* event);
+    void NumberFieldFocusIn(QLineEdit* field);
 
     dzCARGO* book_ = nullptr;
     TNode* inputItem_ = nullptr;
