@@ -6,7 +6,7 @@
 set -euo pipefail
 
 packages=(
-  cmake g++ make pkg-config
+  cmake g++ make pkg-config libxcb1-dev
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6charts6-dev libgl-dev
   libqt6opengl6-dev libxkbcommon-dev clang-format poppler-utils
   libgtest-dev libgmock-dev googletest libbenchmark-dev

@@ -10,6 +10,7 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,10 @@ int main(int argc, char* argv[]) {
         zl::ReadCommandLine(std::vector<std::string>(argv, argv + argc));
     if (request.action != zl::CommandLineRequest::Action::Run)
         return zl::AnswerWithoutWindow(request);
-    if (!zl::DisplayAvailable(request)) {
-        std::fputs(zl::NoDisplayText().c_str(), stderr);
+    // Qt ends the process with an abort when no platform it tries can
+    // connect: a stale DISPLAY, a Wayland session without Qt's plugin.
+    if (const std::optional<std::string> refusal = zl::DisplayRefusal(request)) {
+        std::fputs(refusal->c_str(), stderr);
         return 1;
     }
     // The application object sees Qt's own options only: a file name after

@@ -84,6 +84,12 @@ unsigned SeriesWeekMask(int weekRow) {
     }
 }
 
+int SeriesWeekRowOf(PackedDate day) {
+    constexpr int kFirstThirdFifthRow = 5;
+    const int week = WeekOfMonth(day);
+    return week < kWeeksInMonth ? week : kFirstThirdFifthRow;
+}
+
 std::vector<PackedDate> PlanSeriesDays(const PlanSeriesRule& rule, PackedDate first,
                                        PackedDate last) {
     std::vector<PackedDate> days;

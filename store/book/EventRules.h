@@ -64,6 +64,10 @@ constexpr int kMaxSeriesDays = 1097;
 // The week mask of a row of the series dialog's week list: every week, the
 // first .. fourth, the first, third and fifth, the second and fourth.
 unsigned SeriesWeekMask(int weekRow);
+// The row of that list that names the week of the month a day lies in: its
+// own row for the first .. fourth week, the first, third and fifth for the
+// fifth.
+int SeriesWeekRowOf(PackedDate day);
 
 // The days from `first` to `last` (both counted) the rule falls on.
 std::vector<PackedDate> PlanSeriesDays(const PlanSeriesRule& rule, PackedDate first,

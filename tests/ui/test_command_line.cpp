@@ -22,7 +22,26 @@ QString Q(const std::u16string& text) {
     return QString::fromStdU16String(text);
 }
 
-enum class Display { None, Offscreen, XcbWithoutDisplay };
+enum class Display {
+    None,
+    Offscreen,
+    XcbWithoutDisplay,
+    StaleX,                   // DISPLAY names an X display no server answers on
+    WaylandWithoutCompositor, // WAYLAND_DISPLAY names a socket nothing listens on
+    WaylandPlatform,          // QT_QPA_PLATFORM=wayland, nothing listening
+    X,                        // the test's own X display
+    XWithStaleWayland,        // the test's X display, WAYLAND_DISPLAY stale too
+};
+
+// A display number no X server of this machine listens on.
+QString StaleXDisplay() {
+    int number = 199;
+    while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+        ++number;
+    return QStringLiteral(":%1").arg(number);
+}
+
+const QString kStaleWayland = QStringLiteral("zemlark-test-no-compositor");
 
 struct Outcome {
     int exitCode = -1;
@@ -35,12 +54,35 @@ struct Outcome {
 Outcome RunProgram(const test::TempDir& home, const QStringList& arguments, Display display) {
     QProcessEnvironment env = test::EnvironmentInHome(home);
     env.insert(QStringLiteral("ZEMLARK_QUIT_AFTER_START"), QStringLiteral("1"));
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    const QString ownX = env.value(QStringLiteral("DISPLAY"));
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
         env.remove(QString::fromLatin1(name));
-    if (display == Display::Offscreen)
+    switch (display) {
+    case Display::None:
+        break;
+    case Display::Offscreen:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    if (display == Display::XcbWithoutDisplay)
+        break;
+    case Display::XcbWithoutDisplay:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        break;
+    case Display::StaleX:
+        env.insert(QStringLiteral("DISPLAY"), StaleXDisplay());
+        break;
+    case Display::WaylandWithoutCompositor:
+        env.insert(QStringLiteral("WAYLAND_DISPLAY"), kStaleWayland);
+        break;
+    case Display::WaylandPlatform:
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+        env.insert(QStringLiteral("WAYLAND_DISPLAY"), kStaleWayland);
+        break;
+    case Display::XWithStaleWayland:
+        env.insert(QStringLiteral("WAYLAND_DISPLAY"), kStaleWayland);
+        [[fallthrough]];
+    case Display::X:
+        env.insert(QStringLiteral("DISPLAY"), ownX);
+        break;
+    }
     QProcess program;
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(Q(home.Path()));
@@ -134,8 +176,38 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"NoDisplay", {}, Display::None, 1, {}, kNoDisplay},
         Case{"NoDisplayWithABook", {"book.dvb"}, Display::None, 1, {}, kNoDisplay},
         Case{"XcbWithoutDisplay", {}, Display::XcbWithoutDisplay, 1, {}, kNoDisplay},
+        Case{"StaleXDisplay", {}, Display::StaleX, 1, {}, QStringLiteral("does not answer")},
+        Case{"StaleXDisplayOption",
+             {"-display", ":65000"},
+             Display::None,
+             1,
+             {},
+             QStringLiteral("the X display :65000 does not answer")},
+        Case{"WaylandWithoutCompositorOrX",
+             {},
+             Display::WaylandWithoutCompositor,
+             1,
+             {},
+             kNoDisplay},
+        Case{"WaylandPlatformWithoutCompositor", {}, Display::WaylandPlatform, 1, {}, kNoDisplay},
         Case{"PlatformOptionNeedsNoDisplay", {"-platform", "offscreen"}, Display::None, 0, {}, {}}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// The window opens on an X display that answers, also with a stale Wayland
+// display beside it; run on an X display (skipped without one).
+class CommandLineOnXTest : public ::testing::TestWithParam<Display> {};
+
+TEST_P(CommandLineOnXTest, TheWindowOpens) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    test::TempDir home;
+    const Outcome run = RunProgram(home, {}, GetParam());
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains(QStringLiteral("no display"))) << run.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, CommandLineOnXTest,
+                         ::testing::Values(Display::X, Display::XWithStaleWayland));
 
 // A book whose name starts with "-" is opened when given after "--": the
 // given book is opened (and backed up as it closes), no default book made.

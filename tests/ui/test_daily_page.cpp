@@ -23,6 +23,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -30,9 +33,11 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -407,6 +412,92 @@ TEST_F(DailyPageTest, TheInputPanelTakesAnAmountAsEveryAmountFieldDoes) {
     }
     TypeInto("EditValue", Q(u"－２.５ｘ"));
     EXPECT_EQ(Edit("EditValue")->text(), QStringLiteral("25"));
+}
+
+// A key the amount does not take is dropped as it is typed, and the field's
+// hint (what it takes) shows in the status bar; no box interrupts the typing.
+TEST_F(DailyPageTest, AKeyANumberFieldDropsShowsTheFieldsHintInTheStatusBar) {
+    OpenBook(300);
+    for (const char* field : {"EditMoney", "EditValue"}) {
+        SCOPED_TRACE(field);
+        form.statusBar()->clearMessage();
+        TypeInto(field, QStringLiteral("13"));
+        EXPECT_EQ(form.statusBar()->currentMessage(), QString());
+        TypeInto(field, QStringLiteral("1e3"));
+        EXPECT_EQ(Edit(field)->text(), QStringLiteral("13"));
+        EXPECT_EQ(form.statusBar()->currentMessage(), Edit(field)->statusTip());
+        EXPECT_TRUE(Edit(field)->statusTip().startsWith(Q(u"数字で入力します"))) << field;
+    }
+    EXPECT_EQ(responder.Asked().size(), 0u);
+}
+
+// A paste with what a number field does not take is refused whole: the field
+// keeps what it held and tells what it takes; a paste it reads goes in.
+TEST_F(DailyPageTest, APasteANumberFieldDoesNotTakeIsRefusedWhole) {
+    enum class Gesture { CtrlV, ShiftInsert, ContextMenu, Drop };
+    struct Paste {
+        const char* field;
+        const char16_t* pasted;
+        Gesture gesture;
+        const char16_t* kept;    // the field's text after the paste
+        const char16_t* refusal; // part of the message, or null when taken
+    };
+    const char16_t* amountRefusal = u"数字、\"-\"(マイナス)、\".\"(小数点)のほかの文字や記号";
+    const char16_t* countRefusal = u"\n\n数字のほかの文字や記号";
+    const Paste pastes[] = {
+        {"EditMoney", u"1e3", Gesture::CtrlV, u"500", amountRefusal},
+        {"EditMoney", u"12abc0", Gesture::ShiftInsert, u"500", amountRefusal},
+        {"EditMoney", u"1,000円", Gesture::ContextMenu, u"500", amountRefusal},
+        {"EditMoney", u"x", Gesture::Drop, u"500", amountRefusal},
+        {"EditMoney", u"¥1,000", Gesture::CtrlV, u"1000", nullptr},
+        {"EditMoney", u"－１２０", Gesture::ContextMenu, u"-120", nullptr},
+        {"EditValue", u"1.5", Gesture::ShiftInsert, u"500", countRefusal},
+        {"EditValue", u"３", Gesture::CtrlV, u"3", nullptr},
+    };
+    OpenBook(300);
+    for (const Paste& paste : pastes) {
+        SCOPED_TRACE(test::Utf8(paste.pasted));
+        QLineEdit* edit = Edit(paste.field);
+        edit->setText(QStringLiteral("500"));
+        edit->setFocus();
+        edit->selectAll();
+        QGuiApplication::clipboard()->setText(Q(paste.pasted));
+        if (paste.refusal != nullptr)
+            responder.Expect(MessageAnswer::Ok, paste.refusal);
+        switch (paste.gesture) {
+        case Gesture::CtrlV:
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            break;
+        case Gesture::ShiftInsert:
+            QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
+            break;
+        case Gesture::ContextMenu: {
+            QTimer::singleShot(0, [] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                ASSERT_NE(menu, nullptr);
+                auto* action = menu->findChild<QAction*>(QStringLiteral("edit-paste"));
+                ASSERT_NE(action, nullptr);
+                action->trigger();
+                menu->close();
+            });
+            QContextMenuEvent menu(QContextMenuEvent::Keyboard, edit->rect().center(),
+                                   edit->mapToGlobal(edit->rect().center()));
+            QApplication::sendEvent(edit, &menu);
+            break;
+        }
+        case Gesture::Drop: {
+            QMimeData data;
+            data.setText(Q(paste.pasted));
+            QDropEvent drop(QPointF(edit->rect().center()), Qt::CopyAction, &data, Qt::LeftButton,
+                            Qt::NoModifier);
+            QApplication::sendEvent(edit, &drop);
+            break;
+        }
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(edit->text(), Q(paste.kept));
+        EXPECT_EQ(responder.Pending(), 0u);
+    }
 }
 
 // The day grid's amount cell opens the price dialog, whose price takes an

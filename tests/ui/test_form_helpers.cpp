@@ -40,7 +40,12 @@ TEST_P(ReadNumberEditTest, TakesOrRefuses) {
     EXPECT_EQ(edit->hasFocus(), c.refusal != nullptr);
 }
 
-constexpr const char16_t* kNotNumber = u"数値変換できない文字";
+// What an amount field does not take, in place of the commas and yen signs
+// it reads.
+constexpr const char16_t* kNotNumber =
+    u"数値変換できない文字が含まれているか、空欄になっています。\n\n"
+    u"数字、\"-\"(マイナス)、\".\"(小数点)のほかの文字や記号、空白は数値に変換できません。\n"
+    u"\"，\"(コンマ)と\"\\\"(円記号)は読み飛ばします。";
 constexpr const char16_t* kTooLarge = u"±20億を超える数値";
 constexpr const char16_t* kZero = u"数値が0(ゼロ)です";
 constexpr const char16_t* kNegative = u"数値がマイナスです";
@@ -67,6 +72,18 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"infinity", u"inf", 1, -1, kNotNumber},
                       NumberCase{"hugeExponent", u"1e400", 0, 0, kNotNumber}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A count field's refusal names the digits only.
+TEST(ReadNumberFieldTest, ACountFieldsRefusalSaysItTakesDigits) {
+    QWidget form;
+    auto* count = new QLineEdit(&form);
+    FilterAmountInput(count, TypedNumber::Count);
+    test::Responder r;
+    r.Expect(platform::MessageAnswer::Ok,
+             u"\n\n数字のほかの文字や記号、空白は数値に変換できません。");
+    EXPECT_EQ(ReadNumberField(count, kNumberPositive), std::nullopt);
+    EXPECT_EQ(r.Pending(), 0u);
+}
 
 TEST(HelpPageTest, TopicsChooseTheirPages) {
     const std::pair<int, const char16_t*> cases[] = {

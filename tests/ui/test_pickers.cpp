@@ -231,6 +231,37 @@ TEST_F(PickersTest, AnExactNameSelectsItsRowAndOffersNoRegistration) {
     EXPECT_EQ(form.Result(), milk);
 }
 
+// Ok takes the selected row, so it is enabled whenever the selected row
+// holds an item: a search with one result, or the row the keys moved to;
+// the typed name can still be registered.
+TEST_F(PickersTest, OkAgreesWithTheSelectedRow) {
+    struct Search {
+        const char16_t* typed;
+        int downs; // Down keys in the grid before Ok
+    };
+    for (const Search& search :
+         {Search{u"ロイヤルミルクテ", 0}, Search{u"ミル", 0}, Search{u"ミル", 1}}) {
+        SCOPED_TRACE(Utf8(search.typed));
+        TSearchResultForm form(*book, MString(u""), nullptr, false);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        Type(test::Control<QLineEdit>(form, "NewGoods"), QString::fromUtf16(search.typed));
+        ASSERT_GT(form.Results().size(), static_cast<std::size_t>(search.downs));
+        auto* grid = test::Control<Grid>(form, "Grid");
+        auto* ok = test::Control<QPushButton>(form, "BtnSelect");
+        EXPECT_EQ(grid->Row(), 1);
+        EXPECT_TRUE(ok->isEnabled());
+        EXPECT_TRUE(test::Control<QPushButton>(form, "BtnCngPos")->isEnabled());
+        grid->setFocus();
+        for (int n = 0; n < search.downs; ++n)
+            QTest::keyClick(grid, Qt::Key_Down);
+        ASSERT_EQ(grid->Row(), 1 + search.downs);
+        EXPECT_TRUE(ok->isEnabled());
+        QTest::mouseClick(ok, Qt::LeftButton);
+        EXPECT_EQ(form.Result(), form.Results()[static_cast<std::size_t>(search.downs)]);
+    }
+}
+
 TEST_F(PickersTest, NothingFoundShowsOneRowAndAsksForAPlace) {
     TSearchResultForm form(*book, MString(u""), nullptr, false);
     form.show();

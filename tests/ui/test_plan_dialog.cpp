@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -252,7 +253,7 @@ TEST_F(PlanDialogTest, ASeriesPeriodOfAtMost1097DaysIsMade) {
         (std::vector<std::u16string>{u"2024/01/01", u"2025/01/01", u"2026/01/01", u"2027/01/01"}));
 }
 
-TEST_F(PlanDialogTest, AnEmptySubjectOrRuleIsToldAndNothingIsMade) {
+TEST_F(PlanDialogTest, AnEmptySubjectIsToldAndNothingIsMade) {
     auto dialog = Open(nullptr);
     responder.Expect(MessageAnswer::Ok, u"「件名」が空欄です。");
     Click(*dialog, "BtnOK");
@@ -261,15 +262,49 @@ TEST_F(PlanDialogTest, AnEmptySubjectOrRuleIsToldAndNothingIsMade) {
     responder.Expect(MessageAnswer::Ok, u"「件名」が空欄です。");
     Type(*dialog, "EditPlan", u"");
     Click(*dialog, "BtnOK");
-    Type(*dialog, "EditPlan", u"予定");
-    responder.Expect(MessageAnswer::Ok, u"日付の[月]が選択されていません。");
-    Click(*dialog, "BtnOK");
-    Choose(*dialog, "MonthComboBox", 0);
-    responder.Expect(MessageAnswer::Ok, u"週または曜日が選択されていません。");
-    Click(*dialog, "BtnOK");
     EXPECT_EQ(responder.Pending(), 0u);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(EventsOfKind(RecordKind::Plan).empty());
+}
+
+// The series' lists start on the rule the start date falls on, and the
+// times on no time with "00分" ready, so that no list is blank.
+TEST_F(PlanDialogTest, TheListsStartFromTheStartDate) {
+    struct Start {
+        PackedDate date;
+        int week;    // 第1 .. 第4, or 第1､第3､第5 for a fifth week
+        int weekday; // 0 Monday
+        const char16_t* rule;
+    };
+    for (const Start& start : {Start{PackDate(2024, 5, 1), 1, 2, u"　5月の第1水曜日"},
+                               Start{PackDate(2024, 11, 28), 4, 3, u"　11月の第4木曜日"},
+                               Start{PackDate(2024, 3, 30), 5, 5, u"　3月の第1､第3､第5土曜日"}}) {
+        SCOPED_TRACE(test::Utf8(FormatDate(start.date, u"/L")));
+        auto dialog = Open(nullptr, start.date);
+        ShowRegularTab(*dialog);
+        EXPECT_EQ(Control<QComboBox>(*dialog, "MonthComboBox")->currentIndex(),
+                  DateMonth(start.date));
+        EXPECT_EQ(Control<QComboBox>(*dialog, "WeekComboBox")->currentIndex(), start.week);
+        EXPECT_EQ(Control<QComboBox>(*dialog, "DayWeekComboBox")->currentIndex(), start.weekday);
+        EXPECT_EQ(Control<QComboBox>(*dialog, "DayComboBox")->currentIndex(), DateDay(start.date));
+        EXPECT_EQ(Control<QLabel>(*dialog, "RegularPanel")->text(), Q(start.rule));
+        for (const char* hour : {"ComboStartHour", "ComboEndHour"})
+            EXPECT_EQ(Control<QComboBox>(*dialog, hour)->currentIndex(), 0) << hour;
+        for (const char* minute : {"ComboStartMinute", "ComboEndMinute"})
+            EXPECT_EQ(Control<QComboBox>(*dialog, minute)->currentText(), Q(u"00分")) << minute;
+    }
+}
+
+// Ok on the series tab as it opens makes the plans of that rule.
+TEST_F(PlanDialogTest, TheSeriesAsItOpensIsMadeOnOk) {
+    auto dialog = Open(nullptr, PackDate(2024, 5, 1));
+    Type(*dialog, "EditPlan", u"資源ごみ");
+    ShowRegularTab(*dialog);
+    Click(*dialog, "BtnOK");
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    dialog.reset();
+    SaveAndReopen();
+    EXPECT_EQ(Dates(EventsOfKind(RecordKind::Plan)), (std::vector<std::u16string>{u"2024/05/01"}));
 }
 
 // ---------------------------------------------------------------- the window

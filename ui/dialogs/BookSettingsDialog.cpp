@@ -51,8 +51,7 @@ constexpr std::u16string_view kResetQuestion =
     u"祝日、年中行事を初期状態に戻します。\n\nよろしいですか？";
 constexpr std::u16string_view kAmountFault =
     u"家計インジケーター、目標設定額\n金額または数量に数値変換できない文字が含まれているか、空欄"
-    u"になっています。\n\n全角の数字や全角スペース文字が含まれていませんか？\nまた、\"，\"(コンマ)"
-    u"や\"\\\"(円記号)なども数値に変換できません。";
+    u"になっています。\n\n";
 
 QButtonGroup* RadioGroup(QGroupBox* box, std::initializer_list<std::u16string_view> captions,
                          bool across = false) {
@@ -591,7 +590,9 @@ bool TSettingForm::ReadIndicator(int which, IndicatorSetting& setting) {
     if (!amount) {
         if (!body.shown && !setting.present)
             return true; // nothing is stored for an indicator never shown
-        ShowMessageBox(kAmountFault, u"Zemlark", 0);
+        ShowMessageBox(std::u16string(kAmountFault) +
+                           std::u16string(NumberCharactersNote(TypedNumber::Amount)),
+                       u"Zemlark", 0);
         pages_->setCurrentWidget(pages_->widget(static_cast<int>(BookSettingsPage::MenuBar)));
         c.amount->setFocus();
         c.amount->selectAll();

@@ -94,6 +94,8 @@ TSearchResultForm::TSearchResultForm(dzCARGO& book, const MString& query, TNode*
     resultGrid_->horizontalHeader()->installEventFilter(this);
     connect(newGoodsEdit_, &QLineEdit::textEdited, this, [this] { RunSearch(true); });
     connect(resultGrid_, &Grid::cellClicked, this, [this](int, int row) { GridClick(row); });
+    connect(resultGrid_, &Grid::currentCellChanged, this,
+            [this](int, int row) { selectButton_->setEnabled(RowNode(row) != nullptr); });
     connect(resultGrid_, &Grid::cellDoubleClicked, this,
             [this](int, int row) { GridDblClick(row); });
     connect(selectGoodsButton_, &QPushButton::clicked, this,
@@ -193,7 +195,8 @@ void TSearchResultForm::UpdateButtons(TNode* exact) {
         current_ = exact;
         return;
     }
-    selectButton_->setEnabled(false);
+    // Ok takes the selected row, so it is there to press while a row holds an item.
+    selectButton_->setEnabled(RowNode(resultGrid_->Row()) != nullptr);
     if (!Typed()) {
         addNewButton_->setEnabled(false);
         changePositionButton_->setEnabled(false);

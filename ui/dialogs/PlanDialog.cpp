@@ -63,10 +63,11 @@ PackedDate DateOnly(PackedDate date) {
     return PackDate(DateYear(date), DateMonth(date), DateDay(date));
 }
 
-// The hour and minute rows of a word's time of day; the hour row 0 without one.
+// The hour and minute rows of a word's time of day; the hour row 0 (and
+// "00分") without one.
 std::pair<int, int> TimeRows(PackedDate word) {
     if (TimeToHhmm(word) == 0 && DateTimeCode(word) != 100)
-        return {0, -1};
+        return {0, 0};
     const DateFields f = UnpackDate(word);
     return {PlanHourRow(f.hour), PlanMinuteRow(f.minute)};
 }
@@ -225,16 +226,15 @@ void TCreatePlanForm::showEvent(QShowEvent* event) {
 
 void TCreatePlanForm::FormShow() {
     end_ = DateAddDays(start_, 1);
-    for (QComboBox* box : {month_, week_, weekday_, day_})
-        box->setCurrentIndex(-1);
     weekdayMode_->setChecked(true);
     thisTerm_->setChecked(true);
-    startHour_->setCurrentIndex(0);
-    endHour_->setCurrentIndex(0);
-    startMinute_->setCurrentIndex(-1);
-    endMinute_->setCurrentIndex(-1);
+    for (QComboBox* hour : {startHour_, endHour_})
+        hour->setCurrentIndex(0);
+    for (QComboBox* minute : {startMinute_, endMinute_})
+        minute->setCurrentIndex(0);
     if (plan_ != nullptr)
         ShowRecord();
+    ShowRuleOfStartDate();
     termStart_ = start_;
     termEnd_ = end_;
     ShowDates();
@@ -271,6 +271,14 @@ void TCreatePlanForm::ShowRecord() {
     holiday_->setChecked(plan_->kind != RecordKind::Plan);
     if (EventSeriesId(body) != 0)
         tabs_->setTabVisible(kRegularTab, false);
+}
+
+// The series' rule starts as the one the start date falls on.
+void TCreatePlanForm::ShowRuleOfStartDate() {
+    month_->setCurrentIndex(DateMonth(start_));
+    week_->setCurrentIndex(SeriesWeekRowOf(start_));
+    weekday_->setCurrentIndex(DayOfWeek(start_));
+    day_->setCurrentIndex(DateDay(start_));
 }
 
 void TCreatePlanForm::ShowDates() {

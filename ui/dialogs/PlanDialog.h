@@ -65,6 +65,7 @@ private:
     void PickDate(QPushButton* button, DateField field);
     PackedDate& DateOf(DateField field);
     void ShowDates();
+    void ShowRuleOfStartDate();
 
     dzCARGO& book_;
     M_TAG* plan_;

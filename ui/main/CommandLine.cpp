@@ -1,6 +1,7 @@
 #include "ui/main/CommandLine.h"
 
 #include "platform/Folders.h"
+#include "platform/gui/DisplayProbe.h"
 #include "ui/dialogs/AboutBox.h"
 
 #include <QString>
@@ -66,19 +67,6 @@ std::optional<std::string> QtOptionValue(const std::vector<std::string>& qtArgum
 
 bool NotEmpty(const char* value) {
     return value != nullptr && *value != '\0';
-}
-
-// QT_QPA_PLATFORM may name fallbacks ("wayland;xcb") and options after a
-// colon ("offscreen:fontengine=freetype"): one that needs no display is enough.
-bool NamesPlatformWithoutDisplay(std::string_view platforms) {
-    while (!platforms.empty()) {
-        const std::size_t end = std::min(platforms.find(';'), platforms.size());
-        const std::string_view entry = platforms.substr(0, end);
-        if (OneOf(kPlatformsWithoutDisplay, entry.substr(0, entry.find(':'))))
-            return true;
-        platforms.remove_prefix(std::min(end + 1, platforms.size()));
-    }
-    return false;
 }
 
 } // namespace
@@ -155,19 +143,67 @@ std::string VersionText() {
     return std::string(kProgram) + " " + ProductVersion().toStdString() + "\n";
 }
 
-bool DisplayAvailable(const CommandLineRequest& request) {
-    if (QtOptionValue(request.qtArguments, "-display"))
-        return true;
+std::vector<std::string> PlatformsToTry(const CommandLineRequest& request) {
     const char* variable = std::getenv("QT_QPA_PLATFORM");
-    const std::string platforms = QtOptionValue(request.qtArguments, "-platform")
-                                      .value_or(variable != nullptr ? variable : "");
-    return NamesPlatformWithoutDisplay(platforms) || NotEmpty(std::getenv("DISPLAY")) ||
-           NotEmpty(std::getenv("WAYLAND_DISPLAY"));
+    std::string platforms = QtOptionValue(request.qtArguments, "-platform")
+                                .value_or(variable != nullptr ? variable : "");
+    if (platforms.empty()) {
+        // Qt's own choice: Wayland first in a Wayland session, then X.
+        const char* session = std::getenv("XDG_SESSION_TYPE");
+        const bool wayland = NotEmpty(std::getenv("WAYLAND_DISPLAY")) ||
+                             (session != nullptr && std::string_view(session) == "wayland");
+        return wayland ? std::vector<std::string>{"wayland", "xcb"}
+                       : std::vector<std::string>{"xcb"};
+    }
+    std::vector<std::string> names;
+    std::string_view rest = platforms;
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find(';'), rest.size());
+        const std::string_view entry = rest.substr(0, end);
+        if (const std::string_view name = entry.substr(0, entry.find(':')); !name.empty())
+            names.emplace_back(name);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    return names;
 }
 
-std::string NoDisplayText() {
-    return std::string(kProgram) +
-           ": no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set)\n";
+std::optional<std::string> DisplayRefusal(const CommandLineRequest& request) {
+    const char* display = std::getenv("DISPLAY");
+    const std::string xDisplay =
+        QtOptionValue(request.qtArguments, "-display").value_or(display != nullptr ? display : "");
+    const char* pluginPath = std::getenv("QT_QPA_PLATFORM_PLUGIN_PATH");
+    const std::string pluginFolder = QtOptionValue(request.qtArguments, "-platformpluginpath")
+                                         .value_or(pluginPath != nullptr ? pluginPath : "");
+    std::vector<std::string> reasons;
+    for (const std::string& platform : PlatformsToTry(request)) {
+        if (OneOf(kPlatformsWithoutDisplay, platform))
+            return std::nullopt;
+        if (platform == "xcb") {
+            if (platform::XDisplayAnswers(xDisplay))
+                return std::nullopt;
+            if (!xDisplay.empty())
+                reasons.push_back("the X display " + xDisplay + " does not answer");
+            else if (NotEmpty(std::getenv("WAYLAND_DISPLAY")))
+                reasons.push_back("DISPLAY is not set");
+            else
+                reasons.push_back("DISPLAY and WAYLAND_DISPLAY are not set");
+        } else if (platform.starts_with("wayland")) {
+            if (!platform::QtPlatformPluginInstalled(platform, pluginFolder))
+                reasons.push_back("Qt has no " + platform + " platform plugin");
+            else if (!platform::WaylandCompositorAnswers())
+                reasons.push_back("no Wayland compositor answers");
+            else
+                return std::nullopt;
+        } else {
+            return std::nullopt; // another window system: Qt's to try
+        }
+    }
+    if (reasons.empty())
+        return std::nullopt;
+    std::string why;
+    for (const std::string& reason : reasons)
+        why += (why.empty() ? "" : "; ") + reason;
+    return std::string(kProgram) + ": no display to open the window on (" + why + ")\n";
 }
 
 int AnswerWithoutWindow(const CommandLineRequest& request) {

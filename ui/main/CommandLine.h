@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,13 +36,17 @@ std::string UsageText();
 // The text --version prints: "zemlark VERSION".
 std::string VersionText();
 
-// Whether the window has somewhere to open: an X or Wayland display in the
-// environment or given by a -display option, or a Qt platform that needs
-// none (offscreen and the like) named by a -platform option or, without
-// one, by QT_QPA_PLATFORM.
-bool DisplayAvailable(const CommandLineRequest& request);
-// The one line a start without a display ends with.
-std::string NoDisplayText();
+// The window systems Qt will try for the window, in its order: the
+// -platform option's or else QT_QPA_PLATFORM's list (names without their
+// options), else its own choice (Wayland first in a Wayland session, then X).
+std::vector<std::string> PlatformsToTry(const CommandLineRequest& request);
+
+// The one line a start ends with (exit code 1) when none of those platforms
+// can take the window: an X display (the -display option's, else DISPLAY)
+// that is not set or does not answer, a Wayland platform Qt has no plugin for
+// or whose compositor does not answer; nullopt when one can, or when it is a
+// platform that needs no display (offscreen and the like) or one left to Qt.
+std::optional<std::string> DisplayRefusal(const CommandLineRequest& request);
 
 // A request other than Run answered on standard output or standard error;
 // the exit code (0 for help and version, 2 for a refused command line).

@@ -10,43 +10,67 @@
 #include "store/format/RecordKind.h"
 #include "store/records/BodyAccess.h"
 #include "ui/widgets/Grid.h"
+#include "ui/widgets/Hints.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QValidator>
 #include <QVariant>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 
 namespace zl {
 namespace {
 constexpr double kLargestNumber = 2000000000.0;
 
-constexpr std::u16string_view kNotANumberText =
-    u"数値変換できない文字が含まれているか、空欄になっています。\n\n"
-    u"全角の数字や全角スペース文字が含まれていませんか？\n"
-    u"また、\"，\"(コンマ)や\"\\\"(円記号)なども数値に変換できません。\n\n"
-    u"※入力をキャンセルするには[ESC]キーを押してください。";
+constexpr std::u16string_view kCancelNote = u"※入力をキャンセルするには[ESC]キーを押してください。";
+constexpr std::u16string_view kNotANumberHead =
+    u"数値変換できない文字が含まれているか、空欄になっています。";
 constexpr std::u16string_view kTooLargeText =
     u"±20億を超える数値は入力できません。\n\n※入力をキャンセルするには[ESC]キーを押してください。";
 constexpr std::u16string_view kZeroText = u"数値が0(ゼロ)です。\n0以外の値を入力してください。\n\n"
                                           u"※入力をキャンセルするには[ESC]キーを押してください。";
 constexpr std::u16string_view kNegativeText = u"数値がマイナスです。\n1未満の値は入力できません。";
 
+// What a field of each kind takes, in the words of its hint and its refusal.
+constexpr std::u16string_view kAmountHint =
+    u"数字で入力します(\"-\"はマイナス、\".\"は小数点)。\"，\"(コンマ)と\"\\\"(円記号)は読み"
+    u"飛ばし、ほかの文字は入力できません。";
+constexpr std::u16string_view kCountHint =
+    u"数字で入力します。\"，\"(コンマ)は読み飛ばし、ほかの文字は入力できません。";
+constexpr std::u16string_view kAmountCharacters =
+    u"数字、\"-\"(マイナス)、\".\"(小数点)のほかの文字や記号、空白は数値に変換できません。\n"
+    u"\"，\"(コンマ)と\"\\\"(円記号)は読み飛ばします。";
+constexpr std::u16string_view kCountCharacters =
+    u"数字のほかの文字や記号、空白は数値に変換できません。\n\"，\"(コンマ)は読み飛ばします。";
+
+std::u16string NotANumberText(TypedNumber typed) {
+    std::u16string text(kNotANumberHead);
+    text.append(u"\n\n").append(NumberCharactersNote(typed)).append(u"\n\n").append(kCancelNote);
+    return text;
+}
+
 // The refusal of a text, or nothing when the value is taken.
-std::optional<std::u16string_view> RefusalOf(std::optional<double> value, int mode) {
+std::optional<std::u16string> RefusalOf(std::optional<double> value, int mode, TypedNumber typed) {
     if (!value)
-        return kNotANumberText;
+        return NotANumberText(typed);
     if (std::fabs(*value) > kLargestNumber)
-        return kTooLargeText;
+        return std::u16string(kTooLargeText);
     const int n = static_cast<int>(std::trunc(*value));
     if (n == 0 && mode == kNumberPositive)
-        return kZeroText;
+        return std::u16string(kZeroText);
     if (n < 0 && mode != kNumberAny)
-        return kNegativeText;
+        return std::u16string(kNegativeText);
     return std::nullopt;
 }
 
@@ -162,17 +186,152 @@ TNode* NodeShownBy(Grid& grid, dzCARGO& book, TNode* node) {
 }
 } // namespace
 
-std::optional<int> ReadNumberText(const QString& text, int mode) {
+namespace {
+
+// An amount field's filter: what it lets be typed (TypedAmountText), and
+// what it does with a key or a paste it does not take. A key is dropped with
+// the field's hint in the status bar; a paste (keys, context menu, middle
+// click, drop) is refused whole, the field keeping what it held, and told
+// with the field's message once the field has finished the change.
+class AmountValidator : public QValidator {
+public:
+    AmountValidator(TypedNumber typed, QLineEdit* edit) : QValidator(edit), typed_(typed) {
+        edit->installEventFilter(this);
+    }
+    TypedNumber Typed() const { return typed_; }
+
+    State validate(QString& input, int& pos) const override {
+        const std::optional<std::u16string> kept = Kept(input);
+        if (!kept) {
+            Refused();
+            return Invalid;
+        }
+        // The caret stays after what was kept of the text before it.
+        const std::optional<std::u16string> before = Kept(input.left(pos));
+        input = QString::fromStdU16String(*kept);
+        pos = before ? static_cast<int>(before->size()) : static_cast<int>(input.size());
+        return ParseNumberText(*kept) ? Acceptable : Intermediate;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* edit = static_cast<QLineEdit*>(watched);
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->matches(QKeySequence::Paste))
+                During(Gesture::Pasting);
+            else if (!key->text().isEmpty())
+                During(Gesture::Typing);
+            break;
+        }
+        case QEvent::InputMethod:
+            if (!static_cast<QInputMethodEvent*>(event)->commitString().isEmpty())
+                During(Gesture::Typing);
+            break;
+        case QEvent::Drop:
+            During(Gesture::Pasting);
+            break;
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton)
+                During(Gesture::Pasting);
+            break;
+        case QEvent::ContextMenu:
+            ShowContextMenu(*edit, static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    enum class Gesture { None, Typing, Pasting };
+
+    std::optional<std::u16string> Kept(const QString& typed) const {
+        std::optional<std::u16string> kept = TypedAmountText(typed.toStdU16String());
+        if (kept && typed_ == TypedNumber::Count &&
+            kept->find_first_of(u"-.") != std::u16string::npos)
+            return std::nullopt;
+        return kept;
+    }
+
+    QLineEdit* Edit() const { return static_cast<QLineEdit*>(parent()); }
+
+    // The gesture the field is handling; over once the event has been handled.
+    void During(Gesture gesture) {
+        gesture_ = gesture;
+        QMetaObject::invokeMethod(
+            this, [this] { gesture_ = Gesture::None; }, Qt::QueuedConnection);
+    }
+
+    void Refused() const {
+        if (gesture_ == Gesture::Typing)
+            ShowLongHintInStatusBar(Edit());
+        if (gesture_ == Gesture::Pasting && !telling_) {
+            // Told after the field has put back what it held.
+            telling_ = true;
+            auto* self = const_cast<AmountValidator*>(this);
+            QMetaObject::invokeMethod(
+                self, [self] { self->TellRefusedPaste(); }, Qt::QueuedConnection);
+        }
+    }
+
+    void TellRefusedPaste() {
+        ShowMessageBox(NotANumberText(typed_), nullptr, kMessageInfo);
+        telling_ = false;
+        QLineEdit* edit = Edit();
+        if (edit->isEnabled() && edit->isVisible())
+            edit->setFocus();
+    }
+
+    // The field's own menu, its paste told as a paste.
+    void ShowContextMenu(QLineEdit& edit, const QPoint& at) {
+        const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+        for (QAction* action : menu->actions()) {
+            if (action->objectName() != QStringLiteral("edit-paste"))
+                continue;
+            disconnect(action, &QAction::triggered, &edit, nullptr);
+            connect(action, &QAction::triggered, this, [this, &edit] {
+                gesture_ = Gesture::Pasting;
+                edit.paste();
+                gesture_ = Gesture::None;
+            });
+        }
+        menu->exec(at);
+    }
+
+    TypedNumber typed_;
+    Gesture gesture_ = Gesture::None;
+    mutable bool telling_ = false;
+};
+
+TypedNumber TypedNumberOf(const QLineEdit* edit) {
+    const auto* filter = dynamic_cast<const AmountValidator*>(edit->validator());
+    return filter != nullptr ? filter->Typed() : TypedNumber::Amount;
+}
+
+std::optional<int> ReadTypedNumber(const QString& text, int mode, TypedNumber typed) {
     const std::optional<double> value = ReadAmountText(text.toStdU16String());
-    if (const auto refusal = RefusalOf(value, mode)) {
+    if (const auto refusal = RefusalOf(value, mode, typed)) {
         ShowMessageBox(*refusal, nullptr, kMessageInfo);
         return std::nullopt;
     }
     return static_cast<int>(std::trunc(*value));
 }
 
+} // namespace
+
+std::u16string_view NumberCharactersNote(TypedNumber typed) {
+    return typed == TypedNumber::Count ? kCountCharacters : kAmountCharacters;
+}
+
+std::optional<int> ReadNumberText(const QString& text, int mode) {
+    return ReadTypedNumber(text, mode, TypedNumber::Amount);
+}
+
 std::optional<int> ReadNumberField(QLineEdit* edit, int mode) {
-    const std::optional<int> value = ReadNumberText(edit->text(), mode);
+    const std::optional<int> value = ReadTypedNumber(edit->text(), mode, TypedNumberOf(edit));
     if (!value && edit->isEnabled() && edit->isVisible())
         edit->setFocus();
     return value;
@@ -182,37 +341,10 @@ int ReadNumberEdit(QLineEdit* edit, int mode) {
     return ReadNumberField(edit, mode).value_or(mode == kNumberAny ? 0 : -1);
 }
 
-namespace {
-
-class AmountValidator : public QValidator {
-public:
-    AmountValidator(TypedNumber typed, QObject* parent) : QValidator(parent), typed_(typed) {}
-    State validate(QString& input, int& pos) const override {
-        const std::optional<std::u16string> kept = Kept(input);
-        if (!kept)
-            return Invalid;
-        // The caret stays after what was kept of the text before it.
-        const std::optional<std::u16string> before = Kept(input.left(pos));
-        input = QString::fromStdU16String(*kept);
-        pos = before ? static_cast<int>(before->size()) : static_cast<int>(input.size());
-        return ParseNumberText(*kept) ? Acceptable : Intermediate;
-    }
-
-private:
-    std::optional<std::u16string> Kept(const QString& typed) const {
-        std::optional<std::u16string> kept = TypedAmountText(typed.toStdU16String());
-        if (kept && typed_ == TypedNumber::Count &&
-            kept->find_first_of(u"-.") != std::u16string::npos)
-            return std::nullopt;
-        return kept;
-    }
-    TypedNumber typed_;
-};
-
-} // namespace
-
 void FilterAmountInput(QLineEdit* edit, TypedNumber typed) {
     edit->setValidator(new AmountValidator(typed, edit));
+    if (edit->statusTip().isEmpty())
+        edit->setStatusTip(ToQString(typed == TypedNumber::Count ? kCountHint : kAmountHint));
 }
 
 int TagOf(const QObject* object) {

@@ -26,6 +26,11 @@ enum NumberEditMode : int {
     kNumberNotNegative = -1,
 };
 
+// What a number field lets be typed: an amount (a minus and a point
+// included, the reading refusing what the field does not take), or a count
+// of units (digits only).
+enum class TypedNumber { Amount, Count };
+
 // The whole number of a typed text, read as every amount field reads
 // (ReadAmountText: full-width digits, thousands commas and yen signs taken),
 // with the standard refusals: not a number (an empty text included), beyond
@@ -33,22 +38,26 @@ enum NumberEditMode : int {
 // allowed. A refusal is told in the message box and gives nullopt.
 std::optional<int> ReadNumberText(const QString& text, int mode);
 
-// The same for an edit field's text; a refusal gives the field the focus back.
+// The same for an edit field's text, the refusal of a text that is not a
+// number saying what the field takes; a refusal gives the field the focus
+// back.
 std::optional<int> ReadNumberField(QLineEdit* edit, int mode);
 
 // ReadNumberField with the refusal as a value: -1 (modes 1 and -1) or 0
 // (mode 0).
 int ReadNumberEdit(QLineEdit* edit, int mode);
 
-// What a number field lets be typed: an amount (a minus and a point
-// included, the reading refusing what the field does not take), or a count
-// of units (digits only).
-enum class TypedNumber { Amount, Count };
+// The lines of a refusal that say which characters a field of the kind
+// reads as a number and which it passes over.
+std::u16string_view NumberCharactersNote(TypedNumber typed);
 
 // Makes an amount field take, as it is typed, only what ReadNumberText reads
 // (TypedAmountText): digits half- and full-width, a minus and a point (not
-// in a count), with thousands commas and yen signs dropped. Anything else typed leaves the
-// field as it was.
+// in a count), with thousands commas and yen signs dropped. A key it does not
+// take leaves the field as it was and shows the field's hint (what it takes;
+// given here when the field has none) in the status bar; a paste with what
+// it does not take is refused whole, the field keeping what it held, and told
+// with the message of a refused value.
 void FilterAmountInput(QLineEdit* edit, TypedNumber typed = TypedNumber::Amount);
 
 // A value kept with a control (a record id, a help topic, a mode), in place

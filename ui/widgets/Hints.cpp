@@ -17,6 +17,7 @@
 #include <QHelpEvent>
 #include <QMainWindow>
 #include <QPointer>
+#include <QStatusTipEvent>
 #include <QToolTip>
 
 #include <vector>
@@ -187,6 +188,20 @@ void SetHint(QAction* action, std::u16string_view hint) {
     const QString text = QText(hint);
     action->setToolTip(ShortHint(text));
     action->setStatusTip(LongHint(text));
+}
+
+void ShowLongHintInStatusBar(const QWidget* control) {
+    if (control == nullptr || control->statusTip().isEmpty())
+        return;
+    // A dialog's control tells the program's window behind it.
+    QWidget* window = qobject_cast<QMainWindow*>(control->window());
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (window == nullptr && top->isVisible() && qobject_cast<QMainWindow*>(top) != nullptr)
+            window = top;
+    if (window == nullptr)
+        return;
+    QStatusTipEvent tip(control->statusTip());
+    QApplication::sendEvent(window, &tip);
 }
 
 void SetCellHints(QWidget* control, CellHintSource source) {

@@ -30,6 +30,10 @@ QString LongHint(const QString& hint);
 void SetHint(QWidget* control, std::u16string_view hint);
 void SetHint(QAction* action, std::u16string_view hint);
 
+// The control's long hint in the status bar of the program's window, as
+// when the mouse enters the control (while the hints say a book is open).
+void ShowLongHintInStatusBar(const QWidget* control);
+
 // What a control shows in the hint window for the point under the mouse.
 struct CellHint {
     QString text;         // plain text; empty: no hint window at all
