@@ -87,7 +87,7 @@ TNode* FallbackItem(dzCARGO& book, const BankData& row) {
 
 void ApplyToRow(dzCARGO& book, const std::vector<ConversionRule>& rules, BankData& row) {
     for (const ConversionRule& rule : rules) {
-        if (!rule.Matches(row))
+        if (!RuleMatches(rule, row))
             continue;
         if (TNode* item = book.ItemTree().FindById(rule.itemId)) {
             row.Item = item;
@@ -101,54 +101,13 @@ void ApplyToRow(dzCARGO& book, const std::vector<ConversionRule>& rules, BankDat
 
 } // namespace
 
-ConversionRule ConversionRule::FromBody(std::span<const std::uint8_t> body) {
-    ConversionRule rule;
-    rule.isNumber = GetU32(body, kTextAt) == kNumberMark;
-    if (rule.isNumber) {
-        rule.amount = GetI32(body, kAmountAt);
-    } else {
-        for (std::size_t i = 0; i < kTextUnits; ++i) {
-            const char16_t unit = static_cast<char16_t>(GetU16(body, kTextAt + 2 * i));
-            if (unit == 0)
-                break;
-            rule.text += unit;
-        }
-    }
-    rule.mask = GetU16(body, kMaskAt);
-    rule.settle = GetU16(body, kSettleAt) == 1;
-    rule.itemId = GetI32(body, kItemAt);
-    return rule;
-}
-
-bool ConversionRule::Matches(const BankData& row) const {
-    if ((mask & row.Direction) == 0)
+bool RuleMatches(const ConversionRule& rule, const BankData& row) {
+    if ((rule.mask & row.Direction) == 0)
         return false;
-    if (isNumber)
-        return amount == row.Amount;
-    return !text.empty() && row.Description.View().find(text) != std::u16string_view::npos;
-}
-
-std::optional<ConversionRule> ReadConversionRule(M_TAG* record) {
-    if (record == nullptr || record->IsFree() || record->kind != RecordKind::ConversionRule)
-        return std::nullopt;
-    const std::span<std::uint8_t> body = ReadFullBody(record);
-    if (body.empty())
-        return std::nullopt;
-    return ConversionRule::FromBody(body);
-}
-
-void WriteConversionRule(dzCARGO& book, M_TAG* record, const ConversionRule& rule) {
-    const std::u16string text = rule.isNumber ? NumberText(rule.amount) : CutRuleText(rule.text);
-    if (book.Shops().SetRecordText(record, text, rule.itemId) == nullptr)
-        return;
-    const std::span<std::uint8_t> body = ReadFullBody(record);
-    if (rule.isNumber) {
-        PutU32(&body[ConversionRule::kTextAt], ConversionRule::kNumberMark);
-        PutI32(&body[ConversionRule::kAmountAt], rule.amount);
-    }
-    PutU16(&body[ConversionRule::kMaskAt], rule.mask);
-    PutU16(&body[ConversionRule::kSettleAt], rule.settle ? 1 : 0);
-    record->MarkDirty();
+    if (rule.isNumber)
+        return rule.amount == row.Amount;
+    return !rule.text.empty() &&
+           row.Description.View().find(rule.text) != std::u16string_view::npos;
 }
 
 void ApplyConversionRules(dzCARGO& book, std::vector<StatementRow>& rows) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "import/StatementReaders.h"
+#include "store/book/BookShops.h"
+#include "store/format/ConversionRuleBody.h"
 
 #include <cstdint>
 #include <optional>
@@ -15,41 +17,10 @@ class dzCARGO;
 class M_TAG;
 class TNode;
 
-// An item-conversion rule (kind 74): a statement row whose description holds
-// the text, or whose amount is the number, and whose direction the rule
-// covers, is posted under the rule's item. The book's rules apply in list
-// order; the first that matches wins.
-struct ConversionRule {
-    static constexpr std::size_t kTextAt = 4;
-    static constexpr std::size_t kAmountAt = 8;
-    static constexpr std::size_t kMaskAt = 56;
-    static constexpr std::size_t kSettleAt = 58;
-    static constexpr std::size_t kItemAt = 60;
-    static constexpr std::uint32_t kNumberMark = 0xFFFFFFFFu;
-    static constexpr std::size_t kTextUnits = 25;
-    // Direction masks: the bits of BankData::Direction.
-    static constexpr std::uint16_t kWithdrawals = 1;
-    static constexpr std::uint16_t kDeposits = 2;
-    static constexpr std::uint16_t kBoth = 3;
-    // Usage bits an item gets from a rule.
-    static constexpr std::uint32_t kRuleUsage = 529;
-
-    bool isNumber = false;
-    std::u16string text;     // text rules
-    std::int32_t amount = 0; // number rules
-    std::uint16_t mask = 0;
-    bool settle = false; // a matching row settles a scheduled entry of the item
-    std::int32_t itemId = 0;
-
-    static ConversionRule FromBody(std::span<const std::uint8_t> body);
-    // Whether the row's description or amount matches and its direction is covered.
-    bool Matches(const BankData& row) const;
-};
-
-// The rule in the record; nullopt when the record is none or has no body.
-std::optional<ConversionRule> ReadConversionRule(M_TAG* record);
-// Writes the rule into the record (text cut to 25 units) and marks it changed.
-void WriteConversionRule(dzCARGO& book, M_TAG* record, const ConversionRule& rule);
+// Whether the row's description or amount matches the rule and its
+// direction is one the rule covers. The book's rules apply in list order;
+// the first that matches wins.
+bool RuleMatches(const ConversionRule& rule, const BankData& row);
 
 // Gives every row whose item is not fixed its item: the first matching rule
 // whose item still exists (with the rule's settle flag, the row's

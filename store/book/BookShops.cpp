@@ -7,6 +7,7 @@
 
 #include "lib/AppUtils.h"
 #include "lib/ByteOrder.h"
+#include "lib/MString.h"
 #include "store/format/DvData.h"
 #include "store/format/RecordKind.h"
 #include "store/format/ShopRecord.h"
@@ -16,10 +17,6 @@ namespace zl {
 namespace {
 constexpr std::u16string_view kUnknownShop = u"お店不明";
 constexpr std::u16string_view kSameNameMessage = u"同じ名称のデータがあります";
-// Number rules hold this word where a text rule's text begins, then the amount.
-constexpr std::uint32_t kNumberRuleMark = 0xFFFFFFFFu;
-constexpr std::size_t kRuleMarkOffset = 4;
-constexpr std::size_t kRuleAmountOffset = 8;
 
 std::span<std::uint8_t> BodyOf(M_TAG* node) {
     return ReadFullBody(node);
@@ -56,10 +53,6 @@ void PrepareNameRequest(LineInputRequest& request, std::u16string_view prompt) {
     request.prompt = std::u16string(prompt);
     request.maxLength = BookShops::kNameLimit;
     request.ime = 1;
-}
-
-bool IsNumberRule(std::span<const std::uint8_t> body) {
-    return GetU32(body, kRuleMarkOffset) == kNumberRuleMark;
 }
 } // namespace
 
@@ -357,13 +350,10 @@ M_TAG* BookShops::FindConversionRule(std::u16string_view text, std::int32_t numb
     if (number == 0 && text.empty())
         return nullptr;
     for (M_TAG* rule : NamedRecordsOfKind(RecordKind::ConversionRule)) {
-        const std::span<std::uint8_t> body = BodyOf(rule);
-        if (number != 0) {
-            if (IsNumberRule(body) && GetI32(body, kRuleAmountOffset) == number)
-                return rule;
-        } else if (!IsNumberRule(body) && NamedRecordText(body) == text) {
+        const ConversionRule found = ConversionRule::FromBody(BodyOf(rule));
+        if (number != 0 ? found.isNumber && found.amount == number
+                        : !found.isNumber && NamedRecordText(BodyOf(rule)) == text)
             return rule;
-        }
     }
     return nullptr;
 }
@@ -395,6 +385,25 @@ M_TAG* BookShops::SetRecordText(M_TAG* record, std::u16string_view text, std::in
     record->SetValue(value);
     record->MarkDirty();
     return record;
+}
+
+std::optional<ConversionRule> ReadConversionRule(M_TAG* record) {
+    if (record == nullptr || record->IsFree() || record->kind != RecordKind::ConversionRule)
+        return std::nullopt;
+    const std::span<std::uint8_t> body = ReadFullBody(record);
+    if (body.empty())
+        return std::nullopt;
+    return ConversionRule::FromBody(body);
+}
+
+void WriteConversionRule(dzCARGO& book, M_TAG* record, const ConversionRule& rule) {
+    const std::u16string text =
+        rule.isNumber ? MString(static_cast<int>(rule.amount)).Str()
+                      : std::u16string(WideCopyLimited(rule.text, ConversionRule::kTextUnits));
+    if (book.Shops().SetRecordText(record, text, rule.itemId) == nullptr)
+        return;
+    rule.PutRuleFields(ReadFullBody(record));
+    record->MarkDirty();
 }
 
 } // namespace zl

@@ -2,6 +2,7 @@
 
 #include "lib/LineInput.h"
 #include "store/book/ListTbl.h"
+#include "store/format/ConversionRuleBody.h"
 #include "store/records/Tag.h"
 
 #include <cstdint>
@@ -120,5 +121,12 @@ private:
     std::unique_ptr<ListTbl> usualGoods_;
     std::unique_ptr<ListTbl> conversionRules_;
 };
+
+// The rule in the record; nullopt when the record is none, not a rule or has
+// no body.
+std::optional<ConversionRule> ReadConversionRule(M_TAG* record);
+// Writes the rule into the record (text cut to 25 units, the item as the
+// value) and marks it changed.
+void WriteConversionRule(dzCARGO& book, M_TAG* record, const ConversionRule& rule);
 
 } // namespace zl

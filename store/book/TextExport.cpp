@@ -4,8 +4,11 @@
 #include "lib/DateText.h"
 #include "lib/MString.h"
 #include "lib/TextEncoding.h"
+#include "store/book/BookShops.h"
+#include "store/book/ListTbl.h"
 #include "store/book/dzCargo.h"
 #include "store/format/AccountBody.h"
+#include "store/format/ConversionRuleBody.h"
 #include "store/format/EventBody.h"
 #include "store/format/FixedChargeRecord.h"
 #include "store/format/RecordKind.h"
@@ -179,6 +182,22 @@ void AddShops(dzCARGO& book, TextLines& lines) {
     }
 }
 
+// One line per conversion rule whose item exists, in the order the rules
+// apply.
+void AddConversionRules(dzCARGO& book, TextLines& lines) {
+    ListTbl& list = book.Shops().ConversionRuleList();
+    book.Shops().BuildConversionRuleList();
+    for (int i = 1; i <= list.Count(); ++i) {
+        const std::optional<ConversionRule> rule = ReadConversionRule(list.Get(i));
+        const TNode* item = rule ? book.ItemTree().FindById(rule->itemId) : nullptr;
+        if (item == nullptr)
+            continue;
+        lines.Add({u"品名変換", item->Text().View(),
+                   rule->isNumber ? Number(rule->amount) : FieldText(rule->text),
+                   rule->isNumber ? u"1" : u"0", Number(rule->mask)});
+    }
+}
+
 std::u16string AmountField(const DvData& body) {
     std::u16string field = Number(body.amount);
     if (body.includedTax != 0)
@@ -329,6 +348,7 @@ std::optional<std::string> BookText(dzCARGO& book, const JobReport& report) {
     AddPersonalItems(book, head);
     AddAccounts(book, head);
     AddShops(book, head);
+    AddConversionRules(book, head);
     TextLines fixed, budgets, entries;
     if (!AddLedger(book, fixed, budgets, entries, report))
         return std::nullopt;

@@ -10,9 +10,11 @@
 #include "lib/Prompts.h"
 #include "lib/TextEncoding.h"
 #include "platform/Folders.h"
+#include "store/book/BookShops.h"
 #include "store/book/TextExport.h"
 #include "store/book/dzCargo.h"
 #include "store/format/AccountBody.h"
+#include "store/format/ConversionRuleBody.h"
 #include "store/format/EventBody.h"
 #include "store/format/FixedChargeRecord.h"
 #include "store/format/RecordKind.h"
@@ -29,6 +31,7 @@
 #include <optional>
 #include <span>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace zl {
@@ -358,6 +361,8 @@ struct CheckedLine {
     LineKind kind = LineKind::Header;
     const TextLine* line = nullptr;
     LedgerLine ledger;
+    // A line the book cannot take, left out once the user said so.
+    bool leftOut = false;
 };
 
 bool StartsLikeEntry(std::u16string_view field) {
@@ -457,6 +462,30 @@ std::u16string CheckBalanceField(std::u16string_view text) {
     return {};
 }
 
+// A rule's number when the line makes a number rule of it.
+std::optional<std::int32_t> RuleNumber(std::u16string_view condition) {
+    const std::optional<double> value = ParseNumberText(condition);
+    if (!value || *value != std::trunc(*value) || !(std::abs(*value) <= kAmountLimit))
+        return std::nullopt;
+    return static_cast<std::int32_t>(*value);
+}
+
+bool IsNumberRuleLine(const TextLine& line) {
+    return SmallNumber(line.Field(3)) != 0;
+}
+
+// An empty condition is no fault of the file: the user is asked whether
+// to leave the rule out.
+std::u16string CheckRuleLine(const TextLine& line) {
+    static constexpr std::array<std::u16string_view, 4> kNames{u"区分", u"品名", u"変換条件",
+                                                               u"条件の種別"};
+    if (line.Count() < kNames.size())
+        return MissingField(kNames[line.Count()]);
+    if (IsNumberRuleLine(line) && !line.Field(2).empty() && !RuleNumber(line.Field(2)))
+        return u"変換条件の金額が正しくありません。金額は±20億までの整数です。";
+    return {};
+}
+
 std::u16string CheckLine(dzCARGO* book, const TextLine& line, CheckedLine& out) {
     out.line = &line;
     const auto kind = KindOf(book, line);
@@ -476,6 +505,8 @@ std::u16string CheckLine(dzCARGO* book, const TextLine& line, CheckedLine& out) 
                                 : std::u16string();
     case LineKind::Shop:
         return line.Count() < 2 ? MissingField(u"店名") : std::u16string();
+    case LineKind::Rule:
+        return CheckRuleLine(line);
     case LineKind::Account:
         if (line.Count() < 2)
             return MissingField(u"口座名");
@@ -537,6 +568,281 @@ std::u16string CheckLines(dzCARGO* book, const TextLines& text, std::vector<Chec
     return {};
 }
 
+// ---- what the user hears of before a text goes in
+
+constexpr std::u16string_view kGoOnQuestion = u"\n\nインポートを続行しますか？";
+constexpr std::u16string_view kProvisionalAccount = u"仮登録の口座";
+// A question names this many lines at most and counts the rest, so that
+// its box stays within the screen.
+constexpr std::size_t kNamedAtMost = 10;
+
+// The parts joined by the separator, the ones past kNamedAtMost counted.
+std::u16string NamedParts(const std::vector<std::u16string>& parts, std::u16string_view separator) {
+    std::u16string text;
+    for (std::size_t i = 0; i < parts.size() && i < kNamedAtMost; ++i) {
+        if (i != 0)
+            text += separator;
+        text += parts[i];
+    }
+    if (parts.size() > kNamedAtMost)
+        text.append(separator)
+            .append(u"ほか")
+            .append(Number(std::ssize(parts) - kNamedAtMost))
+            .append(u"件");
+    return text;
+}
+
+// The "個人品名" lines as the book would take them, in the file's order:
+// an item the book or an earlier line has already, or whose parent is
+// missing or cannot take one, is named in a question.
+class PrivateItemPlan {
+public:
+    explicit PrivateItemPlan(dzCARGO& book) : book_(book) {}
+
+    // False when the line cannot go in.
+    bool Take(const TextLine& line) {
+        const std::u16string name(WideCopyLimited(line.Field(1), BookShops::kNameLimit));
+        const std::u16string_view parentName = line.Field(2);
+        if (const std::optional<std::u16string> place = PlaceOf(name)) {
+            registered_.push_back(u"品名：" + name + u"\n品名のある場所：" + *place);
+            return false;
+        }
+        const std::optional<Node> parent = NodeNamed(parentName);
+        if (!parent || !TakesChildren(*parent)) {
+            std::u16string text(parent ? u"指定した親ノード品名には子ノードを作成できません。"
+                                       : u"指定した親ノード品名が存在しません。");
+            text.append(u"\n　親ノード品名：").append(parentName);
+            text.append(u"\n　登録する品名：").append(name);
+            refused_.push_back(std::move(text));
+            return false;
+        }
+        made_.emplace(name, Node{name, parent->depth + 1, parent->kind, PlaceBelow(*parent)});
+        return true;
+    }
+
+    // Whether the tree has the item, or a line taken makes it.
+    bool Known(std::u16string_view name) const {
+        return book_.ItemTree().FindByText(name) != nullptr ||
+               made_.find(std::u16string(name)) != made_.end();
+    }
+
+    // The questions for the lines that cannot go in.
+    void AddQuestions(std::vector<std::u16string>& questions) const {
+        if (!registered_.empty())
+            questions.push_back(u"インポートしようとしている品名は既に登録されています。\n\n" +
+                                NamedParts(registered_, u"\n\n") + std::u16string(kGoOnQuestion));
+        if (!refused_.empty())
+            questions.push_back(u"インポートしようとしている品名は登録できません。\n\n(原因)\n" +
+                                NamedParts(refused_, u"\n\n") + std::u16string(kGoOnQuestion));
+    }
+
+private:
+    struct Node {
+        std::u16string name;
+        int depth = 0;
+        int kind = 0;
+        std::u16string place; // its ancestors from depth 2, joined by "/"
+    };
+
+    std::optional<Node> NodeNamed(std::u16string_view name) const {
+        if (const auto made = made_.find(std::u16string(name)); made != made_.end())
+            return made->second;
+        const TNode* node = book_.ItemTree().FindByText(name);
+        if (node == nullptr)
+            return std::nullopt;
+        return Node{std::u16string(node->Text().View()), node->depth, node->Kind(),
+                    node->ParentPath(2, u"/").Str()};
+    }
+
+    // Where an item of the name is already: in the tree or made by a line.
+    std::optional<std::u16string> PlaceOf(std::u16string_view name) const {
+        if (const auto made = made_.find(std::u16string(name)); made != made_.end())
+            return made->second.place;
+        const TNode* node = book_.ItemNames().FindItemByName(name, false);
+        if (node == nullptr)
+            return std::nullopt;
+        return node->ParentPath(2, u"/").Str();
+    }
+
+    // The place of a child of the node: the node's own place and name.
+    static std::u16string PlaceBelow(const Node& parent) {
+        return parent.depth > 2 ? parent.place + u"/" + parent.name : parent.name;
+    }
+
+    // Deep enough for a private item: any node at depth 4 or more, an
+    // expense node at depth 2 or 3, an income node at depth 3.
+    static bool TakesChildren(const Node& parent) {
+        return parent.depth >= 4 || (parent.kind == 0 && parent.depth >= 2) ||
+               (parent.kind == 1 && parent.depth == 3);
+    }
+
+    dzCARGO& book_;
+    std::unordered_map<std::u16string, Node> made_;
+    std::vector<std::u16string> registered_;
+    std::vector<std::u16string> refused_;
+};
+
+constexpr std::u16string_view kAccountNoticeTail =
+    u"この口座は、あとで変更することができます。\n\n(参考)\n"
+    u"環境設定ページの［口座の管理］で、口座名の編集や口座の「付け替え」ができます。\n"
+    u"　※口座名の編集をするには、口座名をダブルクリックしてください。\n"
+    u"　※口座の「付け替え」をするには、付け替えたい口座を付け替え先口座にドロップしてください。\n";
+
+// The accounts a text's lines make, in the order they make them: an account
+// line's own account, and for an entry or fixed charge naming an account the
+// book lacks, a bank account of the name (unless it names an item that is no
+// account's), else "仮登録の口座".
+class AccountPlan {
+public:
+    explicit AccountPlan(dzCARGO& book) : book_(book) {}
+
+    void TakeAccountLine(const TextLine& line) {
+        const std::u16string_view name = line.Field(1);
+        if (Has(name))
+            return;
+        static constexpr std::array<std::u16string_view, 4> kPlainWords{u"現金口座", u"電子口座",
+                                                                        u"預金口座", u"信販口座"};
+        const bool plain =
+            std::find(kPlainWords.begin(), kPlainWords.end(), line.Field(0)) != kPlainWords.end();
+        if (plain && book_.Accounts().FindTransferItemId(name) < 0)
+            NeedProvisional();
+        else
+            made_.insert(AccountNameOf(name));
+    }
+
+    void TakeLedgerLine(std::u16string_view name) {
+        if (Has(name))
+            return;
+        if (!name.empty() && book_.Accounts().FindTransferItemId(name) >= 0) {
+            made_.insert(AccountNameOf(name));
+            unregistered_.emplace_back(name);
+            return;
+        }
+        NeedProvisional();
+    }
+
+    void AddNotices(std::vector<std::u16string>& notices) const {
+        if (!unregistered_.empty()) {
+            std::u16string names;
+            for (const std::u16string& name : unregistered_)
+                names.append(names.empty() ? u"" : u"、").append(name);
+            notices.push_back(names +
+                              u" は、未登録口座です。\nこの名称の口座を新たに作成し、その口座に"
+                              u"データを格納します。\n" +
+                              std::u16string(kAccountNoticeTail));
+        }
+        if (provisional_)
+            notices.push_back(
+                u"口座を特定できないデータがありました。\n口座を特定できないデータは、"
+                u"すべて「仮登録の口座」に格納します。\n" +
+                std::u16string(kAccountNoticeTail));
+    }
+
+private:
+    bool Has(std::u16string_view name) {
+        std::u16string key = AccountNameOf(name);
+        if (made_.count(key) != 0)
+            return true;
+        const auto [at, first] = inBook_.try_emplace(std::move(key), false);
+        if (first)
+            at->second = book_.Accounts().FindAccountByName(name) != nullptr;
+        return at->second;
+    }
+
+    void NeedProvisional() {
+        if (Has(kProvisionalAccount))
+            return;
+        provisional_ = true;
+        made_.insert(AccountNameOf(kProvisionalAccount));
+    }
+
+    dzCARGO& book_;
+    std::unordered_set<std::u16string> made_;
+    std::unordered_map<std::u16string, bool> inBook_;
+    std::vector<std::u16string> unregistered_;
+    bool provisional_ = false;
+};
+
+// Whether a ledger line's item is one the reader finds: in the tree (or
+// made by a private item line), else by its name cut to 20 units at item
+// depth; any other becomes a provisional item.
+bool ItemFound(dzCARGO& book, const PrivateItemPlan& items, std::u16string_view name) {
+    if (items.Known(name))
+        return true;
+    const TNode* node =
+        book.ItemNames().FindItemByName(WideCopyLimited(name, BookShops::kNameLimit), false);
+    return node != nullptr && node->depth >= 3;
+}
+
+// The conversion rules the book cannot take: an item that neither the tree
+// nor the text has, or no condition.
+std::optional<std::u16string> RuleRefusal(const PrivateItemPlan& items, const TextLine& line) {
+    if (!items.Known(line.Field(1)))
+        return u"変換しようとする品名が存在しません。\n　品名：" + std::u16string(line.Field(1));
+    if (line.Field(2).empty())
+        return u"変換条件が指定されていないか空欄です。\n　該当行番号：" + Number(line.number) +
+               u"行目";
+    return std::nullopt;
+}
+
+// What a whole-book text does that the user is to hear of before it goes
+// in: the lines the book cannot take are left out (a question names them)
+// and the accounts and provisional items it makes are told.
+BookTextNotes ForeseeChanges(dzCARGO& book, std::vector<CheckedLine>& checked) {
+    PrivateItemPlan items(book);
+    AccountPlan accounts(book);
+    std::vector<std::u16string> rules;
+    bool provisionalItems = false;
+    for (CheckedLine& line : checked) {
+        switch (line.kind) {
+        case LineKind::PrivateItem:
+            line.leftOut = !items.Take(*line.line);
+            break;
+        case LineKind::Rule:
+            if (std::optional<std::u16string> refusal = RuleRefusal(items, *line.line)) {
+                rules.push_back(std::move(*refusal));
+                line.leftOut = true;
+            }
+            break;
+        case LineKind::Account:
+            accounts.TakeAccountLine(*line.line);
+            break;
+        case LineKind::Entry:
+        case LineKind::FixedCharge:
+            accounts.TakeLedgerLine(line.line->Field(5));
+            [[fallthrough]];
+        case LineKind::Budget:
+            provisionalItems = provisionalItems || !ItemFound(book, items, line.line->Field(2));
+            break;
+        default:
+            break;
+        }
+    }
+    BookTextNotes notes;
+    items.AddQuestions(notes.questions);
+    if (!rules.empty())
+        notes.questions.push_back(
+            u"インポートしようとしている品名変換リストは登録できません。\n\n(原因)\n" +
+            NamedParts(rules, u"\n") + std::u16string(kGoOnQuestion));
+    accounts.AddNotices(notes.notices);
+    if (provisionalItems)
+        notes.notices.push_back(
+            u"登録されていない品名がありました。\n未登録の品名は、支出の部/"
+            u"仮登録品名という費目に仮登録します。\n\n仮登録品名に登録した品名は集計されないため、"
+            u"あとで品名を変更してください。\n");
+    return notes;
+}
+
+// Asks the questions (false at the first No), then tells the notices.
+bool AskAndTell(Prompts& prompts, const BookTextNotes& notes) {
+    for (const std::u16string& question : notes.questions)
+        if (!prompts.Ask(question, kMessageAskYesNo))
+            return false;
+    for (const std::u16string& notice : notes.notices)
+        prompts.Tell(notice);
+    return true;
+}
+
 // Puts the lines into the book; asks nothing.
 class BookTextReader {
 public:
@@ -553,7 +859,7 @@ public:
             book_.Records().NoteEverythingChanged();
         book_.Records().ReserveForAdding(records);
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (!ReadLine(lines[i]))
+            if (!lines[i].leftOut && !ReadLine(lines[i]))
                 return false;
             if (i % kLinesPerStep == kLinesPerStep - 1)
                 ReportStep(report, static_cast<std::int64_t>(i + 1));
@@ -586,6 +892,8 @@ private:
             return true;
         case LineKind::Shop:
             return ReadShop(*line.line);
+        case LineKind::Rule:
+            return ReadRule(*line.line);
         case LineKind::Account:
             return ReadAccount(*line.line);
         default:
@@ -781,6 +1089,31 @@ private:
             book_.ItemNames().StoreItemRecord(item);
     }
 
+    // A rule made as the list's last: its condition, its kind and the
+    // directions its item takes (both for an account's own item, as the
+    // line says), and the item marked as used by a rule.
+    bool ReadRule(const TextLine& line) {
+        TNode* item = book_.ItemTree().FindByText(line.Field(1));
+        if (item == nullptr || line.Field(2).empty())
+            return true; // left out, as the user agreed
+        ConversionRule rule;
+        rule.isNumber = IsNumberRuleLine(line);
+        rule.amount = rule.isNumber ? RuleNumber(line.Field(2)).value_or(0) : 0;
+        rule.text = rule.isNumber ? std::u16string() : std::u16string(line.Field(2));
+        constexpr int kTransferKind = 2;
+        rule.mask = static_cast<std::uint16_t>(
+            item->Kind() == kTransferKind ? SmallNumber(line.Field(4)) & ConversionRule::kBoth
+                                          : item->Kind() + 1);
+        rule.itemId = item->id;
+        M_TAG* record =
+            book_.CreateNamedRecord(line.Field(2), RecordKind::ConversionRule, item->id);
+        if (record == nullptr)
+            return false;
+        WriteConversionRule(book_, record, rule);
+        item->AddUsage(ConversionRule::kRuleUsage);
+        return true;
+    }
+
     bool ReadShop(const TextLine& line) {
         const std::u16string_view name = line.Field(1);
         const std::u16string_view group = line.Field(2);
@@ -957,6 +1290,24 @@ std::u16string BookTextImport::Check(dzCARGO* book) {
     if (book != nullptr && book->ReferenceMode())
         return std::u16string(kReadOnlyBook);
     return CheckLines(book, lines_->text, lines_->checked);
+}
+
+BookTextNotes BookTextImport::Foresee(dzCARGO& book) {
+    return ForeseeChanges(book, lines_->checked);
+}
+
+bool BookTextImport::AskFirst(dzCARGO& book, Prompts& prompts) {
+    return AskAndTell(prompts, Foresee(book));
+}
+
+std::optional<std::u16string> BookTextImport::NamedItemFile() const {
+    const std::vector<TextLine>& lines = lines_->text.Lines();
+    if (lines.size() < 2)
+        return std::nullopt;
+    const TextLine& second = lines[1];
+    if (!Contains(second.Field(0), u"品名ファイル") || second.Field(1).empty())
+        return std::nullopt;
+    return std::u16string(second.Field(1));
 }
 
 namespace {
@@ -1273,6 +1624,8 @@ std::u16string ImportBookTextBytes(dzCARGO& book, std::string_view bytes) {
         return fault;
     if (std::u16string fault = text.Check(&book); !fault.empty())
         return fault;
+    if (!text.AskFirst(book, book.GetPrompts()))
+        return {};
     return text.Apply(book);
 }
 
@@ -1282,6 +1635,40 @@ std::u16string ImportBookText(dzCARGO& book, const std::u16string& path) {
         return std::u16string(kCannotOpen);
     return ImportBookTextBytes(book, bytes->View());
 }
+
+namespace {
+
+constexpr std::u16string_view kNewBookStopped =
+    u"インポートを中止しました。家計簿ファイルは作成していません。";
+
+enum class ItemFileChoice { Named, Default, None, Declined };
+
+// Loads the new book's tree: the file the text names, found as the book's
+// own file would be (at its path, else by its name in the data folders);
+// else, after the question, the default file (the master's copy beside the
+// book unless the caller names one).
+ItemFileChoice LoadNewBookItemFile(dzCARGO& created, const BookTextImport& text,
+                                   const std::filesystem::path& book,
+                                   const std::u16string& itemFilePath) {
+    namespace fs = std::filesystem;
+    if (const std::optional<std::u16string> named = text.NamedItemFile()) {
+        if (created.LoadItemFile(*named) != CARGO::kNoItemFileLoaded)
+            return ItemFileChoice::Named;
+        if (!created.GetPrompts().Ask(u"バックアップファイルに指定されている品名ファイルが見つかり"
+                                      u"ませんでした。\n\nデフォルトの品名ファイルを使用しますか？",
+                                      kMessageStopYesNo))
+            return ItemFileChoice::Declined;
+    }
+    std::error_code ec;
+    const fs::path tree =
+        itemFilePath.empty() ? book.parent_path() / u"dv品名ファイル.dvf" : fs::path(itemFilePath);
+    if (!fs::exists(tree, ec))
+        fs::copy_file(fs::path(platform::ResourceFolder()) / u"dv品名ファイル.msr", tree, ec);
+    return created.ItemTree().Load(MString(tree.u16string()), false) ? ItemFileChoice::Default
+                                                                     : ItemFileChoice::None;
+}
+
+} // namespace
 
 std::u16string ImportIntoNewBook(const std::u16string& textPath, const std::u16string& bookPath,
                                  const std::u16string& itemFilePath) {
@@ -1307,22 +1694,23 @@ std::u16string ImportIntoNewBook(BookTextImport& text, const std::u16string& boo
                folder.u16string();
     ReportStage(report, u"家計簿を作成しています…", 1);
     ReportWriting(report);
-    const fs::path tree =
-        itemFilePath.empty() ? book.parent_path() / u"dv品名ファイル.dvf" : fs::path(itemFilePath);
-    if (!fs::exists(tree, ec))
-        fs::copy_file(fs::path(platform::ResourceFolder()) / u"dv品名ファイル.msr", tree, ec);
     auto removeBook = [&] {
         std::error_code ignored;
         fs::remove(book, ignored);
     };
     {
         dzCARGO created;
-        if (!created.ItemTree().Load(MString(tree.u16string()), false))
+        const ItemFileChoice items = LoadNewBookItemFile(created, text, book, itemFilePath);
+        if (items == ItemFileChoice::Declined)
+            return std::u16string(kNewBookStopped);
+        if (items == ItemFileChoice::None)
             return u"品名ファイルを読み込めませんでした。";
         if (!created.CreateBook(MString(book.u16string()))) {
             removeBook();
             return u"家計簿ファイルを作成できませんでした。";
         }
+        if (items == ItemFileChoice::Named)
+            created.SetItemFilePath(created.ItemTree().Path().View());
         created.StoreItemFileIdentity();
         created.CloseWithoutBackup();
     }
@@ -1338,6 +1726,8 @@ std::u16string ImportIntoNewBook(BookTextImport& text, const std::u16string& boo
     // import's save, which the close then need not repeat.
     made->SaveViewSettings(false);
     std::u16string fault = text.Check(made.get());
+    if (fault.empty() && !text.AskFirst(*made, made->GetPrompts()))
+        fault = kNewBookStopped;
     if (fault.empty())
         fault = text.Apply(*made, report);
     if (!fault.empty()) {
@@ -1355,19 +1745,30 @@ std::u16string ImportIntoNewBook(BookTextImport& text, const std::u16string& boo
     return {};
 }
 
-std::u16string ImportPersonalItems(dzCARGO& book, const std::u16string& path) {
+std::u16string ImportPersonalItems(dzCARGO& book, const std::u16string& path,
+                                   const ImportConfirm& confirm) {
     TextLines lines;
     if (std::u16string fault = ReadFileLines(path, lines); !fault.empty())
         return fault;
     std::vector<CheckedLine> checked;
+    PrivateItemPlan plan(book);
     for (const TextLine& line : lines) {
         if (line.Field(0) != u"個人品名")
             continue;
         CheckedLine one;
         if (std::u16string fault = CheckLine(&book, line, one); !fault.empty())
             return LineFault(line.number, fault);
+        one.leftOut = !plan.Take(line);
         checked.push_back(one);
     }
+    BookTextNotes notes;
+    plan.AddQuestions(notes.questions);
+    const ImportConfirm ask = confirm ? confirm : [&book](const std::u16string& question) {
+        return book.GetPrompts().Ask(question, kMessageAskYesNo);
+    };
+    for (const std::u16string& question : notes.questions)
+        if (!ask(question))
+            return {};
     // The items' usage brought level before the save, as for a whole-book text.
     return AsOneChange(book, [&] {
         const bool read = BookTextReader(book).Read(checked);

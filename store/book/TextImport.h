@@ -8,10 +8,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zl {
 
 class dzCARGO;
+class Prompts;
 
 // Reading back the texts of TextExport. A file is read and checked whole
 // before anything changes: a line that cannot be read refuses the file with
@@ -34,6 +36,14 @@ struct BookTextCounts {
     std::int64_t fixedChargesInBook = 0;
 };
 
+// What a text does that the user is to hear of before it goes in: the
+// questions for the lines the book cannot take (a Yes leaves them out), and
+// the notices of the accounts and provisional items it makes.
+struct BookTextNotes {
+    std::vector<std::u16string> questions;
+    std::vector<std::u16string> notices;
+};
+
 // A whole-book text read and checked, then put into a book. Read and Check
 // change nothing, so that a job can stop between them with nothing changed;
 // Read touches no book and may run on a thread of its own.
@@ -51,6 +61,15 @@ public:
     // the book's item names. Empty when every line reads; a book open for
     // reading only is refused.
     std::u16string Check(dzCARGO* book);
+    // After a Check: what the user is to hear of before the text goes into
+    // the book; the lines the book cannot take are left out of Apply. Reads
+    // the book's items and accounts, so it runs beside nothing else.
+    BookTextNotes Foresee(dzCARGO& book);
+    // Foresee, then asks its questions through the prompts, false at the
+    // first No (then nothing is to change), and tells its notices.
+    bool AskFirst(dzCARGO& book, Prompts& prompts);
+    // The item-name file the text names on its second line, if any.
+    std::optional<std::u16string> NamedItemFile() const;
     // After a Check: what the lines add to the book; nullopt when `report`
     // asked to stop. Changes nothing.
     std::optional<BookTextCounts> Count(dzCARGO& book, const JobReport& report = {}) const;
@@ -67,7 +86,8 @@ private:
 // The question before a text goes into the open book, from its counts.
 std::u16string BookTextQuestion(const BookTextCounts& counts);
 
-// A whole-book text into the open book.
+// A whole-book text into the open book, asking first through the book's
+// prompts; a No leaves the book as it was and gives the empty text.
 std::u16string ImportBookText(dzCARGO& book, const std::u16string& path);
 // The same from bytes already read.
 std::u16string ImportBookTextBytes(dzCARGO& book, std::string_view bytes);
@@ -76,10 +96,13 @@ std::u16string CheckBookText(std::string_view bytes);
 // The same for a file.
 std::u16string CheckBookTextFile(const std::u16string& path);
 
-// A new book at `bookPath` from a whole-book text, on the item-name file
-// that `itemFilePath` names (the master file's copy beside the book when it
-// is empty). The new book is saved and closed; when anything fails no book
-// file is left behind.
+// A new book at `bookPath` from a whole-book text. Its item-name file is
+// the one the text names when that loads (the book keeps its path); else,
+// after a question, the one `itemFilePath` names (the master file's copy
+// beside the book when it is empty). The questions of the text's notes are
+// asked through the new book's prompts. The new book is saved and closed;
+// when anything fails or a question is answered No, no book file is left
+// behind.
 std::u16string ImportIntoNewBook(const std::u16string& textPath, const std::u16string& bookPath,
                                  const std::u16string& itemFilePath);
 // The same from a text already read; the book is made once the job starts
@@ -87,13 +110,16 @@ std::u16string ImportIntoNewBook(const std::u16string& textPath, const std::u16s
 std::u16string ImportIntoNewBook(BookTextImport& text, const std::u16string& bookPath,
                                  const std::u16string& itemFilePath, const JobReport& report = {});
 
-// The "個人品名" lines of a file; an item already in the tree is left as it is.
-std::u16string ImportPersonalItems(dzCARGO& book, const std::u16string& path);
-
-// Asked with the question's text once a plans or diary text has been read,
-// when the book already holds some of what it adds; false leaves the book as
-// it was (and the import gives the empty text).
+// Asked with the question's text once a text has been read, when the book
+// already holds some of what it adds or cannot take some of its lines;
+// false leaves the book as it was (and the import gives the empty text).
 using ImportConfirm = std::function<bool(const std::u16string& question)>;
+
+// The "個人品名" lines of a file. An item already registered, or one whose
+// parent is missing or cannot take it, is named in a question first
+// (`confirm`, the book's prompts when empty); a Yes leaves those lines out.
+std::u16string ImportPersonalItems(dzCARGO& book, const std::u16string& path,
+                                   const ImportConfirm& confirm = {});
 
 // Anniversaries, personal holidays and plans; observances are skipped. The
 // plans the book already holds (the same kind, start, end, subject and

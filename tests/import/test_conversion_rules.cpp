@@ -1,10 +1,15 @@
 #include "import/ConversionRules.h"
 #include "lib/Tree.h"
+#include "store/book/TextExport.h"
+#include "store/book/TextImport.h"
 #include "store/book/dzCargo.h"
 #include "store/format/RecordKind.h"
 #include "tests/store/NewBookFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <tuple>
 
 namespace zl {
 namespace {
@@ -188,6 +193,75 @@ TEST_F(ConversionRulesTest, AChoiceForTheRowAloneFixesTheRowAndMakesNoRule) {
     ASSERT_NE(SaveConversionRule(book, nullptr, &row.data, choice, nullptr).rule, nullptr);
     EXPECT_EQ(row.data.ManualItem, 0u);
     EXPECT_EQ(row.data.ReconcileItemId, static_cast<std::uint32_t>(kGas));
+}
+
+// A rule as the statement import reads it, its item by name.
+using RuleSeen = std::tuple<bool, std::u16string, std::int32_t, std::uint16_t, std::u16string>;
+
+std::vector<RuleSeen> RulesSeen(dzCARGO& book) {
+    std::vector<RuleSeen> seen;
+    book.Shops().BuildConversionRuleList();
+    for (int i = 1; i <= book.Shops().ConversionRuleList().Count(); ++i) {
+        const ConversionRule rule = *ReadConversionRule(book.Shops().ConversionRuleList().Get(i));
+        const TNode* item = book.ItemTree().FindById(rule.itemId);
+        seen.emplace_back(rule.isNumber, rule.text, rule.amount, rule.mask,
+                          item != nullptr ? item->Text().Str() : u"(none)");
+    }
+    return seen;
+}
+
+// Text and number rules on expense, income, private and account items, in
+// one direction or both, through the book's text into a new book: each
+// comes back in its place with its item marked as used by a rule, and a
+// statement then takes the same items; a rule whose item is gone is left out.
+TEST_F(ConversionRulesTest, TheRulesComeBackWholeThroughTheBooksText) {
+    TNode* catFood =
+        book.ItemTree().AddNewChild(book.ItemTree().FindByText(u"食料品"), u"猫のえさ");
+    ASSERT_NE(catFood, nullptr);
+    book.ItemNames().StoreItemRecord(catFood);
+    const std::int32_t cashItem = book.Accounts().GetAccountBody(cash->id)->itemId;
+    const std::int32_t bankItem = book.Accounts().GetAccountBody(bank->id)->itemId;
+    AddRule(u"電力", ConversionRule::kWithdrawals, kPower);
+    AddRule(u"", ConversionRule::kDeposits, 40001107, false, 1000); // 利息
+    AddRule(u"ペット", ConversionRule::kWithdrawals, catFood->id);
+    AddRule(u"ATM", ConversionRule::kBoth, cashItem);
+    AddRule(u"", ConversionRule::kDeposits, bankItem, false, 30000);
+    AddRule(u"消えた", ConversionRule::kBoth, 49'999'999);
+    std::vector<RuleSeen> expected = RulesSeen(book);
+    expected.pop_back();
+
+    const std::u16string text = dir.File(u"book.txt");
+    ASSERT_EQ(ExportBookText(book, text), u"");
+    std::filesystem::create_directories(std::filesystem::path(dir.File(u"copy")));
+    const std::u16string copyPath = dir.File(u"copy/book.dvb");
+    ASSERT_EQ(Utf8(ImportIntoNewBook(text, copyPath, u"")), "");
+    dzCARGO copy;
+    ASSERT_EQ(copy.Open(MString(copyPath)), 1);
+    ASSERT_TRUE(copy.LoadBook());
+    EXPECT_EQ(RulesSeen(copy), expected);
+    for (const RuleSeen& rule : RulesSeen(copy)) {
+        const TNode* item = copy.ItemTree().FindByText(std::get<4>(rule));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->usage & ConversionRule::kRuleUsage, ConversionRule::kRuleUsage)
+            << Utf8(std::get<4>(rule));
+    }
+
+    auto rows = [] {
+        return std::vector<StatementRow>{
+            Row(u"東京電力", BankData::kWithdrawal),       Row(u"利息", BankData::kDeposit, 1000),
+            Row(u"ペットショップ", BankData::kWithdrawal), Row(u"ATM引出", BankData::kWithdrawal),
+            Row(u"ATM預入", BankData::kDeposit),           Row(u"振込", BankData::kDeposit, 30000),
+            Row(u"振込", BankData::kWithdrawal, 30000)};
+    };
+    std::vector<StatementRow> original = rows();
+    std::vector<StatementRow> restored = rows();
+    ApplyConversionRules(book, original);
+    ApplyConversionRules(copy, restored);
+    for (std::size_t i = 0; i < original.size(); ++i)
+        EXPECT_EQ(Utf8(ItemOf(restored[i])), Utf8(ItemOf(original[i]))) << i;
+    EXPECT_EQ(ItemOf(restored[2]), u"猫のえさ");
+    EXPECT_NE(ItemOf(restored[6]), ItemOf(restored[5])) << "a deposit rule takes no withdrawal";
+    copy.Close();
 }
 
 TEST(ConversionRuleTextTest, ConditionAndWord) {

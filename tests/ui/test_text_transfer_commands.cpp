@@ -185,6 +185,40 @@ TEST_F(TextTransferCommandsTest, ImportingIntoTheOpenBookAsksFirstAndNamesEntrie
     EXPECT_EQ(EntryCount(), 2u);
 }
 
+// Through the window's commands: an account the text names and the book
+// lacks is told before the question that lets the text in; the item-name
+// import asks about an item the tree has already, and a No adds nothing and
+// tells nothing more.
+TEST_F(TextTransferCommandsTest, TheImportsTellAndAskBeforeAnythingChanges) {
+    const std::u16string text = dir.File(u"accounts.txt");
+    test::WriteFileBytes(text, "\xEF\xBB\xBF区分\r\n0\t2024/04/21\t食料品\t500\t1\t謎の新口座\r\n");
+    responder.Expect(MessageAnswer::Ok, u"謎の新口座 は、未登録口座です。");
+    responder.Expect(MessageAnswer::No, u"入出金：1件");
+    {
+        DialogAnswers dialogs({text});
+        test::Action(form, "ActionImport")->trigger();
+    }
+    EXPECT_EQ(CurrentBook()->Accounts().FindAccountByName(u"謎の新口座"), nullptr);
+    EXPECT_EQ(EntryCount(), 1u);
+
+    const std::u16string items = dir.File(u"items.txt");
+    test::WriteFileBytes(items,
+                         "\xEF\xBB\xBF個人品名\t食料品\t食費\r\n個人品名\t猫のえさ\t食料品\r\n");
+    responder.Expect(MessageAnswer::No, u"品名：食料品");
+    {
+        DialogAnswers dialogs({items});
+        test::Action(form, "ActionImportGoods")->trigger();
+    }
+    EXPECT_EQ(CurrentBook()->ItemTree().FindByText(u"猫のえさ"), nullptr);
+    responder.Expect(MessageAnswer::Yes, u"インポートしようとしている品名は既に登録されています。");
+    responder.Expect(MessageAnswer::Ok, u"インポートが終了しました。");
+    {
+        DialogAnswers dialogs({items});
+        test::Action(form, "ActionImportGoods")->trigger();
+    }
+    EXPECT_NE(CurrentBook()->ItemTree().FindByText(u"猫のえさ"), nullptr);
+}
+
 // The book's own plans imported again: the question names them, a No adds
 // nothing and tells nothing more, a Yes doubles them as it said.
 TEST_F(TextTransferCommandsTest, ImportingPlansTheBookHoldsAsksFirst) {

@@ -154,8 +154,9 @@ void TextTransferCommands::ActionExportDiaryExecute() {
     ExportText(&form_, u"日記・メモのエクスポート", u"dzDiary%02d%02d%02d.txt", ExportDiary);
 }
 
-// The text is read and checked, the user told what it adds and asked; only
-// a Yes lets it into the book. One progress window stays up from the read
+// The text is read and checked; the user is asked about the lines the book
+// cannot take, told of the accounts it makes, told what it adds and asked;
+// only a Yes to each lets it into the book. One progress window stays up from the read
 // to the save.
 void TextTransferCommands::ActionImportExecute() {
     dzCARGO* book = CurrentBook();
@@ -177,7 +178,8 @@ void TextTransferCommands::ActionImportExecute() {
         // The question is the way out from here: the window offers no cancel.
         progress.BeginWriting();
         progress.SetCaption(QStringLiteral("インポートするかどうかの確認を待っています…"));
-        if (ShowMessageBox(BookTextQuestion(*counts), nullptr, kMessageAskYesNo) != 1)
+        if (!text->AskFirst(*book, book->GetPrompts()) ||
+            ShowMessageBox(BookTextQuestion(*counts), nullptr, kMessageAskYesNo) != 1)
             return;
         fault = text->Apply(*book, progress.Report());
     }
@@ -185,10 +187,7 @@ void TextTransferCommands::ActionImportExecute() {
 }
 
 void TextTransferCommands::ActionImportGoodsExecute() {
-    ImportText(&form_, u"品名データ(テキスト形式)のインポート", kImportFilter,
-               [](dzCARGO& book, const std::u16string& path, const ImportConfirm&) {
-                   return ImportPersonalItems(book, path);
-               });
+    ImportText(&form_, u"品名データ(テキスト形式)のインポート", kImportFilter, ImportPersonalItems);
 }
 
 void TextTransferCommands::ActionImportEventExecute() {

@@ -2,6 +2,7 @@
 #include "lib/DateText.h"
 #include "lib/MString.h"
 #include "lib/TextEncoding.h"
+#include "platform/Folders.h"
 #include "platform/NativeFile.h"
 #include "store/book/TextExport.h"
 #include "store/book/TextImport.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,9 @@ TEST(TextTransfer, AGeneratedBookComesBackWholeThroughItsText) {
 
     const std::u16string copyPath = dir.File(u"copy/book.dvb");
     std::filesystem::create_directories(std::filesystem::path(dir.File(u"copy")));
+    // The generated book's provisional items are made so again, which is told.
+    test::Responder responder;
+    responder.Expect(platform::MessageAnswer::Ok, u"登録されていない品名がありました。");
     ASSERT_EQ(ImportIntoNewBook(textPath, copyPath, u""), u"");
     std::unique_ptr<dzCARGO> copy = BookMaker::OpenBookFile(copyPath, error);
     ASSERT_NE(copy, nullptr) << error;
@@ -161,6 +166,8 @@ TEST_F(TextImportTest, EveryLineKindBecomesItsRecord) {
         "7\t2024/03/07\t外食\t900\t1\t青カード\r\n"
         "0\t2024/03/08\t未知の品名\t300\t1\t知らない口座\r\n"
         "0\t2024/03/09\t食料品\t-100\t1\t知らない口座\r\n";
+    responder.Expect(platform::MessageAnswer::Ok, u"知らない口座 は、未登録口座です。");
+    responder.Expect(platform::MessageAnswer::Ok, u"登録されていない品名がありました。");
     ASSERT_EQ(Utf8Text(Import(text)), "");
 
     M_TAG* mizuho = book.Accounts().FindAccountByName(u"みずほ");
@@ -240,6 +247,122 @@ TEST_F(TextImportTest, EveryLineKindBecomesItsRecord) {
     EXPECT_EQ(records[6].second.accountId, unknown->id);
     EXPECT_EQ(records[7].second.accountId, unknown->id) << "an unknown account is made once";
     EXPECT_EQ(records[7].second.amount, -100);
+}
+
+// The lines the book cannot take are named before anything goes in: a No
+// leaves the book as it was, a Yes takes the other lines without them.
+TEST_F(TextImportTest, ARuleTheBookCannotTakeIsAskedAboutFirst) {
+    struct Case {
+        const char* name;
+        std::string line;
+        std::u16string_view question;
+    };
+    const std::vector<Case> cases{
+        {"missing item", "品名変換\t無い品名\t電力\t0\t1\r\n",
+         u"(原因)\n変換しようとする品名が存在しません。\n　品名：無い品名"},
+        {"empty condition", "品名変換\t電気代\t\t0\t1\r\n",
+         u"(原因)\n変換条件が指定されていないか空欄です。\n　該当行番号：2行目"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text =
+            std::string(kHeader) + c.line + "0\t2024/03/05\t食料品\t100\t1\t現金支払\r\n";
+        const std::size_t before = LedgerRecords(book).size();
+        responder.Expect(platform::MessageAnswer::No,
+                         std::u16string(u"インポートしようとしている品名変換リストは登録できません"
+                                        u"。\n\n") +
+                             std::u16string(c.question));
+        EXPECT_EQ(Utf8Text(Import(text)), "");
+        EXPECT_EQ(LedgerRecords(book).size(), before);
+        responder.Expect(platform::MessageAnswer::Yes, std::u16string(c.question));
+        EXPECT_EQ(Utf8Text(Import(text)), "");
+        EXPECT_EQ(LedgerRecords(book).size(), before + 1);
+        EXPECT_EQ(book.Shops().BuildConversionRuleList(), 0);
+    }
+    // A number rule's condition that is no number refuses the file.
+    const std::string fault =
+        Utf8Text(Import(std::string(kHeader) + "品名変換\t電気代\t千円\t1\t1\r\n"));
+    EXPECT_NE(fault.find("2行目\n　変換条件の金額が正しくありません"), std::string::npos) << fault;
+}
+
+// Accounts the entries name and the book lacks are told before they are
+// made: each new name once, and the provisional account for the lines
+// naming none (or an item that is no account).
+TEST_F(TextImportTest, AccountsTheImportMakesAreToldFirst) {
+    const std::string text = std::string(kHeader) + "0\t2024/03/05\t食料品\t100\t1\t謎の新口座\r\n"
+                                                    "0\t2024/03/06\t食料品\t100\t1\t謎の新口座\r\n"
+                                                    "0\t2024/03/07\t食料品\t100\t1\t別の新口座\r\n"
+                                                    "0\t2024/03/08\t食料品\t100\t1\t食料品\r\n"
+                                                    "0\t2024/03/09\t食料品\t100\t1\t\r\n";
+    responder.Expect(platform::MessageAnswer::Ok,
+                     u"謎の新口座、別の新口座 は、未登録口座です。\nこの名称の口座を新たに作成し");
+    responder.Expect(platform::MessageAnswer::Ok,
+                     u"口座を特定できないデータがありました。\n口座を特定できないデータは、すべて"
+                     u"「仮登録の口座」に格納します。");
+    ASSERT_EQ(Utf8Text(Import(text)), "");
+    EXPECT_EQ(responder.Pending(), 0u);
+    M_TAG* made = book.Accounts().FindAccountByName(u"謎の新口座");
+    M_TAG* provisional = book.Accounts().FindAccountByName(u"仮登録の口座");
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(provisional, nullptr);
+    const auto records = LedgerRecords(book);
+    ASSERT_EQ(records.size(), 5u);
+    EXPECT_EQ(records[1].second.accountId, made->id);
+    EXPECT_EQ(records[3].second.accountId, provisional->id);
+    EXPECT_EQ(records[4].second.accountId, provisional->id);
+
+    // Read again, the accounts are there and nothing is told.
+    ASSERT_EQ(Utf8Text(Import(text)), "");
+}
+
+// The item-name import names the items the tree has already and those it
+// cannot take before anything changes: a No leaves the tree as it was, a
+// Yes to each adds the others.
+TEST_F(TextImportTest, TheItemNameImportAsksAboutWhatTheTreeCannotTake) {
+    TNode* food = book.ItemTree().FindByText(u"食料品");
+    ASSERT_NE(food, nullptr);
+    TNode* catFood = book.ItemTree().AddNewChild(food, u"猫のえさ");
+    book.ItemNames().StoreItemRecord(catFood);
+    const TNode* cashItem =
+        book.ItemTree().FindById(book.Accounts().GetAccountBody(cash->id)->itemId);
+    const TNode* shallow = cashItem->Parent();
+    ASSERT_TRUE(shallow->Kind() == 2 && shallow->depth < 4);
+    const std::u16string path = dir.File(u"items.txt");
+    test::WriteFileBytes(path, "\xEF\xBB\xBF個人品名\t猫のえさ\t食料品\r\n"
+                               "個人品名\t新しい品名\t食料品\r\n"
+                               "個人品名\t新しい品名\t食料品\r\n"
+                               "個人品名\t孫の品名\t新しい品名\r\n"
+                               "個人品名\t迷子\t無い親\r\n"
+                               "個人品名\t浅い\t" +
+                                   Utf8Text(shallow->Text().View()) + "\r\n");
+    const std::string place = Utf8Text(catFood->ParentPath(2, u"/").View());
+    const std::string treeBefore = PersonalItemsText(book);
+
+    responder.Expect(platform::MessageAnswer::No,
+                     test::U16("インポートしようとしている品名は既に登録されています。\n\n品名：猫"
+                               "のえさ\n品名のある場所：" +
+                               place + "\n\n品名：新しい品名\n品名のある場所：" + place +
+                               "\n\nインポートを続行しますか？"));
+    EXPECT_EQ(Utf8Text(ImportPersonalItems(book, path)), "");
+    EXPECT_EQ(PersonalItemsText(book), treeBefore);
+    EXPECT_EQ(book.ItemTree().FindByText(u"新しい品名"), nullptr);
+
+    responder.Expect(platform::MessageAnswer::Yes, u"既に登録されています。");
+    responder.Expect(platform::MessageAnswer::Yes,
+                     test::U16("インポートしようとしている品名は登録できません。\n\n(原因)\n"
+                               "指定した親ノード品名が存在しません。\n　親ノード品名：無い親\n"
+                               "　登録する品名：迷子\n\n指定した親ノード品名には子ノードを作成"
+                               "できません。\n　親ノード品名：" +
+                               Utf8Text(shallow->Text().View()) +
+                               "\n　登録する品名：浅い\n\nインポートを続行しますか？"));
+    EXPECT_EQ(Utf8Text(ImportPersonalItems(book, path)), "");
+    const TNode* added = book.ItemTree().FindByText(u"新しい品名");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->Parent(), food);
+    ASSERT_NE(book.ItemTree().FindByText(u"孫の品名"), nullptr);
+    EXPECT_EQ(book.ItemTree().FindByText(u"孫の品名")->Parent(), added);
+    EXPECT_EQ(book.ItemTree().FindByText(u"迷子"), nullptr);
+    EXPECT_EQ(book.ItemTree().FindByText(u"浅い"), nullptr);
 }
 
 TEST_F(TextImportTest, ADamagedFileIsRefusedWithItsLineAndChangesNothing) {
@@ -424,6 +547,57 @@ TEST(TextFileNames, TheDialogsProposeTodaysDate) {
 
 namespace zl {
 namespace {
+
+// A new book takes the item-name file its text names, and keeps its path;
+// when that file is not found it asks whether to take the default one, and
+// a No makes no book.
+TEST(TextIntoNewBook, TheItemNameFileTheTextNamesIsUsedOrAskedAbout) {
+    test::TempDir dir;
+    test::Responder responder;
+    std::filesystem::create_directories(std::filesystem::path(dir.File(u"own")));
+    const std::u16string named = dir.File(u"own/わが家の品名.dvf");
+    std::filesystem::copy_file(std::filesystem::path(platform::ResourceFolder()) /
+                                   u"dv品名ファイル.msr",
+                               std::filesystem::path(named));
+    const std::u16string text = dir.File(u"in.txt");
+    const std::u16string book = dir.File(u"new.dvb");
+    auto write = [&](const std::u16string& itemFile) {
+        test::WriteFileBytes(text, "\xEF\xBB\xBF区分\t日付\r\n品名ファイル\t" + ToUtf8(itemFile) +
+                                       "\r\n0\t2024/03/05\t食料品\t100\t1\t現金支払\r\n");
+    };
+    auto itemFileOf = [&]() -> std::optional<std::u16string> {
+        std::string error;
+        std::unique_ptr<dzCARGO> made = BookMaker::OpenBookFile(book, error);
+        EXPECT_NE(made, nullptr) << error;
+        if (made == nullptr)
+            return std::nullopt;
+        EXPECT_EQ(LedgerRecords(*made).size(), 1u);
+        std::optional<std::u16string> path = made->GetItemFilePath();
+        made->Close();
+        std::filesystem::remove(std::filesystem::path(book));
+        return path;
+    };
+
+    write(named);
+    ASSERT_EQ(ToUtf8(ImportIntoNewBook(text, book, u"")), "");
+    EXPECT_EQ(itemFileOf(), std::optional(named));
+
+    const std::u16string missing = dir.File(u"gone/どこにもない品名.dvf");
+    write(missing);
+    constexpr std::u16string_view kQuestion =
+        u"バックアップファイルに指定されている品名ファイルが見つかりませんでした。\n\n"
+        u"デフォルトの品名ファイルを使用しますか？";
+    responder.Expect(platform::MessageAnswer::No, std::u16string(kQuestion));
+    EXPECT_NE(ToUtf8(ImportIntoNewBook(text, book, u"")).find("作成していません"),
+              std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(book)));
+
+    responder.Expect(platform::MessageAnswer::Yes, std::u16string(kQuestion));
+    ASSERT_EQ(ToUtf8(ImportIntoNewBook(text, book, u"")), "");
+    EXPECT_NE(itemFileOf(), std::optional(missing));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dir.File(u"dv品名ファイル.dvf"))))
+        << "the default file beside the book";
+}
 
 TEST(TextIntoNewBook, AFailedImportLeavesNoBookBehind) {
     test::TempDir dir;
