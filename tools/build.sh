@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Configures (Release) and builds into build/; JOBS=N limits the jobs.
+# Configures (Release) and builds into build/, or into the folder given;
+# JOBS=N limits the jobs.
+#
+#   tools/build.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [[ ! -f build/CMakeCache.txt ]]; then
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+build=${1:-build}
+if [[ ! -f $build/CMakeCache.txt ]]; then
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release
 fi
-cmake --build build -j"${JOBS:-$(nproc)}"
+cmake --build "$build" -j"${JOBS:-$(nproc)}"
