@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the program and its Debian package, build/zemlark_<version>_<arch>.deb
+# Builds the program and its Debian package, BUILD_DIR/zemlark_<version>_<arch>.deb
 # (CPack's DEB generator, installing under /usr). Its dependencies are found,
 # not listed: dpkg-shlibdeps reads the packages of the libraries the binary
 # links; this script adds the packages of what the program loads at run time
@@ -21,7 +21,9 @@ qt_translation=qtbase_ja.qm
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 export SOURCE_DATE_EPOCH
 
-tools/build.sh "$build"
+# What the package installs: the program, its master item-name file, the
+# icons, the manual page and the change log (no test).
+tools/build.sh "$build" zemlark master_items desktop_icons desktop_documents
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
