@@ -7,8 +7,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zemlark)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "Zemlark developers")
-# The maintainer's address is on the project's own domain, the one its
-# metainfo gives as the home page.
+# Debian's control file needs a maintainer with a mail address.
 set(CPACK_PACKAGE_CONTACT "Zemlark developers <developers@zemlark.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Japanese household account book")
 # Lines of at most 80 characters, as Debian reads them on a terminal.
@@ -19,4 +18,6 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
+# The install CPack makes into its staging folder runs no database update.
+set(CPACK_CUSTOM_INSTALL_VARIABLES "ZL_PACKAGE_STAGING=1")
 include(CPack)

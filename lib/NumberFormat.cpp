@@ -134,4 +134,15 @@ std::u16string FormatAmountBlank(double value) {
     return FormatFloat(value, u"#,### ;-#,### ;''");
 }
 
+std::u16string FormatSidedAmount(double value, bool moneyIn, std::u16string_view inMark) {
+    const std::u16string digits = FormatAmountBlank(std::fabs(value));
+    if (!moneyIn || digits.empty())
+        return digits;
+    return std::u16string(inMark) + digits;
+}
+
+std::u16string FormatBalance(double value, bool zeroShown) {
+    return FormatFloat(value, zeroShown ? u"#,##0 ;'△'#,##0 " : u"#,### ;'△'#,### ");
+}
+
 } // namespace zl

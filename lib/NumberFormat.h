@@ -22,4 +22,15 @@ std::u16string GroupedDigits(double value);
 // blank; 0 gives the empty text.
 std::u16string FormatAmountBlank(double value);
 
+// An entry's amount in a list with one amount column: its magnitude in the
+// "#,### " form, after `inMark` when the money comes in ("+500 " for a
+// refund of an expense with the mark "+"), so that a figure reads alike in
+// every list whatever its sign; 0 gives the empty text.
+std::u16string FormatSidedAmount(double value, bool moneyIn, std::u16string_view inMark);
+
+// A balance as every list and report shows it: grouped digits and one
+// trailing blank, a negative balance as "△" and its magnitude
+// ("△8,879,623 "); 0 gives the empty text, or "0 " when zeroShown.
+std::u16string FormatBalance(double value, bool zeroShown = false);
+
 } // namespace zl

@@ -290,7 +290,7 @@ int FillAccountCashBookGrid(dzCARGO& book, PackedDate shownMonth, ReportGrid& gr
             grid.SetText(row, 2, line.category);
             grid.SetText(row, 3, line.item);
             grid.SetText(row, line.income ? 4 : 5, FormatAmountBlank(line.amount));
-            grid.SetText(row, 6, FormatAmountBlank(line.balance));
+            grid.SetText(row, 6, FormatBalance(line.balance));
             grid.SetText(row, 7, line.shop);
             grid.SetText(row, 8, line.memo);
         }

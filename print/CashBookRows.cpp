@@ -50,12 +50,14 @@ std::u16string QuantitySuffix(std::int32_t quantity) {
     return suffix;
 }
 
-// The texts every cash book line has: shop, memo, amount and its side.
-CashBookLine LineOf(dzCARGO& book, M_TAG& entry, const std::uint8_t* body) {
+// The texts every cash book line has: shop, memo, amount and its side. The
+// side is the one the ledger lists give the entry's class, the amount its
+// magnitude, so a refund is printed as money in as the lists show it.
+CashBookLine LineOf(dzCARGO& book, M_TAG& entry, const std::uint8_t* body, bool moneyIn) {
     CashBookLine line;
     line.date = PackedDate(entry.sortKey);
-    line.amount = entry.value;
-    line.income = (entry.flags2 & kTagIncome) != 0;
+    line.amount = static_cast<std::int32_t>(std::llabs(static_cast<long long>(entry.value)));
+    line.income = moneyIn;
     if (const std::int32_t shop = GetI32(body + DvData::kShopAt); shop != 0)
         line.shop = book.Shops().GetShopName(shop);
     if (const std::int32_t memo = GetI32(body + DvData::kMemoAt); memo != 0)
@@ -84,7 +86,10 @@ EntryItemTexts ItemTextsOf(dzCARGO& book, M_TAG& entry) {
 std::vector<CashBookLine> DailyCashBookLines(dzCARGO& book, PackedDate day) {
     std::vector<CashBookLine> lines;
     ForEachEntryOfDays(book, day, day, [&](M_TAG& entry, const std::uint8_t* body) {
-        CashBookLine line = LineOf(book, entry, body);
+        // The side the day grid gives the day's entries.
+        book.ItemNames().GetEntryItem(&entry);
+        const bool moneyIn = ListTbl::Classify(entry, 0, 0) == ListTbl::kIncome;
+        CashBookLine line = LineOf(book, entry, body, moneyIn);
         EntryItemTexts texts = ItemTextsOf(book, entry);
         line.category = std::move(texts.category);
         line.item = std::move(texts.item);
@@ -116,7 +121,7 @@ AccountLedger AccountLedgerOf(dzCARGO& book, const M_TAG& account, PackedDate fi
     for (std::size_t i = 0; i < entries.size(); ++i) {
         M_TAG& entry = *entries[i];
         const std::uint8_t* body = ReadRecordBody(&entry).data();
-        CashBookLine line = LineOf(book, entry, body);
+        CashBookLine line = LineOf(book, entry, body, LedgerMoneyIn(entry));
         if (entry.listClass == ListTbl::kTransferIn ||
             entry.listClass == ListTbl::kTransferWithin) {
             line.category = u"(口座移動)";

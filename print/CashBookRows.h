@@ -17,8 +17,8 @@ struct CashBookLine {
     PackedDate date = 0;
     std::u16string category; // "(口座移動)" for money moved into the account
     std::u16string item;     // with "　×n" for a quantity above 1
-    std::int32_t amount = 0;
-    bool income = false; // the amount goes to "入金", else to "出金"
+    std::int32_t amount = 0; // the magnitude: `income` tells its side
+    bool income = false;     // the amount goes to "入金", else to "出金"
     std::u16string account;
     std::u16string shop;
     std::u16string memo;

@@ -28,8 +28,7 @@ if [[ ! -f $cache ]]; then
   exit 2
 fi
 if [[ -z $packages ]]; then
-  # The words of the packages=( ... ) list in install-deps.sh.
-  packages=$(sed -n '/^packages=(/,/^)/p' tools/install-deps.sh | sed 's/#.*//; s/packages=(//; s/)//')
+  packages=$(tools/install-deps.sh --list)
 fi
 
 # What the build found under /usr: the configuration file of each *_DIR

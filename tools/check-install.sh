@@ -2,9 +2,10 @@
 # Installs the build into a scratch prefix and checks what the desktop reads
 # there: every installed file is in place, the desktop entry passes
 # desktop-file-validate, the metainfo `appstreamcli validate --no-net`, the
-# MIME file update-mime-database, and xdg-mime names the book and item-name
-# types by suffix and by content; then the installed program starts on a new
-# home from the prefix, makes its first book and ends.
+# install updated the prefix's MIME and desktop-entry caches (and an install
+# into DESTDIR did not), and xdg-mime names the book and item-name types by
+# suffix and by content with no further step; then the installed program
+# starts on a new home from the prefix, makes its first book and ends.
 #
 #   tools/check-install.sh [BUILD_DIR]
 set -euo pipefail
@@ -61,8 +62,19 @@ desktop-file-validate "$share/applications/$id.desktop" || fail "desktop-file-va
 appstreamcli validate --no-net --explain "$share/metainfo/$id.metainfo.xml" >"$scratch/appstream.log" 2>&1 ||
   { cat "$scratch/appstream.log" >&2; fail "appstreamcli refused the metainfo"; }
 
+# The install itself brought the prefix's MIME and desktop-entry caches up
+# to date; an install into a staging folder (DESTDIR) leaves them to the
+# package's system.
+[[ -s $share/mime/mime.cache ]] || fail "the install did not update the MIME database of $share/mime"
+grep -qs "^$book_type=$id.desktop;" "$share/applications/mimeinfo.cache" ||
+  fail "the install did not update the desktop entries' database of $share/applications"
+DESTDIR=$scratch/staging cmake --install "$build" --prefix /usr >"$scratch/staging.log"
+[[ -s $scratch/staging/usr/share/mime/packages/$id.xml ]] || fail "nothing was installed into DESTDIR"
+while IFS= read -r cache; do
+  fail "an install into DESTDIR made ${cache#"$scratch/staging"}"
+done < <(find "$scratch/staging" -name 'mime.cache' -o -name mimeinfo.cache -o -name globs2)
+
 # The MIME database of the prefix alone, asked the way a desktop asks.
-XDG_DATA_DIRS=$share update-mime-database "$share/mime" || fail "update-mime-database refused the MIME file"
 filetype() {
   XDG_DATA_HOME=$share XDG_DATA_DIRS=$share XDG_CURRENT_DESKTOP= xdg-mime query filetype "$1"
 }

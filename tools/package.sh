@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the program and its Debian package, build/zemlark_<version>_<arch>.deb
+# Builds the program and its Debian package, BUILD_DIR/zemlark_<version>_<arch>.deb
 # (CPack's DEB generator, installing under /usr). Its dependencies are found,
 # not listed: dpkg-shlibdeps reads the packages of the libraries the binary
 # links; this script adds the packages of what the program loads at run time
@@ -8,14 +8,22 @@
 # (installed when missing) checks the package as Debian's archive would,
 # pedantic tags and notes included; an error or a warning fails the script.
 #
-#   tools/package.sh          (JOBS=N limits the build's jobs)
+# Every time stamp in the package is the last commit's time
+# (SOURCE_DATE_EPOCH), so two builds of one commit give the same bytes, also
+# from two build folders.
+#
+#   tools/package.sh [BUILD_DIR]    (build/ by default; JOBS=N limits the build's jobs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=build
+build=$(realpath -m "${1:-build}")
 report_font=IPAGothic
 qt_translation=qtbase_ja.qm
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+export SOURCE_DATE_EPOCH
 
-tools/build.sh
+# What the package installs: the program, its master item-name file, the
+# icons, the manual page and the change log (no test).
+tools/build.sh "$build" zemlark master_items desktop_icons desktop_documents
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -58,7 +66,7 @@ font=$(fc-match -f '%{file}' "$report_font")
 # Those the linked libraries already bring are left to dpkg-shlibdeps.
 mkdir -p "$scratch/shlibs/debian"
 touch "$scratch/shlibs/debian/control"
-linked=$(cd "$scratch/shlibs" && dpkg-shlibdeps -O -e"$OLDPWD/$build/zemlark" 2>/dev/null |
+linked=$(cd "$scratch/shlibs" && dpkg-shlibdeps -O -e"$build/zemlark" 2>/dev/null |
   sed -n 's/^shlibs:Depends=//p' | tr ',|' '\n\n' | sed 's/(.*//; s/[ \t]//g')
 runtime=$(owners "${loaded[@]}" "$translation" "$font" | sort -u | grep -vxF -f <(printf '%s\n' "$linked") || true)
 depends=$(printf '%s\n' "$runtime" | grep . | paste -sd, | sed 's/,/, /g')
@@ -69,6 +77,7 @@ rm -f "$build"/zemlark_*.deb
   { cat "$scratch/cpack.log" >&2; exit 1; }
 deb=$(ls "$build"/zemlark_*.deb)
 echo "package: $deb"
+echo "package: time stamps of $(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S UTC'), sha256 $(sha256sum "$deb" | cut -d' ' -f1)"
 echo "Depends: $(dpkg-deb -f "$deb" Depends)"
 
 # Lintian reads the package as Debian's archive would: an error or a warning

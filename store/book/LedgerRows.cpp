@@ -109,7 +109,7 @@ LedgerRowText DescribeLedgerEntry(dzCARGO& book, M_TAG& entry) {
                            : u"(未登録)";
         break;
     }
-    (entry.listClass % 2 == 1 ? row.income : row.expense) = AmountText(entry);
+    (LedgerMoneyIn(entry) ? row.income : row.expense) = AmountText(entry);
     row.account = book.Accounts().GetAccountName(body->accountId);
     row.shop = book.Shops().GetShopName(body->shopId);
     row.memo = book.Shops().GetShopOrTagText(body->tagId, 73).value_or(std::u16string());
@@ -119,11 +119,15 @@ LedgerRowText DescribeLedgerEntry(dzCARGO& book, M_TAG& entry) {
     return row;
 }
 
+bool LedgerMoneyIn(const M_TAG& entry) {
+    return entry.listClass % 2 == 1;
+}
+
 std::int64_t SignedLedgerAmount(const M_TAG& entry) {
     if (entry.listClass == ListTbl::kTransferWithin)
         return 0;
     const std::int64_t magnitude = std::abs(static_cast<std::int64_t>(entry.value));
-    return entry.listClass % 2 == 1 ? magnitude : -magnitude;
+    return LedgerMoneyIn(entry) ? magnitude : -magnitude;
 }
 
 std::vector<std::int64_t> RunningBalances(const std::vector<M_TAG*>& entries,

@@ -46,6 +46,11 @@ struct LedgerRowText {
 };
 LedgerRowText DescribeLedgerEntry(dzCARGO& book, M_TAG& entry);
 
+// Whether the entry's money comes in by the class its list gave it (an
+// income, a refund of an expense, a transfer in): the "入金" side of every
+// ledger, shown or printed.
+bool LedgerMoneyIn(const M_TAG& entry);
+
 // Income adds, expense takes off: the balance after each entry in list order.
 std::vector<std::int64_t> RunningBalances(const std::vector<M_TAG*>& entries, std::int64_t opening);
 

@@ -31,17 +31,20 @@ void ListTbl::Clear() {
     current_ = 0;
 }
 
+bool ListTbl::MoneyIn(bool incomeItem, std::int64_t amount) {
+    return incomeItem == (amount > 0);
+}
+
 ListTbl::Class ListTbl::Classify(const M_TAG& node, int mode, std::int32_t accountId) {
     if (node.item == nullptr)
         return kNoItem;
-    const bool positive = node.value > 0;
     switch (node.item->Kind()) {
     case kItemTransfer:
         return mode == kAccountMode && node.kind == accountId ? kTransferIn : kTransfer;
     case kItemExpense:
-        return positive ? kExpense : kIncome;
+        return MoneyIn(false, node.value) ? kIncome : kExpense;
     case kItemIncome:
-        return positive ? kIncome : kExpense;
+        return MoneyIn(true, node.value) ? kIncome : kExpense;
     default:
         return kExpense;
     }

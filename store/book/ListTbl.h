@@ -67,6 +67,10 @@ public:
     std::int64_t ExpenseSum() const { return expenseSum_; }
     std::int64_t IncomeSum() const { return incomeSum_; }
 
+    // Whether an amount on an income item (else an expense item) is money
+    // coming in: a positive income, or a negative expense (a refund). Every
+    // list that shows an amount's side asks this.
+    static bool MoneyIn(bool incomeItem, std::int64_t amount);
     // The class an entry gets in the mode, for a list of the account.
     static Class Classify(const M_TAG& node, int mode, std::int32_t accountId);
 

@@ -199,6 +199,7 @@ void SummaryTable::SumActuals(dzCARGO& book) {
             row.values[j] = asset ? running : own;
         }
         row.actual = running;
+        row.balances = asset;
     }
 }
 
@@ -285,6 +286,8 @@ std::u16string SummaryTable::Text(int col, int row) const {
     if (r->head.node == nullptr)
         return {};
     const int n = PeriodColumns();
+    if (r->balances && col <= n + 1)
+        return FormatBalance(col <= n ? r->values[static_cast<std::size_t>(col - 1)] : r->actual);
     if (col <= n)
         return Amount(r->values[static_cast<std::size_t>(col - 1)],
                       kind_ == kDaily ? u"#,### " : u"#,###,### ");

@@ -69,6 +69,7 @@ private:
         std::vector<double> values;
         double actual = 0;
         double budget = 0;
+        bool balances = false; // an account's row: the figures are balances
     };
     void AddRow(const SummaryRowNode& head);
     void SetPeriod(dzCARGO& book);

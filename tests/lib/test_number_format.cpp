@@ -49,5 +49,30 @@ TEST(NumberFormat, GroupedDigitsAndPrintedAmounts) {
     EXPECT_EQ(test::Utf8(FormatAmountBlank(0.4)), "");
 }
 
+TEST(NumberFormat, AnAmountShowsItsSideAndABalanceItsTriangle) {
+    struct Case {
+        double value;
+        bool moneyIn;
+        const char16_t* expected;
+    };
+    // clang-format off
+    const Case amounts[] = {
+        {500, true, u"+500 "},
+        {-500, true, u"+500 "},   // a refund of an expense comes in
+        {-500, false, u"500 "},   // a negative income goes out
+        {1234567, false, u"1,234,567 "},
+        {0, true, u""},
+    };
+    // clang-format on
+    for (const Case& c : amounts)
+        EXPECT_EQ(test::Utf8(FormatSidedAmount(c.value, c.moneyIn, u"+")), test::Utf8(c.expected))
+            << c.value << " " << c.moneyIn;
+    EXPECT_EQ(test::Utf8(FormatBalance(-8879623)), "△8,879,623 ");
+    EXPECT_EQ(test::Utf8(FormatBalance(8879623)), "8,879,623 ");
+    EXPECT_EQ(test::Utf8(FormatBalance(0)), "");
+    EXPECT_EQ(test::Utf8(FormatBalance(0, true)), "0 ");
+    EXPECT_EQ(test::Utf8(FormatBalance(-1, true)), "△1 ");
+}
+
 } // namespace
 } // namespace zl

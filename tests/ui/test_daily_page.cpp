@@ -395,6 +395,28 @@ TEST_F(DailyPageTest, TheNumberFieldsGiveTheEntrysAmountAndQuantity) {
     }
 }
 
+// A negative amount shows the side its money goes, as the ledgers do: a
+// refund of an expense comes in ("+" and its magnitude), a negative income
+// goes out (its magnitude), never a minus or a plus on money that left.
+TEST_F(DailyPageTest, ANegativeAmountShowsTheSideItsMoneyGoes) {
+    OpenBook(300);
+    dzCARGO& book = *CurrentBook();
+    struct Case {
+        const char16_t* namePart;
+        const char* amount;
+        const char* shown;
+    };
+    for (const Case& c : {Case{u"お菓", "-500", "+500 "}, Case{u"臨時収", "-300", "300 "},
+                          Case{u"臨時収", "300", "+300 "}}) {
+        AddByKeys(Q(c.namePart), QString::fromUtf8(c.amount));
+        M_TAG* added = book.EditBuffers().UndoBuffer().Record(book.Records());
+        ASSERT_NE(added, nullptr) << c.amount;
+        const int row = RowOfEntry(book.Records().RefOf(added));
+        ASSERT_GT(row, 0) << c.amount;
+        EXPECT_EQ(DayGrid()->Text(3, row), QString::fromUtf8(c.shown)) << c.amount;
+    }
+}
+
 // The input panel's amount takes an amount as every amount field does,
 // a minus included; its quantity, a count, takes digits only.
 TEST_F(DailyPageTest, TheInputPanelTakesAnAmountAsEveryAmountFieldDoes) {

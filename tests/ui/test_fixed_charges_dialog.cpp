@@ -30,6 +30,7 @@ using test::Q;
 
 constexpr std::int32_t kFood = 40001201;   // 食料品
 constexpr std::int32_t kSalary = 40001101; // 給与, an income item
+constexpr int kAmountColumn = 7;           // 金額
 
 class FixedChargesDialogTest : public test::WindowWithBookTest {
 protected:
@@ -114,6 +115,23 @@ TEST_F(FixedChargesDialogTest, ANewMonthlyChargeIsEnteredOnItsDayByTheFixedCharg
               u"「はい」で記入すると二重になります。");
     EXPECT_EQ(EntriesOf(kFood),
               (Dated{{PackDate(2024, 5, 20), 12000}, {PackDate(2024, 5, 20), 12000}}));
+}
+
+// The amount reads as the entries the charge makes read in the day grid:
+// money in (an income, or a refund of an expense) with "+ ", money out as
+// its magnitude, whatever the stored sign.
+TEST_F(FixedChargesDialogTest, TheAmountShowsItsSideAndNeverAMinus) {
+    struct Case {
+        std::int32_t item;
+        std::int32_t amount;
+        const char* shown;
+    };
+    for (const Case& c : {Case{kFood, 500, "500 "}, Case{kFood, -500, "+ 500 "},
+                          Case{kSalary, 3000, "+ 3,000 "}, Case{kSalary, -3000, "3,000 "}}) {
+        M_TAG* charge = AddCharge(PackDate(kNoParticularYear, 0, 25), c.item, c.amount, 1);
+        EXPECT_EQ(FixedChargeRowTexts(Book(), *charge)[kAmountColumn], QString::fromUtf8(c.shown))
+            << c.item << " " << c.amount;
+    }
 }
 
 QRect GlobalRect(const QWidget& widget) {

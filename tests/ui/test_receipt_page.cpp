@@ -273,9 +273,15 @@ TEST_F(ReceiptPageTest, ADiscountLineShowsAMinusAndLowersTheTotal) {
     EXPECT_EQ(Lines()->Text(3, 1), QStringLiteral("1,000 "));
     EXPECT_EQ(Lines()->Text(3, 2), QStringLiteral("-200 "));
     EXPECT_EQ(Total(), QStringLiteral("800 "));
+    // A discount typed as a negative price lowers the total as well, with
+    // one minus.
+    AddByName(u"お菓", QStringLiteral("-100"));
+    ASSERT_EQ(Pending(), 3);
+    EXPECT_EQ(Lines()->Text(3, 3), QStringLiteral("-100 "));
+    EXPECT_EQ(Total(), QStringLiteral("700 "));
     Write();
     Reopen();
-    EXPECT_EQ(EntriesWithAmounts({1000, 200}).size(), 2u);
+    EXPECT_EQ(EntriesWithAmounts({1000, 200, -100}).size(), 3u);
 }
 
 TEST_F(ReceiptPageTest, ATaxClassChangeMarksEveryLineOfTheItemAndIsKept) {

@@ -3,6 +3,7 @@
 #include "lib/AppUtils.h"
 #include "lib/NumberFormat.h"
 #include "lib/Tree.h"
+#include "store/book/ListTbl.h"
 #include "store/book/dzCargo.h"
 #include "store/format/FixedChargeRecord.h"
 #include "store/records/BodyAccess.h"
@@ -55,9 +56,16 @@ QString ShiftText(int shift) {
     }
 }
 
-bool IsIncomeCharge(dzCARGO& book, const M_TAG& charge) {
+bool IsIncomeItemCharge(dzCARGO& book, const M_TAG& charge) {
     const TNode* item = book.ItemTree().FindById(charge.value);
     return (charge.flags2 & kTagIncome) != 0 || (item != nullptr && item->Kind() == 1);
+}
+
+// Money in is blue with a plus, whatever the sign says: a negative expense
+// charge (a regular refund) reads as the entries it makes read in the day grid.
+bool ChargeBringsMoneyIn(dzCARGO& book, M_TAG& charge) {
+    const DvData body = ReadEntryBody(&charge).value_or(DvData{});
+    return ListTbl::MoneyIn(IsIncomeItemCharge(book, charge), body.amount);
 }
 
 bool IsCheckColumn(int col) {
@@ -75,8 +83,8 @@ std::array<QString, 11> FixedChargeRowTexts(dzCARGO& book, M_TAG& charge) {
     const TNode* item = book.ItemTree().FindById(charge.value);
     t[5] = item != nullptr ? QText(item->AncestorText(3).View()) : QStringLiteral("--");
     t[6] = item != nullptr ? QText(item->Text().View()) : QText(u"品名不明");
-    t[kAmountColumn] = QText(FormatFloat(static_cast<double>(body.amount),
-                                         IsIncomeCharge(book, charge) ? u"'+' #,### " : u"#,### "));
+    t[kAmountColumn] = QText(FormatSidedAmount(static_cast<double>(body.amount),
+                                               ChargeBringsMoneyIn(book, charge), u"+ "));
     // A quantity of 0 takes its kind from the amount-kind byte.
     const std::span<const std::uint8_t> bytes = ReadFullBody(&charge);
     const bool estimate = body.quantity != 0 ? body.quantity < 0
@@ -291,7 +299,7 @@ void TSetFixedChargeForm::PaintCell(QPainter& painter, const GridCell& cell) con
     QColor pen = cell.selected ? colors.selectedText : colors.text;
     if (charge != nullptr && cell.col > 0 && !BookFixedCharges::FixedChargeActive(charge))
         pen = Qt::gray;
-    else if (charge != nullptr && cell.col == kAmountColumn && IsIncomeCharge(book_, *charge))
+    else if (charge != nullptr && cell.col == kAmountColumn && ChargeBringsMoneyIn(book_, *charge))
         pen = Qt::blue;
     painter.setPen(pen);
     unsigned align = kDtLeft;

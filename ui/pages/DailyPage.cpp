@@ -113,7 +113,7 @@ DayEntryRow MakeRow(dzCARGO& book, M_TAG* entry, const DvData& body) {
     }
     row.income = cls == ListTbl::kIncome;
     t[0] = QText(FormatDate(body.date, u"/d"));
-    t[3] = QText(FormatFloat(body.amount, row.income ? u"'+'#,### ;'+'#,### " : u"#,### "));
+    t[3] = QText(FormatSidedAmount(body.amount, row.income, u"+"));
     t[4] = QText(book.Accounts().GetAccountName(body.accountId));
     t[5] = body.shopId != 0 ? QText(book.Shops().GetShopName(body.shopId)) : QStringLiteral(" ");
     t[6] = TagMemoText(book, body, row.tagName);

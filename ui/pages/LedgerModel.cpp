@@ -88,7 +88,7 @@ QString LedgerModel::Text(int row, int column) const {
         if (column == 3)
             return balanceColumn_ ? QStringLiteral("繰越残高") : QStringLiteral("該当データなし");
         if (column == kBalanceColumn && balanceColumn_)
-            return QText(FormatFloat(static_cast<double>(opening_), u"#,###0 "));
+            return QText(FormatBalance(static_cast<double>(opening_), true));
         return {};
     }
     M_TAG& entry = *rows_[static_cast<std::size_t>(row)];
@@ -99,8 +99,7 @@ QString LedgerModel::Text(int row, int column) const {
     if (column == kBalanceColumn && balanceColumn_) {
         if (sorted_)
             return QStringLiteral("-- ");
-        return QText(
-            FormatAmountBlank(static_cast<double>(balances_[static_cast<std::size_t>(row)])));
+        return QText(FormatBalance(static_cast<double>(balances_[static_cast<std::size_t>(row)])));
     }
     const LedgerRowText text = DescribeLedgerEntry(*book_, entry);
     switch (column) {

@@ -559,7 +559,8 @@ void ReceiptPage::RefreshRows() {
             t[2] = item != nullptr ? QText(item->Text().View()) : QString();
             if (body->quantity > 1)
                 t[2] += QText(u"　×") + QText(FormatFloat(body->quantity, u"#,###"));
-            t[3] = QText(FormatFloat(body->amount, row.income ? u"'-'#,### " : u"#,### "));
+            // An income line lowers the receipt's total: its mark is a minus.
+            t[3] = QText(FormatSidedAmount(body->amount, row.income, u"-"));
             t[4] = body->memoId != 0 ? QText(book_->GetString(body->memoId)) : QString();
             const auto tag = body->tagId != 0
                                  ? book_->Shops().GetShopOrTagText(body->tagId, kTagKind)
