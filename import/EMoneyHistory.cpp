@@ -28,7 +28,8 @@ std::u16string CompanyAndStation(const MString& company, const MString& station)
 void ReadRow(const CWord& word, StatementRow& row, StatementRead& read) {
     BankData& data = row.data;
     data.State = BankData::kMarked;
-    if (!ReadRowDate(word.Field(Column::kDate), row) && read.result == kNone) {
+    if (!ReadRowDate(word.Field(Column::kDate), row, StatementYears::kAny) &&
+        read.result == kNone) {
         read.result = kDate;
         read.errorPlace = LinePlace(row.line);
     }

@@ -44,7 +44,7 @@ std::u16string InstitutionCsvReader::DateField() const {
 }
 
 void InstitutionCsvReader::ReadDate(StatementRow& row) const {
-    ReadRowDate(DateField(), row);
+    ReadRowDate(DateField(), row, StatementYears::kFrom2000);
 }
 
 void InstitutionCsvReader::ReadAmount(StatementRow& row) const {

@@ -2,6 +2,7 @@
 #include "lib/DateText.h"
 #include "lib/ElementReader.h"
 
+#include <algorithm>
 #include <string>
 
 namespace zl {
@@ -142,15 +143,18 @@ void ReadDescription(const Element* transaction, StatementRow& row) {
     }
 }
 
-// One transaction into a row; false when it has no date element.
+// One transaction into a row; false when it has no date element. A
+// transaction the file broke off in is shown as far as it goes, faulty: its
+// last value may be cut.
 bool ReadTransaction(const Element* transaction, StatementRow& row, StatementRead& read) {
     const Element* posted = Child(transaction, u"DTPOSTED");
-    if (posted == nullptr) {
+    if (posted == nullptr && !transaction->unfinished) {
         read.result = kNoDateTag;
         read.errorPlace = u"DTPOSTED (" + RowPlace(read, row.line) + u")";
         return false;
     }
-    if (!ReadRowDate(ValueOf(posted), row) && read.result == kNone) {
+    if (posted != nullptr && !ReadRowDate(ValueOf(posted), row, StatementYears::kAny) &&
+        read.result == kNone && !transaction->unfinished) {
         read.result = kDate;
         read.errorPlace = u"DTPOSTED (" + RowPlace(read, row.line) + u")";
     }
@@ -160,9 +164,62 @@ bool ReadTransaction(const Element* transaction, StatementRow& row, StatementRea
     const Element* id = Child(transaction, u"FITID");
     const std::int32_t number = id != nullptr ? TransactionNumber(ValueOf(id)) : 0;
     row.data.Balance = number != 0 ? number : row.data.Amount;
+    if (transaction->unfinished) {
+        row.faults = 0;
+        row.faultReason.clear();
+        AddRowFault(row, RowFault::kCutShort, u"ファイルがこの取引の途中で終わっています");
+    }
     if (row.faults == 0)
         row.data.State = BankData::kMarked;
     return true;
+}
+
+// What broke the reading off: the end of the file, or an end tag that does
+// not close the element open there.
+std::u16string BreakText(const ElementBreak& at) {
+    if (at.endTag.empty())
+        return u"ファイルが途中で終わっています";
+    return u"終了タグ</" + at.endTag + u">が合いません";
+}
+
+// A file that broke off: its header's fault names the break too; a file
+// without a whole transaction before the break is refused; else the rows
+// read before it stay, and the review says where the file broke.
+void TellBreak(const ElementBreak& at, StatementRead& read) {
+    const std::u16string what = BreakText(at);
+    if (read.result != kNone && !read.errorPlace.empty() && read.rows.empty()) {
+        read.errorPlace += u" (" + what + u")";
+        return;
+    }
+    const bool whole = std::ranges::any_of(
+        read.rows, [](const StatementRow& row) { return (row.faults & RowFault::kCutShort) == 0; });
+    if (!whole) {
+        read.rows.clear();
+        read.result = kNotOfx;
+        read.errorPlace = at.openElement + u" (" + what + u")";
+        return;
+    }
+    read.fileNote =
+        u"※" + what + u"(不正箇所:" + at.openElement + u")。そこまでの明細だけを読み込みました。";
+}
+
+// The transactions below the header, one row each.
+void ReadTransactions(const Element* ofx, StatementRead& read) {
+    const Element* list = ReadHeader(ofx, read);
+    if (list == nullptr)
+        return;
+    for (const Element* transaction : list->FindAll(u"STMTTRN")) {
+        if (read.rows.size() == kMaxStatementRows) {
+            read.result = kTooManyRows;
+            read.errorPlace = RowPlace(read, static_cast<int>(read.rows.size()) + 1);
+            break;
+        }
+        StatementRow row;
+        row.line = static_cast<int>(read.rows.size()) + 1;
+        if (!ReadTransaction(transaction, row, read))
+            break;
+        read.rows.push_back(std::move(row));
+    }
 }
 } // namespace
 
@@ -185,26 +242,9 @@ StatementRead ReadOfxText(std::string_view bytes) {
         read.errorPlace = u"OFX (要素の入れ子が深すぎます)";
         return read;
     }
-    if (reader.Broken()) {
-        read.result = kNotOfx;
-        read.errorPlace = u"OFX (ファイルが途中で切れているか、終了タグが合いません)";
-        return read;
-    }
-    const Element* list = ReadHeader(&*ofx, read);
-    if (list == nullptr)
-        return read;
-    for (const Element* transaction : list->FindAll(u"STMTTRN")) {
-        if (read.rows.size() == kMaxStatementRows) {
-            read.result = kTooManyRows;
-            read.errorPlace = RowPlace(read, static_cast<int>(read.rows.size()) + 1);
-            break;
-        }
-        StatementRow row;
-        row.line = static_cast<int>(read.rows.size()) + 1;
-        if (!ReadTransaction(transaction, row, read))
-            break;
-        read.rows.push_back(std::move(row));
-    }
+    ReadTransactions(&*ofx, read);
+    if (reader.Broken())
+        TellBreak(reader.Break(), read);
     return read;
 }
 

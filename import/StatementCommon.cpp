@@ -100,13 +100,14 @@ std::u16string FormatStatementAmount(std::int64_t amount) {
     return amount == 0 ? std::u16string(u" ") : GroupedDigits(static_cast<double>(amount)) + u" ";
 }
 
-bool IsStatementDate(std::optional<PackedDate> date) {
-    return date && DateYear(*date) >= 2000 && DateMonth(*date) != 0 && DateDay(*date) != 0;
+bool IsStatementDate(std::optional<PackedDate> date, StatementYears years) {
+    return date && (years == StatementYears::kAny || DateYear(*date) >= 2000) &&
+           DateMonth(*date) != 0 && DateDay(*date) != 0;
 }
 
-bool ReadRowDate(std::u16string_view text, StatementRow& row) {
+bool ReadRowDate(std::u16string_view text, StatementRow& row, StatementYears years) {
     const std::optional<PackedDate> date = ParseDateText(text);
-    if (!IsStatementDate(date)) {
+    if (!IsStatementDate(date, years)) {
         row.dateText = text;
         AddRowFault(row, RowFault::kDate, DateFault(text));
         return false;
@@ -168,10 +169,10 @@ std::optional<bool> IsCardHistory(const MString& path, int encoding) {
     if (!file.Open(path, MFILE::kRead | MFILE::kShareDenyNone))
         return std::nullopt;
     ByteStream stream(file);
-    CWord word;
-    if (!word.ReadLine(stream, encoding))
+    StatementLines lines(stream, encoding);
+    if (!lines.Next())
         return false;
-    return word.Field(0).find(u"カードID=") != std::u16string_view::npos;
+    return lines.Word().Field(0).find(u"カードID=") != std::u16string_view::npos;
 }
 
 std::u16string RefusedFileMessage(std::u16string_view path) {

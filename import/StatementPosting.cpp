@@ -222,7 +222,7 @@ MarkedRows CountMarkedRows(const std::vector<StatementRow>& rows) {
 }
 
 std::u16string PostingQuestion(std::u16string_view sourceName, std::u16string_view accountName,
-                               const MarkedRows& marked) {
+                               const MarkedRows& marked, std::u16string_view fileNote) {
     std::u16string text(sourceName);
     text += u"形式のデータを\n「";
     text += accountName;
@@ -233,6 +233,8 @@ std::u16string PostingQuestion(std::u16string_view sourceName, std::u16string_vi
         text += u"既に家計簿にあるもの（同じ日付・明細の取込データがあるもの）は、記帳すると二重に"
                 u"なります。\n\n";
     }
+    if (!fileNote.empty())
+        text.append(u"\n").append(fileNote).append(u"\n\n");
     text += u"よろしいですか？";
     return text;
 }

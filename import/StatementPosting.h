@@ -59,9 +59,10 @@ struct MarkedRows {
 MarkedRows CountMarkedRows(const std::vector<StatementRow>& rows);
 
 // The question asked before posting; it names the marked rows that are in
-// the book already, which posting doubles.
+// the book already, which posting doubles, and repeats what the review told
+// of the file (StatementRead::fileNote: a file that broke off early).
 std::u16string PostingQuestion(std::u16string_view sourceName, std::u16string_view accountName,
-                               const MarkedRows& marked = {});
+                               const MarkedRows& marked = {}, std::u16string_view fileNote = {});
 constexpr std::u16string_view kPostedMessage = u"データを取り込みました。";
 // After a posting into a book opened for reference, which never reaches the disk.
 constexpr std::u16string_view kPostedNotWrittenMessage =

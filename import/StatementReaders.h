@@ -45,6 +45,7 @@ namespace RowFault {
 constexpr int kDate = 1;
 constexpr int kAmount = 2;
 constexpr int kDescription = 4;
+constexpr int kCutShort = 8; // the file ended inside it
 } // namespace RowFault
 
 // OFX files from this size on are not read.
@@ -84,6 +85,10 @@ struct StatementRead {
     // Where the fault lies: the element sought (OFX) or the line.
     std::u16string errorPlace;
     bool newestFirst = false;
+    // What the review tells of the file beside its rows: that it broke off
+    // early, and where, so the rows after that point are missing. Empty for
+    // a whole file.
+    std::u16string fileNote;
     // Rows are numbered by transaction (OFX), not by line.
     bool numberedByTransaction = false;
 };
@@ -94,15 +99,19 @@ struct StatementRead {
 std::optional<std::int32_t> ParseStatementAmount(std::u16string_view text);
 // "#,### ": thousands separators and one blank; zero shows only the blank.
 std::u16string FormatStatementAmount(std::int64_t amount);
-// Whether a date read from a statement names a real day from 2000 on.
-bool IsStatementDate(std::optional<PackedDate> date);
+// The years a reader takes: a bank's CSV only from 2000 on (a two-digit
+// year from 20 up reads as one of the 1900s), OFX and card histories any.
+enum class StatementYears { kFrom2000, kAny };
+// Whether a date read from a statement names a real day of those years.
+bool IsStatementDate(std::optional<PackedDate> date, StatementYears years);
 
 // The readers. Each reads the whole file as a stream; nothing is written.
 StatementRead ReadOfxStatement(const MString& path);
 // The same over text already in memory, at any size.
 StatementRead ReadOfxText(std::string_view bytes);
 // A CSV in the institution's layout; `encoding` (0 automatic, 1 Shift-JIS,
-// 2 UTF-8, 3 UTF-16) applies to a file without a byte-order mark.
+// 2 UTF-8, 3 UTF-16) applies to a file without a byte-order mark, and
+// automatic reads such a file of UTF-8 as UTF-8 (ChosenOrGuessedEncoding).
 StatementRead ReadInstitutionCsv(const MString& path, const InstitutionRecord& layout,
                                  int encoding);
 StatementRead ReadInstitutionCsv(ByteStream& stream, const InstitutionRecord& layout, int encoding);

@@ -8,10 +8,12 @@
 namespace zl {
 
 // The lines of a CSV statement, counted from 1, each checked against the
-// line limit of a statement.
+// line limit of a statement. `encoding` as the user chose it; 自動判定 (0)
+// reads a file of UTF-8 as UTF-8 (ChosenOrGuessedEncoding).
 class StatementLines {
 public:
-    StatementLines(ByteStream& stream, int encoding) : stream_(stream), encoding_(encoding) {}
+    StatementLines(ByteStream& stream, int encoding)
+        : stream_(stream), encoding_(ChosenOrGuessedEncoding(stream, encoding)) {}
 
     // Reads and splits the next line; false at the end and for a line that
     // is too long (Fault() then tells).
@@ -42,8 +44,8 @@ std::u16string DateFault(std::u16string_view text);
 std::u16string AmountRangeFault(std::u16string_view text);
 
 // Reads a row's date text: the date and its shown form when it is a
-// statement date, else the text as it is and the row's date fault. False
-// when the date was refused.
-bool ReadRowDate(std::u16string_view text, StatementRow& row);
+// statement date of those years, else the text as it is and the row's date
+// fault. False when the date was refused.
+bool ReadRowDate(std::u16string_view text, StatementRow& row, StatementYears years);
 
 } // namespace zl

@@ -264,6 +264,15 @@ std::u16string_view CWord::Field(int i) const {
     return splitter_.Field(i).value_or(std::u16string_view());
 }
 
+int ChosenOrGuessedEncoding(ByteStream& stream, int chosen) {
+    if (chosen != kEncodingUnknown)
+        return chosen;
+    const std::string_view head = stream.Peek(kGuessedBytes);
+    if (DetectTextEncoding(head.substr(0, 3)).markBytes != 0)
+        return chosen; // the mark tells
+    return GuessUnmarkedEncoding(head, head.size() == kGuessedBytes);
+}
+
 // ---- decoders ----
 
 std::u16string DecodeCp932Lenient(std::string_view bytes) {

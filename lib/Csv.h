@@ -151,6 +151,14 @@ private:
     CSV splitter_;
 };
 
+// The encoding in which CWord::ReadLine reads a text file without a
+// byte-order mark, as the user chose it (0 自動判定, 1 日本語(Shift-JIS),
+// 2 UTF-8, 3 UTF-16; a mark always wins). For 自動判定 the stream's first
+// kGuessedBytes bytes decide (GuessUnmarkedEncoding): UTF-8 or the code
+// page. The bytes looked at stay in the stream, unread.
+constexpr std::size_t kGuessedBytes = 16u << 20;
+int ChosenOrGuessedEncoding(ByteStream& stream, int chosen);
+
 // CP932 text that never loses a line: a byte that is no CP932 character
 // becomes U+FFFD.
 std::u16string DecodeCp932Lenient(std::string_view bytes);

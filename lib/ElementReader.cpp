@@ -131,6 +131,14 @@ Element* AppendElement(OpenElement& open, Element element) {
     return &open.element->children.emplace_back(std::move(element));
 }
 
+// The reading stops inside the open elements, at an end tag that does not
+// close the innermost (empty: the end of the text, or nesting too deep).
+ElementBreak BreakOff(std::vector<OpenElement>& open, std::string_view endTag) {
+    for (OpenElement& element : open)
+        element.element->unfinished = true;
+    return {open.back().element->name, ElementName(endTag)};
+}
+
 } // namespace
 
 Element::~Element() {
@@ -272,11 +280,37 @@ ElementReader::TagKind ElementReader::ReadTag(std::size_t& position, std::string
     return kind;
 }
 
+// At "<![CDATA[" with its "]]>" somewhere after it: the section's text, the
+// position moved past its end. Otherwise nullopt, and nothing moved.
+std::optional<std::string_view> ElementReader::CdataSection(std::size_t& position) const {
+    constexpr std::string_view kOpen = "<![CDATA[";
+    constexpr std::string_view kClose = "]]>";
+    if (source_.compare(position, kOpen.size(), kOpen) != 0)
+        return std::nullopt;
+    const std::size_t begin = position + kOpen.size();
+    const std::size_t end = source_.find(kClose, begin);
+    if (end == std::string_view::npos)
+        return std::nullopt;
+    position = end + kClose.size();
+    return source_.substr(begin, end - begin);
+}
+
 // The value after a start tag: up to a line feed (consumed) or a tag (not
-// consumed), without control characters and comments.
-std::string ElementReader::ReadValue(std::size_t& position) const {
+// consumed), without control characters and comments, its entities decoded
+// and its CDATA sections taken as they stand. Nullopt when it holds only
+// blanks, which are layout between two tags.
+std::optional<std::string> ElementReader::ReadValue(std::size_t& position) const {
     const std::string_view text = source_;
-    std::string value;
+    std::string value; // read and decoded
+    std::string plain; // read since the last CDATA section, not decoded yet
+    std::size_t kept = 0;
+    bool cdata = false;
+    auto keep = [&kept](std::string& into, char c) {
+        if (kept < kLongestElementText && !IsControl(c)) {
+            into += c;
+            ++kept;
+        }
+    };
     while (position < text.size()) {
         const char c = text[position];
         if (c == '\n') {
@@ -284,14 +318,24 @@ std::string ElementReader::ReadValue(std::size_t& position) const {
             break;
         }
         if (c == '<') {
+            if (const std::optional<std::string_view> section = CdataSection(position)) {
+                value += DecodeEntities(plain);
+                plain.clear();
+                for (char inside : *section)
+                    keep(value, inside);
+                cdata = true;
+                continue;
+            }
             if (!SkipComment(position))
                 break;
-        } else if (!IsControl(c)) {
-            AppendLimited(value, c);
+        } else {
+            keep(plain, c);
         }
         ++position;
     }
-    return value;
+    if (!cdata && IsBlank(plain))
+        return std::nullopt;
+    return value + DecodeEntities(plain);
 }
 
 // Reads one element. Without one (an end tag or the end of the text) the
@@ -308,10 +352,8 @@ ElementReader::ElementRead ElementReader::ReadTagElement(std::size_t& position,
         element.leaf = true;
         return element;
     }
-    const std::string value = ReadValue(position);
-    // Spaces between two tags are layout, not a value.
-    if (!IsBlank(value)) {
-        element.element->text = DecodeEntities(value);
+    if (std::optional<std::string> value = ReadValue(position)) {
+        element.element->text = std::move(*value);
         element.leaf = true;
     }
     std::size_t ahead = position;
@@ -336,6 +378,7 @@ std::optional<Element> ElementReader::Read(std::string_view startName) {
     std::size_t position = *found;
     broken_ = false;
     tooDeep_ = false;
+    break_ = {};
     std::string name;
     ElementRead first = ReadTagElement(position, name);
     if (!first.element)
@@ -351,7 +394,8 @@ std::optional<Element> ElementReader::Read(std::string_view startName) {
             Element* element = AppendElement(open.back(), std::move(*read.element));
             if (!read.leaf) {
                 if (open.size() == kDeepestNesting) {
-                    broken_ = tooDeep_ = true;
+                    tooDeep_ = broken_ = true;
+                    break_ = BreakOff(open, {});
                     break;
                 }
                 open.push_back({element, name});
@@ -360,6 +404,7 @@ std::optional<Element> ElementReader::Read(std::string_view startName) {
         }
         if (name != open.back().name) {
             broken_ = true;
+            break_ = BreakOff(open, name);
             break;
         }
         if (open.size() == 1)

@@ -15,6 +15,9 @@ struct Element {
     std::u16string name;
     std::string text;
     std::vector<Element> children;
+    // The reading broke off inside it: its end tag never came, and what it
+    // holds may be cut short.
+    bool unfinished = false;
 
     Element() = default;
     explicit Element(std::u16string elementName) : name(std::move(elementName)) {}
@@ -32,8 +35,16 @@ struct Element {
     std::vector<const Element*> FindAll(std::u16string_view elementName) const;
 };
 
+// Where a reading broke off: the innermost element still open there, and
+// the end tag that did not close it (empty when the text ended first).
+struct ElementBreak {
+    std::u16string openElement;
+    std::u16string endTag;
+};
+
 // Reads OFX 1.x (SGML, value tags without end tags) and OFX 2.x (XML) text
-// into a tree of elements. Positions are offsets into the text, so nothing
+// into a tree of elements. A CDATA section in a value is taken as it
+// stands. Positions are offsets into the text, so nothing
 // is read outside it; the reading builds the tree without recursion.
 class ElementReader {
 public:
@@ -50,11 +61,13 @@ public:
     // The elements from the first start tag of the name on; nullopt when
     // the tag does not occur. When an end tag does not close the open
     // element, or the text ends before the start element is closed,
-    // Broken() is true and what was read is kept. An element nested deeper
-    // than kDeepestNesting ends the reading: Broken() and TooDeep().
+    // Broken() is true, Break() tells where, and what was read is kept, the
+    // elements still open marked unfinished. An element nested deeper than
+    // kDeepestNesting ends the reading: Broken() and TooDeep().
     std::optional<Element> Read(std::string_view startName);
     bool Broken() const { return broken_; }
     bool TooDeep() const { return tooDeep_; }
+    const ElementBreak& Break() const { return break_; }
 
 private:
     // What ReadTag finds.
@@ -69,15 +82,17 @@ private:
 
     std::optional<std::size_t> FindTag(std::string_view name) const;
     bool SkipComment(std::size_t& position) const;
+    std::optional<std::string_view> CdataSection(std::size_t& position) const;
     bool NextTagStart(std::size_t& position) const;
     bool SkipToTagEnd(std::size_t& position) const;
     TagKind ReadTag(std::size_t& position, std::string& name) const;
-    std::string ReadValue(std::size_t& position) const;
+    std::optional<std::string> ReadValue(std::size_t& position) const;
     ElementRead ReadTagElement(std::size_t& position, std::string& name) const;
 
     std::string_view source_;
     bool broken_ = false;
     bool tooDeep_ = false;
+    ElementBreak break_;
 };
 
 } // namespace zl

@@ -141,6 +141,31 @@ TextEncoding DetectTextEncoding(MFILE& file) {
     return found.encoding;
 }
 
+TextEncoding GuessUnmarkedEncoding(std::string_view bytes, bool cutShort) {
+    bool beyondAscii = false;
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const LeadRule rule = RuleFor(Byte(bytes, pos));
+        if (rule.length == 0)
+            return kEncodingNoMark;
+        if (rule.length == 1) {
+            ++pos;
+            continue;
+        }
+        beyondAscii = true;
+        for (int k = 1; k < rule.length; ++k) {
+            const std::size_t at = pos + static_cast<std::size_t>(k);
+            if (at >= bytes.size())
+                return cutShort ? kEncodingUtf8 : kEncodingNoMark;
+            const unsigned char low = k == 1 ? rule.secondLow : 0x80;
+            const unsigned char high = k == 1 ? rule.secondHigh : 0xBF;
+            if (Byte(bytes, at) < low || Byte(bytes, at) > high)
+                return kEncodingNoMark;
+        }
+        pos += static_cast<std::size_t>(rule.length);
+    }
+    return beyondAscii ? kEncodingUtf8 : kEncodingNoMark;
+}
+
 std::optional<std::u16string> DecodeText(std::string_view bytes, TextEncoding encoding) {
     switch (encoding) {
     case kEncodingUtf8:

@@ -30,6 +30,14 @@ DetectedEncoding DetectTextEncoding(std::string_view firstBytes);
 // text: after the mark, or at the start when there is none.
 TextEncoding DetectTextEncoding(MFILE& file);
 
+// How text without a byte-order mark is read when the user leaves it to the
+// program: as UTF-8 when its bytes are UTF-8 throughout and hold at least
+// one byte above 0x7F (CP932 text of a few words is practically never valid
+// UTF-8), else in the system code page (kEncodingNoMark). `cutShort`: the
+// bytes are the beginning of a longer text, so a sequence cut at their end
+// counts as whole.
+TextEncoding GuessUnmarkedEncoding(std::string_view bytes, bool cutShort = false);
+
 // Decodes text bytes (without their mark). UTF-8 never fails: a broken
 // sequence becomes U+FFFD. CP932 (no mark, or not yet known) gives nullopt
 // on a byte that is not CP932, UTF-16BE always does; UTF-16LE drops an odd

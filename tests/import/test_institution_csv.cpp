@@ -99,6 +99,27 @@ TEST_P(EveryLayout, ReadsItsStatementRowByRow) {
 INSTANTIATE_TEST_SUITE_P(BuiltInInstitutions, EveryLayout, ::testing::ValuesIn(kLayouts),
                          [](const auto& info) { return test::CaseName(info.param.file); });
 
+TEST(InstitutionCsv, OneStatementInEitherEncodingReadsAlikeWhenTheProgramDecides) {
+    // clang-format off
+    const std::vector<ShownRow> rows = {
+        {2, u"2024/01/05", u"振込 ゼムラーク", u"", u"30,000 ", u"130,000 ", kIn, 30000, 130000},
+        {3, u"2024/01/27", u"東京電力", u"8,200 ", u"", u"121,800 ", kOut, 8200, 121800},
+        {4, u"2024/01/28", u"東京ガス", u"4,300 ", u"", u"117,500 ", kOut, 4300, 117500}};
+    // clang-format on
+    const InstitutionRecord layout = BuiltInLayout(u"三井住友銀行");
+    struct Case {
+        const char* file;
+        int encoding;
+    };
+    for (const Case c : {Case{"smbc_utf8.csv", 0}, Case{"smbc_sjis.csv", 0},
+                         Case{"smbc_utf8.csv", 2}, Case{"smbc_sjis.csv", 1}}) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.encoding));
+        const StatementRead read = ReadInstitutionCsv(Fixture(c.file), layout, c.encoding);
+        EXPECT_EQ(read.result, StatementError::kNone);
+        ExpectRows(read, rows);
+    }
+}
+
 TEST(InstitutionCsv, AFileInAnotherLayoutIsRefusedByItsFirstLine) {
     // A bank statement read as a card one: every row is faulty.
     const StatementRead read =

@@ -79,7 +79,6 @@ const DamagedOfx kDamaged[] = {
     {"no_statement.ofx", StatementError::kNotOfx, "OFXファイルでないか、対応していないOFXファイル\n不正箇所:CURDEF"},
     {"no_date.ofx", StatementError::kNoDateTag, "(書式エラー)日付タグがない\n不正箇所:DTPOSTED (2件目の取引)"},
     {"bad_date.ofx", StatementError::kDate, "日付データを正しく変換できませんでした。"},
-    {"bank_cut.ofx", StatementError::kNotOfx, "OFXファイルでないか、対応していないOFXファイル\n不正箇所:OFX (ファイルが途中で切れているか、終了タグが合いません)"},
     {"mufg.csv", StatementError::kNotOfx, "OFXファイルでないか、対応していないOFXファイル\n不正箇所:OFX"},
     {"missing.ofx", StatementError::kLoadFailed, "ファイル読込エラー(0B)"},
 };
@@ -99,6 +98,90 @@ TEST_P(DamagedOfxFile, IsRefusedWithItsMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, DamagedOfxFile, ::testing::ValuesIn(kDamaged),
                          [](const auto& info) { return test::CaseName(info.param.file); });
+
+// The bank statement broken off: cut just after the first `cutAfter`, or
+// without the first `drop`.
+std::string BrokenBankStatement(std::string_view cutAfter, std::string_view drop) {
+    std::string text = test::ReadFileBytes(Fixture("bank.ofx").Str());
+    std::erase(text, '\r');
+    if (!cutAfter.empty()) {
+        const std::size_t at = text.find(cutAfter);
+        EXPECT_NE(at, std::string::npos) << cutAfter;
+        text.resize(at + cutAfter.size());
+    }
+    if (!drop.empty()) {
+        const std::size_t at = text.find(drop);
+        EXPECT_NE(at, std::string::npos) << drop;
+        text.erase(at, drop.size());
+    }
+    return text;
+}
+
+struct BrokenOfx {
+    const char* what;
+    std::string_view cutAfter;
+    std::string_view drop;
+    std::vector<std::uint32_t> states; // none: refused
+    const char* told;                  // the review's note, or the refusal's place
+};
+
+const std::string kNoteEnd = "。そこまでの明細だけを読み込みました。";
+
+// clang-format off
+const BrokenOfx kBroken[] = {
+    {"no end tag of the transaction list", {}, "</BANKTRANLIST>\n", {kOk, kOk, kOk, kOk, kBad},
+     "※終了タグ</STMTRS>が合いません(不正箇所:BANKTRANLIST)"},
+    {"cut after a whole transaction", "カード スーパー\n</STMTTRN>\n", {}, {kOk, kOk},
+     "※ファイルが途中で終わっています(不正箇所:BANKTRANLIST)"},
+    {"cut inside a tag", "<TRNTYPE>DEBIT\n<DT", {}, {kOk, kBad},
+     "※ファイルが途中で終わっています(不正箇所:STMTTRN)"},
+    {"cut inside an amount", "<TRNAMT>-34", {}, {kOk, kBad},
+     "※ファイルが途中で終わっています(不正箇所:STMTTRN)"},
+    {"cut inside the first transaction", "<TRNAMT>2500", {}, {},
+     "STMTTRN (ファイルが途中で終わっています)"},
+    {"cut before the transaction list", "<CURDEF>JPY\n", {}, {},
+     "BANKTRANLIST (ファイルが途中で終わっています)"},
+};
+// clang-format on
+
+class BrokenOfxFile : public ::testing::TestWithParam<BrokenOfx> {};
+
+TEST_P(BrokenOfxFile, KeepsTheTransactionsBeforeTheBreakAndSaysWhereItBroke) {
+    const BrokenOfx& c = GetParam();
+    const StatementRead read = ReadOfxText(BrokenBankStatement(c.cutAfter, c.drop));
+    std::vector<std::uint32_t> states;
+    for (const StatementRow& row : read.rows)
+        states.push_back(row.data.State);
+    EXPECT_EQ(states, c.states);
+    if (c.states.empty()) {
+        EXPECT_EQ(read.result, StatementError::kNotOfx);
+        EXPECT_EQ(Utf8(read.errorPlace), c.told);
+        EXPECT_EQ(read.fileNote, u"");
+        return;
+    }
+    EXPECT_EQ(read.result, StatementError::kNone);
+    EXPECT_EQ(Utf8(read.fileNote), c.told + kNoteEnd);
+    EXPECT_EQ(Utf8(read.rows[0].data.Description.View()), "給与 ゼムラーク");
+    // The transaction the file ended in is never posted, whatever it holds.
+    const StatementRow& last = read.rows.back();
+    if (std::string_view(c.told).find("STMTTRN") != std::string_view::npos) {
+        EXPECT_EQ(Utf8(last.faultReason), "ファイルがこの取引の途中で終わっています");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BrokenOfxFile, ::testing::ValuesIn(kBroken),
+                         [](const auto& info) { return test::CaseName(info.param.what); });
+
+TEST(OfxStatement, TakesADateBeforeTwoThousandAndAPayeeInACdataSection) {
+    std::string text = test::ReadFileBytes(Fixture("card.ofx").Str());
+    text.replace(text.find("20240115"), 8, "19991231");
+    text.replace(text.find("ポイント還元"), std::string_view("ポイント還元").size(),
+                 "<![CDATA[ポイント & <還元>]]>");
+    const StatementRead read = ReadOfxText(text);
+    EXPECT_EQ(read.result, StatementError::kNone);
+    ExpectRows(read, {{u"1999/12/31", u"書店 & カフェ", u"5,400 ", u" ", kOut, kOk, 5400, 123},
+                      {u"2024/01/20", u"ポイント & <還元>", u" ", u"300 ", kIn, kOk, 300, 124}});
+}
 
 TEST(OfxStatement, ADateThatDoesNotExistNamesItsTransaction) {
     const StatementRead read = ReadOfxStatement(Fixture("bad_date.ofx"));

@@ -32,12 +32,15 @@ TEST(StatementAmount, ShowsThousandsAndATrailingBlank) {
     EXPECT_EQ(FormatStatementAmount(-500), u"-500 ");
 }
 
-TEST(StatementDate, OnlyRealDaysFromTwoThousandOn) {
-    EXPECT_TRUE(IsStatementDate(PackDate(2000, 1, 1)));
-    EXPECT_FALSE(IsStatementDate(PackDate(1999, 12, 31)));
-    EXPECT_FALSE(IsStatementDate(PackDate(2024, 1, 0)));
-    EXPECT_FALSE(IsStatementDate(PackDate(2024, 0, 5)));
-    EXPECT_FALSE(IsStatementDate(std::nullopt));
+TEST(StatementDate, OnlyRealDaysAndForABankCsvFromTwoThousandOn) {
+    for (const StatementYears years : {StatementYears::kFrom2000, StatementYears::kAny}) {
+        EXPECT_TRUE(IsStatementDate(PackDate(2000, 1, 1), years));
+        EXPECT_FALSE(IsStatementDate(PackDate(2024, 1, 0), years));
+        EXPECT_FALSE(IsStatementDate(PackDate(2024, 0, 5), years));
+        EXPECT_FALSE(IsStatementDate(std::nullopt, years));
+    }
+    EXPECT_FALSE(IsStatementDate(PackDate(1999, 12, 31), StatementYears::kFrom2000));
+    EXPECT_TRUE(IsStatementDate(PackDate(1999, 12, 31), StatementYears::kAny));
 }
 
 TEST(StatementFaultMessage, ComposesTheTextsOfEachCode) {
@@ -68,6 +71,12 @@ TEST(StatementFile, ACardHistoryIsKnownByItsFirstLine) {
     EXPECT_EQ(IsCardHistory(test::Fixture("emoney.csv"), 0), true);
     EXPECT_EQ(IsCardHistory(test::Fixture("mufg.csv"), 0), false);
     EXPECT_EQ(IsCardHistory(test::Fixture("missing.csv"), 0), std::nullopt);
+    // The same history in UTF-8 without a mark, left to the program or said.
+    test::TempDir dir;
+    const std::u16string utf8 = dir.File(u"history.csv");
+    ASSERT_TRUE(test::WriteFileBytes(utf8, "カードID=JE1234,\r\n日付,種別\r\n"));
+    EXPECT_EQ(IsCardHistory(MString(utf8), 0), true);
+    EXPECT_EQ(IsCardHistory(MString(utf8), 2), true);
 }
 
 TEST(StatementFile, FaultyRowsAreSetAsideFromTheRules) {

@@ -308,6 +308,10 @@ TEST(PostingQuestionTest, NamesTheSourceTheAccountAndTheTickedRowsInTheBook) {
               u"　記帳する明細：1,234件（うち既に家計簿にあるもの：3件）\n"
               u"既に家計簿にあるもの（同じ日付・明細の取込データがあるもの）は、記帳すると二重に"
               u"なります。\n\nよろしいですか？");
+    EXPECT_EQ(
+        PostingQuestion(u"OFX", u"銀行", {5, 0}, u"※ファイルが途中で終わっています"),
+        u"OFX形式のデータを\n「銀行」口座に取り込みます。\n\n※ファイルが途中で終わっています\n\n"
+        u"よろしいですか？");
 }
 
 } // namespace

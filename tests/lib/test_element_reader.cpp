@@ -255,6 +255,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"end tag of an outer container", "<OFX><L><A>1\n</OFX>", "OFX(L(A=1))", -1},
         Case{"entities", "<OFX><A>&amp;&lt;&gt;&quot;&apos;&#65;&#x42;&#x1F600;\n</OFX>",
              "OFX(A=&<>\"'AB\xF0\x9F\x98\x80)", 0},
+        Case{"cdata taken as it stands", "<OFX><A><![CDATA[x &amp; <y>\n]]>z&amp;\n</OFX>",
+             "OFX(A=x &amp; <y>z&)", 0},
+        Case{"cdata of blanks is a value", "<OFX><A><![CDATA[ ]]></A><B>1\n</OFX>", "OFX(A=  B=1)",
+             0},
         Case{"unknown entities stay", "<OFX><A>a&b &nbsp; &#1; &#xD800; &#; &amp\n</OFX>",
              "OFX(A=a&b &nbsp; &#1; &#xD800; &#; &amp)", 0},
         Case{"text before the start tag ignored", "<X>junk</X>\n<OFX><A>1\n</OFX>", "OFX(A=1)", 0}),
@@ -372,6 +376,34 @@ TEST(ElementReaderTree, GivesNamesValuesAndChildren) {
     EXPECT_TRUE(broken.Broken());
     EXPECT_NE(partial->Find(u"C"), nullptr);
     EXPECT_FALSE(ElementReader(cut).Read("STMTTRN"));
+}
+
+TEST(ElementReaderTree, ABreakNamesItsPlaceAndMarksTheElementsStillOpen) {
+    struct Case {
+        std::string_view text;
+        std::u16string_view openElement, endTag;
+    };
+    for (const Case& c : {Case{"<OFX><L><T><A>1\n</T><T><A>2", u"T", u""},
+                          Case{"<OFX><L><T><A>1\n</T><T><A>2\n</T></M>", u"L", u"M"}}) {
+        SCOPED_TRACE(test::Utf8(c.endTag));
+        ElementReader reader(c.text);
+        const std::optional<Element> ofx = reader.Read("OFX");
+        ASSERT_TRUE(ofx);
+        ASSERT_TRUE(reader.Broken());
+        EXPECT_EQ(reader.Break().openElement, c.openElement);
+        EXPECT_EQ(reader.Break().endTag, c.endTag);
+        const std::vector<const Element*> ts = ofx->FindAll(u"T");
+        ASSERT_EQ(ts.size(), 2u);
+        EXPECT_TRUE(ofx->unfinished);
+        EXPECT_TRUE(ofx->Find(u"L")->unfinished);
+        EXPECT_FALSE(ts[0]->unfinished);
+        EXPECT_EQ(ts[1]->unfinished, c.endTag.empty());
+        EXPECT_EQ(ts[1]->Find(u"A")->text, "2");
+    }
+    ElementReader whole("<OFX><A>1</A></OFX>");
+    ASSERT_TRUE(whole.Read("OFX"));
+    EXPECT_FALSE(whole.Broken());
+    EXPECT_EQ(whole.Break().openElement, u"");
 }
 
 } // namespace

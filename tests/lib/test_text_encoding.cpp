@@ -45,6 +45,32 @@ TEST(DetectTextEncoding, MarksAndWhereTheTextStarts) {
     }
 }
 
+TEST(GuessUnmarkedEncoding, Utf8ThroughoutWithBytesBeyondAsciiElseTheCodePage) {
+    struct Case {
+        const char* what;
+        string bytes;
+        bool cutShort;
+        TextEncoding encoding;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"ascii only", "2024/01/05,ATM,3000\r\n", false, kEncodingNoMark},
+        {"empty", "", false, kEncodingNoMark},
+        {"utf-8 kanji", "2024/01/27,\xE6\x9D\xB1\xE4\xBA\xAC\xE9\x9B\xBB\xE5\x8A\x9B", false, kEncodingUtf8}, // 東京電力
+        {"cp932 kanji", "2024/01/27,\x93\x8C\x8B\x9E\x93\x64\x97\xCD", false, kEncodingNoMark}, // 東京電力
+        {"cp932 half-width kana", "\xBE\xDE\xD1\xD7\xB0\xB8", false, kEncodingNoMark},       // ｾﾞﾑﾗｰｸ
+        {"utf-8 then one cp932 byte", "\xE6\x9D\xB1,\x93", false, kEncodingNoMark},
+        {"overlong form", "\xC0\xAF", false, kEncodingNoMark},
+        {"surrogate", "\xED\xA0\x80", false, kEncodingNoMark},
+        {"sequence cut at the end of the file", "\xE6\x9D\xB1\xE6\x9D", false, kEncodingNoMark},
+        {"sequence cut at the end of the bytes looked at", "\xE6\x9D\xB1\xE6\x9D", true, kEncodingUtf8},
+        {"four bytes", "\xF0\x9F\x98\x80", false, kEncodingUtf8},
+    };
+    // clang-format on
+    for (const Case& c : cases)
+        EXPECT_EQ(GuessUnmarkedEncoding(c.bytes, c.cutShort), c.encoding) << c.what;
+}
+
 TEST(DecodeText, Utf8AndCodePageLines) {
     struct Case {
         string bytes;
