@@ -46,6 +46,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDialog>
@@ -166,6 +167,28 @@ constexpr KnownJob kJobs[] = {
     {"ExportItemNames", JobSign::FileQuestion, "ユーザー登録品名のエクスポート"},
     {"ExportList", JobSign::FileQuestion, "一覧表のエクスポート"},
 };
+
+// The controls on the ways to the jobs that scattered events seldom carry
+// to their end, by window and objectName: a statement file read, its rows
+// marked and posted; the account list, a source and a destination account
+// and the move of the data (口座の付替え); an item's row of the item-name
+// tree right-clicked for the item to give its data to, an item picked. A
+// step towards the jobs goes to one of those the window on top shows.
+struct JobControl {
+    const char* window;
+    const char* control;
+};
+constexpr JobControl kJobControls[] = {
+    {"NetBankForm", "BtnMode1"},        {"NetBankForm", "BtnImport"},
+    {"NetBankForm", "SelABtn"},         {"NetBankForm", "ImportBtn0"},
+    {"TWTallvaneForm", "BitBtn2"},      {"TAccountListForm", "Grid"},
+    {"TAccountListForm", "Button2"},    {"TConvAccountForm", "CmbSrc"},
+    {"TConvAccountForm", "CmbDest"},    {"TConvAccountForm", "BtnOk"},
+    {"TWTallvaneForm", "ItemTreeView"}, {"TSelGoodsForm", "Grid"},
+    {"TSelGoodsForm", "InputBtn"},
+};
+// The main window's pages that hold the controls above.
+constexpr const char* kJobPages[] = {"TabSheetItem", "TabSheetSettings"};
 
 struct Options {
     unsigned seed = 1;
@@ -793,7 +816,9 @@ private:
             Tab(root);
         else if (kind < 24)
             ButtonOrCell(root);
-        else if (kind < 54)
+        else if (kind < 32)
+            TowardsJob(root);
+        else if (kind < 58)
             Key(root);
         else if (kind < 84)
             Click(root);
@@ -1044,32 +1069,47 @@ private:
         }
         const auto pick = static_cast<std::size_t>(Uniform(0, count - 1));
         if (pick < buttons.size()) {
-            QAbstractButton* button = buttons[pick];
-            const QPoint at = button->rect().center();
-            Deliver(button, QStringLiteral("button '%1'").arg(button->text()),
-                    [at](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, at); });
+            ClickButton(buttons[pick]);
             return;
         }
         Cell(views[pick - buttons.size()]);
     }
 
+    void ClickButton(QAbstractButton* button) {
+        const QPoint at = button->rect().center();
+        Deliver(button, QStringLiteral("button '%1'").arg(button->text()),
+                [at](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, at); });
+    }
+
+    // The middle of a shown cell of a view (of a row of a tree: the rows
+    // below a top-level one are the children of the topmost row shown),
+    // else a random point of its viewport.
+    QPoint CellPoint(QAbstractItemView* view) {
+        QWidget* viewport = view->viewport();
+        const QAbstractItemModel* model = view->model();
+        if (model == nullptr)
+            return RandomPoint(viewport);
+        const QModelIndex top = view->indexAt({1, 1});
+        const QModelIndex bottom = view->indexAt({1, viewport->height() - 2});
+        QModelIndex cell;
+        if (top.isValid() && top.parent() != bottom.parent()) {
+            // A tree's rows of several levels: a shown one found by its place.
+            cell = view->indexAt(RandomPoint(viewport));
+        } else {
+            const int first = top.isValid() ? top.row() : 0;
+            const int last = bottom.isValid() ? bottom.row() : model->rowCount(top.parent()) - 1;
+            cell = model->index(Uniform(first, std::max(first, last)),
+                                Uniform(0, std::max(0, model->columnCount(top.parent()) - 1)),
+                                top.parent());
+        }
+        const QRect rect = view->visualRect(cell).intersected(viewport->rect());
+        return rect.isEmpty() ? RandomPoint(viewport) : rect.center();
+    }
+
     // A shown cell of a view, clicked or double clicked.
     void Cell(QAbstractItemView* view) {
         QWidget* viewport = view->viewport();
-        const QAbstractItemModel* model = view->model();
-        QPoint at = RandomPoint(viewport);
-        if (model != nullptr) {
-            const QModelIndex top = view->indexAt({1, 1});
-            const QModelIndex bottom = view->indexAt({1, viewport->height() - 2});
-            const int first = top.isValid() ? top.row() : 0;
-            const int last = bottom.isValid() ? bottom.row() : model->rowCount() - 1;
-            const QModelIndex cell =
-                model->index(Uniform(first, std::max(first, last)),
-                             Uniform(0, std::max(0, model->columnCount() - 1)));
-            const QRect rect = view->visualRect(cell).intersected(viewport->rect());
-            if (!rect.isEmpty())
-                at = rect.center();
-        }
+        const QPoint at = CellPoint(view);
         const bool twice = Uniform(0, 2) == 0;
         Deliver(viewport,
                 QStringLiteral("%1 cell (%2,%3)")
@@ -1082,6 +1122,63 @@ private:
                     else
                         QTest::mouseClick(w, Qt::LeftButton, {}, at);
                 });
+    }
+
+    // ---- steps towards the jobs
+
+    // One of the job controls the window on top shows, used as its kind
+    // asks: a button clicked, a combo box's choice stepped by a key, a
+    // view's cell clicked, double clicked or right-clicked. With none
+    // shown, the main window goes to a page that holds some.
+    void TowardsJob(QWidget* root) {
+        const QString window = root->window()->objectName();
+        std::vector<QWidget*> controls;
+        for (const JobControl& job : kJobControls) {
+            if (window != QLatin1String(job.window))
+                continue;
+            auto* control = root->findChild<QWidget*>(QLatin1String(job.control));
+            if (control != nullptr && control->isVisible() && control->isEnabled() &&
+                control->window() == root->window())
+                controls.push_back(control);
+        }
+        if (controls.empty()) {
+            JobPage(root);
+            return;
+        }
+        QWidget* control = controls[static_cast<std::size_t>(Uniform(0, int(controls.size()) - 1))];
+        if (auto* view = qobject_cast<QAbstractItemView*>(control)) {
+            if (Uniform(0, 1) == 0) {
+                Cell(view);
+                return;
+            }
+            const QPoint at = CellPoint(view);
+            Deliver(view->viewport(),
+                    QStringLiteral("right click cell (%1,%2)").arg(at.x()).arg(at.y()),
+                    [at](QWidget* w) { QTest::mouseClick(w, Qt::RightButton, {}, at); });
+        } else if (qobject_cast<QComboBox*>(control) != nullptr) {
+            const Qt::Key key = Uniform(0, 2) == 0 ? Qt::Key_Up : Qt::Key_Down;
+            Deliver(control, QStringLiteral("key %1").arg(QKeySequence(key).toString()),
+                    [key](QWidget* w) { QTest::keyClick(w, key); });
+        } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+            ClickButton(button);
+        }
+    }
+
+    // The tab of one of the main window's pages that hold job controls.
+    void JobPage(QWidget* root) {
+        const char* name = kJobPages[Uniform(0, int(std::size(kJobPages)) - 1)];
+        auto* pages = root->findChild<QTabWidget*>(QStringLiteral("MainPage"));
+        QWidget* page =
+            pages != nullptr ? pages->findChild<QWidget*>(QLatin1String(name)) : nullptr;
+        const int index = page != nullptr ? pages->indexOf(page) : -1;
+        if (index < 0 || !pages->tabBar()->isVisible() || pages->currentIndex() == index) {
+            ButtonOrCell(root);
+            return;
+        }
+        const QPoint at = pages->tabBar()->tabRect(index).center();
+        Deliver(pages->tabBar(),
+                QStringLiteral("tab %1 '%2'").arg(index).arg(pages->tabText(index)),
+                [at](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, at); });
     }
 
     // The print, page and file dialogs of Qt are answered, never clicked
