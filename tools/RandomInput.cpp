@@ -73,6 +73,7 @@
 #include <QTextStream>
 #include <QThread>
 #include <QTimer>
+#include <QTreeView>
 #include <QUrl>
 #include <QWheelEvent>
 #include <QWindow>
@@ -172,20 +173,22 @@ constexpr KnownJob kJobs[] = {
 // to their end, by window and objectName: a statement file read, its rows
 // marked and posted; the account list, a source and a destination account
 // and the move of the data (口座の付替え); an item's row of the item-name
-// tree right-clicked for the item to give its data to, an item picked. A
-// step towards the jobs goes to one of those the window on top shows.
+// tree right-clicked for the item to give its data to, another item
+// picked (a double click on its row takes it).
+// Each window's controls are in the order of the way: a step towards the
+// jobs goes half the time to the furthest the window on top shows (a
+// button enabled once the way is ready), else to any of them.
 struct JobControl {
     const char* window;
     const char* control;
 };
 constexpr JobControl kJobControls[] = {
-    {"NetBankForm", "BtnMode1"},        {"NetBankForm", "BtnImport"},
-    {"NetBankForm", "SelABtn"},         {"NetBankForm", "ImportBtn0"},
-    {"TWTallvaneForm", "BitBtn2"},      {"TAccountListForm", "Grid"},
-    {"TAccountListForm", "Button2"},    {"TConvAccountForm", "CmbSrc"},
-    {"TConvAccountForm", "CmbDest"},    {"TConvAccountForm", "BtnOk"},
-    {"TWTallvaneForm", "ItemTreeView"}, {"TSelGoodsForm", "Grid"},
-    {"TSelGoodsForm", "InputBtn"},
+    {"NetBankForm", "BtnMode1"},    {"NetBankForm", "BtnImport"},
+    {"NetBankForm", "ImportBtn0"},  {"TWTallvaneForm", "BitBtn2"},
+    {"TAccountListForm", "Grid"},   {"TAccountListForm", "Button2"},
+    {"TConvAccountForm", "CmbSrc"}, {"TConvAccountForm", "CmbDest"},
+    {"TConvAccountForm", "BtnOk"},  {"TWTallvaneForm", "ItemTreeView"},
+    {"TSelGoodsForm", "InputBtn"},  {"TSelGoodsForm", "Grid"},
 };
 // The main window's pages that hold the controls above.
 constexpr const char* kJobPages[] = {"TabSheetItem", "TabSheetSettings"};
@@ -816,7 +819,7 @@ private:
             Tab(root);
         else if (kind < 24)
             ButtonOrCell(root);
-        else if (kind < 32)
+        else if (kind < 34)
             TowardsJob(root);
         else if (kind < 58)
             Key(root);
@@ -1106,21 +1109,31 @@ private:
         return rect.isEmpty() ? RandomPoint(viewport) : rect.center();
     }
 
-    // A shown cell of a view, clicked or double clicked.
-    void Cell(QAbstractItemView* view) {
+    // A shown cell of a view, clicked or double clicked; on the way to a
+    // job also right-clicked, and a closed row of a tree opened by a double
+    // click.
+    void Cell(QAbstractItemView* view, bool towardsJob = false) {
         QWidget* viewport = view->viewport();
         const QPoint at = CellPoint(view);
-        const bool twice = Uniform(0, 2) == 0;
+        const QModelIndex cell = view->indexAt(at);
+        const auto* tree = qobject_cast<const QTreeView*>(view);
+        const bool closed = towardsJob && tree != nullptr && cell.isValid() &&
+                            view->model()->hasChildren(cell) && !tree->isExpanded(cell);
+        const int pick = closed ? 0 : Uniform(0, 2);
+        const bool twice = pick == 0;
+        const Qt::MouseButton button = towardsJob && pick == 2 ? Qt::RightButton : Qt::LeftButton;
         Deliver(viewport,
                 QStringLiteral("%1 cell (%2,%3)")
-                    .arg(twice ? QStringLiteral("double click") : QStringLiteral("click"))
+                    .arg(twice                      ? QStringLiteral("double click")
+                         : button == Qt::LeftButton ? QStringLiteral("click")
+                                                    : QStringLiteral("right click"))
                     .arg(at.x())
                     .arg(at.y()),
-                [at, twice](QWidget* w) {
+                [at, twice, button](QWidget* w) {
                     if (twice)
                         QTest::mouseDClick(w, Qt::LeftButton, {}, at);
                     else
-                        QTest::mouseClick(w, Qt::LeftButton, {}, at);
+                        QTest::mouseClick(w, button, {}, at);
                 });
     }
 
@@ -1137,24 +1150,22 @@ private:
             if (window != QLatin1String(job.window))
                 continue;
             auto* control = root->findChild<QWidget*>(QLatin1String(job.control));
+            // A checked button is a step already taken (a mode chosen).
+            const auto* button = qobject_cast<const QAbstractButton*>(control);
             if (control != nullptr && control->isVisible() && control->isEnabled() &&
-                control->window() == root->window())
+                control->window() == root->window() && (button == nullptr || !button->isChecked()))
                 controls.push_back(control);
         }
         if (controls.empty()) {
             JobPage(root);
             return;
         }
-        QWidget* control = controls[static_cast<std::size_t>(Uniform(0, int(controls.size()) - 1))];
+        QWidget* control =
+            Uniform(0, 1) == 0
+                ? controls.back()
+                : controls[static_cast<std::size_t>(Uniform(0, int(controls.size()) - 1))];
         if (auto* view = qobject_cast<QAbstractItemView*>(control)) {
-            if (Uniform(0, 1) == 0) {
-                Cell(view);
-                return;
-            }
-            const QPoint at = CellPoint(view);
-            Deliver(view->viewport(),
-                    QStringLiteral("right click cell (%1,%2)").arg(at.x()).arg(at.y()),
-                    [at](QWidget* w) { QTest::mouseClick(w, Qt::RightButton, {}, at); });
+            Cell(view, true);
         } else if (qobject_cast<QComboBox*>(control) != nullptr) {
             const Qt::Key key = Uniform(0, 2) == 0 ? Qt::Key_Up : Qt::Key_Down;
             Deliver(control, QStringLiteral("key %1").arg(QKeySequence(key).toString()),
