@@ -3,8 +3,9 @@
 // user events from the seed (keys, clicks, double and right clicks, drags,
 // wheel steps) aimed at whatever is on screen, the modal window first, and,
 // each with a weight of its own, a menu command chosen through the real
-// menus (by keyboard or mouse), a tab, and a button or cell of the window on
-// top, so that every page and dialog is reached. File questions are
+// menus (by keyboard or mouse), a tab, a button or cell of the window on
+// top, and a step along the way to a job that scattered events seldom
+// finish, so that every page, dialog and job is reached. File questions are
 // answered, at random, with a real file of the kind asked (the book's own
 // text export, a small book's, plans, diary and item-name texts, statement
 // files of every layout the readers know), a file that does not read, a
