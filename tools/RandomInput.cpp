@@ -820,7 +820,7 @@ private:
             Tab(root);
         else if (kind < 24)
             ButtonOrCell(root);
-        else if (kind < 34)
+        else if (kind < 34 || (kind < 54 && InJobWindow(root)))
             TowardsJob(root);
         else if (kind < 58)
             Key(root);
@@ -1085,9 +1085,8 @@ private:
                 [at](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, at); });
     }
 
-    // The middle of a shown cell of a view (of a row of a tree: the rows
-    // below a top-level one are the children of the topmost row shown),
-    // else a random point of its viewport.
+    // The middle of a shown cell of a view (of a tree: a shown row of any
+    // level), else a random point of its viewport.
     QPoint CellPoint(QAbstractItemView* view) {
         QWidget* viewport = view->viewport();
         const QAbstractItemModel* model = view->model();
@@ -1096,9 +1095,16 @@ private:
         const QModelIndex top = view->indexAt({1, 1});
         const QModelIndex bottom = view->indexAt({1, viewport->height() - 2});
         QModelIndex cell;
-        if (top.isValid() && top.parent() != bottom.parent()) {
-            // A tree's rows of several levels: a shown one found by its place.
-            cell = view->indexAt(RandomPoint(viewport));
+        if (auto* tree = qobject_cast<QTreeView*>(view); tree != nullptr && top.isValid()) {
+            // A tree's rows of any level: one of those shown, from the top.
+            cell = top;
+            const int shown = viewport->height() / std::max(1, tree->visualRect(top).height());
+            for (int steps = Uniform(0, shown); steps > 0; --steps) {
+                const QModelIndex below = tree->indexBelow(cell);
+                if (!below.isValid() || tree->visualRect(below).top() >= viewport->height())
+                    break;
+                cell = below;
+            }
         } else {
             const int first = top.isValid() ? top.row() : 0;
             const int last = bottom.isValid() ? bottom.row() : model->rowCount(top.parent()) - 1;
@@ -1145,18 +1151,7 @@ private:
     // view's cell clicked, double clicked or right-clicked. With none
     // shown, the main window goes to a page that holds some.
     void TowardsJob(QWidget* root) {
-        const QString window = root->window()->objectName();
-        std::vector<QWidget*> controls;
-        for (const JobControl& job : kJobControls) {
-            if (window != QLatin1String(job.window))
-                continue;
-            auto* control = root->findChild<QWidget*>(QLatin1String(job.control));
-            // A checked button is a step already taken (a mode chosen).
-            const auto* button = qobject_cast<const QAbstractButton*>(control);
-            if (control != nullptr && control->isVisible() && control->isEnabled() &&
-                control->window() == root->window() && (button == nullptr || !button->isChecked()))
-                controls.push_back(control);
-        }
+        const std::vector<QWidget*> controls = JobControlsShown(root);
         if (controls.empty()) {
             JobPage(root);
             return;
@@ -1174,6 +1169,30 @@ private:
         } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
             ClickButton(button);
         }
+    }
+
+    // The job controls the window on top shows, in the order of the way.
+    static std::vector<QWidget*> JobControlsShown(QWidget* root) {
+        const QString window = root->window()->objectName();
+        std::vector<QWidget*> controls;
+        for (const JobControl& job : kJobControls) {
+            if (window != QLatin1String(job.window))
+                continue;
+            auto* control = root->findChild<QWidget*>(QLatin1String(job.control));
+            // A checked button is a step already taken (a mode chosen).
+            const auto* button = qobject_cast<const QAbstractButton*>(control);
+            if (control != nullptr && control->isVisible() && control->isEnabled() &&
+                control->window() == root->window() && (button == nullptr || !button->isChecked()))
+                controls.push_back(control);
+        }
+        return controls;
+    }
+
+    // A dialog on the way to a job, where a user bent on the job spends
+    // more of the events on it.
+    static bool InJobWindow(QWidget* root) {
+        return qobject_cast<TWTallvaneForm*>(root->window()) == nullptr &&
+               !JobControlsShown(root).empty();
     }
 
     // The tab of one of the main window's pages that hold job controls.
