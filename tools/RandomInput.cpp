@@ -3,8 +3,9 @@
 // user events from the seed (keys, clicks, double and right clicks, drags,
 // wheel steps) aimed at whatever is on screen, the modal window first, and,
 // each with a weight of its own, a menu command chosen through the real
-// menus (by keyboard or mouse), a tab, and a button or cell of the window on
-// top, so that every page and dialog is reached. File questions are
+// menus (by keyboard or mouse), a tab, a button or cell of the window on
+// top, and a step along the way to a job that scattered events seldom
+// finish, so that every page, dialog and job is reached. File questions are
 // answered, at random, with a real file of the kind asked (the book's own
 // text export, a small book's, plans, diary and item-name texts, statement
 // files of every layout the readers know), a file that does not read, a
@@ -46,6 +47,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDialog>
@@ -72,6 +74,7 @@
 #include <QTextStream>
 #include <QThread>
 #include <QTimer>
+#include <QTreeView>
 #include <QUrl>
 #include <QWheelEvent>
 #include <QWindow>
@@ -166,6 +169,30 @@ constexpr KnownJob kJobs[] = {
     {"ExportItemNames", JobSign::FileQuestion, "ユーザー登録品名のエクスポート"},
     {"ExportList", JobSign::FileQuestion, "一覧表のエクスポート"},
 };
+
+// The controls on the ways to the jobs that scattered events seldom carry
+// to their end, by window and objectName: a statement file read, its rows
+// marked and posted; the account list, a source and a destination account
+// and the move of the data (口座の付替え); an item's row of the item-name
+// tree right-clicked for the item to give its data to, another item
+// picked (a double click on its row takes it).
+// Each window's controls are in the order of the way: a step towards the
+// jobs goes half the time to the furthest the window on top shows (a
+// button enabled once the way is ready), else to any of them.
+struct JobControl {
+    const char* window;
+    const char* control;
+};
+constexpr JobControl kJobControls[] = {
+    {"NetBankForm", "BtnMode1"},    {"NetBankForm", "BtnImport"},
+    {"NetBankForm", "ImportBtn0"},  {"TWTallvaneForm", "BitBtn2"},
+    {"TAccountListForm", "Grid"},   {"TAccountListForm", "Button2"},
+    {"TConvAccountForm", "CmbSrc"}, {"TConvAccountForm", "CmbDest"},
+    {"TConvAccountForm", "BtnOk"},  {"TWTallvaneForm", "ItemTreeView"},
+    {"TSelGoodsForm", "InputBtn"},  {"TSelGoodsForm", "Grid"},
+};
+// The main window's pages that hold the controls above.
+constexpr const char* kJobPages[] = {"TabSheetItem", "TabSheetSettings"};
 
 struct Options {
     unsigned seed = 1;
@@ -793,7 +820,9 @@ private:
             Tab(root);
         else if (kind < 24)
             ButtonOrCell(root);
-        else if (kind < 54)
+        else if (kind < 34 || (kind < 54 && InJobWindow(root)))
+            TowardsJob(root);
+        else if (kind < 58)
             Key(root);
         else if (kind < 84)
             Click(root);
@@ -1044,44 +1073,143 @@ private:
         }
         const auto pick = static_cast<std::size_t>(Uniform(0, count - 1));
         if (pick < buttons.size()) {
-            QAbstractButton* button = buttons[pick];
-            const QPoint at = button->rect().center();
-            Deliver(button, QStringLiteral("button '%1'").arg(button->text()),
-                    [at](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, at); });
+            ClickButton(buttons[pick]);
             return;
         }
         Cell(views[pick - buttons.size()]);
     }
 
-    // A shown cell of a view, clicked or double clicked.
-    void Cell(QAbstractItemView* view) {
+    void ClickButton(QAbstractButton* button) {
+        const QPoint at = button->rect().center();
+        Deliver(button, QStringLiteral("button '%1'").arg(button->text()),
+                [at](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, at); });
+    }
+
+    // The middle of a shown cell of a view (of a tree: a shown row of any
+    // level), else a random point of its viewport.
+    QPoint CellPoint(QAbstractItemView* view) {
         QWidget* viewport = view->viewport();
         const QAbstractItemModel* model = view->model();
-        QPoint at = RandomPoint(viewport);
-        if (model != nullptr) {
-            const QModelIndex top = view->indexAt({1, 1});
-            const QModelIndex bottom = view->indexAt({1, viewport->height() - 2});
+        if (model == nullptr)
+            return RandomPoint(viewport);
+        const QModelIndex top = view->indexAt({1, 1});
+        const QModelIndex bottom = view->indexAt({1, viewport->height() - 2});
+        QModelIndex cell;
+        if (auto* tree = qobject_cast<QTreeView*>(view); tree != nullptr && top.isValid()) {
+            // A tree's rows of any level: one of those shown, from the top.
+            cell = top;
+            const int shown = viewport->height() / std::max(1, tree->visualRect(top).height());
+            for (int steps = Uniform(0, shown); steps > 0; --steps) {
+                const QModelIndex below = tree->indexBelow(cell);
+                if (!below.isValid() || tree->visualRect(below).top() >= viewport->height())
+                    break;
+                cell = below;
+            }
+        } else {
             const int first = top.isValid() ? top.row() : 0;
-            const int last = bottom.isValid() ? bottom.row() : model->rowCount() - 1;
-            const QModelIndex cell =
-                model->index(Uniform(first, std::max(first, last)),
-                             Uniform(0, std::max(0, model->columnCount() - 1)));
-            const QRect rect = view->visualRect(cell).intersected(viewport->rect());
-            if (!rect.isEmpty())
-                at = rect.center();
+            const int last = bottom.isValid() ? bottom.row() : model->rowCount(top.parent()) - 1;
+            cell = model->index(Uniform(first, std::max(first, last)),
+                                Uniform(0, std::max(0, model->columnCount(top.parent()) - 1)),
+                                top.parent());
         }
-        const bool twice = Uniform(0, 2) == 0;
+        const QRect rect = view->visualRect(cell).intersected(viewport->rect());
+        return rect.isEmpty() ? RandomPoint(viewport) : rect.center();
+    }
+
+    // A shown cell of a view, clicked or double clicked; on the way to a
+    // job also right-clicked, and a closed row of a tree opened by a double
+    // click.
+    void Cell(QAbstractItemView* view, bool towardsJob = false) {
+        QWidget* viewport = view->viewport();
+        const QPoint at = CellPoint(view);
+        const QModelIndex cell = view->indexAt(at);
+        const auto* tree = qobject_cast<const QTreeView*>(view);
+        const bool closed = towardsJob && tree != nullptr && cell.isValid() &&
+                            view->model()->hasChildren(cell) && !tree->isExpanded(cell);
+        const int pick = closed ? 0 : Uniform(0, 2);
+        const bool twice = pick == 0;
+        const Qt::MouseButton button = towardsJob && pick == 2 ? Qt::RightButton : Qt::LeftButton;
         Deliver(viewport,
                 QStringLiteral("%1 cell (%2,%3)")
-                    .arg(twice ? QStringLiteral("double click") : QStringLiteral("click"))
+                    .arg(twice                      ? QStringLiteral("double click")
+                         : button == Qt::LeftButton ? QStringLiteral("click")
+                                                    : QStringLiteral("right click"))
                     .arg(at.x())
                     .arg(at.y()),
-                [at, twice](QWidget* w) {
+                [at, twice, button](QWidget* w) {
                     if (twice)
                         QTest::mouseDClick(w, Qt::LeftButton, {}, at);
                     else
-                        QTest::mouseClick(w, Qt::LeftButton, {}, at);
+                        QTest::mouseClick(w, button, {}, at);
                 });
+    }
+
+    // ---- steps towards the jobs
+
+    // One of the job controls the window on top shows, used as its kind
+    // asks: a button clicked, a combo box's choice stepped by a key, a
+    // view's cell clicked, double clicked or right-clicked. With none
+    // shown, the main window goes to a page that holds some.
+    void TowardsJob(QWidget* root) {
+        const std::vector<QWidget*> controls = JobControlsShown(root);
+        if (controls.empty()) {
+            JobPage(root);
+            return;
+        }
+        QWidget* control =
+            Uniform(0, 1) == 0
+                ? controls.back()
+                : controls[static_cast<std::size_t>(Uniform(0, int(controls.size()) - 1))];
+        if (auto* view = qobject_cast<QAbstractItemView*>(control)) {
+            Cell(view, true);
+        } else if (qobject_cast<QComboBox*>(control) != nullptr) {
+            const Qt::Key key = Uniform(0, 2) == 0 ? Qt::Key_Up : Qt::Key_Down;
+            Deliver(control, QStringLiteral("key %1").arg(QKeySequence(key).toString()),
+                    [key](QWidget* w) { QTest::keyClick(w, key); });
+        } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+            ClickButton(button);
+        }
+    }
+
+    // The job controls the window on top shows, in the order of the way.
+    static std::vector<QWidget*> JobControlsShown(QWidget* root) {
+        const QString window = root->window()->objectName();
+        std::vector<QWidget*> controls;
+        for (const JobControl& job : kJobControls) {
+            if (window != QLatin1String(job.window))
+                continue;
+            auto* control = root->findChild<QWidget*>(QLatin1String(job.control));
+            // A checked button is a step already taken (a mode chosen).
+            const auto* button = qobject_cast<const QAbstractButton*>(control);
+            if (control != nullptr && control->isVisible() && control->isEnabled() &&
+                control->window() == root->window() && (button == nullptr || !button->isChecked()))
+                controls.push_back(control);
+        }
+        return controls;
+    }
+
+    // A dialog on the way to a job, where a user bent on the job spends
+    // more of the events on it.
+    static bool InJobWindow(QWidget* root) {
+        return qobject_cast<TWTallvaneForm*>(root->window()) == nullptr &&
+               !JobControlsShown(root).empty();
+    }
+
+    // The tab of one of the main window's pages that hold job controls.
+    void JobPage(QWidget* root) {
+        const char* name = kJobPages[Uniform(0, int(std::size(kJobPages)) - 1)];
+        auto* pages = root->findChild<QTabWidget*>(QStringLiteral("MainPage"));
+        QWidget* page =
+            pages != nullptr ? pages->findChild<QWidget*>(QLatin1String(name)) : nullptr;
+        const int index = page != nullptr ? pages->indexOf(page) : -1;
+        if (index < 0 || !pages->tabBar()->isVisible() || pages->currentIndex() == index) {
+            ButtonOrCell(root);
+            return;
+        }
+        const QPoint at = pages->tabBar()->tabRect(index).center();
+        Deliver(pages->tabBar(),
+                QStringLiteral("tab %1 '%2'").arg(index).arg(pages->tabText(index)),
+                [at](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, at); });
     }
 
     // The print, page and file dialogs of Qt are answered, never clicked
