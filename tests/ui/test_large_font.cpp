@@ -2,6 +2,7 @@
 // charts' axes and legends and the ledgers' headings take the form's font, and
 // the tool bars keep every button in sight on a 1366×768 screen.
 #include "tests/ui/WindowWithBook.h"
+#include "ui/dialogs/PasswordSettingsDialog.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLegend>
+#include <QtCharts/QLegendMarker>
 #include <QtCharts/QPieSeries>
 #include <QtCharts/QPieSlice>
 
@@ -40,7 +42,22 @@ protected:
         QApplication::processEvents();
     }
     int Points() const { return form->font().pointSize(); }
+    M_TAG* AccountNamed(std::u16string_view name) {
+        for (M_TAG* account : Book().Accounts().Accounts())
+            if (Book().Accounts().GetAccountName(account->id) == name)
+                return account;
+        ADD_FAILURE() << "no such account";
+        return Account(0);
+    }
 };
+
+// What a legend's entries are drawn in, not only what the legend holds.
+void ExpectMarkersInPoints(QChart* chart, int points) {
+    const QList<QLegendMarker*> markers = chart->legend()->markers();
+    ASSERT_FALSE(markers.isEmpty());
+    for (QLegendMarker* marker : markers)
+        EXPECT_EQ(marker->font().pointSize(), points) << marker->label().toStdString();
+}
 
 TEST_F(LargeFontTest, TheChartsAxesLegendsAndHelpFollowTheFont) {
     ASSERT_EQ(Points(), 12);
@@ -52,12 +69,18 @@ TEST_F(LargeFontTest, TheChartsAxesLegendsAndHelpFollowTheFont) {
     EXPECT_EQ(year->legend()->font().pointSize(), 12);
     EXPECT_EQ(year->legend()->font().family(), form->font().family());
     EXPECT_EQ(test::Control<QLabel>(*form, "LblChExplain")->font().pointSize(), 11);
+    EXPECT_EQ(year->titleFont().pointSize(), 14);
+    ExpectMarkersInPoints(year, 12);
     SaveShot(*form, "large-font-chart.png");
 
     QTest::mouseClick(test::Control<QToolButton>(*form, "BtnChMonth"), Qt::LeftButton);
     QApplication::processEvents();
     QChart* month = test::Control<QChartView>(*form, "Chart2")->chart();
+    // The pie's title and legend stand one step below the bars'.
+    EXPECT_EQ(month->titleFont().pointSize(), 12);
+    EXPECT_EQ(month->titleFont().family(), form->font().family());
     EXPECT_EQ(month->legend()->font().pointSize(), 10);
+    ExpectMarkersInPoints(month, 10);
     auto* pie = qobject_cast<QPieSeries*>(month->series().value(0));
     ASSERT_NE(pie, nullptr);
     ASSERT_FALSE(pie->slices().isEmpty());
@@ -108,6 +131,47 @@ TEST_F(LargeFontTest, HelpLinesAndLegendsTakeTheFontAndWrapWithinTheirPanels) {
         EXPECT_LE(legend->geometry().right(), legend->parentWidget()->contentsRect().right());
     }
     SaveShot(*form, "large-font-items.png");
+}
+
+TEST_F(LargeFontTest, TheDayGridGivesTheAccountColumnRoomForItsName) {
+    // The shop and memo columns stand empty: the account name takes what it needs.
+    Add(Book().CurrentDate(), kFood, AccountNamed(u"メインの金融機関"), 800);
+    // A window narrower than the screen, where a fifth of the width is too
+    // little for the name.
+    form->resize(1100, 740);
+    Show("TabSheetInput");
+    form->RefreshAfterDateChange();
+    QApplication::processEvents();
+    auto* grid = test::Control<Grid>(*form, "sInputGrid");
+    ASSERT_EQ(grid->Text(4, 1), QStringLiteral("メインの金融機関"));
+    EXPECT_GE(grid->ColWidth(4), grid->fontMetrics().horizontalAdvance(grid->Text(4, 1)));
+    EXPECT_LE(grid->ColWidth(0) + grid->ColWidth(1) + grid->ColWidth(2) + grid->ColWidth(3) +
+                  grid->ColWidth(4) + grid->ColWidth(5) + grid->ColWidth(6),
+              grid->viewport()->width());
+    SaveShot(*form, "large-font-daily.png");
+}
+
+TEST_F(LargeFontTest, ThePasswordDialogTakesTheFontWithItsHeadingOnOneLine) {
+    TSetPassWordForm dialog(Book(), form.get());
+    dialog.show();
+    QApplication::processEvents();
+    auto* heading = test::Control<QLabel>(dialog, "CodeSetLabel");
+    EXPECT_EQ(heading->font().pointSize(), 12);
+    EXPECT_EQ(heading->font().family(), form->font().family());
+    EXPECT_GE(heading->width(), heading->fontMetrics().horizontalAdvance(heading->text()));
+    EXPECT_LE(heading->height(), 2 * heading->fontMetrics().height());
+    // Above 10 points the explanations are set at 10.
+    for (const char* name : {"Label1", "Label2", "Label3", "Label4"})
+        EXPECT_EQ(test::Control<QLabel>(dialog, name)->font().pointSize(), 10) << name;
+    EXPECT_EQ(test::Control<QWidget>(dialog, "SetPassWordBtn")->font().pointSize(), 12);
+    dialog.close();
+}
+
+TEST_F(LargeFontTest, TheShoppingNoteStaysOnOneLine) {
+    Show("TabSheetShoping");
+    auto* note = test::Control<QLabel>(*form, "LblEnterNote");
+    EXPECT_EQ(note->font().pointSize(), 12);
+    EXPECT_LT(note->height(), 2 * note->fontMetrics().lineSpacing());
 }
 
 } // namespace

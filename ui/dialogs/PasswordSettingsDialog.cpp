@@ -101,6 +101,8 @@ TSetPassWordForm::TSetPassWordForm(CARGO& book, QWidget* parent) : QDialog(paren
     setPassWordBox_ = new QGroupBox(this);
     setPassWordBox_->setObjectName(QStringLiteral("SetPassWordBox"));
     codeSetLabel_ = MakeLabel(QString(), "CodeSetLabel", setPassWordBox_);
+    // The heading is one sentence on one line: the dialog grows to hold it.
+    codeSetLabel_->setWordWrap(false);
     label1_ = MakeLabel(
         QStringLiteral("※設定したパスワードを忘れると、二度とファイルを開くことができなくなります。"
                        "パスワードは忘れないように管理してください。"),

@@ -212,6 +212,9 @@ QChartView* ChartPage::MakeChartView(const char* name) {
     chart->legend()->setShowToolTips(true);
     auto* view = Named(new QChartView(chart, this), name);
     view->setRenderHint(QPainter::Antialiasing);
+    // A new title of another length, a legend that grows or a slice that
+    // moves leave no trace of what stood there before.
+    view->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     view->setMouseTracking(true);
     view->viewport()->installEventFilter(this);
     view->installEventFilter(this);

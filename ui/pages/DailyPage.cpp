@@ -467,12 +467,18 @@ void DailyPage::LayoutDayGrid() {
                               TextWidthOn(dayGrid_, u" "));
     c1 = std::min(c1, dayGrid_->viewport()->width() / 5);
     const int c3 = TextWidthOn(dayGrid_, u" 000,000,000 ");
-    const int rest = dayGrid_->viewport()->width() - (c0 + c1 + c3 + 7);
-    const int c2 = static_cast<int>(rest * 0.32);
-    const int c45 = static_cast<int>(std::floor(rest * 0.20 + 0.5));
-    const int widths[] = {c0, c1, c2, c3, c45, c45, std::max(20, rest - c2 - 2 * c45)};
+    // The name, account, shop and memo columns first get what their texts
+    // need, the rest of the width goes to them 32 : 20 : 20 : 28; so an
+    // account name stays whole while the shop and memo columns stand empty.
+    const int rows = std::min(dayGrid_->RowCount(), static_cast<int>(dayGrid_->Tag()) + 1);
+    const auto needed = [&](int col) {
+        return NeededWidth(dayGrid_, rows, [&](int row) { return dayGrid_->Text(col, row); });
+    };
+    const ColumnFit columns[] = {{c0, 0},         {c1, 0},         {needed(2), 32}, {c3, 0},
+                                 {needed(4), 20}, {needed(5), 20}, {needed(6), 28}};
+    const std::vector<int> widths = FitColumnWidths(columns, dayGrid_->viewport()->width() - 7);
     for (int c = 0; c < 7; ++c)
-        dayGrid_->SetColWidth(c, widths[c]);
+        dayGrid_->SetColWidth(c, widths[static_cast<std::size_t>(c)]);
 }
 
 // ---------------------------------------------------------------- painting

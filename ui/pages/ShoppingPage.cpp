@@ -162,7 +162,7 @@ void ShoppingPage::BuildChoicePanel(QWidget* panel) {
     box->addWidget(choiceGrid_, 1);
 
     auto* buttons = new QHBoxLayout;
-    auto* enterNote = new QLabel(QText(u"EnterキーでOn/Off可"), choiceBox_);
+    auto* enterNote = Named(new QLabel(QText(u"EnterキーでOn/Off可"), choiceBox_), "LblEnterNote");
     enterNote->setWordWrap(true); // at a larger font it takes more lines, not a cut
     labels_.push_back(enterNote);
     selectAllButton_ = CommandButton(choiceBox_, "BuySelectAllBtn", u"全選択");
@@ -175,8 +175,9 @@ void ShoppingPage::BuildChoicePanel(QWidget* panel) {
         choiceBox_, "SpBtnNewList", u"上書",
         u"リスト上書|左側の抽出品名のうち、チェックされた品名を「メールで送信するリスト」に上書きし"
         u"ます。上書き前の「メールで送信するリスト」は消去されます。");
-    buttons->addWidget(enterNote);
-    buttons->addStretch(1);
+    // The note takes the room the buttons leave, so it wraps only when that
+    // room is too narrow for it on one line.
+    buttons->addWidget(enterNote, 1);
     buttons->addWidget(selectAllButton_);
     buttons->addWidget(clearAllButton_);
     buttons->addSpacing(12);
