@@ -9,8 +9,7 @@
 # pedantic tags and notes included; an error or a warning fails the script.
 #
 # Every time stamp in the package is the last commit's time
-# (SOURCE_DATE_EPOCH), so two builds of one commit give the same bytes, also
-# from two build folders.
+# (SOURCE_DATE_EPOCH), so two builds of one commit give the same bytes.
 #
 #   tools/package.sh [BUILD_DIR]    (build/ by default; JOBS=N limits the build's jobs)
 set -euo pipefail
