@@ -32,6 +32,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -142,6 +143,14 @@ protected:
         test::Action(*form, action)->trigger();
         QApplication::processEvents();
     }
+    // The book saved with what the commands store in it on their way (the
+    // window's place, the page shown), so that its bytes stay from here on.
+    void SaveWhatCommandsStore() {
+        Trigger("ActionView2");
+        Trigger("ActionInput");
+        StoreWindowPlacement(*form, *CurrentBook());
+        ASSERT_TRUE(CurrentBook()->SaveBook(false));
+    }
 
     std::u16string bookName = u"家計簿.dvb";
     std::u16string folder;
@@ -179,7 +188,7 @@ TEST_F(BookFilesKeptTest, EveryWriterRefusesTheOpenBooksFiles) {
                  auto* dialog = qobject_cast<QFileDialog*>(&widget);
                  ASSERT_NE(dialog, nullptr);
                  dialog->selectFile(Q(target));
-                 dialog->accept();
+                 static_cast<QDialog*>(dialog)->accept();
              }});
              Trigger("ActionExportCsv");
              Trigger("ActionInput");
@@ -219,6 +228,7 @@ TEST_F(BookFilesKeptTest, EveryWriterRefusesTheOpenBooksFiles) {
              Trigger("ActionImportCreateNew");
          }},
     };
+    SaveWhatCommandsStore();
     const std::map<QString, std::string> before = FilesBelow(folder);
     for (const Writer& writer : writers) {
         for (const Target& target : Targets()) {
@@ -309,7 +319,9 @@ private:
                 {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"), file_});
             if (field->text() != file_)
                 faults.push_back("typed: " + field->text().toStdString());
-            Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+            for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                if (button->isVisible() && button->isDefault())
+                    ClickAt(*button);
             answeredAt_ = since_.elapsed();
             return;
         }
@@ -355,6 +367,7 @@ protected:
 // The open book named as the print's file in the real dialog, Yes to its
 // question: refused, and the book as it was.
 TEST_F(BookFilesKeptOnADisplayTest, PrintingIntoTheOpenBookIsRefused) {
+    SaveWhatCommandsStore();
     const std::string book = test::ReadFileBytes(bookPath());
     const std::map<QString, std::string> before = FilesBelow(folder);
     responder.Expect(MessageAnswer::Ok,
