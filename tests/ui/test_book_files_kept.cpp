@@ -79,9 +79,10 @@ class BookFilesKeptTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Process() = ProcessState{};
-        folder = DocumentsSubfolder(kDataFolderName, true).value_or(u"");
-        ASSERT_FALSE(folder.empty());
-        folder = PathDirPart(folder + u"x");
+        const std::u16string data = DataFolder(kDataFolderName);
+        ASSERT_FALSE(data.empty());
+        ASSERT_TRUE(QDir().mkpath(Q(data)));
+        folder = PathDirPart(data + u"/x");
         const std::u16string master = platform::ResourceFolder() + kMasterItemFileName;
         ASSERT_TRUE(QFile::copy(Q(master), Q(folder + kItemFileName)));
         dzCARGO* book = MakeCurrentBook();
@@ -112,7 +113,10 @@ protected:
         CloseBookAtExit();
         Process() = ProcessState{};
         form.reset();
-        QDir(Q(folder)).removeRecursively();
+        // Only the folder the set-up made: an empty name would be the
+        // working folder.
+        if (!folder.empty())
+            QDir(Q(folder)).removeRecursively();
     }
 
     std::u16string bookPath() const { return folder + bookName; }
@@ -297,6 +301,7 @@ private:
     void Look() {
         constexpr int kLookMs = 800;
         constexpr int kGiveUpMs = 20000;
+        constexpr int kAgainMs = 3000;
         if (since_.elapsed() > kGiveUpMs) {
             GiveUp();
             return;
@@ -319,14 +324,15 @@ private:
                 {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"), file_});
             if (field->text() != file_)
                 faults.push_back("typed: " + field->text().toStdString());
-            for (QPushButton* button : dialog->findChildren<QPushButton*>())
-                if (button->isVisible() && button->isDefault())
-                    ClickAt(*button);
-            answeredAt_ = since_.elapsed();
+            ClickPrint(*dialog);
             return;
         }
         if (step_ == Step::AnswerTheQuestion) {
             QMessageBox* box = Shown<QMessageBox>();
+            // A click the line's typing swallowed is clicked again.
+            if (QPrintDialog* dialog = Shown<QPrintDialog>();
+                box == nullptr && dialog != nullptr && since_.elapsed() - answeredAt_ > kAgainMs)
+                ClickPrint(*dialog);
             if (box == nullptr || since_.elapsed() - answeredAt_ < kLookMs)
                 return;
             question = box->text();
@@ -335,6 +341,12 @@ private:
                 if (box->buttonRole(button) == QMessageBox::YesRole)
                     ClickAt(*button);
         }
+    }
+    void ClickPrint(QPrintDialog& dialog) {
+        for (QPushButton* button : dialog.findChildren<QPushButton*>())
+            if (button->isVisible() && button->isDefault())
+                ClickAt(*button);
+        answeredAt_ = since_.elapsed();
     }
     void GiveUp() {
         look_.stop();
