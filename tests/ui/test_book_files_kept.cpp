@@ -32,6 +32,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -78,9 +79,10 @@ class BookFilesKeptTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Process() = ProcessState{};
-        folder = DocumentsSubfolder(kDataFolderName, true).value_or(u"");
-        ASSERT_FALSE(folder.empty());
-        folder = PathDirPart(folder + u"x");
+        const std::u16string data = DataFolder(kDataFolderName);
+        ASSERT_FALSE(data.empty());
+        ASSERT_TRUE(QDir().mkpath(Q(data)));
+        folder = PathDirPart(data + u"/x");
         const std::u16string master = platform::ResourceFolder() + kMasterItemFileName;
         ASSERT_TRUE(QFile::copy(Q(master), Q(folder + kItemFileName)));
         dzCARGO* book = MakeCurrentBook();
@@ -111,7 +113,10 @@ protected:
         CloseBookAtExit();
         Process() = ProcessState{};
         form.reset();
-        QDir(Q(folder)).removeRecursively();
+        // Only the folder the set-up made: an empty name would be the
+        // working folder.
+        if (!folder.empty())
+            QDir(Q(folder)).removeRecursively();
     }
 
     std::u16string bookPath() const { return folder + bookName; }
@@ -141,6 +146,14 @@ protected:
     void Trigger(const char* action) {
         test::Action(*form, action)->trigger();
         QApplication::processEvents();
+    }
+    // The book saved with what the commands store in it on their way (the
+    // window's place, the page shown), so that its bytes stay from here on.
+    void SaveWhatCommandsStore() {
+        Trigger("ActionView2");
+        Trigger("ActionInput");
+        StoreWindowPlacement(*form, *CurrentBook());
+        ASSERT_TRUE(CurrentBook()->SaveBook(false));
     }
 
     std::u16string bookName = u"家計簿.dvb";
@@ -179,7 +192,7 @@ TEST_F(BookFilesKeptTest, EveryWriterRefusesTheOpenBooksFiles) {
                  auto* dialog = qobject_cast<QFileDialog*>(&widget);
                  ASSERT_NE(dialog, nullptr);
                  dialog->selectFile(Q(target));
-                 dialog->accept();
+                 static_cast<QDialog*>(dialog)->accept();
              }});
              Trigger("ActionExportCsv");
              Trigger("ActionInput");
@@ -219,6 +232,7 @@ TEST_F(BookFilesKeptTest, EveryWriterRefusesTheOpenBooksFiles) {
              Trigger("ActionImportCreateNew");
          }},
     };
+    SaveWhatCommandsStore();
     const std::map<QString, std::string> before = FilesBelow(folder);
     for (const Writer& writer : writers) {
         for (const Target& target : Targets()) {
@@ -287,6 +301,7 @@ private:
     void Look() {
         constexpr int kLookMs = 800;
         constexpr int kGiveUpMs = 20000;
+        constexpr int kAgainMs = 3000;
         if (since_.elapsed() > kGiveUpMs) {
             GiveUp();
             return;
@@ -309,12 +324,15 @@ private:
                 {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"), file_});
             if (field->text() != file_)
                 faults.push_back("typed: " + field->text().toStdString());
-            Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-            answeredAt_ = since_.elapsed();
+            ClickPrint(*dialog);
             return;
         }
         if (step_ == Step::AnswerTheQuestion) {
             QMessageBox* box = Shown<QMessageBox>();
+            // A click the line's typing swallowed is clicked again.
+            if (QPrintDialog* dialog = Shown<QPrintDialog>();
+                box == nullptr && dialog != nullptr && since_.elapsed() - answeredAt_ > kAgainMs)
+                ClickPrint(*dialog);
             if (box == nullptr || since_.elapsed() - answeredAt_ < kLookMs)
                 return;
             question = box->text();
@@ -323,6 +341,12 @@ private:
                 if (box->buttonRole(button) == QMessageBox::YesRole)
                     ClickAt(*button);
         }
+    }
+    void ClickPrint(QPrintDialog& dialog) {
+        for (QPushButton* button : dialog.findChildren<QPushButton*>())
+            if (button->isVisible() && button->isDefault())
+                ClickAt(*button);
+        answeredAt_ = since_.elapsed();
     }
     void GiveUp() {
         look_.stop();
@@ -355,6 +379,7 @@ protected:
 // The open book named as the print's file in the real dialog, Yes to its
 // question: refused, and the book as it was.
 TEST_F(BookFilesKeptOnADisplayTest, PrintingIntoTheOpenBookIsRefused) {
+    SaveWhatCommandsStore();
     const std::string book = test::ReadFileBytes(bookPath());
     const std::map<QString, std::string> before = FilesBelow(folder);
     responder.Expect(MessageAnswer::Ok,
