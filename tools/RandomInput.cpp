@@ -820,7 +820,7 @@ private:
             Tab(root);
         else if (kind < 24)
             ButtonOrCell(root);
-        else if (kind < 34 || (kind < 54 && InJobWindow(root)))
+        else if (kind < 34 || (kind < 42 && InJobWindow(root)))
             TowardsJob(root);
         else if (kind < 58)
             Key(root);
@@ -1189,7 +1189,8 @@ private:
     }
 
     // A dialog on the way to a job, where a user bent on the job spends
-    // more of the events on it.
+    // more of the events on it (not so many that the other dialogs and
+    // jobs are left out).
     static bool InJobWindow(QWidget* root) {
         return qobject_cast<TWTallvaneForm*>(root->window()) == nullptr &&
                !JobControlsShown(root).empty();
