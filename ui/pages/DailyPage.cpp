@@ -467,15 +467,21 @@ void DailyPage::LayoutDayGrid() {
                               TextWidthOn(dayGrid_, u" "));
     c1 = std::min(c1, dayGrid_->viewport()->width() / 5);
     const int c3 = TextWidthOn(dayGrid_, u" 000,000,000 ");
-    // The name, account, shop and memo columns first get what their texts
-    // need, the rest of the width goes to them 32 : 20 : 20 : 28; so an
-    // account name stays whole while the shop and memo columns stand empty.
+    // The name, account and shop columns first get what their texts need,
+    // the memo its heading (a long memo is cut and shown whole in its hint);
+    // the rest of the width goes to them 32 : 20 : 20 : 28, so an account
+    // name stays whole while the shop and memo columns stand empty.
     const int rows = std::min(dayGrid_->RowCount(), static_cast<int>(dayGrid_->Tag()) + 1);
-    const auto needed = [&](int col) {
-        return NeededWidth(dayGrid_, rows, [&](int row) { return dayGrid_->Text(col, row); });
+    const auto needed = [&](int col, int upTo) {
+        return NeededWidth(dayGrid_, upTo, [&](int row) { return dayGrid_->Text(col, row); });
     };
-    const ColumnFit columns[] = {{c0, 0},         {c1, 0},         {needed(2), 32}, {c3, 0},
-                                 {needed(4), 20}, {needed(5), 20}, {needed(6), 28}};
+    const ColumnFit columns[] = {{c0, 0},
+                                 {c1, 0},
+                                 {needed(2, rows), 32},
+                                 {c3, 0},
+                                 {needed(4, rows), 20},
+                                 {needed(5, rows), 20},
+                                 {needed(6, 1), 28}};
     const std::vector<int> widths = FitColumnWidths(columns, dayGrid_->viewport()->width() - 7);
     for (int c = 0; c < 7; ++c)
         dayGrid_->SetColWidth(c, widths[static_cast<std::size_t>(c)]);
