@@ -890,7 +890,6 @@ public:
         DailyPageTest::TearDown();
     }
     void Click(QWidget* control) { QTest::mouseClick(control, Qt::LeftButton); }
-    void ClickTool(const char* name) { Click(Tool(name)); }
     void ActivateOther() {
         other.resize(200, 100);
         other.show();
@@ -922,37 +921,17 @@ void PrintTo(const LeavingCase& c, std::ostream* out) {
     *out << c.name;
 }
 
+// (The pickers, another window and a page change move the focus between
+// windows as only a real display does: calculator_on_display_xcb.)
 const LeavingCase kLeavingCases[] = {
     {"ClickOnTheMemo", [](CalculatorLeftTest& t) { t.Click(t.Edit("EditMemo")); }},
-    {"AccountPicked",
-     [](CalculatorLeftTest& t) {
-         CalculatorLeftTest::OnNextDialog([](QWidget* dialog) {
-             auto* notes = qobject_cast<TSelectNoteForm*>(dialog);
-             ASSERT_NE(notes, nullptr);
-             auto* list = test::Control<QListWidget>(*notes, "List");
-             const QList<QListWidgetItem*> cash =
-                 list->findItems(Q(u"現金支払"), Qt::MatchContains);
-             ASSERT_FALSE(cash.isEmpty());
-             notes->ChooseRow(list->row(cash.front()));
-         });
-         t.ClickTool("BtnAccount");
-         EXPECT_EQ(t.Tool("BtnAccount")->text(), Q(u"現金支払"));
-     }},
-    {"ShopPickerClosed",
-     [](CalculatorLeftTest& t) {
-         CalculatorLeftTest::OnNextDialog(
-             [](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
-         t.ClickTool("BtnShop");
-     }},
     {"ItemPickerClosed",
      [](CalculatorLeftTest& t) {
          CalculatorLeftTest::OnNextDialog(
              [](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
          t.Click(test::Control<QPushButton>(t.form, "BtnSelectGoods"));
      }},
-    {"PageChange", [](CalculatorLeftTest& t) { t.ClickTool("SpBtnViewMonth1"); }},
     {"MenuOpened", [](CalculatorLeftTest& t) { t.OpenFirstMenu(); }},
-    {"AnotherWindow", [](CalculatorLeftTest& t) { t.ActivateOther(); }},
     {"WindowClosed", [](CalculatorLeftTest& t) { t.form.close(); }},
 };
 
@@ -984,6 +963,7 @@ TEST_F(CalculatorLeftTest, BackInTheFieldItGoesOnFromTheAmountSent) {
     EXPECT_FALSE(Edit("EditMoney")->isModified());
     EXPECT_EQ(Edit("EditMoney")->text(), QStringLiteral("480"));
     ASSERT_TRUE(Calculator().isVisible());
+    ASSERT_EQ(KeyTarget(), Edit("EditMoney"));
     QTest::keyClicks(KeyTarget(), QStringLiteral("+20"));
     Click(Edit("EditMemo"));
     EXPECT_EQ(Edit("EditMoney")->text(), QStringLiteral("500"));

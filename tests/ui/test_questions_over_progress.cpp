@@ -41,10 +41,6 @@
 namespace zl {
 namespace {
 
-QString Q(std::u16string_view text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // How long the user looks at a question before answering: well past the
 // moment a job's progress window shows.
 constexpr int kLookAtQuestionMs = 1500;

@@ -189,14 +189,16 @@ void TMCalcForm::AttachTo(QLineEdit* target) {
         target_->removeEventFilter(this);
         disconnect(target_, nullptr, this, nullptr);
     }
-    target_ = target;
+    target_ = nullptr;
     if (target == nullptr)
         return;
     // A pop-up of the field's window: it goes with that window, and the
     // window manager keeps it above that window (a window moved to a new
-    // parent keeps the window it stood above unless told).
+    // parent keeps the window it stood above unless told). The move hides
+    // a shown calculator, which forgets its field: the new one comes after.
     if (parentWidget() != target->window())
         setParent(target->window(), windowFlags());
+    target_ = target;
     FollowWindowOf(*target);
     target->window()->installEventFilter(this);
     target->installEventFilter(this);
@@ -236,8 +238,7 @@ void TMCalcForm::Forget() {
 void TMCalcForm::ShowAt(QLineEdit* target, QPoint at, int flags, std::function<void()> sent,
                         const QWidget* owner) {
     // Shown anew while it still shows: what it holds goes to its field first.
-    if (isVisible())
-        hide();
+    SendTypedNumbers();
     AttachTo(target);
     sent_ = std::move(sent);
     engine_.Reset();
@@ -324,6 +325,17 @@ void TMCalcForm::WriteTarget() {
         writing_ = false;
     }
     engine_.ClearModified();
+}
+
+void TMCalcForm::SendTypedNumbers() {
+    // Numbers typed and not yet sent go into the field, a calculation under
+    // way completed first. Escape has cleared them; a field written by Enter
+    // holds them already.
+    if (!engine_.HoldsTypedNumbers())
+        return;
+    if (!engine_.ResultShown())
+        engine_.Equals();
+    WriteTarget();
 }
 
 void TMCalcForm::BtnEnterClick() {
@@ -421,14 +433,8 @@ bool TMCalcForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TMCalcForm::hideEvent(QHideEvent* event) {
-    // Every way of hiding ends here: numbers typed and not yet sent go into
-    // the field, a calculation under way completed first. Escape has
-    // cleared them; a field written by Enter holds them already.
-    if (engine_.HoldsTypedNumbers()) {
-        if (!engine_.ResultShown())
-            engine_.Equals();
-        WriteTarget();
-    }
+    // Every way of hiding ends here.
+    SendTypedNumbers();
     Forget();
     QWidget::hideEvent(event);
 }

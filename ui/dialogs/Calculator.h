@@ -81,6 +81,7 @@ private:
     // The entry from the target's number (none for 0).
     void StartFromTarget(bool asResult);
     void WriteTarget();
+    void SendTypedNumbers();
 
     CalcEngine engine_;
     QPointer<QLineEdit> target_;
