@@ -1,7 +1,9 @@
 #include "import/ConversionRules.h"
 #include "import/StatementPosting.h"
+#include "lib/FilePaths.h"
 #include "lib/Tree.h"
 #include "platform/Clock.h"
+#include "platform/Settings.h"
 #include "store/book/dzCargo.h"
 #include "store/format/RecordKind.h"
 #include "store/records/BodyAccess.h"
@@ -12,6 +14,7 @@
 #include "tests/ui/WatchedProgress.h"
 #include "ui/dialogs/ConversionRuleEditor.h"
 #include "ui/dialogs/ConversionRuleList.h"
+#include "ui/dialogs/FileDialogs.h"
 #include "ui/dialogs/ImportRowsModel.h"
 #include "ui/dialogs/StatementImportDialog.h"
 #include "ui/widgets/Controls.h"
@@ -68,6 +71,7 @@ protected:
     M_TAG* bank = nullptr;
     TNode* pickedItem = nullptr;
     std::u16string chosenFile;
+    std::u16string askedFolder; // where the last file question started
 
     void SetUp() override {
         book = MakeCurrentBook();
@@ -75,13 +79,14 @@ protected:
         ASSERT_TRUE(test::LoadMasterTree(*book, dir));
         ASSERT_TRUE(book->CreateBook(MString(dir.File(u"book.dvb"))));
         bank = book->Accounts().Accounts()[1];
-        TNetBankForm::SetFileChooser([this](const QString&, const QString&) {
-            return std::optional(TNetBankForm::ChosenFile{chosenFile, 0});
+        SetFileDialogPresenter([this](QWidget*, const FileDialogRequest& request) {
+            askedFolder = request.folder;
+            return std::optional(chosenFile);
         });
         TXcngGoodsForm::SetItemPicker([this](QWidget*, TNode*) { return pickedItem; });
     }
     void TearDown() override {
-        TNetBankForm::SetFileChooser({});
+        SetFileDialogPresenter({});
         TXcngGoodsForm::SetItemPicker({});
         book->Close();
         DeleteCurrentBook();
@@ -241,9 +246,19 @@ TEST_F(NetBankTest, ThePostingButtonIsGreyWithNothingTickedAndTellsWhatAPostingD
     form.reject();
 }
 
+// Whether the label shows all of its text in the room it has.
+bool ShowsWhole(const QLabel& label) {
+    const QRect room = label.contentsRect();
+    const QRect needed = label.fontMetrics().boundingRect(
+        QRect(0, 0, room.width(), 100000), Qt::TextWordWrap | label.alignment().toInt(),
+        label.text());
+    return needed.width() <= room.width() && needed.height() <= room.height();
+}
+
 // 全て選択 after a posting ticks the posted rows again: the grid shows them as
-// in the book, the note and the question count them, and the note keeps to
-// one line at the large font, leaving the buttons where they were.
+// in the book, the note and the question count them, and the note is shown
+// whole at the large font, however narrow the window, leaving the buttons
+// where they were.
 TEST_F(NetBankTest, TickedRowsThatAreInTheBookAreShownAndNamedBeforeTheyAreDoubled) {
     TNetBankForm form(*book);
     QFont large = form.font();
@@ -281,6 +296,14 @@ TEST_F(NetBankTest, TickedRowsThatAreInTheBookAreShownAndNamedBeforeTheyAreDoubl
     QTest::qWait(30);
     EXPECT_EQ(close->pos(), closeAt);
     EXPECT_EQ(reason->height(), noteHeight);
+    EXPECT_TRUE(ShowsWhole(*reason));
+    const QPoint closeFromCorner = QPoint(form.width(), form.height()) - close->pos();
+    form.resize(form.minimumSizeHint().width(), form.height());
+    QTest::qWait(30);
+    EXPECT_TRUE(ShowsWhole(*reason)) << reason->width();
+    EXPECT_EQ(QPoint(form.width(), form.height()) - close->pos(), closeFromCorner);
+    form.resize(980, 640);
+    QTest::qWait(30);
     ASSERT_TRUE(form.grab().save(QCoreApplication::applicationDirPath() +
                                  QStringLiteral("/net_bank_in_book.png")));
     responder.Expect(MessageAnswer::No);
@@ -303,6 +326,68 @@ TEST_F(NetBankTest, AFileHandedOverWhileOpenIsReadAtOnce) {
     EXPECT_TRUE(test::Control<QPushButton>(form, "ImportBtn0")->isEnabled());
     EXPECT_TRUE(
         std::filesystem::exists(std::filesystem::path(Utf8(dir.File(u"csvFile"))) / "card.OFX"));
+}
+
+// One statement written in UTF-8 and in the code page, read with 自動判定
+// from the file button and handed over by a second start: the same rows,
+// and the rules give them the same items.
+TEST_F(NetBankTest, AStatementInUtf8OrTheCodePageGivesTheSameRowsAndItems) {
+    platform::SettingsStore::Remove(u"LastFolder_csv");
+    TNetBankForm form(*book);
+    form.SetMode(TNetBankForm::kStatementFile);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    Choose(test::Control<QComboBox>(form, "CmbType"), QStringLiteral("三井住友銀行(CSV形式)"));
+    auto shownRows = [&form] {
+        QStringList rows;
+        for (int row = 0; row < form.Rows().rowCount(); ++row)
+            rows << Cell(form, row, ImportRowsModel::kDate) + u' ' +
+                        Cell(form, row, ImportRowsModel::kDescription) + u' ' +
+                        Cell(form, row, ImportRowsModel::kItem);
+        return rows;
+    };
+    auto* fileButton = test::Control<QPushButton>(form, "BtnImport");
+    chosenFile = StatementFixture("smbc_sjis.csv");
+    Click(fileButton);
+    const QStringList codePage = shownRows();
+    ASSERT_EQ(codePage.size(), 3);
+    EXPECT_EQ(codePage[1], QStringLiteral("2024/01/27 東京電力 電気代"));
+    EXPECT_EQ(codePage[2], QStringLiteral("2024/01/28 東京ガス ガス代"));
+    const std::u16string dataFolder = PathDirPart(chosenFile);
+
+    chosenFile = StatementFixture("smbc_utf8.csv");
+    Click(fileButton);
+    EXPECT_EQ(shownRows(), codePage);
+    EXPECT_EQ(askedFolder, dataFolder) << "the question starts where the last CSV was chosen";
+
+    form.WMImportFile(QText(StatementFixture("smbc_utf8.csv")));
+    EXPECT_EQ(shownRows(), codePage);
+    EXPECT_TRUE(test::Control<QPushButton>(form, "ImportBtn0")->isEnabled());
+}
+
+// An OFX download without the end of its transaction list: its rows are
+// reviewed, and the review and the question say where the file broke.
+TEST_F(NetBankTest, AnOfxFileThatBreaksOffIsReviewedAsFarAsItGoesAndSaysWhere) {
+    std::string text = test::ReadFileBytes(StatementFixture("bank.ofx"));
+    text.erase(text.find("</BANKTRANLIST>"), std::string_view("</BANKTRANLIST>").size());
+    const std::u16string cut = dir.File(u"cut.ofx");
+    ASSERT_TRUE(test::WriteFileBytes(cut, text));
+    TNetBankForm form(*book);
+    form.SetMode(TNetBankForm::kStatementFile);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.WMImportFile(QText(cut));
+    ASSERT_EQ(form.Rows().rowCount(), 5);
+    const QString note =
+        QStringLiteral("※終了タグ</STMTRS>が合いません(不正箇所:BANKTRANLIST)。そこまでの明細だけを"
+                       "読み込みました。");
+    EXPECT_TRUE(test::Control<QLabel>(form, "FileLabel")->text().contains(note))
+        << test::Control<QLabel>(form, "FileLabel")->text().toStdString();
+    responder.Expect(MessageAnswer::No, u"口座に取り込みます");
+    Click(test::Control<QPushButton>(form, "ImportBtn0"));
+    ASSERT_EQ(responder.Pending(), 0u);
+    EXPECT_NE(responder.Asked().back().text.find(note.toStdU16String()), std::u16string::npos);
+    EXPECT_TRUE(PostedEntries().empty());
 }
 
 TEST_F(NetBankTest, ACsvOfAnUnknownInstitutionAsksForItsType) {

@@ -9,11 +9,13 @@
 #include "store/book/dzCargo.h"
 #include "store/file/KeptFiles.h"
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QLayout>
 #include <QTreeView>
 
 #include <utility>
@@ -138,7 +140,18 @@ public:
     }
 };
 
-std::optional<std::u16string> ShowFileDialog(QWidget* owner, const FileDialogRequest& request) {
+// The encodings offered below the names, in the readers' numbering.
+QComboBox* AddEncodingChoice(QFileDialog& dialog) {
+    auto* encodings = new QComboBox(&dialog);
+    encodings->setObjectName(QStringLiteral("CmbEncoding"));
+    encodings->addItems({QStringLiteral("自動判定"), QStringLiteral("日本語(Shift-JIS)"),
+                         QStringLiteral("Unicode(UTF-8)"), QStringLiteral("Unicode(UTF-16)")});
+    if (auto* layout = dialog.layout())
+        layout->addWidget(encodings);
+    return encodings;
+}
+
+std::optional<ChosenFile> ShowFileDialog(QWidget* owner, const FileDialogRequest& request) {
     QFileDialog dialog(owner, Q(request.title), Q(request.folder));
     ListInProgramWords(dialog);
     if (request.kind == FileDialogRequest::Kind::Folder) {
@@ -146,7 +159,7 @@ std::optional<std::u16string> ShowFileDialog(QWidget* owner, const FileDialogReq
         dialog.setOption(QFileDialog::ShowDirsOnly);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
-        return dialog.selectedFiles().front().toStdU16String();
+        return ChosenFile{dialog.selectedFiles().front().toStdU16String()};
     }
     const bool save = request.kind == FileDialogRequest::Kind::Save;
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -156,9 +169,11 @@ std::optional<std::u16string> ShowFileDialog(QWidget* owner, const FileDialogReq
         dialog.setDefaultSuffix(FirstExtension(request.filter));
     if (!request.fileName.empty())
         dialog.selectFile(Q(request.fileName));
+    QComboBox* encodings = request.withEncodings && !save ? AddEncodingChoice(dialog) : nullptr;
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().front().toStdU16String();
+    return ChosenFile{dialog.selectedFiles().front().toStdU16String(),
+                      encodings != nullptr ? encodings->currentIndex() : 0};
 }
 
 // The kind of file a question is about; empty for a folder question and a
@@ -241,13 +256,23 @@ FileDialogPresenter SetFileDialogPresenter(FileDialogPresenter presenter) {
     return previous;
 }
 
-std::optional<std::u16string> AskFileName(QWidget* owner, const FileDialogRequest& asked) {
+std::optional<ChosenFile> AskFileAndEncoding(QWidget* owner, const FileDialogRequest& asked) {
     const FileDialogRequest request = StartingWhereLastChosen(asked);
-    std::optional<std::u16string> chosen =
-        Presenter() ? Presenter()(owner, request) : ShowFileDialog(owner, request);
+    std::optional<ChosenFile> chosen;
+    if (!Presenter())
+        chosen = ShowFileDialog(owner, request);
+    else if (std::optional<std::u16string> path = Presenter()(owner, request))
+        chosen = ChosenFile{std::move(*path)};
     if (const QString kind = FileKind(request); chosen && !kind.isEmpty())
-        RememberLastFolder(kind, *chosen);
+        RememberLastFolder(kind, chosen->path);
     return chosen;
+}
+
+std::optional<std::u16string> AskFileName(QWidget* owner, const FileDialogRequest& request) {
+    std::optional<ChosenFile> chosen = AskFileAndEncoding(owner, request);
+    if (!chosen)
+        return std::nullopt;
+    return std::move(chosen->path);
 }
 
 std::optional<std::u16string> SharedFolderOrChoose(QWidget* owner) {

@@ -22,6 +22,18 @@ struct FileDialogRequest {
     std::u16string folder;
     std::u16string fileName;
     std::u16string filter;
+    // An open question for a text file also offers, below the names, the
+    // encoding to read it in when it has no byte-order mark: 自動判定,
+    // 日本語(Shift-JIS), Unicode(UTF-8), Unicode(UTF-16).
+    bool withEncodings = false;
+};
+
+// A file chosen to be read, with its encoding in the readers' numbering (0
+// 自動判定, 1 Shift-JIS, 2 UTF-8, 3 UTF-16; always 0 when the question
+// offered no choice).
+struct ChosenFile {
+    std::u16string path;
+    int encoding = 0;
 };
 
 // The filter as the file dialog takes it ("description (patterns)" per entry).
@@ -49,6 +61,8 @@ FileDialogPresenter SetFileDialogPresenter(FileDialogPresenter presenter);
 // extension) was last chosen, in this run or an earlier one (kept with the
 // settings), else in `request.folder`.
 std::optional<std::u16string> AskFileName(QWidget* owner, const FileDialogRequest& request);
+// The same, with the encoding chosen (自動判定 when a presenter answers).
+std::optional<ChosenFile> AskFileAndEncoding(QWidget* owner, const FileDialogRequest& request);
 
 // The shared documents folder. When none is set, says so and lets the user
 // choose one, which is kept as the shared documents folder from then on;

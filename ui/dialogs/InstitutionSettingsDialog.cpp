@@ -270,11 +270,11 @@ void TEditWebBankForm::LoadSample(const std::u16string& path) {
         return;
     ClearSample();
     ByteStream stream(file);
+    const int encoding = ChosenOrGuessedEncoding(stream, encodingCombo_->currentIndex());
     CWord word;
     std::vector<std::vector<std::u16string>> lines;
     std::vector<int> counts;
-    while (static_cast<int>(lines.size()) < kSampleLines &&
-           word.ReadLine(stream, encodingCombo_->currentIndex())) {
+    while (static_cast<int>(lines.size()) < kSampleLines && word.ReadLine(stream, encoding)) {
         std::vector<std::u16string>& fields = lines.emplace_back();
         for (int i = 0; i < word.Count() && i < 40; ++i)
             fields.emplace_back(word.Field(i));

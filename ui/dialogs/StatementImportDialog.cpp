@@ -5,6 +5,7 @@
 #include "lib/AppUtils.h"
 #include "lib/ByteOrder.h"
 #include "lib/FilePaths.h"
+#include "platform/Folders.h"
 #include "platform/gui/Desktop.h"
 #include "store/book/Institutions.h"
 #include "store/book/dzCargo.h"
@@ -17,7 +18,6 @@
 #include "ui/dialogs/ImportRowsModel.h"
 #include "ui/dialogs/InstitutionSettingsDialog.h"
 #include "ui/widgets/Controls.h"
-#include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/FormHelpers.h"
 #include "ui/widgets/Grid.h"
 #include "ui/widgets/ImageCollection.h"
@@ -26,7 +26,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -80,33 +79,6 @@ constexpr const char16_t* kHelpPages[] = {u"help_11", u"help_17", u"help_18"};
 constexpr const char16_t* kInstitutionHeaders[] = {u"番号", u"種別", u"接続する金融機関", u"WebサイトのURL"};
 // clang-format on
 
-TNetBankForm::FileChooser& Chooser() {
-    static TNetBankForm::FileChooser chooser;
-    return chooser;
-}
-
-std::optional<TNetBankForm::ChosenFile> ChooseFile(QWidget* owner, const QString& title,
-                                                   const QString& filter, bool withEncoding) {
-    if (Chooser())
-        return Chooser()(title, filter);
-    QFileDialog dialog(owner, title, QString(), filter);
-    ListInProgramWords(dialog);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    QComboBox* encodings = nullptr;
-    if (withEncoding) {
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        encodings = new QComboBox(&dialog);
-        encodings->addItems({QStringLiteral("自動判定"), QStringLiteral("日本語(Shift-JIS)"),
-                             QStringLiteral("Unicode(UTF-8)"), QStringLiteral("Unicode(UTF-16)")});
-        if (auto* layout = dialog.layout())
-            layout->addWidget(encodings);
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return TNetBankForm::ChosenFile{dialog.selectedFiles().first().toStdU16String(),
-                                    encodings != nullptr ? encodings->currentIndex() : 0};
-}
-
 // The button that acts when the mouse is released over it, knowing whether
 // Shift was held.
 class ReleaseButton : public QPushButton {
@@ -141,10 +113,6 @@ std::u16string ProgramPath(dzCARGO& book, M_TAG* record) {
 }
 
 } // namespace
-
-void TNetBankForm::SetFileChooser(FileChooser chooser) {
-    Chooser() = std::move(chooser);
-}
 
 TNetBankForm::TNetBankForm(dzCARGO& book, QWidget* parent) : QDialog(parent), book_(book) {
     setObjectName(QStringLiteral("NetBankForm"));
@@ -314,12 +282,16 @@ void TNetBankForm::BuildReviewButtons(QWidget* parent) {
     row->addStretch();
     // One posting button in sight: the second of the pair stays out of the row.
     importButton1_->hide();
-    // One line, so that the buttons beside it stay in place at any font size.
-    postingReason_ = Named(new ElidedLabel(parent), "LblPostingReason");
-    row->addWidget(postingReason_, 1);
     for (QPushButton* button : {importButton0_, closeButton_})
         row->addWidget(button);
-    static_cast<QVBoxLayout*>(layout())->addLayout(row);
+    // A line of its own above the buttons, the whole width, wrapped when
+    // it is longer: shown whole at any font size, the buttons in place.
+    postingReason_ = Named(new QLabel(parent), "LblPostingReason");
+    postingReason_->setWordWrap(true);
+    postingReason_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* review = static_cast<QVBoxLayout*>(layout());
+    review->addWidget(postingReason_);
+    review->addLayout(row);
     connect(checkImportButton_, &QPushButton::clicked, this, [this] { CheckImpClick(); });
     connect(selectAllButton_, &QPushButton::clicked, this, [this] { MarkAll(true); });
     connect(selectNoneButton_, &QPushButton::clicked, this, [this] { MarkAll(false); });
@@ -337,6 +309,8 @@ void TNetBankForm::showEvent(QShowEvent* event) {
 }
 
 void TNetBankForm::FormShow() {
+    // A line kept for the note, so that the grid stays put as it comes and goes.
+    postingReason_->setMinimumHeight(postingReason_->fontMetrics().lineSpacing());
     FillAccountOrderCombo(bankCombo_, mode_ == kElectronicMoney ? 41 : 42, -1);
     M_TAG* cash = nullptr;
     for (int i = 0; i < bankCombo_->count() && cash == nullptr; ++i) {
@@ -528,15 +502,20 @@ void TNetBankForm::ConnectInstitution() {
 
 void TNetBankForm::ChooseStatementFile() {
     RememberChoice();
-    QString title = QStringLiteral("インポートするファイルを開く");
-    QString filter = QStringLiteral("CSVファイル(*.csv);;OFXファイル(*.ofx);;全てのファイル(*)");
+    FileDialogRequest request{
+        FileDialogRequest::Kind::Open,
+        u"インポートするファイルを開く",
+        platform::DocumentsFolder(),
+        {},
+        u"CSVファイル(*.csv)|*.csv|OFXファイル(*.ofx)|*.ofx|全てのファイル(*.*)|*.*",
+        true};
     if (CurrentPage() != kElectronicMoney) {
         const bool csv = ChosenInstitution() != nullptr;
-        title += csv ? QStringLiteral("(CSV形式)") : QStringLiteral("(OFX形式)");
-        filter = csv ? QStringLiteral("CSVファイル(*.csv);;全てのファイル(*)")
-                     : QStringLiteral("OFXファイル(*.ofx);;全てのファイル(*)");
+        request.title += csv ? u"(CSV形式)" : u"(OFX形式)";
+        request.filter = csv ? u"CSVファイル(*.csv)|*.csv|全てのファイル(*.*)|*.*"
+                             : u"OFXファイル(*.ofx)|*.ofx|全てのファイル(*.*)|*.*";
     }
-    const std::optional<ChosenFile> chosen = ChooseFile(this, title, filter, true);
+    const std::optional<ChosenFile> chosen = AskFileAndEncoding(this, request);
     if (!chosen)
         return;
     filePath_ = chosen->path;
@@ -693,8 +672,11 @@ void TNetBankForm::TakePendingHandOvers() {
 }
 
 void TNetBankForm::LoadStatementFile() {
-    if (importOnStart_ != 0)
+    if (importOnStart_ != 0) {
+        // A file handed over comes with no choice of encoding.
         filePath_ = handedPath_;
+        encoding_ = 0;
+    }
     switch (StatementFileKindOf(filePath_)) {
     case StatementFileKind::Ofx:
         institution_ = {};
@@ -756,6 +738,7 @@ void TNetBankForm::ReadStatement() {
     }
     if (read.info)
         statementInfo_ = *read.info;
+    fileNote_ = read.fileNote;
     newestFirst_ = read.newestFirst;
     progress.reset();
     // The refusal lists the faulty rows, before the grid takes them.
@@ -773,6 +756,7 @@ void TNetBankForm::ReadStatement() {
 }
 
 void TNetBankForm::ForgetRead() {
+    fileNote_.clear();
     readPostable_ = false;
     lastPosted_ = 0;
     rowsModel_->SetRows({});
@@ -812,7 +796,7 @@ void TNetBankForm::ShowPostingState() {
     else if (counts.faulty > 0)
         reason = QStringLiteral("「取込みません」の%1行は記帳しません。ほかの明細は記帳できます。")
                      .arg(counts.faulty);
-    postingReason_->SetFullText(reason);
+    postingReason_->setText(reason);
 }
 
 bool TNetBankForm::CanPost() const {
@@ -838,6 +822,8 @@ void TNetBankForm::ShowReadOutcome(const std::u16string& refusal, bool postable)
                            std::max(80, fileLabel_->width() - metrics.horizontalAdvance(prefix)));
     if (ChosenInstitution() == nullptr)
         label += QStringLiteral("\n") + QText(statementInfo_);
+    if (!fileNote_.empty())
+        label += QStringLiteral("\n  ") + QText(fileNote_);
     fileLabel_->setText(label);
     if (!refusal.empty())
         ShowMessageBox(postable ? refusal + kFaultyRowsLeftOut : refusal, kCaption, kMessageInfo);
@@ -905,7 +891,7 @@ void TNetBankForm::ImportBtn0Click() {
     if (!CanPost() || account == nullptr)
         return;
     if (ShowMessageBox(PostingQuestion(sourceName_, book_.Accounts().GetAccountName(account->id),
-                                       CountMarkedRows(rowsModel_->Rows())),
+                                       CountMarkedRows(rowsModel_->Rows()), fileNote_),
                        kCaption, kMessageAskYesNo) != 1)
         return;
     PostingOutcome outcome;

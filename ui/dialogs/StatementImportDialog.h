@@ -21,7 +21,6 @@ class QWidget;
 
 namespace zl {
 
-class ElidedLabel;
 class Grid;
 class ImportRowsModel;
 class dzCARGO;
@@ -44,15 +43,6 @@ public:
     void SetHandedPath(const std::u16string& path);
     // 1 once a posting run posted something.
     int Imported() const { return imported_; }
-
-    // Where chosen files come from: the file dialogs, or a test's answers.
-    struct ChosenFile {
-        std::u16string path;
-        int encoding = 0;
-    };
-    using FileChooser =
-        std::function<std::optional<ChosenFile>(const QString& title, const QString& filter)>;
-    static void SetFileChooser(FileChooser chooser);
 
     // The review rows as read.
     ImportRowsModel& Rows() { return *rowsModel_; }
@@ -89,7 +79,7 @@ private:
     QPushButton* removeButton_ = nullptr;
     QPushButton* reCreateButton_ = nullptr;
     QLabel* fileLabel_ = nullptr;
-    ElidedLabel* postingReason_ = nullptr;
+    QLabel* postingReason_ = nullptr;
     QTableView* reviewGrid_ = nullptr; // "Grid"
     QPushButton* checkImportButton_ = nullptr;
     QPushButton* selectAllButton_ = nullptr;
@@ -162,6 +152,7 @@ private:
     std::u16string filePath_;
     std::u16string handedPath_;
     std::u16string statementInfo_;
+    std::u16string fileNote_; // what the review tells of the file read (StatementRead::fileNote)
     std::u16string sourceName_;
     QStringList heldHandOvers_;
     // Programs chosen by the user in this run: started without asking.
