@@ -98,6 +98,19 @@ private:
     std::function<void(bool)> onRelease_;
 };
 
+// Room for two wrapped lines of the note, kept whether it shows or not, so
+// that the grid and the buttons stay put as it comes, goes and wraps. The
+// lines are measured as the label lays them out: the Japanese text falls
+// back to a font that is taller than the label's own line spacing.
+void ReserveNoteRoom(QLabel& note) {
+    const QString line = QStringLiteral("全ての明細が既に家計簿にあります。「2行」(Ag)");
+    const QRect twoLines =
+        note.fontMetrics().boundingRect(QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX),
+                                        note.alignment().toInt(), line + QLatin1Char('\n') + line);
+    const QMargins frame = note.contentsMargins();
+    note.setMinimumHeight(twoLines.height() + frame.top() + frame.bottom() + 2 * note.margin());
+}
+
 M_TAG* ProgramRecord(dzCARGO& book, int program) {
     for (M_TAG* record : book.GetRecordArray(RecordKind::OutsideProgram)) {
         const std::span<std::uint8_t> body = ReadFullBody(record);
@@ -308,9 +321,14 @@ void TNetBankForm::showEvent(QShowEvent* event) {
         FormShow();
 }
 
+void TNetBankForm::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::FontChange && postingReason_ != nullptr)
+        ReserveNoteRoom(*postingReason_);
+}
+
 void TNetBankForm::FormShow() {
-    // A line kept for the note, so that the grid stays put as it comes and goes.
-    postingReason_->setMinimumHeight(postingReason_->fontMetrics().lineSpacing());
+    ReserveNoteRoom(*postingReason_);
     FillAccountOrderCombo(bankCombo_, mode_ == kElectronicMoney ? 41 : 42, -1);
     M_TAG* cash = nullptr;
     for (int i = 0; i < bankCombo_->count() && cash == nullptr; ++i) {

@@ -54,6 +54,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void done(int result) override;
 
 private:
