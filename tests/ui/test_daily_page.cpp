@@ -453,6 +453,29 @@ TEST_F(DailyPageTest, AKeyANumberFieldDropsShowsTheFieldsHintInTheStatusBar) {
     EXPECT_EQ(responder.Asked().size(), 0u);
 }
 
+// Chooses the paste of the open context menu by its caption, as a user
+// would, and closes the menu whatever it finds, so that no case waits on it.
+void ChoosePasteInOpenMenu() {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) {
+        ADD_FAILURE() << "no context menu is shown";
+        return;
+    }
+    const QString caption = QCoreApplication::translate("QLineEdit", "&Paste");
+    QAction* paste = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text().section(u'\t', 0, 0) == caption)
+            paste = action;
+    if (paste == nullptr || !paste->isEnabled()) {
+        ADD_FAILURE() << "the context menu offers no paste";
+    } else {
+        menu->setActiveAction(paste);
+        QTest::keyClick(menu, Qt::Key_Return);
+    }
+    if (menu->isVisible())
+        menu->close();
+}
+
 // A paste with what a number field does not take is refused whole: the field
 // keeps what it held and tells what it takes; a paste it reads goes in.
 TEST_F(DailyPageTest, APasteANumberFieldDoesNotTakeIsRefusedWhole) {
@@ -494,14 +517,7 @@ TEST_F(DailyPageTest, APasteANumberFieldDoesNotTakeIsRefusedWhole) {
             QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
             break;
         case Gesture::ContextMenu: {
-            QTimer::singleShot(0, [] {
-                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-                ASSERT_NE(menu, nullptr);
-                auto* action = menu->findChild<QAction*>(QStringLiteral("edit-paste"));
-                ASSERT_NE(action, nullptr);
-                action->trigger();
-                menu->close();
-            });
+            QTimer::singleShot(0, [] { ChoosePasteInOpenMenu(); });
             QContextMenuEvent menu(QContextMenuEvent::Keyboard, edit->rect().center(),
                                    edit->mapToGlobal(edit->rect().center()));
             QApplication::sendEvent(edit, &menu);

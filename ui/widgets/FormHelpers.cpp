@@ -285,13 +285,23 @@ private:
             edit->setFocus();
     }
 
+    // Takes the field's paste off the menu's paste action; false for the
+    // menu's other actions. The action is found by what it is wired to, as
+    // not every Qt names it.
+    static bool TakePasteAction(QAction& action, QLineEdit& edit) {
+        if (disconnect(&action, &QAction::triggered, &edit, &QLineEdit::paste) ||
+            disconnect(&action, SIGNAL(triggered()), &edit, SLOT(paste())))
+            return true;
+        return action.objectName() == QStringLiteral("edit-paste") &&
+               disconnect(&action, &QAction::triggered, &edit, nullptr);
+    }
+
     // The field's own menu, its paste told as a paste.
     void ShowContextMenu(QLineEdit& edit, const QPoint& at) {
         const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
         for (QAction* action : menu->actions()) {
-            if (action->objectName() != QStringLiteral("edit-paste"))
+            if (!TakePasteAction(*action, edit))
                 continue;
-            disconnect(action, &QAction::triggered, &edit, nullptr);
             connect(action, &QAction::triggered, this, [this, &edit] {
                 gesture_ = Gesture::Pasting;
                 edit.paste();
