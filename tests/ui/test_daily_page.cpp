@@ -25,6 +25,7 @@
 #include <QCalendarWidget>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -524,10 +525,14 @@ TEST_F(DailyPageTest, APasteANumberFieldDoesNotTakeIsRefusedWhole) {
             break;
         }
         case Gesture::Drop: {
+            // A drop reaches only the widget that took the drag as it entered.
             QMimeData data;
             data.setText(Q(paste.pasted));
-            QDropEvent drop(QPointF(edit->rect().center()), Qt::CopyAction, &data, Qt::LeftButton,
-                            Qt::NoModifier);
+            const QPoint at = edit->rect().center();
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(edit, &enter);
+            ASSERT_TRUE(enter.isAccepted());
+            QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(edit, &drop);
             break;
         }
