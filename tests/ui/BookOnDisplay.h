@@ -17,11 +17,16 @@
 #include <QGuiApplication>
 #include <QPoint>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSize>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTest>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace zl::test {
 
@@ -33,6 +38,29 @@ inline void Xdotool(const QStringList& arguments) {
 inline void ClickAt(QPoint at) {
     Xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
              QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+// The window's size as the X server has it, or nothing when xdotool cannot
+// tell.
+inline std::optional<QSize> WindowSizeOnServer(const QWidget& window) {
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"),
+                  {QStringLiteral("getwindowgeometry"), QString::number(window.winId())});
+    if (!xdotool.waitForFinished(2000))
+        return std::nullopt;
+    static const QRegularExpression numbers(QStringLiteral(R"(Geometry:\s*(\d+)x(\d+))"));
+    const QRegularExpressionMatch found = numbers.match(QString::fromUtf8(xdotool.readAll()));
+    if (!found.hasMatch())
+        return std::nullopt;
+    return QSize(found.captured(1).toInt(), found.captured(2).toInt());
+}
+
+// Waits until the window's size as the program lays it out is the one
+// the X server has: a late answer to the window's first showing can put
+// back an older size for a moment, and until the two agree a point taken
+// from the program's layout can fall on another control.
+inline bool WaitUntilPlaced(const QWidget& window) {
+    return QTest::qWaitFor([&] { return WindowSizeOnServer(window) == window.size(); }, 5000);
 }
 
 // The window shown and active over a new book on the master item-name file,
@@ -52,6 +80,7 @@ protected:
         ASSERT_GT(OpenBookFile(form.get(), path), 0);
         BeforeShown(*CurrentBook());
         ASSERT_TRUE(ShowActive(*form));
+        ASSERT_TRUE(WaitUntilPlaced(*form)) << "the window manager did not place the window";
     }
     void TearDown() override {
         if (form) {
