@@ -63,12 +63,23 @@ std::map<QString, std::string> FilesBelow(const std::u16string& folder) {
     return files;
 }
 
+// The print dialog's field of the file's name: the line showing the
+// proposal. The dialog prints into what this field holds when accepted.
+QLineEdit* PrintFileField(QPrintDialog& dialog) {
+    for (QLineEdit* field : dialog.findChildren<QLineEdit*>())
+        if (field->isVisible() && field->text().endsWith(QStringLiteral(".pdf")))
+            return field;
+    return nullptr;
+}
+
 // A print dialog answered as a user answers it: printing into `file`.
 test::ModalSteps::Step PrintInto(const std::u16string& file) {
     return [file](QWidget& widget) {
         auto* dialog = qobject_cast<QPrintDialog*>(&widget);
         ASSERT_NE(dialog, nullptr) << widget.metaObject()->className();
-        dialog->printer()->setOutputFileName(Q(file));
+        QLineEdit* field = PrintFileField(*dialog);
+        ASSERT_NE(field, nullptr) << "the print dialog shows no file name";
+        field->setText(Q(file));
         dialog->accept();
     };
 }
@@ -82,7 +93,8 @@ protected:
         const std::u16string data = DataFolder(kDataFolderName);
         ASSERT_FALSE(data.empty());
         ASSERT_TRUE(QDir().mkpath(Q(data)));
-        folder = PathDirPart(data + u"/x");
+        // The folder as a user's dialog names it: no doubled separator.
+        folder = QDir::cleanPath(Q(data)).toStdU16String() + u"/";
         const std::u16string master = platform::ResourceFolder() + kMasterItemFileName;
         ASSERT_TRUE(QFile::copy(Q(master), Q(folder + kItemFileName)));
         dzCARGO* book = MakeCurrentBook();
@@ -290,18 +302,11 @@ private:
                 return shown;
         return nullptr;
     }
-    // The dialog's field of the file's name: the line showing the proposal.
-    static QLineEdit* FileField(QPrintDialog& dialog) {
-        for (QLineEdit* field : dialog.findChildren<QLineEdit*>())
-            if (field->isVisible() && field->text().endsWith(QStringLiteral(".pdf")))
-                return field;
-        return nullptr;
-    }
-
     void Look() {
         constexpr int kLookMs = 800;
         constexpr int kGiveUpMs = 20000;
         constexpr int kAgainMs = 3000;
+        constexpr int kTypedMs = 5000;
         if (since_.elapsed() > kGiveUpMs) {
             GiveUp();
             return;
@@ -310,7 +315,7 @@ private:
             QPrintDialog* dialog = Shown<QPrintDialog>();
             if (dialog == nullptr || since_.elapsed() < kLookMs)
                 return;
-            QLineEdit* field = FileField(*dialog);
+            QLineEdit* field = PrintFileField(*dialog);
             if (field == nullptr) {
                 faults.push_back("the print dialog shows no file name to replace");
                 GiveUp();
@@ -322,7 +327,8 @@ private:
                      QStringLiteral("ctrl+a")});
             Xdotool(
                 {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"), file_});
-            if (field->text() != file_)
+            // The keys reach the field as the X server's events are read.
+            if (!QTest::qWaitFor([&] { return field->text() == file_; }, kTypedMs))
                 faults.push_back("typed: " + field->text().toStdString());
             ClickPrint(*dialog);
             return;
