@@ -45,7 +45,7 @@ public:
 private:
     void Poll() {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || modal->property("zlDriven").toBool())
+        if (modal == nullptr || modal->property("zlDriven").toBool() || AnsweredByItsStep(*modal))
             return;
         modal->setProperty("zlDriven", true);
         if (steps_.empty()) {
@@ -57,6 +57,13 @@ private:
         Step step = std::move(steps_.front());
         steps_.pop_front();
         step(*modal);
+    }
+
+    // A question a driven dialog asks of its own (Qt's print dialog asking
+    // whether to replace a file), which that dialog's step answers.
+    static bool AnsweredByItsStep(const QWidget& modal) {
+        const QWidget* owner = modal.parentWidget();
+        return owner != nullptr && owner->window()->property("zlAnswersItsQuestions").toBool();
     }
 
     std::deque<Step> steps_;

@@ -80,6 +80,17 @@ test::ModalSteps::Step PrintInto(const std::u16string& file) {
         QLineEdit* field = PrintFileField(*dialog);
         ASSERT_NE(field, nullptr) << "the print dialog shows no file name";
         field->setText(Q(file));
+        // Qt's own question whether to replace the file is answered Yes.
+        dialog->setProperty("zlAnswersItsQuestions", true);
+        auto* answer = new QTimer(dialog);
+        QObject::connect(answer, &QTimer::timeout, [answer] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || box->button(QMessageBox::Yes) == nullptr)
+                return;
+            answer->stop();
+            box->button(QMessageBox::Yes)->click();
+        });
+        answer->start(5);
         dialog->accept();
     };
 }
@@ -218,9 +229,13 @@ TEST_F(BookFilesKeptTest, EveryWriterRefusesTheOpenBooksFiles) {
          [this](const std::u16string& target) {
              test::ModalSteps steps(
                  {[](QWidget& preview) {
-                      QTest::mouseClick(test::Control<QAbstractButton>(preview, "SpeedButton1"),
-                                        Qt::LeftButton);
-                      qobject_cast<QDialog*>(&preview)->reject();
+                      // Clicked from the event loop, not inside this step, so
+                      // that the next step drives the print dialog it opens.
+                      QTimer::singleShot(0, &preview, [&preview] {
+                          QTest::mouseClick(test::Control<QAbstractButton>(preview, "SpeedButton1"),
+                                            Qt::LeftButton);
+                          qobject_cast<QDialog*>(&preview)->reject();
+                      });
                   },
                   PrintInto(target)});
              Trigger("ActionPrintPreView");
