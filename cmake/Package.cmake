@@ -20,4 +20,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 # The install CPack makes into its staging folder runs no database update.
 set(CPACK_CUSTOM_INSTALL_VARIABLES "ZL_PACKAGE_STAGING=1")
+# The package's install stages what tools/package.sh built (the program and
+# its shipped files) and builds nothing more: without this, CPack would first
+# build every target, the tests too, one job at a time.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 include(CPack)
