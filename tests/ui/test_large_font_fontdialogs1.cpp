@@ -3,6 +3,7 @@
 // at most while the rest follows the font, and the plan dialog's term dates
 // stand whole within their tab.
 #include "tests/ui/EventBookWindow.h"
+#include "ui/dialogs/Calculator.h"
 #include "ui/dialogs/CountdownDialog.h"
 #include "ui/dialogs/EventRuleDialog.h"
 #include "ui/dialogs/PlanDialog.h"
@@ -83,6 +84,33 @@ TEST_F(DayDialogFontTest, TheEventDialogAndTheCountdownNoteStayAtTenPointsAtMost
         TShowEventForm countdown(*book);
         EXPECT_EQ(PointsOf<QLabel>(countdown, "Label1"), SmallFormPoints(points));
         EXPECT_EQ(PointsOf<QWidget>(countdown, "SpeedButton1"), points);
+    }
+}
+
+// The pop-up calculator takes its field's window's font, its display two
+// points larger as it shows, and its keys hold their captions whole.
+TEST_F(DayDialogFontTest, TheCalculatorFollowsTheFontOfItsFieldsWindow) {
+    for (int points : {9, 12}) {
+        SCOPED_TRACE(points);
+        QWidget window;
+        QFont f = window.font();
+        f.setPointSize(points);
+        window.setFont(f);
+        auto* field = new QLineEdit(&window);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ShowCalculatorAt(field, QPoint(10, 10), TMCalcForm::kStartAsResult, {}, &window);
+        TMCalcForm& calc = Calculator();
+        EXPECT_EQ(calc.font().pointSize(), points);
+        EXPECT_EQ(PointsOf<QLabel>(calc, "PnlDisplay"), points + 2);
+        for (const char* name : {"BtnKey7", "BtnZero000", "BtnEnter"}) {
+            auto* key = calc.findChild<QPushButton*>(QString::fromLatin1(name));
+            ASSERT_NE(key, nullptr) << name;
+            EXPECT_EQ(key->font().pointSize(), points) << name;
+            EXPECT_GE(key->width(), key->fontMetrics().horizontalAdvance(key->text())) << name;
+            EXPECT_GE(key->height(), key->fontMetrics().height()) << name;
+        }
+        HideCalculator();
     }
 }
 
