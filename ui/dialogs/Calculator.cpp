@@ -240,6 +240,12 @@ void TMCalcForm::ShowAt(QLineEdit* target, QPoint at, int flags, std::function<v
     // Shown anew while it still shows: what it holds goes to its field first.
     SendTypedNumbers();
     AttachTo(target);
+    // A window of its own inherits no font: it takes the one of the window
+    // it serves, as the font size chosen last set it.
+    if (const QWidget* served = owner != nullptr    ? owner
+                                : target != nullptr ? target->window()
+                                                    : nullptr)
+        setFont(served->font());
     sent_ = std::move(sent);
     engine_.Reset();
     if ((flags & 0xFF) != 0 && target != nullptr)
@@ -453,10 +459,21 @@ void TMCalcForm::paintEvent(QPaintEvent* event) {
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
-void TMCalcForm::resizeEvent(QResizeEvent* event) {
+// The display stands out from the keys: two points larger as it shows, one
+// once the calculator is resized.
+void TMCalcForm::EnlargeDisplay(int points) {
     QFont big = font();
-    big.setPointSizeF(font().pointSizeF() + 1);
+    big.setPointSizeF(font().pointSizeF() + points);
     display_->setFont(big);
+}
+
+void TMCalcForm::showEvent(QShowEvent* event) {
+    EnlargeDisplay(2);
+    QWidget::showEvent(event);
+}
+
+void TMCalcForm::resizeEvent(QResizeEvent* event) {
+    EnlargeDisplay(1);
     QWidget::resizeEvent(event);
 }
 

@@ -63,6 +63,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -78,6 +79,7 @@ private:
     QPushButton* AddKey(const char* name, std::u16string_view caption, int col, int row,
                         std::function<void()> press, int colSpan = 1);
     void Refresh();
+    void EnlargeDisplay(int points);
     // The entry from the target's number (none for 0).
     void StartFromTarget(bool asResult);
     void WriteTarget();

@@ -7,6 +7,7 @@
 #include "store/format/RecordKind.h"
 #include "store/records/BodyAccess.h"
 #include "ui/widgets/Controls.h"
+#include "ui/widgets/Styling.h"
 
 #include <QBrush>
 #include <QColor>
@@ -148,6 +149,7 @@ TShowEventForm::TShowEventForm(dzCARGO& book, QWidget* parent)
     column->addWidget(grid_, 1);
     note_ = Named(new QLabel(QText(u"↑チェックした予定はカウントダウンをクリアします。"), this),
                   "Label1");
+    note_->setFont(AtMostPoints(note_->font(), kSmallFormPoints));
     column->addWidget(note_);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -7,6 +7,7 @@
 #include "ui/widgets/FittedText.h"
 #include "ui/widgets/FormHelpers.h"
 #include "ui/widgets/Grid.h"
+#include "ui/widgets/Styling.h"
 
 #include <QCalendarWidget>
 #include <QCloseEvent>
@@ -26,7 +27,6 @@ namespace {
 constexpr int kYearsShown = 9;
 constexpr int kYearsStep = 6;
 constexpr int kBottomMargin = 32;
-constexpr int kMaxFontPoints = 10;
 constexpr int kYearCellInset = 10;
 
 QString Q(const std::u16string& s) {
@@ -161,10 +161,7 @@ void TMDateForm::ShowDatePickerAt(QWidget* control, PackedDate date, bool immedi
 }
 
 void TMDateForm::showEvent(QShowEvent* event) {
-    QFont f = font();
-    if (f.pointSize() > kMaxFontPoints)
-        f.setPointSize(kMaxFontPoints);
-    setFont(f);
+    setFont(AtMostPoints(font(), kSmallFormPoints));
     QFont yearFont = selectYearButton_->font();
     yearFont.setPointSize(11);
     selectYearButton_->setFont(yearFont);

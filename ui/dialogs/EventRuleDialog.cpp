@@ -7,6 +7,7 @@
 #include "store/records/BodyAccess.h"
 #include "ui/dialogs/EventDialogTexts.h"
 #include "ui/widgets/Controls.h"
+#include "ui/widgets/Styling.h"
 
 #include "platform/gui/Desktop.h"
 
@@ -35,6 +36,8 @@ TCreateEventForm::TCreateEventForm(dzCARGO& book, M_TAG* event, QWidget* parent)
     : QDialog(parent), book_(book), event_(event), words_{GetNow(true), GetNow(true)} {
     setObjectName(QStringLiteral("TCreateEventForm"));
     setWindowTitle(QText(u"行事・記念日の編集"));
+    // A small form: it keeps its size at the larger fonts.
+    setFont(AtMostPoints(font(), kSmallFormPoints));
     BuildControls();
 }
 

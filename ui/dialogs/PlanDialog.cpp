@@ -10,6 +10,7 @@
 #include "ui/dialogs/DatePicker.h"
 #include "ui/dialogs/EventDialogTexts.h"
 #include "ui/widgets/Controls.h"
+#include "ui/widgets/Styling.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -23,6 +24,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <initializer_list>
 
 namespace zl {
 namespace {
@@ -93,7 +96,8 @@ void TCreatePlanForm::BuildControls() {
     box->addWidget(subjectField_, 0, 1, 1, 4);
     box->addWidget(new QLabel(QText(u"メモ"), frame_), 1, 0);
     box->addWidget(memoField_, 1, 1, 1, 4);
-    box->addWidget(Named(new QLabel(QText(kTextLimitsNote), frame_), "Label9"), 2, 1, 1, 4);
+    auto* note = Named(new QLabel(QText(kTextLimitsNote), frame_), "Label9");
+    box->addWidget(note, 2, 1, 1, 4);
 
     tabs_ = Named(new QTabWidget(frame_), "Page");
     singleTab_ = BuildSingleTab();
@@ -139,6 +143,11 @@ void TCreatePlanForm::BuildControls() {
     connect(endHour_, &QComboBox::activated, this, [this] { HourChange(endHour_, endMinute_); });
     for (QLineEdit* field : {subjectField_, memoField_})
         WatchInputMethod(*field);
+    // The date buttons and the note keep a small font at the larger sizes,
+    // so that both term dates stand side by side within their tab.
+    for (QWidget* small : std::initializer_list<QWidget*>{startDate_, endDate_, termStartButton_,
+                                                          termEndButton_, note})
+        small->setFont(AtMostPoints(small->font(), kSmallFormPoints));
 }
 
 QWidget* TCreatePlanForm::BuildSingleTab() {

@@ -48,6 +48,12 @@ QFont WithSize(QFont font, int points) {
     return font;
 }
 
+QFont AtMostPoints(QFont font, int points) {
+    if (font.pointSize() > points)
+        font.setPointSize(points);
+    return font;
+}
+
 const std::array<TColor, 16>& ChartPalette() {
     return kChartPalette;
 }

@@ -17,6 +17,12 @@ void SetBackground(QWidget* widget, TColor color);
 void SetTextColor(QWidget* widget, TColor color);
 // The font at another point size.
 QFont WithSize(QFont font, int points);
+// The font at no more than `points`: a larger one is cut to that size, a
+// smaller one kept. The small forms and notes that keep their size at the
+// larger font sizes.
+QFont AtMostPoints(QFont font, int points);
+// The point size those small forms and notes keep at most.
+inline constexpr int kSmallFormPoints = 10;
 
 // The chart page's sixteen series colours, in order, no two alike, each far
 // from its neighbours.
