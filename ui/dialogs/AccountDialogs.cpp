@@ -560,13 +560,35 @@ void TAccountListForm::FillRow(int row) {
     grid_->SetText(4, row, QText(AccountRemark(book_, *account)));
 }
 
+// The set columns at their samples' widths; the remark as wide as its
+// longest text, taking the room left. Wider than the list, it scrolls sideways.
+std::array<ColumnFit, 5> TAccountListForm::ColumnFits() const {
+    const int number = TextWidthOn(grid_, u"番号") + 4;
+    const int remark = NeededWidth(grid_, grid_->RowCount(), [this](int row) {
+        return row == 0 ? QString() : grid_->Text(4, row);
+    });
+    return {{{number, 0},
+             {number, 0},
+             {TextWidthOn(grid_, u"電子マネー") + 4, 0},
+             {TextWidthOn(grid_, u"あいうえおかきくけ　　") + 4, 0},
+             {std::max(remark, 80), 1}}};
+}
+
 void TAccountListForm::FitColumns() {
-    grid_->SetColWidth(0, TextWidthOn(grid_, u"番号") + 4);
-    grid_->SetColWidth(1, grid_->ColWidth(0));
-    grid_->SetColWidth(2, TextWidthOn(grid_, u"電子マネー") + 4);
-    grid_->SetColWidth(3, TextWidthOn(grid_, u"あいうえおかきくけ　　") + 4);
-    const int used = grid_->ColWidth(0) * 2 + grid_->ColWidth(2) + grid_->ColWidth(3);
-    grid_->SetColWidth(4, std::max(grid_->viewport()->width() - used - 5, 80));
+    const std::array<ColumnFit, 5> columns = ColumnFits();
+    const std::vector<int> widths = FitColumnWidths(columns, grid_->viewport()->width() - 5);
+    for (int c = 0; c < 5; ++c)
+        grid_->SetColWidth(c, widths[static_cast<std::size_t>(c)]);
+}
+
+// Wide enough for every remark in the chosen font, within the screen.
+void TAccountListForm::WidenForRemarks() {
+    int needed = 5;
+    for (const ColumnFit& column : ColumnFits())
+        needed += column.width;
+    const int shortfall = needed - grid_->viewport()->width();
+    if (shortfall > 0)
+        SizeWindowToContent(this, QSize(width() + shortfall, height()));
 }
 
 void TAccountListForm::resizeEvent(QResizeEvent* event) {
@@ -576,6 +598,7 @@ void TAccountListForm::resizeEvent(QResizeEvent* event) {
 
 void TAccountListForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    WidenForRemarks();
     FitColumns();
 }
 
