@@ -8,6 +8,7 @@
 #include "ui/dialogs/BookSettingsDialog.h"
 #include "ui/dialogs/ConversionRuleEditor.h"
 #include "ui/dialogs/ConversionRuleList.h"
+#include "ui/dialogs/FileDialogs.h"
 #include "ui/dialogs/FixedChargesDialog.h"
 #include "ui/dialogs/InstitutionSettingsDialog.h"
 #include "ui/dialogs/PasswordPrompt.h"
@@ -21,8 +22,10 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPrinter>
 #include <QScreen>
 #include <QToolButton>
@@ -45,8 +48,8 @@ std::string FaultOf(const QWidget& control) {
     if (const auto* label = qobject_cast<const QLabel*>(&control)) {
         if (label->text().isEmpty() || label->pixmap().cacheKey() != 0)
             return {};
-        needs = label->wordWrap() ? QSize(0, label->heightForWidth(has.width()))
-                                  : label->sizeHint();
+        needs =
+            label->wordWrap() ? QSize(0, label->heightForWidth(has.width())) : label->sizeHint();
     } else if (qobject_cast<const QAbstractButton*>(&control) != nullptr ||
                qobject_cast<const QComboBox*>(&control) != nullptr) {
         needs = control.minimumSizeHint();
@@ -59,8 +62,7 @@ std::string FaultOf(const QWidget& control) {
     if (has.width() < needs.width() || has.height() < needs.height())
         fault = "squeezed";
     const QWidget* parent = control.parentWidget();
-    if (parent != nullptr && !parent->isWindow() &&
-        !parent->rect().contains(control.geometry()))
+    if (parent != nullptr && !parent->isWindow() && !parent->rect().contains(control.geometry()))
         fault += " out of its parent";
     return fault;
 }
@@ -115,8 +117,8 @@ protected:
         QApplication::processEvents();
         for (const std::string& fault : Faults(dialog))
             ADD_FAILURE() << name << " " << GetParam().points << "pt: " << fault;
-        const std::string shot = std::string("font-") + std::to_string(GetParam().points) +
-                                 "pt-" + name + ".png";
+        const std::string shot =
+            std::string("font-") + std::to_string(GetParam().points) + "pt-" + name + ".png";
         SaveShot(dialog, shot.c_str());
         dialog.close();
     }
@@ -181,6 +183,25 @@ TEST_P(DialogsAtFontSizeTest, TheAccountListShowsEachRemarkAtTheListsFont) {
         EXPECT_LE(columns, grid->viewport()->width());
     }
     EXPECT_LE(list.frameGeometry().width(), kScreen.width());
+}
+
+// Qt's file dialog, as every question for a file shows it: the places
+// beside the list (コンピュータ, home) are named whole at the window's font.
+TEST_P(DialogsAtFontSizeTest, TheFileDialogNamesItsPlacesWhole) {
+    QFileDialog files(form.get(), QStringLiteral("名前を付けて保存"));
+    ListInProgramWords(files);
+    files.show();
+    QApplication::processEvents();
+    auto* places = files.findChild<QListView*>(QStringLiteral("sidebar"));
+    ASSERT_NE(places, nullptr);
+    ASSERT_GT(places->model()->rowCount(), 0);
+    for (int row = 0; row < places->model()->rowCount(); ++row) {
+        const QModelIndex place = places->model()->index(row, 0);
+        EXPECT_LE(places->visualRect(place).right(), places->viewport()->width())
+            << place.data().toString().toStdString();
+    }
+    EXPECT_LE(files.frameGeometry().width(), kScreen.width());
+    SaveShot(files, (std::to_string(GetParam().points) + "pt-file-dialog.png").c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEnds, DialogsAtFontSizeTest, ::testing::Values(kSmall, kLarge),
