@@ -18,6 +18,7 @@
 #include "ui/dialogs/ShopListDialog.h"
 #include "ui/dialogs/StatementImportDialog.h"
 #include "ui/dialogs/SystemSettingsDialog.h"
+#include "ui/widgets/FittedText.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -183,6 +184,34 @@ TEST_P(DialogsAtFontSizeTest, TheAccountListShowsEachRemarkAtTheListsFont) {
         EXPECT_LE(columns, grid->viewport()->width());
     }
     EXPECT_LE(list.frameGeometry().width(), kScreen.width());
+}
+
+// The number's header and every kind (クレジット, 電子マネー) are drawn at the
+// list's font: a cell loses 4 pixels on each side to its insets (2 off the
+// grid's lines, 2 of the fitted text) before the text is fitted.
+TEST_P(DialogsAtFontSizeTest, TheAccountListDrawsItsNumberAndKindsUnshrunk) {
+    TAccountListForm list(Book(), form.get());
+    list.setFont(form->font());
+    list.show();
+    QApplication::processEvents();
+    auto* grid = test::Control<Grid>(list, "Grid");
+    const QFontMetrics metrics(grid->font());
+    const auto fitted = [&](int col, int row) {
+        const QString text = grid->Text(col, row);
+        const int pixels = QFontInfo(grid->font()).pixelSize();
+        return FitTextToCell(metrics.horizontalAdvance(text), pixels, grid->ColWidth(col) - 8,
+                             grid->RowHeight(row), [](int) { return 0; })
+            .kind;
+    };
+    EXPECT_EQ(fitted(0, 0), FittedLayout::Kind::AsIs) << "番号";
+    int kinds = 0;
+    for (int row = 1; row < grid->RowCount(); ++row) {
+        if (grid->Text(2, row).isEmpty())
+            continue;
+        ++kinds;
+        EXPECT_EQ(fitted(2, row), FittedLayout::Kind::AsIs) << grid->Text(2, row).toStdString();
+    }
+    EXPECT_GT(kinds, 0);
 }
 
 // Qt's file dialog, as every question for a file shows it: the places
