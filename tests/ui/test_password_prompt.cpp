@@ -1,5 +1,7 @@
 #include "tests/ui/FindControl.h"
 #include "tests/ui/PasswordTestSupport.h"
+#include "ui/main/Appearance.h"
+#include "ui/main/Startup.h"
 
 #include <QCheckBox>
 
@@ -31,14 +33,31 @@ protected:
 TEST_F(PasswordPromptTest, AsksAgainWithoutAMessageUntilThePasswordMatches) {
     {
         ModalSteps steps({Prompt("secret12"), Prompt(""), Prompt("Secret1"), Prompt("Secret12")});
-        EXPECT_TRUE(AskBookPassword(book));
+        EXPECT_TRUE(AskBookPassword(book, nullptr, QApplication::font()));
     }
     EXPECT_TRUE(book.LoadRecords());
 }
 
 TEST_F(PasswordPromptTest, CancelGivesUp) {
     ModalSteps steps({Prompt("wrong1"), Prompt("Secret12", false)});
-    EXPECT_FALSE(AskBookPassword(book));
+    EXPECT_FALSE(AskBookPassword(book, nullptr, QApplication::font()));
+}
+
+// A book opened at start-up asks before the main window has taken the kept
+// font: the prompt takes the kept size all the same.
+TEST_F(PasswordPromptTest, ThePromptTakesTheKeptFontSize) {
+    const UserSettings kept = Process().settings;
+    Process().settings.FontSize = 12;
+    int shownAt = 0;
+    {
+        ModalSteps steps({[&shownAt](QWidget& prompt) {
+            shownAt = prompt.font().pointSize();
+            prompt.close();
+        }});
+        EXPECT_FALSE(AskBookPassword(book, nullptr, KeptFont(QApplication::font())));
+    }
+    Process().settings = kept;
+    EXPECT_EQ(shownAt, 12);
 }
 
 TEST_F(PasswordPromptTest, EscapeDropsWhatWasTyped) {

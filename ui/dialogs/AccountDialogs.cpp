@@ -78,8 +78,13 @@ QLabel* LinkLabel(QWidget* parent, const char* name, std::u16string_view text) {
     return label;
 }
 
+// The account grids keep their texts off the cell's lines by this much on
+// each side, within the fitted text's own insets.
+constexpr int kCellTextInset = 2;
+
 void PaintText(QPainter& painter, const GridCell& cell, unsigned align) {
-    DrawFittedText(painter, cell.text.toStdU16String(), cell.rect.adjusted(2, 0, -2, 0),
+    DrawFittedText(painter, cell.text.toStdU16String(),
+                   cell.rect.adjusted(kCellTextInset, 0, -kCellTextInset, 0),
                    align | kDtVCenter | kDtSingleLine, kFitToWidth);
 }
 } // namespace
@@ -560,13 +565,43 @@ void TAccountListForm::FillRow(int row) {
     grid_->SetText(4, row, QText(AccountRemark(book_, *account)));
 }
 
+// The set columns at their samples' widths, each wide enough to draw its
+// sample at the grid's font within the cell's insets (the number column its
+// header, the kind column its widest kind); the remark as wide as its
+// longest text, taking the room left. Wider than the list, it scrolls sideways.
+std::array<ColumnFit, 5> TAccountListForm::ColumnFits() const {
+    const auto sampleWidth = [this](std::u16string_view sample) {
+        return FittedCellWidth(TextWidthOn(grid_, sample)) + 2 * kCellTextInset;
+    };
+    const int number = sampleWidth(u"番号");
+    int kind = sampleWidth(u"電子マネー");
+    for (std::u16string_view caption : kKindCaptions)
+        kind = std::max(kind, sampleWidth(caption));
+    const int remark = NeededWidth(grid_, grid_->RowCount(), [this](int row) {
+        return row == 0 ? QString() : grid_->Text(4, row);
+    });
+    return {{{number, 0},
+             {number, 0},
+             {kind, 0},
+             {TextWidthOn(grid_, u"あいうえおかきくけ　　") + 4, 0},
+             {std::max(remark, 80), 1}}};
+}
+
 void TAccountListForm::FitColumns() {
-    grid_->SetColWidth(0, TextWidthOn(grid_, u"番号") + 4);
-    grid_->SetColWidth(1, grid_->ColWidth(0));
-    grid_->SetColWidth(2, TextWidthOn(grid_, u"電子マネー") + 4);
-    grid_->SetColWidth(3, TextWidthOn(grid_, u"あいうえおかきくけ　　") + 4);
-    const int used = grid_->ColWidth(0) * 2 + grid_->ColWidth(2) + grid_->ColWidth(3);
-    grid_->SetColWidth(4, std::max(grid_->viewport()->width() - used - 5, 80));
+    const std::array<ColumnFit, 5> columns = ColumnFits();
+    const std::vector<int> widths = FitColumnWidths(columns, grid_->viewport()->width() - 5);
+    for (int c = 0; c < 5; ++c)
+        grid_->SetColWidth(c, widths[static_cast<std::size_t>(c)]);
+}
+
+// Wide enough for every remark in the chosen font, within the screen.
+void TAccountListForm::WidenForRemarks() {
+    int needed = 5;
+    for (const ColumnFit& column : ColumnFits())
+        needed += column.width;
+    const int shortfall = needed - grid_->viewport()->width();
+    if (shortfall > 0)
+        SizeWindowToContent(this, QSize(width() + shortfall, height()));
 }
 
 void TAccountListForm::resizeEvent(QResizeEvent* event) {
@@ -576,6 +611,7 @@ void TAccountListForm::resizeEvent(QResizeEvent* event) {
 
 void TAccountListForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    WidenForRemarks();
     FitColumns();
 }
 

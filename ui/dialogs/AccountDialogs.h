@@ -1,10 +1,12 @@
 #pragma once
 
 #include "store/format/AccountBody.h"
+#include "ui/widgets/GridFit.h"
 #include "ui/widgets/PageCommands.h"
 
 #include <QDialog>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -158,7 +160,9 @@ protected:
 private:
     void ApplyOrder();
     void FillRow(int row);
+    std::array<ColumnFit, 5> ColumnFits() const;
     void FitColumns();
+    void WidenForRemarks();
     void Swap(int row, int other);
     M_TAG* SelectedAccount() const;
     void PaintCell(QPainter& painter, const GridCell& cell) const;

@@ -16,8 +16,10 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLayout>
+#include <QListView>
 #include <QTreeView>
 
+#include <algorithm>
 #include <utility>
 
 namespace zl {
@@ -151,6 +153,31 @@ QComboBox* AddEncodingChoice(QFileDialog& dialog) {
     return encodings;
 }
 
+// The width the side bar's widest place asks in the side bar's font, as
+// the side bar lays its places out.
+int WidestPlaceWidth(const QListView& places) {
+    const int frame = 2 * places.frameWidth();
+    const int padding = places.fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    return places.sizeHintForColumn(0) + 2 * places.spacing() + frame + padding;
+}
+
+// The places beside the list (コンピュータ, home and the like) show their
+// names whole: Qt gives the side bar a width of its own, which a large font
+// outgrows. A place is named once its folder has been read, so the side bar
+// is widened again whenever its places change. It may still be widened by
+// hand; it is never narrowed below its widest place.
+void WidenPlacesForTheirNames(QFileDialog& dialog) {
+    auto* places = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
+    if (places == nullptr || places->model() == nullptr)
+        return;
+    const auto fit = [places] { places->setMinimumWidth(WidestPlaceWidth(*places)); };
+    fit();
+    const QAbstractItemModel* model = places->model();
+    QObject::connect(model, &QAbstractItemModel::dataChanged, places, fit);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, places, fit);
+    QObject::connect(model, &QAbstractItemModel::modelReset, places, fit);
+}
+
 std::optional<ChosenFile> ShowFileDialog(QWidget* owner, const FileDialogRequest& request) {
     QFileDialog dialog(owner, Q(request.title), Q(request.folder));
     ListInProgramWords(dialog);
@@ -229,6 +256,7 @@ void ListInProgramWords(QFileDialog& dialog) {
         list->header()->setStretchLastSection(false);
         list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     }
+    WidenPlacesForTheirNames(dialog);
     // Wide enough at every font size for a book's name beside them.
     const int wide = dialog.fontMetrics().horizontalAdvance(QString(kDialogWidthInKana, u'あ'));
     if (dialog.width() < wide)

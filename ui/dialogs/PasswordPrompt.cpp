@@ -120,9 +120,11 @@ std::string TGetPassWordForm::TakePassWord() {
     return utf8;
 }
 
-bool AskBookPassword(CARGO& book, QWidget* parent, std::u16string_view mismatchMessage) {
+bool AskBookPassword(CARGO& book, QWidget* parent, const QFont& font,
+                     std::u16string_view mismatchMessage) {
     for (;;) {
         TGetPassWordForm prompt(parent);
+        prompt.setFont(font);
         if (prompt.exec() != QDialog::Accepted)
             return false;
         std::string password = prompt.TakePassWord();

@@ -69,9 +69,10 @@ private:
 };
 
 // Shows the prompt until the password unlocks the book (true) or the user
-// cancels (false). A wrong password asks again, after the mismatch message
-// when one is given.
-bool AskBookPassword(CARGO& book, QWidget* parent = nullptr,
+// cancels (false), at `font` (the window's chosen font, which a book opened
+// at start-up asks before the main window has taken it). A wrong password
+// asks again, after the mismatch message when one is given.
+bool AskBookPassword(CARGO& book, QWidget* parent, const QFont& font,
                      std::u16string_view mismatchMessage = {});
 
 } // namespace zl

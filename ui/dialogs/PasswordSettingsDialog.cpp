@@ -233,7 +233,7 @@ void TSetPassWordForm::SetPassWordBtnClick() {
 }
 
 void TSetPassWordForm::ClearPassWordBtnClick() {
-    if (AskBookPassword(book_, this)) {
+    if (AskBookPassword(book_, this, font())) {
         if (book_.ClearPassword())
             ShowMessageBox(u"パスワードを解除しました。", nullptr, kMessageInfo);
         else

@@ -125,17 +125,21 @@ void TWTallvaneForm::ApplyViewSwitches(const ViewSettings& view) {
     }
 }
 
+QFont KeptFont(QFont base) {
+    const UserSettings& chosen = Process().settings;
+    if (chosen.FontSize == 0)
+        return base;
+    if (!chosen.FontName.empty() && chosen.FontName != u"0")
+        base.setFamily(QString::fromStdU16String(chosen.FontName));
+    base.setPointSize(chosen.FontSize);
+    return base;
+}
+
 void TWTallvaneForm::PnlFontSizeClick() {
     // The one font choice: read at start-up, set by the size buttons and
     // the system settings, written at the end of the run.
-    const UserSettings& chosen = Process().settings;
-    if (chosen.FontSize != 0) {
-        QFont f = font();
-        if (!chosen.FontName.empty() && chosen.FontName != u"0")
-            f.setFamily(QString::fromStdU16String(chosen.FontName));
-        f.setPointSize(chosen.FontSize);
-        setFont(f);
-    }
+    if (Process().settings.FontSize != 0)
+        setFont(KeptFont(font()));
     QApplication::setFont(font());
     QApplication::setFont(font(), "QMenu");
     menuBar_->setFont(font());

@@ -13,6 +13,11 @@ class TWTallvaneForm;
 // Calibri, else the best installed Japanese interface font.
 QString StartupFontFamily();
 
+// `base` with the family and the size the user chose and the settings keep
+// (the size buttons, the system settings); `base` itself before any choice.
+// A window that opens before the main window takes the choice asks it here.
+QFont KeptFont(QFont base);
+
 // Which font-size button shows a size as current: 1 小 (9), 2 中 (10, 11), 3 大.
 int SizeButtonForFontSize(int pointSize);
 // Applies scheme 0.

@@ -11,9 +11,11 @@
 #include "store/records/PromptsScope.h"
 #include "ui/dialogs/FileDialogs.h"
 #include "ui/dialogs/PasswordPrompt.h"
+#include "ui/main/Appearance.h"
 #include "ui/main/MainWindow.h"
 #include "ui/widgets/JobProgress.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -242,7 +244,9 @@ int OpenBookFile(QWidget* form, const std::u16string& path) {
     FreshItemFileCopy().reset();
     int r = book->Open(MString(path));
     if (r == CARGO::kOpenedPasswordNeeded)
-        r = AskBookPassword(*book, form, kPasswordMismatch) ? CARGO::kOpened : CARGO::kOpenFailed;
+        r = AskBookPassword(*book, form, KeptFont(QApplication::font()), kPasswordMismatch)
+                ? CARGO::kOpened
+                : CARGO::kOpenFailed;
     if (r != CARGO::kOpenFailed) {
         r = LoadItemNameFile(form, book, std::nullopt, PathDirPart(path));
         if (r != CARGO::kNoItemFileLoaded && !book->LoadBook())

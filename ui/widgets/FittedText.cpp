@@ -67,6 +67,13 @@ FittedLayout FitTextToCell(int textWidth, int pixelSize, int insetWidth, int hei
     return layout;
 }
 
+int FittedCellWidth(int textWidth) {
+    int insetWidth = static_cast<int>(textWidth / kUsableShare);
+    while (static_cast<int>(insetWidth * kUsableShare) < textWidth)
+        ++insetWidth;
+    return insetWidth + 2 * kSideInset;
+}
+
 void DrawFittedText(QPainter& painter, std::u16string_view text, const QRect& cell, unsigned format,
                     unsigned options) {
     QRect rect = cell;

@@ -44,6 +44,11 @@ struct FittedLayout {
 FittedLayout FitTextToCell(int textWidth, int pixelSize, int insetWidth, int height,
                            const std::function<int(int pixelSize)>& widthAt);
 
+// The narrowest cell, side insets included, in which DrawFittedText shows a
+// text `textWidth` pixels wide at its own size, neither shrunk nor wrapped:
+// the width a column needs for its header or sample text.
+int FittedCellWidth(int textWidth);
+
 // Draws one cell text fitted to the cell's width: fills the cell with the
 // painter's brush (unless kKeepBackground), insets it 2 pixels left and right,
 // and with kFitToWidth shrinks the font (down to half) or wraps the text
