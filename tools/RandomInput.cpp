@@ -4,8 +4,10 @@
 // wheel steps) aimed at whatever is on screen, the modal window first, and,
 // each with a weight of its own, a menu command chosen through the real
 // menus (by keyboard or mouse), a tab, a button or cell of the window on
-// top, and a step along the way to a job that scattered events seldom
-// finish, so that every page, dialog and job is reached. File questions are
+// top, and a step along the way to one of the jobs run to their end least
+// often so far (as a user bent on it takes it: its menu command, its page,
+// its controls in the order of the way, the close of a window off the
+// way), so that every page, dialog and job is reached. File questions are
 // answered, at random, with a real file of the kind asked (the book's own
 // text export, a small book's, plans, diary and item-name texts, statement
 // files of every layout the readers know), a file that does not read, a
@@ -74,6 +76,7 @@
 #include <QTextStream>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
 #include <QWheelEvent>
@@ -142,57 +145,88 @@ constexpr int kLongestQuestionWaitMs = 3500;
 
 // The jobs the run looks for, each known by what it shows: the title of
 // its file question, the title of its progress window, or the words of its
-// question. A job runs from the user event that set it going to that
-// event's end.
+// question; with the menu command that sets it going, for a job that one
+// does. A job runs from the user event that set it going to that event's
+// end.
 enum class JobSign { FileQuestion, Progress, Question };
 struct KnownJob {
     const char* name;
     JobSign sign;
     const char* words;
+    const char* command = nullptr;
 };
 constexpr KnownJob kJobs[] = {
-    {"ImportIntoBook", JobSign::FileQuestion, "家計簿データ(テキスト形式)のインポート"},
-    {"ImportAsNewBook", JobSign::FileQuestion,
-     "家計簿データ(テキスト形式)をインポートして新規作成"},
-    {"ImportPlans", JobSign::FileQuestion, "予定・記念日のインポート"},
-    {"ImportDiary", JobSign::FileQuestion, "日記・メモのインポート"},
-    {"ImportItemNames", JobSign::FileQuestion, "品名データ(テキスト形式)のインポート"},
+    {"ImportIntoBook", JobSign::FileQuestion, "家計簿データ(テキスト形式)のインポート",
+     "ActionImport"},
+    {"ImportAsNewBook", JobSign::FileQuestion, "家計簿データ(テキスト形式)をインポートして新規作成",
+     "ActionImportCreateNew"},
+    {"ImportPlans", JobSign::FileQuestion, "予定・記念日のインポート", "ActionImportEvent"},
+    {"ImportDiary", JobSign::FileQuestion, "日記・メモのインポート", "ActionImportDiary"},
+    {"ImportItemNames", JobSign::FileQuestion, "品名データ(テキスト形式)のインポート",
+     "ActionImportGoods"},
     {"StatementRead", JobSign::FileQuestion, "インポートするファイルを開く"},
     {"StatementRead", JobSign::Progress, "明細の取り込み"},
     {"StatementPosting", JobSign::Progress, "明細を取り込んでいます"},
     {"AccountMove", JobSign::Progress, "口座のデータを移動しています"},
     {"ItemMove", JobSign::Question, "として記帳したデータを全て"},
-    {"Printing", JobSign::Progress, "印刷しています"},
-    {"ExportBookText", JobSign::FileQuestion, "家計簿データ(テキスト形式)のエクスポート"},
-    {"ExportPlans", JobSign::FileQuestion, "予定・記念日のエクスポート"},
-    {"ExportDiary", JobSign::FileQuestion, "日記・メモのエクスポート"},
-    {"ExportItemNames", JobSign::FileQuestion, "ユーザー登録品名のエクスポート"},
+    {"Printing", JobSign::Progress, "印刷しています", "ActionPrint"},
+    {"ExportBookText", JobSign::FileQuestion, "家計簿データ(テキスト形式)のエクスポート",
+     "ActionExport"},
+    {"ExportPlans", JobSign::FileQuestion, "予定・記念日のエクスポート", "ActionExportEvent"},
+    {"ExportDiary", JobSign::FileQuestion, "日記・メモのエクスポート", "ActionExportDiary"},
+    {"ExportItemNames", JobSign::FileQuestion, "ユーザー登録品名のエクスポート",
+     "ActionExportGoods"},
     {"ExportList", JobSign::FileQuestion, "一覧表のエクスポート"},
 };
 
-// The controls on the ways to the jobs that scattered events seldom carry
-// to their end, by window and objectName: a statement file read, its rows
-// marked and posted; the account list, a source and a destination account
-// and the move of the data (口座の付替え); an item's row of the item-name
-// tree right-clicked for the item to give its data to, another item
-// picked (a double click on its row takes it).
-// Each window's controls are in the order of the way: a step towards the
-// jobs goes half the time to the furthest the window on top shows (a
-// button enabled once the way is ready), else to any of them.
+// The controls on the ways to the jobs that no menu command sets going,
+// by job (or jobs, separated by '|'), window and objectName (or the
+// objectName of the action a tool button carries): the statement import
+// opened, a statement file read, its rows marked and posted; the account
+// list, a source and a destination account and the move of the data
+// (口座の付替え); an item's row of the item-name tree right-clicked for the
+// item to give its data to, another item picked (a double click on its
+// row takes it); the tables page on an account's or a shop's ledger and
+// its list exported. Each window's controls are in the order of the way:
+// a step towards a job goes half the time to the furthest the window on
+// top shows (a button enabled once the way is ready), else to any of
+// them. A control with `after` counts only once one of the buttons it
+// names (separated by '|') is checked: the step before it taken.
 struct JobControl {
+    const char* job;
     const char* window;
     const char* control;
+    const char* after = nullptr;
 };
 constexpr JobControl kJobControls[] = {
-    {"NetBankForm", "BtnMode1"},    {"NetBankForm", "BtnImport"},
-    {"NetBankForm", "ImportBtn0"},  {"TWTallvaneForm", "BitBtn2"},
-    {"TAccountListForm", "Grid"},   {"TAccountListForm", "Button2"},
-    {"TConvAccountForm", "CmbSrc"}, {"TConvAccountForm", "CmbDest"},
-    {"TConvAccountForm", "BtnOk"},  {"TWTallvaneForm", "ItemTreeView"},
-    {"TSelGoodsForm", "InputBtn"},  {"TSelGoodsForm", "Grid"},
+    {"StatementRead|StatementPosting", "TWTallvaneForm", "ImpWebBtn"},
+    {"StatementRead|StatementPosting", "NetBankForm", "BtnMode1"},
+    {"StatementRead|StatementPosting", "NetBankForm", "BtnImport"},
+    {"StatementPosting", "NetBankForm", "ImportBtn0"},
+    {"AccountMove", "TWTallvaneForm", "BitBtn2"},
+    {"AccountMove", "TAccountListForm", "Grid"},
+    {"AccountMove", "TAccountListForm", "Button2"},
+    {"AccountMove", "TConvAccountForm", "CmbSrc"},
+    {"AccountMove", "TConvAccountForm", "CmbDest"},
+    {"AccountMove", "TConvAccountForm", "BtnOk"},
+    {"ItemMove", "TWTallvaneForm", "ItemTreeView"},
+    {"ItemMove", "TSelGoodsForm", "InputBtn"},
+    {"ItemMove", "TSelGoodsForm", "Grid"},
+    {"ExportList", "TWTallvaneForm", "BtnList"},
+    {"ExportList", "TWTallvaneForm", "BtnShopList"},
+    {"ExportList", "TWTallvaneForm", "ActionExportCsv", "BtnList|BtnShopList"},
 };
-// The main window's pages that hold the controls above.
-constexpr const char* kJobPages[] = {"TabSheetItem", "TabSheetSettings"};
+// The main window's page that holds a job's first control, where its
+// tool bar does not show it on every page.
+struct JobPage {
+    const char* job;
+    const char* page;
+};
+constexpr JobPage kJobPages[] = {
+    {"AccountMove", "TabSheetSettings"},
+    {"ItemMove", "TabSheetItem"},
+    {"ExportList", "TabSheetView"},
+};
 
 struct Options {
     unsigned seed = 1;
@@ -317,6 +351,28 @@ public:
         deliveries_.back().asked = true;
         for (const QString& job : deliveries_.back().jobs)
             ++asked_[job];
+    }
+
+    // How often the job has run to its end so far.
+    int Ended(const QString& job) const {
+        const auto found = ended_.find(job);
+        return found == ended_.end() ? 0 : found->second;
+    }
+
+    // The known jobs that have run to their end least often so far.
+    std::set<QString> Least() const {
+        std::map<QString, int> ended;
+        for (const KnownJob& job : kJobs)
+            ended[QString::fromLatin1(job.name)] = Ended(QString::fromLatin1(job.name));
+        const int fewest =
+            std::min_element(ended.begin(), ended.end(), [](const auto& a, const auto& b) {
+                return a.second < b.second;
+            })->second;
+        std::set<QString> least;
+        for (const auto& [name, count] : ended)
+            if (count == fewest)
+                least.insert(name);
+        return least;
     }
 
     void Write(QFile& file) const {
@@ -959,9 +1015,10 @@ private:
         return at >= 0 && at + 1 < text.size() ? text[at + 1].toUpper() : QChar();
     }
 
-    // Chooses a command of the window's menus and opens its top menu; the
-    // next steps open the submenus and click or key the command.
-    void MenuCommand(QWidget* root) {
+    // Chooses a command of the window's menus (the one named by `command`
+    // when given) and opens its top menu; the next steps open the submenus
+    // and click or key the command.
+    void MenuCommand(QWidget* root, const char* command = nullptr) {
         auto* bar = root->findChild<QMenuBar*>();
         if (bar == nullptr || !bar->isVisible() || QApplication::activePopupWidget() != nullptr) {
             Click(root);
@@ -970,7 +1027,8 @@ private:
         std::vector<std::vector<QAction*>> paths;
         for (std::vector<QAction*>& path : Coverage::MenuPaths(*bar))
             if (std::all_of(path.begin(), path.end(),
-                            [](const QAction* a) { return a->isEnabled() && a->isVisible(); }))
+                            [](const QAction* a) { return a->isEnabled() && a->isVisible(); }) &&
+                (command == nullptr || path.back()->objectName() == QLatin1String(command)))
                 paths.push_back(std::move(path));
         // Half the time one of the commands run least so far: each command,
         // and the job it sets going, comes round again and again.
@@ -1146,20 +1204,41 @@ private:
 
     // ---- steps towards the jobs
 
-    // One of the job controls the window on top shows, used as its kind
-    // asks: a button clicked, a combo box's choice stepped by a key, a
-    // view's cell clicked, double clicked or right-clicked. With none
-    // shown, the main window goes to a page that holds some.
+    // A step of a user bent on one of the jobs run least so far: one of
+    // its controls the window on top shows, used as its kind asks (a
+    // button clicked, a combo box's choice stepped by a key, a view's cell
+    // clicked, double clicked or right-clicked); on the main window with
+    // none shown, the job's menu command or the page that holds its first
+    // control; in another window off the way, now and then its close.
     void TowardsJob(QWidget* root) {
-        const std::vector<QWidget*> controls = JobControlsShown(root);
-        if (controls.empty()) {
-            JobPage(root);
+        const std::set<QString> wanted = jobs_.Least();
+        const std::vector<QWidget*> controls = JobControlsShown(root, wanted);
+        if (!controls.empty()) {
+            UseJobControl(
+                Uniform(0, 1) == 0
+                    ? controls.back()
+                    : controls[static_cast<std::size_t>(Uniform(0, int(controls.size()) - 1))]);
             return;
         }
-        QWidget* control =
-            Uniform(0, 1) == 0
-                ? controls.back()
-                : controls[static_cast<std::size_t>(Uniform(0, int(controls.size()) - 1))];
+        if (qobject_cast<TWTallvaneForm*>(root->window()) == nullptr) {
+            if (Uniform(0, 2) == 0)
+                Deliver(root->window(), QStringLiteral("close the window"),
+                        [](QWidget* w) { w->window()->close(); });
+            else
+                ButtonOrCell(root);
+            return;
+        }
+        const std::vector<QString> jobs(wanted.begin(), wanted.end());
+        const QString job = jobs[static_cast<std::size_t>(Uniform(0, int(jobs.size()) - 1))];
+        for (const KnownJob& known : kJobs)
+            if (known.command != nullptr && job == QLatin1String(known.name)) {
+                MenuCommand(root, known.command);
+                return;
+            }
+        JobPageOf(root, job);
+    }
+
+    void UseJobControl(QWidget* control) {
         if (auto* view = qobject_cast<QAbstractItemView*>(control)) {
             Cell(view, true);
         } else if (qobject_cast<QComboBox*>(control) != nullptr) {
@@ -1171,39 +1250,73 @@ private:
         }
     }
 
-    // The job controls the window on top shows, in the order of the way.
-    static std::vector<QWidget*> JobControlsShown(QWidget* root) {
+    // The control of the window so named, or the tool button that carries
+    // the action so named; when it is shown, enabled and in the window.
+    static QWidget* ShownControl(QWidget* root, const char* name) {
+        QWidget* control = root->findChild<QWidget*>(QLatin1String(name));
+        if (control == nullptr)
+            for (QToolButton* button : root->findChildren<QToolButton*>())
+                if (button->defaultAction() != nullptr &&
+                    button->defaultAction()->objectName() == QLatin1String(name) &&
+                    button->isVisible())
+                    control = button;
+        if (control == nullptr || !control->isVisible() || !control->isEnabled() ||
+            control->window() != root->window())
+            return nullptr;
+        return control;
+    }
+
+    static bool Checked(QWidget* root, const QString& name) {
+        const auto* button =
+            qobject_cast<const QAbstractButton*>(ShownControl(root, qPrintable(name)));
+        return button != nullptr && button->isChecked();
+    }
+
+    // The controls of the jobs the window on top shows, in the order of
+    // the way.
+    static std::vector<QWidget*> JobControlsShown(QWidget* root, const std::set<QString>& jobs) {
         const QString window = root->window()->objectName();
         std::vector<QWidget*> controls;
         for (const JobControl& job : kJobControls) {
-            if (window != QLatin1String(job.window))
+            const QStringList ways = QString::fromLatin1(job.job).split(QLatin1Char('|'));
+            if (window != QLatin1String(job.window) ||
+                std::none_of(ways.begin(), ways.end(),
+                             [&jobs](const QString& way) { return jobs.contains(way); }))
                 continue;
-            auto* control = root->findChild<QWidget*>(QLatin1String(job.control));
+            QWidget* control = ShownControl(root, job.control);
             // A checked button is a step already taken (a mode chosen).
-            const auto* button = qobject_cast<const QAbstractButton*>(control);
-            if (control != nullptr && control->isVisible() && control->isEnabled() &&
-                control->window() == root->window() && (button == nullptr || !button->isChecked()))
-                controls.push_back(control);
+            if (control == nullptr || Checked(root, QLatin1String(job.control)))
+                continue;
+            const QStringList before = job.after != nullptr
+                                           ? QString::fromLatin1(job.after).split(QLatin1Char('|'))
+                                           : QStringList();
+            if (!before.isEmpty() &&
+                std::none_of(before.begin(), before.end(),
+                             [root](const QString& name) { return Checked(root, name); }))
+                continue;
+            controls.push_back(control);
         }
         return controls;
     }
 
-    // A dialog on the way to a job, where a user bent on the job spends
-    // more of the events on it (not so many that the other dialogs and
-    // jobs are left out).
-    static bool InJobWindow(QWidget* root) {
+    // A dialog on the way to a job run least so far, where a user bent on
+    // the job spends more of the events on it (not so many that the other
+    // dialogs and jobs are left out).
+    bool InJobWindow(QWidget* root) const {
         return qobject_cast<TWTallvaneForm*>(root->window()) == nullptr &&
-               !JobControlsShown(root).empty();
+               !JobControlsShown(root, jobs_.Least()).empty();
     }
 
-    // The tab of one of the main window's pages that hold job controls.
-    void JobPage(QWidget* root) {
-        const char* name = kJobPages[Uniform(0, int(std::size(kJobPages)) - 1)];
+    // The tab of the main window's page that holds the job's first
+    // control, when another page is shown.
+    void JobPageOf(QWidget* root, const QString& job) {
         auto* pages = root->findChild<QTabWidget*>(QStringLiteral("MainPage"));
-        QWidget* page =
-            pages != nullptr ? pages->findChild<QWidget*>(QLatin1String(name)) : nullptr;
-        const int index = page != nullptr ? pages->indexOf(page) : -1;
-        if (index < 0 || !pages->tabBar()->isVisible() || pages->currentIndex() == index) {
+        int index = -1;
+        for (const JobPage& page : kJobPages)
+            if (job == QLatin1String(page.job) && pages != nullptr)
+                if (QWidget* w = pages->findChild<QWidget*>(QLatin1String(page.page)))
+                    index = pages->indexOf(w);
+        if (index < 0 || index == pages->currentIndex() || !pages->tabBar()->isVisible()) {
             ButtonOrCell(root);
             return;
         }
