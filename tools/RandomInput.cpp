@@ -67,6 +67,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -98,6 +99,8 @@ namespace {
 
 constexpr int kBookEntries = 20000;
 constexpr int kHangSeconds = 10;
+// The longest a job may hold back the user's events (writing a large book).
+constexpr int kJobHoldSeconds = 120;
 // The start, until the first event, on a machine under load.
 constexpr int kStartSeconds = 60;
 constexpr int kShownEvents = 200;
@@ -344,6 +347,29 @@ public:
             job = QStringLiteral("Progress:") + title.simplified().replace(QLatin1Char(' '), '_');
         Note(job);
     }
+    // A job's progress window is being made, over the modal window on top
+    // (none: the main window).
+    void ProgressWindowMade(QWidget* window) {
+        std::erase_if(progressWindows_, [](const ProgressWindow& made) { return !made.window; });
+        progressWindows_.push_back({window, QApplication::activeModalWidget()});
+    }
+
+    // Whether a job holds back the user's clicks and keys: while its
+    // progress window is off the screen (before it shows, while the job
+    // asks) or the job writes (the cancel gone), the program takes no user
+    // input until the job has ended, unless the job has put a window of
+    // its own on top (a question, a file dialog), which answers as always.
+    bool InputHeld() const {
+        QWidget* top = QApplication::activeModalWidget();
+        for (const ProgressWindow& made : progressWindows_) {
+            if (!made.window || (top != made.under && top != made.window))
+                continue;
+            if (!made.window->isVisible() || made.window->findChild<QPushButton*>() == nullptr)
+                return true;
+        }
+        return false;
+    }
+
     void MessageShown(const QString& text, bool question) {
         Note(Known(JobSign::Question, text));
         if (!question || deliveries_.empty() || deliveries_.back().asked)
@@ -391,6 +417,10 @@ private:
         std::vector<QString> jobs;
         bool asked = false;
     };
+    struct ProgressWindow {
+        QPointer<QWidget> window;
+        QPointer<QWidget> under;
+    };
 
     static QString Known(JobSign sign, const QString& shown) {
         for (const KnownJob& job : kJobs)
@@ -432,6 +462,7 @@ private:
     std::map<QString, int> asked_;
     std::map<QString, int> ended_;
     std::map<QString, int> nested_;
+    std::vector<ProgressWindow> progressWindows_;
 };
 
 // What the run reached, written down as it goes: the windows and pages shown
@@ -449,8 +480,10 @@ public:
             Shown(static_cast<QWidget*>(watched));
         // A job's progress window is made with its title, before it shows.
         if (event->type() == QEvent::WindowTitleChange && watched->isWidgetType() &&
-            watched->objectName() == QStringLiteral("JobProgress"))
+            watched->objectName() == QStringLiteral("JobProgress")) {
+            jobs_.ProgressWindowMade(static_cast<QWidget*>(watched));
             jobs_.ProgressMade(static_cast<QWidget*>(watched)->windowTitle());
+        }
         return QObject::eventFilter(watched, event);
     }
 
@@ -840,6 +873,8 @@ private:
         const bool outOfReach = QuestionOutOfReach();
         if (frozen_)
             return;
+        if (!finishing_ && WaitingForJob())
+            return;
         if (finishing_ || Done()) {
             // A question out of reach is watched to its end first, so that
             // a replay that stops at its last event still meets the freeze.
@@ -886,6 +921,31 @@ private:
             Drag(root);
         else
             Wheel(root);
+    }
+
+    // Whether the user's next event waits for a job that takes no input
+    // (Jobs::InputHeld), as a user's click waits in the window system's
+    // queue: written down every second, so that the other side sees the
+    // window answer, and a job that holds the input for kJobHoldSeconds is
+    // a window that stopped answering.
+    bool WaitingForJob() {
+        if (!jobs_.InputHeld()) {
+            holding_ = false;
+            return false;
+        }
+        if (!holding_) {
+            holding_ = true;
+            heldSince_.start();
+            lastHeldNoteMs_ = 0;
+        }
+        const qint64 held = heldSince_.elapsed();
+        if (held >= kJobHoldSeconds * 1000LL) {
+            Freeze(QStringLiteral("a job took no input for %1 s").arg(kJobHoldSeconds));
+        } else if (held >= lastHeldNoteMs_ + 1000) {
+            lastHeldNoteMs_ = held;
+            Log(QStringLiteral("(waiting for a job that takes no input, %1 ms)").arg(held));
+        }
+        return true;
     }
 
     // ---- questions, read for a while and then answered
@@ -1552,6 +1612,11 @@ private:
     QPointer<QMessageBox> coveredQuestion_;
     QElapsedTimer coveredSince_;
     bool frozen_ = false;
+    // A job holds the user's events back, since when, and when that was
+    // last written down.
+    bool holding_ = false;
+    QElapsedTimer heldSince_;
+    qint64 lastHeldNoteMs_ = 0;
 };
 
 int RunChild(int argc, char** argv, const Options& options) {
