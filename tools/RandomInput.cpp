@@ -218,6 +218,18 @@ constexpr JobControl kJobControls[] = {
     {"ExportList", "TWTallvaneForm", "BtnList"},
     {"ExportList", "TWTallvaneForm", "BtnShopList"},
     {"ExportList", "TWTallvaneForm", "ActionExportCsv", "BtnList|BtnShopList"},
+    {"TCreateEventForm", "TEventListForm", "EventListBtn"},
+    {"TCreateEventForm", "TEventListForm", "SpeedButton1", "EventListBtn"},
+};
+// The dialogs that scattered events seldom open, with the menu command on
+// the way to each (its further controls are above, under its name): until
+// shown once, each is on the way as a job run least is.
+struct DialogWay {
+    const char* dialog;
+    const char* command;
+};
+constexpr DialogWay kDialogWays[] = {
+    {"TCreateEventForm", "ActionViewEvent"},
 };
 // The main window's page that holds a job's first control, where its
 // tool bar does not show it on every page.
@@ -379,6 +391,9 @@ public:
             ++asked_[job];
     }
 
+    // Writes a line into the run's events.
+    void Tell(const QString& text) const { Log(text); }
+
     // How often the job has run to its end so far.
     int Ended(const QString& job) const {
         const auto found = ended_.find(job);
@@ -530,6 +545,8 @@ public:
         return found;
     }
 
+    bool WasShown(const QString& name) const { return shown_.contains(name); }
+
     // How often the command has run to its end so far.
     int Runs(const QAction& action) const {
         const auto found = commands_.find(NameOf(&action));
@@ -578,7 +595,7 @@ private:
             const QSize screen = window->screen()->availableGeometry().size();
             if (size.width() > screen.width() || size.height() > screen.height())
                 Fault(QStringLiteral("%1 is %2x%3, larger than the screen's %4x%5")
-                          .arg(NameOf(window))
+                          .arg(Named(*window))
                           .arg(size.width())
                           .arg(size.height())
                           .arg(screen.width())
@@ -586,11 +603,21 @@ private:
         });
     }
 
+    // The window's objectName, and a message box's first line.
+    static QString Named(const QWidget& window) {
+        const auto* box = qobject_cast<const QMessageBox*>(&window);
+        return box == nullptr ? NameOf(&window)
+                              : QStringLiteral("%1 '%2'").arg(
+                                    NameOf(box), box->text().section(QLatin1Char('\n'), 0, 0));
+    }
+
+    // Written down at once, and in the events where it was seen.
     void Fault(const QString& what) {
         if (!reported_.insert(what).second)
             return;
         faults_.write((what + "\n").toUtf8());
         faults_.flush();
+        jobs_.Tell(QStringLiteral("(fault: %1)").arg(what));
     }
 
     QFile faults_;
@@ -1264,14 +1291,15 @@ private:
 
     // ---- steps towards the jobs
 
-    // A step of a user bent on one of the jobs run least so far: one of
-    // its controls the window on top shows, used as its kind asks (a
-    // button clicked, a combo box's choice stepped by a key, a view's cell
-    // clicked, double clicked or right-clicked); on the main window with
-    // none shown, the job's menu command or the page that holds its first
-    // control; in another window off the way, now and then its close.
+    // A step of a user bent on one of the jobs run least so far (or on a
+    // seldom opened dialog not shown yet): one of its controls the window
+    // on top shows, used as its kind asks (a button clicked, a combo box's
+    // choice stepped by a key, a view's cell clicked, double clicked or
+    // right-clicked); on the main window with none shown, the job's menu
+    // command or the page that holds its first control; in another window
+    // off the way, now and then its close.
     void TowardsJob(QWidget* root) {
-        const std::set<QString> wanted = jobs_.Least();
+        const std::set<QString> wanted = Wanted();
         const std::vector<QWidget*> controls = JobControlsShown(root, wanted);
         if (!controls.empty()) {
             UseJobControl(
@@ -1295,7 +1323,21 @@ private:
                 MenuCommand(root, known.command);
                 return;
             }
+        for (const DialogWay& way : kDialogWays)
+            if (job == QLatin1String(way.dialog)) {
+                MenuCommand(root, way.command);
+                return;
+            }
         JobPageOf(root, job);
+    }
+
+    // The jobs run least so far, and the seldom opened dialogs not shown yet.
+    std::set<QString> Wanted() const {
+        std::set<QString> wanted = jobs_.Least();
+        for (const DialogWay& way : kDialogWays)
+            if (!coverage_.WasShown(QLatin1String(way.dialog)))
+                wanted.insert(QLatin1String(way.dialog));
+        return wanted;
     }
 
     void UseJobControl(QWidget* control) {
@@ -1364,7 +1406,7 @@ private:
     // dialogs and jobs are left out).
     bool InJobWindow(QWidget* root) const {
         return qobject_cast<TWTallvaneForm*>(root->window()) == nullptr &&
-               !JobControlsShown(root, jobs_.Least()).empty();
+               !JobControlsShown(root, Wanted()).empty();
     }
 
     // The tab of the main window's page that holds the job's first
