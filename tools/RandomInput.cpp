@@ -4,8 +4,10 @@
 // wheel steps) aimed at whatever is on screen, the modal window first, and,
 // each with a weight of its own, a menu command chosen through the real
 // menus (by keyboard or mouse), a tab, a button or cell of the window on
-// top, and a step along the way to a job that scattered events seldom
-// finish, so that every page, dialog and job is reached. File questions are
+// top, and a step along the way to one of the jobs run to their end least
+// often so far (as a user bent on it takes it: its menu command, its page,
+// its controls in the order of the way, the close of a window off the
+// way), so that every page, dialog and job is reached. File questions are
 // answered, at random, with a real file of the kind asked (the book's own
 // text export, a small book's, plans, diary and item-name texts, statement
 // files of every layout the readers know), a file that does not read, a
@@ -65,6 +67,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -74,6 +77,7 @@
 #include <QTextStream>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
 #include <QWheelEvent>
@@ -95,6 +99,8 @@ namespace {
 
 constexpr int kBookEntries = 20000;
 constexpr int kHangSeconds = 10;
+// The longest a job may hold back the user's events (writing a large book).
+constexpr int kJobHoldSeconds = 120;
 // The start, until the first event, on a machine under load.
 constexpr int kStartSeconds = 60;
 constexpr int kShownEvents = 200;
@@ -142,57 +148,100 @@ constexpr int kLongestQuestionWaitMs = 3500;
 
 // The jobs the run looks for, each known by what it shows: the title of
 // its file question, the title of its progress window, or the words of its
-// question. A job runs from the user event that set it going to that
-// event's end.
+// question; with the menu command that sets it going, for a job that one
+// does. A job runs from the user event that set it going to that event's
+// end.
 enum class JobSign { FileQuestion, Progress, Question };
 struct KnownJob {
     const char* name;
     JobSign sign;
     const char* words;
+    const char* command = nullptr;
 };
 constexpr KnownJob kJobs[] = {
-    {"ImportIntoBook", JobSign::FileQuestion, "家計簿データ(テキスト形式)のインポート"},
-    {"ImportAsNewBook", JobSign::FileQuestion,
-     "家計簿データ(テキスト形式)をインポートして新規作成"},
-    {"ImportPlans", JobSign::FileQuestion, "予定・記念日のインポート"},
-    {"ImportDiary", JobSign::FileQuestion, "日記・メモのインポート"},
-    {"ImportItemNames", JobSign::FileQuestion, "品名データ(テキスト形式)のインポート"},
+    {"ImportIntoBook", JobSign::FileQuestion, "家計簿データ(テキスト形式)のインポート",
+     "ActionImport"},
+    {"ImportAsNewBook", JobSign::FileQuestion, "家計簿データ(テキスト形式)をインポートして新規作成",
+     "ActionImportCreateNew"},
+    {"ImportPlans", JobSign::FileQuestion, "予定・記念日のインポート", "ActionImportEvent"},
+    {"ImportDiary", JobSign::FileQuestion, "日記・メモのインポート", "ActionImportDiary"},
+    {"ImportItemNames", JobSign::FileQuestion, "品名データ(テキスト形式)のインポート",
+     "ActionImportGoods"},
     {"StatementRead", JobSign::FileQuestion, "インポートするファイルを開く"},
     {"StatementRead", JobSign::Progress, "明細の取り込み"},
     {"StatementPosting", JobSign::Progress, "明細を取り込んでいます"},
     {"AccountMove", JobSign::Progress, "口座のデータを移動しています"},
     {"ItemMove", JobSign::Question, "として記帳したデータを全て"},
-    {"Printing", JobSign::Progress, "印刷しています"},
-    {"ExportBookText", JobSign::FileQuestion, "家計簿データ(テキスト形式)のエクスポート"},
-    {"ExportPlans", JobSign::FileQuestion, "予定・記念日のエクスポート"},
-    {"ExportDiary", JobSign::FileQuestion, "日記・メモのエクスポート"},
-    {"ExportItemNames", JobSign::FileQuestion, "ユーザー登録品名のエクスポート"},
+    {"Printing", JobSign::Progress, "印刷しています", "ActionPrint"},
+    {"ExportBookText", JobSign::FileQuestion, "家計簿データ(テキスト形式)のエクスポート",
+     "ActionExport"},
+    {"ExportPlans", JobSign::FileQuestion, "予定・記念日のエクスポート", "ActionExportEvent"},
+    {"ExportDiary", JobSign::FileQuestion, "日記・メモのエクスポート", "ActionExportDiary"},
+    {"ExportItemNames", JobSign::FileQuestion, "ユーザー登録品名のエクスポート",
+     "ActionExportGoods"},
     {"ExportList", JobSign::FileQuestion, "一覧表のエクスポート"},
 };
 
-// The controls on the ways to the jobs that scattered events seldom carry
-// to their end, by window and objectName: a statement file read, its rows
-// marked and posted; the account list, a source and a destination account
-// and the move of the data (口座の付替え); an item's row of the item-name
-// tree right-clicked for the item to give its data to, another item
-// picked (a double click on its row takes it).
-// Each window's controls are in the order of the way: a step towards the
-// jobs goes half the time to the furthest the window on top shows (a
-// button enabled once the way is ready), else to any of them.
+// The controls on the ways to the jobs that no menu command sets going,
+// by job (or jobs, separated by '|'), window and objectName (or the
+// objectName of the action a tool button carries): the statement import
+// opened, a statement file read, its rows marked and posted; the account
+// list, a source and a destination account and the move of the data
+// (口座の付替え); an item's row of the item-name tree right-clicked for the
+// item to give its data to, another item picked (a double click on its
+// row takes it); the tables page on an account's or a shop's ledger and
+// its list exported. Each window's controls are in the order of the way:
+// a step towards a job goes half the time to the furthest the window on
+// top shows (a button enabled once the way is ready), else to any of
+// them. A control with `after` counts only once one of the buttons it
+// names (separated by '|') is checked: the step before it taken.
 struct JobControl {
+    const char* job;
     const char* window;
     const char* control;
+    const char* after = nullptr;
 };
 constexpr JobControl kJobControls[] = {
-    {"NetBankForm", "BtnMode1"},    {"NetBankForm", "BtnImport"},
-    {"NetBankForm", "ImportBtn0"},  {"TWTallvaneForm", "BitBtn2"},
-    {"TAccountListForm", "Grid"},   {"TAccountListForm", "Button2"},
-    {"TConvAccountForm", "CmbSrc"}, {"TConvAccountForm", "CmbDest"},
-    {"TConvAccountForm", "BtnOk"},  {"TWTallvaneForm", "ItemTreeView"},
-    {"TSelGoodsForm", "InputBtn"},  {"TSelGoodsForm", "Grid"},
+    {"StatementRead|StatementPosting", "TWTallvaneForm", "ImpWebBtn"},
+    {"StatementRead|StatementPosting", "NetBankForm", "BtnMode1"},
+    {"StatementRead|StatementPosting", "NetBankForm", "BtnImport"},
+    {"StatementPosting", "NetBankForm", "ImportBtn0"},
+    {"AccountMove", "TWTallvaneForm", "BitBtn2"},
+    {"AccountMove", "TAccountListForm", "Grid"},
+    {"AccountMove", "TAccountListForm", "Button2"},
+    {"AccountMove", "TConvAccountForm", "CmbSrc"},
+    {"AccountMove", "TConvAccountForm", "CmbDest"},
+    {"AccountMove", "TConvAccountForm", "BtnOk"},
+    {"ItemMove", "TWTallvaneForm", "ItemTreeView"},
+    {"ItemMove", "TSelGoodsForm", "InputBtn"},
+    {"ItemMove", "TSelGoodsForm", "Grid"},
+    {"ExportList", "TWTallvaneForm", "BtnList"},
+    {"ExportList", "TWTallvaneForm", "BtnShopList"},
+    {"ExportList", "TWTallvaneForm", "ActionExportCsv", "BtnList|BtnShopList"},
+    {"TCreateEventForm", "TEventListForm", "EventListBtn"},
+    {"TCreateEventForm", "TEventListForm", "SpeedButton1", "EventListBtn"},
 };
-// The main window's pages that hold the controls above.
-constexpr const char* kJobPages[] = {"TabSheetItem", "TabSheetSettings"};
+// The dialogs that scattered events seldom open, with the menu command on
+// the way to each (its further controls are above, under its name): until
+// shown once, each is on the way as a job run least is.
+struct DialogWay {
+    const char* dialog;
+    const char* command;
+};
+constexpr DialogWay kDialogWays[] = {
+    {"TCreateEventForm", "ActionViewEvent"},
+};
+// The main window's page that holds a job's first control, where its
+// tool bar does not show it on every page.
+struct JobPage {
+    const char* job;
+    const char* page;
+};
+constexpr JobPage kJobPages[] = {
+    {"AccountMove", "TabSheetSettings"},
+    {"ItemMove", "TabSheetItem"},
+    {"ExportList", "TabSheetView"},
+};
 
 struct Options {
     unsigned seed = 1;
@@ -310,6 +359,29 @@ public:
             job = QStringLiteral("Progress:") + title.simplified().replace(QLatin1Char(' '), '_');
         Note(job);
     }
+    // A job's progress window is being made, over the modal window on top
+    // (none: the main window).
+    void ProgressWindowMade(QWidget* window) {
+        std::erase_if(progressWindows_, [](const ProgressWindow& made) { return !made.window; });
+        progressWindows_.push_back({window, QApplication::activeModalWidget()});
+    }
+
+    // Whether a job holds back the user's clicks and keys: while its
+    // progress window is off the screen (before it shows, while the job
+    // asks) or the job writes (the cancel gone), the program takes no user
+    // input until the job has ended, unless the job has put a window of
+    // its own on top (a question, a file dialog), which answers as always.
+    bool InputHeld() const {
+        QWidget* top = QApplication::activeModalWidget();
+        for (const ProgressWindow& made : progressWindows_) {
+            if (!made.window || (top != made.under && top != made.window))
+                continue;
+            if (!made.window->isVisible() || made.window->findChild<QPushButton*>() == nullptr)
+                return true;
+        }
+        return false;
+    }
+
     void MessageShown(const QString& text, bool question) {
         Note(Known(JobSign::Question, text));
         if (!question || deliveries_.empty() || deliveries_.back().asked)
@@ -317,6 +389,31 @@ public:
         deliveries_.back().asked = true;
         for (const QString& job : deliveries_.back().jobs)
             ++asked_[job];
+    }
+
+    // Writes a line into the run's events.
+    void Tell(const QString& text) const { Log(text); }
+
+    // How often the job has run to its end so far.
+    int Ended(const QString& job) const {
+        const auto found = ended_.find(job);
+        return found == ended_.end() ? 0 : found->second;
+    }
+
+    // The known jobs that have run to their end least often so far.
+    std::set<QString> Least() const {
+        std::map<QString, int> ended;
+        for (const KnownJob& job : kJobs)
+            ended[QString::fromLatin1(job.name)] = Ended(QString::fromLatin1(job.name));
+        const int fewest =
+            std::min_element(ended.begin(), ended.end(), [](const auto& a, const auto& b) {
+                return a.second < b.second;
+            })->second;
+        std::set<QString> least;
+        for (const auto& [name, count] : ended)
+            if (count == fewest)
+                least.insert(name);
+        return least;
     }
 
     void Write(QFile& file) const {
@@ -334,6 +431,10 @@ private:
     struct Delivery {
         std::vector<QString> jobs;
         bool asked = false;
+    };
+    struct ProgressWindow {
+        QPointer<QWidget> window;
+        QPointer<QWidget> under;
     };
 
     static QString Known(JobSign sign, const QString& shown) {
@@ -376,6 +477,7 @@ private:
     std::map<QString, int> asked_;
     std::map<QString, int> ended_;
     std::map<QString, int> nested_;
+    std::vector<ProgressWindow> progressWindows_;
 };
 
 // What the run reached, written down as it goes: the windows and pages shown
@@ -393,8 +495,10 @@ public:
             Shown(static_cast<QWidget*>(watched));
         // A job's progress window is made with its title, before it shows.
         if (event->type() == QEvent::WindowTitleChange && watched->isWidgetType() &&
-            watched->objectName() == QStringLiteral("JobProgress"))
+            watched->objectName() == QStringLiteral("JobProgress")) {
+            jobs_.ProgressWindowMade(static_cast<QWidget*>(watched));
             jobs_.ProgressMade(static_cast<QWidget*>(watched)->windowTitle());
+        }
         return QObject::eventFilter(watched, event);
     }
 
@@ -440,6 +544,8 @@ public:
         walk(bar.actions());
         return found;
     }
+
+    bool WasShown(const QString& name) const { return shown_.contains(name); }
 
     // How often the command has run to its end so far.
     int Runs(const QAction& action) const {
@@ -489,7 +595,7 @@ private:
             const QSize screen = window->screen()->availableGeometry().size();
             if (size.width() > screen.width() || size.height() > screen.height())
                 Fault(QStringLiteral("%1 is %2x%3, larger than the screen's %4x%5")
-                          .arg(NameOf(window))
+                          .arg(Named(*window))
                           .arg(size.width())
                           .arg(size.height())
                           .arg(screen.width())
@@ -497,11 +603,21 @@ private:
         });
     }
 
+    // The window's objectName, and a message box's first line.
+    static QString Named(const QWidget& window) {
+        const auto* box = qobject_cast<const QMessageBox*>(&window);
+        return box == nullptr ? NameOf(&window)
+                              : QStringLiteral("%1 '%2'").arg(
+                                    NameOf(box), box->text().section(QLatin1Char('\n'), 0, 0));
+    }
+
+    // Written down at once, and in the events where it was seen.
     void Fault(const QString& what) {
         if (!reported_.insert(what).second)
             return;
         faults_.write((what + "\n").toUtf8());
         faults_.flush();
+        jobs_.Tell(QStringLiteral("(fault: %1)").arg(what));
     }
 
     QFile faults_;
@@ -784,6 +900,8 @@ private:
         const bool outOfReach = QuestionOutOfReach();
         if (frozen_)
             return;
+        if (!finishing_ && WaitingForJob())
+            return;
         if (finishing_ || Done()) {
             // A question out of reach is watched to its end first, so that
             // a replay that stops at its last event still meets the freeze.
@@ -830,6 +948,31 @@ private:
             Drag(root);
         else
             Wheel(root);
+    }
+
+    // Whether the user's next event waits for a job that takes no input
+    // (Jobs::InputHeld), as a user's click waits in the window system's
+    // queue: written down every second, so that the other side sees the
+    // window answer, and a job that holds the input for kJobHoldSeconds is
+    // a window that stopped answering.
+    bool WaitingForJob() {
+        if (!jobs_.InputHeld()) {
+            holding_ = false;
+            return false;
+        }
+        if (!holding_) {
+            holding_ = true;
+            heldSince_.start();
+            lastHeldNoteMs_ = 0;
+        }
+        const qint64 held = heldSince_.elapsed();
+        if (held >= kJobHoldSeconds * 1000LL) {
+            Freeze(QStringLiteral("a job took no input for %1 s").arg(kJobHoldSeconds));
+        } else if (held >= lastHeldNoteMs_ + 1000) {
+            lastHeldNoteMs_ = held;
+            Log(QStringLiteral("(waiting for a job that takes no input, %1 ms)").arg(held));
+        }
+        return true;
     }
 
     // ---- questions, read for a while and then answered
@@ -959,9 +1102,10 @@ private:
         return at >= 0 && at + 1 < text.size() ? text[at + 1].toUpper() : QChar();
     }
 
-    // Chooses a command of the window's menus and opens its top menu; the
-    // next steps open the submenus and click or key the command.
-    void MenuCommand(QWidget* root) {
+    // Chooses a command of the window's menus (the one named by `command`
+    // when given) and opens its top menu; the next steps open the submenus
+    // and click or key the command.
+    void MenuCommand(QWidget* root, const char* command = nullptr) {
         auto* bar = root->findChild<QMenuBar*>();
         if (bar == nullptr || !bar->isVisible() || QApplication::activePopupWidget() != nullptr) {
             Click(root);
@@ -970,7 +1114,8 @@ private:
         std::vector<std::vector<QAction*>> paths;
         for (std::vector<QAction*>& path : Coverage::MenuPaths(*bar))
             if (std::all_of(path.begin(), path.end(),
-                            [](const QAction* a) { return a->isEnabled() && a->isVisible(); }))
+                            [](const QAction* a) { return a->isEnabled() && a->isVisible(); }) &&
+                (command == nullptr || path.back()->objectName() == QLatin1String(command)))
                 paths.push_back(std::move(path));
         // Half the time one of the commands run least so far: each command,
         // and the job it sets going, comes round again and again.
@@ -1146,20 +1291,56 @@ private:
 
     // ---- steps towards the jobs
 
-    // One of the job controls the window on top shows, used as its kind
-    // asks: a button clicked, a combo box's choice stepped by a key, a
-    // view's cell clicked, double clicked or right-clicked. With none
-    // shown, the main window goes to a page that holds some.
+    // A step of a user bent on one of the jobs run least so far (or on a
+    // seldom opened dialog not shown yet): one of its controls the window
+    // on top shows, used as its kind asks (a button clicked, a combo box's
+    // choice stepped by a key, a view's cell clicked, double clicked or
+    // right-clicked); on the main window with none shown, the job's menu
+    // command or the page that holds its first control; in another window
+    // off the way, now and then its close.
     void TowardsJob(QWidget* root) {
-        const std::vector<QWidget*> controls = JobControlsShown(root);
-        if (controls.empty()) {
-            JobPage(root);
+        const std::set<QString> wanted = Wanted();
+        const std::vector<QWidget*> controls = JobControlsShown(root, wanted);
+        if (!controls.empty()) {
+            UseJobControl(
+                Uniform(0, 1) == 0
+                    ? controls.back()
+                    : controls[static_cast<std::size_t>(Uniform(0, int(controls.size()) - 1))]);
             return;
         }
-        QWidget* control =
-            Uniform(0, 1) == 0
-                ? controls.back()
-                : controls[static_cast<std::size_t>(Uniform(0, int(controls.size()) - 1))];
+        if (qobject_cast<TWTallvaneForm*>(root->window()) == nullptr) {
+            if (Uniform(0, 2) == 0)
+                Deliver(root->window(), QStringLiteral("close the window"),
+                        [](QWidget* w) { w->window()->close(); });
+            else
+                ButtonOrCell(root);
+            return;
+        }
+        const std::vector<QString> jobs(wanted.begin(), wanted.end());
+        const QString job = jobs[static_cast<std::size_t>(Uniform(0, int(jobs.size()) - 1))];
+        for (const KnownJob& known : kJobs)
+            if (known.command != nullptr && job == QLatin1String(known.name)) {
+                MenuCommand(root, known.command);
+                return;
+            }
+        for (const DialogWay& way : kDialogWays)
+            if (job == QLatin1String(way.dialog)) {
+                MenuCommand(root, way.command);
+                return;
+            }
+        JobPageOf(root, job);
+    }
+
+    // The jobs run least so far, and the seldom opened dialogs not shown yet.
+    std::set<QString> Wanted() const {
+        std::set<QString> wanted = jobs_.Least();
+        for (const DialogWay& way : kDialogWays)
+            if (!coverage_.WasShown(QLatin1String(way.dialog)))
+                wanted.insert(QLatin1String(way.dialog));
+        return wanted;
+    }
+
+    void UseJobControl(QWidget* control) {
         if (auto* view = qobject_cast<QAbstractItemView*>(control)) {
             Cell(view, true);
         } else if (qobject_cast<QComboBox*>(control) != nullptr) {
@@ -1171,39 +1352,73 @@ private:
         }
     }
 
-    // The job controls the window on top shows, in the order of the way.
-    static std::vector<QWidget*> JobControlsShown(QWidget* root) {
+    // The control of the window so named, or the tool button that carries
+    // the action so named; when it is shown, enabled and in the window.
+    static QWidget* ShownControl(QWidget* root, const char* name) {
+        QWidget* control = root->findChild<QWidget*>(QLatin1String(name));
+        if (control == nullptr)
+            for (QToolButton* button : root->findChildren<QToolButton*>())
+                if (button->defaultAction() != nullptr &&
+                    button->defaultAction()->objectName() == QLatin1String(name) &&
+                    button->isVisible())
+                    control = button;
+        if (control == nullptr || !control->isVisible() || !control->isEnabled() ||
+            control->window() != root->window())
+            return nullptr;
+        return control;
+    }
+
+    static bool Checked(QWidget* root, const QString& name) {
+        const auto* button =
+            qobject_cast<const QAbstractButton*>(ShownControl(root, qPrintable(name)));
+        return button != nullptr && button->isChecked();
+    }
+
+    // The controls of the jobs the window on top shows, in the order of
+    // the way.
+    static std::vector<QWidget*> JobControlsShown(QWidget* root, const std::set<QString>& jobs) {
         const QString window = root->window()->objectName();
         std::vector<QWidget*> controls;
         for (const JobControl& job : kJobControls) {
-            if (window != QLatin1String(job.window))
+            const QStringList ways = QString::fromLatin1(job.job).split(QLatin1Char('|'));
+            if (window != QLatin1String(job.window) ||
+                std::none_of(ways.begin(), ways.end(),
+                             [&jobs](const QString& way) { return jobs.contains(way); }))
                 continue;
-            auto* control = root->findChild<QWidget*>(QLatin1String(job.control));
+            QWidget* control = ShownControl(root, job.control);
             // A checked button is a step already taken (a mode chosen).
-            const auto* button = qobject_cast<const QAbstractButton*>(control);
-            if (control != nullptr && control->isVisible() && control->isEnabled() &&
-                control->window() == root->window() && (button == nullptr || !button->isChecked()))
-                controls.push_back(control);
+            if (control == nullptr || Checked(root, QLatin1String(job.control)))
+                continue;
+            const QStringList before = job.after != nullptr
+                                           ? QString::fromLatin1(job.after).split(QLatin1Char('|'))
+                                           : QStringList();
+            if (!before.isEmpty() &&
+                std::none_of(before.begin(), before.end(),
+                             [root](const QString& name) { return Checked(root, name); }))
+                continue;
+            controls.push_back(control);
         }
         return controls;
     }
 
-    // A dialog on the way to a job, where a user bent on the job spends
-    // more of the events on it (not so many that the other dialogs and
-    // jobs are left out).
-    static bool InJobWindow(QWidget* root) {
+    // A dialog on the way to a job run least so far, where a user bent on
+    // the job spends more of the events on it (not so many that the other
+    // dialogs and jobs are left out).
+    bool InJobWindow(QWidget* root) const {
         return qobject_cast<TWTallvaneForm*>(root->window()) == nullptr &&
-               !JobControlsShown(root).empty();
+               !JobControlsShown(root, Wanted()).empty();
     }
 
-    // The tab of one of the main window's pages that hold job controls.
-    void JobPage(QWidget* root) {
-        const char* name = kJobPages[Uniform(0, int(std::size(kJobPages)) - 1)];
+    // The tab of the main window's page that holds the job's first
+    // control, when another page is shown.
+    void JobPageOf(QWidget* root, const QString& job) {
         auto* pages = root->findChild<QTabWidget*>(QStringLiteral("MainPage"));
-        QWidget* page =
-            pages != nullptr ? pages->findChild<QWidget*>(QLatin1String(name)) : nullptr;
-        const int index = page != nullptr ? pages->indexOf(page) : -1;
-        if (index < 0 || !pages->tabBar()->isVisible() || pages->currentIndex() == index) {
+        int index = -1;
+        for (const JobPage& page : kJobPages)
+            if (job == QLatin1String(page.job) && pages != nullptr)
+                if (QWidget* w = pages->findChild<QWidget*>(QLatin1String(page.page)))
+                    index = pages->indexOf(w);
+        if (index < 0 || index == pages->currentIndex() || !pages->tabBar()->isVisible()) {
             ButtonOrCell(root);
             return;
         }
@@ -1439,6 +1654,11 @@ private:
     QPointer<QMessageBox> coveredQuestion_;
     QElapsedTimer coveredSince_;
     bool frozen_ = false;
+    // A job holds the user's events back, since when, and when that was
+    // last written down.
+    bool holding_ = false;
+    QElapsedTimer heldSince_;
+    qint64 lastHeldNoteMs_ = 0;
 };
 
 int RunChild(int argc, char** argv, const Options& options) {

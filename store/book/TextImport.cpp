@@ -572,22 +572,35 @@ std::u16string CheckLines(dzCARGO* book, const TextLines& text, std::vector<Chec
 
 constexpr std::u16string_view kGoOnQuestion = u"\n\nインポートを続行しますか？";
 constexpr std::u16string_view kProvisionalAccount = u"仮登録の口座";
-// A question names this many lines at most and counts the rest, so that
-// its box stays within the screen.
-constexpr std::size_t kNamedAtMost = 10;
+// A question names its parts in this many lines at most (the lines between
+// them counted) and counts the rest, so that its box stays within the screen
+// at the large font: the parts run to several lines each.
+constexpr std::size_t kNamedLinesAtMost = 15;
 
-// The parts joined by the separator, the ones past kNamedAtMost counted.
+std::size_t LineCount(std::u16string_view text) {
+    return 1 + static_cast<std::size_t>(std::ranges::count(text, u'\n'));
+}
+
+// The parts joined by the separator, as many as fit kNamedLinesAtMost (one
+// at least), the others counted.
 std::u16string NamedParts(const std::vector<std::u16string>& parts, std::u16string_view separator) {
+    const std::size_t linesBetween = LineCount(separator) - 2;
     std::u16string text;
-    for (std::size_t i = 0; i < parts.size() && i < kNamedAtMost; ++i) {
-        if (i != 0)
+    std::size_t named = 0;
+    std::size_t lines = 0;
+    for (; named < parts.size(); ++named) {
+        const std::size_t more = LineCount(parts[named]) + (named != 0 ? linesBetween : 0);
+        if (named != 0 && lines + more > kNamedLinesAtMost)
+            break;
+        if (named != 0)
             text += separator;
-        text += parts[i];
+        text += parts[named];
+        lines += more;
     }
-    if (parts.size() > kNamedAtMost)
+    if (named < parts.size())
         text.append(separator)
             .append(u"ほか")
-            .append(Number(std::ssize(parts) - kNamedAtMost))
+            .append(Number(static_cast<std::int64_t>(parts.size() - named)))
             .append(u"件");
     return text;
 }

@@ -365,6 +365,31 @@ TEST_F(TextImportTest, TheItemNameImportAsksAboutWhatTheTreeCannotTake) {
     EXPECT_EQ(book.ItemTree().FindByText(u"浅い"), nullptr);
 }
 
+// Each refused line takes three lines of the question: it names as many as
+// fit the lines a box shows within the screen at the large font and counts
+// the rest.
+TEST_F(TextImportTest, AQuestionAboutManyLinesNamesWhatFitsTheScreenAndCountsTheRest) {
+    std::string text = "\xEF\xBB\xBF";
+    std::string named;
+    for (int n = 1; n <= 12; ++n) {
+        const std::string name = "迷子" + std::to_string(n);
+        text += "個人品名\t" + name + "\t無い親\r\n";
+        if (n <= 4)
+            named +=
+                "指定した親ノード品名が存在しません。\n　親ノード品名：無い親\n　登録する品名：" +
+                name + "\n\n";
+    }
+    const std::u16string path = dir.File(u"items.txt");
+    test::WriteFileBytes(path, text);
+    const std::u16string question =
+        test::U16("インポートしようとしている品名は登録できません。\n\n(原因)\n" + named +
+                  "ほか8件\n\nインポートを続行しますか？");
+    responder.Expect(platform::MessageAnswer::No, question);
+    EXPECT_EQ(Utf8Text(ImportPersonalItems(book, path)), "");
+    EXPECT_LE(std::ranges::count(question, u'\n'), 24);
+    EXPECT_EQ(book.ItemTree().FindByText(u"迷子1"), nullptr);
+}
+
 TEST_F(TextImportTest, ADamagedFileIsRefusedWithItsLineAndChangesNothing) {
     const std::string good = std::string(kHeader) + "0\t2024/03/05\t食料品\t100\t1\t現金支払\r\n";
     struct Case {
