@@ -6,6 +6,8 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QPaintDevice>
+#include <QPaintEngine>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -50,6 +52,58 @@ protected:
         return Account(0);
     }
 };
+
+// A paint device that keeps the texts a widget draws on it, as drawn (an
+// elided text with its ellipsis).
+class DrawnTexts : public QPaintDevice {
+public:
+    explicit DrawnTexts(QSize size) : size_(size) { engine_.texts = &texts; }
+    QPaintEngine* paintEngine() const override { return &engine_; }
+    QStringList texts;
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmWidth:
+            return size_.width();
+        case PdmHeight:
+            return size_.height();
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return static_cast<int>(devicePixelRatioFScale());
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return 256;
+        default:
+            return 96; // the dots per inch and the metres of a screen at 96 dpi
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF&, const QTextItem& item) override {
+            texts->append(item.text());
+        }
+        Type type() const override { return User; }
+        QStringList* texts = nullptr;
+    };
+    mutable Engine engine_;
+    QSize size_;
+};
+
+QStringList TextsDrawnBy(QWidget& widget) {
+    DrawnTexts device(widget.size());
+    widget.render(&device);
+    return device.texts;
+}
 
 // What a legend's entries are drawn in, not only what the legend holds.
 void ExpectMarkersInPoints(QChart* chart, int points) {
@@ -131,6 +185,19 @@ TEST_F(LargeFontTest, HelpLinesAndLegendsTakeTheFontAndWrapWithinTheirPanels) {
         EXPECT_LE(legend->geometry().right(), legend->parentWidget()->contentsRect().right());
     }
     SaveShot(*form, "large-font-items.png");
+}
+
+TEST_F(LargeFontTest, TheMonthCalendarShowsNewYearsEveWholeBesideTheYearEndHolidays) {
+    // A window narrower than the screen: 12/31 shows 年末年始 and 大晦日.
+    form->resize(1024, 700);
+    Book().SetCurrentDate(PackDate(2024, 12, 20));
+    Show("TabSheetCalendar");
+    form->RefreshAfterDateChange();
+    QApplication::processEvents();
+    const QStringList drawn = TextsDrawnBy(*test::Control<Grid>(*form, "CalGrid"));
+    ASSERT_TRUE(drawn.contains(QStringLiteral("年末年始"))) << drawn.join(u' ').toStdString();
+    EXPECT_TRUE(drawn.contains(QStringLiteral("大晦日"))) << drawn.join(u' ').toStdString();
+    SaveShot(*form, "large-font-calendar-year-end.png");
 }
 
 TEST_F(LargeFontTest, TheDayGridGivesTheAccountColumnRoomForItsName) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string_view>
 
+class QFont;
 class QFontMetrics;
 class QPainter;
 class QString;
@@ -43,6 +44,11 @@ struct FittedLayout {
 // `insetWidth` by `height` pixels after the side insets.
 FittedLayout FitTextToCell(int textWidth, int pixelSize, int insetWidth, int height,
                            const std::function<int(int pixelSize)>& widthAt);
+
+// The font in which a text `textWidth` pixels wide at `font` fits into
+// `width` pixels, by the cells' rule: the font itself when it fits, else
+// smaller down to half its size (a text still too wide is cut by its caller).
+QFont FontToFitWidth(const QFont& font, int textWidth, int width);
 
 // Draws one cell text fitted to the cell's width: fills the cell with the
 // painter's brush (unless kKeepBackground), insets it 2 pixels left and right,
