@@ -235,10 +235,19 @@ TEST_F(LargeFontTest, ThePasswordDialogTakesTheFontWithItsHeadingOnOneLine) {
 }
 
 TEST_F(LargeFontTest, TheShoppingNoteStaysOnOneLine) {
-    Show("TabSheetShoping");
-    auto* note = test::Control<QLabel>(*form, "LblEnterNote");
-    EXPECT_EQ(note->font().pointSize(), 12);
-    EXPECT_LT(note->height(), 2 * note->fontMetrics().lineSpacing());
+    // At every size, also in a window narrower than the screen.
+    for (const QSize window : {QSize(1366, 740), QSize(1024, 700)}) {
+        for (const auto& [button, points] : {std::pair{"SpBtnFon3", 12}, {"SpBtnFon1", 9}}) {
+            SCOPED_TRACE(button);
+            form->resize(window);
+            QTest::mouseClick(test::Control<QToolButton>(*form, button), Qt::LeftButton);
+            Show("TabSheetShoping");
+            auto* note = test::Control<QLabel>(*form, "LblEnterNote");
+            EXPECT_EQ(note->font().pointSize(), points);
+            EXPECT_LT(note->height(), 2 * note->fontMetrics().lineSpacing());
+            EXPECT_GE(note->width(), note->fontMetrics().horizontalAdvance(note->text()));
+        }
+    }
 }
 
 } // namespace
