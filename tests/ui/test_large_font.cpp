@@ -6,8 +6,10 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -157,6 +159,28 @@ TEST_F(LargeFontTest, TheLedgerHeadingsTakeTheFont) {
     EXPECT_EQ(ledger->horizontalHeader()->font().pointSize(), 12);
     EXPECT_EQ(ledger->horizontalHeader()->font().family(), form->font().family());
     SaveShot(*form, "large-font-tables.png");
+}
+
+TEST_F(LargeFontTest, TheLedgerMemoReachesTheEdgeWhenTheScrollBarGoes) {
+    // A long list with its scroll bar, then a short one without: the memo
+    // column takes the width the scroll bar left.
+    for (int day = 1; day <= 28; ++day)
+        Add(PackDate(2024, 6, day), kFood, Account(0), 100 + day);
+    Add(PackDate(2024, 6, 3), kFood, Account(1), 300);
+    Show("TabSheetView");
+    auto* ledger = test::Control<QTableView>(*form, "ListGrid");
+    ASSERT_TRUE(ledger->verticalScrollBar()->isVisible());
+    auto* box = test::Control<QListWidget>(*form, "ListSelBox");
+    const auto choose = [box](int row) {
+        QTest::mouseClick(box->viewport(), Qt::LeftButton, {},
+                          box->visualItemRect(box->item(row)).center());
+        QApplication::processEvents();
+    };
+    choose(1);
+    EXPECT_FALSE(ledger->verticalScrollBar()->isVisible());
+    const int last = ledger->model()->columnCount() - 1;
+    EXPECT_EQ(ledger->columnViewportPosition(last) + ledger->columnWidth(last),
+              ledger->viewport()->width() - 8);
 }
 
 TEST_F(LargeFontTest, TheCalendarToolBarShowsEveryButton) {
