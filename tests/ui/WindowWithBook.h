@@ -39,6 +39,7 @@ protected:
         book->Close();
         DeleteCurrentBook();
         form = std::make_unique<TWTallvaneForm>();
+        BeforeBook();
         ASSERT_GT(OpenBookFile(form.get(), path), 0);
         form->ApplyOpenedBook();
         form->resize(1024, 700);
@@ -51,6 +52,10 @@ protected:
             ApplyAppearance(*form, 0);
         form.reset();
     }
+
+    // What the start-up reads between making the window and opening the
+    // book (the kept settings).
+    virtual void BeforeBook() {}
 
     dzCARGO& Book() { return *CurrentBook(); }
     M_TAG* Account(int index) {

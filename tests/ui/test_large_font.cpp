@@ -27,10 +27,26 @@ namespace {
 constexpr std::int32_t kFood = 40001201;     // 食料品
 constexpr std::int32_t kSupplies = 40001301; // 消耗品 (日用品)
 
-class LargeFontTest : public test::WindowWithBookTest {
+// The window sets the application's font as it sets its own; each test
+// leaves the application's font as it found it, so that the tests after it
+// see the usual size.
+class ApplicationFontKeptTest : public test::WindowWithBookTest {
+protected:
+    void TearDown() override {
+        WindowWithBookTest::TearDown();
+        QApplication::setFont(usualFont_);
+        QApplication::setFont(usualMenuFont_, "QMenu");
+    }
+
+private:
+    const QFont usualFont_ = QApplication::font();
+    const QFont usualMenuFont_ = QApplication::font("QMenu");
+};
+
+class LargeFontTest : public ApplicationFontKeptTest {
 protected:
     void SetUp() override {
-        WindowWithBookTest::SetUp();
+        ApplicationFontKeptTest::SetUp();
         Book().GetViewSettings().chartAnimate = 0;
         Add(PackDate(2024, 5, 3), kFood, Account(0), 1200);
         Add(PackDate(2024, 5, 20), kSupplies, Account(0), 250);
@@ -159,6 +175,24 @@ TEST_F(LargeFontTest, TheLedgerHeadingsTakeTheFont) {
     EXPECT_EQ(ledger->horizontalHeader()->font().pointSize(), 12);
     EXPECT_EQ(ledger->horizontalHeader()->font().family(), form->font().family());
     SaveShot(*form, "large-font-tables.png");
+}
+
+// The window started with 大 kept from the last run: the start-up sets the
+// font once, with the ledger's heading row never shown before.
+class LargeFontAtStartTest : public ApplicationFontKeptTest {
+protected:
+    void BeforeBook() override { Process().settings.FontSize = 12; }
+};
+
+TEST_F(LargeFontAtStartTest, TheLedgerHeadingsTakeTheKeptFont) {
+    form->resize(1366, 740);
+    test::Control<QTabWidget>(*form, "MainPage")
+        ->setCurrentWidget(test::Control<QWidget>(*form, "TabSheetView"));
+    QApplication::processEvents();
+    auto* ledger = test::Control<QTableView>(*form, "ListGrid");
+    ASSERT_EQ(ledger->font().pointSize(), 12);
+    EXPECT_EQ(ledger->horizontalHeader()->font().pointSize(), 12);
+    SaveShot(*form, "large-font-tables-at-start.png");
 }
 
 TEST_F(LargeFontTest, TheLedgerMemoReachesTheEdgeWhenTheScrollBarGoes) {

@@ -184,6 +184,7 @@ TablesPage::TablesPage(QWidget* parent) : Page(parent) {
     ledgerModel_ = new LedgerModel(this);
     listGrid_ = Named(new QTableView(this), "ListGrid");
     listGrid_->setModel(ledgerModel_);
+    KeepHeadingsInViewFont(listGrid_);
     listGrid_->setItemDelegate(new LedgerDelegate(listGrid_));
     listGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     listGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
