@@ -62,7 +62,8 @@ protected:
         return Book().Accounts().Accounts()[static_cast<std::size_t>(index)];
     }
     // An entry as the input panel makes it (card payments follow).
-    M_TAG* Add(PackedDate date, std::int32_t item, M_TAG* account, std::int32_t amount) {
+    M_TAG* Add(PackedDate date, std::int32_t item, M_TAG* account, std::int32_t amount,
+               std::u16string_view memo = u"") {
         DvData body;
         body.date = date;
         body.itemId = item;
@@ -70,7 +71,7 @@ protected:
         body.entryFlags = DvData::kByUser;
         body.quantity = 1;
         body.amount = amount;
-        M_TAG* entry = Book().Ledger().AddEntry(nullptr, body, u"", true);
+        M_TAG* entry = Book().Ledger().AddEntry(nullptr, body, memo, true);
         EXPECT_NE(entry, nullptr);
         return entry;
     }

@@ -1,6 +1,8 @@
 // The window at the largest font size (大): every page's captions, the
 // charts' axes and legends and the ledgers' headings take the form's font, and
 // the tool bars keep every button in sight on a 1366×768 screen.
+#include "store/format/RecordKind.h"
+#include "store/records/BodyAccess.h"
 #include "tests/ui/WindowWithBook.h"
 #include "ui/dialogs/PasswordSettingsDialog.h"
 
@@ -62,6 +64,19 @@ protected:
         QApplication::processEvents();
     }
     int Points() const { return form->font().pointSize(); }
+    // The day grid of the book's current day, as the input page shows it.
+    Grid* ShowDayGrid() {
+        Show("TabSheetInput");
+        form->RefreshAfterDateChange();
+        QApplication::processEvents();
+        return test::Control<Grid>(*form, "sInputGrid");
+    }
+    static int ColumnsWidth(const Grid& grid) {
+        int width = 0;
+        for (int col = 0; col < grid.ColCount(); ++col)
+            width += grid.ColWidth(col);
+        return width;
+    }
     M_TAG* AccountNamed(std::u16string_view name) {
         for (M_TAG* account : Book().Accounts().Accounts())
             if (Book().Accounts().GetAccountName(account->id) == name)
@@ -264,16 +279,31 @@ TEST_F(LargeFontTest, TheDayGridGivesTheAccountColumnRoomForItsName) {
     // A window narrower than the screen, where a fifth of the width is too
     // little for the name.
     form->resize(1100, 740);
-    Show("TabSheetInput");
-    form->RefreshAfterDateChange();
-    QApplication::processEvents();
-    auto* grid = test::Control<Grid>(*form, "sInputGrid");
+    Grid* grid = ShowDayGrid();
     ASSERT_EQ(grid->Text(4, 1), QStringLiteral("メインの金融機関"));
     EXPECT_GE(grid->ColWidth(4), grid->fontMetrics().horizontalAdvance(grid->Text(4, 1)));
-    EXPECT_LE(grid->ColWidth(0) + grid->ColWidth(1) + grid->ColWidth(2) + grid->ColWidth(3) +
-                  grid->ColWidth(4) + grid->ColWidth(5) + grid->ColWidth(6),
-              grid->viewport()->width());
+    EXPECT_LE(ColumnsWidth(*grid), grid->viewport()->width());
     SaveShot(*form, "large-font-daily.png");
+}
+
+TEST_F(LargeFontTest, TheDayGridGivesTheMemoRoomForItsText) {
+    // A window narrower than the screen, at 大 and at 中, with a day whose
+    // account and shop names take much of the width.
+    Add(Book().CurrentDate(), kFood, AccountNamed(u"メインの金融機関"), 800, u"カード引落");
+    M_TAG* bought = Add(Book().CurrentDate(), kSupplies, Account(0), 300);
+    DvData body = *ReadEntryBody(bought);
+    body.shopId = Book().Shops().CreateShopOrTag(RecordKind::Shop, u"駅前スーパー")->id;
+    Book().Ledger().UpdateEntry(bought, body);
+    form->resize(1024, 700);
+    for (const char* button : {"SpBtnFon3", "SpBtnFon2"}) {
+        SCOPED_TRACE(button);
+        QTest::mouseClick(test::Control<QToolButton>(*form, button), Qt::LeftButton);
+        Grid* grid = ShowDayGrid();
+        ASSERT_EQ(grid->Text(6, 1), QStringLiteral("カード引落"));
+        EXPECT_GT(grid->ColWidth(6), grid->fontMetrics().horizontalAdvance(grid->Text(6, 1)));
+        EXPECT_LE(ColumnsWidth(*grid), grid->viewport()->width());
+    }
+    SaveShot(*form, "mid-font-daily-memo.png");
 }
 
 TEST_F(LargeFontTest, ThePasswordDialogTakesTheFontWithItsHeadingOnOneLine) {
