@@ -39,6 +39,7 @@ protected:
         book->Close();
         DeleteCurrentBook();
         form = std::make_unique<TWTallvaneForm>();
+        BeforeBook();
         ASSERT_GT(OpenBookFile(form.get(), path), 0);
         form->ApplyOpenedBook();
         form->resize(1024, 700);
@@ -52,12 +53,17 @@ protected:
         form.reset();
     }
 
+    // What the start-up reads between making the window and opening the
+    // book (the kept settings).
+    virtual void BeforeBook() {}
+
     dzCARGO& Book() { return *CurrentBook(); }
     M_TAG* Account(int index) {
         return Book().Accounts().Accounts()[static_cast<std::size_t>(index)];
     }
     // An entry as the input panel makes it (card payments follow).
-    M_TAG* Add(PackedDate date, std::int32_t item, M_TAG* account, std::int32_t amount) {
+    M_TAG* Add(PackedDate date, std::int32_t item, M_TAG* account, std::int32_t amount,
+               std::u16string_view memo = u"") {
         DvData body;
         body.date = date;
         body.itemId = item;
@@ -65,7 +71,7 @@ protected:
         body.entryFlags = DvData::kByUser;
         body.quantity = 1;
         body.amount = amount;
-        M_TAG* entry = Book().Ledger().AddEntry(nullptr, body, u"", true);
+        M_TAG* entry = Book().Ledger().AddEntry(nullptr, body, memo, true);
         EXPECT_NE(entry, nullptr);
         return entry;
     }

@@ -326,14 +326,19 @@ TEST_F(DailyPageTest, TheCategoryNamesAndTheirTotalsScrollAsOne) {
     EXPECT_EQ(names->TopRow(), totals->TopRow());
 }
 
-TEST_F(DailyPageTest, TheDayGridsCategoryColumnHoldsEveryCategoryNameOnOneLine) {
-    OpenBook(300);
-    Grid* names = test::Control<Grid>(form, "ItmGrid");
+TEST_F(DailyPageTest, TheDayGridsCategoryColumnHoldsTheShownCategoryNamesOnOneLine) {
+    // Day by day through two months: each day's category names.
+    OpenBook(3000);
     const QFontMetrics metrics = DayGrid()->fontMetrics();
-    ASSERT_GT(names->RowCount(), 10);
-    for (int r = 1; r < names->RowCount(); ++r)
-        EXPECT_LE(metrics.horizontalAdvance(names->Text(0, r)), DayGrid()->ColWidth(1))
-            << names->Text(0, r).toStdString();
+    int shown = 0;
+    for (int day = 0; day < 61; ++day) {
+        CurrentBook()->SetCurrentDate(DateAddDays(PackDate(2024, 4, 1), day));
+        form.RefreshAfterDateChange();
+        for (int r = 1; r <= static_cast<int>(DayGrid()->Tag()); ++r, ++shown)
+            EXPECT_LE(metrics.horizontalAdvance(DayGrid()->Text(1, r)), DayGrid()->ColWidth(1))
+                << DayGrid()->Text(1, r).toStdString();
+    }
+    EXPECT_GT(shown, 10);
 }
 
 TEST_F(DailyPageTest, RefusedAmountsAreToldAndAddNothing) {

@@ -1,11 +1,17 @@
 // The window at the largest font size (大): every page's captions, the
 // charts' axes and legends and the ledgers' headings take the form's font, and
 // the tool bars keep every button in sight on a 1366×768 screen.
+#include "store/format/RecordKind.h"
+#include "store/records/BodyAccess.h"
 #include "tests/ui/WindowWithBook.h"
 #include "ui/dialogs/PasswordSettingsDialog.h"
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -23,10 +29,26 @@ namespace {
 constexpr std::int32_t kFood = 40001201;     // 食料品
 constexpr std::int32_t kSupplies = 40001301; // 消耗品 (日用品)
 
-class LargeFontTest : public test::WindowWithBookTest {
+// The window sets the application's font as it sets its own; each test
+// leaves the application's font as it found it, so that the tests after it
+// see the usual size.
+class ApplicationFontKeptTest : public test::WindowWithBookTest {
+protected:
+    void TearDown() override {
+        WindowWithBookTest::TearDown();
+        QApplication::setFont(usualFont_);
+        QApplication::setFont(usualMenuFont_, "QMenu");
+    }
+
+private:
+    const QFont usualFont_ = QApplication::font();
+    const QFont usualMenuFont_ = QApplication::font("QMenu");
+};
+
+class LargeFontTest : public ApplicationFontKeptTest {
 protected:
     void SetUp() override {
-        WindowWithBookTest::SetUp();
+        ApplicationFontKeptTest::SetUp();
         Book().GetViewSettings().chartAnimate = 0;
         Add(PackDate(2024, 5, 3), kFood, Account(0), 1200);
         Add(PackDate(2024, 5, 20), kSupplies, Account(0), 250);
@@ -42,6 +64,19 @@ protected:
         QApplication::processEvents();
     }
     int Points() const { return form->font().pointSize(); }
+    // The day grid of the book's current day, as the input page shows it.
+    Grid* ShowDayGrid() {
+        Show("TabSheetInput");
+        form->RefreshAfterDateChange();
+        QApplication::processEvents();
+        return test::Control<Grid>(*form, "sInputGrid");
+    }
+    static int ColumnsWidth(const Grid& grid) {
+        int width = 0;
+        for (int col = 0; col < grid.ColCount(); ++col)
+            width += grid.ColWidth(col);
+        return width;
+    }
     M_TAG* AccountNamed(std::u16string_view name) {
         for (M_TAG* account : Book().Accounts().Accounts())
             if (Book().Accounts().GetAccountName(account->id) == name)
@@ -50,6 +85,58 @@ protected:
         return Account(0);
     }
 };
+
+// A paint device that keeps the texts a widget draws on it, as drawn (an
+// elided text with its ellipsis).
+class DrawnTexts : public QPaintDevice {
+public:
+    explicit DrawnTexts(QSize size) : size_(size) { engine_.texts = &texts; }
+    QPaintEngine* paintEngine() const override { return &engine_; }
+    QStringList texts;
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmWidth:
+            return size_.width();
+        case PdmHeight:
+            return size_.height();
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return static_cast<int>(devicePixelRatioFScale());
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return 256;
+        default:
+            return 96; // the dots per inch and the metres of a screen at 96 dpi
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF&, const QTextItem& item) override {
+            texts->append(item.text());
+        }
+        Type type() const override { return User; }
+        QStringList* texts = nullptr;
+    };
+    mutable Engine engine_;
+    QSize size_;
+};
+
+QStringList TextsDrawnBy(QWidget& widget) {
+    DrawnTexts device(widget.size());
+    widget.render(&device);
+    return device.texts;
+}
 
 // What a legend's entries are drawn in, not only what the legend holds.
 void ExpectMarkersInPoints(QChart* chart, int points) {
@@ -105,6 +192,46 @@ TEST_F(LargeFontTest, TheLedgerHeadingsTakeTheFont) {
     SaveShot(*form, "large-font-tables.png");
 }
 
+// The window started with 大 kept from the last run: the start-up sets the
+// font once, with the ledger's heading row never shown before.
+class LargeFontAtStartTest : public ApplicationFontKeptTest {
+protected:
+    void BeforeBook() override { Process().settings.FontSize = 12; }
+};
+
+TEST_F(LargeFontAtStartTest, TheLedgerHeadingsTakeTheKeptFont) {
+    form->resize(1366, 740);
+    test::Control<QTabWidget>(*form, "MainPage")
+        ->setCurrentWidget(test::Control<QWidget>(*form, "TabSheetView"));
+    QApplication::processEvents();
+    auto* ledger = test::Control<QTableView>(*form, "ListGrid");
+    ASSERT_EQ(ledger->font().pointSize(), 12);
+    EXPECT_EQ(ledger->horizontalHeader()->font().pointSize(), 12);
+    SaveShot(*form, "large-font-tables-at-start.png");
+}
+
+TEST_F(LargeFontTest, TheLedgerMemoReachesTheEdgeWhenTheScrollBarGoes) {
+    // A long list with its scroll bar, then a short one without: the memo
+    // column takes the width the scroll bar left.
+    for (int day = 1; day <= 28; ++day)
+        Add(PackDate(2024, 6, day), kFood, Account(0), 100 + day);
+    Add(PackDate(2024, 6, 3), kFood, Account(1), 300);
+    Show("TabSheetView");
+    auto* ledger = test::Control<QTableView>(*form, "ListGrid");
+    ASSERT_TRUE(ledger->verticalScrollBar()->isVisible());
+    auto* box = test::Control<QListWidget>(*form, "ListSelBox");
+    const auto choose = [box](int row) {
+        QTest::mouseClick(box->viewport(), Qt::LeftButton, {},
+                          box->visualItemRect(box->item(row)).center());
+        QApplication::processEvents();
+    };
+    choose(1);
+    EXPECT_FALSE(ledger->verticalScrollBar()->isVisible());
+    const int last = ledger->model()->columnCount() - 1;
+    EXPECT_EQ(ledger->columnViewportPosition(last) + ledger->columnWidth(last),
+              ledger->viewport()->width() - 8);
+}
+
 TEST_F(LargeFontTest, TheCalendarToolBarShowsEveryButton) {
     Show("TabSheetCalendar");
     auto* bar = test::Control<QWidget>(*form, "CalToolBar");
@@ -133,22 +260,50 @@ TEST_F(LargeFontTest, HelpLinesAndLegendsTakeTheFontAndWrapWithinTheirPanels) {
     SaveShot(*form, "large-font-items.png");
 }
 
+TEST_F(LargeFontTest, TheMonthCalendarShowsNewYearsEveWholeBesideTheYearEndHolidays) {
+    // A window narrower than the screen: 12/31 shows 年末年始 and 大晦日.
+    form->resize(1024, 700);
+    Book().SetCurrentDate(PackDate(2024, 12, 20));
+    Show("TabSheetCalendar");
+    form->RefreshAfterDateChange();
+    QApplication::processEvents();
+    const QStringList drawn = TextsDrawnBy(*test::Control<Grid>(*form, "CalGrid"));
+    ASSERT_TRUE(drawn.contains(QStringLiteral("年末年始"))) << drawn.join(u' ').toStdString();
+    EXPECT_TRUE(drawn.contains(QStringLiteral("大晦日"))) << drawn.join(u' ').toStdString();
+    SaveShot(*form, "large-font-calendar-year-end.png");
+}
+
 TEST_F(LargeFontTest, TheDayGridGivesTheAccountColumnRoomForItsName) {
     // The shop and memo columns stand empty: the account name takes what it needs.
     Add(Book().CurrentDate(), kFood, AccountNamed(u"メインの金融機関"), 800);
     // A window narrower than the screen, where a fifth of the width is too
     // little for the name.
     form->resize(1100, 740);
-    Show("TabSheetInput");
-    form->RefreshAfterDateChange();
-    QApplication::processEvents();
-    auto* grid = test::Control<Grid>(*form, "sInputGrid");
+    Grid* grid = ShowDayGrid();
     ASSERT_EQ(grid->Text(4, 1), QStringLiteral("メインの金融機関"));
     EXPECT_GE(grid->ColWidth(4), grid->fontMetrics().horizontalAdvance(grid->Text(4, 1)));
-    EXPECT_LE(grid->ColWidth(0) + grid->ColWidth(1) + grid->ColWidth(2) + grid->ColWidth(3) +
-                  grid->ColWidth(4) + grid->ColWidth(5) + grid->ColWidth(6),
-              grid->viewport()->width());
+    EXPECT_LE(ColumnsWidth(*grid), grid->viewport()->width());
     SaveShot(*form, "large-font-daily.png");
+}
+
+TEST_F(LargeFontTest, TheDayGridGivesTheMemoRoomForItsText) {
+    // A window narrower than the screen, at 大 and at 中, with a day whose
+    // account and shop names take much of the width.
+    Add(Book().CurrentDate(), kFood, AccountNamed(u"メインの金融機関"), 800, u"カード引落");
+    M_TAG* bought = Add(Book().CurrentDate(), kSupplies, Account(0), 300);
+    DvData body = *ReadEntryBody(bought);
+    body.shopId = Book().Shops().CreateShopOrTag(RecordKind::Shop, u"駅前スーパー")->id;
+    Book().Ledger().UpdateEntry(bought, body);
+    form->resize(1024, 700);
+    for (const char* button : {"SpBtnFon3", "SpBtnFon2"}) {
+        SCOPED_TRACE(button);
+        QTest::mouseClick(test::Control<QToolButton>(*form, button), Qt::LeftButton);
+        Grid* grid = ShowDayGrid();
+        ASSERT_EQ(grid->Text(6, 1), QStringLiteral("カード引落"));
+        EXPECT_GT(grid->ColWidth(6), grid->fontMetrics().horizontalAdvance(grid->Text(6, 1)));
+        EXPECT_LE(ColumnsWidth(*grid), grid->viewport()->width());
+    }
+    SaveShot(*form, "mid-font-daily-memo.png");
 }
 
 TEST_F(LargeFontTest, ThePasswordDialogTakesTheFontWithItsHeadingOnOneLine) {
@@ -168,10 +323,19 @@ TEST_F(LargeFontTest, ThePasswordDialogTakesTheFontWithItsHeadingOnOneLine) {
 }
 
 TEST_F(LargeFontTest, TheShoppingNoteStaysOnOneLine) {
-    Show("TabSheetShoping");
-    auto* note = test::Control<QLabel>(*form, "LblEnterNote");
-    EXPECT_EQ(note->font().pointSize(), 12);
-    EXPECT_LT(note->height(), 2 * note->fontMetrics().lineSpacing());
+    // At every size, also in a window narrower than the screen.
+    for (const QSize window : {QSize(1366, 740), QSize(1024, 700)}) {
+        for (const auto& [button, points] : {std::pair{"SpBtnFon3", 12}, {"SpBtnFon1", 9}}) {
+            SCOPED_TRACE(button);
+            form->resize(window);
+            QTest::mouseClick(test::Control<QToolButton>(*form, button), Qt::LeftButton);
+            Show("TabSheetShoping");
+            auto* note = test::Control<QLabel>(*form, "LblEnterNote");
+            EXPECT_EQ(note->font().pointSize(), points);
+            EXPECT_LT(note->height(), 2 * note->fontMetrics().lineSpacing());
+            EXPECT_GE(note->width(), note->fontMetrics().horizontalAdvance(note->text()));
+        }
+    }
 }
 
 } // namespace

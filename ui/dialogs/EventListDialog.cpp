@@ -10,6 +10,7 @@
 #include "ui/widgets/ColorSchemes.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/GridFit.h"
+#include "ui/widgets/Styling.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -101,6 +102,7 @@ void TEventListForm::BuildControls() {
     column->addWidget(termLabel_);
 
     grid_ = Named(new QTableView(this), "Grid");
+    KeepHeadingsInViewFont(grid_);
     grid_->setModel(&model_);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -227,6 +227,7 @@ void THistoryForm::BuildControls() {
 
     historyModel_ = new PurchaseHistoryModel(this);
     historyView_ = Named(new QTableView(this), "Grid");
+    KeepHeadingsInViewFont(historyView_);
     historyView_->setModel(historyModel_);
     historyView_->setSelectionBehavior(QAbstractItemView::SelectRows);
     historyView_->setSelectionMode(QAbstractItemView::SingleSelection);

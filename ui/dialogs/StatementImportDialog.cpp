@@ -22,6 +22,7 @@
 #include "ui/widgets/Grid.h"
 #include "ui/widgets/ImageCollection.h"
 #include "ui/widgets/JobProgress.h"
+#include "ui/widgets/Styling.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -203,6 +204,7 @@ void TNetBankForm::BuildControls() {
     fileLabel_ = Named(new QLabel(this), "FileLabel");
     layout->addWidget(fileLabel_);
     reviewGrid_ = Named(new QTableView(this), "Grid");
+    KeepHeadingsInViewFont(reviewGrid_);
     reviewGrid_->setModel(rowsModel_);
     reviewGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     reviewGrid_->setSelectionMode(QAbstractItemView::SingleSelection);

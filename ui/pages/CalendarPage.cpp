@@ -904,13 +904,25 @@ void CalendarPage::DrawMonthDayRow(QPainter& painter, const GridCell& cell, cons
     area = DrawDiaryIcon(painter, day, area);
     area = DrawSeasonalDay(painter, day, area, 5);
     area.setLeft(labelEnd + 4);
-    const std::u16string holidays = HolidayNamesText(day);
-    if (!holidays.empty())
-        area.setLeft(
-            DrawLine(painter, QText(holidays), area, DayTypeText(settings, kDayTypeHoliday)) + 4);
-    if (day.firstAnniversary != nullptr)
-        DrawLine(painter, QText(EventTextOn(*Book(), day, day.firstAnniversary)), area,
-                 DayTypeText(settings, day.firstAnniversary->kind));
+    const QString holidays = QText(HolidayNamesText(day));
+    const QString anniversary = day.firstAnniversary != nullptr
+                                    ? QText(EventTextOn(*Book(), day, day.firstAnniversary))
+                                    : QString();
+    // The holidays and the anniversary share what the day row leaves them:
+    // smaller together when they would not fit, cut only below half size.
+    painter.save();
+    const QFontMetrics metrics(painter.font());
+    const int gap = holidays.isEmpty() || anniversary.isEmpty() ? 0 : 4;
+    painter.setFont(FontToFitWidth(painter.font(),
+                                   metrics.horizontalAdvance(holidays) + gap +
+                                       metrics.horizontalAdvance(anniversary),
+                                   area.width()));
+    if (!holidays.isEmpty())
+        area.setLeft(DrawLine(painter, holidays, area, DayTypeText(settings, kDayTypeHoliday)) +
+                     gap);
+    if (!anniversary.isEmpty())
+        DrawLine(painter, anniversary, area, DayTypeText(settings, day.firstAnniversary->kind));
+    painter.restore();
     // The current day shows a focus frame on its day row.
     if (cell.selected) {
         painter.setPen(QPen(Qt::black, 1, Qt::DotLine));

@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numeric>
 
 namespace zl {
 namespace {
@@ -459,30 +460,34 @@ void DailyPage::LayoutDayPage() {
 void DailyPage::LayoutDayGrid() {
     dayGrid_->SetDefaultRowHeight(std::abs(FontHeightOf(font())) + CurrentLayoutUnits().rowPadding);
     FitGridRows(dayGrid_, dayGrid_->Tag() + 1, false);
-    const int c0 = TextWidthOn(dayGrid_, u" 日 付 ");
-    // The category column takes the widest category name, on one line.
-    int c1 = TextWidthOn(dayGrid_, u"生活用品");
-    for (int r = 1; r < categoryGrid_->RowCount(); ++r)
-        c1 = std::max(c1, dayGrid_->fontMetrics().horizontalAdvance(categoryGrid_->Text(0, r)) +
-                              TextWidthOn(dayGrid_, u" "));
-    c1 = std::min(c1, dayGrid_->viewport()->width() / 5);
-    const int c3 = TextWidthOn(dayGrid_, u" 000,000,000 ");
-    // The name, account and shop columns first get what their texts need,
-    // the memo its heading (a long memo is cut and shown whole in its hint);
-    // the rest of the width goes to them 32 : 20 : 20 : 28, so an account
-    // name stays whole while the shop and memo columns stand empty.
     const int rows = std::min(dayGrid_->RowCount(), static_cast<int>(dayGrid_->Tag()) + 1);
     const auto needed = [&](int col, int upTo) {
         return NeededWidth(dayGrid_, upTo, [&](int row) { return dayGrid_->Text(col, row); });
     };
-    const ColumnFit columns[] = {{c0, 0},
-                                 {c1, 0},
-                                 {needed(2, rows), 32},
-                                 {c3, 0},
-                                 {needed(4, rows), 20},
-                                 {needed(5, rows), 20},
-                                 {needed(6, 1), 28}};
-    const std::vector<int> widths = FitColumnWidths(columns, dayGrid_->viewport()->width() - 7);
+    const int room = dayGrid_->viewport()->width() - 7;
+    // The date, category and amount columns are set; the category column
+    // widens for a longer category name among the rows shown. The name,
+    // account and shop columns get what their texts need, the memo what its
+    // text needs from the width they leave (at least its heading: a longer
+    // memo is cut and shown whole in its hint); the rest of the width goes
+    // to them 32 : 20 : 20 : 28, so an account name stays whole while the
+    // shop and memo columns stand empty.
+    const int fixedAndNames[] = {TextWidthOn(dayGrid_, u" 日 付 "),
+                                 std::max(TextWidthOn(dayGrid_, u"生活用品"), needed(1, rows)),
+                                 needed(2, rows),
+                                 TextWidthOn(dayGrid_, u" 000,000,000 "),
+                                 needed(4, rows),
+                                 needed(5, rows)};
+    const int left = room - std::accumulate(std::begin(fixedAndNames), std::end(fixedAndNames), 0);
+    const int memo = std::clamp(left, needed(6, 1), std::max(needed(6, 1), needed(6, rows)));
+    const ColumnFit columns[] = {{fixedAndNames[0], 0},
+                                 {fixedAndNames[1], 0},
+                                 {fixedAndNames[2], 32},
+                                 {fixedAndNames[3], 0},
+                                 {fixedAndNames[4], 20},
+                                 {fixedAndNames[5], 20},
+                                 {memo, 28}};
+    const std::vector<int> widths = FitColumnWidths(columns, room);
     for (int c = 0; c < 7; ++c)
         dayGrid_->SetColWidth(c, widths[static_cast<std::size_t>(c)]);
 }

@@ -163,7 +163,6 @@ void ShoppingPage::BuildChoicePanel(QWidget* panel) {
 
     auto* buttons = new QHBoxLayout;
     auto* enterNote = Named(new QLabel(QText(u"EnterキーでOn/Off可"), choiceBox_), "LblEnterNote");
-    enterNote->setWordWrap(true); // at a larger font it takes more lines, not a cut
     labels_.push_back(enterNote);
     selectAllButton_ = CommandButton(choiceBox_, "BuySelectAllBtn", u"全選択");
     clearAllButton_ = CommandButton(choiceBox_, "BuyAllClearBtn", u"全解除");
@@ -175,9 +174,10 @@ void ShoppingPage::BuildChoicePanel(QWidget* panel) {
         choiceBox_, "SpBtnNewList", u"上書",
         u"リスト上書|左側の抽出品名のうち、チェックされた品名を「メールで送信するリスト」に上書きし"
         u"ます。上書き前の「メールで送信するリスト」は消去されます。");
-    // The note takes the room the buttons leave, so it wraps only when that
-    // room is too narrow for it on one line.
-    buttons->addWidget(enterNote, 1);
+    // The note has a line of its own above the buttons, so that it is never
+    // squeezed beside them, whatever the font and the window's width.
+    box->addWidget(enterNote);
+    buttons->addStretch(1);
     buttons->addWidget(selectAllButton_);
     buttons->addWidget(clearAllButton_);
     buttons->addSpacing(12);

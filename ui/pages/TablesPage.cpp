@@ -184,6 +184,7 @@ TablesPage::TablesPage(QWidget* parent) : Page(parent) {
     ledgerModel_ = new LedgerModel(this);
     listGrid_ = Named(new QTableView(this), "ListGrid");
     listGrid_->setModel(ledgerModel_);
+    KeepHeadingsInViewFont(listGrid_);
     listGrid_->setItemDelegate(new LedgerDelegate(listGrid_));
     listGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     listGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -191,6 +192,7 @@ TablesPage::TablesPage(QWidget* parent) : Page(parent) {
     listGrid_->verticalHeader()->hide();
     listGrid_->horizontalHeader()->setSectionsClickable(true);
     listGrid_->setWordWrap(false);
+    listGrid_->viewport()->installEventFilter(this);
     listGrid_->setToolTip(QStringLiteral(
         "右クリックで編集メニューを表示します。また、ダブルクリックでデータ編集ができます。"
         "見出し行をクリックするとその列の内容で整列します。"));
@@ -766,6 +768,11 @@ bool TablesPage::eventFilter(QObject* watched, QEvent* event) {
             platform::ImeOn(findEdit_);
         else if (event->type() == QEvent::FocusOut)
             platform::ImeOff(findEdit_);
+    } else if (watched == listGrid_->viewport()) {
+        // A scroll bar that comes or goes changes the list's width after the
+        // page was laid out: the columns follow, so the memo reaches the edge.
+        if (event->type() == QEvent::Resize)
+            LayOutListColumns();
     } else if (watched == historyList_) {
         if (key != nullptr && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
             HistoryRowChosen();

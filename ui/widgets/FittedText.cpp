@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace zl {
 namespace {
 constexpr int kSideInset = 2;
@@ -72,6 +74,20 @@ int FittedCellWidth(int textWidth) {
     while (static_cast<int>(insetWidth * kUsableShare) < textWidth)
         ++insetWidth;
     return insetWidth + 2 * kSideInset;
+}
+
+QFont FontToFitWidth(const QFont& font, int textWidth, int width) {
+    const int pixelSize = PixelSizeOf(font);
+    // One line only: where the cells would wrap, the text takes half size.
+    const FittedLayout layout =
+        FitTextToCell(textWidth, pixelSize, width, 0, [](int) { return 0; });
+    if (layout.kind == FittedLayout::Kind::AsIs)
+        return font;
+    QFont fitted = font;
+    fitted.setPixelSize(layout.kind == FittedLayout::Kind::Shrunk
+                            ? layout.pixelSize
+                            : std::max(static_cast<int>(pixelSize * kSmallestShrink), 1));
+    return fitted;
 }
 
 void DrawFittedText(QPainter& painter, std::u16string_view text, const QRect& cell, unsigned format,

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string_view>
 
+class QFont;
 class QFontMetrics;
 class QPainter;
 class QString;
@@ -48,6 +49,11 @@ FittedLayout FitTextToCell(int textWidth, int pixelSize, int insetWidth, int hei
 // text `textWidth` pixels wide at its own size, neither shrunk nor wrapped:
 // the width a column needs for its header or sample text.
 int FittedCellWidth(int textWidth);
+
+// The font in which a text `textWidth` pixels wide at `font` fits into
+// `width` pixels, by the cells' rule: the font itself when it fits, else
+// smaller down to half its size (a text still too wide is cut by its caller).
+QFont FontToFitWidth(const QFont& font, int textWidth, int width);
 
 // Draws one cell text fitted to the cell's width: fills the cell with the
 // painter's brush (unless kKeepBackground), insets it 2 pixels left and right,
