@@ -142,6 +142,9 @@ TEST_F(HintsTest, ACutOffMemoOfTheDayGridIsShownInFull) {
     AddEntry(kBread, 300, u"朝");
     book->PublishChanges();
     ShowWindow();
+    // A window narrower than the screen, where the memo gets less than it needs.
+    form.resize(1024, 700);
+    QCoreApplication::processEvents();
     Grid& day = *test::Control<Grid>(form, "sInputGrid");
     constexpr int kMemoColumn = 6;
     int longRow = day.Text(kMemoColumn, 1).contains(Q(u"駅前")) ? 1 : 2;
