@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -395,6 +396,65 @@ TEST_F(ShoppingPageTest, TitlesAreRegisteredAndShownAgain) {
     page->Enter();
     EXPECT_EQ(title->count(), static_cast<int>(titles.size()));
     EXPECT_EQ(title->itemText(title->count() - 1), QString::fromStdU16String(titles.back()));
+}
+
+// The ways a user writes into a title or address box, each into the box that
+// has the focus (the combo box, which hands the keys to its line edit).
+enum class Writing { Keys, InputMethod, Paste, SymbolsOnly, CursorKeys };
+
+void WriteInto(QComboBox* box, Writing how) {
+    box->setFocus();
+    switch (how) {
+    case Writing::Keys:
+        QTest::keyClicks(box, QStringLiteral("abc1"));
+        break;
+    case Writing::InputMethod: {
+        QInputMethodEvent composed;
+        composed.setCommitString(QStringLiteral("家族"));
+        QApplication::sendEvent(box, &composed);
+        break;
+    }
+    case Writing::Paste:
+        QGuiApplication::clipboard()->setText(QStringLiteral("family@example.org"));
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        break;
+    case Writing::SymbolsOnly:
+        QTest::keyClicks(box, QStringLiteral("@.-"));
+        break;
+    case Writing::CursorKeys:
+        QTest::keyClick(box, Qt::Key_Left);
+        QTest::keyClick(box, Qt::Key_Home);
+        break;
+    }
+    QCoreApplication::processEvents();
+}
+
+TEST_F(ShoppingPageTest, WritingALetterOrDigitIntoABoxWakesItsRegisterButton) {
+    struct Case {
+        Writing how;
+        const char* name;
+        bool wakes;
+    };
+    const Case cases[] = {
+        {Writing::Keys, "keys", true},
+        {Writing::InputMethod, "the input method", true},
+        {Writing::Paste, "a paste", true},
+        {Writing::SymbolsOnly, "symbols only", false},
+        {Writing::CursorKeys, "cursor keys", false},
+    };
+    const std::pair<const char*, const char*> boxes[] = {{"MailTitleBox", "RegistTitleBtn"},
+                                                         {"MailAddressBox", "RegistMailBtn"}};
+    for (const Case& c : cases)
+        for (const auto& [boxName, buttonName] : boxes) {
+            SCOPED_TRACE(testing::Message() << boxName << " written by " << c.name);
+            page->Enter();
+            auto* box = test::Control<QComboBox>(*page, boxName);
+            auto* button = test::Control<QPushButton>(*page, buttonName);
+            box->clearEditText();
+            ASSERT_FALSE(button->isEnabled());
+            WriteInto(box, c.how);
+            EXPECT_EQ(button->isEnabled(), c.wakes);
+        }
 }
 
 TEST_F(ShoppingPageTest, Screenshot) {

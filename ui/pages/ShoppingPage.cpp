@@ -99,9 +99,20 @@ QComboBox* MailBox(QWidget* parent, const char* name) {
     return box;
 }
 
-bool IsLetterOrDigitKey(const QKeyEvent& key) {
-    const QString text = key.text();
-    return !text.isEmpty() && text.at(0).isLetterOrNumber();
+bool HasLetterOrDigit(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
+// The register button wakes when the user writes a letter or digit into the
+// box: typed, composed through the input method or pasted. The box's line
+// edit is fed by the combo box itself, past any event filter of the line
+// edit, so the edit is heard from the line edit's own signal.
+void EnableOnUserEdit(QComboBox* box, QPushButton* button) {
+    QObject::connect(box->lineEdit(), &QLineEdit::textEdited, button,
+                     [button](const QString& text) {
+                         if (HasLetterOrDigit(text))
+                             button->setEnabled(true);
+                     });
 }
 
 } // namespace
@@ -279,8 +290,8 @@ void ShoppingPage::BuildListPanel(QWidget* panel) {
     options->addWidget(sendButton_);
     send->addLayout(options, 2, 0, 1, 3);
     send->setColumnStretch(1, 1);
-    titleBox_->lineEdit()->installEventFilter(this);
-    addressBox_->lineEdit()->installEventFilter(this);
+    EnableOnUserEdit(titleBox_, registerTitleButton_);
+    EnableOnUserEdit(addressBox_, registerAddressButton_);
     connect(registerTitleButton_, &QPushButton::clicked, this,
             [this] { RegistMailText(titleBox_, registerTitleButton_, RecordKind::MailTitle); });
     connect(registerAddressButton_, &QPushButton::clicked, this, [this] {
@@ -602,10 +613,6 @@ bool ShoppingPage::eventFilter(QObject* watched, QEvent* event) {
             ToggleFound(choiceGrid_->Row());
             return true;
         }
-        if (watched == titleBox_->lineEdit() && IsLetterOrDigitKey(*key))
-            registerTitleButton_->setEnabled(true);
-        if (watched == addressBox_->lineEdit() && IsLetterOrDigitKey(*key))
-            registerAddressButton_->setEnabled(true);
     }
     return Page::eventFilter(watched, event);
 }
