@@ -228,6 +228,27 @@ TEST_F(BudgetPageTest, TypedBudgetsAcrossASaveAndReopen) {
     EXPECT_NE(book->ItemTree().FindById(kBread)->usage & DvData::kBudget, 0u);
 }
 
+TEST_F(BudgetPageTest, ClosingAllLevelsListsOnlyTheCategoriesAndKeepsATypedAmount) {
+    const int categoryRows = grid().RowCount();
+    Open(kFoodGroup);
+    Open(kIncomeGroup);
+    ASSERT_GT(grid().RowCount(), categoryRows);
+    Click(3, RowOf(kFood)); // May
+    QTest::keyClicks(Editor(), "1200");
+
+    auto* closeAll = test::Control<QToolButton>(*page, "SpeedButton16");
+    EXPECT_EQ(closeAll->text(), QStringLiteral("階層を全て閉じる"));
+    Press("SpeedButton16");
+    EXPECT_EQ(Editor(), nullptr);
+    EXPECT_EQ(grid().RowCount(), categoryRows);
+    EXPECT_EQ(RowOf(kFood), -1);
+    for (std::int32_t group : {kFoodGroup, kIncomeGroup})
+        EXPECT_FALSE(book->ItemTree().FindById(group)->IsOpen());
+    EXPECT_EQ(Budgets(), Records{Budget(kFood, Month(2024, 5), 1'200)});
+    EXPECT_EQ(grid().Text(3, RowOf(kFoodGroup)), QStringLiteral("1,200 "));
+    EXPECT_EQ(grid().Row(), BudgetTable::kFirstItemRow);
+}
+
 TEST_F(BudgetPageTest, ARefusedTextKeepsTheOldValue) {
     Open(kFoodGroup);
     const int food = RowOf(kFood);

@@ -108,6 +108,9 @@ BudgetPage::~BudgetPage() {
 }
 
 void BudgetPage::MakeToolBar() {
+    closeAllButton_ =
+        AddToolButton(toolBar_, "SpeedButton16", u"階層を全て閉じる", u"階層を全て閉じる");
+    toolBar_->addSeparator();
     copyStartButton_ = AddToolButton(toolBar_, "ToolButton3", u"開始月を全月にコピー",
                                      u"年度開始月の金額を全ての月にコピーします。");
     copyNextButton_ = AddToolButton(toolBar_, "FixedBtnCopyNext", u"次月にコピー",
@@ -122,6 +125,7 @@ void BudgetPage::MakeToolBar() {
     helpButton_ = AddToolButton(toolBar_, "ToolButtonBudgetHelp", u"ヘルプ",
                                 u"オンラインヘルプを表示します。");
     SetTagOf(helpButton_, kHelpTopic);
+    connect(closeAllButton_, &QToolButton::clicked, this, [this] { SpeedButton16Click(); });
     connect(copyStartButton_, &QToolButton::clicked, this, [this] { SpeedButton12Click(); });
     connect(copyNextButton_, &QToolButton::clicked, this, [this] { FixedBtnCopyNextClick(); });
     connect(addFixedButton_, &QToolButton::clicked, this, [this] { SpeedButton17Click(); });
@@ -366,6 +370,12 @@ void BudgetPage::CellClicked(int col, int row) {
 
 bool BudgetPage::Ask(std::u16string_view question) {
     return ShowMessageBox(question, kCaption, kMessageWarnYesNo) == 1;
+}
+
+void BudgetPage::SpeedButton16Click() {
+    // an amount being typed is kept before the rows go
+    budgetGrid_->FinishEditor();
+    RefreshBudgetPage();
 }
 
 void BudgetPage::SpeedButton12Click() {

@@ -51,6 +51,7 @@ public:
 
 private:
     void MakeToolBar();
+    void SpeedButton16Click();    // close every open item
     void SpeedButton12Click();    // copy the start month to every month
     void FixedBtnCopyNextClick(); // copy the selected month to the next
     void SpeedButton17Click();    // add the fixed charges
@@ -69,6 +70,7 @@ private:
     void BgtGridDrawCell(QPainter& painter, const GridCell& cell);
 
     QToolBar* toolBar_;
+    QToolButton* closeAllButton_ = nullptr;
     QToolButton* copyStartButton_ = nullptr;
     QToolButton* copyNextButton_ = nullptr;
     QToolButton* addFixedButton_ = nullptr;
