@@ -21,6 +21,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTextDocumentFragment>
+#include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
 #include <gtest/gtest.h>
@@ -195,6 +196,21 @@ TEST_F(HintsTest, TheStatusBarShowsAToolButtonsLongHintWithABookOpen) {
     form.ShowNoFileState();
     QApplication::sendEvent(remove, &enter);
     EXPECT_EQ(form.statusBar()->currentMessage(), QStringLiteral("前の表示"));
+}
+
+TEST_F(HintsTest, TheListExportButtonTellsInTheStatusBarWhatItSaves) {
+    ShowWindow();
+    test::Action(form, "ActionView2")->trigger();
+    auto* bar = test::Control<QToolBar>(form, "ToolBar2");
+    auto* exportButton =
+        qobject_cast<QToolButton*>(bar->widgetForAction(test::Action(form, "ActionExportCsv")));
+    ASSERT_NE(exportButton, nullptr);
+    EXPECT_EQ(exportButton->toolTip(), QStringLiteral("CSV形式でエクスポート"));
+    const QPointF at(2, 2);
+    QEnterEvent enter(at, at, exportButton->mapToGlobal(at));
+    QApplication::sendEvent(exportButton, &enter);
+    EXPECT_EQ(form.statusBar()->currentMessage(),
+              QStringLiteral("表示している表をCSV形式で保存します。"));
 }
 
 } // namespace

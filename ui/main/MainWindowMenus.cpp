@@ -8,6 +8,7 @@
 #include "ui/widgets/DateNavigation.h"
 #include "ui/widgets/FittedText.h"
 #include "ui/widgets/FormHelpers.h"
+#include "ui/widgets/Hints.h"
 #include "ui/widgets/ImageCollection.h"
 
 #include <QAction>
@@ -109,6 +110,7 @@ void TWTallvaneForm::BuildActions() {
     versionAction_ = make("ActionVersion", u"バージョン情報(&V)");
     searchAction_ = make("ActionSearch", u"検索(&F)", QKeySequence(Qt::CTRL | Qt::Key_F));
     exportCsvAction_ = make("ActionExportCsv", u"CSV形式でエクスポート");
+    SetHint(exportCsvAction_, u"CSV形式でエクスポート|表示している表をCSV形式で保存します。");
     showHistoryAction_ =
         make("ActionShowHisory", u"家計簿の履歴を表示", QKeySequence(Qt::CTRL | Qt::Key_H));
     undoAction_ = make("ActionUndo", u"元に戻す(&U)", QKeySequence(Qt::CTRL | Qt::Key_Z));
