@@ -120,6 +120,35 @@ TEST(InstitutionCsv, OneStatementInEitherEncodingReadsAlikeWhenTheProgramDecides
     }
 }
 
+// Half-width katakana in CP932 can be valid UTF-8 byte for byte (ﾄｳﾎｳ is
+// C4 B3 CE B3); such a file is still read in the code page.
+TEST(InstitutionCsv, HalfWidthKatakanaAloneReadAlikeInEitherEncoding) {
+    // clang-format off
+    const std::vector<ShownRow> rows = {
+        {2, u"2024/01/05", u"ﾄｳﾎｳ ﾏｽ", u"", u"30,000 ", u"130,000 ", kIn, 30000, 130000},
+        {3, u"2024/01/06", u"ﾏｽ", u"5,000 ", u"", u"125,000 ", kOut, 5000, 125000}};
+    // clang-format on
+    const InstitutionRecord layout = BuiltInLayout(u"三井住友銀行");
+    for (const char* file : {"smbc_kana_sjis.csv", "smbc_kana_utf8.csv"}) {
+        SCOPED_TRACE(file);
+        const StatementRead read = ReadInstitutionCsv(Fixture(file), layout, 0);
+        EXPECT_EQ(read.result, StatementError::kNone);
+        ExpectRows(read, rows);
+    }
+}
+
+TEST(InstitutionCsv, AUtf8StatementOfJapaneseAndAnAccentedLatinNameIsReadAsUtf8) {
+    // clang-format off
+    const std::vector<ShownRow> rows = {
+        {2, u"2024/01/27", u"東京電力", u"8,200 ", u"", u"121,800 ", kOut, 8200, 121800},
+        {3, u"2024/01/28", u"CAFÉ", u"650 ", u"", u"121,150 ", kOut, 650, 121150}};
+    // clang-format on
+    const StatementRead read =
+        ReadInstitutionCsv(Fixture("smbc_cafe_utf8.csv"), BuiltInLayout(u"三井住友銀行"), 0);
+    EXPECT_EQ(read.result, StatementError::kNone);
+    ExpectRows(read, rows);
+}
+
 TEST(InstitutionCsv, AFileInAnotherLayoutIsRefusedByItsFirstLine) {
     // A bank statement read as a card one: every row is faulty.
     const StatementRead read =
