@@ -16,6 +16,7 @@
 #include "ui/dialogs/ConversionRuleList.h"
 #include "ui/dialogs/FileDialogs.h"
 #include "ui/dialogs/ImportRowsModel.h"
+#include "ui/dialogs/ItemPicker.h"
 #include "ui/dialogs/StatementImportDialog.h"
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/Grid.h"
@@ -593,6 +594,22 @@ TEST_F(NetBankTest, TheRuleEditorRefusesWhatItCannotSave) {
     Click(test::Control<QPushButton>(editor, "BtnOk"));
     EXPECT_TRUE(editor.isVisible());
     EXPECT_EQ(responder.Pending(), 0u);
+}
+
+TEST_F(NetBankTest, TheRuleEditorsItemPickerAsksForTheItemToConvertTo) {
+    TXcngGoodsForm::SetItemPicker({});
+    TXcngGoodsForm editor;
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    QString title;
+    WhenShown<TSelGoodsForm>([&title](TSelGoodsForm& picker) {
+        title = picker.windowTitle();
+        picker.reject();
+    });
+    Click(test::Control<QPushButton>(editor, "GoodsBtn"));
+    EXPECT_EQ(title, QStringLiteral("変換する品名を入力"));
+    EXPECT_EQ(test::Control<QLineEdit>(editor, "XcngGoods")->text(),
+              QStringLiteral("(右のボタンで品名を選択してください)"));
 }
 
 // The review is made ready under a progress whose cancel, while the file is
