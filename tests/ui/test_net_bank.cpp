@@ -19,6 +19,7 @@
 #include "ui/dialogs/ItemPicker.h"
 #include "ui/dialogs/StatementImportDialog.h"
 #include "ui/widgets/Controls.h"
+#include "ui/widgets/FittedTextDelegate.h"
 #include "ui/widgets/Grid.h"
 
 #include <QApplication>
@@ -570,6 +571,11 @@ TEST_F(NetBankTest, AFaultyRowShowsItsLineAndReasonAndOnePostingButtonIsInSight)
               QStringLiteral("(このデータは取込みません) 3行目: 日付「2024/2/30」を読めません"));
     EXPECT_EQ(Cell(form, 5, ImportRowsModel::kItem),
               QStringLiteral("(このデータは取込みません) 7行目: 日付「合計」を読めません"));
+    // The line and the reason are fitted to the column, never cut with "…".
+    auto* grid = test::Control<QTableView>(form, "Grid");
+    EXPECT_NE(
+        qobject_cast<FittedTextDelegate*>(grid->itemDelegateForColumn(ImportRowsModel::kItem)),
+        nullptr);
     std::vector<QPushButton*> posting;
     for (QPushButton* button : form.findChildren<QPushButton*>())
         if (button->isVisible() && button->text() == QStringLiteral("家計簿に記帳"))
