@@ -127,14 +127,16 @@ void TXcngGoodsForm::changeEvent(QEvent* event) {
         FitTextsToFont();
 }
 
-// The label keeps the room of its longer text, so that the dialog does not
-// change its width with the mode, and the item field shows the whole prompt.
+// The label keeps the room of its longer text and a character more, so that
+// the dialog does not change its width with the mode and no text ends at its
+// edge, and the item field shows the whole prompt.
 void TXcngGoodsForm::FitTextsToFont() {
     if (wordLabel_ == nullptr)
         return;
     const QFontMetrics metrics(font());
     wordLabel_->setMinimumWidth(std::max(metrics.horizontalAdvance(QText(kTextLabel)),
-                                         metrics.horizontalAdvance(QText(kNumberLabel))));
+                                         metrics.horizontalAdvance(QText(kNumberLabel))) +
+                                metrics.horizontalAdvance(QChar(u'\u3000')));
     // What the edit adds around its text: its frame and margins.
     const int around = exchangeGoodsEdit_->sizeHint().width() -
                        exchangeGoodsEdit_->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 17;
