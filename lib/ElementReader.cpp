@@ -365,8 +365,9 @@ ElementReader::ElementRead ElementReader::ReadTagElement(std::size_t& position,
     if (following == kTagEndOfText && next.empty()) {
         // The text ends inside this element: without a value it stays open,
         // so that the break marks it unfinished with the elements around it;
-        // a value that runs to the end may be cut.
-        element.element->unfinished = element.leaf && position == source_.size();
+        // a value that runs to the end, without its line feed, may be cut.
+        const bool valueCut = position == source_.size() && source_.back() != '\n';
+        element.element->unfinished = element.leaf && valueCut;
         return element;
     }
     element.leaf = true;

@@ -144,8 +144,8 @@ TextEncoding DetectTextEncoding(MFILE& file) {
 TextEncoding GuessUnmarkedEncoding(std::string_view bytes, bool cutShort) {
     // Pairs of CP932 half-width katakana can form two-byte UTF-8 sequences,
     // but Japanese in UTF-8 takes three bytes a character.
-    constexpr int kShortestJapanese = 3;
-    bool japanese = false;
+    constexpr int kJapaneseLength = 3;
+    bool longSequence = false;
     for (std::size_t pos = 0; pos < bytes.size();) {
         const LeadRule rule = RuleFor(Byte(bytes, pos));
         if (rule.length == 0)
@@ -154,11 +154,11 @@ TextEncoding GuessUnmarkedEncoding(std::string_view bytes, bool cutShort) {
             ++pos;
             continue;
         }
-        japanese = japanese || rule.length >= kShortestJapanese;
+        longSequence = longSequence || rule.length >= kJapaneseLength;
         for (int k = 1; k < rule.length; ++k) {
             const std::size_t at = pos + static_cast<std::size_t>(k);
             if (at >= bytes.size())
-                return cutShort && japanese ? kEncodingUtf8 : kEncodingNoMark;
+                return cutShort && longSequence ? kEncodingUtf8 : kEncodingNoMark;
             const unsigned char low = k == 1 ? rule.secondLow : 0x80;
             const unsigned char high = k == 1 ? rule.secondHigh : 0xBF;
             if (Byte(bytes, at) < low || Byte(bytes, at) > high)
@@ -166,7 +166,7 @@ TextEncoding GuessUnmarkedEncoding(std::string_view bytes, bool cutShort) {
         }
         pos += static_cast<std::size_t>(rule.length);
     }
-    return japanese ? kEncodingUtf8 : kEncodingNoMark;
+    return longSequence ? kEncodingUtf8 : kEncodingNoMark;
 }
 
 std::optional<std::u16string> DecodeText(std::string_view bytes, TextEncoding encoding) {

@@ -417,6 +417,7 @@ TEST(ElementReaderTree, TheElementTheTextEndsInIsUnfinished) {
     for (const Case& c :
          {Case{"<OFX><L><T><A>1\n</T><T>", false}, Case{"<OFX><L><T><A>1\n</T><T>\n", false},
           Case{"<OFX><L><T><A>1\n</T><T>\n<A", false}, Case{"<OFX><L><T><A>1\n</T><T><A>2", true},
+          Case{"<OFX><L><T><A>1\n</T><T><A>2\n", false},
           Case{"<OFX><L><T><A>1\n</T><T><A>2\n</T", false},
           Case{"<OFX><L><T><A>1</A></T><T><A>2</A>", false}}) {
         SCOPED_TRACE(std::string(c.text));
