@@ -54,8 +54,9 @@ const Element* ReadHeader(const Element* ofx, StatementRead& read) {
         info += u"   口座番号：" + ValueOf(account);
     info += u"   種別:" + read.accountType;
     read.info = info;
+    // A currency the file ends in may be cut, so it tells nothing.
     const Element* currency = lookup.Find(statement, u"CURDEF");
-    if (currency == nullptr) {
+    if (currency == nullptr || currency->unfinished) {
         read.result = kNotOfx;
         return nullptr;
     }

@@ -362,8 +362,17 @@ ElementReader::ElementRead ElementReader::ReadTagElement(std::size_t& position,
     // An empty-element tag is the first child of a container, as a start tag is.
     if (following == kTagStart || following == kTagEmpty)
         return element;
+    if (following == kTagEndOfText && next.empty()) {
+        // The text ends inside this element: without a value it stays open,
+        // so that the break marks it unfinished with the elements around it;
+        // a value that runs to the end, without its line feed, may be cut.
+        const bool valueCut = position == source_.size() && source_.back() != '\n';
+        element.element->unfinished = element.leaf && valueCut;
+        return element;
+    }
     element.leaf = true;
-    if (following == kTagEnd && next == name) {
+    // Its own end tag closes it, also when the text ends right after it.
+    if ((following == kTagEnd || following == kTagEndOfText) && next == name) {
         position = ahead;
         name.clear();
         element.closed = true;

@@ -142,7 +142,10 @@ TextEncoding DetectTextEncoding(MFILE& file) {
 }
 
 TextEncoding GuessUnmarkedEncoding(std::string_view bytes, bool cutShort) {
-    bool beyondAscii = false;
+    // Pairs of CP932 half-width katakana can form two-byte UTF-8 sequences,
+    // but Japanese in UTF-8 takes three bytes a character.
+    constexpr int kJapaneseLength = 3;
+    bool longSequence = false;
     for (std::size_t pos = 0; pos < bytes.size();) {
         const LeadRule rule = RuleFor(Byte(bytes, pos));
         if (rule.length == 0)
@@ -151,11 +154,11 @@ TextEncoding GuessUnmarkedEncoding(std::string_view bytes, bool cutShort) {
             ++pos;
             continue;
         }
-        beyondAscii = true;
+        longSequence = longSequence || rule.length >= kJapaneseLength;
         for (int k = 1; k < rule.length; ++k) {
             const std::size_t at = pos + static_cast<std::size_t>(k);
             if (at >= bytes.size())
-                return cutShort ? kEncodingUtf8 : kEncodingNoMark;
+                return cutShort && longSequence ? kEncodingUtf8 : kEncodingNoMark;
             const unsigned char low = k == 1 ? rule.secondLow : 0x80;
             const unsigned char high = k == 1 ? rule.secondHigh : 0xBF;
             if (Byte(bytes, at) < low || Byte(bytes, at) > high)
@@ -163,7 +166,7 @@ TextEncoding GuessUnmarkedEncoding(std::string_view bytes, bool cutShort) {
         }
         pos += static_cast<std::size_t>(rule.length);
     }
-    return beyondAscii ? kEncodingUtf8 : kEncodingNoMark;
+    return longSequence ? kEncodingUtf8 : kEncodingNoMark;
 }
 
 std::optional<std::u16string> DecodeText(std::string_view bytes, TextEncoding encoding) {

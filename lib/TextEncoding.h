@@ -32,10 +32,11 @@ TextEncoding DetectTextEncoding(MFILE& file);
 
 // How text without a byte-order mark is read when the user leaves it to the
 // program: as UTF-8 when its bytes are UTF-8 throughout and hold at least
-// one byte above 0x7F (CP932 text of a few words is practically never valid
-// UTF-8), else in the system code page (kEncodingNoMark). `cutShort`: the
-// bytes are the beginning of a longer text, so a sequence cut at their end
-// counts as whole.
+// one sequence of three or more bytes, as Japanese in UTF-8 does (CP932 text
+// of a few words is practically never valid UTF-8, and half-width katakana
+// alone give only two-byte sequences), else in the system code page
+// (kEncodingNoMark). `cutShort`: the bytes are the beginning of a longer
+// text, so a sequence cut at their end counts as whole.
 TextEncoding GuessUnmarkedEncoding(std::string_view bytes, bool cutShort = false);
 
 // Decodes text bytes (without their mark). UTF-8 never fails: a broken

@@ -99,26 +99,46 @@ TEST_P(EveryLayout, ReadsItsStatementRowByRow) {
 INSTANTIATE_TEST_SUITE_P(BuiltInInstitutions, EveryLayout, ::testing::ValuesIn(kLayouts),
                          [](const auto& info) { return test::CaseName(info.param.file); });
 
-TEST(InstitutionCsv, OneStatementInEitherEncodingReadsAlikeWhenTheProgramDecides) {
-    // clang-format off
-    const std::vector<ShownRow> rows = {
+// One statement in each encoding it comes in, read under 自動判定 (0) and
+// in the encoding chosen, gives the same rows. Half-width katakana in CP932
+// can be valid UTF-8 byte for byte (ﾄｳﾎｳ is C4 B3 CE B3) and are still read
+// in the code page; a UTF-8 file with an accented Latin name stays UTF-8.
+struct EncodedStatement {
+    const char* what;
+    std::vector<std::pair<const char*, int>> files; // file, encoding chosen
+    std::vector<ShownRow> rows;
+};
+
+// clang-format off
+const EncodedStatement kEncodedStatements[] = {
+    {"kanji", {{"smbc_utf8.csv", 0}, {"smbc_sjis.csv", 0}, {"smbc_utf8.csv", 2}, {"smbc_sjis.csv", 1}}, {
         {2, u"2024/01/05", u"振込 ゼムラーク", u"", u"30,000 ", u"130,000 ", kIn, 30000, 130000},
         {3, u"2024/01/27", u"東京電力", u"8,200 ", u"", u"121,800 ", kOut, 8200, 121800},
-        {4, u"2024/01/28", u"東京ガス", u"4,300 ", u"", u"117,500 ", kOut, 4300, 117500}};
-    // clang-format on
+        {4, u"2024/01/28", u"東京ガス", u"4,300 ", u"", u"117,500 ", kOut, 4300, 117500}}},
+    {"half-width katakana alone", {{"smbc_kana_sjis.csv", 0}, {"smbc_kana_utf8.csv", 0}}, {
+        {2, u"2024/01/05", u"ﾄｳﾎｳ ﾏｽ", u"", u"30,000 ", u"130,000 ", kIn, 30000, 130000},
+        {3, u"2024/01/06", u"ﾏｽ", u"5,000 ", u"", u"125,000 ", kOut, 5000, 125000}}},
+    {"kanji and an accented latin name", {{"smbc_cafe_utf8.csv", 0}}, {
+        {2, u"2024/01/27", u"東京電力", u"8,200 ", u"", u"121,800 ", kOut, 8200, 121800},
+        {3, u"2024/01/28", u"CAFÉ", u"650 ", u"", u"121,150 ", kOut, 650, 121150}}},
+};
+// clang-format on
+
+class EncodedStatementTest : public ::testing::TestWithParam<EncodedStatement> {};
+
+TEST_P(EncodedStatementTest, ReadsAlikeInEitherEncodingWhenTheProgramDecides) {
     const InstitutionRecord layout = BuiltInLayout(u"三井住友銀行");
-    struct Case {
-        const char* file;
-        int encoding;
-    };
-    for (const Case c : {Case{"smbc_utf8.csv", 0}, Case{"smbc_sjis.csv", 0},
-                         Case{"smbc_utf8.csv", 2}, Case{"smbc_sjis.csv", 1}}) {
-        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.encoding));
-        const StatementRead read = ReadInstitutionCsv(Fixture(c.file), layout, c.encoding);
+    for (const auto& [file, encoding] : GetParam().files) {
+        SCOPED_TRACE(std::string(file) + " " + std::to_string(encoding));
+        const StatementRead read = ReadInstitutionCsv(Fixture(file), layout, encoding);
         EXPECT_EQ(read.result, StatementError::kNone);
-        ExpectRows(read, rows);
+        ExpectRows(read, GetParam().rows);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(InstitutionCsv, EncodedStatementTest,
+                         ::testing::ValuesIn(kEncodedStatements),
+                         [](const auto& info) { return test::CaseName(info.param.what); });
 
 TEST(InstitutionCsv, AFileInAnotherLayoutIsRefusedByItsFirstLine) {
     // A bank statement read as a card one: every row is faulty.

@@ -172,6 +172,70 @@ TEST_P(BrokenOfxFile, KeepsTheTransactionsBeforeTheBreakAndSaysWhereItBroke) {
 INSTANTIATE_TEST_SUITE_P(Cases, BrokenOfxFile, ::testing::ValuesIn(kBroken),
                          [](const auto& info) { return test::CaseName(info.param.what); });
 
+std::size_t Occurrences(std::string_view text, std::string_view part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string_view::npos;
+         at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+// A download may stop at any byte. Before the start tag nothing is OFX;
+// after it every cut keeps the whole transactions before it, the one it
+// stopped in set aside as cut short, or is refused as cut short when none
+// is whole.
+TEST(OfxStatement, EveryCutKeepsTheWholeTransactionsBeforeItOrIsRefusedAsCutShort) {
+    const std::string kCut = "ファイルが途中で終わっています";
+    for (const char* file : {"bank.ofx", "card.ofx"}) {
+        const std::string text = test::ReadFileBytes(Fixture(file).Str());
+        const StatementRead full = ReadOfxText(text);
+        ASSERT_EQ(full.result, StatementError::kNone);
+        for (std::size_t size = 1; size < text.size(); ++size) {
+            const std::string_view cut = std::string_view(text).substr(0, size);
+            SCOPED_TRACE(
+                std::string(file) + " cut after " + std::to_string(size) + " bytes: …" +
+                std::string(cut.substr(cut.size() - std::min<std::size_t>(cut.size(), 24))));
+            const StatementRead read = ReadOfxText(cut);
+            if (cut.find("<OFX>") == std::string_view::npos) {
+                EXPECT_EQ(read.result, StatementError::kNotOfx);
+                EXPECT_EQ(Utf8(read.errorPlace), "OFX");
+                continue;
+            }
+            if (cut.find("</OFX>") != std::string_view::npos) {
+                EXPECT_EQ(read.result, StatementError::kNone);
+                EXPECT_EQ(read.rows.size(), full.rows.size());
+                EXPECT_EQ(read.fileNote, u"");
+                continue;
+            }
+            const std::size_t whole = Occurrences(cut, "</STMTTRN>");
+            const bool inside = Occurrences(cut, "<STMTTRN>") > whole;
+            if (whole == 0) {
+                EXPECT_EQ(read.result, StatementError::kNotOfx);
+                EXPECT_TRUE(read.rows.empty());
+                EXPECT_TRUE(Utf8(read.errorPlace).ends_with(" (" + kCut + ")"))
+                    << Utf8(read.errorPlace);
+                continue;
+            }
+            EXPECT_EQ(read.result, StatementError::kNone);
+            const std::string note = Utf8(read.fileNote);
+            EXPECT_TRUE(note.starts_with("※" + kCut + "(不正箇所:") && note.ends_with(kNoteEnd))
+                << note;
+            ASSERT_EQ(read.rows.size(), whole + (inside ? 1 : 0));
+            for (std::size_t i = 0; i < whole; ++i) {
+                EXPECT_EQ(read.rows[i].dateText, full.rows[i].dateText);
+                EXPECT_EQ(read.rows[i].data.Description.Str(), full.rows[i].data.Description.Str());
+                EXPECT_EQ(read.rows[i].data.Amount, full.rows[i].data.Amount);
+                EXPECT_EQ(read.rows[i].data.State, full.rows[i].data.State);
+            }
+            if (inside) {
+                EXPECT_EQ(read.rows.back().data.State, kBad);
+                EXPECT_EQ(Utf8(read.rows.back().faultReason),
+                          "ファイルがこの取引の途中で終わっています");
+            }
+        }
+    }
+}
+
 TEST(OfxStatement, TakesADateBeforeTwoThousandAndAPayeeInACdataSection) {
     std::string text = test::ReadFileBytes(Fixture("card.ofx").Str());
     text.replace(text.find("20240115"), 8, "19991231");

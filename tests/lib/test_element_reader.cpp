@@ -406,5 +406,37 @@ TEST(ElementReaderTree, ABreakNamesItsPlaceAndMarksTheElementsStillOpen) {
     EXPECT_EQ(whole.Break().openElement, u"");
 }
 
+// The text may end right after a start tag, inside the next tag, inside a
+// value or right after a leaf's own end tag: the element it ends in is
+// unfinished, as the ones around it are, and the break is the end of text.
+TEST(ElementReaderTree, TheElementTheTextEndsInIsUnfinished) {
+    struct Case {
+        std::string_view text;
+        bool lastValueCut;
+    };
+    for (const Case& c :
+         {Case{"<OFX><L><T><A>1\n</T><T>", false}, Case{"<OFX><L><T><A>1\n</T><T>\n", false},
+          Case{"<OFX><L><T><A>1\n</T><T>\n<A", false}, Case{"<OFX><L><T><A>1\n</T><T><A>2", true},
+          Case{"<OFX><L><T><A>1\n</T><T><A>2\n", false},
+          Case{"<OFX><L><T><A>1\n</T><T><A>2\n</T", false},
+          Case{"<OFX><L><T><A>1</A></T><T><A>2</A>", false}}) {
+        SCOPED_TRACE(std::string(c.text));
+        ElementReader reader(c.text);
+        const std::optional<Element> ofx = reader.Read("OFX");
+        ASSERT_TRUE(ofx);
+        ASSERT_TRUE(reader.Broken());
+        EXPECT_EQ(reader.Break().endTag, u"");
+        EXPECT_EQ(reader.Break().openElement, u"T");
+        const std::vector<const Element*> ts = ofx->FindAll(u"T");
+        ASSERT_EQ(ts.size(), 2u);
+        EXPECT_FALSE(ts[0]->unfinished);
+        EXPECT_FALSE(ts[0]->Find(u"A")->unfinished);
+        EXPECT_TRUE(ts[1]->unfinished);
+        if (const Element* a = ts[1]->Find(u"A")) {
+            EXPECT_EQ(a->unfinished, c.lastValueCut);
+        }
+    }
+}
+
 } // namespace
 } // namespace zl

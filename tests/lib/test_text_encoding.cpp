@@ -45,7 +45,7 @@ TEST(DetectTextEncoding, MarksAndWhereTheTextStarts) {
     }
 }
 
-TEST(GuessUnmarkedEncoding, Utf8ThroughoutWithBytesBeyondAsciiElseTheCodePage) {
+TEST(GuessUnmarkedEncoding, Utf8ThroughoutWithAThreeByteSequenceElseTheCodePage) {
     struct Case {
         const char* what;
         string bytes;
@@ -65,6 +65,10 @@ TEST(GuessUnmarkedEncoding, Utf8ThroughoutWithBytesBeyondAsciiElseTheCodePage) {
         {"sequence cut at the end of the file", "\xE6\x9D\xB1\xE6\x9D", false, kEncodingNoMark},
         {"sequence cut at the end of the bytes looked at", "\xE6\x9D\xB1\xE6\x9D", true, kEncodingUtf8},
         {"four bytes", "\xF0\x9F\x98\x80", false, kEncodingUtf8},
+        {"cp932 half-width kana that pair as utf-8", "\xC4\xB3\xCE\xB3 \xCF\xBD", false, kEncodingNoMark}, // ﾄｳﾎｳ ﾏｽ
+        {"two-byte sequence cut at the end of the bytes looked at", "\xC4\xB3\xCE", true, kEncodingNoMark},
+        {"utf-8 accented latin alone", "CAF\xC3\x89", false, kEncodingNoMark},
+        {"utf-8 kanji and accented latin", "CAF\xC3\x89,\xE6\x9D\xB1", false, kEncodingUtf8},
     };
     // clang-format on
     for (const Case& c : cases)

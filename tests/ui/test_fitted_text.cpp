@@ -1,8 +1,13 @@
 #include "ui/widgets/FittedText.h"
+#include "ui/widgets/FittedTextDelegate.h"
 
+#include <QApplication>
 #include <QFontDatabase>
+#include <QHeaderView>
 #include <QImage>
 #include <QPainter>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 namespace zl {
@@ -102,6 +107,46 @@ TEST(DrawFittedTextTest, KeepBackgroundLeavesTheCellUnfilled) {
         canvas.painter.end();
         const QColor corner = canvas.image.pixelColor(11, 11);
         EXPECT_EQ(corner, options ? QColor(Qt::red) : QColor(Qt::white)) << options;
+    }
+}
+
+// Whether the image holds a solid dark square of that side, as "■" draws.
+bool HasDarkSquare(const QImage& image, int side) {
+    const auto dark = [&](int x, int y) { return qGray(image.pixel(x, y)) < 96; };
+    for (int y = 0; y + side <= image.height(); ++y)
+        for (int x = 0; x + side <= image.width(); ++x) {
+            bool solid = true;
+            for (int dy = 0; dy < side && solid; ++dy)
+                for (int dx = 0; dx < side && solid; ++dx)
+                    solid = dark(x + dx, y + dy);
+            if (solid)
+                return true;
+        }
+    return false;
+}
+
+// A list cell too narrow for its text shows the text's end, fitted, where
+// the plain delegate cuts it with "…".
+TEST(FittedTextDelegateTest, AListCellShowsTheEndOfATextWiderThanItself) {
+    QStandardItemModel model(1, 1);
+    model.setItem(0, 0, new QStandardItem(QStringLiteral("(このデータは取込みません) 4件目■")));
+    for (const bool fitted : {false, true}) {
+        QTableView view;
+        QFont font(QStringLiteral("IPAGothic"));
+        font.setPixelSize(16);
+        view.setFont(font);
+        view.setModel(&model);
+        if (fitted)
+            view.setItemDelegateForColumn(0, new FittedTextDelegate(&view));
+        view.horizontalHeader()->hide();
+        view.verticalHeader()->hide();
+        view.setColumnWidth(0, 200);
+        view.setRowHeight(0, 28);
+        view.resize(240, 60);
+        view.show();
+        QApplication::processEvents();
+        const QImage cell = view.viewport()->grab(view.visualRect(model.index(0, 0))).toImage();
+        EXPECT_EQ(HasDarkSquare(cell, 4), fitted) << (fitted ? "fitted" : "plain");
     }
 }
 

@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QPrinter>
@@ -212,6 +213,34 @@ TEST_P(DialogsAtFontSizeTest, TheAccountListDrawsItsNumberAndKindsUnshrunk) {
         EXPECT_EQ(fitted(2, row), FittedLayout::Kind::AsIs) << grid->Text(2, row).toStdString();
     }
     EXPECT_GT(kinds, 0);
+}
+
+// The rule editor shows its grey prompt whole while no item is chosen, and
+// the label of either mode stands inside the window's margins.
+TEST_P(DialogsAtFontSizeTest, TheRuleEditorShowsItsPromptAndEitherLabelWhole) {
+    TXcngGoodsForm editor(form.get());
+    editor.setFont(form->font());
+    editor.show();
+    QApplication::processEvents();
+    auto* prompt = test::Control<QLineEdit>(editor, "XcngGoods");
+    const QString shown = prompt->text();
+    EXPECT_EQ(shown, QStringLiteral("(右のボタンで品名を選択してください)"));
+    // With the cursor at its end, a field too narrow scrolls the beginning
+    // of the text out of sight.
+    prompt->setCursorPosition(static_cast<int>(shown.size()));
+    EXPECT_EQ(prompt->cursorPositionAt(QPoint(4, prompt->height() / 2)), 0) << prompt->width();
+    auto* mode = test::Control<QComboBox>(editor, "ModeCombo");
+    auto* label = test::Control<QLabel>(editor, "LblWord");
+    const QRect inside = editor.rect().marginsRemoved(editor.layout()->contentsMargins());
+    for (const int index : {1, 0}) {
+        mode->setCurrentIndex(index);
+        emit mode->activated(index);
+        QApplication::processEvents();
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_GE(label->width(), label->sizeHint().width());
+        EXPECT_LE(label->geometry().right(), inside.right());
+    }
+    SaveShot(editor, (std::to_string(GetParam().points) + "pt-conversion-rule-prompt.png").c_str());
 }
 
 // Qt's file dialog, as every question for a file shows it: the places

@@ -16,8 +16,10 @@
 #include "ui/dialogs/ConversionRuleList.h"
 #include "ui/dialogs/FileDialogs.h"
 #include "ui/dialogs/ImportRowsModel.h"
+#include "ui/dialogs/ItemPicker.h"
 #include "ui/dialogs/StatementImportDialog.h"
 #include "ui/widgets/Controls.h"
+#include "ui/widgets/FittedTextDelegate.h"
 #include "ui/widgets/Grid.h"
 
 #include <QApplication>
@@ -569,6 +571,11 @@ TEST_F(NetBankTest, AFaultyRowShowsItsLineAndReasonAndOnePostingButtonIsInSight)
               QStringLiteral("(このデータは取込みません) 3行目: 日付「2024/2/30」を読めません"));
     EXPECT_EQ(Cell(form, 5, ImportRowsModel::kItem),
               QStringLiteral("(このデータは取込みません) 7行目: 日付「合計」を読めません"));
+    // The line and the reason are fitted to the column, never cut with "…".
+    auto* grid = test::Control<QTableView>(form, "Grid");
+    EXPECT_NE(
+        qobject_cast<FittedTextDelegate*>(grid->itemDelegateForColumn(ImportRowsModel::kItem)),
+        nullptr);
     std::vector<QPushButton*> posting;
     for (QPushButton* button : form.findChildren<QPushButton*>())
         if (button->isVisible() && button->text() == QStringLiteral("家計簿に記帳"))
@@ -593,6 +600,22 @@ TEST_F(NetBankTest, TheRuleEditorRefusesWhatItCannotSave) {
     Click(test::Control<QPushButton>(editor, "BtnOk"));
     EXPECT_TRUE(editor.isVisible());
     EXPECT_EQ(responder.Pending(), 0u);
+}
+
+TEST_F(NetBankTest, TheRuleEditorsItemPickerAsksForTheItemToConvertTo) {
+    TXcngGoodsForm::SetItemPicker({});
+    TXcngGoodsForm editor;
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    QString title;
+    WhenShown<TSelGoodsForm>([&title](TSelGoodsForm& picker) {
+        title = picker.windowTitle();
+        picker.reject();
+    });
+    Click(test::Control<QPushButton>(editor, "GoodsBtn"));
+    EXPECT_EQ(title, QStringLiteral("変換する品名を入力"));
+    EXPECT_EQ(test::Control<QLineEdit>(editor, "XcngGoods")->text(),
+              QStringLiteral("(右のボタンで品名を選択してください)"));
 }
 
 // The review is made ready under a progress whose cancel, while the file is

@@ -13,7 +13,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QGridLayout>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zl {
@@ -69,21 +71,25 @@ void TXcngGoodsForm::BuildControls() {
     typeGroup_->setEnabled(false);
     layout->addWidget(typeGroup_);
 
-    auto* word = new QGridLayout;
+    // The mode and its label, and the item and its button, each on a row of
+    // their own, so that neither pair takes the other's widths.
+    auto* mode = new QHBoxLayout;
     modeCombo_ = Named(new QComboBox(this), "ModeCombo");
     modeCombo_->addItems({QStringLiteral("内容"), QStringLiteral("金額")});
     wordLabel_ = Named(new QLabel(QText(kTextLabel), this), "LblWord");
+    mode->addWidget(modeCombo_);
+    mode->addWidget(wordLabel_, 1);
+    layout->addLayout(mode);
     goodsWordEdit_ = Named(new QLineEdit(this), "GoodsWord");
-    word->addWidget(modeCombo_, 0, 0);
-    word->addWidget(wordLabel_, 0, 1);
-    word->addWidget(goodsWordEdit_, 1, 0, 1, 2);
-    word->addWidget(new QLabel(QStringLiteral("以下の品名(費目)で記帳する"), this), 2, 0, 1, 2);
+    layout->addWidget(goodsWordEdit_);
+    layout->addWidget(new QLabel(QStringLiteral("以下の品名(費目)で記帳する"), this));
+    auto* goods = new QHBoxLayout;
     exchangeGoodsEdit_ = Named(new QLineEdit(this), "XcngGoods");
     exchangeGoodsEdit_->setReadOnly(true);
     goodsButton_ = Named(new QPushButton(QStringLiteral("品名の選択"), this), "GoodsBtn");
-    word->addWidget(exchangeGoodsEdit_, 3, 0);
-    word->addWidget(goodsButton_, 3, 1);
-    layout->addLayout(word);
+    goods->addWidget(exchangeGoodsEdit_, 1);
+    goods->addWidget(goodsButton_);
+    layout->addLayout(goods);
 
     mergeCheck_ =
         Named(new QCheckBox(QStringLiteral("同一品名の自動入力データと結合"), this), "CheckMerge");
@@ -115,7 +121,30 @@ void TXcngGoodsForm::showEvent(QShowEvent* event) {
     FormShow();
 }
 
+void TXcngGoodsForm::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        FitTextsToFont();
+}
+
+// The label keeps the room of its longer text and a character more, so that
+// the dialog does not change its width with the mode and no text ends at its
+// edge, and the item field shows the whole prompt.
+void TXcngGoodsForm::FitTextsToFont() {
+    if (wordLabel_ == nullptr)
+        return;
+    const QFontMetrics metrics(font());
+    wordLabel_->setMinimumWidth(std::max(metrics.horizontalAdvance(QText(kTextLabel)),
+                                         metrics.horizontalAdvance(QText(kNumberLabel))) +
+                                metrics.horizontalAdvance(QChar(u'\u3000')));
+    // What the edit adds around its text: its frame and margins.
+    const int around = exchangeGoodsEdit_->sizeHint().width() -
+                       exchangeGoodsEdit_->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 17;
+    exchangeGoodsEdit_->setMinimumWidth(metrics.horizontalAdvance(QText(kNoItemPrompt)) + around);
+}
+
 void TXcngGoodsForm::FormShow() {
+    FitTextsToFont();
     goodsWordEdit_->setText(QText(text));
     ShowItem();
     modeCombo_->setCurrentIndex(amountMode == 1 ? 1 : 0);
@@ -138,6 +167,7 @@ void TXcngGoodsForm::ShowItem() {
         palette.setColor(QPalette::Text, kPromptColor);
     }
     exchangeGoodsEdit_->setPalette(palette);
+    exchangeGoodsEdit_->setCursorPosition(0); // a long name shows its beginning
 }
 
 void TXcngGoodsForm::ModeComboChange() {
@@ -166,8 +196,9 @@ void TXcngGoodsForm::GoodsBtnClick() {
     if (Picker()) {
         chosen = Picker()(this, item);
     } else {
+        const QString caption = QStringLiteral("変換する品名を入力");
         const QPoint at = goodsButton_->mapToGlobal(QPoint(goodsButton_->width(), 0));
-        chosen = ShowSelGoodsDialog(nullptr, item, at.x(), at.y(), nullptr, true);
+        chosen = ShowSelGoodsDialog(&caption, item, at.x(), at.y(), nullptr, true);
     }
     if (chosen == nullptr)
         return;

@@ -49,6 +49,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QGroupBox* typeGroup_ = nullptr;
@@ -70,6 +71,7 @@ private:
     void GoodsBtnClick();
     void BtnOkClick();
     void ShowItem();
+    void FitTextsToFont();
 };
 
 // Edits the rule, proposes one from the statement row, or (both null) makes

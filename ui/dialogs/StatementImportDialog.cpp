@@ -18,6 +18,7 @@
 #include "ui/dialogs/ImportRowsModel.h"
 #include "ui/dialogs/InstitutionSettingsDialog.h"
 #include "ui/widgets/Controls.h"
+#include "ui/widgets/FittedTextDelegate.h"
 #include "ui/widgets/FormHelpers.h"
 #include "ui/widgets/Grid.h"
 #include "ui/widgets/ImageCollection.h"
@@ -206,6 +207,12 @@ void TNetBankForm::BuildControls() {
     reviewGrid_ = Named(new QTableView(this), "Grid");
     KeepHeadingsInViewFont(reviewGrid_);
     reviewGrid_->setModel(rowsModel_);
+    // The date, the item and the description shrink to their columns rather
+    // than lose their end, a faulty row's line and reason above all.
+    auto* fitted = new FittedTextDelegate(reviewGrid_);
+    for (const int column :
+         {ImportRowsModel::kDate, ImportRowsModel::kItem, ImportRowsModel::kDescription})
+        reviewGrid_->setItemDelegateForColumn(column, fitted);
     reviewGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     reviewGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
     reviewGrid_->verticalHeader()->hide();
