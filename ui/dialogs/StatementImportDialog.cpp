@@ -23,6 +23,7 @@
 #include "ui/widgets/ImageCollection.h"
 #include "ui/widgets/JobProgress.h"
 #include "ui/widgets/Styling.h"
+#include "ui/widgets/TableView.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -203,8 +204,7 @@ void TNetBankForm::BuildControls() {
 
     fileLabel_ = Named(new QLabel(this), "FileLabel");
     layout->addWidget(fileLabel_);
-    reviewGrid_ = Named(new QTableView(this), "Grid");
-    KeepHeadingsInViewFont(reviewGrid_);
+    reviewGrid_ = Named(new TableView(this), "Grid");
     reviewGrid_->setModel(rowsModel_);
     reviewGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     reviewGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
