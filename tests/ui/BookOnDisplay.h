@@ -27,6 +27,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace zl::test {
 
@@ -38,6 +39,21 @@ inline void Xdotool(const QStringList& arguments) {
 inline void ClickAt(QPoint at) {
     Xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
              QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+// A click of the user's mouse on the middle of the control.
+inline void ClickOn(const QWidget& control) {
+    ClickAt(control.mapToGlobal(control.rect().center()));
+}
+
+// Why a user's keys and clicks cannot reach the program here, or nothing
+// when they can: an X display and xdotool.
+inline std::optional<std::string> WhyNoUserDisplay() {
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        return "a user's keys and clicks through an X server (run it on xcb)";
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        return "xdotool is not installed";
+    return std::nullopt;
 }
 
 // The window's size as the X server has it, or nothing when xdotool cannot
@@ -68,10 +84,8 @@ inline bool WaitUntilPlaced(const QWidget& window) {
 class BookOnDisplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (QGuiApplication::platformName() != QStringLiteral("xcb"))
-            GTEST_SKIP() << "a user's keys and clicks through an X server (run it on xcb)";
-        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            GTEST_SKIP() << "xdotool is not installed";
+        if (const std::optional<std::string> why = WhyNoUserDisplay())
+            GTEST_SKIP() << *why;
         ASSERT_TRUE(
             QFile::copy(QString::fromStdU16String(platform::ResourceFolder() + kMasterItemFileName),
                         QString::fromStdU16String(dir.File(kItemFileName))));

@@ -13,6 +13,7 @@
 #include "store/file/SafetyCopy.h"
 #include "tests/print/PdfSupport.h"
 #include "tests/support/TestSupport.h"
+#include "tests/ui/BookOnDisplay.h"
 #include "tests/ui/FileDialogScript.h"
 #include "tests/ui/FindControl.h"
 #include "tests/ui/PasswordTestSupport.h"
@@ -31,9 +32,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -41,6 +40,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace zl {
 namespace {
@@ -303,14 +304,6 @@ public:
     QString question; // the dialog's question before replacing the file
 
 private:
-    static void Xdotool(const QStringList& arguments) {
-        QProcess::execute(QStringLiteral("xdotool"), arguments);
-    }
-    static void ClickAt(QWidget& widget) {
-        const QPoint at = widget.mapToGlobal(widget.rect().center());
-        Xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                 QStringLiteral("click"), QStringLiteral("1")});
-    }
     template <class T> static T* Shown() {
         for (QWidget* window : QApplication::topLevelWidgets())
             if (auto* shown = qobject_cast<T*>(window); shown != nullptr && shown->isVisible())
@@ -337,10 +330,10 @@ private:
                 return;
             }
             step_ = Step::AnswerTheQuestion;
-            ClickAt(*field);
-            Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
-                     QStringLiteral("ctrl+a")});
-            Xdotool(
+            test::ClickOn(*field);
+            test::Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
+                           QStringLiteral("ctrl+a")});
+            test::Xdotool(
                 {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"), file_});
             // The keys reach the field as the X server's events are read.
             if (!QTest::qWaitFor([&] { return field->text() == file_; }, kTypedMs))
@@ -360,13 +353,13 @@ private:
             step_ = Step::Done;
             for (QAbstractButton* button : box->buttons())
                 if (box->buttonRole(button) == QMessageBox::YesRole)
-                    ClickAt(*button);
+                    test::ClickOn(*button);
         }
     }
     void ClickPrint(QPrintDialog& dialog) {
         for (QPushButton* button : dialog.findChildren<QPushButton*>())
             if (button->isVisible() && button->isDefault())
-                ClickAt(*button);
+                test::ClickOn(*button);
         answeredAt_ = since_.elapsed();
     }
     void GiveUp() {
@@ -389,10 +382,8 @@ class BookFilesKeptOnADisplayTest : public BookFilesKeptTest {
 protected:
     BookFilesKeptOnADisplayTest() { bookName = u"book.dvb"; }
     void SetUp() override {
-        if (QGuiApplication::platformName() != QStringLiteral("xcb"))
-            GTEST_SKIP() << "a user's keys and clicks through an X server (run it on xcb)";
-        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            GTEST_SKIP() << "xdotool is not installed";
+        if (const std::optional<std::string> why = test::WhyNoUserDisplay())
+            GTEST_SKIP() << *why;
         BookFilesKeptTest::SetUp();
     }
 };

@@ -84,8 +84,9 @@ TEST_F(CalculatorOnDisplayTest, AnAmountTypedBeforeTheAccountPickerStaysInTheFie
     EXPECT_TRUE(WaitFor([&] { return clicked && ShownPicker() == nullptr; }))
         << "the picker was not answered";
     user.stop();
-    QTest::qWait(200);
-    EXPECT_EQ(account->text(), Q(u"現金支払"));
+    // Back in the main window with the account picked, the amount is kept.
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    EXPECT_TRUE(WaitFor([&] { return account->text() == Q(u"現金支払"); }));
     EXPECT_EQ(money->text(), QStringLiteral("480"));
 }
 

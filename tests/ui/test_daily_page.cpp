@@ -888,8 +888,8 @@ TEST_F(DailyPageTest, TheDailyButtonOfTheShownPageOpensTheEntryEditorForANewEntr
     EXPECT_EQ(static_cast<int>(DayGrid()->Tag()), before);
 }
 
-// The daily page with the calculator on, 480 typed into it for the amount of
-// お菓子 and not yet sent.
+// The daily page with the calculator on, 400 + 80 + typed into it for the
+// amount of お菓子: a calculation still open, not yet sent.
 class CalculatorLeftTest : public DailyPageTest {
 public:
     using DailyPageTest::Edit;
@@ -906,8 +906,9 @@ public:
         Edit("EditMoney")->setFocus();
         ASSERT_TRUE(Edit("EditMoney")->hasFocus());
         ASSERT_TRUE(Calculator().isVisible());
-        QTest::keyClicks(KeyTarget(), QStringLiteral("480"));
-        ASSERT_EQ(Calculator().Engine().Entry(), u"480");
+        QTest::keyClicks(KeyTarget(), QStringLiteral("400+80+"));
+        ASSERT_TRUE(Calculator().Engine().Entry().empty());
+        ASSERT_EQ(Calculator().Engine().Tape().size(), 4u);
     }
     void TearDown() override {
         if (QWidget* menu = QApplication::activePopupWidget())
@@ -964,7 +965,8 @@ const LeavingCase kLeavingCases[] = {
 class CalculatorLeavingTest : public CalculatorLeftTest,
                               public ::testing::WithParamInterface<LeavingCase> {};
 
-// However the calculator goes, the amount typed into it is in the field.
+// However the calculator goes, the calculation typed into it is completed
+// into the field.
 TEST_P(CalculatorLeavingTest, TheAmountReachesTheField) {
     GetParam().leave(*this);
     EXPECT_FALSE(Calculator().isVisible());

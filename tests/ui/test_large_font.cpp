@@ -212,13 +212,20 @@ TEST_F(LargeFontAtStartTest, TheLedgerHeadingsTakeTheKeptFont) {
 
 TEST_F(LargeFontTest, TheLedgerMemoReachesTheEdgeWhenTheScrollBarGoes) {
     // A long list with its scroll bar, then a short one without: the memo
-    // column takes the width the scroll bar left.
+    // column takes the width the scroll bar left, ending as near the list's
+    // edge as it did beside the scroll bar.
     for (int day = 1; day <= 28; ++day)
         Add(PackDate(2024, 6, day), kFood, Account(0), 100 + day);
     Add(PackDate(2024, 6, 3), kFood, Account(1), 300);
     Show("TabSheetView");
     auto* ledger = test::Control<QTableView>(*form, "ListGrid");
     ASSERT_TRUE(ledger->verticalScrollBar()->isVisible());
+    const int last = ledger->model()->columnCount() - 1;
+    const auto roomLeft = [ledger, last] {
+        return ledger->viewport()->width() -
+               (ledger->columnViewportPosition(last) + ledger->columnWidth(last));
+    };
+    const int edgeBeside = roomLeft();
     auto* box = test::Control<QListWidget>(*form, "ListSelBox");
     const auto choose = [box](int row) {
         QTest::mouseClick(box->viewport(), Qt::LeftButton, {},
@@ -227,9 +234,8 @@ TEST_F(LargeFontTest, TheLedgerMemoReachesTheEdgeWhenTheScrollBarGoes) {
     };
     choose(1);
     EXPECT_FALSE(ledger->verticalScrollBar()->isVisible());
-    const int last = ledger->model()->columnCount() - 1;
-    EXPECT_EQ(ledger->columnViewportPosition(last) + ledger->columnWidth(last),
-              ledger->viewport()->width() - 8);
+    EXPECT_FALSE(ledger->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(roomLeft(), edgeBeside);
 }
 
 TEST_F(LargeFontTest, TheCalendarToolBarShowsEveryButton) {

@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -257,6 +258,24 @@ bool ShowsWhole(const QLabel& label) {
     return needed.width() <= room.width() && needed.height() <= room.height();
 }
 
+// Watches a window for the layout that a change of a control inside it
+// asks for (the request climbs the window's layouts up to the window).
+class LayoutWatch : public QObject {
+public:
+    explicit LayoutWatch(QWidget& window) { window.installEventFilter(this); }
+    // Waits until the window has laid itself out since the watch began.
+    bool Wait() {
+        return QTest::qWaitFor([this] { return laidOut_; });
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        laidOut_ = laidOut_ || event->type() == QEvent::LayoutRequest;
+        return false;
+    }
+
+private:
+    bool laidOut_ = false;
+};
+
 // 全て選択 after a posting ticks the posted rows again: the grid shows them as
 // in the book, the note and the question count them, and the note is shown
 // whole at the large font, however narrow the window, leaving the buttons
@@ -291,21 +310,21 @@ TEST_F(NetBankTest, TickedRowsThatAreInTheBookAreShownAndNamedBeforeTheyAreDoubl
                   QColor(128, 128, 128));
     }
 
+    LayoutWatch layout(form);
     Click(test::Control<QPushButton>(form, "SelABtn"));
     EXPECT_TRUE(post->isEnabled());
     EXPECT_EQ(reason->text(),
               QStringLiteral("チェックした明細のうち2行は記帳済です。記帳すると二重になります。"));
-    QTest::qWait(30);
+    ASSERT_TRUE(layout.Wait());
     EXPECT_EQ(close->pos(), closeAt);
     EXPECT_EQ(reason->height(), noteHeight);
     EXPECT_TRUE(ShowsWhole(*reason));
     const QPoint closeFromCorner = QPoint(form.width(), form.height()) - close->pos();
     form.resize(form.minimumSizeHint().width(), form.height());
-    QTest::qWait(30);
-    EXPECT_TRUE(ShowsWhole(*reason)) << reason->width();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ShowsWhole(*reason); })) << reason->width();
     EXPECT_EQ(QPoint(form.width(), form.height()) - close->pos(), closeFromCorner);
     form.resize(980, 640);
-    QTest::qWait(30);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ShowsWhole(*reason); })) << reason->width();
     ASSERT_TRUE(form.grab().save(QCoreApplication::applicationDirPath() +
                                  QStringLiteral("/net_bank_in_book.png")));
     responder.Expect(MessageAnswer::No);

@@ -11,6 +11,7 @@
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/GridFit.h"
 #include "ui/widgets/Styling.h"
+#include "ui/widgets/TableView.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -101,8 +102,7 @@ void TEventListForm::BuildControls() {
     termLabel_->setFont(bold);
     column->addWidget(termLabel_);
 
-    grid_ = Named(new QTableView(this), "Grid");
-    KeepHeadingsInViewFont(grid_);
+    grid_ = Named(new TableView(this), "Grid");
     grid_->setModel(&model_);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);

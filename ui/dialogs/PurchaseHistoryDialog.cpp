@@ -11,6 +11,7 @@
 #include "ui/widgets/Grid.h"
 #include "ui/widgets/GridFit.h"
 #include "ui/widgets/Styling.h"
+#include "ui/widgets/TableView.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -226,8 +227,7 @@ void THistoryForm::BuildControls() {
     connect(helpButton_, &QToolButton::clicked, this, [] { ShowContextHelp(kHelpTopic); });
 
     historyModel_ = new PurchaseHistoryModel(this);
-    historyView_ = Named(new QTableView(this), "Grid");
-    KeepHeadingsInViewFont(historyView_);
+    historyView_ = Named(new TableView(this), "Grid");
     historyView_->setModel(historyModel_);
     historyView_->setSelectionBehavior(QAbstractItemView::SelectRows);
     historyView_->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -24,6 +24,7 @@
 #include "ui/widgets/ImageCollection.h"
 #include "ui/widgets/JobProgress.h"
 #include "ui/widgets/Styling.h"
+#include "ui/widgets/TableView.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -204,8 +205,7 @@ void TNetBankForm::BuildControls() {
 
     fileLabel_ = Named(new QLabel(this), "FileLabel");
     layout->addWidget(fileLabel_);
-    reviewGrid_ = Named(new QTableView(this), "Grid");
-    KeepHeadingsInViewFont(reviewGrid_);
+    reviewGrid_ = Named(new TableView(this), "Grid");
     reviewGrid_->setModel(rowsModel_);
     // The date, the item and the description shrink to their columns rather
     // than lose their end, a faulty row's line and reason above all.

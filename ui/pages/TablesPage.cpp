@@ -21,6 +21,7 @@
 #include "ui/widgets/GridFit.h"
 #include "ui/widgets/Hints.h"
 #include "ui/widgets/Styling.h"
+#include "ui/widgets/TableView.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -182,9 +183,8 @@ TablesPage::TablesPage(QWidget* parent) : Page(parent) {
     connect(viewGrid_, &SummaryGrid::nodePointed, this, &TablesPage::nodePointed);
     connect(viewGrid_, &SummaryGrid::dayChosen, this, [this](PackedDate day) { DayChosen(day); });
     ledgerModel_ = new LedgerModel(this);
-    listGrid_ = Named(new QTableView(this), "ListGrid");
+    listGrid_ = Named(new TableView(this), "ListGrid");
     listGrid_->setModel(ledgerModel_);
-    KeepHeadingsInViewFont(listGrid_);
     listGrid_->setItemDelegate(new LedgerDelegate(listGrid_));
     listGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     listGrid_->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -1,8 +1,5 @@
 #include "ui/widgets/Styling.h"
 
-#include <QAbstractItemView>
-#include <QEvent>
-#include <QHeaderView>
 #include <QPalette>
 #include <QWidget>
 
@@ -118,28 +115,6 @@ int BreakdownLegendPointSize(int formPointSize) {
 
 int ChartHelpPointSize(int formPointSize) {
     return std::max(formPointSize - 1, 8);
-}
-
-namespace {
-// Gives the headers of a view the view's font again after each change of it
-// (a header with a font of its own keeps that).
-class HeadingFontFollower : public QObject {
-public:
-    explicit HeadingFontFollower(QAbstractItemView* view) : QObject(view) {}
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FontChange)
-            for (QHeaderView* header :
-                 watched->findChildren<QHeaderView*>(Qt::FindDirectChildrenOnly))
-                if (!header->testAttribute(Qt::WA_SetFont))
-                    header->setFont(QFont()); // inherit the view's font anew
-        return false;
-    }
-};
-} // namespace
-
-void KeepHeadingsInViewFont(QAbstractItemView* view) {
-    view->installEventFilter(new HeadingFontFollower(view));
 }
 
 } // namespace zl

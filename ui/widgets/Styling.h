@@ -7,7 +7,6 @@
 
 #include <array>
 
-class QAbstractItemView;
 class QWidget;
 
 namespace zl {
@@ -24,13 +23,6 @@ QFont WithSize(QFont font, int points);
 QFont AtMostPoints(QFont font, int points);
 // The point size those small forms and notes keep at most.
 inline constexpr int kSmallFormPoints = 10;
-
-// The view's headings follow the view's font however it is set (by the
-// view, a parent or the application). Qt hands a new font on to a view's
-// children in their order and misses the child after a scroll-bar frame
-// that the view raises while it lays itself out in the new font: the first
-// time, that child is the heading row, which kept the font it had.
-void KeepHeadingsInViewFont(QAbstractItemView* view);
 
 // The chart page's sixteen series colours, in order, no two alike, each far
 // from its neighbours.
