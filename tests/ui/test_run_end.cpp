@@ -1,0 +1,61 @@
+// The end of a run: the main window destroyed while one of its pages' grids
+// has the keyboard.
+#include "tests/ui/WindowWithBook.h"
+#include "ui/main/EditCommands.h"
+
+#include <QApplication>
+#include <QPointer>
+
+namespace zl {
+namespace {
+
+// Connected before the window is made, so that it hears each focus change
+// before any slot of the window does.
+class TeardownTest : public test::WindowWithBookTest {
+protected:
+    void SetUp() override {
+        probe = QObject::connect(qApp, &QApplication::focusChanged, [this] { FocusChanged(); });
+        WindowWithBookTest::SetUp();
+    }
+    void TearDown() override {
+        QObject::disconnect(probe);
+        WindowWithBookTest::TearDown();
+    }
+
+    // Once the window's destruction began, no slot of its own listens to
+    // the application any more. A connection still there is cut here, so
+    // that the test fails rather than crashes.
+    void FocusChanged() {
+        if (!tearingDown)
+            return;
+        ++changesInTeardown;
+        for (const QPointer<QObject>& part : {edits, hooks})
+            if (part && QObject::disconnect(qApp, &QApplication::focusChanged, part, nullptr))
+                ++windowSlotsLeft;
+    }
+
+    QMetaObject::Connection probe;
+    bool tearingDown = false;
+    QPointer<QObject> edits;
+    QPointer<QObject> hooks;
+    int changesInTeardown = 0;
+    int windowSlotsLeft = 0;
+};
+
+TEST_F(TeardownTest, TheWindowGoesWhileTheDayGridHasTheKeyboard) {
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    Grid* grid = test::Control<Grid>(*form, "sInputGrid");
+    grid->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([grid] { return QApplication::focusWidget() == grid; }));
+    edits = &form->Edits();
+    hooks = &form->ApplicationHooks();
+    tearingDown = true;
+    form.reset();
+    EXPECT_GT(changesInTeardown, 0) << "the grid gave up the keyboard in the teardown";
+    EXPECT_EQ(windowSlotsLeft, 0);
+    EXPECT_TRUE(hooks.isNull());
+}
+
+} // namespace
+} // namespace zl
