@@ -1,10 +1,14 @@
 // The end of a run: the main window destroyed while one of its pages' grids
-// has the keyboard.
+// has the keyboard, and the exit after memory ran out.
+#include "platform/MessageHook.h"
+#include "store/records/FatalStop.h"
 #include "tests/ui/WindowWithBook.h"
 #include "ui/main/EditCommands.h"
 
 #include <QApplication>
 #include <QPointer>
+
+#include <stdexcept>
 
 namespace zl {
 namespace {
@@ -55,6 +59,27 @@ TEST_F(TeardownTest, TheWindowGoesWhileTheDayGridHasTheKeyboard) {
     EXPECT_GT(changesInTeardown, 0) << "the grid gave up the keyboard in the teardown";
     EXPECT_EQ(windowSlotsLeft, 0);
     EXPECT_TRUE(hooks.isNull());
+}
+
+using RunEndTest = test::WindowWithBookTest;
+
+// The exit writes an unsaved change, except after memory ran out: then the
+// last save stands.
+TEST_F(RunEndTest, TheExitAfterMemoryRanOutLeavesTheLastSave) {
+    ASSERT_TRUE(Book().SaveBook(true));
+    Add(PackDate(2024, 5, 1), 40001201, Account(0), 500);
+    const std::string saved = test::ReadFileBytes(path);
+    SetFatalStopHandler([] { throw std::runtime_error("stopped"); });
+    responder.Expect(platform::MessageAnswer::Ok, u"メモリが不足しています。");
+    EXPECT_THROW(OutOfMemoryStop(MessageBoxPromptsInstance(), u"メモリが不足しています。"),
+                 std::runtime_error);
+    FinishBookOnExit();
+    EXPECT_EQ(test::ReadFileBytes(path), saved);
+    SetFatalStopHandler(nullptr);
+    FinishBookOnExit();
+    platform::SetUnattended(false);
+    EXPECT_NE(test::ReadFileBytes(path), saved);
+    DeleteCurrentBook();
 }
 
 } // namespace
