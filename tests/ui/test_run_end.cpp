@@ -56,7 +56,7 @@ TEST_F(TeardownTest, TheWindowGoesWhileTheDayGridHasTheKeyboard) {
     hooks = &form->ApplicationHooks();
     tearingDown = true;
     form.reset();
-    EXPECT_GT(changesInTeardown, 0) << "the grid gave up the keyboard in the teardown";
+    EXPECT_GT(changesInTeardown, 0) << "the keyboard left the grid in the teardown";
     EXPECT_EQ(windowSlotsLeft, 0);
     EXPECT_TRUE(hooks.isNull());
 }
