@@ -1,6 +1,7 @@
 // The program's entry: the application object, then the life of the program.
 #include "platform/ShutdownSignals.h"
 #include "platform/gui/MessageBox.h"
+#include "store/records/FatalStop.h"
 #include "ui/dialogs/EntryPickers.h"
 #include "ui/dialogs/LineInput.h"
 #include "ui/main/AppMain.h"
@@ -17,6 +18,9 @@
 int main(int argc, char* argv[]) {
     // A termination at any moment of the start ends the run as a normal end does.
     zl::platform::CatchShutdownSignals();
+    // Memory that runs out where no one catches it ends the run with its
+    // message, the book as last saved.
+    zl::InstallOutOfMemoryStop();
     // Questions about the program are answered, and a start that has no
     // display is ended, before the application object needs one.
     const zl::CommandLineRequest request =

@@ -3,6 +3,7 @@
 #include "store/book/dzCargo.h"
 
 #include "store/records/BodyAccess.h"
+#include "store/records/FatalStop.h"
 
 #include "lib/AppUtils.h"
 #include "lib/ByteOrder.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 
 namespace zl {
 namespace {
@@ -136,9 +138,14 @@ std::u16string BookItemNames::GetEntryItemName(std::span<const std::uint8_t> bod
 }
 
 std::unique_ptr<M_TAG> BookItemNames::NewDetachedEntry() {
-    std::unique_ptr<M_TAG> entry = TagList::MakeDetached();
-    entry->SetBody(std::vector<std::uint8_t>(DvData::kSize, 0));
-    return entry;
+    try {
+        auto entry = std::make_unique<M_TAG>(nullptr);
+        entry->SetBody(std::vector<std::uint8_t>(DvData::kSize, 0));
+        return entry;
+    } catch (const std::bad_alloc&) {
+        // The entry belongs to no book yet: the program's own box.
+        OutOfMemoryStop(MessageBoxPromptsInstance(), u"メモリが不足しています。");
+    }
 }
 
 // ---- provisional items

@@ -13,7 +13,21 @@ namespace zl {
 // replace the ending by a handler that throws.
 [[noreturn]] void FatalStop(Prompts& prompts, std::u16string_view message);
 
-// nullptr: back to ending the process.
+// The stop when memory runs out. What memory holds may then be half-made,
+// and writing it needs memory too: the run ends without writing the book
+// (MemoryRanOut), so the book's last save stands.
+[[noreturn]] void OutOfMemoryStop(Prompts& prompts, std::u16string_view message);
+
+// Whether the run is ending because memory ran out.
+bool MemoryRanOut();
+
+// A std::bad_alloc that no one catches ends the run through OutOfMemoryStop
+// with "メモリが不足しています。" instead of an abort; any other uncaught
+// exception still aborts.
+void InstallOutOfMemoryStop();
+
+// nullptr: back to ending the process. Either way the run is not ending
+// (MemoryRanOut is false again).
 void SetFatalStopHandler(std::function<void()> handler);
 
 } // namespace zl

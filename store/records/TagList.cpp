@@ -177,7 +177,7 @@ std::unique_ptr<M_TAG> TagList::MakeDetached() {
         return std::make_unique<M_TAG>(nullptr);
     } catch (const std::bad_alloc&) {
         // A detached node belongs to no book yet: the program's own box.
-        FatalStop(MessageBoxPromptsInstance(), u"Abort");
+        OutOfMemoryStop(MessageBoxPromptsInstance(), u"Abort");
     }
 }
 
@@ -190,7 +190,7 @@ template <class Grow> void TagList::GrowOrStop(Grow&& grow) {
     try {
         grow();
     } catch (const std::bad_alloc&) {
-        FatalStop(*prompts_, u"Abort");
+        OutOfMemoryStop(*prompts_, u"Abort");
     }
 }
 

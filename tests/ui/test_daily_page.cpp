@@ -45,6 +45,8 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace zl {
 namespace {
 
@@ -744,6 +746,56 @@ TEST_F(DailyPageTest, TheDayStepButtonsWorkWhileTheDayGridHasTheFocus) {
     PackedDate dayBefore = next;
     DatePrevDay(dayBefore);
     EXPECT_TRUE(DateEqual(book.CurrentDate(), dayBefore));
+}
+
+// The header's day buttons step one plain day wherever the keyboard is; the
+// page's own buttons, which step to a day with entries, work only while the
+// day grid has the focus: also when the page is shown again and after the
+// book is reopened.
+TEST_F(DailyPageTest, EachPairOfDayButtonsDoesOneThingWhereverTheFocusIs) {
+    OpenBook(20000);
+    struct Place {
+        const char* name;
+        std::function<void()> focus;
+        bool dayGrid;
+    };
+    const Place places[] = {
+        {"the day grid", [this] { DayGrid()->setFocus(); }, true},
+        {"品名", [this] { Edit("EditGoods")->setFocus(); }, false},
+        {"the category grid", [this] { test::Control<Grid>(form, "ItmGrid")->setFocus(); }, false},
+        {"the day grid, back from 集計表",
+         [this] {
+             DayGrid()->setFocus();
+             form.ShowPage(test::Control<QWidget>(form, "TabSheetView"));
+             form.ShowPage(test::Control<QWidget>(form, "TabSheetInput"));
+         },
+         true},
+        {"品名 after a reopen",
+         [this] {
+             ASSERT_TRUE(CurrentBook()->SaveBook(false));
+             CloseBook();
+             form.ShowNoFileState();
+             OpenBook(0);
+             Edit("EditGoods")->setFocus();
+         },
+         false},
+    };
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.name);
+        place.focus();
+        ASSERT_EQ(DayGrid()->hasFocus(), place.dayGrid);
+        EXPECT_EQ(Tool("tBtnLeft")->isEnabled(), place.dayGrid);
+        EXPECT_EQ(Tool("tBtnReight")->isEnabled(), place.dayGrid);
+        dzCARGO& book = *CurrentBook();
+        const PackedDate start = PackDate(2026, 12, 17);
+        book.SetCurrentDate(start);
+        PackedDate dayBefore = start;
+        DatePrevDay(dayBefore);
+        QTest::mouseClick(Tool("SpBtnLDay"), Qt::LeftButton);
+        EXPECT_TRUE(DateEqual(book.CurrentDate(), dayBefore));
+        QTest::mouseClick(Tool("SpBtnNDay"), Qt::LeftButton);
+        EXPECT_TRUE(DateEqual(book.CurrentDate(), start));
+    }
 }
 
 // Alt and the arrows step the day from every field of the input panel, which

@@ -153,9 +153,9 @@ int RunZemlark(const std::vector<std::u16string>& parameters) {
         platform::RemoveShutdownSignals();
         return 0;
     }
-    QObject::connect(qApp, &QGuiApplication::commitDataRequest,
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &window.ApplicationHooks(),
                      [endRun](QSessionManager&) { endRun(); });
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, endRun);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &window.ApplicationHooks(), endRun);
 
     window.setMinimumSize(kMinimumWidth, kMinimumHeight);
     if (CurrentBook() != nullptr) {

@@ -24,7 +24,10 @@ EditCommands::EditCommands(TWTallvaneForm& form, const Actions& actions)
         action->setProperty("built", true);
         connect(action, &QAction::triggered, this, command);
     }
-    connect(qApp, &QApplication::focusChanged, this, [this] { UpdateEditActions(); });
+    // Ends with the window's hooks, before the pages go; the commands are a
+    // child of the window, so they outlive the hooks.
+    connect(qApp, &QApplication::focusChanged, &form.ApplicationHooks(),
+            [this] { UpdateEditActions(); });
     UpdateEditActions();
 }
 

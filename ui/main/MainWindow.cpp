@@ -116,7 +116,7 @@ TWTallvaneForm::TWTallvaneForm(QWidget* parent) : QMainWindow(parent) {
     layout->addWidget(BuildWatchPanel());
     setCentralWidget(central);
     statusBar();
-    InstallHints(*this, [] { return CurrentBook() != nullptr; });
+    InstallHints(*this, applicationHooks_, [] { return CurrentBook() != nullptr; });
 
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     help->setContext(Qt::ApplicationShortcut);

@@ -143,6 +143,11 @@ public:
     Grid* ActiveGrid() const;
     // The edit commands on the shown page's grid.
     EditCommands& Edits() const { return *editCommands_; }
+    // The context of every connection to an application signal and the
+    // parent of every application event filter that the window or one of
+    // its parts makes: such a hook ends when the window's destruction
+    // begins, before any page goes.
+    QObject& ApplicationHooks() { return applicationHooks_; }
     // The maker's notice: its check and the daily page's notice line.
     NoticeCheck& Notices() const { return *notices_; }
     // The font-size button marked current; null before the first appearance.
@@ -318,6 +323,10 @@ private:
     std::deque<std::u16string> handOversBehindModal_;
     QTimer modalWatch_;
     std::u16string handedOverPath_;
+    // A member, so it goes before the window's children do: a page's grid
+    // that has the keyboard gives it up while it is destroyed, and that focus
+    // change must not reach a slot of the half-destroyed window.
+    QObject applicationHooks_;
 };
 
 } // namespace zl

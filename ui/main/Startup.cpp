@@ -8,6 +8,7 @@
 #include "platform/gui/SingleInstance.h"
 #include "store/book/dzCargo.h"
 #include "store/file/FileMoves.h"
+#include "store/records/FatalStop.h"
 #include "store/records/PromptsScope.h"
 #include "ui/dialogs/FileDialogs.h"
 #include "ui/dialogs/PasswordPrompt.h"
@@ -436,7 +437,8 @@ void CloseBookAtExit() {
 void FinishBookOnExit() {
     JobProgress::FinishWorkAside();
     dzCARGO* book = CurrentBook();
-    if (book == nullptr || !book->IsOpen() || book->InOperation())
+    // Out of memory, the records may be half-made: the last save stands.
+    if (book == nullptr || !book->IsOpen() || book->InOperation() || MemoryRanOut())
         return;
     platform::SetUnattended(true);
     PrepareBookForExit(*book);

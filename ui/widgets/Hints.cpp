@@ -83,8 +83,8 @@ QString HintMarkup(const QString& text, int maxWidth) {
 
 class HintFilter : public QObject {
 public:
-    HintFilter(QMainWindow& window, std::function<bool()> active)
-        : QObject(&window), window_(&window), active_(std::move(active)) {}
+    HintFilter(QMainWindow& window, QObject& owner, std::function<bool()> active)
+        : QObject(&owner), window_(&window), active_(std::move(active)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -209,8 +209,8 @@ void SetCellHints(QWidget* control, CellHintSource source) {
     new HintHook(control, std::move(source));
 }
 
-void InstallHints(QMainWindow& window, std::function<bool()> active) {
-    auto* filter = new HintFilter(window, std::move(active));
+void InstallHints(QMainWindow& window, QObject& owner, std::function<bool()> active) {
+    auto* filter = new HintFilter(window, owner, std::move(active));
     qApp->installEventFilter(filter);
 }
 

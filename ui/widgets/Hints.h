@@ -14,6 +14,7 @@
 class QAction;
 class QFont;
 class QMainWindow;
+class QObject;
 class QWidget;
 
 namespace zl {
@@ -52,8 +53,9 @@ void SetCellHints(QWidget* control, CellHintSource source);
 // Installs the program's hints: cell hints over the controls that have a
 // source, every other control's short hint 8 pixels below the mouse, and
 // the long hints in the window's status bar while `active` says so (a book
-// is open). Hints never render their text as markup.
-void InstallHints(QMainWindow& window, std::function<bool()> active);
+// is open). Hints never render their text as markup. The filter on the
+// application is a child of `owner` and ends with it.
+void InstallHints(QMainWindow& window, QObject& owner, std::function<bool()> active);
 
 // The hint of a cell whose text may be cut off: the text at the cell's top
 // left - 1 when it is wider than the cell, else nullopt.
