@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -10,24 +9,45 @@
 namespace zl {
 namespace {
 
-// Centres its window at the first drawing of its native window, then goes.
-class CenterAtFirstExpose : public QObject {
+bool Framed(const QWidget& window) {
+    return window.frameGeometry() != window.geometry();
+}
+
+// Centres its window again at each step of its first showing (drawn,
+// placed, made active) until the window manager's frame is known, then goes.
+class CenterUntilFramed : public QObject {
 public:
-    CenterAtFirstExpose(QWidget& window, QWindow& handle) : QObject(&handle), window_(&window) {}
+    explicit CenterUntilFramed(QWidget& window) : QObject(&window), window_(window) {}
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Expose) {
-            if (window_ != nullptr)
-                CenterOnScreen(*window_);
-            watched->removeEventFilter(this);
-            deleteLater();
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Expose:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowActivate:
+            CenterOnScreen(window_);
+            if (Framed(window_))
+                Done();
+            break;
+        case QEvent::Hide:
+            Done();
+            break;
+        default:
+            break;
         }
         return false;
     }
 
 private:
-    QPointer<QWidget> window_;
+    void Done() {
+        window_.removeEventFilter(this);
+        if (QWindow* handle = window_.windowHandle())
+            handle->removeEventFilter(this);
+        deleteLater();
+    }
+
+    QWidget& window_;
 };
 
 } // namespace
@@ -40,15 +60,20 @@ void CenterOnScreen(QWidget& window) {
     const QRect area = screen->availableGeometry();
     // A window's move() places the corner of its frame.
     const QSize frame = window.frameGeometry().size();
-    window.move(area.center() - QPoint(frame.width() / 2, frame.height() / 2));
+    const QPoint corner = area.center() - QPoint(frame.width() / 2, frame.height() / 2);
+    if (window.pos() != corner)
+        window.move(corner);
 }
 
 void CenterOnScreenWhenShown(QWidget& window) {
     CenterOnScreen(window);
-    QWindow* handle = window.windowHandle();
-    if (handle == nullptr || handle->isExposed())
+    if (Framed(window))
         return;
-    handle->installEventFilter(new CenterAtFirstExpose(window, *handle));
+    auto* centring = new CenterUntilFramed(window);
+    window.installEventFilter(centring);
+    // The native window's drawing is told to it alone.
+    if (QWindow* handle = window.windowHandle())
+        handle->installEventFilter(centring);
 }
 
 } // namespace zl

@@ -8,8 +8,9 @@ namespace zl {
 // manager draws, once known) stands in the middle of its screen's work area.
 void CenterOnScreen(QWidget& window);
 
-// Centres the window now and once more when it is first drawn: on a real
-// display its size and the window manager's frame are known only then.
+// Centres the window now and again as it first shows, until the window
+// manager's frame is known: on a real display its size and frame are known
+// only then.
 void CenterOnScreenWhenShown(QWidget& window);
 
 } // namespace zl
