@@ -142,7 +142,7 @@ std::u16string FormatSidedAmount(double value, bool moneyIn, std::u16string_view
 }
 
 std::u16string FormatBalance(double value, bool zeroShown) {
-    return FormatFloat(value, zeroShown ? u"#,##0 ;'△'#,##0 " : u"#,### ;'△'#,### ;''");
+    return zeroShown ? FormatFloat(value, u"#,##0 ") : FormatAmountBlank(value);
 }
 
 } // namespace zl

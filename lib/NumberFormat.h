@@ -28,9 +28,10 @@ std::u16string FormatAmountBlank(double value);
 // every list whatever its sign; 0 gives the empty text.
 std::u16string FormatSidedAmount(double value, bool moneyIn, std::u16string_view inMark);
 
-// A balance as every list and report shows it: grouped digits and one
-// trailing blank, a negative balance as "△" and its magnitude
-// ("△8,879,623 "); 0 gives the empty text, or "0 " when zeroShown.
+// A balance as every list and report shows it, in the form of the other
+// sums beside it: grouped digits and one trailing blank, a negative balance
+// led by a minus ("-8,879,623 "); 0 gives the empty text, or "0 " when
+// zeroShown.
 std::u16string FormatBalance(double value, bool zeroShown = false);
 
 } // namespace zl

@@ -49,7 +49,7 @@ TEST(NumberFormat, GroupedDigitsAndPrintedAmounts) {
     EXPECT_EQ(test::Utf8(FormatAmountBlank(0.4)), "");
 }
 
-TEST(NumberFormat, AnAmountShowsItsSideAndABalanceItsTriangle) {
+TEST(NumberFormat, AnAmountShowsItsSideAndABalanceItsSign) {
     struct Case {
         double value;
         bool moneyIn;
@@ -67,11 +67,11 @@ TEST(NumberFormat, AnAmountShowsItsSideAndABalanceItsTriangle) {
     for (const Case& c : amounts)
         EXPECT_EQ(test::Utf8(FormatSidedAmount(c.value, c.moneyIn, u"+")), test::Utf8(c.expected))
             << c.value << " " << c.moneyIn;
-    EXPECT_EQ(test::Utf8(FormatBalance(-8879623)), "△8,879,623 ");
+    EXPECT_EQ(test::Utf8(FormatBalance(-8879623)), "-8,879,623 ");
     EXPECT_EQ(test::Utf8(FormatBalance(8879623)), "8,879,623 ");
     EXPECT_EQ(test::Utf8(FormatBalance(0)), "");
     EXPECT_EQ(test::Utf8(FormatBalance(0, true)), "0 ");
-    EXPECT_EQ(test::Utf8(FormatBalance(-1, true)), "△1 ");
+    EXPECT_EQ(test::Utf8(FormatBalance(-1, true)), "-1 ");
 }
 
 } // namespace

@@ -115,9 +115,9 @@ TEST_F(CashBookRowsTest, AccountCashBookRunsBalancesAndShowsMoves) {
     EXPECT_EQ(Utf8(grid.Text(4, 0)), "現金支払(期間:24/05/01～24/05/31)");
     EXPECT_EQ(grid.Row(5).marker, ReportMarker::kHeading);
     const std::u16string food = Category(kFood) + u"|食料品";
-    EXPECT_EQ(RowText(grid, 6), u"1|5/1(水)|" + food + u"||1,200 |△2,000 ||牛乳");
+    EXPECT_EQ(RowText(grid, 6), u"1|5/1(水)|" + food + u"||1,200 |-2,000 ||牛乳");
     EXPECT_EQ(RowText(grid, 7), u"2|5/3(金)|" + Category(bank->value) + u"|" +
-                                    ItemName(bank->value) + u"||5,000 |△7,000 ||");
+                                    ItemName(bank->value) + u"||5,000 |-7,000 ||");
     EXPECT_EQ(grid.Row(7).marker, ReportMarker::kBlockEnd);
 
     EXPECT_EQ(Utf8(grid.Text(9, 0)), "メインの金融機関(期間:24/05/01～24/05/31)");
@@ -154,7 +154,7 @@ TEST_F(CashBookRowsTest, ARefundIsPrintedAsMoneyInAsTheLedgerShowsIt) {
     EXPECT_EQ(account.Text(7, 4), shown.income);
     EXPECT_EQ(Utf8(account.Text(7, 4)), "500 ");
     EXPECT_EQ(Utf8(account.Text(7, 5)), "");
-    EXPECT_EQ(Utf8(account.Text(7, 6)), "△700 ");
+    EXPECT_EQ(Utf8(account.Text(7, 6)), "-700 ");
 }
 
 // A move from an account into itself changes nothing: the list on the
@@ -216,7 +216,7 @@ TEST_F(CashBookRowsTest, AccountEntriesBreakingAPageRepeatTheAccountLineAndTheDa
     EXPECT_EQ(grid.Text(35, 0), u"28");
     EXPECT_EQ(Utf8(grid.Text(35, 1)), "5/1(水)");
     EXPECT_EQ(grid.Text(36, 1), u"〃");
-    EXPECT_EQ(Utf8(grid.Text(37, 6)), "△300 ");
+    EXPECT_EQ(Utf8(grid.Text(37, 6)), "-300 ");
 }
 
 } // namespace

@@ -106,8 +106,8 @@ TEST_F(MonthlyStatementTest, TwelveMonthsOfTheHandBookRowByRow) {
          u"貯蓄・投資(残高計)|398,000|397,000|385,000|385,000|385,000|385,000|385,000|"
          u"385,000|385,000|385,000|385,000|384,500|384,500||--"},
         {u"現金支払(残高)",
-         u"現金支払(残高)|△2,000|△3,000|△15,000|△15,000|△15,000|△15,000|△15,000|"
-         u"△15,000|△15,000|△15,000|△15,000|△15,500|△15,500||--"},
+         u"現金支払(残高)|-2,000|-3,000|-15,000|-15,000|-15,000|-15,000|-15,000|"
+         u"-15,000|-15,000|-15,000|-15,000|-15,500|-15,500||--"},
         {u"メインの金融機関(残高)",
          u"メインの金融機関(残高)|400,000|400,000|400,000|400,000|400,000|400,000|400,000|"
          u"400,000|400,000|400,000|400,000|400,000|400,000||--"},
@@ -236,7 +236,7 @@ TEST_F(MonthlyStatementTest, TwelveMonthTablePrintsEveryColumn) {
         QRegularExpression(QStringLiteral("給与 +300,000 +300,000 +250,000 +50,000"))));
     EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("野菜・果物 +5,000 +5,000"))));
     EXPECT_TRUE(page.contains(
-        QRegularExpression(QStringLiteral("現金支払\\(残高\\) +△2,000 +△3,000 +△15,000"))));
+        QRegularExpression(QStringLiteral("現金支払\\(残高\\) +-2,000 +-3,000 +-15,000"))));
     EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("日用品 \\(計\\) +--"))));
 }
 

@@ -69,8 +69,8 @@ TEST_F(PrintPdfTest, AccountCashBookCarriesTheBalanceIntoTheMonth) {
     // The font draws "～" with the glyph the text tools read as a wave dash.
     EXPECT_TRUE(
         page.contains(QRegularExpression(QStringLiteral("現金支払\\(期間:24/05/01.24/05/31\\)"))));
-    EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("1,200 +△2,000 +牛乳"))));
-    EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("5,000 +△7,000"))));
+    EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("1,200 +-2,000 +牛乳"))));
+    EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("5,000 +-7,000"))));
     EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("300,000 +300,000"))));
     EXPECT_TRUE(page.contains(
         QRegularExpression(QStringLiteral("\\(口座移動\\) +現金支払より +5,000 +305,000"))));

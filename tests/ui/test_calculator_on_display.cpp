@@ -6,7 +6,9 @@
 #include "tests/ui/BookOnDisplay.h"
 #include "tests/ui/FindControl.h"
 #include "ui/dialogs/Calculator.h"
+#include "ui/dialogs/EntryEditor.h"
 #include "ui/dialogs/ShopAccountTagPicker.h"
+#include "ui/widgets/Grid.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -88,6 +90,39 @@ TEST_F(CalculatorOnDisplayTest, AnAmountTypedBeforeTheAccountPickerStaysInTheFie
     EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
     EXPECT_TRUE(WaitFor([&] { return account->text() == Q(u"現金支払"); }));
     EXPECT_EQ(money->text(), QStringLiteral("480"));
+}
+
+// The entry editor of a category, framed by the window manager: its
+// calculator stands beside it on the screen and covers none of its frame.
+TEST_F(CalculatorOnDisplayTest, TheEntryEditorsCalculatorStandsBesideItsFrame) {
+    auto* categories = test::Control<Grid>(*form, "ItmGrid");
+    QRect editorFrame;
+    QRect calculator;
+    QRect screen;
+    QTimer user;
+    bool looking = false; // the nested waits below run this timer again
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* editor = qobject_cast<TEditGoodsForm*>(QApplication::activeModalWidget());
+        if (looking || editor == nullptr || !Calculator().isVisible() ||
+            editor->frameGeometry() == editor->geometry())
+            return;
+        looking = true;
+        const bool placed = test::WaitUntilPlaced(*editor);
+        looking = false;
+        if (!placed)
+            return;
+        user.stop();
+        editorFrame = editor->frameGeometry();
+        calculator = Calculator().frameGeometry();
+        screen = editor->screen()->availableGeometry();
+        editor->reject();
+    });
+    user.start(50);
+    test::ClickAt(categories->mapToGlobal(categories->CellRect(0, 2).center()));
+    ASSERT_TRUE(WaitFor([&] { return editorFrame.isValid(); }))
+        << "the entry editor did not show framed with its calculator";
+    EXPECT_FALSE(calculator.intersects(editorFrame));
+    EXPECT_TRUE(screen.contains(calculator));
 }
 
 } // namespace

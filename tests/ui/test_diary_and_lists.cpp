@@ -23,9 +23,11 @@
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -430,6 +432,39 @@ TEST_F(CountdownTest, ADoubleClickMakesThePlansDayTheCurrentDate) {
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, subject);
     EXPECT_TRUE(DateEqual(book->CurrentDate(), PackDate(2024, 8, 15)));
     EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+// The tick column shows each row's tick box and nothing beside it, also on
+// the current row of a grid that has the focus.
+TEST_F(CountdownTest, TheTickColumnShowsTheTickBoxAlone) {
+    CountedPlan(PackDate(2024, 5, 20), u"旅行");
+    CountedPlan(PackDate(2024, 4, 28), u"締め切り");
+    TShowEventForm form(*book);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto* grid = Control<QTableView>(form, "Grid");
+    grid->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->hasFocus(); }));
+    grid->setCurrentIndex(grid->model()->index(0, CountdownModel::kTickColumn));
+    grid->clearSelection();
+    const QImage shown = grid->viewport()->grab().toImage();
+    const QSize box(grid->style()->pixelMetric(QStyle::PM_IndicatorWidth),
+                    grid->style()->pixelMetric(QStyle::PM_IndicatorHeight));
+    for (int row = 0; row < 2; ++row) {
+        const QRect cell = grid->visualRect(grid->model()->index(row, CountdownModel::kTickColumn));
+        const QRect tick = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, box, cell);
+        const QColor background = shown.pixelColor(cell.topLeft() + QPoint(1, 1));
+        int others = 0;
+        for (int y = cell.top() + 1; y < cell.bottom(); ++y)
+            for (int x = cell.left() + 1; x < cell.right(); ++x)
+                if (!tick.adjusted(-1, -1, 1, 1).contains(x, y) &&
+                    shown.pixelColor(x, y) != background)
+                    ++others;
+        EXPECT_EQ(others, 0) << "row " << row;
+        EXPECT_NE(shown.pixelColor(tick.topLeft()), background) << "row " << row << ": no tick box";
+    }
+    test::Shoot(form, "countdown-ticks");
 }
 
 TEST_F(CountdownTest, OnlyTheFirstTenAreListed) {

@@ -4,6 +4,7 @@
 #include "ui/main/Startup.h"
 
 #include <QCheckBox>
+#include <QScreen>
 
 namespace zl {
 namespace {
@@ -58,6 +59,23 @@ TEST_F(PasswordPromptTest, ThePromptTakesTheKeptFontSize) {
     }
     Process().settings = kept;
     EXPECT_EQ(shownAt, 12);
+}
+
+// At start-up the prompt's parent is the main window not shown yet, in the
+// screen's corner: the prompt stands in the middle of the screen all the same.
+TEST_F(PasswordPromptTest, ThePromptStandsInTheMiddleOfTheScreen) {
+    QWidget hiddenWindow;
+    hiddenWindow.setGeometry(0, 0, 300, 200);
+    QPoint offCentre;
+    {
+        ModalSteps steps({[&offCentre](QWidget& prompt) {
+            const QRect area = prompt.screen()->availableGeometry();
+            offCentre = prompt.frameGeometry().center() - area.center();
+            prompt.close();
+        }});
+        EXPECT_FALSE(AskBookPassword(book, &hiddenWindow, QApplication::font()));
+    }
+    EXPECT_LE(offCentre.manhattanLength(), 2) << offCentre.x() << "," << offCentre.y();
 }
 
 TEST_F(PasswordPromptTest, EscapeDropsWhatWasTyped) {

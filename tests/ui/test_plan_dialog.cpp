@@ -143,6 +143,80 @@ TEST_F(PlanDialogTest, AnEndBeforeTheStartIsSwapped) {
     EXPECT_EQ(Second(plan), PackDate(2024, 3, 10));
 }
 
+// Dates picked on either tab: an end never shows before its start. The span
+// and the series' period open as the start and the next day.
+TEST_F(PlanDialogTest, AnEndNeverShowsBeforeItsStart) {
+    struct Pick {
+        const char* button;
+        PackedDate date;
+    };
+    struct Case {
+        const char* name;
+        bool span;   // 複数日 ticked first
+        bool period; // 期間指定 chosen first
+        std::vector<Pick> picks;
+        const char* first; // the start, or the period's start
+        const char* last;  // the end, or the period's end
+    };
+    const PackedDate opened = PackDate(2026, 12, 17);
+    const std::vector<Case> cases{
+        {"as it opens", false, false, {}, "2026/12/17", "2026/12/18"},
+        {"the greyed end follows the start",
+         false,
+         false,
+         {{"BtnStDate", PackDate(2026, 12, 24)}},
+         "2026/12/24",
+         "2026/12/25"},
+        {"a start past the end takes it along",
+         true,
+         false,
+         {{"BtnEnDate", PackDate(2026, 12, 20)}, {"BtnStDate", PackDate(2026, 12, 24)}},
+         "2026/12/24",
+         "2026/12/25"},
+        {"a start within the span keeps the end",
+         true,
+         false,
+         {{"BtnEnDate", PackDate(2026, 12, 30)}, {"BtnStDate", PackDate(2026, 12, 24)}},
+         "2026/12/24",
+         "2026/12/30"},
+        {"an end before the start trades places",
+         true,
+         false,
+         {{"BtnEnDate", PackDate(2026, 12, 10)}},
+         "2026/12/10",
+         "2026/12/17"},
+        {"the period as it opens", false, true, {}, "2026/12/17", "2026/12/18"},
+        {"a period's start past its end takes it along",
+         false,
+         true,
+         {{"BtnStTerm", PackDate(2027, 3, 1)}},
+         "2027/03/01",
+         "2027/03/02"},
+        {"a period's end before its start trades places",
+         false,
+         true,
+         {{"BtnEnTerm", PackDate(2026, 11, 1)}},
+         "2026/11/01",
+         "2026/12/17"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dialog = Open(nullptr, opened);
+        if (c.span)
+            Click(*dialog, "CheckPluralDays");
+        if (c.period) {
+            ShowRegularTab(*dialog);
+            Click(*dialog, "OptionalTermBtn");
+        }
+        for (const Pick& pick : c.picks)
+            test::PickDate(*dialog, pick.button, pick.date);
+        const char* firstButton = c.period ? "BtnStTerm" : "BtnStDate";
+        const char* lastButton = c.period ? "BtnEnTerm" : "BtnEnDate";
+        EXPECT_EQ(Control<QPushButton>(*dialog, firstButton)->text(), QString::fromUtf8(c.first));
+        EXPECT_EQ(Control<QPushButton>(*dialog, lastButton)->text(), QString::fromUtf8(c.last));
+    }
+}
+
 TEST_F(PlanDialogTest, LastDayOfEveryMonthOverTheFiscalYear) {
     auto dialog = Open(nullptr);
     Type(*dialog, "EditPlan", u"家賃");

@@ -182,7 +182,7 @@ TEST_F(TablesPageTest, AccountLedgerShowsTheMonthWithRunningBalances) {
               book->Accounts().AccountCount());
     EXPECT_EQ(test::Control<QLabel>(*page, "PnlListTitle")->text(), QStringLiteral("現金支払"));
     const std::vector<Row> expected{
-        {"05/03", Category(kFood), "食料品　×3", "", "1,200 ", "△1,700 "},
+        {"05/03", Category(kFood), "食料品　×3", "", "1,200 ", "-1,700 "},
         {"05/10", Category(kSalary), "給与", "300,000 ", "", "298,300 "},
         {"05/20", "［入金］", "メインの金融機関から", "10,000 ", "", "308,300 "},
     };
@@ -233,8 +233,8 @@ TEST_F(TablesPageTest, ASelectedRowTakesTheSchemesSelectionColours) {
 TEST_F(TablesPageTest, TheBankShowsItsOwnPurchaseAndTheTransferOut) {
     ChooseBoxRow(1);
     const std::vector<Row> expected{
-        {"05/12", Category(kFood), "食料品", "", "800 ", "△800 "},
-        {"05/20", "［出金］", "現金支払へ", "", "10,000 ", "△10,800 "},
+        {"05/12", Category(kFood), "食料品", "", "800 ", "-800 "},
+        {"05/20", "［出金］", "現金支払へ", "", "10,000 ", "-10,800 "},
     };
     EXPECT_EQ(Rows(), expected);
 }
@@ -439,7 +439,7 @@ TEST_F(TablesPageTest, TwelveMonthTableAgreesWithTheEntries) {
     const int accounts = ViewRowOf("口座残高");
     ASSERT_GT(accounts, 0);
     const QString june = "297,400 ";
-    const std::vector<QString> balances{"△500 ", "297,500 ", june, june, june, june, june,  june,
+    const std::vector<QString> balances{"-500 ", "297,500 ", june, june, june, june, june,  june,
                                         june,    june,       june, june, june, e,    "--  "};
     EXPECT_EQ(ViewRow(accounts), balances);
 }

@@ -42,15 +42,28 @@ bool IsControl(const QWidget& widget) {
            qobject_cast<const QAbstractSpinBox*>(&widget) != nullptr;
 }
 
+// The window's title bar and frame as the window manager draws them: the
+// frame around the window's own area (nothing where no manager decorates).
+QRect TitleBar(const QWidget& window) {
+    const QRect frame = window.frameGeometry();
+    return QRect(frame.left(), frame.top(), frame.width(), window.geometry().top() - frame.top());
+}
+
 // What a calculator at `place` would hide: each of the owner's controls (the
 // panel or dialog of the field: its buttons and its other fields, such as
-// the item field) and the field itself weigh much, any other control of the
-// window little.
+// the item field), the field itself and the window's title bar weigh much,
+// any other control of the window little. A dialog served as a whole (the
+// owner is the field's window) weighs much wherever it is covered.
 int CoveredControls(const QRect& place, const QWidget& field, const QWidget& owner,
                     const QWidget& calculator) {
     constexpr int kOwnersControl = 100;
+    const QWidget& window = *field.window();
     int covered = place.intersects(GlobalRect(field)) ? kOwnersControl : 0;
-    for (const QWidget* control : field.window()->findChildren<QWidget*>()) {
+    if (place.intersects(TitleBar(window)))
+        covered += kOwnersControl;
+    if (&owner == &window && place.intersects(window.frameGeometry()))
+        covered += kOwnersControl;
+    for (const QWidget* control : window.findChildren<QWidget*>()) {
         if (control != &field && IsControl(*control) && control->isVisible() &&
             control->window() != &calculator && place.intersects(GlobalRect(*control)))
             covered += owner.isAncestorOf(control) ? kOwnersControl : 1;
@@ -61,9 +74,10 @@ int CoveredControls(const QRect& place, const QWidget& field, const QWidget& own
 // Places tried for the calculator, best first: the caller's point, above
 // the field and then below it, then above and below the field's owner (from
 // the field's left edge outwards along the window, nearest first), to the
-// field's right and left, beside the window.
+// field's right and left, then beside the window's frame at the field's
+// height (kept on the screen), below and above it.
 std::vector<QPoint> CalculatorPlaces(QPoint preferred, QSize size, const QRect& f, const QRect& o,
-                                     const QRect& w) {
+                                     const QRect& w, const QRect& frame, const QRect& area) {
     constexpr int kGap = 2;
     constexpr int kStep = 8;
     std::vector<QPoint> places{preferred};
@@ -78,8 +92,18 @@ std::vector<QPoint> CalculatorPlaces(QPoint preferred, QSize size, const QRect& 
     }
     places.emplace_back(f.right() + 1 + kGap, f.top());
     places.emplace_back(f.left() - kGap - size.width(), f.top());
-    places.emplace_back(w.right() + 1 + kGap, f.top());
-    places.emplace_back(w.left() - kGap - size.width(), f.top());
+    const int besideY = area.isValid()
+                            ? std::clamp(f.top(), area.top(),
+                                         std::max(area.top(), area.bottom() + 1 - size.height()))
+                            : f.top();
+    const int belowX = area.isValid()
+                           ? std::clamp(f.left(), area.left(),
+                                        std::max(area.left(), area.right() + 1 - size.width()))
+                           : f.left();
+    places.emplace_back(frame.right() + 1 + kGap, besideY);
+    places.emplace_back(frame.left() - kGap - size.width(), besideY);
+    places.emplace_back(belowX, frame.bottom() + 1 + kGap);
+    places.emplace_back(belowX, frame.top() - kGap - size.height());
     return places;
 }
 
@@ -94,8 +118,9 @@ QPoint CalculatorPlace(QPoint preferred, QSize size, const QWidget& field, const
     constexpr int kOffScreen = 1000;
     QPoint best = preferred;
     int fewest = -1;
+    const QWidget& window = *field.window();
     for (const QPoint at : CalculatorPlaces(preferred, size, GlobalRect(field), GlobalRect(owner),
-                                            GlobalRect(*field.window()))) {
+                                            GlobalRect(window), window.frameGeometry(), area)) {
         const QRect place(at, size);
         const int cost = CoveredControls(place, field, owner, calculator) +
                          (area.isValid() && !area.contains(place) ? kOffScreen : 0);
@@ -254,9 +279,9 @@ void TMCalcForm::ShowAt(QLineEdit* target, QPoint at, int flags, std::function<v
     adjustSize();
     const QPoint preferred =
         (flags & kAbove) != 0 ? QPoint(at.x(), at.y() - frameGeometry().height()) : at;
+    owner_ = owner;
     if (target != nullptr)
-        move(CalculatorPlace(preferred, frameGeometry().size(), *target,
-                             owner != nullptr ? *owner : *target->window(), *this));
+        PlaceBesideTarget(preferred);
     else
         move(preferred);
     // Made before it is shown, the calculator's window stands above the field's.
@@ -265,6 +290,13 @@ void TMCalcForm::ShowAt(QLineEdit* target, QPoint at, int flags, std::function<v
         FollowWindowOf(*target);
     show();
     raise();
+}
+
+void TMCalcForm::PlaceBesideTarget(QPoint preferred) {
+    const QWidget& window = *target_->window();
+    servedAt_ = window.geometry().topLeft();
+    move(CalculatorPlace(preferred, frameGeometry().size(), *target_,
+                         owner_ != nullptr ? *owner_ : window, *this));
 }
 
 void TMCalcForm::StartFromTarget(bool asResult) {
@@ -415,6 +447,13 @@ bool TMCalcForm::eventFilter(QObject* watched, QEvent* event) {
         (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show)) {
         FollowWindowOf(*target_);
         raise();
+        return false;
+    }
+    // The field's window moved, or framed by the window manager only now:
+    // the calculator goes along, and elsewhere when it now covers the window.
+    if (target_ != nullptr && watched == target_->window() && isVisible() &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        PlaceBesideTarget(pos() + target_->window()->geometry().topLeft() - servedAt_);
         return false;
     }
     // The field left, for whatever reason (another control, another window

@@ -71,6 +71,9 @@ private:
     void AttachTo(QLineEdit* target);
     // Tells the window manager the calculator stands above the field's window.
     void FollowWindowOf(const QLineEdit& target);
+    // Moves to `preferred`, or beside the target where that covers its
+    // window or the owner's controls.
+    void PlaceBesideTarget(QPoint preferred);
     bool TakesTheFocus() const;
     void Forget();
     // A key typed in the calculator or in its field; false when it is none
@@ -87,6 +90,8 @@ private:
 
     CalcEngine engine_;
     QPointer<QLineEdit> target_;
+    QPointer<const QWidget> owner_; // the panel served; the target's window when null
+    QPoint servedAt_;               // where the target's window stood when placed
     std::function<void()> sent_;
     bool writing_ = false; // the target's text is being written
     QGridLayout* keys_;

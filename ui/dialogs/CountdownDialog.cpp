@@ -9,6 +9,7 @@
 #include "ui/widgets/Controls.h"
 #include "ui/widgets/Styling.h"
 
+#include <QApplication>
 #include <QBrush>
 #include <QColor>
 #include <QFont>
@@ -16,6 +17,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -27,6 +30,33 @@ namespace zl {
 namespace {
 constexpr int kColumns = 4;
 constexpr std::int64_t kSoonDays = 3;
+
+// The tick column draws the row's tick box alone, centred in its cell: no
+// text area beside it that the style would frame or light up.
+class TickBoxDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        const QStyle* style = cell.widget != nullptr ? cell.widget->style() : QApplication::style();
+        const QPalette::ColorGroup group =
+            (cell.state & QStyle::State_Active) != 0 ? QPalette::Active : QPalette::Inactive;
+        if ((cell.state & QStyle::State_Selected) != 0)
+            painter->fillRect(cell.rect, cell.palette.brush(group, QPalette::Highlight));
+        if ((cell.features & QStyleOptionViewItem::HasCheckIndicator) == 0)
+            return;
+        QStyleOptionViewItem tick = cell;
+        const QRect box =
+            style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &cell, cell.widget);
+        tick.rect = QStyle::alignedRect(cell.direction, Qt::AlignCenter, box.size(), cell.rect);
+        tick.state &= ~(QStyle::State_HasFocus | QStyle::State_On | QStyle::State_Off);
+        tick.state |= cell.checkState == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
+        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &tick, painter, cell.widget);
+    }
+};
 } // namespace
 
 CountdownModel::CountdownModel(dzCARGO& book, QObject* parent) : QAbstractTableModel(parent) {
@@ -134,6 +164,7 @@ TShowEventForm::TShowEventForm(dzCARGO& book, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     grid_ = Named(new QTableView(this), "Grid");
     grid_->setModel(&model_);
+    grid_->setItemDelegateForColumn(CountdownModel::kTickColumn, new TickBoxDelegate(grid_));
     grid_->horizontalHeader()->hide();
     grid_->verticalHeader()->hide();
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -4,6 +4,7 @@
 #include "lib/TextEncoding.h"
 #include "store/file/Cargo.h"
 #include "store/format/PasswordBlock.h"
+#include "ui/widgets/WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -94,6 +95,8 @@ TGetPassWordForm::~TGetPassWordForm() {
 
 void TGetPassWordForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    // Centred on the screen, not on the main window, which may not show yet.
+    CenterOnScreenWhenShown(*this);
     passwordEdit_->setFocus();
 }
 

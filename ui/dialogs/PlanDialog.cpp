@@ -314,8 +314,25 @@ PackedDate& TCreatePlanForm::DateOf(DateField field) {
 void TCreatePlanForm::PickDate(QPushButton* button, DateField field) {
     MDateForm().ShowDatePickerAt(button, DateOf(field), false, [this, field](PackedDate picked) {
         CopyDatePart(DateOf(field), picked);
+        KeepEndAfterStart(field);
         ShowDates();
     });
+}
+
+// The end of a pair never shows before its start: a start picked past its
+// end takes the end along to the next day, as the dialog opens, and so does
+// every start while the span is off; an end picked before its start trades
+// places with it, as OK would.
+void TCreatePlanForm::KeepEndAfterStart(DateField picked) {
+    const bool single = picked == DateField::Start || picked == DateField::End;
+    PackedDate& first = single ? start_ : termStart_;
+    PackedDate& last = single ? end_ : termEnd_;
+    const bool startPicked = picked == DateField::Start || picked == DateField::TermStart;
+    const bool endFollows = picked == DateField::Start && !pluralDays_->isChecked();
+    if (startPicked && (endFollows || DateLess(last, first)))
+        CopyDatePart(last, DateAddDays(first, 1));
+    else if (DateLess(last, first))
+        std::swap(first, last);
 }
 
 void TCreatePlanForm::CheckPluralDaysClick() {

@@ -64,6 +64,7 @@ private:
     RuleControls RuleOf() const;
     void PickDate(QPushButton* button, DateField field);
     PackedDate& DateOf(DateField field);
+    void KeepEndAfterStart(DateField picked);
     void ShowDates();
     void ShowRuleOfStartDate();
 

@@ -10,6 +10,7 @@
 #include "ui/main/MainWindow.h"
 #include "ui/main/NoticeCheck.h"
 #include "ui/main/Startup.h"
+#include "ui/widgets/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -162,7 +163,7 @@ int RunZemlark(const std::vector<std::u16string>& parameters) {
         window.ApplyOpenedBook();
     } else {
         window.ShowNoFileState();
-        CenterWindow(window);
+        CenterOnScreen(window);
     }
     window.show();
     // The maker's notice, at most once a week; the download runs in the loop.

@@ -15,6 +15,7 @@
 #include "ui/main/Appearance.h"
 #include "ui/main/MainWindow.h"
 #include "ui/widgets/JobProgress.h"
+#include "ui/widgets/WindowPlacement.h"
 
 #include <QApplication>
 #include <QFile>
@@ -306,7 +307,7 @@ bool MakeNewBookFile(QWidget* form, const std::u16string& path, bool replaceAgre
 
 int CreateNewBook(QWidget* form, const std::optional<std::u16string>& path) {
     if (form != nullptr)
-        CenterWindow(*form);
+        CenterOnScreen(*form);
     const std::u16string bookPath = path.value_or(DefaultBookPath());
     if (!MakeNewBookFile(form, bookPath, false))
         return 0;
@@ -351,14 +352,6 @@ void StoreWindowPlacement(QWidget& form, dzCARGO& book) {
         left += kMaximisedInset;
     }
     book.SetWindowPlacement(frame.height(), frame.width(), top, left, state);
-}
-
-void CenterWindow(QWidget& form) {
-    QScreen* screen = form.screen() != nullptr ? form.screen() : QGuiApplication::primaryScreen();
-    if (screen == nullptr)
-        return;
-    const QRect area = screen->availableGeometry();
-    form.move(area.center() - QPoint(form.width() / 2, form.height() / 2));
 }
 
 QRect FitWindowRect(const QRect& wanted, const std::vector<QRect>& workAreas) {

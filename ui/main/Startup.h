@@ -84,7 +84,6 @@ void RestoreWindowPlacement(QWidget& form, const ViewSettings& view);
 // first work area when its corner lies in none. A window larger than its area
 // is cut to it.
 QRect FitWindowRect(const QRect& wanted, const std::vector<QRect>& workAreas);
-void CenterWindow(QWidget& form);
 
 // "Zemlark - " and the book's name, "(編集不可)" for a read-only book.
 QString BookCaption(const dzCARGO& book);

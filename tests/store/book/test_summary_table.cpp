@@ -162,6 +162,42 @@ TEST_F(SummaryTableTest, DailyTableRunsTheAccountingMonth) {
     EXPECT_EQ(table.DayType(13), 0);
 }
 
+// Each table shows a negative figure in one form, a balance as any other
+// sum: a leading minus; only the remainder column writes "△".
+TEST_F(SummaryTableTest, NegativeFiguresReadAlikeInEachTable) {
+    Add(Day(2024, 7, 1), kFood, cash, 400'000);
+    book.ItemNames().UpdateItemUsage(Node(kFood), true);
+    book.SetCurrentDate(Day(2024, 7, 15));
+    struct Case {
+        SummaryTable::Kind kind;
+        std::int32_t rowId; // 0: the savings row
+        int col;
+        const char16_t* expected;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {SummaryTable::kTwelveMonths, 0,         4,  u"-400,000 "},  // July
+        {SummaryTable::kTwelveMonths, kAccounts, 4,  u"-52,800 "},   // July's closing balance
+        {SummaryTable::kTwelveMonths, kAccounts, 13, u"-52,800 "},   // the year's closing balance
+        {SummaryTable::kTwelveMonths, kFoodGroup, 15, u"△401,000 "}, // over the budget
+        {SummaryTable::kSixMonths,    0,         4,  u"-400,000 "},
+        {SummaryTable::kSixMonths,    kAccounts, 4,  u"-52,800 "},
+        {SummaryTable::kSixMonths,    kAccounts, 7,  u"-52,800 "},
+        {SummaryTable::kDaily,        0,         1,  u"-400,000 "},  // July 1st
+        {SummaryTable::kDaily,        kAccounts, 1,  u"-400,000 "},
+        {SummaryTable::kDaily,        kAccounts, 32, u"-400,000 "},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        const SummaryTable table = Build(c.kind);
+        const int row = c.rowId == 0 ? SummaryTable::kFirstCategoryRow - 1 : RowOf(table, c.rowId);
+        SCOPED_TRACE(testing::Message()
+                     << "table " << c.kind << " row " << row << " col " << c.col);
+        ASSERT_GE(row, 1);
+        EXPECT_EQ(table.Text(c.col, row), c.expected);
+    }
+}
+
 TEST_F(SummaryTableTest, ClosingDayMovesTheDailyPeriod) {
     book.GetViewSettings().closingDay = 25;
     const SummaryTable table = Build(SummaryTable::kDaily);
