@@ -669,13 +669,11 @@ void ChartPage::PlaceLevelButtons() {
     const int width = chartUpButton_->sizeHint().width();
     const int height = chartUpButton_->sizeHint().height();
     const int top = std::max(0, rect.top() - kLevelButtonGap - height);
-    if (YearSpan()) {
-        chartUpButton_->move(rect.right() - 2 * width - kLevelButtonGap, top);
-        chartTopButton_->move(rect.right() - width - kLevelButtonGap, top);
-    } else {
-        chartUpButton_->move(rect.left(), top);
-        chartTopButton_->move(rect.left() + width + kLevelButtonGap, top);
-    }
+    int left = YearSpan() ? rect.right() - 2 * width - kLevelButtonGap : rect.left();
+    // An empty legend stands at the chart's edge: the pair stays in view.
+    left = std::clamp(left, 0, std::max(0, view->width() - 2 * width - 2 * kLevelButtonGap));
+    chartUpButton_->move(left, top);
+    chartTopButton_->move(left + width + kLevelButtonGap, top);
     chartUpButton_->raise();
     chartTopButton_->raise();
 }
