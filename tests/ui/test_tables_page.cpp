@@ -306,6 +306,22 @@ TEST_F(TablesPageTest, AtTheLargeFontItemsAndMemosAreShownInFullAndTheListScroll
     }
 }
 
+// The list's columns are laid out as the page first shows, before any list
+// is shown in it, and again after it is emptied.
+TEST_F(TablesPageTest, ColumnsAreLaidOutBeforeAnyListAndAfterTheBookIsGone) {
+    TablesPage fresh;
+    fresh.resize(900, 500);
+    fresh.show();
+    QCoreApplication::processEvents();
+    fresh.SetBook(book);
+    fresh.resize(1000, 500);
+    QCoreApplication::processEvents();
+    EXPECT_GT(test::Control<QTableView>(fresh, "ListGrid")->columnWidth(6), 0);
+    page->SetBook(nullptr);
+    page->resize(1200, 500);
+    QCoreApplication::processEvents();
+}
+
 TEST_F(TablesPageTest, MonthSteppingStaysInsideTheFiscalYear) {
     auto* combo = test::Control<QComboBox>(*page, "ComboViewMonth");
     ASSERT_EQ(combo->count(), 13);
