@@ -64,6 +64,17 @@ void MCanvas::LineTo(int x, int y) {
     penAt_ = p;
 }
 
+void MCanvas::DrawNarrowed(const QString& words, const QRect& box, int format, double ratio) {
+    // Narrowed, not lowered: the text keeps the height of its neighbours
+    // and reads as well as they do, in the width the cell gives it.
+    painter_->save();
+    painter_->translate(box.left(), 0);
+    painter_->scale(ratio, 1);
+    const QRect wide(0, box.top(), static_cast<int>(box.width() / ratio), box.height());
+    painter_->drawText(wide, QtAlignment(format), words);
+    painter_->restore();
+}
+
 void MCanvas::DrawCellText(const char16_t* text, const GRect& cell, int format, int style) {
     if (painter_ == nullptr)
         return;
@@ -89,9 +100,7 @@ void MCanvas::DrawCellText(const char16_t* text, const GRect& cell, int format, 
         SavedFont saved(*painter_);
         const double ratio = double(room) / textWidth;
         if (ratio > 0.5) {
-            const int height = static_cast<int>(FontPixelHeight() * ratio);
-            SetFontPixelHeight(height == 0 ? 1 : height);
-            painter_->drawText(box, QtAlignment(format), words);
+            DrawNarrowed(words, box, format, ratio);
         } else {
             const int available = B - T + 1 - CellStyle::PenWidth(style);
             for (int lines = 2;; ++lines) {

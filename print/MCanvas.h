@@ -11,6 +11,7 @@
 #include <functional>
 
 class QPainter;
+class QRect;
 
 namespace zl {
 
@@ -55,8 +56,9 @@ public:
     void LineTo(int x, int y);
 
     // Text fitted into a ruled cell: the cell filled with the current brush,
-    // the text shrunk when a little too wide and wrapped from the top left
-    // when far too wide, the edges ruled in black by the style byte.
+    // the text narrowed (its height kept) when up to twice too wide and
+    // wrapped from the top left when wider, the edges ruled in black by the
+    // style byte.
     void DrawCellText(const char16_t* text, const GRect& cell, int format, int style);
     // Text at a point on a white solid brush; a size other than 0 is used
     // for this text only.
@@ -94,6 +96,8 @@ private:
                     const std::function<DevicePoint(int width)>& place);
     int FontPixelHeight() const;
     int WidthOf(const QString& text) const;
+    // The text in the box, its width scaled by `ratio` and its height kept.
+    void DrawNarrowed(const QString& words, const QRect& box, int format, double ratio);
     // Writes the text with its top-left corner at the device point.
     void WriteAt(int x, int y, const QString& text);
 

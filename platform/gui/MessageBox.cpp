@@ -3,6 +3,8 @@
 #include "platform/MessageHook.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -37,6 +39,18 @@ QWidget* MessageOwner() {
     return owner;
 }
 
+// Makes the box at least as wide as its title needs, so that the window
+// frame shows the whole title: a spacer across the box's grid, which the
+// box's own sizing honours as the least width of its contents.
+void GiveTitleItsRoom(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid == nullptr)
+        return;
+    grid->addItem(new QSpacerItem(TitleWidth(box.windowTitle()), 0, QSizePolicy::Minimum,
+                                  QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 MessageAnswer ShowBox(const MessageRequest& request) {
     if (Unattended())
         return MessageAnswer::Closed; // told on standard error; nobody would answer
@@ -67,6 +81,7 @@ MessageAnswer ShowBox(const MessageRequest& request) {
         box.setEscapeButton(no);
         break;
     }
+    GiveTitleItsRoom(box);
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     if (clicked == nullptr)
@@ -82,6 +97,16 @@ MessageAnswer ShowBox(const MessageRequest& request) {
     return MessageAnswer::Closed;
 }
 } // namespace
+
+int TitleWidth(const QString& title) {
+    // Frames write their titles in a bold face of about the program's size,
+    // with an icon and three buttons beside them.
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    constexpr int kFrameButtons = 5; // the icon, three buttons and the margins
+    return metrics.horizontalAdvance(title) + kFrameButtons * metrics.height();
+}
 
 void InstallWidgetMessageBox() {
     SetMessagePresenter(ShowBox);

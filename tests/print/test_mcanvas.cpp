@@ -110,6 +110,45 @@ TEST_F(CanvasTest, StyleByteRulesTheEdgesItNames) {
     }
 }
 
+// The ink of the image: its left, top, right and bottom; an empty rectangle
+// when nothing is dark.
+QRect InkOf(const QImage& image) {
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                ink = ink.united(QRect(x, y, 1, 1));
+    return ink;
+}
+
+// A category a little too wide for its fixed column keeps the height of its
+// neighbours and stands in the cell: narrowed, never lowered.
+TEST_F(CanvasTest, AnAlmostFittingTextKeepsItsHeightInsideItsCell) {
+    const char16_t* text = u"税金・社会保険";
+    const auto drawn = [&](int cellWidth) {
+        painter.end();
+        image.fill(Qt::white);
+        painter.begin(&image);
+        painter.setBrush(Qt::NoBrush);
+        canvas.DrawCellText(text, GRect(40, 40, 40 + cellWidth - 1, 79),
+                            CellFormat::kSingleLine | CellFormat::kVCenter | CellFormat::kCenter,
+                            0);
+        painter.end();
+        const QRect ink = InkOf(image);
+        painter.begin(&image);
+        return ink;
+    };
+    const int needed = painter.fontMetrics().horizontalAdvance(QString::fromUtf16(text));
+    const QRect whole = drawn(needed * 2);
+    const QRect narrowed = drawn(needed * 2 / 3);
+    ASSERT_FALSE(whole.isEmpty());
+    ASSERT_FALSE(narrowed.isEmpty());
+    EXPECT_GE(narrowed.height(), whole.height() - 1);
+    EXPECT_GE(narrowed.left(), 40);
+    EXPECT_LE(narrowed.right(), 40 + needed * 2 / 3 - 1);
+    EXPECT_LT(narrowed.width(), whole.width());
+}
+
 TEST_F(CanvasTest, HeaderTextEndsAtTheRightOfTheDrawableArea) {
     canvas.DrawHeaderText(u"■■", 0);
     int rightmost = -1;

@@ -4,6 +4,7 @@
 #include "ui/main/Startup.h"
 #include "ui/pages/CalendarPage.h"
 
+#include "tests/ui/DrawnTexts.h"
 #include "tests/ui/FindControl.h"
 #include "ui/main/Appearance.h"
 #include "ui/main/MainWindow.h"
@@ -23,6 +24,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontInfo>
 #include <QFrame>
 #include <QLineEdit>
 #include <QMenu>
@@ -272,6 +274,36 @@ TEST_F(CalendarPageTest, AtTheLargeFontTheSixMonthsFitBesideTheScrollBar) {
     for (int c = 0; c < grid().ColCount(); ++c)
         columns += grid().ColWidth(c);
     EXPECT_LE(columns, grid().viewport()->width());
+}
+
+// At the large font in a window of a thousand pixels, the six-month view's
+// holidays, observances and plans stand whole in their day's text column:
+// smaller together when they must, never cut, never under the diary icon.
+TEST_F(CalendarPageTest, AtTheLargeFontTheSixMonthTextsStandWholeInTheirColumns) {
+    QFont large = page->font();
+    large.setPointSize(12);
+    page->ApplyAppearance(CurrentColorScheme(), large);
+    page->resize(1000, 560);
+    book->Calendar().CreateEvent(PackDate(2025, 1, 13), u"歯医者の予約", RecordKind::Plan);
+    GoTo(PackDate(2025, 2, 5));
+    ShowSixMonths();
+    QCoreApplication::processEvents();
+    test::TextRecorder drawn(grid());
+    grid().render(&drawn);
+    for (const char16_t* name : {u"バレンタインデー", u"成人の日", u"歯医者の予約"}) {
+        const QString text = Q(name);
+        SCOPED_TRACE(text.toStdString());
+        const std::optional<test::DrawnText> shown = drawn.Find(text);
+        ASSERT_TRUE(shown.has_value()) << "cut or not drawn";
+        const QPoint at(static_cast<int>(shown->left) + 1, static_cast<int>(shown->baseline) - 2);
+        const QPoint cell = grid().MouseToCell(at);
+        ASSERT_TRUE(CalendarLayout::IsTextColumn(cell.x())) << cell.x();
+        EXPECT_LE(shown->left + shown->width, grid().CellRect(cell.x(), cell.y()).right() + 1);
+        EXPECT_GE(QFontInfo(shown->font).pixelSize() * 2, QFontInfo(large).pixelSize())
+            << "smaller than half size";
+    }
+    ASSERT_TRUE(page->grab().save(QCoreApplication::applicationDirPath() +
+                                  QStringLiteral("/calendar-six-large.png")));
 }
 
 TEST_F(CalendarPageTest, July2020SixMonthViewCellByCell) {

@@ -5,6 +5,7 @@
 #include "tests/store/MasterTree.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/ColorDistance.h"
+#include "tests/ui/DrawnTexts.h"
 #include "tests/ui/FindControl.h"
 #include "ui/pages/ChartPage.h"
 #include "ui/widgets/ColorSchemes.h"
@@ -28,9 +29,11 @@
 #include <QtCharts/QPieSlice>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace zl {
@@ -317,7 +320,7 @@ TEST_F(ChartPageTest, TheMonthPieHasASliceForEachCategoryInThePaletteFromTheLast
     Click("ChartSpBtnUp");
     EXPECT_EQ(MonthView()->chart()->title(), QStringLiteral("5月の支出内訳グラフ(支出の部)"));
     EXPECT_TRUE(LevelButtonsEnabled(false));
-    ClickLegend(*MonthView(), QStringLiteral("日用品"));
+    ClickLegend(*MonthView(), QStringLiteral("日用品 6.7 %"));
     EXPECT_EQ(MonthView()->chart()->title(), QStringLiteral("5月の支出内訳グラフ(日用品)"));
 }
 
@@ -352,6 +355,82 @@ TEST_F(ChartPageTest, AnItemHasOneColourInTheBarsAndThePieAndNeighboursStandApar
                                           QStringLiteral("/chart-pie-colours.png")));
         }
     }
+}
+
+// The texts the items show, visible ones only, under `top` in the scene.
+std::vector<QString> ShownTexts(const QList<QGraphicsItem*>& top) {
+    std::vector<QGraphicsItem*> items(top.begin(), top.end());
+    std::vector<QString> shown;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        for (QGraphicsItem* child : items[i]->childItems())
+            items.push_back(child);
+        if (!items[i]->isVisible())
+            continue;
+        if (auto* rich = dynamic_cast<QGraphicsTextItem*>(items[i]))
+            shown.push_back(rich->toPlainText());
+        else if (auto* simple = dynamic_cast<QGraphicsSimpleTextItem*>(items[i]))
+            shown.push_back(simple->text());
+    }
+    std::sort(shown.begin(), shown.end());
+    return shown;
+}
+
+// Growing and shrinking the window, as maximising and restoring it does,
+// with the animation on as the program runs after its first drawing: the
+// charts keep their level buttons beside the legend, the pie's legend its
+// shares, and every slice's mark stands whole.
+TEST_F(ChartPageTest, EveryWindowSizeKeepsTheLevelButtonsTheSharesAndWholeMarks) {
+    const std::vector<QString> shares{QStringLiteral("日用品 6.7 %"),
+                                      QStringLiteral("食費 93.3 %")};
+    for (const char* span : {"BtnChYear", "BtnChMonth", "BtnChYear", "BtnChMonth"}) {
+        // Drawn still first; then grown, as after the first drawing.
+        if (std::string(span) == "BtnChYear" && MonthView()->isVisible())
+            ClickBox("ChartAnimeCheck");
+        const bool animated = book->GetViewSettings().chartAnimate == 1;
+        Click(span);
+        QChartView* view = std::string(span) == "BtnChYear" ? YearView() : MonthView();
+        for (const QSize size :
+             {QSize(1000, 600), QSize(1600, 900), QSize(700, 700), QSize(1000, 600)}) {
+            SCOPED_TRACE(std::string(span) + " " + std::to_string(size.width()) +
+                         (animated ? " grown" : " still"));
+            page->resize(size);
+            Settle();
+            const QRect legend =
+                view->mapFromScene(view->chart()->legend()->sceneBoundingRect()).boundingRect();
+            for (const char* name : {"gBtnLevelUp", "gBtnLevelTop"}) {
+                auto* button = test::Control<QToolButton>(*page, name);
+                EXPECT_EQ(button->parentWidget(), view) << name;
+                EXPECT_TRUE(button->isVisible()) << name;
+                EXPECT_TRUE(view->rect().contains(button->geometry()))
+                    << name << " " << button->geometry().x() << "," << button->geometry().y()
+                    << " view " << view->width() << "x" << view->height() << " legend "
+                    << legend.left() << "," << legend.top() << " " << legend.width() << "x"
+                    << legend.height();
+                EXPECT_TRUE(button->geometry().right() >= legend.left() - button->width() &&
+                            button->geometry().left() <= legend.right())
+                    << name << " beside the legend";
+            }
+            if (view != MonthView())
+                continue;
+            EXPECT_EQ(ShownTexts(view->chart()->legend()->childItems()), shares);
+            if (animated)
+                continue; // the slices are still growing
+            // Each slice's mark reads whole beside the pie, as its legend
+            // entry does: the same text written twice.
+            test::TextRecorder drawn(*view);
+            view->QWidget::render(&drawn);
+            const std::vector<test::DrawnText> runs = drawn.Runs();
+
+            for (const QString& mark : shares)
+                EXPECT_EQ(
+                    std::count_if(runs.begin(), runs.end(),
+                                  [&mark](const test::DrawnText& run) { return run.text == mark; }),
+                    2)
+                    << mark.toStdString();
+        }
+    }
+    ASSERT_TRUE(page->grab().save(QCoreApplication::applicationDirPath() +
+                                  QStringLiteral("/chart-pie-sizes.png")));
 }
 
 TEST_F(ChartPageTest, TheIncomeChartAndTheBarStylesFollowTheirControls) {

@@ -1,5 +1,6 @@
 // The file dialogs remember where each kind of file was last chosen, with the
 // settings: the real dialogs, offscreen, answered by their own controls.
+#include "platform/MessageHook.h"
 #include "platform/Settings.h"
 #include "tests/support/TestSupport.h"
 #include "ui/dialogs/FileDialogs.h"
@@ -73,6 +74,36 @@ TEST_F(RememberedFoldersTest, TheNextDialogOfAKindStartsWhereTheLastEndedAfterAR
         << "a text question starts where the last text was chosen";
     EXPECT_EQ(StartOfDialog(kBookFilter, first.Path()), Q(first.Path()))
         << "a book question is of another kind";
+}
+
+// Saving onto a file that is there asks first, in the program's own message
+// box under the dialog's title (as wide as the title needs); a No keeps the
+// dialog open, a Yes chooses the file.
+TEST_F(RememberedFoldersTest, ReplacingAFileIsAskedInTheProgramsBoxUnderTheDialogsTitle) {
+    using platform::MessageAnswer;
+    const std::u16string title = u"家計簿データ(テキスト形式)のエクスポート";
+    const std::u16string existing = first.File(u"家計簿.txt");
+    test::Responder responder;
+    for (const MessageAnswer answer : {MessageAnswer::No, MessageAnswer::Yes}) {
+        responder.Expect(answer, u"家計簿.txt");
+        bool keptOpen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->selectFile(Q(existing));
+            QMetaObject::invokeMethod(dialog, "accept");
+            keptOpen = dialog->isVisible();
+            if (keptOpen)
+                dialog->reject();
+        });
+        const std::optional<std::u16string> chosen = AskFileName(
+            nullptr, {FileDialogRequest::Kind::Save, title, first.Path(), {}, kTextFilter});
+        EXPECT_EQ(keptOpen, answer == MessageAnswer::No);
+        EXPECT_EQ(chosen, answer == MessageAnswer::Yes ? std::optional(existing) : std::nullopt);
+        ASSERT_FALSE(responder.Asked().empty());
+        EXPECT_EQ(responder.Asked().back().caption, title);
+    }
+    EXPECT_EQ(responder.Pending(), 0u);
 }
 
 TEST_F(RememberedFoldersTest, ACancelledDialogKeepsTheFolderAndAGoneFolderIsForgotten) {

@@ -3,6 +3,7 @@
 // the tool bars keep every button in sight on a 1366×768 screen.
 #include "store/format/RecordKind.h"
 #include "store/records/BodyAccess.h"
+#include "tests/ui/DrawnTexts.h"
 #include "tests/ui/WindowWithBook.h"
 #include "ui/dialogs/PasswordSettingsDialog.h"
 
@@ -86,56 +87,14 @@ protected:
     }
 };
 
-// A paint device that keeps the texts a widget draws on it, as drawn (an
-// elided text with its ellipsis).
-class DrawnTexts : public QPaintDevice {
-public:
-    explicit DrawnTexts(QSize size) : size_(size) { engine_.texts = &texts; }
-    QPaintEngine* paintEngine() const override { return &engine_; }
-    QStringList texts;
-
-protected:
-    int metric(PaintDeviceMetric metric) const override {
-        switch (metric) {
-        case PdmWidth:
-            return size_.width();
-        case PdmHeight:
-            return size_.height();
-        case PdmDevicePixelRatio:
-            return 1;
-        case PdmDevicePixelRatioScaled:
-            return static_cast<int>(devicePixelRatioFScale());
-        case PdmDepth:
-            return 32;
-        case PdmNumColors:
-            return 256;
-        default:
-            return 96; // the dots per inch and the metres of a screen at 96 dpi
-        }
-    }
-
-private:
-    class Engine : public QPaintEngine {
-    public:
-        bool begin(QPaintDevice*) override { return true; }
-        bool end() override { return true; }
-        void updateState(const QPaintEngineState&) override {}
-        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-        void drawTextItem(const QPointF&, const QTextItem& item) override {
-            texts->append(item.text());
-        }
-        Type type() const override { return User; }
-        QStringList* texts = nullptr;
-    };
-    mutable Engine engine_;
-    QSize size_;
-};
-
+// The texts a widget draws, as drawn (an elided text with its ellipsis).
 QStringList TextsDrawnBy(QWidget& widget) {
-    DrawnTexts device(widget.size());
+    test::TextRecorder device(widget);
     widget.render(&device);
-    return device.texts;
+    QStringList texts;
+    for (const test::DrawnText& run : device.Runs())
+        texts.append(run.text);
+    return texts;
 }
 
 // What a legend's entries are drawn in, not only what the legend holds.

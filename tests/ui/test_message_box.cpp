@@ -26,6 +26,7 @@ struct SeenBox {
     QString title;
     QString text;
     QStringList buttons;
+    int width = 0;
 };
 
 // Clicks the button whose text starts with `label` once the box shows.
@@ -37,7 +38,7 @@ void ClickWhenShown(const QString& label, SeenBox& seen) {
             return;
         timer->deleteLater();
         timer->stop();
-        seen = {box->windowTitle(), box->text(), {}};
+        seen = {box->windowTitle(), box->text(), {}, box->width()};
         for (QAbstractButton* b : box->buttons())
             seen.buttons << b->text();
         for (QAbstractButton* b : box->buttons()) {
@@ -73,6 +74,19 @@ TEST(WidgetMessageBox, AnsweredByClickingItsButtons) {
         EXPECT_EQ(seen.text, QStringLiteral("家計簿を閉じますか？"));
         EXPECT_EQ(seen.buttons.size(), c.buttons);
     }
+}
+
+// A short question under a long title: the box is as wide as the title
+// needs, so that the frame shows it whole.
+TEST(WidgetMessageBox, IsAsWideAsItsTitle) {
+    WidgetBoxInstalled installed;
+    const char16_t* title = u"家計簿データ(テキスト形式)のエクスポート";
+    SeenBox seen;
+    ClickWhenShown(QStringLiteral("はい"), seen);
+    EXPECT_EQ(ShowMessageBox(u"上書きしますか？", title, 2), 1);
+    EXPECT_GE(seen.width, platform::TitleWidth(QString::fromUtf16(title)));
+    EXPECT_GT(platform::TitleWidth(QString::fromUtf16(title)),
+              platform::TitleWidth(QStringLiteral("Zemlark")));
 }
 
 } // namespace

@@ -277,7 +277,17 @@ TEST_F(TablesPageTest, AtTheLargeFontItemsAndMemosAreShownInFullAndTheListScroll
     M_TAG* entry = Add(PackDate(2024, 5, 14), kFood, 2480, cash, 1, nullptr,
                        u"駅前のスーパーの特売で一週間分の野菜と肉をまとめ買い");
     ASSERT_NE(entry, nullptr);
-    book->Ledger().NewSearchList(u"まとめ買い").Add(entry);
+    // The account, shop and category of a found entry stand whole beside it.
+    M_TAG* savings = book->Accounts().CreateAccount(u"ゆうちょ銀行の定期預金口座",
+                                                    RecordKind::BankAccount, 0, nullptr, nullptr);
+    ASSERT_NE(savings, nullptr);
+    const M_TAG* shop =
+        book->Shops().CreateShopOrTag(RecordKind::Shop, u"ホームセンター大和駅前店");
+    M_TAG* onSavings = Add(PackDate(2024, 5, 14), kFood, 980, savings, 1, shop, u"まとめ買い");
+    ASSERT_NE(onSavings, nullptr);
+    ListTbl& found = book->Ledger().NewSearchList(u"まとめ買い");
+    found.Add(entry);
+    found.Add(onSavings);
     QFont large = page->font();
     large.setPointSize(12); // 大
     page->ApplyAppearance(CurrentColorScheme(), large);
@@ -288,12 +298,28 @@ TEST_F(TablesPageTest, AtTheLargeFontItemsAndMemosAreShownInFullAndTheListScroll
         ASSERT_GT(Grid()->model()->rowCount(), 0) << mode;
         const QFontMetrics metrics = Grid()->fontMetrics();
         for (int r = 0; r < Grid()->model()->rowCount(); ++r)
-            for (const int column : {3, 4, 5, 8})
+            for (const int column : {2, 3, 4, 5, 6, 7, 8})
                 EXPECT_LE(metrics.horizontalAdvance(Cell(r, column)), Grid()->columnWidth(column))
                     << mode << " row " << r << " column " << column << ": "
                     << Cell(r, column).toStdString();
         EXPECT_GT(Grid()->horizontalScrollBar()->maximum(), 0) << mode;
     }
+}
+
+// The list's columns are laid out as the page first shows, before any list
+// is shown in it, and again after it is emptied.
+TEST_F(TablesPageTest, ColumnsAreLaidOutBeforeAnyListAndAfterTheBookIsGone) {
+    TablesPage fresh;
+    fresh.resize(900, 500);
+    fresh.show();
+    QCoreApplication::processEvents();
+    fresh.SetBook(book);
+    fresh.resize(1000, 500);
+    QCoreApplication::processEvents();
+    EXPECT_GT(test::Control<QTableView>(fresh, "ListGrid")->columnWidth(6), 0);
+    page->SetBook(nullptr);
+    page->resize(1200, 500);
+    QCoreApplication::processEvents();
 }
 
 TEST_F(TablesPageTest, MonthSteppingStaysInsideTheFiscalYear) {

@@ -178,8 +178,36 @@ void WidenPlacesForTheirNames(QFileDialog& dialog) {
     QObject::connect(model, &QAbstractItemModel::modelReset, places, fit);
 }
 
+// Qt's file dialog, asking whether to replace a file through the program's
+// own message box (the one that is as wide as its title), in Qt's words.
+class FileQuestionDialog : public QFileDialog {
+public:
+    FileQuestionDialog(QWidget* owner, const QString& title, const QString& folder)
+        : QFileDialog(owner, title, folder) {
+        setOption(QFileDialog::DontConfirmOverwrite);
+    }
+
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (acceptMode() == QFileDialog::AcceptSave && !files.isEmpty()) {
+            const QFileInfo chosen(files.first());
+            if (chosen.exists() && !chosen.isDir() && !ReplaceAsked(chosen))
+                return;
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    bool ReplaceAsked(const QFileInfo& chosen) {
+        const QString question = QFileDialog::tr("%1 already exists.\nDo you want to replace it?")
+                                     .arg(chosen.fileName());
+        const std::u16string title = windowTitle().toStdU16String();
+        return ShowMessageBox(question.toStdU16String(), title.c_str(), kMessageWarnYesNo) == 1;
+    }
+};
+
 std::optional<ChosenFile> ShowFileDialog(QWidget* owner, const FileDialogRequest& request) {
-    QFileDialog dialog(owner, Q(request.title), Q(request.folder));
+    FileQuestionDialog dialog(owner, Q(request.title), Q(request.folder));
     ListInProgramWords(dialog);
     if (request.kind == FileDialogRequest::Kind::Folder) {
         dialog.setFileMode(QFileDialog::Directory);

@@ -38,6 +38,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+
 namespace zl {
 namespace {
 constexpr TColor kEmptyCellBack = 0xF7F7F7;
@@ -67,6 +69,30 @@ int DrawLine(QPainter& painter, const QString& text, const QRect& area, const QC
     painter.setPen(color);
     painter.drawText(area, static_cast<int>(align) | Qt::AlignVCenter | Qt::TextSingleLine, shown);
     return area.left() + metrics.horizontalAdvance(shown);
+}
+
+// A text of a day's line and the colour it is written in.
+struct DayText {
+    QString text;
+    QColor color;
+};
+
+// Writes the texts left to right in the area, 4 pixels apart, in one font:
+// smaller together when they would not fit, down to half size; below that
+// the last that does not fit is cut with an ellipsis.
+void DrawSharingTexts(QPainter& painter, std::initializer_list<DayText> texts, QRect area) {
+    constexpr int kGap = 4;
+    const QFontMetrics metrics(painter.font());
+    int needed = 0;
+    for (const DayText& text : texts)
+        if (!text.text.isEmpty())
+            needed += (needed > 0 ? kGap : 0) + metrics.horizontalAdvance(text.text);
+    painter.save();
+    painter.setFont(FontToFitWidth(painter.font(), needed, area.width()));
+    for (const DayText& text : texts)
+        if (!text.text.isEmpty())
+            area.setLeft(DrawLine(painter, text.text, area, text.color) + kGap);
+    painter.restore();
 }
 
 M_TAG* RecordOf(const QAction* item) {
@@ -821,21 +847,22 @@ void CalendarPage::DrawSixMonthCell(QPainter& painter, const GridCell& cell, con
                        kDtCenter | kDtVCenter | kDtSingleLine | kDtNoPrefix, 0);
         return;
     }
-    DrawFittedText(painter, cell.text.toStdU16String(), cell.rect,
-                   kDtLeft | kDtVCenter | kDtSingleLine | kDtNoPrefix, 0);
+    painter.fillRect(cell.rect, back);
+    // The weather icon and the seasonal day keep their places at the right;
+    // the holidays, the first anniversary and the items share the rest.
     QRect area = cell.rect.adjusted(2, 0, -2, 0);
-    if (!cell.text.isEmpty())
-        area.setLeft(area.left() + QFontMetrics(painter.font()).horizontalAdvance(cell.text) + 4);
     if (Book()->GetViewSettings().hideDiaryIcon == 0)
         area = DrawDiaryIcon(painter, *day, area);
     area = DrawSeasonalDay(painter, *day, area, 3);
-    if (day->firstAnniversary != nullptr) {
-        const int end = DrawLine(painter, QText(EventTextOn(*Book(), *day, day->firstAnniversary)),
-                                 area, DayTypeText(settings, day->firstAnniversary->kind));
-        area.setLeft(end + 4);
-    }
-    DrawLine(painter, QText(SixMonthItemsText(*day)), area,
-             selected ? SchemeColor(kSchemeSelectedText) : QColor(Qt::black));
+    const DayText holidays{cell.text, text};
+    const DayText anniversary =
+        day->firstAnniversary == nullptr
+            ? DayText{}
+            : DayText{QText(EventTextOn(*Book(), *day, day->firstAnniversary)),
+                      DayTypeText(settings, day->firstAnniversary->kind)};
+    const DayText items{QText(SixMonthItemsText(*day)),
+                        selected ? SchemeColor(kSchemeSelectedText) : QColor(Qt::black)};
+    DrawSharingTexts(painter, {holidays, anniversary, items}, area);
     if (selected) {
         painter.setPen(QPen(text, 1, Qt::DotLine));
         painter.setBrush(Qt::NoBrush);
@@ -904,25 +931,14 @@ void CalendarPage::DrawMonthDayRow(QPainter& painter, const GridCell& cell, cons
     area = DrawDiaryIcon(painter, day, area);
     area = DrawSeasonalDay(painter, day, area, 5);
     area.setLeft(labelEnd + 4);
-    const QString holidays = QText(HolidayNamesText(day));
-    const QString anniversary = day.firstAnniversary != nullptr
-                                    ? QText(EventTextOn(*Book(), day, day.firstAnniversary))
-                                    : QString();
-    // The holidays and the anniversary share what the day row leaves them:
-    // smaller together when they would not fit, cut only below half size.
-    painter.save();
-    const QFontMetrics metrics(painter.font());
-    const int gap = holidays.isEmpty() || anniversary.isEmpty() ? 0 : 4;
-    painter.setFont(FontToFitWidth(painter.font(),
-                                   metrics.horizontalAdvance(holidays) + gap +
-                                       metrics.horizontalAdvance(anniversary),
-                                   area.width()));
-    if (!holidays.isEmpty())
-        area.setLeft(DrawLine(painter, holidays, area, DayTypeText(settings, kDayTypeHoliday)) +
-                     gap);
-    if (!anniversary.isEmpty())
-        DrawLine(painter, anniversary, area, DayTypeText(settings, day.firstAnniversary->kind));
-    painter.restore();
+    // The holidays and the anniversary share what the day row leaves them.
+    const DayText holidays{QText(HolidayNamesText(day)), DayTypeText(settings, kDayTypeHoliday)};
+    const DayText anniversary =
+        day.firstAnniversary == nullptr
+            ? DayText{}
+            : DayText{QText(EventTextOn(*Book(), day, day.firstAnniversary)),
+                      DayTypeText(settings, day.firstAnniversary->kind)};
+    DrawSharingTexts(painter, {holidays, anniversary}, area);
     // The current day shows a focus frame on its day row.
     if (cell.selected) {
         painter.setPen(QPen(Qt::black, 1, Qt::DotLine));

@@ -12,12 +12,14 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QStringList>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
@@ -36,6 +38,7 @@
 #include <QtCharts/QPieSlice>
 #include <QtCharts/QValueAxis>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace zl {
@@ -201,9 +204,10 @@ void ChartPage::BuildSidePanel() {
     connect(topButton_, &QToolButton::clicked, this, [this] { ChartSpBtnTopClick(); });
 
     explanation_ = Named(new QLabel(this), "LblChExplain");
-    explanation_->setText(
-        QText(u"※操作説明\n　[凡例をクリック]\n・内訳グラフを表示します。\n　[グラフをクリック]"
-              u"\n・金額を表示します。\n　[グラフをダブルクリック]\n・内訳グラフを表示します。"));
+    explanation_->setText(QText(u"※操作説明\n　[凡例をクリック]\n・内訳グラフを表示します。\n　["
+                                u"グラフをクリック]"
+                                u"\n・金額を表示します。\n　[グラフをダブルクリック]"
+                                u"\n・内訳グラフを表示します。"));
 }
 
 QChartView* ChartPage::MakeChartView(const char* name) {
@@ -218,7 +222,12 @@ QChartView* ChartPage::MakeChartView(const char* name) {
     view->setMouseTracking(true);
     view->viewport()->installEventFilter(this);
     view->installEventFilter(this);
-    connect(chart, &QChart::plotAreaChanged, this, [this] { PlaceLevelButtons(); });
+    // The chart lays itself out after the window has grown or shrunk, and
+    // the view maps it to its own pixels after that: the level buttons
+    // follow once both have settled.
+    connect(chart, &QChart::plotAreaChanged, this, [this] { PlaceLevelButtonsSoon(); });
+    connect(chart->legend(), &QGraphicsWidget::geometryChanged, this,
+            [this] { PlaceLevelButtonsSoon(); });
     return view;
 }
 
@@ -226,6 +235,7 @@ void ChartPage::BuildCharts() {
     yearChart_ = MakeChartView("Chart1");
     monthChart_ = MakeChartView("Chart2");
     monthChart_->chart()->legend()->setReverseMarkers(true);
+    connect(monthChart_->chart(), &QChart::plotAreaChanged, this, [this] { FitPieToLabels(); });
     chartUpButton_ = MakeLevelButton(yearChart_, "gBtnLevelUp", u"▲", u"一つ上の階層へ戻る");
     chartTopButton_ = MakeLevelButton(yearChart_, "gBtnLevelTop", u"■", u"費目を表示する");
     connect(chartUpButton_, &QToolButton::clicked, this, [this] { ChartSpBtnUpClick(); });
@@ -522,6 +532,38 @@ void ChartPage::StyleSlice(QPieSlice& slice, int colorIndex) const {
     slice.setPen(QPen(check3D_->isChecked() ? QColor(Qt::black) : color, 1));
 }
 
+// The largest pie, up to three quarters of the plot area, around which every
+// slice's mark stands whole: a mark runs out from the rim by its arm and
+// then sideways by its width, so the side of the plot area must hold the
+// radius, the arm and the widest mark, and its top the radius, the arm and
+// a mark's height. Qt cuts a mark that reaches past the plot area.
+void ChartPage::FitPieToLabels() {
+    QChart* chart = monthChart_->chart();
+    const QRectF area = chart->plotArea();
+    for (QAbstractSeries* series : chart->series()) {
+        auto* pie = qobject_cast<QPieSeries*>(series);
+        if (pie == nullptr || pie->slices().isEmpty() || area.isEmpty())
+            continue;
+        const QFontMetricsF metrics(SliceLabelFont());
+        qreal widest = 0;
+        qreal arm = 0;
+        for (const QPieSlice* slice : pie->slices()) {
+            widest = std::max(
+                widest, metrics.horizontalAdvance(QString(slice->label()).replace(u'\n', u' ')));
+            arm = std::max(arm, slice->labelArmLengthFactor());
+        }
+        constexpr qreal kLargest = 0.75;
+        constexpr qreal kSmallest = 0.3;
+        // Qt sets a mark as a text document, with a margin of 4 on each side.
+        constexpr qreal kMargin = 12;
+        const qreal across = std::min(area.width(), area.height());
+        const qreal perSize = across / 2 * (1 + arm);
+        const qreal sideways = (area.width() / 2 - widest - kMargin) / perSize;
+        const qreal upwards = (area.height() / 2 - metrics.height() - kMargin) / perSize;
+        pie->setPieSize(std::clamp(std::min(sideways, upwards), kSmallest, kLargest));
+    }
+}
+
 void ChartPage::ShowMonthFigures(MonthChartFigures figures) {
     QChart* chart = monthChart_->chart();
     BeginDrawing(*chart);
@@ -535,10 +577,12 @@ void ChartPage::ShowMonthFigures(MonthChartFigures figures) {
     for (const SliceFigures& figure : monthFigures_.slices)
         total += figure.value;
     QList<QPieSlice*> slices;
+    QStringList legendTexts;
     for (std::size_t i = 0; i < monthFigures_.slices.size(); ++i) {
         const SliceFigures& figure = monthFigures_.slices[i];
-        auto* slice = new QPieSlice(QText(figure.label + u"\n" + ShareText(figure.value, total)),
-                                    figure.value, pie);
+        const std::u16string share = ShareText(figure.value, total);
+        auto* slice = new QPieSlice(QText(figure.label + u"\n" + share), figure.value, pie);
+        legendTexts.append(QText(figure.label + u" " + share));
         StyleSlice(*slice, figure.colorIndex);
         slice->setLabelVisible(true);
         slice->setLabelFont(SliceLabelFont());
@@ -553,14 +597,16 @@ void ChartPage::ShowMonthFigures(MonthChartFigures figures) {
         Grow(slices, [pie](QPieSlice* slice) { pie->append(slice); });
     if (EndStaleDrawing(*chart))
         return;
-    // The legend names the slices without their shares.
+    // The legend names each slice with its share on one line, as its mark
+    // reads on the chart.
     const QList<QLegendMarker*> markers = chart->legend()->markers(pie);
     std::vector<std::int32_t> nodes;
     for (std::size_t i = 0; i < monthFigures_.slices.size(); ++i) {
         nodes.push_back(monthFigures_.slices[i].nodeId);
         if (i < static_cast<std::size_t>(markers.size()))
-            markers[static_cast<qsizetype>(i)]->setLabel(QText(monthFigures_.slices[i].label));
+            markers[static_cast<qsizetype>(i)]->setLabel(legendTexts[static_cast<qsizetype>(i)]);
     }
+    FitPieToLabels();
     EndDrawing(*chart, *pie, std::move(nodes));
 }
 
@@ -606,6 +652,16 @@ void ChartPage::UpdateLevelButtons(const TNode& node) {
         button->setEnabled(canClimb);
 }
 
+void ChartPage::PlaceLevelButtonsSoon() {
+    if (placingSoon_)
+        return;
+    placingSoon_ = true;
+    QTimer::singleShot(0, this, [this] {
+        placingSoon_ = false;
+        PlaceLevelButtons();
+    });
+}
+
 void ChartPage::PlaceLevelButtons() {
     QChartView* view = YearSpan() ? yearChart_ : monthChart_;
     const QLegend* legend = view->chart()->legend();
@@ -613,13 +669,11 @@ void ChartPage::PlaceLevelButtons() {
     const int width = chartUpButton_->sizeHint().width();
     const int height = chartUpButton_->sizeHint().height();
     const int top = std::max(0, rect.top() - kLevelButtonGap - height);
-    if (YearSpan()) {
-        chartUpButton_->move(rect.right() - 2 * width - kLevelButtonGap, top);
-        chartTopButton_->move(rect.right() - width - kLevelButtonGap, top);
-    } else {
-        chartUpButton_->move(rect.left(), top);
-        chartTopButton_->move(rect.left() + width + kLevelButtonGap, top);
-    }
+    int left = YearSpan() ? rect.right() - 2 * width - kLevelButtonGap : rect.left();
+    // An empty legend stands at the chart's edge: the pair stays in view.
+    left = std::clamp(left, 0, std::max(0, view->width() - 2 * width - 2 * kLevelButtonGap));
+    chartUpButton_->move(left, top);
+    chartTopButton_->move(left + width + kLevelButtonGap, top);
     chartUpButton_->raise();
     chartTopButton_->raise();
 }
@@ -709,7 +763,7 @@ bool ChartPage::eventFilter(QObject* watched, QEvent* event) {
         if (std::abs(moved.x()) >= kHintDistance || std::abs(moved.y()) >= kHintDistance)
             ClearHint();
     } else if (!viewport && event->type() == QEvent::Resize) {
-        PlaceLevelButtons();
+        PlaceLevelButtonsSoon();
     }
     return Page::eventFilter(watched, event);
 }
@@ -741,6 +795,7 @@ void ChartPage::ApplyChartFonts() {
         if (auto* pie = qobject_cast<QPieSeries*>(series))
             for (QPieSlice* slice : pie->slices())
                 slice->setLabelFont(SliceLabelFont());
+    FitPieToLabels();
 }
 
 } // namespace zl

@@ -82,6 +82,8 @@ private:
     QAbstractBarSeries* MakeBarSeries() const;
     void StyleBarSet(QBarSet& set, int colorIndex) const;
     void StyleSlice(QPieSlice& slice, int colorIndex) const;
+    // The pie sized so that every slice's mark stands whole in the plot area.
+    void FitPieToLabels();
     void ConnectBarSet(QBarSet& set, std::size_t figure);
     // Lets the chart grow series by series while the animation is on.
     void PumpWhileAnimating();
@@ -110,6 +112,8 @@ private:
     void ChartAnimeCheckClick();
     void UpdateLevelButtons(const TNode& node);
     void PlaceLevelButtons();
+    // PlaceLevelButtons once the events of a resize or a new layout are done.
+    void PlaceLevelButtonsSoon();
     void ShowHint(QChartView* view, const std::u16string& hint);
     void ClearHint();
     void BarClicked(std::size_t figure, int barIndex);
@@ -144,6 +148,7 @@ private:
     std::int32_t lastMonthNodeId_ = 0;
     std::int32_t shownNodeId_ = 0;
     bool drawing_ = false;
+    bool placingSoon_ = false;
     // Set while a drawing pumps events and the book went away or changed.
     bool drawingStale_ = false;
     QPoint clickPoint_;

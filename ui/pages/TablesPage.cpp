@@ -972,19 +972,18 @@ void TablesPage::resizeEvent(QResizeEvent* event) {
         viewGrid_->LayOut();
 }
 
-// The number, date, category, amount and shop columns at their own widths;
-// the item and memo columns as wide as their content first, sharing any room
-// left 60 to 40. Wider than the list, it scrolls sideways.
+// The number, date, category, amount, account and shop columns at their own
+// widths; the item and memo columns as wide as their content first, sharing
+// any room left 60 to 40. Wider than the list, it scrolls sideways.
 void TablesPage::LayOutListColumns() {
     const QWidget* grid = listGrid_;
     const int balanceDigits = mode_ == kSearchMode || mode_ == kTagMode ? 15 : 10;
     // Each column at least its set width, wider when its content needs it:
-    // numbers in full, names up to a fifth of the list each, items and memos
-    // up to the list's width.
+    // numbers in full, names of categories, accounts, shops, items and memos
+    // up to the list's width (the list scrolls sideways rather than cut one).
     constexpr int kSampleRows = 300; // spread through the list: a layout stays quick
     const int padding = DigitsWidth(grid, 1);
     const int room = listGrid_->viewport()->width() - 8;
-    const int nameLimit = listGrid_->viewport()->width() / 5;
     const auto fitted = [&](int column, int least, int most) {
         const int content = ledgerModel_->ContentWidth(column, grid->fontMetrics(), kSampleRows);
         return std::max(least, std::min(most, content + padding));
@@ -994,14 +993,14 @@ void TablesPage::LayOutListColumns() {
     const std::array<ColumnFit, 9> columns{{
         {fitted(0, TextWidthOn(grid, u" 番号 "), numbers), 0},
         {std::max(TextWidthOn(grid, u"10月30日"), TextWidthOn(grid, u" 00/00/00 ")), 0},
-        {fitted(2, DigitsWidth(grid, 8), nameLimit), 0},
+        {fitted(2, DigitsWidth(grid, 8), names), 0},
         {fitted(3, DigitsWidth(grid, 8), names), 60},
         {fitted(4, DigitsWidth(grid, 10), numbers), 0},
         {fitted(5, DigitsWidth(grid, 10), numbers), 0},
         {fitted(6, DigitsWidth(grid, balanceDigits),
-                ledgerModel_->ShowsBalances() ? numbers : nameLimit),
+                ledgerModel_->ShowsBalances() ? numbers : names),
          0},
-        {fitted(7, DigitsWidth(grid, 13), nameLimit), 0},
+        {fitted(7, DigitsWidth(grid, 13), names), 0},
         {fitted(8, TextWidthOn(grid, u" メモ "), names), 40},
     }};
     const std::vector<int> widths = FitColumnWidths(columns, room);
