@@ -330,7 +330,9 @@ std::optional<PackedDate> ReadCycle(std::u16string_view text) {
 }
 
 constexpr std::u16string_view kBadDate =
-    u"日付の書式が正しくありません。日付は '年/月/日' または '月/日/年' で、年は４桁の西暦です。";
+    u"日付の書式が正しくありません。\n\n"
+    u"※日付の書式は、'年/月/日'または '月/日/年'でなければなりません。\n"
+    u"　また、日付は全て半角で指定してください。年は４桁の西暦でなければなりません。";
 
 // ---- the whole-book text
 
@@ -357,12 +359,24 @@ struct LedgerLine {
     std::int64_t serial = 0;
 };
 
+// Where a ledger line's item comes from, as the plan decided.
+enum class ItemChoice {
+    Found,       // in the tree, or made by a private item line before it
+    Provisional, // made under "仮登録品名"
+    Skipped      // a node above item depth: the line makes nothing
+};
+
 struct CheckedLine {
     LineKind kind = LineKind::Header;
     const TextLine* line = nullptr;
     LedgerLine ledger;
-    // A line the book cannot take, left out once the user said so.
+    // What the plan decided, which the apply carries out: a line the book
+    // cannot take is left out once the user said so; the item of a ledger
+    // line; an entry, fixed charge or account line that goes to
+    // "仮登録の口座" in place of the account it names.
     bool leftOut = false;
+    ItemChoice item = ItemChoice::Found;
+    bool toProvisionalAccount = false;
 };
 
 bool StartsLikeEntry(std::u16string_view field) {
@@ -447,6 +461,8 @@ std::u16string CheckLedgerLine(LineKind kind, const TextLine& line, LedgerLine& 
         out.statementWord = *word;
         out.imported = true;
     }
+    if (line.Field(2).empty())
+        return u"品名が空欄です。";
     if (kind == LineKind::Entry) {
         const auto serial = WholeNumber(line.Field(0));
         if (!serial)
@@ -501,15 +517,22 @@ std::u16string CheckLine(dzCARGO* book, const TextLine& line, CheckedLine& out) 
     case LineKind::FixedCharge:
         return CheckLedgerLine(*kind, line, out.ledger);
     case LineKind::PrivateItem:
-        return line.Count() < 3 ? MissingField(line.Count() < 2 ? u"品名" : u"親品名")
-                                : std::u16string();
+        if (line.Count() < 3)
+            return MissingField(line.Count() < 2 ? u"品名" : u"親品名");
+        return line.Field(1).empty() ? std::u16string(u"品名が空欄です。") : std::u16string();
     case LineKind::Shop:
-        return line.Count() < 2 ? MissingField(u"店名") : std::u16string();
+        if (line.Count() < 2)
+            return MissingField(u"店名");
+        return WideCopyLimited(line.Field(1), BookShops::kNameLimit).empty()
+                   ? std::u16string(u"店名が空欄です。")
+                   : std::u16string();
     case LineKind::Rule:
         return CheckRuleLine(line);
     case LineKind::Account:
         if (line.Count() < 2)
             return MissingField(u"口座名");
+        if (AccountNameOf(line.Field(1)).empty())
+            return u"口座名が空欄です。";
         if (line.Field(0) == u"信販口座") {
             if (line.Count() < 9)
                 return MissingField(u"カードの支払条件と残高");
@@ -582,8 +605,9 @@ std::size_t LineCount(std::u16string_view text) {
 }
 
 // The parts joined by the separator, as many as fit kNamedLinesAtMost (one
-// at least), the others counted.
-std::u16string NamedParts(const std::vector<std::u16string>& parts, std::u16string_view separator) {
+// at least), the others counted in the unit.
+std::u16string NamedParts(const std::vector<std::u16string>& parts, std::u16string_view separator,
+                          std::u16string_view unit = u"件") {
     const std::size_t linesBetween = LineCount(separator) - 2;
     std::u16string text;
     std::size_t named = 0;
@@ -601,7 +625,7 @@ std::u16string NamedParts(const std::vector<std::u16string>& parts, std::u16stri
         text.append(separator)
             .append(u"ほか")
             .append(Number(static_cast<std::int64_t>(parts.size() - named)))
-            .append(u"件");
+            .append(unit);
     return text;
 }
 
@@ -635,8 +659,11 @@ public:
 
     // Whether the tree has the item, or a line taken makes it.
     bool Known(std::u16string_view name) const {
-        return book_.ItemTree().FindByText(name) != nullptr ||
-               made_.find(std::u16string(name)) != made_.end();
+        return book_.ItemTree().FindByText(name) != nullptr || Makes(name);
+    }
+    // Whether a line taken makes the item.
+    bool Makes(std::u16string_view name) const {
+        return made_.find(std::u16string(name)) != made_.end();
     }
 
     // The questions for the lines that cannot go in.
@@ -701,6 +728,20 @@ constexpr std::u16string_view kAccountNoticeTail =
     u"　※口座名の編集をするには、口座名をダブルクリックしてください。\n"
     u"　※口座の「付け替え」をするには、付け替えたい口座を付け替え先口座にドロップしてください。\n";
 
+// The kind of account an account line's word names; any other word is the
+// group of a savings account.
+std::int32_t AccountKindOfWord(std::u16string_view word) {
+    static constexpr std::array<std::pair<std::u16string_view, std::int32_t>, 4> kWords{
+        {{u"現金口座", RecordKind::CashAccount},
+         {u"電子口座", RecordKind::ElectronicMoneyAccount},
+         {u"預金口座", RecordKind::BankAccount},
+         {u"信販口座", RecordKind::CreditCardAccount}}};
+    for (const auto& [text, kind] : kWords)
+        if (text == word)
+            return kind;
+    return RecordKind::SavingsAccount;
+}
+
 // The accounts a text's lines make, in the order they make them: an account
 // line's own account, and for an entry or fixed charge naming an account the
 // book lacks, a bank account of the name (unless it names an item that is no
@@ -709,29 +750,47 @@ class AccountPlan {
 public:
     explicit AccountPlan(dzCARGO& book) : book_(book) {}
 
-    void TakeAccountLine(const TextLine& line) {
+    // Whether the account line goes to "仮登録の口座"; the reason when the
+    // account it names cannot be made.
+    std::optional<std::u16string> TakeAccountLine(const TextLine& line, bool& toProvisional) {
+        toProvisional = false;
         const std::u16string_view name = line.Field(1);
         if (Has(name))
-            return;
-        static constexpr std::array<std::u16string_view, 4> kPlainWords{u"現金口座", u"電子口座",
-                                                                        u"預金口座", u"信販口座"};
-        const bool plain =
-            std::find(kPlainWords.begin(), kPlainWords.end(), line.Field(0)) != kPlainWords.end();
-        if (plain && book_.Accounts().FindTransferItemId(name) < 0)
-            NeedProvisional();
-        else
-            made_.insert(AccountNameOf(name));
+            return std::nullopt;
+        const std::u16string_view word = line.Field(0);
+        const std::int32_t kind = AccountKindOfWord(word);
+        const std::int32_t itemId = book_.Accounts().FindTransferItemId(name);
+        if (kind != RecordKind::SavingsAccount && itemId < 0) {
+            toProvisional = true;
+            return NeedProvisional();
+        }
+        const std::u16string parent(word);
+        const bool makes =
+            kind != RecordKind::SavingsAccount
+                ? book_.Accounts().CanCreateAccount(name, kind, 0, nullptr)
+                : book_.Accounts().CanCreateAccount(name, kind, std::max(itemId, 0), &parent);
+        if (!makes)
+            return u"この口座は作成できません。口座の種類（" + parent +
+                   u"）の下に口座を作成できる"
+                   u"品名がありません。";
+        made_.insert(AccountNameOf(name));
+        return std::nullopt;
     }
 
-    void TakeLedgerLine(std::u16string_view name) {
+    // Whether an entry or fixed charge naming the account goes to
+    // "仮登録の口座"; the reason when even that cannot be made.
+    std::optional<std::u16string> TakeLedgerLine(std::u16string_view name, bool& toProvisional) {
+        toProvisional = false;
         if (Has(name))
-            return;
-        if (!name.empty() && book_.Accounts().FindTransferItemId(name) >= 0) {
+            return std::nullopt;
+        if (!name.empty() && book_.Accounts().FindTransferItemId(name) >= 0 &&
+            book_.Accounts().CanCreateAccount(name, RecordKind::BankAccount, 0, nullptr)) {
             made_.insert(AccountNameOf(name));
             unregistered_.emplace_back(name);
-            return;
+            return std::nullopt;
         }
-        NeedProvisional();
+        toProvisional = true;
+        return NeedProvisional();
     }
 
     void AddNotices(std::vector<std::u16string>& notices) const {
@@ -762,11 +821,15 @@ private:
         return at->second;
     }
 
-    void NeedProvisional() {
+    std::optional<std::u16string> NeedProvisional() {
         if (Has(kProvisionalAccount))
-            return;
+            return std::nullopt;
+        if (!book_.Accounts().CanCreateAccount(kProvisionalAccount, RecordKind::BankAccount, 0,
+                                               nullptr))
+            return u"口座を特定できないデータがありましたが、「仮登録の口座」を作成できません。";
         provisional_ = true;
         made_.insert(AccountNameOf(kProvisionalAccount));
+        return std::nullopt;
     }
 
     dzCARGO& book_;
@@ -776,15 +839,27 @@ private:
     bool provisional_ = false;
 };
 
-// Whether a ledger line's item is one the reader finds: in the tree (or
-// made by a private item line), else by its name cut to 20 units at item
-// depth; any other becomes a provisional item.
-bool ItemFound(dzCARGO& book, const PrivateItemPlan& items, std::u16string_view name) {
-    if (items.Known(name))
-        return true;
-    const TNode* node =
+// The item the book has for a ledger line's name: the node of the name,
+// else an item (at item depth) of the name cut to 20 units; null for none.
+TNode* FindLineItem(dzCARGO& book, std::u16string_view name) {
+    if (TNode* node = book.ItemTree().FindByText(name))
+        return node;
+    TNode* node =
         book.ItemNames().FindItemByName(WideCopyLimited(name, BookShops::kNameLimit), false);
-    return node != nullptr && node->depth >= 3;
+    return node != nullptr && node->depth >= 3 ? node : nullptr;
+}
+
+// Where a ledger line's item comes from: the book (a node above item depth
+// makes no record, unless it is the balance-adjustment item), a private
+// item line before it, else a provisional item.
+ItemChoice ChooseItem(dzCARGO& book, const PrivateItemPlan& items, std::u16string_view name) {
+    if (const TNode* node = FindLineItem(book, name))
+        return node->depth >= 3 || node->id == BookAccounts::kBalanceAdjustItemId
+                   ? ItemChoice::Found
+                   : ItemChoice::Skipped;
+    if (items.Makes(name) || items.Makes(WideCopyLimited(name, BookShops::kNameLimit)))
+        return ItemChoice::Found;
+    return ItemChoice::Provisional;
 }
 
 // The conversion rules the book cannot take: an item that neither the tree
@@ -798,52 +873,70 @@ std::optional<std::u16string> RuleRefusal(const PrivateItemPlan& items, const Te
     return std::nullopt;
 }
 
-// What a whole-book text does that the user is to hear of before it goes
-// in: the lines the book cannot take are left out (a question names them)
-// and the accounts and provisional items it makes are told.
-BookTextNotes ForeseeChanges(dzCARGO& book, std::vector<CheckedLine>& checked) {
+// The plan of a whole-book text against a book: what each line does (kept
+// in its CheckedLine, which the apply carries out), what the user is to
+// hear of first, and the message refusing the file when a line cannot go
+// into the book at all.
+struct BookTextPlan {
+    BookTextNotes notes;
+    std::u16string refusal;
+};
+
+// Decides, line by line in the file's order, what each line does in the
+// book: the lines the book cannot take are left out (a question names
+// them), the item and account of each ledger line, the accounts and
+// provisional items it makes (told).
+BookTextPlan PlanChanges(dzCARGO& book, std::vector<CheckedLine>& checked) {
     PrivateItemPlan items(book);
     AccountPlan accounts(book);
     std::vector<std::u16string> rules;
     bool provisionalItems = false;
+    BookTextPlan plan;
     for (CheckedLine& line : checked) {
+        std::optional<std::u16string> refusal;
         switch (line.kind) {
         case LineKind::PrivateItem:
             line.leftOut = !items.Take(*line.line);
             break;
         case LineKind::Rule:
-            if (std::optional<std::u16string> refusal = RuleRefusal(items, *line.line)) {
-                rules.push_back(std::move(*refusal));
+            if (std::optional<std::u16string> left = RuleRefusal(items, *line.line)) {
+                rules.push_back(std::move(*left));
                 line.leftOut = true;
             }
             break;
         case LineKind::Account:
-            accounts.TakeAccountLine(*line.line);
+            refusal = accounts.TakeAccountLine(*line.line, line.toProvisionalAccount);
             break;
         case LineKind::Entry:
         case LineKind::FixedCharge:
-            accounts.TakeLedgerLine(line.line->Field(5));
-            [[fallthrough]];
         case LineKind::Budget:
-            provisionalItems = provisionalItems || !ItemFound(book, items, line.line->Field(2));
+            line.item = ChooseItem(book, items, line.line->Field(2));
+            if (line.item == ItemChoice::Skipped)
+                break;
+            provisionalItems = provisionalItems || line.item == ItemChoice::Provisional;
+            if (line.kind != LineKind::Budget)
+                refusal = accounts.TakeLedgerLine(line.line->Field(5), line.toProvisionalAccount);
             break;
         default:
             break;
         }
+        if (refusal) {
+            plan.refusal = LineFault(line.line->number, *refusal);
+            return plan;
+        }
     }
-    BookTextNotes notes;
-    items.AddQuestions(notes.questions);
+    items.AddQuestions(plan.notes.questions);
     if (!rules.empty())
-        notes.questions.push_back(
+        plan.notes.questions.push_back(
             u"インポートしようとしている品名変換リストは登録できません。\n\n(原因)\n" +
             NamedParts(rules, u"\n") + std::u16string(kGoOnQuestion));
-    accounts.AddNotices(notes.notices);
+    accounts.AddNotices(plan.notes.notices);
     if (provisionalItems)
-        notes.notices.push_back(
+        plan.notes.notices.push_back(
             u"登録されていない品名がありました。\n未登録の品名は、支出の部/"
             u"仮登録品名という費目に仮登録します。\n\n仮登録品名に登録した品名は集計されないため、"
             u"あとで品名を変更してください。\n");
-    return notes;
+    return plan;
 }
 
 // Asks the questions (false at the first No), then tells the notices.
@@ -856,13 +949,28 @@ bool AskAndTell(Prompts& prompts, const BookTextNotes& notes) {
     return true;
 }
 
-// Puts the lines into the book; asks nothing.
+// What stopped the apply of a plan: the line and the cause.
+struct ApplyFault {
+    int line = 0;
+    std::u16string cause;
+};
+using ApplyOutcome = std::optional<ApplyFault>;
+
+// Why a record of the line could not be made.
+ApplyFault RecordNotMade(dzCARGO& book, int line) {
+    if (!book.Records().CanTakeRecord())
+        return {line, u"家計簿ファイルが一杯で、これ以上記録を追加できません。"};
+    return {line, u"家計簿ファイルに記録を作成できませんでした。"};
+}
+
+// Carries out the plan of a whole-book text; asks nothing. The plan has
+// decided each line's item, account and whether it goes in at all.
 class BookTextReader {
 public:
     explicit BookTextReader(dzCARGO& book) : book_(book) {}
 
-    // False when a record could not be made (the book is full).
-    bool Read(const std::vector<CheckedLine>& lines, const JobReport& report = {}) {
+    // The fault of the line whose record could not be made, if any.
+    ApplyOutcome Read(const std::vector<CheckedLine>& lines, const JobReport& report = {}) {
         constexpr std::size_t kLinesPerStep = 4096;
         // A text of many records changes the book as a whole: told so, the
         // change notice and the sums start again from the records.
@@ -873,11 +981,11 @@ public:
         book_.Records().ReserveForAdding(records);
         for (std::size_t i = 0; i < lines.size(); ++i) {
             if (!lines[i].leftOut && !ReadLine(lines[i]))
-                return false;
+                return fault_ ? fault_ : RecordNotMade(book_, lines[i].line->number);
             if (i % kLinesPerStep == kLinesPerStep - 1)
                 ReportStep(report, static_cast<std::int64_t>(i + 1));
         }
-        return true;
+        return std::nullopt;
     }
 
 private:
@@ -901,14 +1009,13 @@ private:
         case LineKind::FixedCharge:
             return ReadLedgerLine(line);
         case LineKind::PrivateItem:
-            ReadPrivateItem(*line.line);
-            return true;
+            return ReadPrivateItem(*line.line);
         case LineKind::Shop:
             return ReadShop(*line.line);
         case LineKind::Rule:
             return ReadRule(*line.line);
         case LineKind::Account:
-            return ReadAccount(*line.line);
+            return ReadAccount(line);
         default:
             return true;
         }
@@ -916,54 +1023,39 @@ private:
 
     // The names a large text repeats on every line are looked up once (the
     // names are the lines' own fields, which outlive the reader).
-    TNode* ItemOf(std::u16string_view name) {
+    TNode* ItemOf(const CheckedLine& checked) {
+        const std::u16string_view name = checked.line->Field(2);
         if (auto known = items_.find(name); known != items_.end())
             return known->second;
-        TNode* item = FindOrMakeItem(name);
+        TNode* item = FindLineItem(book_, name);
+        if (item == nullptr && checked.item == ItemChoice::Provisional)
+            item = book_.ItemNames().CreateProvisionalItem(
+                WideCopyLimited(name, BookShops::kNameLimit), 0);
+        if (item == nullptr && checked.item == ItemChoice::Found)
+            fault_ =
+                ApplyFault{checked.line->number, u"品名が見つかりません：" + std::u16string(name)};
         if (item != nullptr)
             items_.emplace(name, item);
         return item;
     }
 
-    TNode* FindOrMakeItem(std::u16string_view name) {
-        Tree& tree = book_.ItemTree();
-        if (TNode* node = tree.FindByText(name))
-            return node;
-        const std::u16string cut(WideCopyLimited(name, BookShops::kNameLimit));
-        if (TNode* node = book_.ItemNames().FindItemByName(cut, false);
-            node != nullptr && node->depth >= 3)
-            return node;
-        return book_.ItemNames().CreateProvisionalItem(cut, 0);
-    }
-
-    M_TAG* AccountOf(std::u16string_view name) {
+    // The account the plan chose for the line: the one it names, or
+    // "仮登録の口座"; made as a bank account when the book lacks it.
+    M_TAG* AccountOf(const CheckedLine& checked) {
+        const std::u16string_view name =
+            checked.toProvisionalAccount ? kProvisionalAccount : checked.line->Field(5);
         if (auto known = accounts_.find(name); known != accounts_.end())
             return known->second;
-        M_TAG* account = FindOrMakeAccount(name);
-        if (account != nullptr && !name.empty())
-            accounts_.emplace(name, account);
-        return account;
-    }
-
-    M_TAG* FindOrMakeAccount(std::u16string_view name) {
-        if (M_TAG* account = book_.Accounts().FindAccountByName(name))
-            return account;
-        if (!name.empty() && book_.Accounts().FindTransferItemId(name) >= 0) {
-            M_TAG* made =
+        M_TAG* account = book_.Accounts().FindAccountByName(name);
+        if (account == nullptr) {
+            account =
                 book_.Accounts().CreateAccount(name, RecordKind::BankAccount, 0, nullptr, nullptr);
-            if (made != nullptr) {
-                book_.Accounts().BuildAccountLists();
-                return made;
-            }
-        }
-        constexpr std::u16string_view kProvisionalAccount = u"仮登録の口座";
-        if (M_TAG* account = book_.Accounts().FindAccountByName(kProvisionalAccount))
-            return account;
-        M_TAG* made = book_.Accounts().CreateAccount(kProvisionalAccount, RecordKind::BankAccount,
-                                                     0, nullptr, nullptr);
-        if (made != nullptr)
+            if (account == nullptr)
+                return nullptr;
             book_.Accounts().BuildAccountLists();
-        return made;
+        }
+        accounts_.emplace(name, account);
+        return account;
     }
 
     std::int32_t ShopIdOf(std::u16string_view name) {
@@ -1010,14 +1102,14 @@ private:
     }
 
     bool ReadLedgerLine(const CheckedLine& checked) {
+        if (checked.item == ItemChoice::Skipped)
+            return true;
         const TextLine& line = *checked.line;
         const LedgerLine& ledger = checked.ledger;
-        TNode* item = ItemOf(line.Field(2));
+        TNode* item = ItemOf(checked);
         if (item == nullptr)
             return false;
         const bool adjustment = item->id == BookAccounts::kBalanceAdjustItemId;
-        if (item->depth < 3 && !adjustment)
-            return true;
         PackedDate date = ledger.date;
         if (checked.kind == LineKind::Budget)
             date = PackDate(DateYear(date), DateMonth(date), 0);
@@ -1036,7 +1128,7 @@ private:
         if (checked.kind == LineKind::Budget) {
             body.entryFlags = DvData::kBudget;
         } else {
-            M_TAG* account = AccountOf(line.Field(5));
+            M_TAG* account = AccountOf(checked);
             if (account == nullptr)
                 return false;
             body.accountId = account->id;
@@ -1086,20 +1178,18 @@ private:
         return true;
     }
 
-    void ReadPrivateItem(const TextLine& line) {
+    // An item the plan took: under its parent, stored as a private item.
+    bool ReadPrivateItem(const TextLine& line) {
         const std::u16string name(WideCopyLimited(line.Field(1), BookShops::kNameLimit));
         Tree& tree = book_.ItemTree();
-        if (name.empty() || tree.FindByText(name) != nullptr)
-            return;
         TNode* parent = tree.FindByText(line.Field(2));
-        if (parent == nullptr)
-            return;
-        const bool deepEnough = parent->depth >= 4 || (parent->Kind() == 0 && parent->depth >= 2) ||
-                                (parent->Kind() == 1 && parent->depth == 3);
-        if (!deepEnough)
-            return;
-        if (TNode* item = tree.AddNewChild(parent, name))
-            book_.ItemNames().StoreItemRecord(item);
+        if (parent == nullptr) {
+            fault_ = ApplyFault{line.number,
+                                u"親品名が見つかりません：" + std::u16string(line.Field(2))};
+            return false;
+        }
+        TNode* item = tree.AddNewChild(parent, name);
+        return item != nullptr && book_.ItemNames().StoreItemRecord(item) != nullptr;
     }
 
     // A rule made as the list's last: its condition, its kind and the
@@ -1107,8 +1197,11 @@ private:
     // line says), and the item marked as used by a rule.
     bool ReadRule(const TextLine& line) {
         TNode* item = book_.ItemTree().FindByText(line.Field(1));
-        if (item == nullptr || line.Field(2).empty())
-            return true; // left out, as the user agreed
+        if (item == nullptr) {
+            fault_ =
+                ApplyFault{line.number, u"品名が見つかりません：" + std::u16string(line.Field(1))};
+            return false;
+        }
         ConversionRule rule;
         rule.isNumber = IsNumberRuleLine(line);
         rule.amount = rule.isNumber ? RuleNumber(line.Field(2)).value_or(0) : 0;
@@ -1149,41 +1242,43 @@ private:
         return true;
     }
 
-    bool ReadAccount(const TextLine& line) {
-        static constexpr std::array<std::pair<std::u16string_view, std::int32_t>, 4> kWords{
-            {{u"現金口座", RecordKind::CashAccount},
-             {u"電子口座", RecordKind::ElectronicMoneyAccount},
-             {u"預金口座", RecordKind::BankAccount},
-             {u"信販口座", RecordKind::CreditCardAccount}}};
-        const std::u16string_view word = line.Field(0);
+    // The account the plan chose: "仮登録の口座", the one of the name, or a
+    // new one of the line's kind.
+    M_TAG* AccountOfLine(const CheckedLine& checked) {
+        const TextLine& line = *checked.line;
+        if (checked.toProvisionalAccount)
+            return AccountOf(checked);
         const std::u16string name(line.Field(1));
-        std::int32_t kind = RecordKind::SavingsAccount;
-        for (const auto& [text, k] : kWords)
-            if (text == word)
-                kind = k;
-        M_TAG* account = book_.Accounts().FindAccountByName(name);
-        if (account == nullptr) {
+        if (M_TAG* account = book_.Accounts().FindAccountByName(name))
+            return account;
+        const std::u16string_view word = line.Field(0);
+        const std::int32_t kind = AccountKindOfWord(word);
+        M_TAG* account = nullptr;
+        if (kind == RecordKind::SavingsAccount) {
             const std::int32_t itemId = book_.Accounts().FindTransferItemId(name);
-            if (kind == RecordKind::SavingsAccount && itemId > 0) {
-                account = book_.Accounts().CreateAccount(name, kind, itemId, nullptr, nullptr);
-            } else if (kind == RecordKind::SavingsAccount) {
-                const std::u16string parent(word);
-                account = book_.Accounts().CreateAccount(name, kind, 0, &parent, nullptr);
-            } else if (itemId < 0) {
-                account = AccountOf(u"");
-            } else {
-                M_TAG* debit = kind == RecordKind::CreditCardAccount
-                                   ? book_.Accounts().FindAccountByName(line.Field(2))
-                                   : nullptr;
-                account = book_.Accounts().CreateAccount(name, kind, 0, nullptr, debit);
-            }
-            if (account == nullptr)
-                return false;
-            book_.Accounts().BuildAccountLists();
+            const std::u16string parent(word);
+            account = itemId > 0
+                          ? book_.Accounts().CreateAccount(name, kind, itemId, nullptr, nullptr)
+                          : book_.Accounts().CreateAccount(name, kind, 0, &parent, nullptr);
+        } else {
+            M_TAG* debit = kind == RecordKind::CreditCardAccount
+                               ? book_.Accounts().FindAccountByName(line.Field(2))
+                               : nullptr;
+            account = book_.Accounts().CreateAccount(name, kind, 0, nullptr, debit);
         }
+        if (account != nullptr)
+            book_.Accounts().BuildAccountLists();
+        return account;
+    }
+
+    bool ReadAccount(const CheckedLine& checked) {
+        const TextLine& line = *checked.line;
+        M_TAG* account = AccountOfLine(checked);
+        if (account == nullptr)
+            return false;
         std::u16string_view balance = line.Field(2);
         if (account->kind == RecordKind::CreditCardAccount &&
-            kind == RecordKind::CreditCardAccount) {
+            AccountKindOfWord(line.Field(0)) == RecordKind::CreditCardAccount) {
             SetCardTerms(account, line);
             balance = line.Field(8);
         }
@@ -1217,6 +1312,8 @@ private:
     std::int64_t lastSerial_ = 0;
     PackedDate lastDate_ = 0;
     std::int32_t currentSerial_ = 0;
+    // A fault the failing step named itself; else the record was not made.
+    ApplyOutcome fault_;
 };
 
 // Saves the book; with someone waiting, the save tells its steps as it
@@ -1233,22 +1330,36 @@ bool SaveTellingSteps(dzCARGO& book, const JobReport& report) {
     });
 }
 
+// The message of an apply that stopped: the book went back to its file.
+std::u16string NothingTaken(const ApplyFault& fault) {
+    std::u16string text(u"インポートを中止しました。何も取り込んでいません。"
+                        u"家計簿はインポートの前のままです。\n\n　該当行番号：");
+    text.append(Number(fault.line)).append(u"行目\n　").append(fault.cause);
+    return text;
+}
+
 // Runs the work as one change of the book that asks nothing, then saves
-// once; the message of a failure.
+// once; the message of a failure. The book is saved first, so that its file
+// holds it as it was: when the work stops part-way, what it did is given
+// up (told to no one, never saved) and the book is to be opened again from
+// its file.
 template <class Work>
 std::u16string AsOneChange(dzCARGO& book, Work&& work, const JobReport& report = {}) {
     if (book.ReferenceMode())
         return std::u16string(kReadOnlyBook);
-    bool done = false;
+    if (book.HasUnsavedChanges() && !book.SaveBook(false))
+        return u"インポートの前に家計簿を保存できませんでした。何も取り込んでいません。";
+    ApplyOutcome fault;
     {
         const dzCARGO::ChangeScope scope(book);
         QuietPrompts quiet;
         const PromptsScope quietImport(book, quiet);
-        done = work();
+        fault = work();
+        if (fault)
+            book.GiveUpUnsavedChanges();
     }
-    if (!done)
-        return u"記録を追加できませんでした（家計簿ファイルが一杯です）。インポートを中断しました"
-               u"。";
+    if (fault)
+        return NothingTaken(*fault);
     if (!SaveTellingSteps(book, report))
         return u"インポートしたデータを保存できませんでした。家計簿ファイルは前回の保存のままです"
                u"。";
@@ -1282,6 +1393,7 @@ std::u16string CheckBookTextFile(const std::u16string& path) {
 struct BookTextImport::Lines {
     TextLines text;
     std::vector<CheckedLine> checked;
+    std::optional<BookTextPlan> plan;
 };
 
 BookTextImport::BookTextImport() : lines_(std::make_unique<Lines>()) {}
@@ -1296,21 +1408,36 @@ std::u16string BookTextImport::Read(const std::u16string& path) {
 
 std::u16string BookTextImport::ReadBytes(std::string_view bytes) {
     lines_->checked.clear();
+    lines_->plan.reset();
     return SplitLines(bytes, lines_->text);
 }
 
 std::u16string BookTextImport::Check(dzCARGO* book) {
+    lines_->plan.reset();
     if (book != nullptr && book->ReferenceMode())
         return std::u16string(kReadOnlyBook);
     return CheckLines(book, lines_->text, lines_->checked);
 }
 
+std::u16string BookTextImport::Plan(dzCARGO& book) {
+    lines_->plan = PlanChanges(book, lines_->checked);
+    return lines_->plan->refusal;
+}
+
 BookTextNotes BookTextImport::Foresee(dzCARGO& book) {
-    return ForeseeChanges(book, lines_->checked);
+    if (!lines_->plan)
+        Plan(book);
+    return lines_->plan->notes;
 }
 
 bool BookTextImport::AskFirst(dzCARGO& book, Prompts& prompts) {
-    return AskAndTell(prompts, Foresee(book));
+    if (!lines_->plan)
+        Plan(book);
+    if (!lines_->plan->refusal.empty()) {
+        prompts.Tell(lines_->plan->refusal);
+        return false;
+    }
+    return AskAndTell(prompts, lines_->plan->notes);
 }
 
 std::optional<std::u16string> BookTextImport::NamedItemFile() const {
@@ -1582,6 +1709,10 @@ std::optional<BookTextCounts> BookTextImport::Count(dzCARGO& book, const JobRepo
 std::u16string BookTextImport::Apply(dzCARGO& book, const JobReport& report) {
     if (book.ReferenceMode())
         return std::u16string(kReadOnlyBook);
+    if (!lines_->plan)
+        Plan(book);
+    if (!lines_->plan->refusal.empty())
+        return lines_->plan->refusal;
     ReportStage(report, u"家計簿に取り込んでいます…",
                 static_cast<std::int64_t>(lines_->checked.size()));
     ReportWriting(report);
@@ -1589,7 +1720,7 @@ std::u16string BookTextImport::Apply(dzCARGO& book, const JobReport& report) {
         book,
         [&] {
             BookTextReader reader(book);
-            const bool read = reader.Read(lines_->checked, report);
+            ApplyOutcome read = reader.Read(lines_->checked, report);
             // The lists and the items' usage brought level before the save, so
             // that the states it stores are the final ones.
             book.Accounts().BuildAccountLists();
@@ -1636,6 +1767,8 @@ std::u16string ImportBookTextBytes(dzCARGO& book, std::string_view bytes) {
     if (std::u16string fault = text.ReadBytes(bytes); !fault.empty())
         return fault;
     if (std::u16string fault = text.Check(&book); !fault.empty())
+        return fault;
+    if (std::u16string fault = text.Plan(book); !fault.empty())
         return fault;
     if (!text.AskFirst(book, book.GetPrompts()))
         return {};
@@ -1739,6 +1872,8 @@ std::u16string ImportIntoNewBook(BookTextImport& text, const std::u16string& boo
     // import's save, which the close then need not repeat.
     made->SaveViewSettings(false);
     std::u16string fault = text.Check(made.get());
+    if (fault.empty())
+        fault = text.Plan(*made);
     if (fault.empty() && !text.AskFirst(*made, made->GetPrompts()))
         fault = kNewBookStopped;
     if (fault.empty())
@@ -1784,7 +1919,7 @@ std::u16string ImportPersonalItems(dzCARGO& book, const std::u16string& path,
             return {};
     // The items' usage brought level before the save, as for a whole-book text.
     return AsOneChange(book, [&] {
-        const bool read = BookTextReader(book).Read(checked);
+        ApplyOutcome read = BookTextReader(book).Read(checked);
         book.ItemTree().RecomputeUsage();
         return read;
     });
@@ -1793,6 +1928,7 @@ std::u16string ImportPersonalItems(dzCARGO& book, const std::u16string& path,
 namespace {
 
 struct PlanLine {
+    int line = 0;
     std::int32_t kind = 0;
     PackedDate start = 0;
     PackedDate end = 0;
@@ -1828,12 +1964,15 @@ std::u16string CheckPlan(const TextLine& line, PlanLine& plan) {
     }
     if (line.Count() < 6)
         return MissingField(u"件名");
+    if (WideCopyLimited(line.Field(5), BookShops::kNameLimit).empty())
+        return u"件名が空欄です。";
     const auto start = ParseDateText(line.Field(1), true);
     if (!start)
         return std::u16string(kBadDate);
     plan.start = WithTime(*start, line.Field(2));
     const auto end = ParseDateText(line.Field(3), true);
     plan.end = end ? WithTime(*end, line.Field(4)) : 0;
+    plan.line = line.number;
     plan.subject = std::u16string(line.Field(5));
     plan.memo = RestoredText(line.Field(6), kPlanMemoUnits);
     return {};
@@ -1878,9 +2017,16 @@ std::u16string PlansQuestion(std::int64_t plans, std::int64_t inBook) {
                              u"追加すると二重になります。");
 }
 
-std::u16string DiaryQuestion(std::int64_t days, std::int64_t inBook) {
-    return HeldLinesQuestion(u"日記", u"日記", days, u"日", inBook, u"既に日記のある日",
-                             u"既に日記のある日は、その日の日記をファイルの日記で書き換えます。");
+// The question before diary days go in, naming the days whose diary the
+// file's replaces.
+std::u16string DiaryQuestion(std::int64_t days, const std::vector<PackedDate>& held) {
+    std::vector<std::u16string> named;
+    named.reserve(held.size());
+    for (const PackedDate day : held)
+        named.push_back(u"　日付：" + FormatDateRule(day));
+    return HeldLinesQuestion(u"日記", u"日記", days, u"日", std::ssize(held), u"既に日記のある日",
+                             u"次の日は、その日の日記をファイルの日記で書き換えます。\n" +
+                                 NamedParts(named, u"\n", u"日"));
 }
 
 } // namespace
@@ -1903,25 +2049,25 @@ std::u16string ImportPlans(dzCARGO& book, const std::u16string& path,
                                       [&](const PlanLine& plan) { return PlanInBook(book, plan); });
     if (inBook > 0 && confirm && !confirm(PlansQuestion(std::ssize(plans), inBook)))
         return {};
-    return AsOneChange(book, [&] {
+    return AsOneChange(book, [&]() -> ApplyOutcome {
         for (const PlanLine& plan : plans) {
             M_TAG* event = book.Calendar().CreateEvent(plan.start, plan.subject, plan.kind,
                                                        plan.memo.empty() ? nullptr : &plan.memo);
-            if (event == nullptr)
-                return false;
-            const std::span<std::uint8_t> body = ReadFullBody(event);
+            const std::span<std::uint8_t> body =
+                event != nullptr ? ReadFullBody(event) : std::span<std::uint8_t>();
             if (body.empty())
-                return false;
+                return RecordNotMade(book, plan.line);
             PutU32(body, EventBody::kSecondAt, plan.end);
             event->MarkDirty();
         }
-        return true;
+        return std::nullopt;
     });
 }
 
 namespace {
 
 struct DiaryLine {
+    int line = 0;
     PackedDate date = 0;
     int weather = 0;
     std::u16string text;
@@ -1952,15 +2098,24 @@ std::u16string ImportDiary(dzCARGO& book, const std::u16string& path,
         const auto date = ParseDateText(line.Field(1), true);
         if (!date)
             return LineFault(line.number, kBadDate);
-        diaries.push_back(
-            {*date, WeatherCode(line.Field(2)), RestoredText(line.Field(3), kDiaryUnits)});
+        diaries.push_back({line.number, *date, WeatherCode(line.Field(2)),
+                           RestoredText(line.Field(3), kDiaryUnits)});
     }
-    const auto inBook = std::count_if(diaries.begin(), diaries.end(), [&](const DiaryLine& diary) {
-        return book.Calendar().FindEvent(diary.date, RecordKind::Diary) != nullptr;
+    // Days, not lines: two lines of one date fill one day.
+    std::vector<PackedDate> days;
+    for (const DiaryLine& diary : diaries)
+        days.push_back(DayOf(diary.date));
+    std::sort(days.begin(), days.end(), [](PackedDate a, PackedDate b) { return DateLess(a, b); });
+    days.erase(std::unique(days.begin(), days.end(),
+                           [](PackedDate a, PackedDate b) { return DateEqual(a, b); }),
+               days.end());
+    std::vector<PackedDate> held;
+    std::copy_if(days.begin(), days.end(), std::back_inserter(held), [&](PackedDate day) {
+        return book.Calendar().FindEvent(day, RecordKind::Diary) != nullptr;
     });
-    if (inBook > 0 && confirm && !confirm(DiaryQuestion(std::ssize(diaries), inBook)))
+    if (!held.empty() && confirm && !confirm(DiaryQuestion(std::ssize(days), held)))
         return {};
-    return AsOneChange(book, [&] {
+    return AsOneChange(book, [&]() -> ApplyOutcome {
         for (const DiaryLine& diary : diaries) {
             const std::u16string subject = DiarySubject(diary);
             // A text the subject holds whole needs no memo beside it.
@@ -1970,15 +2125,14 @@ std::u16string ImportDiary(dzCARGO& book, const std::u16string& path,
                 book.Calendar().SetEventText(event, &subject, &memo);
             else
                 event = book.Calendar().CreateEvent(diary.date, subject, RecordKind::Diary, &memo);
-            if (event == nullptr)
-                return false;
-            const std::span<std::uint8_t> body = ReadFullBody(event);
+            const std::span<std::uint8_t> body =
+                event != nullptr ? ReadFullBody(event) : std::span<std::uint8_t>();
             if (body.empty())
-                return false;
+                return RecordNotMade(book, diary.line);
             PutI32(body, EventBody::kSecondAt, diary.weather);
             event->MarkDirty();
         }
-        return true;
+        return std::nullopt;
     });
 }
 
