@@ -49,6 +49,8 @@ std::u16string LineFault(int line, std::u16string_view what) {
     return text;
 }
 
+namespace {
+
 // The lines of one stretch of a text, numbered from 1 within it, and the
 // number and fault of the first line that cannot be read (0: none).
 struct SplitPart {
@@ -99,6 +101,8 @@ std::vector<std::size_t> StretchStarts(std::string_view bytes) {
     }
     return starts;
 }
+
+} // namespace
 
 // The lines of a text file's bytes, or the fault of the first line that
 // cannot be read. A large text is split in stretches side by side.
@@ -178,6 +182,8 @@ std::optional<FileBytes> ReadWholeFile(const std::u16string& path) {
     return bytes;
 }
 
+namespace {
+
 // "yyyy/mm/dd" as the export writes it, without the general parser; nullopt
 // for any other text.
 std::optional<PackedDate> ReadPlainDate(std::u16string_view text) {
@@ -245,9 +251,13 @@ bool StartsLikeEntry(std::u16string_view field) {
     return field.empty() || field[0] == u'-' || (field[0] >= u'0' && field[0] <= u'9');
 }
 
+} // namespace
+
 bool Contains(std::u16string_view text, std::u16string_view part) {
     return text.find(part) != std::u16string_view::npos;
 }
+
+namespace {
 
 bool IsSavingsGroupWord(dzCARGO* book, std::u16string_view word) {
     if (word == BookAccounts::kAccountsRootName)
@@ -279,11 +289,15 @@ std::optional<LineKind> KindOf(dzCARGO* book, const TextLine& line) {
     return std::nullopt;
 }
 
+} // namespace
+
 std::u16string MissingField(std::u16string_view name) {
     std::u16string text(u"項目が足りません：");
     text += name;
     return text;
 }
+
+namespace {
 
 // The numbers of an entry, budget or fixed charge; the fault when they do not read.
 std::u16string CheckLedgerLine(LineKind kind, const TextLine& line, LedgerLine& out) {
@@ -340,6 +354,8 @@ std::u16string CheckBalanceField(std::u16string_view text) {
     return {};
 }
 
+} // namespace
+
 // A rule's number when the line makes a number rule of it.
 std::optional<std::int32_t> RuleNumber(std::u16string_view condition) {
     const std::optional<double> value = ParseNumberText(condition);
@@ -352,6 +368,8 @@ bool IsNumberRuleLine(const TextLine& line) {
     return SmallNumber(line.Field(3)) != 0;
 }
 
+namespace {
+
 // An empty condition is no fault of the file: the user is asked whether
 // to leave the rule out.
 std::u16string CheckRuleLine(const TextLine& line) {
@@ -363,6 +381,8 @@ std::u16string CheckRuleLine(const TextLine& line) {
         return u"変換条件の金額が正しくありません。金額は±20億までの整数です。";
     return {};
 }
+
+} // namespace
 
 std::u16string CheckLine(dzCARGO* book, const TextLine& line, CheckedLine& out) {
     out.line = &line;
@@ -408,6 +428,8 @@ std::u16string CheckLine(dzCARGO* book, const TextLine& line, CheckedLine& out) 
     }
 }
 
+namespace {
+
 // The lines first..end checked into `checked`; the fault of the first one
 // that fails.
 std::u16string CheckStretch(dzCARGO* book, std::span<const TextLine> lines,
@@ -423,6 +445,8 @@ std::u16string CheckStretch(dzCARGO* book, std::span<const TextLine> lines,
     }
     return {};
 }
+
+} // namespace
 
 // Every line of a whole-book text checked, a large text in parts side by
 // side (a check only reads the book); the fault of the first one that

@@ -36,6 +36,8 @@
 
 namespace zl::text_import {
 
+namespace {
+
 // A question names its parts in this many lines at most (the lines between
 // them counted) and counts the rest, so that its box stays within the screen
 // at the large font: the parts run to several lines each.
@@ -44,6 +46,8 @@ constexpr std::size_t kNamedLinesAtMost = 15;
 std::size_t LineCount(std::u16string_view text) {
     return 1 + static_cast<std::size_t>(std::ranges::count(text, u'\n'));
 }
+
+} // namespace
 
 // The parts joined by the separator, as many as fit kNamedLinesAtMost (one
 // at least), the others counted in the unit.
@@ -89,6 +93,8 @@ std::int32_t AccountKindOfWord(std::u16string_view word) {
             return kind;
     return RecordKind::SavingsAccount;
 }
+
+namespace {
 
 // The accounts a text's lines make, in the order they make them: an account
 // line's own account, and for an entry or fixed charge naming an account the
@@ -187,6 +193,8 @@ private:
     bool provisional_ = false;
 };
 
+} // namespace
+
 // The item the book has for a ledger line's name: the node of the name,
 // else an item (at item depth) of the name cut to 20 units; null for none.
 TNode* FindLineItem(dzCARGO& book, std::u16string_view name) {
@@ -196,6 +204,8 @@ TNode* FindLineItem(dzCARGO& book, std::u16string_view name) {
         book.ItemNames().FindItemByName(WideCopyLimited(name, BookShops::kNameLimit), false);
     return node != nullptr && node->depth >= 3 ? node : nullptr;
 }
+
+namespace {
 
 // Where a ledger line's item comes from: the book (a node above item depth
 // makes no record, unless it is the balance-adjustment item), a private
@@ -220,6 +230,8 @@ std::optional<std::u16string> RuleRefusal(const PrivateItemPlan& items, const Te
                u"行目";
     return std::nullopt;
 }
+
+} // namespace
 
 // Decides, line by line in the file's order, what each line does in the
 // book: the lines the book cannot take are left out (a question names
