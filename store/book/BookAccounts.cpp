@@ -264,6 +264,29 @@ std::int32_t BookAccounts::FindTransferItemId(std::u16string_view name) {
 
 // ---- creating, renaming, deleting
 
+const TNode* BookAccounts::GroupOfAccountItem(std::int32_t itemId) {
+    const TNode* item = tree_.FindById(itemId);
+    return item != nullptr ? item->Ancestor(kGroupDepth) : nullptr;
+}
+
+TNode* BookAccounts::ParentOfNewAccountItem(const std::u16string* parentName) {
+    TNode* parent = tree_.FindByText(parentName != nullptr ? std::u16string_view(*parentName)
+                                                           : BookAccounts::kAccountsRootName);
+    if (parent == nullptr || parent->Kind() != kTransferKind ||
+        parent->depth < kAccountItemMinDepth)
+        return nullptr;
+    return parent;
+}
+
+bool BookAccounts::CanCreateAccount(std::u16string_view name, std::int32_t kind,
+                                    std::int32_t itemId, const std::u16string* parentName) {
+    if (AccountNameOf(name).empty())
+        return false;
+    if (itemId != 0)
+        return GroupOfAccountItem(itemId) != nullptr;
+    return IsAccountKind(kind) && ParentOfNewAccountItem(parentName) != nullptr;
+}
+
 M_TAG* BookAccounts::CreateAccount(std::u16string_view name, std::int32_t kind, std::int32_t itemId,
                                    const std::u16string* parentName, M_TAG* debitAccount) {
     const dzCARGO::ChangeScope scope(book_);
@@ -273,17 +296,15 @@ M_TAG* BookAccounts::CreateAccount(std::u16string_view name, std::int32_t kind, 
     TNode* item = nullptr;
     TNode* madeItem = nullptr;
     if (itemId != 0) {
-        item = tree_.FindById(itemId);
-        const TNode* group = item != nullptr ? item->Ancestor(kGroupDepth) : nullptr;
+        const TNode* group = GroupOfAccountItem(itemId);
         if (group == nullptr)
             return nullptr;
+        item = tree_.FindById(itemId);
         kind = group->id == BookAccounts::kInvestmentGroupId ? RecordKind::InvestmentAccount
                                                              : RecordKind::SavingsAccount;
     } else {
-        TNode* parent = tree_.FindByText(parentName != nullptr ? std::u16string_view(*parentName)
-                                                               : BookAccounts::kAccountsRootName);
-        if (parent == nullptr || parent->Kind() != kTransferKind ||
-            parent->depth < kAccountItemMinDepth)
+        TNode* parent = ParentOfNewAccountItem(parentName);
+        if (parent == nullptr)
             return nullptr;
         item = madeItem = tree_.AddNewChild(parent, storedName);
         if (item == nullptr)

@@ -74,6 +74,10 @@ public:
     // (null: "貯蓄・投資"); null when it cannot be made.
     M_TAG* CreateAccount(std::u16string_view name, std::int32_t kind, std::int32_t itemId,
                          const std::u16string* parentName, M_TAG* debitAccount);
+    // Whether CreateAccount can make that account: a name, and an item with
+    // a group above it, or a parent that takes an account's item.
+    bool CanCreateAccount(std::u16string_view name, std::int32_t kind, std::int32_t itemId,
+                          const std::u16string* parentName);
     // The two reserved accounts and a card paid from the bank account, for a
     // new book.
     void CreateDefaultAccounts();
@@ -134,6 +138,11 @@ public:
     M_TAG* CalcBalanceAdjustment(M_TAG* entry);
 
 private:
+    // The group (depth 4) above an account's item; null when it has none.
+    const TNode* GroupOfAccountItem(std::int32_t itemId);
+    // The node a new account's item goes below (null: "貯蓄・投資"); null
+    // when it is no transfer node deep enough.
+    TNode* ParentOfNewAccountItem(const std::u16string* parentName);
     M_TAG* AddAccountRecord(const AccountBody& body);
     void DropAccountItem(TNode* item);
     void MakeMissingOrderRecords();

@@ -59,8 +59,15 @@ void dzCARGO::AddItemUsage(TNode* item, std::uint32_t bits) {
         pendingChange_.itemsChanged = true;
 }
 
+void dzCARGO::GiveUpUnsavedChanges() {
+    KeepFileAsSaved();
+    Records().TakeChanges();
+    pendingChange_ = BookChange{};
+    itemsUnsaved_ = false;
+}
+
 void dzCARGO::PublishChanges() {
-    if (operationDepth_ > 0 || publishing_)
+    if (operationDepth_ > 0 || publishing_ || FileKeptAsSaved())
         return;
     CollectRecordChanges();
     if (pendingChange_.Empty())

@@ -15,12 +15,15 @@ namespace zl {
 class dzCARGO;
 class Prompts;
 
-// Reading back the texts of TextExport. A file is read and checked whole
-// before anything changes: a line that cannot be read refuses the file with
-// a message naming the line and the fault, and the book stays as it was.
-// A file that reads goes into the book as one change, asking nothing, and
-// is saved once. Each function gives the empty text on success, else the
-// message to show.
+// Reading back the texts of TextExport. A file is read and checked whole,
+// then planned against the book, before anything changes: a line that
+// cannot be read, or that the book cannot take, refuses the file with a
+// message naming the line and the fault, and the book stays as it was. A
+// file that reads goes into the book as one change, asking nothing, and is
+// saved once; should a record still not be made, nothing of the file stays
+// (the book is to be opened again from its file, which never took any of
+// it). Each function gives the empty text on success, else the message to
+// show.
 
 // What a whole-book text adds to a book, counted before anything goes in.
 struct BookTextCounts {
@@ -61,21 +64,33 @@ public:
     // the book's item names. Empty when every line reads; a book open for
     // reading only is refused.
     std::u16string Check(dzCARGO* book);
-    // After a Check: what the user is to hear of before the text goes into
-    // the book; the lines the book cannot take are left out of Apply. Reads
-    // the book's items and accounts, so it runs beside nothing else.
+    // After a Check against this book: decides what every line does in it
+    // (the records it makes, the item and account of each entry, the
+    // accounts and provisional items made, the lines left out) and what the
+    // user is to hear of first. Reads the book's items and accounts, so it
+    // runs beside nothing else. Empty when the text can go in, else the
+    // message refusing it, naming the first line the book cannot take.
+    std::u16string Plan(dzCARGO& book);
+    // From the plan (made when there is none): what the user is to hear of
+    // before the text goes into the book; the lines the book cannot take are
+    // left out of Apply.
     BookTextNotes Foresee(dzCARGO& book);
-    // Foresee, then asks its questions through the prompts, false at the
-    // first No (then nothing is to change), and tells its notices.
+    // Asks the plan's questions through the prompts, false at the first No
+    // (then nothing is to change) or when the plan refused the text (told),
+    // and tells its notices.
     bool AskFirst(dzCARGO& book, Prompts& prompts);
     // The item-name file the text names on its second line, if any.
     std::optional<std::u16string> NamedItemFile() const;
     // After a Check: what the lines add to the book; nullopt when `report`
     // asked to stop. Changes nothing.
     std::optional<BookTextCounts> Count(dzCARGO& book, const JobReport& report = {}) const;
-    // After a Check against this book: the lines into it as one change that
-    // asks nothing, saved once. It tells `report` before the first record
-    // goes in, and steps through the lines.
+    // After a Check against this book: carries out the plan (made when there
+    // is none) as one change that asks nothing, saved once. The book is saved
+    // first; when a record cannot be made, nothing of the text stays: the
+    // book is left as its file holds it (dzCARGO::GiveUpUnsavedChanges, to
+    // be opened again) and the message names the line and the cause. It
+    // tells `report` before the first record goes in, and steps through the
+    // lines.
     std::u16string Apply(dzCARGO& book, const JobReport& report = {});
 
 private:

@@ -68,8 +68,14 @@ public:
     bool SaveBookAside();
     // Whether the book holds a change no completed save has written yet.
     bool HasUnsavedChanges() const {
-        return Records().HasUnsavedRecords() || itemsUnsaved_ || pendingChange_.itemsChanged;
+        return !FileKeptAsSaved() &&
+               (Records().HasUnsavedRecords() || itemsUnsaved_ || pendingChange_.itemsChanged);
     }
+    // The change made in memory since the last save must never reach the
+    // disk (a job that stopped half-way): it is told to no listener, nothing
+    // more is saved (KeepFileAsSaved), and the book is to be opened again
+    // from its file, which holds it as it was before.
+    void GiveUpUnsavedChanges();
 
     // The named marker of kind 1022, made on first use: scanning on from it
     // visits the dated records (fixed charges, entries, budgets) in date order.

@@ -383,7 +383,7 @@ bool CARGO::LastSaveSettled() const {
 CARGO::Written CARGO::WriteSave(std::vector<ByteRange>& written, const ProgressCallback& progress) {
     SettleOpenCopy();
     SettleLastSave();
-    if (referenceMode_ || !file_.IsOpen() || !recordsLoaded_)
+    if (referenceMode_ || fileKeptAsSaved_ || !file_.IsOpen() || !recordsLoaded_)
         return Written::Nothing;
     SaveItemFile();
     if (blockTorn_) { // the copy brings the whole book back at the next open

@@ -85,6 +85,13 @@ public:
     // progress told of the bytes copied.
     bool MakeDatedBackup(const ProgressCallback& progress = {}) const;
 
+    // From now on nothing is written into the book file or its item-name
+    // file, and a close leaves both as the last save left them: the records
+    // in memory hold a change that must never reach the disk (a job that
+    // failed half-way), and the book is to be opened again from its file.
+    void KeepFileAsSaved() { fileKeptAsSaved_ = true; }
+    bool FileKeptAsSaved() const { return fileKeptAsSaved_; }
+
     bool IsOpen() const { return file_.IsOpen(); }
     bool ReferenceMode() const { return referenceMode_; }
     bool InUse() const { return inUse_; }
@@ -193,6 +200,7 @@ private:
     // The stored item path is in the system code page (an old book not yet rewritten).
     bool itemPathNarrow_ = false;
     bool referenceMode_ = false;
+    bool fileKeptAsSaved_ = false;
     bool inUse_ = false;
     // The safety copy lacks an earlier save and must be copied whole.
     bool safetyCopyBehind_ = false;

@@ -138,7 +138,7 @@ int CARGO::CheckItemFileRevision() {
 
 bool CARGO::SaveItemFile() {
     // A book whose tree was never loaded has no tree file to write.
-    if (!file_.IsOpen() || !tree_.Loaded())
+    if (!file_.IsOpen() || !tree_.Loaded() || fileKeptAsSaved_)
         return false;
     return tree_.Save(nullptr);
 }

@@ -182,7 +182,8 @@ std::unique_ptr<M_TAG> TagList::MakeDetached() {
 }
 
 bool TagList::CanGrow() const {
-    return slotCount_ >= 0 && slotCount_ < kMaxSlots && recordSize_ > 0 &&
+    return slotCount_ >= 0 && slotCount_ < kMaxSlots && slotCount_ < slotLimit_ &&
+           recordSize_ > 0 &&
            IndexEnd(base_, std::int64_t{slotCount_} + 1, recordSize_) < kFormatLimit;
 }
 

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -125,6 +126,11 @@ public:
     // next changes taken are the whole list's, as after a load, and no
     // node's former state is kept meanwhile.
     void NoteEverythingChanged();
+    // Whether another record can be made: a free slot, or room to grow.
+    bool CanTakeRecord() const { return freeCount_ != 0 || CanGrow(); }
+    // The list grows to at most this many slots, as though the format ended
+    // there: a full book for the tests of what fills one.
+    void LimitSlotsTo(std::int32_t count) { slotLimit_ = count; }
     M_TAG* TakeFreeNode();
     void FreeNode(M_TAG* node);
     void PushFreeNode(M_TAG* node);
@@ -392,6 +398,7 @@ private:
 
     std::int32_t slotCount_ = 0;
     std::int32_t freeCount_ = 0;
+    std::int32_t slotLimit_ = std::numeric_limits<std::int32_t>::max();
     std::uint32_t reservedWord_ = 0;
     M_TAG head_;
     M_TAG tail_;

@@ -161,6 +161,52 @@ TEST_F(TextTransferCommandsTest, ADamagedFileIsToldWithItsLineAndTheBookKeepsIts
     EXPECT_EQ(EntryCount(), 2u);
 }
 
+// An import that the book cannot take whole (it fills up part-way) takes
+// nothing: the window shows the book as its file holds it, and neither the
+// import nor the auto-save after it writes a byte of it. The same for the
+// whole-book text and the diary.
+TEST_F(TextTransferCommandsTest, AnImportStoppedPartWayLeavesTheBookAsItWasInTheWindowAndOnDisk) {
+    const std::u16string path = CurrentBook()->BookPath().Str();
+    struct Case {
+        const char* command;
+        std::string text;
+        const char16_t* question;
+    };
+    const std::vector<Case> cases{
+        {"ActionImport",
+         "区分\r\n0\t2024/04/21\t食料品\t500\t1\t現金支払\r\n"
+         "0\t2024/04/22\t食料品\t600\t1\t現金支払\r\n0\t2024/04/23\t食料品\t700\t1\t現金支払\r\n",
+         u"入出金：3件"},
+        {"ActionImportDiary",
+         "種別\t日付\t天気\t日記・メモ\r\n日記\t2024/04/21\t晴れ\t一日目\r\n"
+         "日記\t2024/04/22\t雨\t二日目\r\n日記\t2024/04/23\t雨\t三日目\r\n",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const std::u16string text = dir.File(u"in.txt");
+        test::WriteFileBytes(text, "\xEF\xBB\xBF" + c.text);
+        dzCARGO* given = CurrentBook();
+        ASSERT_TRUE(given->SaveBook(false));
+        const std::string onDisk = test::ReadFileBytes(path);
+        given->Records().LimitSlotsTo(given->Records().SlotCount() + 1);
+        if (c.question != nullptr)
+            responder.Expect(MessageAnswer::Yes, c.question);
+        responder.Expect(MessageAnswer::Ok, u"何も取り込んでいません");
+        {
+            DialogAnswers dialogs({text});
+            test::Action(form, c.command)->trigger();
+        }
+        ASSERT_NE(CurrentBook(), nullptr);
+        EXPECT_EQ(CurrentBook()->BookPath().Str(), path);
+        EXPECT_FALSE(CurrentBook()->FileKeptAsSaved()) << "opened again from its file";
+        EXPECT_EQ(EntryCount(), 1u);
+        EXPECT_EQ(CurrentBook()->Calendar().FindEvent(PackDate(2024, 4, 21), RecordKind::Diary),
+                  nullptr);
+        EXPECT_EQ(test::ReadFileBytes(path), onDisk) << "neither the import nor the close wrote";
+    }
+}
+
 // Importing the book's own text again: the question says what the file adds
 // and that its entries are in the book already; a No changes nothing, a Yes
 // adds them.

@@ -86,17 +86,39 @@ void ExportText(QWidget* owner, std::u16string_view title, std::u16string_view p
         Tell(fault);
 }
 
+// An import that stopped part-way gave up what it did in memory: the book
+// is opened again from its file, which never took any of it, so that the
+// window shows the book as it is on disk.
+void ReopenGivenUpBook(TWTallvaneForm& form) {
+    dzCARGO* book = CurrentBook();
+    if (book == nullptr || !book->FileKeptAsSaved())
+        return;
+    const std::u16string path = book->BookPath().Str();
+    form.HidePages();
+    form.ResetMainPages();
+    form.ShowNoFileState();
+    if (OpenBookFile(&form, path) > 0 && CurrentBook() != nullptr)
+        form.ApplyOpenedBook();
+}
+
+// Tells the outcome of an import, once the window shows the book as its
+// file holds it.
+void TellImported(TWTallvaneForm& form, const std::u16string& fault) {
+    ReopenGivenUpBook(form);
+    Tell(fault.empty() ? std::u16string(kImported) : fault);
+}
+
 // Asks for the file to read into the open book and reads it, the reader
 // asking first when the book holds some of what the file adds; tells the
 // outcome unless the user said No there.
 template <class Reader>
-void ImportText(QWidget* owner, std::u16string_view title, std::u16string_view filter,
+void ImportText(TWTallvaneForm& owner, std::u16string_view title, std::u16string_view filter,
                 Reader&& read) {
     dzCARGO* book = CurrentBook();
     if (book == nullptr)
         return;
     const std::optional<std::u16string> chosen = AskFileName(
-        owner, {Kind::Open, std::u16string(title), DefaultFolder(), {}, std::u16string(filter)});
+        &owner, {Kind::Open, std::u16string(title), DefaultFolder(), {}, std::u16string(filter)});
     if (!chosen)
         return;
     bool declined = false;
@@ -106,7 +128,7 @@ void ImportText(QWidget* owner, std::u16string_view title, std::u16string_view f
     };
     const std::u16string fault = read(*book, *chosen, confirm);
     if (!declined)
-        Tell(fault.empty() ? std::u16string(kImported) : fault);
+        TellImported(owner, fault);
 }
 
 } // namespace
@@ -172,6 +194,10 @@ void TextTransferCommands::ActionImportExecute() {
         const std::unique_ptr<BookTextImport> text = ReadBookText(progress, *chosen, book);
         if (text == nullptr)
             return;
+        if (const std::u16string refusal = text->Plan(*book); !refusal.empty()) {
+            Tell(refusal);
+            return;
+        }
         const std::optional<BookTextCounts> counts = text->Count(*book, progress.Report());
         if (!counts)
             return;
@@ -183,19 +209,19 @@ void TextTransferCommands::ActionImportExecute() {
             return;
         fault = text->Apply(*book, progress.Report());
     }
-    Tell(fault.empty() ? std::u16string(kImported) : fault);
+    TellImported(form_, fault);
 }
 
 void TextTransferCommands::ActionImportGoodsExecute() {
-    ImportText(&form_, u"品名データ(テキスト形式)のインポート", kImportFilter, ImportPersonalItems);
+    ImportText(form_, u"品名データ(テキスト形式)のインポート", kImportFilter, ImportPersonalItems);
 }
 
 void TextTransferCommands::ActionImportEventExecute() {
-    ImportText(&form_, u"予定・記念日のインポート", kImportFilter, ImportPlans);
+    ImportText(form_, u"予定・記念日のインポート", kImportFilter, ImportPlans);
 }
 
 void TextTransferCommands::ActionImportDiaryExecute() {
-    ImportText(&form_, u"日記・メモのインポート", kImportFilter, ImportDiary);
+    ImportText(form_, u"日記・メモのインポート", kImportFilter, ImportDiary);
 }
 
 void TextTransferCommands::ActionImportCreateNewExecute() {

@@ -386,7 +386,10 @@ TEST_F(TextImportTest, AQuestionAboutManyLinesNamesWhatFitsTheScreenAndCountsThe
                   "ほか8件\n\nインポートを続行しますか？");
     responder.Expect(platform::MessageAnswer::No, question);
     EXPECT_EQ(Utf8Text(ImportPersonalItems(book, path)), "");
-    EXPECT_LE(std::ranges::count(question, u'\n'), 24);
+    ASSERT_EQ(responder.Asked().size(), 1u);
+    const std::u16string& asked = responder.Asked().back().text;
+    EXPECT_EQ(Utf8Text(asked), Utf8Text(question));
+    EXPECT_LE(std::ranges::count(asked, u'\n'), 24);
     EXPECT_EQ(book.ItemTree().FindByText(u"迷子1"), nullptr);
 }
 
@@ -424,6 +427,190 @@ TEST_F(TextImportTest, ADamagedFileIsRefusedWithItsLineAndChangesNothing) {
     // The edge of the range is accepted.
     EXPECT_EQ(Utf8Text(Import(good + "0\t2024/03/06\t食料品\t2000000000\t200000000\t現金支払\r\n")),
               "");
+}
+
+// The imports of each kind of text, by the name of the text.
+std::u16string ImportOfKind(dzCARGO& book, std::string_view kind, const std::u16string& path) {
+    if (kind == "book")
+        return ImportBookText(book, path);
+    if (kind == "plans")
+        return ImportPlans(book, path);
+    if (kind == "diary")
+        return ImportDiary(book, path);
+    return ImportPersonalItems(book, path);
+}
+
+// A line the book could not take is refused by the plan, naming its line
+// and why, before anything changes: neither the records in memory nor the
+// file's bytes.
+TEST_F(TextImportTest, ALineWithAnEmptyOrUnusableFieldIsRefusedBeforeAnythingChanges) {
+    const std::string good = std::string(kHeader) + "0\t2024/03/05\t食料品\t100\t1\t現金支払\r\n";
+    const std::string plans = "種別\t開始日\t開始時刻\t終了日\t終了時刻\t件名\tメモ\r\n"
+                              "予定\t2024/05/01\t0\t0\t0\t買い物\r\n";
+    struct Case {
+        const char* kind;
+        std::string text;
+        const char* fault;
+    };
+    const std::vector<Case> cases{
+        {"book", good + "お店\t\r\n", "店名が空欄です"},
+        {"book", good + "お店\t\t\r\n", "店名が空欄です"},
+        {"book", good + "預金口座\t\t100\r\n", "口座名が空欄です"},
+        {"book", good + "現金口座\t\t100\r\n", "口座名が空欄です"},
+        {"book", good + "電子口座\t\t100\r\n", "口座名が空欄です"},
+        {"book", good + "信販口座\t\tメインの金融機関\t27\t1\t2\t15\t1\t0\r\n", "口座名が空欄です"},
+        {"book", good + "貯蓄\t\t100\r\n", "口座名が空欄です"},
+        {"book", good + "0\t2024/03/06\t\t100\t1\t現金支払\r\n", "品名が空欄です"},
+        {"book", good + "予算\t2024/03/00\t\t100\t1\r\n", "品名が空欄です"},
+        {"book", good + "固定費\t0000/毎月/05\t\t100\t1\t現金支払\r\n", "品名が空欄です"},
+        {"book", good + "個人品名\t\t食料品\r\n", "品名が空欄です"},
+        {"book", good + "0\t２０２４/０３/０６\t食料品\t100\t1\t現金支払\r\n",
+         "日付は全て半角で指定してください。年は４桁の西暦でなければなりません。"},
+        {"plans", plans + "予定\t2024/05/02\t0\t0\t0\t\r\n", "件名が空欄です"},
+        {"plans", plans + "予定\t２０２４/０５/０２\t0\t0\t0\t件名\r\n",
+         "日付は全て半角で指定してください。"},
+        {"items", "個人品名\t猫のえさ\t食料品\r\n個人品名\t\t食料品\r\n", "品名が空欄です"},
+    };
+    ASSERT_TRUE(book.SaveBook(false));
+    const std::u16string bookPath = dir.File(u"book.dvb");
+    const std::string onDisk = test::ReadFileBytes(bookPath);
+    const std::int32_t slots = book.Records().SlotCount();
+    const BookDigest before = DigestOf(book);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::u16string path = dir.File(u"in.txt");
+        test::WriteFileBytes(path, std::string("\xEF\xBB\xBF") + c.text);
+        const std::string fault = Utf8Text(ImportOfKind(book, c.kind, path));
+        EXPECT_NE(fault.find("何も取り込んでいません"), std::string::npos) << fault;
+        EXPECT_NE(fault.find("該当行番号：" +
+                             std::string(c.kind == std::string_view("items") ? "2" : "3") +
+                             "行目\n"),
+                  std::string::npos)
+            << fault;
+        EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
+        EXPECT_EQ(book.Records().SlotCount(), slots) << "no record made";
+        EXPECT_FALSE(book.HasUnsavedChanges());
+        EXPECT_EQ(DigestOf(book), before);
+        EXPECT_EQ(test::ReadFileBytes(bookPath), onDisk);
+        EXPECT_EQ(book.ItemTree().FindByText(u"猫のえさ"), nullptr);
+    }
+}
+
+// A book that fills up part-way through an import (the n-th record cannot
+// be made) takes nothing of the text: its file keeps its bytes, it saves
+// nothing more, and opened again it is what it was before.
+TEST_F(TextImportTest, AnImportStoppedPartWayByAFullBookTakesNothing) {
+    struct Case {
+        const char* kind;
+        std::string text;
+        const char* line;
+    };
+    const std::vector<Case> cases{
+        {"book",
+         std::string(kHeader) + "お店\t駅前パン\r\n個人品名\t猫のえさ\t食料品\r\n"
+                                "0\t2024/03/05\t食料品\t100\t1\t現金支払\r\n"
+                                "0\t2024/03/06\t食料品\t200\t1\t新しい銀行\r\n"
+                                "0\t2024/03/07\t食料品\t300\t1\t現金支払\r\n",
+         "4行目"},
+        {"plans",
+         "種別\t開始日\t開始時刻\t終了日\t終了時刻\t件名\tメモ\r\n"
+         "予定\t2024/05/01\t0\t0\t0\t一つ目\r\n予定\t2024/05/02\t0\t0\t0\t二つ目\r\n"
+         "予定\t2024/05/03\t0\t0\t0\t三つ目\r\n予定\t2024/05/04\t0\t0\t0\t四つ目\r\n",
+         "行目"},
+        {"diary",
+         "種別\t日付\t天気\t日記・メモ\r\n日記\t2024/05/01\t晴れ\t一日目\r\n"
+         "日記\t2024/05/02\t雨\t二日目\r\n日記\t2024/05/03\t雨\t三日目\r\n"
+         "日記\t2024/05/04\t雨\t四日目\r\n",
+         "行目"},
+        {"items",
+         "個人品名\t猫のえさ\t食料品\r\n個人品名\t犬のえさ\t食料品\r\n"
+         "個人品名\t鳥のえさ\t食料品\r\n",
+         "行目"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        test::TempDir own;
+        dzCARGO full;
+        ASSERT_TRUE(test::LoadMasterTree(full, own));
+        const std::u16string bookPath = own.File(u"book.dvb");
+        ASSERT_TRUE(full.CreateBook(MString(bookPath)));
+        ASSERT_TRUE(full.SaveBook(false));
+        const std::string onDisk = test::ReadFileBytes(bookPath);
+        const BookDigest before = DigestOf(full);
+        // Room for two more records.
+        full.Records().LimitSlotsTo(full.Records().SlotCount() + 2);
+        const std::u16string path = own.File(u"in.txt");
+        test::WriteFileBytes(path, std::string("\xEF\xBB\xBF") + c.text);
+        std::string fault;
+        {
+            platform::ScriptedResponder notices([](const std::string&) {});
+            fault = Utf8Text(ImportOfKind(full, c.kind, path));
+        }
+        EXPECT_NE(fault.find("何も取り込んでいません"), std::string::npos) << fault;
+        EXPECT_NE(fault.find(c.line), std::string::npos) << fault;
+        EXPECT_NE(fault.find("一杯"), std::string::npos) << fault;
+        EXPECT_TRUE(full.FileKeptAsSaved());
+        EXPECT_FALSE(full.HasUnsavedChanges());
+        EXPECT_EQ(test::ReadFileBytes(bookPath), onDisk);
+        full.Close();
+        EXPECT_EQ(test::ReadFileBytes(bookPath), onDisk) << "the close wrote nothing";
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(full.GetSafetyCopyPath())));
+
+        dzCARGO reopened;
+        ASSERT_TRUE(test::LoadMasterTree(reopened, own));
+        ASSERT_EQ(reopened.Open(MString(bookPath)), 1);
+        ASSERT_TRUE(reopened.LoadBook());
+        EXPECT_EQ(DigestOf(reopened), before);
+        EXPECT_EQ(reopened.ItemTree().FindByText(u"猫のえさ"), nullptr);
+        EXPECT_EQ(reopened.Shops().FindNamedRecord(u"駅前パン", RecordKind::Shop), nullptr);
+        EXPECT_EQ(reopened.Accounts().FindAccountByName(u"新しい銀行"), nullptr);
+        reopened.Close();
+    }
+}
+
+// The diary's question names the days whose diary the file replaces, as many
+// as fit, and counts days, not lines.
+TEST_F(TextImportTest, TheDiaryQuestionNamesTheDaysItWouldOverwrite) {
+    const std::u16string text = u"前の日記";
+    for (int day = 1; day <= 20; ++day)
+        book.Calendar().CreateEvent(PackDate(2024, 6, day), text, RecordKind::Diary, &text);
+    book.Calendar().CreateEvent(PackDate(2024, 5, 4), text, RecordKind::Diary, &text);
+    const std::u16string path = dir.File(u"diary.txt");
+    test::WriteFileBytes(path, "\xEF\xBB\xBF種別\t日付\t天気\t日記・メモ\r\n"
+                               "日記\t2024/05/04\t晴れ\t朝\r\n"
+                               "日記\t2024/05/04\t晴れ\t夜\r\n"
+                               "日記\t2024/05/05\t雨\t新しい日\r\n");
+    std::vector<std::u16string> asked;
+    const ImportConfirm answer = [&](const std::u16string& question) {
+        asked.push_back(question);
+        return false;
+    };
+    EXPECT_EQ(ImportDiary(book, path, answer), u"");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(Utf8Text(asked[0]), "このファイルの日記を開いている家計簿に取り込みます。\n\n"
+                                  "　日記：2日（うち既に日記のある日：1日）\n\n"
+                                  "次の日は、その日の日記をファイルの日記で書き換えます。\n"
+                                  "　日付：2024/05/04\n\nインポートしますか？");
+
+    std::string many = "\xEF\xBB\xBF種別\t日付\t天気\t日記・メモ\r\n";
+    std::string named;
+    for (int day = 20; day >= 1; --day) {
+        const std::string date =
+            "2024/06/" + std::string(day < 10 ? "0" : "") + std::to_string(day);
+        many += "日記\t" + date + "\t晴れ\t新しい\r\n";
+        if (day <= 15)
+            named = "　日付：" + date + "\n" + named;
+    }
+    test::WriteFileBytes(path, many);
+    asked.clear();
+    EXPECT_EQ(ImportDiary(book, path, answer), u"");
+    ASSERT_EQ(asked.size(), 1u);
+    const std::string question = Utf8Text(asked[0]);
+    EXPECT_NE(question.find("　日記：20日（うち既に日記のある日：20日）"), std::string::npos)
+        << question;
+    EXPECT_NE(question.find("書き換えます。\n" + named + "ほか5日\n\nインポートしますか？"),
+              std::string::npos)
+        << question;
 }
 
 TEST_F(TextImportTest, AFullDiskAtTheSaveIsToldAndTheBookOnDiskStaysAsItWas) {
