@@ -86,11 +86,13 @@ EntryItemTexts ItemTextsOf(dzCARGO& book, M_TAG& entry) {
 std::vector<CashBookLine> DailyCashBookLines(dzCARGO& book, PackedDate day) {
     std::vector<CashBookLine> lines;
     ForEachEntryOfDays(book, day, day, [&](M_TAG& entry, const std::uint8_t* body) {
-        // The side the day grid gives the day's entries.
+        // The item's texts come first: an item the tree lacks is named from
+        // the entry before its provisional item is made. Then the side the
+        // day grid gives the day's entries, from the item the entry now has.
+        EntryItemTexts texts = ItemTextsOf(book, entry);
         book.ItemNames().GetEntryItem(&entry);
         const bool moneyIn = ListTbl::Classify(entry, 0, 0) == ListTbl::kIncome;
         CashBookLine line = LineOf(book, entry, body, moneyIn);
-        EntryItemTexts texts = ItemTextsOf(book, entry);
         line.category = std::move(texts.category);
         line.item = std::move(texts.item);
         line.account = book.Accounts().GetAccountName(GetI32(body + DvData::kAccountAt));

@@ -63,23 +63,45 @@ TEST_F(CashBookRowsTest, DayWithoutEntriesSaysSoAndTitleNamesTheAccountingMonth)
     EXPECT_EQ(grid.Row(6).marker, ReportMarker::kBlockEnd);
 }
 
+// An entry whose item the tree lacks prints the name read from its body
+// before the provisional item is made: "*" when the body's item is missing
+// too, else the body item's name. The provisional item takes that name.
 TEST_F(CashBookRowsTest, MissingItemBecomesProvisionalAndMissingAccountIsNamed) {
-    M_TAG* entry = Add(kMay1, kFood, 100, cash);
-    entry->SetKind(40999999); // an item the tree does not have
-    DvData body =
-        DvData::FromBytes(std::span<const std::uint8_t, 64>(ReadRecordBody(entry).data(), 64));
-    body.accountId = 9999;
-    const auto bytes = body.ToBytes();
-    std::copy(bytes.begin(), bytes.end(), ReadRecordBody(entry).data());
+    const struct {
+        std::int32_t kind;
+        std::int32_t bodyItem;
+        std::u16string printed;
+    } cases[] = {
+        {40999999, 40999999, u"*"},
+        {40999998, kFood, u"食料品"},
+    };
+    for (const auto& c : cases) {
+        M_TAG* entry = Add(kMay1, kFood, 100, cash);
+        entry->SetKind(c.kind);
+        entry->item = nullptr; // as an entry read from disk is
+        DvData body =
+            DvData::FromBytes(std::span<const std::uint8_t, 64>(ReadRecordBody(entry).data(), 64));
+        body.itemId = c.bodyItem;
+        body.accountId = 9999;
+        const auto bytes = body.ToBytes();
+        std::copy(bytes.begin(), bytes.end(), ReadRecordBody(entry).data());
+    }
 
     responder.Expect(platform::MessageAnswer::Ok, u"仮登録します");
     ReportGrid grid(DailyCashBookColumns());
     FillDailyCashBookGrid(book, grid, 32);
-    EXPECT_EQ(Utf8(grid.Text(6, 1)), "仮登録品名");
-    EXPECT_EQ(grid.Text(6, 5), u"口座不明");
-    const TNode* made = book.ItemTree().FindById(40999999);
-    ASSERT_NE(made, nullptr);
-    EXPECT_EQ(grid.Text(6, 2), made->Text().View());
+    for (int i = 0; i < 2; ++i) {
+        const auto& c = cases[i];
+        const int row = 6 + i;
+        SCOPED_TRACE(Utf8(c.printed));
+        EXPECT_EQ(Utf8(grid.Text(row, 1)), "仮登録品名");
+        EXPECT_EQ(grid.Text(row, 2), c.printed);
+        EXPECT_EQ(grid.Text(row, 4), u"100 ");
+        EXPECT_EQ(grid.Text(row, 5), u"口座不明");
+        const TNode* made = book.ItemTree().FindById(c.kind);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->Text().View(), c.printed);
+    }
 }
 
 // 40 entries, 32 rows a page: 27 fit below the title lines; the first

@@ -23,6 +23,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -33,6 +34,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -161,6 +163,7 @@ protected:
             {"the book through a symbolic link", folder + u"近道.dvb", true},
             {"the safety copy", SafetyCopyPath(bookPath()), true},
             {"the item-name file", itemPath, false},
+            {"the item-name file through ..", backups + u"../" + kItemFileName, false},
             {"a dated backup", backups + DatedBackupName(bookPath(), 2024, 5, 1), false},
             {"today's backup, not made yet", backups + DatedBackupName(bookPath(), 2024, 5, 15),
              false},
@@ -190,11 +193,14 @@ protected:
 };
 
 TEST_F(BookFilesKeptTest, EveryWriterRefusesTheOpenBooksFiles) {
+    // The files a writer can be given: any, a book (".dvb"), or only a
+    // file of the item-name file's name in a folder it is given.
+    enum class Names { AnyFile, ABook, TheItemFile };
     struct Writer {
         const char* name;
         // Part of the refusal's message.
         std::u16string refusal;
-        bool namesABook;
+        Names names;
         std::function<void(const std::u16string& target)> write;
     };
     auto exportText = [this](const char* action) {
@@ -205,11 +211,15 @@ TEST_F(BookFilesKeptTest, EveryWriterRefusesTheOpenBooksFiles) {
         };
     };
     const Writer writers[] = {
-        {"book text export", u"エクスポートには別の名前", false, exportText("ActionExport")},
-        {"item names export", u"エクスポートには別の名前", false, exportText("ActionExportGoods")},
-        {"plans export", u"エクスポートには別の名前", false, exportText("ActionExportEvent")},
-        {"diary export", u"エクスポートには別の名前", false, exportText("ActionExportDiary")},
-        {"ledger list export", u"エクスポートには別の名前", false,
+        {"book text export", u"エクスポートには別の名前", Names::AnyFile,
+         exportText("ActionExport")},
+        {"item names export", u"エクスポートには別の名前", Names::AnyFile,
+         exportText("ActionExportGoods")},
+        {"plans export", u"エクスポートには別の名前", Names::AnyFile,
+         exportText("ActionExportEvent")},
+        {"diary export", u"エクスポートには別の名前", Names::AnyFile,
+         exportText("ActionExportDiary")},
+        {"ledger list export", u"エクスポートには別の名前", Names::AnyFile,
          [this](const std::u16string& target) {
              Trigger("ActionView2");
              test::ModalSteps steps({[target](QWidget& widget) {
@@ -221,12 +231,12 @@ TEST_F(BookFilesKeptTest, EveryWriterRefusesTheOpenBooksFiles) {
              Trigger("ActionExportCsv");
              Trigger("ActionInput");
          }},
-        {"print into a file", u"印刷するPDFファイルには別の名前", false,
+        {"print into a file", u"印刷するPDFファイルには別の名前", Names::AnyFile,
          [this](const std::u16string& target) {
              test::ModalSteps steps({PrintInto(target)});
              Trigger("ActionPrint");
          }},
-        {"print from the preview", u"印刷するPDFファイルには別の名前", false,
+        {"print from the preview", u"印刷するPDFファイルには別の名前", Names::AnyFile,
          [this](const std::u16string& target) {
              test::ModalSteps steps(
                  {[](QWidget& preview) {
@@ -241,30 +251,44 @@ TEST_F(BookFilesKeptTest, EveryWriterRefusesTheOpenBooksFiles) {
                   PrintInto(target)});
              Trigger("ActionPrintPreView");
          }},
-        {"save as", u"保存先には別の名前", true,
+        {"save as", u"保存先には別の名前", Names::ABook,
          [this](const std::u16string& target) {
              test::DialogScript dialogs;
              dialogs.Answer(target);
              Trigger("ActionFileSaveAs");
          }},
-        {"new book", u"新しい家計簿ファイルには別の名前", true,
+        {"new book", u"新しい家計簿ファイルには別の名前", Names::ABook,
          [this](const std::u16string& target) {
              test::DialogScript dialogs;
              dialogs.Answer(target);
              Trigger("ActionFileNew");
          }},
-        {"new book from a text", u"新しい家計簿ファイルには別の名前", true,
+        {"new book from a text", u"新しい家計簿ファイルには別の名前", Names::ABook,
          [this](const std::u16string& target) {
              test::DialogScript dialogs;
              dialogs.Answer(wholeText).Answer(target);
              Trigger("ActionImportCreateNew");
+         }},
+        {"master item-name file copy", u"品名ファイルのコピー先には別の名前", Names::TheItemFile,
+         [this](const std::u16string& target) {
+             test::DialogScript dialogs;
+             dialogs.Answer(PathDirPart(target));
+             test::ModalSteps steps({[](QWidget& dialog) {
+                 test::Control<QTabWidget>(dialog, "PageControl1")->setCurrentIndex(2);
+                 test::Control<QCheckBox>(dialog, "CheckCreateNew")->setChecked(true);
+                 QTest::mouseClick(test::Control<QPushButton>(dialog, "Btn34"), Qt::LeftButton);
+                 qobject_cast<QDialog*>(&dialog)->reject();
+             }});
+             Trigger("ActionSetEnv");
          }},
     };
     SaveWhatCommandsStore();
     const std::map<QString, std::string> before = FilesBelow(folder);
     for (const Writer& writer : writers) {
         for (const Target& target : Targets()) {
-            if (writer.namesABook && !target.reachedByBookName)
+            if (writer.names == Names::ABook && !target.reachedByBookName)
+                continue;
+            if (writer.names == Names::TheItemFile && PathFileName(target.path) != kItemFileName)
                 continue;
             SCOPED_TRACE(std::string(writer.name) + " onto " + target.what);
             responder.Expect(MessageAnswer::Ok,

@@ -585,16 +585,28 @@ TEST_F(FileCommandsTest, WithoutASharedFolderTheUserIsToldAndChoosesOne) {
     platform::SettingsStore::Remove(u"SharedDocumentsFolder");
 }
 
+// The open book's item-name file is refused as every writer refuses the
+// book's files, before the question whether to overwrite it; a copy that
+// fails on its own says that the copy failed.
 TEST_F(FileCommandsTest, TheOpenBooksItemFileIsNotCopiedOver) {
     OpenAndShow(MakeBook(u"家計簿.dvb"));
     const std::u16string used = dir.File(kItemFileName);
     ASSERT_TRUE(IsSameFile(CurrentBook()->ItemTree().Path().Str(), used));
     const std::string before = ReadFileBytes(used);
-    test::Responder r;
-    r.Expect(MessageAnswer::Yes, u"既に品名ファイルがあります。");
-    r.Expect(MessageAnswer::Ok, kCopyFailed);
-    EXPECT_FALSE(CopyMasterItemFile(10, dir.Path()));
+    {
+        test::Responder r;
+        r.Expect(MessageAnswer::Ok, u"開いている家計簿が使っているファイルです。"
+                                    u"品名ファイルのコピー先には別の名前を指定してください。\n\n" +
+                                        used);
+        EXPECT_FALSE(CopyMasterItemFile(10, dir.Path()));
+        EXPECT_EQ(r.Pending(), 0u);
+    }
     EXPECT_TRUE(ReadFileBytes(used) == before);
+
+    test::Responder r;
+    r.Expect(MessageAnswer::Ok, kCopyFailed);
+    EXPECT_FALSE(CopyMasterItemFile(10, dir.File(u"無いフォルダ")));
+    EXPECT_EQ(r.Pending(), 0u);
 }
 
 TEST_F(FileCommandsTest, RecreatingBesideTheBookReopensIt) {

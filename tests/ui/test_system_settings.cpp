@@ -308,8 +308,8 @@ TEST_F(SystemSettingsTest, TheMasterIsCopiedWholeAndARefusedTargetIsTold) {
 
         // Beside the open book lies the item-name file it uses.
         test::Responder r;
-        r.Expect(MessageAnswer::Yes, u"既に品名ファイルがあります。");
-        r.Expect(MessageAnswer::Ok, u"コピーに失敗しました。");
+        r.Expect(MessageAnswer::Ok, u"開いている家計簿が使っているファイルです。"
+                                    u"品名ファイルのコピー先には別の名前");
         QTest::mouseClick(test::Control<QPushButton>(dialog, "Btn33"), Qt::LeftButton);
         EXPECT_EQ(label->text(), copied) << "nothing new was copied";
 

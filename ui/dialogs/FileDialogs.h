@@ -83,5 +83,6 @@ inline constexpr char16_t kExportDestination[] = u"エクスポート";
 inline constexpr char16_t kPrintFileDestination[] = u"印刷するPDFファイル";
 inline constexpr char16_t kSaveAsDestination[] = u"保存先";
 inline constexpr char16_t kNewBookDestination[] = u"新しい家計簿ファイル";
+inline constexpr char16_t kItemFileCopyDestination[] = u"品名ファイルのコピー先";
 
 } // namespace zl

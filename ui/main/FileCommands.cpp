@@ -6,7 +6,6 @@
 #include "store/book/dzCargo.h"
 #include "store/file/FileCopies.h"
 #include "store/file/FileMoves.h"
-#include "store/file/KeptFiles.h"
 #include "store/file/SafetyCopy.h"
 #include "ui/dialogs/FileDialogs.h"
 #include "ui/main/MainWindow.h"
@@ -106,6 +105,11 @@ bool CopyMasterItemFile(int mode, const std::optional<std::u16string>& folder) {
     if (!targetFolder || targetFolder->empty())
         return false;
     const std::u16string target = WithSeparator(*targetFolder) + kItemFileName;
+    // The open book's tree is written back to its file: a copy under it
+    // would be overwritten, or would overwrite the book's own names. No
+    // other file the book keeps is written over either.
+    if (RefuseWritingOverBookFile(CurrentBook(), target, kItemFileCopyDestination))
+        return false;
     if (FileExists(target) && ShowMessageBox(kItemFileExists, nullptr, kMessageStopYesNo) != 1)
         return false;
 
@@ -119,12 +123,7 @@ bool CopyMasterItemFile(int mode, const std::optional<std::u16string>& folder) {
         ShowMessageBox(kSameItemFile, nullptr, kMessageInfo);
         return false;
     }
-    // The open book's tree is written back to its file: a copy under it
-    // would be overwritten, or would overwrite the book's own names. No
-    // other file the book keeps is written over either.
-    const dzCARGO* book = CurrentBook();
-    const bool keptByBook = book != nullptr && KeptFileAt(*book, target) != KeptFile::None;
-    if (keptByBook || CopyFileOver(source, target) != FileCopyResult::Copied) {
+    if (CopyFileOver(source, target) != FileCopyResult::Copied) {
         ShowMessageBox(kItemFileCopyFailed, nullptr, kMessageInfo);
         return false;
     }
