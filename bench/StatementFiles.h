@@ -1,5 +1,8 @@
 #pragma once
 
+#include "lib/TextEncoding.h"
+#include "platform/Codec.h"
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,6 +20,15 @@ inline std::string CsvStatement(int lines) {
                 (i % 3 == 0 ? "\"250,000\"" : "") + ",\"" + std::to_string(1000000 + i) + "\",\r\n";
     }
     return text;
+}
+
+// The same statement without its byte-order mark: in UTF-8, or in the code
+// page (CP932) as most banks write it.
+inline std::string UnmarkedCsvStatement(int lines) {
+    return CsvStatement(lines).substr(3);
+}
+inline std::string Cp932CsvStatement(int lines) {
+    return zl::platform::EncodeCp932(zl::FromUtf8(UnmarkedCsvStatement(lines))).value_or("");
 }
 
 // The bytes as a file of the temporary folder.
