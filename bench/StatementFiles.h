@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 namespace zl::bench {
 
 // A bank statement in the CSV layout of the second built-in institution:
@@ -31,9 +33,11 @@ inline std::string Cp932CsvStatement(int lines) {
     return zl::platform::EncodeCp932(zl::FromUtf8(UnmarkedCsvStatement(lines))).value_or("");
 }
 
-// The bytes as a file of the temporary folder.
+// The bytes as a file of the temporary folder, named for this process so
+// that benches run side by side do not share it.
 inline std::filesystem::path WriteTemp(const char* name, const std::string& bytes) {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / name;
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "-" + name);
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
 }
