@@ -1,8 +1,13 @@
 #pragma once
 
+#include "lib/TextEncoding.h"
+#include "platform/Codec.h"
+
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include <unistd.h>
 
 namespace zl::bench {
 
@@ -19,9 +24,20 @@ inline std::string CsvStatement(int lines) {
     return text;
 }
 
-// The bytes as a file of the temporary folder.
+// The same statement without its byte-order mark: in UTF-8, or in the code
+// page (CP932) as most banks write it.
+inline std::string UnmarkedCsvStatement(int lines) {
+    return CsvStatement(lines).substr(3);
+}
+inline std::string Cp932CsvStatement(int lines) {
+    return zl::platform::EncodeCp932(zl::FromUtf8(UnmarkedCsvStatement(lines))).value_or("");
+}
+
+// The bytes as a file of the temporary folder, named for this process so
+// that benches run side by side do not share it.
 inline std::filesystem::path WriteTemp(const char* name, const std::string& bytes) {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / name;
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "-" + name);
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
 }

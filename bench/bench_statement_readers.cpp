@@ -29,20 +29,42 @@ std::string OfxStatement(int transactions) {
     return text + "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n";
 }
 
-void ReadCsv100k(benchmark::State& state) {
+// The bank CSV as the statement import reads it, in one of its encodings:
+// left to the program (自動判定, 0), which looks for a mark and guesses
+// between UTF-8 and the code page, or given (1 Shift-JIS, 2 UTF-8).
+void ReadCsv100k(benchmark::State& state, std::string (*statement)(int), int encoding) {
     const std::filesystem::path path =
-        zl::bench::WriteTemp("zl-bench-statement.csv", zl::bench::CsvStatement(kLines));
+        zl::bench::WriteTemp("zl-bench-statement.csv", statement(kLines));
+    state.counters["MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
     const zl::InstitutionRecord layout = zl::BuiltInInstitutions()[1].Record();
     const zl::MString file(std::u16string(path.u16string()));
     for (auto _ : state) {
-        const zl::StatementRead read = zl::ReadInstitutionCsv(file, layout, 0);
-        if (read.rows.size() != kLines || read.result != 0)
+        const zl::StatementRead read = zl::ReadInstitutionCsv(file, layout, encoding);
+        if (read.rows.size() != kLines || read.result != 0 ||
+            read.rows[0].data.Description.Str().find(u"ｽｰﾊﾟｰ") == std::u16string::npos)
             state.SkipWithError("unexpected read");
         benchmark::DoNotOptimize(read.rows.data());
     }
     std::filesystem::remove(path);
 }
-BENCHMARK(ReadCsv100k)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(ReadCsv100k, marked_utf8_automatic, zl::bench::CsvStatement, 0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(ReadCsv100k, marked_utf8_given, zl::bench::CsvStatement, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(ReadCsv100k, cp932_automatic, zl::bench::Cp932CsvStatement, 0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(ReadCsv100k, cp932_given, zl::bench::Cp932CsvStatement, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(ReadCsv100k, unmarked_utf8_automatic, zl::bench::UnmarkedCsvStatement, 0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(ReadCsv100k, unmarked_utf8_given, zl::bench::UnmarkedCsvStatement, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void ReadOfxText100k(benchmark::State& state) {
     const std::string text = OfxStatement(kLines);

@@ -265,12 +265,21 @@ std::u16string_view CWord::Field(int i) const {
 }
 
 int ChosenOrGuessedEncoding(ByteStream& stream, int chosen) {
-    if (chosen != kEncodingUnknown)
-        return chosen;
-    const std::string_view head = stream.Peek(kGuessedBytes);
-    if (DetectTextEncoding(head.substr(0, 3)).markBytes != 0)
-        return chosen; // the mark tells
-    return GuessUnmarkedEncoding(head, head.size() == kGuessedBytes);
+    if (chosen != kEncodingUnknown || DetectTextEncoding(stream.Peek(3)).markBytes != 0)
+        return chosen; // a mark tells the reader
+    // The prefix grows a piece at a time and each byte is looked at once; a
+    // file that cannot be UTF-8 stops the read at the first byte that says so.
+    constexpr std::size_t kPiece = 64 * 1024;
+    UnmarkedEncodingGuess guess;
+    std::size_t looked = 0;
+    while (looked < kGuessedBytes && !guess.Decided()) {
+        const std::string_view head = stream.Peek(std::min(looked + kPiece, kGuessedBytes));
+        if (head.size() == looked)
+            break; // the end of the file
+        guess.Feed(head.substr(looked));
+        looked = head.size();
+    }
+    return guess.Result(looked == kGuessedBytes);
 }
 
 // ---- decoders ----

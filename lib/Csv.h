@@ -153,9 +153,11 @@ private:
 
 // The encoding in which CWord::ReadLine reads a text file without a
 // byte-order mark, as the user chose it (0 自動判定, 1 日本語(Shift-JIS),
-// 2 UTF-8, 3 UTF-16; a mark always wins). For 自動判定 the stream's first
-// kGuessedBytes bytes decide (GuessUnmarkedEncoding): UTF-8 or the code
-// page. The bytes looked at stay in the stream, unread.
+// 2 UTF-8, 3 UTF-16; a mark always wins). For 自動判定 a file without a mark
+// is guessed from its first kGuessedBytes bytes (GuessUnmarkedEncoding):
+// UTF-8 or the code page. Only a file that is UTF-8 so far is read on to the
+// end of those bytes; a marked one is read no further than its mark. The
+// bytes looked at stay in the stream, unread.
 constexpr std::size_t kGuessedBytes = 16u << 20;
 int ChosenOrGuessedEncoding(ByteStream& stream, int chosen);
 

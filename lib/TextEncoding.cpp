@@ -142,31 +142,43 @@ TextEncoding DetectTextEncoding(MFILE& file) {
 }
 
 TextEncoding GuessUnmarkedEncoding(std::string_view bytes, bool cutShort) {
+    UnmarkedEncodingGuess guess;
+    guess.Feed(bytes);
+    return guess.Result(cutShort);
+}
+
+void UnmarkedEncodingGuess::Feed(std::string_view bytes) {
     // Pairs of CP932 half-width katakana can form two-byte UTF-8 sequences,
     // but Japanese in UTF-8 takes three bytes a character.
     constexpr int kJapaneseLength = 3;
-    bool longSequence = false;
-    for (std::size_t pos = 0; pos < bytes.size();) {
-        const LeadRule rule = RuleFor(Byte(bytes, pos));
-        if (rule.length == 0)
-            return kEncodingNoMark;
-        if (rule.length == 1) {
-            ++pos;
+    for (std::size_t pos = 0; pos < bytes.size() && !broken_; ++pos) {
+        const unsigned char byte = Byte(bytes, pos);
+        if (wanted_ > 0) {
+            broken_ = byte < nextLow_ || byte > nextHigh_;
+            nextLow_ = 0x80;
+            nextHigh_ = 0xBF;
+            --wanted_;
             continue;
         }
-        longSequence = longSequence || rule.length >= kJapaneseLength;
-        for (int k = 1; k < rule.length; ++k) {
-            const std::size_t at = pos + static_cast<std::size_t>(k);
-            if (at >= bytes.size())
-                return cutShort && longSequence ? kEncodingUtf8 : kEncodingNoMark;
-            const unsigned char low = k == 1 ? rule.secondLow : 0x80;
-            const unsigned char high = k == 1 ? rule.secondHigh : 0xBF;
-            if (Byte(bytes, at) < low || Byte(bytes, at) > high)
-                return kEncodingNoMark;
+        if (byte < 0x80)
+            continue;
+        const LeadRule rule = RuleFor(byte);
+        if (rule.length == 0) {
+            broken_ = true;
+            break;
         }
-        pos += static_cast<std::size_t>(rule.length);
+        longSequence_ = longSequence_ || rule.length >= kJapaneseLength;
+        wanted_ = rule.length - 1;
+        nextLow_ = rule.secondLow;
+        nextHigh_ = rule.secondHigh;
     }
-    return longSequence ? kEncodingUtf8 : kEncodingNoMark;
+}
+
+TextEncoding UnmarkedEncodingGuess::Result(bool cutShort) const {
+    if (broken_ || !longSequence_)
+        return kEncodingNoMark;
+    // A sequence cut at the end is whole only when more bytes follow.
+    return wanted_ == 0 || cutShort ? kEncodingUtf8 : kEncodingNoMark;
 }
 
 std::optional<std::u16string> DecodeText(std::string_view bytes, TextEncoding encoding) {

@@ -39,6 +39,24 @@ TextEncoding DetectTextEncoding(MFILE& file);
 // text, so a sequence cut at their end counts as whole.
 TextEncoding GuessUnmarkedEncoding(std::string_view bytes, bool cutShort = false);
 
+// The same guess over bytes that come in pieces, fed in order; a sequence
+// may be cut between two pieces. Once a byte breaks UTF-8 the guess is
+// decided (the code page) and the rest need not be read.
+class UnmarkedEncodingGuess {
+public:
+    void Feed(std::string_view bytes);
+    bool Decided() const { return broken_; }
+    // The guess over every byte fed; `cutShort` as for GuessUnmarkedEncoding.
+    TextEncoding Result(bool cutShort = false) const;
+
+private:
+    int wanted_ = 0; // continuation bytes still to come in the current sequence
+    unsigned char nextLow_ = 0x80;
+    unsigned char nextHigh_ = 0xBF;
+    bool longSequence_ = false;
+    bool broken_ = false;
+};
+
 // Decodes text bytes (without their mark). UTF-8 never fails: a broken
 // sequence becomes U+FFFD. CP932 (no mark, or not yet known) gives nullopt
 // on a byte that is not CP932, UTF-16BE always does; UTF-16LE drops an odd

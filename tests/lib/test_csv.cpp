@@ -251,6 +251,59 @@ TEST(CWordRead, ALineBeyondTheLongestIsReportedAsCut) {
     EXPECT_FALSE(reader.LineCut());
 }
 
+// Lines "0,東" on: the kanji in UTF-8 or in the code page.
+std::string NumberedLines(int count, const std::string& kanji) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += std::to_string(i) + "," + kanji + "\r\n";
+    return text;
+}
+
+// A marked file is taken at its mark and one that cannot be UTF-8 at the
+// first byte that says so: neither is read on into memory. Only a file that
+// is UTF-8 so far is looked at to its end. The reader then starts at the
+// first line either way.
+TEST(ChosenOrGuessedEncoding, ReadsNoFurtherThanTheDecisionNeeds) {
+    const std::string utf8 = "\xE6\x9D\xB1";
+    const std::string cp932 = "\x93\x8C";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int chosen;
+        int encoding;
+        bool readWhole;
+    };
+    const Case cases[] = {
+        {"marked, a byte not UTF-8 at the end",
+         "\xEF\xBB\xBF" + NumberedLines(50'000, utf8) + cp932, kEncodingUnknown, kEncodingUnknown,
+         false},
+        {"the code page", NumberedLines(50'000, cp932), kEncodingUnknown, kEncodingNoMark, false},
+        {"UTF-8 throughout", NumberedLines(50'000, utf8), kEncodingUnknown, kEncodingUtf8, true},
+        {"chosen by the user", NumberedLines(50'000, cp932), kEncodingNoMark, kEncodingNoMark,
+         false},
+    };
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::u16string path = dir.File(u"statement.csv");
+        ASSERT_TRUE(test::WriteFileBytes(path, c.bytes));
+        MFILE file;
+        ASSERT_TRUE(file.Open(MString(path), MFILE::kRead | MFILE::kShareDenyWrite));
+        ByteStream stream(file);
+        const int encoding = ChosenOrGuessedEncoding(stream, c.chosen);
+        EXPECT_EQ(encoding, c.encoding);
+        const std::int64_t read = file.Skip(0);
+        if (c.readWhole)
+            EXPECT_EQ(read, static_cast<std::int64_t>(c.bytes.size()));
+        else
+            EXPECT_LT(read, static_cast<std::int64_t>(c.bytes.size() / 4));
+        CWord reader;
+        ASSERT_TRUE(reader.ReadLine(stream, encoding));
+        EXPECT_EQ(FieldsOf(reader), (Fields{u"0", u"東"}));
+        file.CloseHandle();
+    }
+}
+
 TEST(CWord, SmallBufferSizeIsRaised) {
     EXPECT_EQ(CWord(10).LineBufferSize(), 1024);
     EXPECT_EQ(CWord().LineBufferSize(), 2048);

@@ -45,34 +45,49 @@ TEST(DetectTextEncoding, MarksAndWhereTheTextStarts) {
     }
 }
 
+struct GuessCase {
+    const char* what;
+    string bytes;
+    bool cutShort;
+    TextEncoding encoding;
+};
+// clang-format off
+const GuessCase kGuessCases[] = {
+    {"ascii only", "2024/01/05,ATM,3000\r\n", false, kEncodingNoMark},
+    {"empty", "", false, kEncodingNoMark},
+    {"utf-8 kanji", "2024/01/27,\xE6\x9D\xB1\xE4\xBA\xAC\xE9\x9B\xBB\xE5\x8A\x9B", false, kEncodingUtf8}, // 東京電力
+    {"cp932 kanji", "2024/01/27,\x93\x8C\x8B\x9E\x93\x64\x97\xCD", false, kEncodingNoMark}, // 東京電力
+    {"cp932 half-width kana", "\xBE\xDE\xD1\xD7\xB0\xB8", false, kEncodingNoMark},       // ｾﾞﾑﾗｰｸ
+    {"utf-8 then one cp932 byte", "\xE6\x9D\xB1,\x93", false, kEncodingNoMark},
+    {"overlong form", "\xC0\xAF", false, kEncodingNoMark},
+    {"surrogate", "\xED\xA0\x80", false, kEncodingNoMark},
+    {"sequence cut at the end of the file", "\xE6\x9D\xB1\xE6\x9D", false, kEncodingNoMark},
+    {"sequence cut at the end of the bytes looked at", "\xE6\x9D\xB1\xE6\x9D", true, kEncodingUtf8},
+    {"four bytes", "\xF0\x9F\x98\x80", false, kEncodingUtf8},
+    {"cp932 half-width kana that pair as utf-8", "\xC4\xB3\xCE\xB3 \xCF\xBD", false, kEncodingNoMark}, // ﾄｳﾎｳ ﾏｽ
+    {"two-byte sequence cut at the end of the bytes looked at", "\xC4\xB3\xCE", true, kEncodingNoMark},
+    {"utf-8 accented latin alone", "CAF\xC3\x89", false, kEncodingNoMark},
+    {"utf-8 kanji and accented latin", "CAF\xC3\x89,\xE6\x9D\xB1", false, kEncodingUtf8},
+    {"four bytes with a bad last byte", "\xF0\x9F\x98\x20", false, kEncodingNoMark},
+    {"a lead byte where a sequence goes on", "\xE6\x9D\xE6\x9D\xB1", false, kEncodingNoMark},
+};
+// clang-format on
+
 TEST(GuessUnmarkedEncoding, Utf8ThroughoutWithAThreeByteSequenceElseTheCodePage) {
-    struct Case {
-        const char* what;
-        string bytes;
-        bool cutShort;
-        TextEncoding encoding;
-    };
-    // clang-format off
-    const Case cases[] = {
-        {"ascii only", "2024/01/05,ATM,3000\r\n", false, kEncodingNoMark},
-        {"empty", "", false, kEncodingNoMark},
-        {"utf-8 kanji", "2024/01/27,\xE6\x9D\xB1\xE4\xBA\xAC\xE9\x9B\xBB\xE5\x8A\x9B", false, kEncodingUtf8}, // 東京電力
-        {"cp932 kanji", "2024/01/27,\x93\x8C\x8B\x9E\x93\x64\x97\xCD", false, kEncodingNoMark}, // 東京電力
-        {"cp932 half-width kana", "\xBE\xDE\xD1\xD7\xB0\xB8", false, kEncodingNoMark},       // ｾﾞﾑﾗｰｸ
-        {"utf-8 then one cp932 byte", "\xE6\x9D\xB1,\x93", false, kEncodingNoMark},
-        {"overlong form", "\xC0\xAF", false, kEncodingNoMark},
-        {"surrogate", "\xED\xA0\x80", false, kEncodingNoMark},
-        {"sequence cut at the end of the file", "\xE6\x9D\xB1\xE6\x9D", false, kEncodingNoMark},
-        {"sequence cut at the end of the bytes looked at", "\xE6\x9D\xB1\xE6\x9D", true, kEncodingUtf8},
-        {"four bytes", "\xF0\x9F\x98\x80", false, kEncodingUtf8},
-        {"cp932 half-width kana that pair as utf-8", "\xC4\xB3\xCE\xB3 \xCF\xBD", false, kEncodingNoMark}, // ﾄｳﾎｳ ﾏｽ
-        {"two-byte sequence cut at the end of the bytes looked at", "\xC4\xB3\xCE", true, kEncodingNoMark},
-        {"utf-8 accented latin alone", "CAF\xC3\x89", false, kEncodingNoMark},
-        {"utf-8 kanji and accented latin", "CAF\xC3\x89,\xE6\x9D\xB1", false, kEncodingUtf8},
-    };
-    // clang-format on
-    for (const Case& c : cases)
+    for (const GuessCase& c : kGuessCases)
         EXPECT_EQ(GuessUnmarkedEncoding(c.bytes, c.cutShort), c.encoding) << c.what;
+}
+
+// The bytes cut into two pieces anywhere, a sequence too, guess as they do whole.
+TEST(UnmarkedEncodingGuess, PiecesGuessAsTheWhole) {
+    for (const GuessCase& c : kGuessCases) {
+        for (std::size_t cut = 0; cut <= c.bytes.size(); ++cut) {
+            UnmarkedEncodingGuess guess;
+            guess.Feed(std::string_view(c.bytes).substr(0, cut));
+            guess.Feed(std::string_view(c.bytes).substr(cut));
+            EXPECT_EQ(guess.Result(c.cutShort), c.encoding) << c.what << ", cut at " << cut;
+        }
+    }
 }
 
 TEST(DecodeText, Utf8AndCodePageLines) {
