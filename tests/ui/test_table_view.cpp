@@ -16,8 +16,8 @@ namespace {
 class TableViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        model.setHorizontalHeaderLabels({QStringLiteral("日付"), QStringLiteral("品名"),
-                                         QStringLiteral("金額")});
+        model.setHorizontalHeaderLabels(
+            {QStringLiteral("日付"), QStringLiteral("品名"), QStringLiteral("金額")});
         for (int row = 0; row < 60; ++row)
             model.appendRow({new QStandardItem(QStringLiteral("2024/05/01")),
                              new QStandardItem(QStringLiteral("お菓子")),
