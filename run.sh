@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the program on its default book.
+# Installs what is missing, builds the program and the files it ships (not
+# the tests and benchmarks: ./test.sh builds those), and starts the program
+# on its default book.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh
-tools/build.sh
+tools/build.sh build zemlark master_items desktop_icons desktop_documents
 exec build/zemlark "$@"

@@ -8,7 +8,7 @@ set(CPACK_PACKAGE_NAME zemlark)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "Zemlark developers")
 # Debian's control file needs a maintainer with a mail address.
-set(CPACK_PACKAGE_CONTACT "Zemlark developers <developers@zemlark.org>")
+set(CPACK_PACKAGE_CONTACT "Zemlark developers <developers@zemlark.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Japanese household account book")
 # Lines of at most 80 characters, as Debian reads them on a terminal.
 set(CPACK_PACKAGE_DESCRIPTION

@@ -10,7 +10,8 @@
 #
 # What is installed is asked of dpkg alone: when nothing is missing no package
 # tool runs (no apt-get, no sudo). Missing packages are installed through
-# apt-get, as root or through sudo; without either the script says so in one
+# apt-get, as root or through sudo; without either, or where sudo would ask
+# for a password with no terminal to ask on, the script names them in one
 # line and fails.
 set -euo pipefail
 
@@ -33,12 +34,16 @@ case "${1:-}" in
 esac
 if (($#)); then packages=("$@"); fi
 
-installed() {
-  [[ $(dpkg-query -W -f='${db:Status-Abbrev}' "$1" 2>/dev/null) == ii* ]]
-}
+# One question to dpkg for the whole list: a line "status|name" for each
+# package it knows (a name it does not know gives no line and a complaint,
+# kept quiet); only those marked "ii" are installed.
+declare -A is_installed=()
+while IFS='|' read -r status name; do
+  if [[ $status == ii* ]]; then is_installed[$name]=1; fi
+done < <(dpkg-query -W -f='${db:Status-Abbrev}|${Package}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  installed "$p" || missing+=("$p")
+  [[ -n ${is_installed[$p]:-} ]] || missing+=("$p")
 done
 
 if [[ $action == missing ]]; then
@@ -47,12 +52,19 @@ if [[ $action == missing ]]; then
 fi
 ((${#missing[@]})) || exit 0
 
+# Says what to install by hand, in one line, and fails.
+refuse() { # how to go on
+  echo "install-deps: missing packages: ${missing[*]}; install them as root" \
+    "(apt-get install --no-install-recommends ${missing[*]}) or $1, then run again" >&2
+  exit 1
+}
+has_terminal() { (: </dev/tty) 2>/dev/null; }
+
 as_root=()
 if [[ $(id -u) -ne 0 ]]; then
-  if ! command -v sudo >/dev/null; then
-    echo "install-deps: missing packages: ${missing[*]}; install them as root (apt-get install ${missing[*]}) or install sudo, then run again" >&2
-    exit 1
-  fi
+  command -v sudo >/dev/null || refuse "install sudo"
+  # sudo that needs a password can only ask for it on a terminal.
+  sudo -n true 2>/dev/null || has_terminal || refuse "run this from a terminal, where sudo can ask for the password"
   as_root=(sudo)
 fi
 echo "install-deps: installing ${missing[*]}"
