@@ -209,6 +209,58 @@ TEST_F(DailyPageTest, AnEntryTypedInShowsInTheDayAndTheTotalsAndSurvivesAReopen)
     EXPECT_GT(RowOf(Q(u"お菓子"), QStringLiteral("980 ")), 0);
 }
 
+// An entry booked on an item the item-name file no longer holds, written
+// straight into the book's records as an older tree left it.
+void AddEntryOfMissingItem(dzCARGO& book, std::int32_t itemId, PackedDate date,
+                           std::int32_t amount) {
+    M_TAG* node = book.NewRecord();
+    node->SetKind(itemId);
+    node->SetSortKey(static_cast<std::int32_t>(date));
+    node->SetValue(amount);
+    node->SetKey3(1);
+    DvData data;
+    data.date = date;
+    data.itemId = itemId;
+    data.entryFlags = DvData::kByUser;
+    data.quantity = 1;
+    data.amount = amount;
+    const auto bytes = data.ToBytes();
+    node->SetBody({bytes.begin(), bytes.end()});
+    book.AddRecord(node);
+}
+
+TEST_F(DailyPageTest, EntriesWhoseItemsTheTreeLacksAreListedOnceEachAfterTheOpen) {
+    const std::u16string path = dir.File(u"家計簿.dvb");
+    ASSERT_EQ(BookMaker::MakeBookFile(path, 0), "");
+    made_ = true;
+    {
+        dzCARGO book;
+        ASSERT_EQ(book.Open(MString(path)), 1);
+        ASSERT_TRUE(book.LoadBook());
+        AddEntryOfMissingItem(book, 40'009'998, PackDate(2024, 5, 1), 500);
+        AddEntryOfMissingItem(book, 40'009'999, PackDate(2024, 5, 1), 700);
+        ASSERT_TRUE(book.SaveBook(false));
+        book.Close();
+    }
+    responder.Expect(MessageAnswer::Ok, u"登録されていない品名がありました。");
+    OpenBook(0);
+    dzCARGO& book = *CurrentBook();
+    ListTbl& shown = book.Ledger().ShownLedger();
+    ASSERT_EQ(DayGrid()->Tag(), 2);
+    ASSERT_EQ(shown.Count(), 2);
+    EXPECT_NE(shown.Get(1), shown.Get(2)) << "two rows of one entry";
+    for (int r = 1; r <= 2; ++r) {
+        EXPECT_EQ(DayGrid()->Text(1, r), Q(u"仮登録品名")) << r;
+        EXPECT_EQ(DayGrid()->Text(2, r), Q(u"品名不明")) << r;
+    }
+    EXPECT_EQ(DayGrid()->Text(3, 1), QStringLiteral("500 "));
+    EXPECT_EQ(DayGrid()->Text(3, 2), QStringLiteral("700 "));
+    EXPECT_TRUE(DayGrid()->Text(2, 3).isEmpty());
+    const QString shot =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/daily-provisional-items.png");
+    ASSERT_TRUE(form.grab().save(shot));
+}
+
 // Where a user's key goes: a shown pop-up, else the focus.
 QWidget* KeyTarget() {
     if (QWidget* popup = QApplication::activePopupWidget())
