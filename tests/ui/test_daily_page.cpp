@@ -1,4 +1,5 @@
 #include "lib/DateText.h"
+#include "lib/Tree.h"
 #include "platform/Clock.h"
 #include "store/book/dzCargo.h"
 #include "store/format/AccountBody.h"
@@ -209,38 +210,36 @@ TEST_F(DailyPageTest, AnEntryTypedInShowsInTheDayAndTheTotalsAndSurvivesAReopen)
     EXPECT_GT(RowOf(Q(u"お菓子"), QStringLiteral("980 ")), 0);
 }
 
-// An entry booked on an item the item-name file no longer holds, written
-// straight into the book's records as an older tree left it.
-void AddEntryOfMissingItem(dzCARGO& book, std::int32_t itemId, PackedDate date,
-                           std::int32_t amount) {
-    M_TAG* node = book.NewRecord();
-    node->SetKind(itemId);
-    node->SetSortKey(static_cast<std::int32_t>(date));
-    node->SetValue(amount);
-    node->SetKey3(1);
-    DvData data;
-    data.date = date;
-    data.itemId = itemId;
-    data.entryFlags = DvData::kByUser;
-    data.quantity = 1;
-    data.amount = amount;
-    const auto bytes = data.ToBytes();
-    node->SetBody({bytes.begin(), bytes.end()});
-    book.AddRecord(node);
-}
-
 TEST_F(DailyPageTest, EntriesWhoseItemsTheTreeLacksAreListedOnceEachAfterTheOpen) {
     const std::u16string path = dir.File(u"家計簿.dvb");
     ASSERT_EQ(BookMaker::MakeBookFile(path, 0), "");
     made_ = true;
+    const std::u16string items[] = {u"お菓子", u"飲み物"};
     {
         dzCARGO book;
         ASSERT_EQ(book.Open(MString(path)), 1);
         ASSERT_TRUE(book.LoadBook());
-        AddEntryOfMissingItem(book, 40'009'998, PackDate(2024, 5, 1), 500);
-        AddEntryOfMissingItem(book, 40'009'999, PackDate(2024, 5, 1), 700);
+        for (const auto& [name, amount] : {std::pair{items[0], 500}, std::pair{items[1], 700}}) {
+            TNode* item = book.ItemTree().FindByText(name);
+            ASSERT_NE(item, nullptr);
+            DvData body;
+            body.date = PackDate(2024, 5, 1);
+            body.itemId = item->id;
+            body.entryFlags = DvData::kByUser;
+            body.quantity = 1;
+            body.amount = amount;
+            ASSERT_NE(book.Ledger().AddEntry(item, body, u"", true), nullptr);
+        }
         ASSERT_TRUE(book.SaveBook(false));
         book.Close();
+    }
+    // The item-name file beside the book loses both items.
+    {
+        Tree tree;
+        ASSERT_TRUE(tree.Load(MString(dir.File(u"dv品名ファイル.dvf")), false));
+        for (const std::u16string& name : items)
+            ASSERT_NE(tree.Unlink(tree.FindByText(name)), nullptr);
+        ASSERT_TRUE(tree.Save(nullptr));
     }
     responder.Expect(MessageAnswer::Ok, u"登録されていない品名がありました。");
     OpenBook(0);
