@@ -1,4 +1,5 @@
 #include "lib/DateText.h"
+#include "lib/Tree.h"
 #include "platform/Clock.h"
 #include "store/book/dzCargo.h"
 #include "store/format/AccountBody.h"
@@ -207,6 +208,56 @@ TEST_F(DailyPageTest, AnEntryTypedInShowsInTheDayAndTheTotalsAndSurvivesAReopen)
     form.ShowNoFileState();
     OpenBook(0);
     EXPECT_GT(RowOf(Q(u"お菓子"), QStringLiteral("980 ")), 0);
+}
+
+TEST_F(DailyPageTest, EntriesWhoseItemsTheTreeLacksAreListedOnceEachAfterTheOpen) {
+    const std::u16string path = dir.File(u"家計簿.dvb");
+    ASSERT_EQ(BookMaker::MakeBookFile(path, 0), "");
+    made_ = true;
+    const std::u16string items[] = {u"お菓子", u"飲み物"};
+    {
+        dzCARGO book;
+        ASSERT_EQ(book.Open(MString(path)), 1);
+        ASSERT_TRUE(book.LoadBook());
+        for (const auto& [name, amount] : {std::pair{items[0], 500}, std::pair{items[1], 700}}) {
+            TNode* item = book.ItemTree().FindByText(name);
+            ASSERT_NE(item, nullptr);
+            DvData body;
+            body.date = PackDate(2024, 5, 1);
+            body.itemId = item->id;
+            body.entryFlags = DvData::kByUser;
+            body.quantity = 1;
+            body.amount = amount;
+            ASSERT_NE(book.Ledger().AddEntry(item, body, u"", true), nullptr);
+        }
+        ASSERT_TRUE(book.SaveBook(false));
+        book.Close();
+    }
+    // The item-name file beside the book loses both items.
+    {
+        Tree tree;
+        ASSERT_TRUE(tree.Load(MString(dir.File(u"dv品名ファイル.dvf")), false));
+        for (const std::u16string& name : items)
+            ASSERT_NE(tree.Unlink(tree.FindByText(name)), nullptr);
+        ASSERT_TRUE(tree.Save(nullptr));
+    }
+    responder.Expect(MessageAnswer::Ok, u"登録されていない品名がありました。");
+    OpenBook(0);
+    dzCARGO& book = *CurrentBook();
+    ListTbl& shown = book.Ledger().ShownLedger();
+    ASSERT_EQ(DayGrid()->Tag(), 2);
+    ASSERT_EQ(shown.Count(), 2);
+    EXPECT_NE(shown.Get(1), shown.Get(2)) << "two rows of one entry";
+    for (int r = 1; r <= 2; ++r) {
+        EXPECT_EQ(DayGrid()->Text(1, r), Q(u"仮登録品名")) << r;
+        EXPECT_EQ(DayGrid()->Text(2, r), Q(u"品名不明")) << r;
+    }
+    EXPECT_EQ(DayGrid()->Text(3, 1), QStringLiteral("500 "));
+    EXPECT_EQ(DayGrid()->Text(3, 2), QStringLiteral("700 "));
+    EXPECT_TRUE(DayGrid()->Text(2, 3).isEmpty());
+    const QString shot =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/daily-provisional-items.png");
+    ASSERT_TRUE(form.grab().save(shot));
 }
 
 // Where a user's key goes: a shown pop-up, else the focus.

@@ -284,6 +284,30 @@ TEST_F(ReceiptPageTest, ADiscountLineShowsAMinusAndLowersTheTotal) {
     EXPECT_EQ(EntriesWithAmounts({1000, 200, -100}).size(), 3u);
 }
 
+TEST_F(ReceiptPageTest, LinesWhoseItemLeftTheTreeAreListedOnceEach) {
+    OpenBook();
+    AddByName(u"お菓", QStringLiteral("1000"));
+    AddByName(u"お菓", QStringLiteral("300"));
+    ASSERT_EQ(Pending(), 2);
+    dzCARGO& book = *CurrentBook();
+    const std::unique_ptr<TNode> gone =
+        book.ItemTree().Unlink(book.ItemTree().FindByText(u"お菓子"));
+    ASSERT_NE(gone, nullptr);
+    // Back on the page, the lines are listed again and their item is made
+    // a provisional one.
+    responder.Expect(MessageAnswer::Ok, u"登録されていない品名がありました。");
+    QTest::mouseClick(test::Control<QToolButton>(form, "SpBtnSInput"), Qt::LeftButton);
+    QTest::mouseClick(test::Control<QToolButton>(form, "SpBtnRInput"), Qt::LeftButton);
+    ASSERT_TRUE(Lines()->isVisible());
+    EXPECT_EQ(Lines()->Tag(), 2);
+    EXPECT_EQ(Lines()->Text(2, 1), Q(u"品名不明"));
+    EXPECT_EQ(Lines()->Text(3, 1), QStringLiteral("1,000 "));
+    EXPECT_EQ(Lines()->Text(3, 2), QStringLiteral("300 "));
+    EXPECT_TRUE(Lines()->Text(3, 3).isEmpty());
+    // The entries of the book still point at the node taken out.
+    CloseBook();
+}
+
 TEST_F(ReceiptPageTest, ATaxClassChangeMarksEveryLineOfTheItemAndIsKept) {
     OpenBook();
     AddByName(u"お菓", QStringLiteral("100"));

@@ -300,6 +300,10 @@ void DailyPage::BtnSumClick() {
 }
 
 void DailyPage::CollectDayEntries() {
+    // Looking up an entry's item may make a provisional item: the book's
+    // notice of it comes once the list is complete, so that a refill it
+    // causes never runs inside this walk.
+    const dzCARGO::ChangeScope scope(*book_);
     ListTbl& shown = book_->Ledger().ShownLedger();
     shown.Clear();
     const auto [first, last] = DayRange(*book_);

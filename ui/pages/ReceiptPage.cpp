@@ -543,6 +543,10 @@ void ReceiptPage::RefreshRows() {
     rows_.clear();
     if (book_ == nullptr)
         return;
+    // Looking up a line's item may make a provisional item: the book's
+    // notice of it comes once the rows are complete, so that a refill it
+    // causes never runs inside this walk.
+    const dzCARGO::ChangeScope scope(*book_);
     ListTbl& pending = book_->Ledger().PendingReceiptLines();
     const bool marks = taxRateCheck_->isChecked();
     for (int i = 1; i <= pending.Count(); ++i) {
