@@ -92,14 +92,13 @@ std::vector<QPoint> CalculatorPlaces(QPoint preferred, QSize size, const QRect& 
     }
     places.emplace_back(f.right() + 1 + kGap, f.top());
     places.emplace_back(f.left() - kGap - size.width(), f.top());
-    const int besideY = area.isValid()
-                            ? std::clamp(f.top(), area.top(),
-                                         std::max(area.top(), area.bottom() + 1 - size.height()))
-                            : f.top();
-    const int belowX = area.isValid()
-                           ? std::clamp(f.left(), area.left(),
-                                        std::max(area.left(), area.right() + 1 - size.width()))
-                           : f.left();
+    // A start along one side of the screen at which `length` stays within
+    // first..last, where the screen is known.
+    const auto onScreen = [valid = area.isValid()](int at, int first, int last, int length) {
+        return valid ? std::clamp(at, first, std::max(first, last + 1 - length)) : at;
+    };
+    const int besideY = onScreen(f.top(), area.top(), area.bottom(), size.height());
+    const int belowX = onScreen(f.left(), area.left(), area.right(), size.width());
     places.emplace_back(frame.right() + 1 + kGap, besideY);
     places.emplace_back(frame.left() - kGap - size.width(), besideY);
     places.emplace_back(belowX, frame.bottom() + 1 + kGap);
