@@ -150,8 +150,9 @@ int LedgerModel::ContentWidth(int column, const QFontMetrics& metrics, int sampl
     for (const int row : measured)
         widest = std::max(widest, metrics.horizontalAdvance(Text(row, column)));
     // The book's few accounts are measured all: an account a sample misses
-    // (the salary account of a long cash list) would be cut.
-    if (column == 6 && !ShowsBalances() && !rows_.empty() && book_ != nullptr)
+    // (the salary account of a long cash list) would be cut. The balance
+    // column names each entry's account where the list shows no balances.
+    if (column == kBalanceColumn && !ShowsBalances() && !rows_.empty() && book_ != nullptr)
         for (const M_TAG* account : book_->Accounts().Accounts())
             widest = std::max(widest, metrics.horizontalAdvance(
                                           QText(book_->Accounts().GetAccountName(account->id))));
