@@ -204,10 +204,9 @@ void ChartPage::BuildSidePanel() {
     connect(topButton_, &QToolButton::clicked, this, [this] { ChartSpBtnTopClick(); });
 
     explanation_ = Named(new QLabel(this), "LblChExplain");
-    explanation_->setText(QText(u"※操作説明\n　[凡例をクリック]\n・内訳グラフを表示します。\n　["
-                                u"グラフをクリック]"
-                                u"\n・金額を表示します。\n　[グラフをダブルクリック]"
-                                u"\n・内訳グラフを表示します。"));
+    explanation_->setText(
+        QText(u"※操作説明\n　[凡例をクリック]\n・内訳グラフを表示します。\n　[グラフをクリック]"
+              u"\n・金額を表示します。\n　[グラフをダブルクリック]\n・内訳グラフを表示します。"));
 }
 
 QChartView* ChartPage::MakeChartView(const char* name) {
