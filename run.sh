@@ -5,5 +5,6 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh
-tools/build.sh build zemlark master_items desktop_icons desktop_documents
+. tools/shipped-targets.sh
+tools/build.sh build "${shipped_targets[@]}"
 exec build/zemlark "$@"

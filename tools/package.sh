@@ -20,9 +20,9 @@ qt_translation=qtbase_ja.qm
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 export SOURCE_DATE_EPOCH
 
-# What the package installs: the program, its master item-name file, the
-# icons, the manual page and the change log (no test).
-tools/build.sh "$build" zemlark master_items desktop_icons desktop_documents
+# What the package installs: the program and what it ships (no test).
+. tools/shipped-targets.sh
+tools/build.sh "$build" "${shipped_targets[@]}"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
