@@ -71,10 +71,6 @@ public:
     // runs beside nothing else. Empty when the text can go in, else the
     // message refusing it, naming the first line the book cannot take.
     std::u16string Plan(dzCARGO& book);
-    // From the plan (made when there is none): what the user is to hear of
-    // before the text goes into the book; the lines the book cannot take are
-    // left out of Apply.
-    BookTextNotes Foresee(dzCARGO& book);
     // Asks the plan's questions through the prompts, false at the first No
     // (then nothing is to change) or when the plan refused the text (told),
     // and tells its notices.

@@ -90,12 +90,6 @@ std::u16string BookTextImport::Plan(dzCARGO& book) {
     return lines_->plan->refusal;
 }
 
-BookTextNotes BookTextImport::Foresee(dzCARGO& book) {
-    if (!lines_->plan)
-        Plan(book);
-    return lines_->plan->notes;
-}
-
 bool BookTextImport::AskFirst(dzCARGO& book, Prompts& prompts) {
     if (!lines_->plan)
         Plan(book);

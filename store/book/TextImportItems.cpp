@@ -57,12 +57,12 @@ std::u16string ImportPersonalItems(dzCARGO& book, const std::u16string& path,
         one.leftOut = !plan.Take(line);
         checked.push_back(one);
     }
-    BookTextNotes notes;
-    plan.AddQuestions(notes.questions);
+    std::vector<std::u16string> questions;
+    plan.AddQuestions(questions);
     const ImportConfirm ask = confirm ? confirm : [&book](const std::u16string& question) {
         return book.GetPrompts().Ask(question, kMessageAskYesNo);
     };
-    for (const std::u16string& question : notes.questions)
+    for (const std::u16string& question : questions)
         if (!ask(question))
             return {};
     // The items' usage brought level before the save, as for a whole-book text.
