@@ -114,8 +114,7 @@ std::u16string ImportDiary(dzCARGO& book, const std::u16string& path,
                 book.Calendar().SetEventText(event, &subject, &memo);
             else
                 event = book.Calendar().CreateEvent(diary.date, subject, RecordKind::Diary, &memo);
-            const std::span<std::uint8_t> body =
-                event != nullptr ? ReadFullBody(event) : std::span<std::uint8_t>();
+            const std::span<std::uint8_t> body = ReadFullBody(event);
             if (body.empty())
                 return RecordNotMade(book, diary.line);
             PutI32(body, EventBody::kSecondAt, diary.weather);

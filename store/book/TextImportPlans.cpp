@@ -138,8 +138,7 @@ std::u16string ImportPlans(dzCARGO& book, const std::u16string& path,
         for (const PlanLine& plan : plans) {
             M_TAG* event = book.Calendar().CreateEvent(plan.start, plan.subject, plan.kind,
                                                        plan.memo.empty() ? nullptr : &plan.memo);
-            const std::span<std::uint8_t> body =
-                event != nullptr ? ReadFullBody(event) : std::span<std::uint8_t>();
+            const std::span<std::uint8_t> body = ReadFullBody(event);
             if (body.empty())
                 return RecordNotMade(book, plan.line);
             PutU32(body, EventBody::kSecondAt, plan.end);
