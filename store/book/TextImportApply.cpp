@@ -12,6 +12,7 @@
 #include "platform/Folders.h"
 #include "store/book/BookShops.h"
 #include "store/book/TextExport.h"
+#include "store/book/TextImportPlan.h"
 #include "store/book/dzCargo.h"
 #include "store/format/AccountBody.h"
 #include "store/format/ConversionRuleBody.h"
@@ -34,7 +35,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "store/book/TextImportPlan.h"
 namespace zl::text_import {
 
 ApplyFault RecordNotMade(dzCARGO& book, int line) {
