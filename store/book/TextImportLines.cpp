@@ -315,15 +315,15 @@ std::u16string CheckLedgerLine(LineKind kind, const TextLine& line, LedgerLine& 
     const std::u16string_view amountText = line.Field(3);
     const double amount = std::trunc(ParseAmountText(amountText));
     const double quantity = std::trunc(ParseAmountText(line.Field(4)));
+    constexpr std::u16string_view kOutOfRange =
+        u"金額または数量が扱える範囲を超えています。金額は±20億、数量は±2億までです。";
     if (!(std::abs(amount) <= kAmountLimit) || !(std::abs(quantity) <= kQuantityLimit))
-        return u"金額または数量が扱える範囲を超えています。金額は±20億、数量は±2億までです。";
+        return std::u16string(kOutOfRange);
     if (amount == 0)
         return u"金額の変換数値が0(ゼロ)"
                u"です。金額に数値変換できない文字が含まれているか、空欄です。";
     out.amount = static_cast<std::int32_t>(amount);
     out.quantity = quantity == 0 ? 1 : static_cast<std::int32_t>(quantity);
-    constexpr std::u16string_view kOutOfRange =
-        u"金額または数量が扱える範囲を超えています。金額は±20億、数量は±2億までです。";
     if (const std::size_t open = amountText.find(u'['); open != std::u16string_view::npos) {
         const auto tax = WholeNumber(amountText.substr(open + 1));
         if (!tax)
