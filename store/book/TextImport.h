@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace zl {
 
@@ -37,14 +36,6 @@ struct BookTextCounts {
     std::int64_t entriesInBook = 0;
     std::int64_t budgetsInBook = 0;
     std::int64_t fixedChargesInBook = 0;
-};
-
-// What a text does that the user is to hear of before it goes in: the
-// questions for the lines the book cannot take (a Yes leaves them out), and
-// the notices of the accounts and provisional items it makes.
-struct BookTextNotes {
-    std::vector<std::u16string> questions;
-    std::vector<std::u16string> notices;
 };
 
 // A whole-book text read and checked, then put into a book. Read and Check
