@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace zl {
 
@@ -39,14 +38,6 @@ struct BookTextCounts {
     std::int64_t fixedChargesInBook = 0;
 };
 
-// What a text does that the user is to hear of before it goes in: the
-// questions for the lines the book cannot take (a Yes leaves them out), and
-// the notices of the accounts and provisional items it makes.
-struct BookTextNotes {
-    std::vector<std::u16string> questions;
-    std::vector<std::u16string> notices;
-};
-
 // A whole-book text read and checked, then put into a book. Read and Check
 // change nothing, so that a job can stop between them with nothing changed;
 // Read touches no book and may run on a thread of its own.
@@ -71,10 +62,6 @@ public:
     // runs beside nothing else. Empty when the text can go in, else the
     // message refusing it, naming the first line the book cannot take.
     std::u16string Plan(dzCARGO& book);
-    // From the plan (made when there is none): what the user is to hear of
-    // before the text goes into the book; the lines the book cannot take are
-    // left out of Apply.
-    BookTextNotes Foresee(dzCARGO& book);
     // Asks the plan's questions through the prompts, false at the first No
     // (then nothing is to change) or when the plan refused the text (told),
     // and tells its notices.

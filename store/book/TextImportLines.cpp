@@ -1,37 +1,22 @@
 #include "store/book/TextImportLines.h"
 
-#include "lib/ByteOrder.h"
 #include "lib/Csv.h"
 #include "lib/DateText.h"
 #include "lib/InParts.h"
 #include "lib/MFile.h"
 #include "lib/MString.h"
 #include "lib/PackedDate.h"
-#include "lib/Prompts.h"
 #include "lib/TextEncoding.h"
-#include "platform/Folders.h"
 #include "store/book/BookShops.h"
 #include "store/book/TextExport.h"
 #include "store/book/dzCargo.h"
 #include "store/format/AccountBody.h"
-#include "store/format/ConversionRuleBody.h"
-#include "store/format/EventBody.h"
-#include "store/format/FixedChargeRecord.h"
-#include "store/format/RecordKind.h"
-#include "store/format/ShopRecord.h"
-#include "store/records/BodyAccess.h"
-#include "store/records/PromptsScope.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <filesystem>
-#include <iterator>
-#include <memory>
 #include <optional>
 #include <span>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace zl::text_import {
@@ -315,15 +300,15 @@ std::u16string CheckLedgerLine(LineKind kind, const TextLine& line, LedgerLine& 
     const std::u16string_view amountText = line.Field(3);
     const double amount = std::trunc(ParseAmountText(amountText));
     const double quantity = std::trunc(ParseAmountText(line.Field(4)));
+    constexpr std::u16string_view kOutOfRange =
+        u"金額または数量が扱える範囲を超えています。金額は±20億、数量は±2億までです。";
     if (!(std::abs(amount) <= kAmountLimit) || !(std::abs(quantity) <= kQuantityLimit))
-        return u"金額または数量が扱える範囲を超えています。金額は±20億、数量は±2億までです。";
+        return std::u16string(kOutOfRange);
     if (amount == 0)
         return u"金額の変換数値が0(ゼロ)"
                u"です。金額に数値変換できない文字が含まれているか、空欄です。";
     out.amount = static_cast<std::int32_t>(amount);
     out.quantity = quantity == 0 ? 1 : static_cast<std::int32_t>(quantity);
-    constexpr std::u16string_view kOutOfRange =
-        u"金額または数量が扱える範囲を超えています。金額は±20億、数量は±2億までです。";
     if (const std::size_t open = amountText.find(u'['); open != std::u16string_view::npos) {
         const auto tax = WholeNumber(amountText.substr(open + 1));
         if (!tax)

@@ -118,6 +118,14 @@ private:
     std::vector<std::u16string> refused_;
 };
 
+// What a text does that the user is to hear of before it goes in: the
+// questions for the lines the book cannot take (a Yes leaves them out), and
+// the notices of the accounts and provisional items it makes.
+struct BookTextNotes {
+    std::vector<std::u16string> questions;
+    std::vector<std::u16string> notices;
+};
+
 // The plan of a whole-book text against a book: what each line does (kept
 // in its CheckedLine, which the apply carries out), what the user is to
 // hear of first, and the message refusing the file when a line cannot go

@@ -1,40 +1,22 @@
 #include "store/book/TextImport.h"
 
 #include "lib/ByteOrder.h"
-#include "lib/Csv.h"
 #include "lib/DateText.h"
-#include "lib/InParts.h"
-#include "lib/MFile.h"
 #include "lib/MString.h"
 #include "lib/PackedDate.h"
-#include "lib/Prompts.h"
-#include "lib/TextEncoding.h"
-#include "platform/Folders.h"
 #include "store/book/BookShops.h"
-#include "store/book/TextExport.h"
 #include "store/book/TextImportApply.h"
 #include "store/book/TextImportLines.h"
 #include "store/book/TextImportPlan.h"
 #include "store/book/dzCargo.h"
-#include "store/format/AccountBody.h"
-#include "store/format/ConversionRuleBody.h"
 #include "store/format/EventBody.h"
-#include "store/format/FixedChargeRecord.h"
 #include "store/format/RecordKind.h"
-#include "store/format/ShopRecord.h"
 #include "store/records/BodyAccess.h"
-#include "store/records/PromptsScope.h"
 
 #include <algorithm>
-#include <array>
-#include <cmath>
-#include <filesystem>
 #include <iterator>
-#include <memory>
 #include <optional>
 #include <span>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace zl {
@@ -138,8 +120,7 @@ std::u16string ImportPlans(dzCARGO& book, const std::u16string& path,
         for (const PlanLine& plan : plans) {
             M_TAG* event = book.Calendar().CreateEvent(plan.start, plan.subject, plan.kind,
                                                        plan.memo.empty() ? nullptr : &plan.memo);
-            const std::span<std::uint8_t> body =
-                event != nullptr ? ReadFullBody(event) : std::span<std::uint8_t>();
+            const std::span<std::uint8_t> body = ReadFullBody(event);
             if (body.empty())
                 return RecordNotMade(book, plan.line);
             PutU32(body, EventBody::kSecondAt, plan.end);

@@ -86,6 +86,22 @@ void ExportText(QWidget* owner, std::u16string_view title, std::u16string_view p
         Tell(fault);
 }
 
+// Clears the pages of the open book, if any, and frees it: the window shows
+// no book.
+void ReleaseWindowBook(TWTallvaneForm& form) {
+    if (CurrentBook() != nullptr) {
+        form.HidePages();
+        form.ResetMainPages();
+    }
+    form.ShowNoFileState();
+}
+
+// Opens the book at `path` in the window.
+void OpenIntoWindow(TWTallvaneForm& form, const std::u16string& path) {
+    if (OpenBookFile(&form, path) > 0 && CurrentBook() != nullptr)
+        form.ApplyOpenedBook();
+}
+
 // An import that stopped part-way gave up what it did in memory: the book
 // is opened again from its file, which never took any of it, so that the
 // window shows the book as it is on disk.
@@ -94,11 +110,8 @@ void ReopenGivenUpBook(TWTallvaneForm& form) {
     if (book == nullptr || !book->FileKeptAsSaved())
         return;
     const std::u16string path = book->BookPath().Str();
-    form.HidePages();
-    form.ResetMainPages();
-    form.ShowNoFileState();
-    if (OpenBookFile(&form, path) > 0 && CurrentBook() != nullptr)
-        form.ApplyOpenedBook();
+    ReleaseWindowBook(form);
+    OpenIntoWindow(form, path);
 }
 
 // Tells the outcome of an import, once the window shows the book as its
@@ -255,11 +268,7 @@ void TextTransferCommands::ActionImportCreateNewExecute() {
         return;
     const std::optional<std::u16string> previous =
         CurrentBook() != nullptr ? std::optional(CurrentBook()->BookPath().Str()) : std::nullopt;
-    if (CurrentBook() != nullptr) {
-        form_.HidePages();
-        form_.ResetMainPages();
-    }
-    form_.ShowNoFileState();
+    ReleaseWindowBook(form_);
     std::u16string fault;
     {
         JobProgress progress(&form_, QStringLiteral("家計簿データから新規作成"), 1);
@@ -268,8 +277,8 @@ void TextTransferCommands::ActionImportCreateNewExecute() {
     const std::u16string open = fault.empty() ? *path : previous.value_or(std::u16string());
     if (!fault.empty())
         Tell(fault);
-    if (!open.empty() && OpenBookFile(&form_, open) > 0 && CurrentBook() != nullptr)
-        form_.ApplyOpenedBook();
+    if (!open.empty())
+        OpenIntoWindow(form_, open);
 }
 
 } // namespace zl
