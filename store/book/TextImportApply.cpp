@@ -319,21 +319,13 @@ private:
         const std::u16string name(line.Field(1));
         if (M_TAG* account = book_.Accounts().FindAccountByName(name))
             return account;
-        const std::u16string_view word = line.Field(0);
-        const std::int32_t kind = AccountKindOfWord(word);
-        M_TAG* account = nullptr;
-        if (kind == RecordKind::SavingsAccount) {
-            const std::int32_t itemId = book_.Accounts().FindTransferItemId(name);
-            const std::u16string parent(word);
-            account = itemId > 0
-                          ? book_.Accounts().CreateAccount(name, kind, itemId, nullptr, nullptr)
-                          : book_.Accounts().CreateAccount(name, kind, 0, &parent, nullptr);
-        } else {
-            M_TAG* debit = kind == RecordKind::CreditCardAccount
-                               ? book_.Accounts().FindAccountByName(line.Field(2))
-                               : nullptr;
-            account = book_.Accounts().CreateAccount(name, kind, 0, nullptr, debit);
-        }
+        const AccountToMake made =
+            AccountToMakeOf(line.Field(0), book_.Accounts().FindTransferItemId(name));
+        M_TAG* debit = made.kind == RecordKind::CreditCardAccount
+                           ? book_.Accounts().FindAccountByName(line.Field(2))
+                           : nullptr;
+        M_TAG* account =
+            book_.Accounts().CreateAccount(name, made.kind, made.itemId, made.Group(), debit);
         if (account != nullptr)
             book_.Accounts().BuildAccountLists();
         return account;

@@ -7,7 +7,6 @@
 #include "store/format/AccountBody.h"
 #include "store/format/RecordKind.h"
 
-#include <algorithm>
 #include <array>
 #include <optional>
 #include <unordered_map>
@@ -74,6 +73,15 @@ std::int32_t AccountKindOfWord(std::u16string_view word) {
     return RecordKind::SavingsAccount;
 }
 
+AccountToMake AccountToMakeOf(std::u16string_view word, std::int32_t transferItemId) {
+    const std::int32_t kind = AccountKindOfWord(word);
+    if (kind != RecordKind::SavingsAccount)
+        return {kind, 0, std::nullopt};
+    if (transferItemId > 0)
+        return {kind, transferItemId, std::nullopt};
+    return {kind, 0, std::u16string(word)};
+}
+
 namespace {
 
 // The accounts a text's lines make, in the order they make them: an account
@@ -92,19 +100,14 @@ public:
         if (Has(name))
             return std::nullopt;
         const std::u16string_view word = line.Field(0);
-        const std::int32_t kind = AccountKindOfWord(word);
         const std::int32_t itemId = book_.Accounts().FindTransferItemId(name);
-        if (kind != RecordKind::SavingsAccount && itemId < 0) {
+        if (AccountKindOfWord(word) != RecordKind::SavingsAccount && itemId < 0) {
             toProvisional = true;
             return NeedProvisional();
         }
-        const std::u16string parent(word);
-        const bool makes =
-            kind != RecordKind::SavingsAccount
-                ? book_.Accounts().CanCreateAccount(name, kind, 0, nullptr)
-                : book_.Accounts().CanCreateAccount(name, kind, std::max(itemId, 0), &parent);
-        if (!makes)
-            return u"この口座は作成できません。口座の種類（" + parent +
+        const AccountToMake account = AccountToMakeOf(word, itemId);
+        if (!book_.Accounts().CanCreateAccount(name, account.kind, account.itemId, account.Group()))
+            return u"この口座は作成できません。口座の種類（" + std::u16string(word) +
                    u"）の下に口座を作成できる"
                    u"品名がありません。";
         made_.insert(AccountNameOf(name));

@@ -143,6 +143,18 @@ std::u16string HeldLinesQuestion(std::u16string_view what, std::u16string_view k
 // The kind of account an account line's word names; any other word is the
 // group of a savings account.
 std::int32_t AccountKindOfWord(std::u16string_view word);
+// How an account line makes the account the book lacks: the kind of its
+// word; a savings or investment account stands for the transfer item of its
+// name (`transferItemId`, FindTransferItemId's answer) when there is one, and
+// is made under the group its word names otherwise. The plan checks this
+// account can be made, and the apply makes this one.
+struct AccountToMake {
+    std::int32_t kind = 0;
+    std::int32_t itemId = 0;
+    std::optional<std::u16string> group;
+    const std::u16string* Group() const { return group ? &*group : nullptr; }
+};
+AccountToMake AccountToMakeOf(std::u16string_view word, std::int32_t transferItemId);
 // The item the book has for a ledger line's name; null for none.
 TNode* FindLineItem(dzCARGO& book, std::u16string_view name);
 // Decides, line by line in the file's order, what each line of a whole-book
