@@ -38,8 +38,15 @@ TEST(PasswordPromptOnDisplayTest, TheFramedPromptStandsInTheMiddleOfTheScreen) {
                 },
                 5000);
             EXPECT_TRUE(framed) << "the window manager did not frame the prompt";
-            frame = prompt.frameGeometry();
+            // The move that centres the framed prompt reaches the server and
+            // the window manager after the frame is known: wait for it.
             area = prompt.screen()->availableGeometry();
+            static_cast<void>(QTest::qWaitFor(
+                [&] {
+                    return (prompt.frameGeometry().center() - area.center()).manhattanLength() <= 2;
+                },
+                5000)); // the check below says how far off it stayed
+            frame = prompt.frameGeometry();
             prompt.close();
         }});
         EXPECT_FALSE(AskBookPassword(book, &hiddenWindow, QApplication::font()));
