@@ -115,17 +115,14 @@ AccountLedger AccountLedgerOf(dzCARGO& book, const M_TAG& account, PackedDate fi
     CollectLedger(book, choice, first, last, list);
     const double opening = book.Totals().GetAccountBalance(list.accountId, first);
     ledger.openingBalance = opening;
-    std::vector<M_TAG*> entries;
-    entries.reserve(static_cast<std::size_t>(list.Count()));
-    for (int i = 1; i <= list.Count(); ++i)
-        entries.push_back(list.Get(i));
-    const std::vector<std::int64_t> balances = RunningBalances(entries, std::llround(opening));
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        M_TAG& entry = *entries[i];
+    const std::vector<LedgerRow> rows = LedgerRowsOf(list);
+    const std::vector<std::int64_t> balances = RunningBalances(rows, std::llround(opening));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        M_TAG& entry = *rows[i].entry;
         const std::uint8_t* body = ReadRecordBody(&entry).data();
-        CashBookLine line = LineOf(book, entry, body, LedgerMoneyIn(entry));
-        if (entry.listClass == ListTbl::kTransferIn ||
-            entry.listClass == ListTbl::kTransferWithin) {
+        CashBookLine line = LineOf(book, entry, body, LedgerMoneyIn(rows[i]));
+        if (rows[i].listClass == ListTbl::kTransferIn ||
+            rows[i].listClass == ListTbl::kTransferWithin) {
             line.category = u"(口座移動)";
             line.item = book.Accounts().GetAccountName(GetI32(body + DvData::kAccountAt)) + u"より";
             line.income = true;

@@ -81,67 +81,76 @@ void CollectLedger(dzCARGO& book, const LedgerChoice& choice, PackedDate first, 
     }
 }
 
-LedgerRowText DescribeLedgerEntry(dzCARGO& book, M_TAG& entry) {
-    LedgerRowText row;
+std::vector<LedgerRow> LedgerRowsOf(const ListTbl& list) {
+    std::vector<LedgerRow> rows;
+    rows.reserve(static_cast<std::size_t>(list.Count()));
+    for (int i = 1; i <= list.Count(); ++i)
+        rows.push_back({list.Get(i), list.ClassAt(i)});
+    return rows;
+}
+
+LedgerRowText DescribeLedgerEntry(dzCARGO& book, const LedgerRow& row) {
+    LedgerRowText text;
+    M_TAG& entry = *row.entry;
     const std::optional<DvData> body = ReadEntryBody(&entry);
     if (!body)
-        return row;
+        return text;
     const TNode* item = book.ItemNames().GetEntryItem(&entry);
-    switch (entry.listClass) {
+    switch (row.listClass) {
     case ListTbl::kExpense:
     case ListTbl::kIncome:
-        row.category = item->AncestorText(kCategoryDepth).Str();
-        row.item = ItemWithQuantity(*item, body->quantity);
+        text.category = item->AncestorText(kCategoryDepth).Str();
+        text.item = ItemWithQuantity(*item, body->quantity);
         break;
     case ListTbl::kTransfer:
-        row.category = u"［出金］";
-        row.item = item->Text().Str() + u"へ";
+        text.category = u"［出金］";
+        text.item = item->Text().Str() + u"へ";
         break;
     case ListTbl::kTransferIn:
     case ListTbl::kTransferWithin:
-        row.category = u"［入金］";
-        row.item = book.Accounts().GetAccountName(body->accountId) + u"から";
+        text.category = u"［入金］";
+        text.item = book.Accounts().GetAccountName(body->accountId) + u"から";
         break;
     default:
-        row.item = book.ItemNames().GetEntryItemName(ReadFullBody(&entry));
-        row.category = book.ItemNames().CreateProvisionalItem(row.item, body->itemId) != nullptr
-                           ? u"仮登録品名"
-                           : u"(未登録)";
+        text.item = book.ItemNames().GetEntryItemName(ReadFullBody(&entry));
+        text.category = book.ItemNames().CreateProvisionalItem(text.item, body->itemId) != nullptr
+                            ? u"仮登録品名"
+                            : u"(未登録)";
         break;
     }
-    (LedgerMoneyIn(entry) ? row.income : row.expense) = AmountText(entry);
-    row.account = book.Accounts().GetAccountName(body->accountId);
-    row.shop = book.Shops().GetShopName(body->shopId);
-    row.memo = book.Shops().GetShopOrTagText(body->tagId, 73).value_or(std::u16string());
+    (LedgerMoneyIn(row) ? text.income : text.expense) = AmountText(entry);
+    text.account = book.Accounts().GetAccountName(body->accountId);
+    text.shop = book.Shops().GetShopName(body->shopId);
+    text.memo = book.Shops().GetShopOrTagText(body->tagId, 73).value_or(std::u16string());
     const std::u16string memo = book.GetString(body->memoId);
     if (!memo.empty())
-        row.memo += (row.memo.empty() ? u"" : u" ") + memo;
-    return row;
+        text.memo += (text.memo.empty() ? u"" : u" ") + memo;
+    return text;
 }
 
-bool LedgerMoneyIn(const M_TAG& entry) {
-    return entry.listClass % 2 == 1;
+bool LedgerMoneyIn(const LedgerRow& row) {
+    return row.listClass % 2 == 1;
 }
 
-std::int64_t SignedLedgerAmount(const M_TAG& entry) {
-    if (entry.listClass == ListTbl::kTransferWithin)
+std::int64_t SignedLedgerAmount(const LedgerRow& row) {
+    if (row.listClass == ListTbl::kTransferWithin)
         return 0;
-    const std::int64_t magnitude = std::abs(static_cast<std::int64_t>(entry.value));
-    return LedgerMoneyIn(entry) ? magnitude : -magnitude;
+    const std::int64_t magnitude = std::abs(static_cast<std::int64_t>(row.entry->value));
+    return LedgerMoneyIn(row) ? magnitude : -magnitude;
 }
 
-std::vector<std::int64_t> RunningBalances(const std::vector<M_TAG*>& entries,
+std::vector<std::int64_t> RunningBalances(const std::vector<LedgerRow>& rows,
                                           std::int64_t opening) {
     std::vector<std::int64_t> balances;
-    balances.reserve(entries.size());
-    for (const M_TAG* entry : entries) {
-        opening += SignedLedgerAmount(*entry);
+    balances.reserve(rows.size());
+    for (const LedgerRow& row : rows) {
+        opening += SignedLedgerAmount(row);
         balances.push_back(opening);
     }
     return balances;
 }
 
-void SortLedgerRows(dzCARGO& book, std::vector<M_TAG*>& rows, int state) {
+void SortLedgerRows(dzCARGO& book, std::vector<LedgerRow>& rows, int state) {
     const int column = std::abs(state);
     if (column == 0)
         return;
@@ -149,7 +158,7 @@ void SortLedgerRows(dzCARGO& book, std::vector<M_TAG*>& rows, int state) {
     // read in one order in every list.
     const bool reversed = state < 0;
     // Text keys are made once per row, never per comparison.
-    std::vector<std::pair<std::u16string, M_TAG*>> keyed;
+    std::vector<std::pair<std::u16string, LedgerRow>> keyed;
     std::function<bool(const M_TAG*, const M_TAG*)> less;
     switch (column) {
     case 1:
@@ -170,8 +179,8 @@ void SortLedgerRows(dzCARGO& book, std::vector<M_TAG*>& rows, int state) {
         less = [](const M_TAG* a, const M_TAG* b) { return a->value < b->value; };
         break;
     default:
-        for (M_TAG* row : rows) {
-            const LedgerRowText text = DescribeLedgerEntry(book, *row);
+        for (const LedgerRow& row : rows) {
+            const LedgerRowText text = DescribeLedgerEntry(book, row);
             keyed.emplace_back(column == 6   ? text.account
                                : column == 7 ? text.shop
                                              : text.memo,
@@ -186,8 +195,8 @@ void SortLedgerRows(dzCARGO& book, std::vector<M_TAG*>& rows, int state) {
     }
     if (less)
         std::stable_sort(rows.begin(), rows.end(),
-                         [&less, reversed](const M_TAG* a, const M_TAG* b) {
-                             return reversed ? less(b, a) : less(a, b);
+                         [&less, reversed](const LedgerRow& a, const LedgerRow& b) {
+                             return reversed ? less(b.entry, a.entry) : less(a.entry, b.entry);
                          });
 }
 

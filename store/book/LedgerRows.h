@@ -34,7 +34,19 @@ struct LedgerChoice {
 void CollectLedger(dzCARGO& book, const LedgerChoice& choice, PackedDate first, PackedDate last,
                    ListTbl& list);
 
-// The texts of one ledger row, from the entry's class (given by the collect).
+// One row of a ledger list: the entry and the class its list gave it. The
+// class is the list's own (ListTbl::ClassAt), never read off the record: the
+// two ledgers of a transfer class it each from its own side, and a list reads,
+// sorts, totals and exports its rows alike whichever list was gathered last.
+struct LedgerRow {
+    M_TAG* entry = nullptr;
+    ListTbl::Class listClass = ListTbl::kExpense;
+};
+
+// The list's rows in list order, each with its class.
+std::vector<LedgerRow> LedgerRowsOf(const ListTbl& list);
+
+// The texts of one ledger row, from the row's class (given by the collect).
 struct LedgerRowText {
     std::u16string category;
     std::u16string item;
@@ -44,24 +56,25 @@ struct LedgerRowText {
     std::u16string shop;
     std::u16string memo; // the tag's name, then the memo
 };
-LedgerRowText DescribeLedgerEntry(dzCARGO& book, M_TAG& entry);
+LedgerRowText DescribeLedgerEntry(dzCARGO& book, const LedgerRow& row);
 
-// Whether the entry's money comes in by the class its list gave it (an
+// Whether the row's money comes in by the class its list gave it (an
 // income, a refund of an expense, a transfer in): the "入金" side of every
 // ledger, shown or printed.
-bool LedgerMoneyIn(const M_TAG& entry);
+bool LedgerMoneyIn(const LedgerRow& row);
 
-// Income adds, expense takes off: the balance after each entry in list order.
-std::vector<std::int64_t> RunningBalances(const std::vector<M_TAG*>& entries, std::int64_t opening);
+// Income adds, expense takes off: the balance after each row in list order.
+std::vector<std::int64_t> RunningBalances(const std::vector<LedgerRow>& rows, std::int64_t opening);
 
-// The signed amount an entry adds to its list's balance.
-std::int64_t SignedLedgerAmount(const M_TAG& entry);
+// The signed amount a row adds to its list's balance.
+std::int64_t SignedLedgerAmount(const LedgerRow& row);
 
 // Sorts the rows by the ledger's sort state: |state| is the column (1 date,
-// newest first; 2 and 3 the item's place in the tree; 4 and 5 the signed
-// amount, smallest first; 6 the account name; 7 the shop name; 8 the tag and
+// newest first; 2 and 3 the item's place in the tree; 4 and 5 the entry's
+// signed amount as stored, smallest first; 6 the account name; 7 the shop name; 8 the tag and
 // memo); a negative state reverses the order. Rows of equal keys keep book
-// order either way. State 0 leaves the rows as they are (book order).
-void SortLedgerRows(dzCARGO& book, std::vector<M_TAG*>& rows, int state);
+// order either way. State 0 leaves the rows as they are (book order). Each
+// row keeps its class.
+void SortLedgerRows(dzCARGO& book, std::vector<LedgerRow>& rows, int state);
 
 } // namespace zl

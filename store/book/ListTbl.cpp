@@ -58,8 +58,7 @@ ListTbl::Entry ListTbl::BySign(M_TAG* node) const {
 
 ListTbl::Entry ListTbl::ByClass(M_TAG* node, int mode) const {
     const Class c = Classify(*node, mode, accountId);
-    node->listClass = static_cast<std::int8_t>(c);
-    return {node, Magnitude(node->value), c == kIncome || c == kTransferIn};
+    return {node, Magnitude(node->value), c == kIncome || c == kTransferIn, c};
 }
 
 void ListTbl::Tally(const Entry& entry, int sign) {
@@ -81,8 +80,7 @@ int ListTbl::AddClassified(M_TAG* node, int mode) {
 }
 
 int ListTbl::AddTransferWithin(M_TAG* node) {
-    node->listClass = kTransferWithin;
-    entries_.push_back({node, 0, true});
+    entries_.push_back({node, 0, true, kTransferWithin});
     return Count();
 }
 
@@ -117,7 +115,9 @@ std::int64_t ListTbl::Balance(bool recompute) {
         expenseSum_ = 0;
         incomeSum_ = 0;
         for (Entry& entry : entries_) {
-            entry = BySign(entry.node);
+            const Entry bySign = BySign(entry.node);
+            entry.added = bySign.added;
+            entry.toIncome = bySign.toIncome;
             Tally(entry, 1);
         }
     }
@@ -128,6 +128,12 @@ M_TAG* ListTbl::Get(int position) const {
     if (position < 1 || position > Count())
         return nullptr;
     return entries_[static_cast<std::size_t>(position - 1)].node;
+}
+
+ListTbl::Class ListTbl::ClassAt(int position) const {
+    if (position < 1 || position > Count())
+        return kExpense;
+    return entries_[static_cast<std::size_t>(position - 1)].listClass;
 }
 
 int ListTbl::SetCurrent(M_TAG* node) {

@@ -13,8 +13,11 @@ class M_TAG;
 // 1-based. The list does not own the nodes.
 //
 // Each entry remembers what it added to which sum, so that Remove takes off
-// exactly that, whichever way the entry was added. Sums are 64-bit: amounts
-// of up to 2,000,000,000 each never overflow them.
+// exactly that, whichever way the entry was added, and the class the list
+// gave it: the class is the list's, not the record's, since one entry is on
+// several lists at once (a transfer on the ledgers of both its accounts,
+// each from its own side). Sums are 64-bit: amounts of up to 2,000,000,000
+// each never overflow them.
 class ListTbl {
 public:
     static constexpr std::size_t kInitialCapacity = 2000;
@@ -40,25 +43,30 @@ public:
     // Appends the node (a null one too); a node's amount goes to the income
     // sum when its income bit is set, else to the expense sum. The count.
     int Add(M_TAG* node);
-    // Classifies the node and adds its absolute amount to the income sum
-    // (classes 1 and 3) or the expense sum; 0 for a null node, else the count.
+    // Classifies the node, keeps the class beside it and adds its absolute
+    // amount to the income sum (classes 1 and 3) or the expense sum; 0 for a
+    // null node, else the count.
     int AddClassified(M_TAG* node, int mode);
     // Appends a move from the list's account into itself (kTransferWithin),
     // adding to neither sum; the count.
     int AddTransferWithin(M_TAG* node);
-    // Appends a non-null node without touching the sums; the count.
+    // Appends a non-null node without touching the sums; the count. Entries
+    // added by Add and Append have class kExpense until Reclassify.
     int Append(M_TAG* node);
     // Removes the entry at the position and takes back what it added.
     bool Remove(int position);
     // Zeroes both sums and classifies every entry again.
     void Reclassify(int mode);
     // Income sum - expense sum; with `recompute` both sums are first summed
-    // again from the income bits.
+    // again from the income bits (the classes stay).
     std::int64_t Balance(bool recompute);
 
     // The node at the position; null outside 1..Count().
     M_TAG* Get(int position) const;
     M_TAG* At(int position) const { return Get(position); }
+    // The class the list gave the entry at the position; kExpense outside
+    // 1..Count().
+    Class ClassAt(int position) const;
     // Makes the node's position current (0 for null or absent); returns it.
     int SetCurrent(M_TAG* node);
     int Current() const { return current_; }
@@ -85,6 +93,7 @@ private:
         M_TAG* node = nullptr;
         std::int64_t added = 0; // what the entry added to its sum
         bool toIncome = false;
+        Class listClass = kExpense; // the class this list gave the node
     };
 
     Entry BySign(M_TAG* node) const;

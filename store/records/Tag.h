@@ -130,12 +130,6 @@ private:
     std::int32_t linkedKey_ = 0; // the key the list holds it under
     std::int32_t position_ = -1; // where its record lies in the index on disk, or -1
     std::uint16_t bodySize_ = 0;
-
-public:
-    // The class a ledger list gives the entry (ListTbl).
-    std::int8_t listClass = 0;
-
-private:
     bool bodyInBlock_ : 1 = false; // the body lies in the owner's body blocks
     bool linked_ : 1 = false;
     bool linkedFree_ : 1 = false;

@@ -169,7 +169,7 @@ TEST_F(CashBookRowsTest, ARefundIsPrintedAsMoneyInAsTheLedgerShowsIt) {
     ListTbl list;
     CollectLedger(book, choice, kMay1, PackDate(2024, 5, 31), list);
     ASSERT_EQ(list.Count(), 2);
-    const LedgerRowText shown = DescribeLedgerEntry(book, *list.Get(2));
+    const LedgerRowText shown = DescribeLedgerEntry(book, LedgerRowsOf(list)[1]);
 
     ReportGrid account(AccountCashBookColumns());
     FillAccountCashBookGrid(book, kMay1, account, 32);
@@ -193,7 +193,7 @@ TEST_F(CashBookRowsTest, AMoveIntoTheSameAccountChangesNoBalance) {
     ListTbl list;
     CollectLedger(book, choice, first, last, list);
     ASSERT_EQ(list.Count(), 2);
-    const std::vector<std::int64_t> shown = RunningBalances({list.Get(1), list.Get(2)}, 0);
+    const std::vector<std::int64_t> shown = RunningBalances(LedgerRowsOf(list), 0);
     EXPECT_EQ(shown, (std::vector<std::int64_t>{5000, 5000}));
     EXPECT_EQ(list.IncomeSum() - list.ExpenseSum(), 5000);
 

@@ -1,6 +1,9 @@
+#include "lib/CsvTable.h"
 #include "lib/DateText.h"
 #include "lib/Tree.h"
 #include "platform/Clock.h"
+#include "print/PrintJob.h"
+#include "print/PrinterSetup.h"
 #include "store/book/ListTbl.h"
 #include "store/book/ShopManagement.h"
 #include "store/book/dzCargo.h"
@@ -12,11 +15,14 @@
 #include "tests/support/TestSupport.h"
 #include "tests/ui/FindControl.h"
 #include "tools/BookMaker.h"
+#include "ui/dialogs/PrintPreview.h"
 #include "ui/pages/LedgerModel.h"
+#include "ui/pages/ListExport.h"
 #include "ui/pages/SummaryGrid.h"
 #include "ui/pages/TablesPage.h"
 #include "ui/widgets/ColorSchemes.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -25,6 +31,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
@@ -237,6 +244,59 @@ TEST_F(TablesPageTest, TheBankShowsItsOwnPurchaseAndTheTransferOut) {
         {"05/20", "［出金］", "現金支払へ", "", "10,000 ", "-10,800 "},
     };
     EXPECT_EQ(Rows(), expected);
+}
+
+// The account cash book gathers the ledger of every account for its pages,
+// the preview as the print: the transfer's other account classes it its own
+// way. The list on the page reads, sorts and exports its rows as before.
+TEST_F(TablesPageTest, APrintPreviewAndAPrintLeaveTheShownLedgerAsItWas) {
+    const std::vector<Row> shown = Rows();
+    ASSERT_EQ(shown.size(), 3u);
+    ASSERT_EQ(shown[2],
+              (Row{"05/20", "［入金］", "メインの金融機関から", "10,000 ", "", "308,300 "}));
+    const std::vector<std::vector<std::u16string>> exported = LedgerListRows(*page);
+    ASSERT_EQ(exported.size(), 4u);
+    EXPECT_EQ(exported[3][2], u"［入金］");
+    EXPECT_EQ(exported[3][3], u"メインの金融機関から");
+    EXPECT_EQ(exported[3][4], u"10,000 ");
+    EXPECT_EQ(exported[3][5], u"");
+    const std::string csv = CsvTableBytes(exported);
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdU16String(dir.File(u"report.pdf")));
+    PrintLayout layout;
+    InitPrintLayout(layout);
+    const std::optional<Report> report = page->PrintedReport();
+    ASSERT_TRUE(report.has_value());
+    ASSERT_EQ(report->title, u"口座別出納簿");
+    int paints = 0;
+    const Report watched{report->title, [&](MCanvas& canvas) {
+                             ++paints;
+                             report->paint(canvas);
+                         }};
+    {
+        TPrnImageForm preview(watched, layout, printer);
+        preview.resize(900, 700);
+        preview.show();
+        QApplication::processEvents();
+        preview.close();
+    }
+    ASSERT_GT(paints, 0);
+    EXPECT_EQ(Rows(), shown);
+    EXPECT_EQ(LedgerListRows(*page), exported);
+    EXPECT_EQ(CsvTableBytes(LedgerListRows(*page)), csv);
+
+    // Sorted by amount, through a print into a PDF file.
+    ClickHeader(5);
+    const std::vector<Row> sorted = Rows();
+    const std::vector<std::vector<std::u16string>> sortedExport = LedgerListRows(*page);
+    ASSERT_EQ(sorted[1], (Row{"05/20", "［入金］", "メインの金融機関から", "10,000 ", "", "-- "}));
+    paints = 0;
+    ASSERT_EQ(PrintReport(printer, layout, watched), PrintOutcome::Printed);
+    ASSERT_GT(paints, 0);
+    EXPECT_EQ(Rows(), sorted);
+    EXPECT_EQ(LedgerListRows(*page), sortedExport);
 }
 
 TEST_F(TablesPageTest, SortingByAmountHidesBalancesAndTheBalanceHeaderRestoresBookOrder) {

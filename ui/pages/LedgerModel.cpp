@@ -35,10 +35,7 @@ void LedgerModel::Show(dzCARGO* book, const ListTbl& list, int sortState, bool b
                        std::int64_t opening, std::u16string dateCode) {
     beginResetModel();
     book_ = book;
-    rows_.clear();
-    rows_.reserve(static_cast<std::size_t>(list.Count()));
-    for (int i = 1; i <= list.Count(); ++i)
-        rows_.push_back(list.Get(i));
+    rows_ = LedgerRowsOf(list);
     balanceColumn_ = balances;
     opening_ = opening;
     sortState_ = sortState;
@@ -65,12 +62,12 @@ void LedgerModel::SetColors(const ColorScheme& scheme) {
 }
 
 M_TAG* LedgerModel::EntryAt(int row) const {
-    return row >= 0 && row < EntryCount() ? rows_[static_cast<std::size_t>(row)] : nullptr;
+    return row >= 0 && row < EntryCount() ? rows_[static_cast<std::size_t>(row)].entry : nullptr;
 }
 
 int LedgerModel::RowOf(const M_TAG* entry) const {
     for (int i = 0; i < EntryCount(); ++i)
-        if (rows_[static_cast<std::size_t>(i)] == entry)
+        if (rows_[static_cast<std::size_t>(i)].entry == entry)
             return i;
     return -1;
 }
@@ -91,7 +88,8 @@ QString LedgerModel::Text(int row, int column) const {
             return QText(FormatBalance(static_cast<double>(opening_), true));
         return {};
     }
-    M_TAG& entry = *rows_[static_cast<std::size_t>(row)];
+    const LedgerRow& shown = rows_[static_cast<std::size_t>(row)];
+    const M_TAG& entry = *shown.entry;
     if (column == 0)
         return QString::number(row + 1);
     if (column == 1)
@@ -101,7 +99,7 @@ QString LedgerModel::Text(int row, int column) const {
             return QStringLiteral("-- ");
         return QText(FormatBalance(static_cast<double>(balances_[static_cast<std::size_t>(row)])));
     }
-    const LedgerRowText text = DescribeLedgerEntry(*book_, entry);
+    const LedgerRowText text = DescribeLedgerEntry(*book_, shown);
     switch (column) {
     case 2:
         return QText(text.category);
@@ -124,13 +122,12 @@ std::vector<int> LedgerModel::ExtremeRows() const {
     std::vector<int> rows;
     if (rows_.empty())
         return rows;
-    const auto amount = [](const M_TAG* entry) {
-        return std::abs(static_cast<std::int64_t>(entry->value));
+    const auto amount = [](const LedgerRow& row) {
+        return std::abs(static_cast<std::int64_t>(row.entry->value));
     };
-    const auto largest =
-        std::max_element(rows_.begin(), rows_.end(), [&amount](const M_TAG* a, const M_TAG* b) {
-            return amount(a) < amount(b);
-        });
+    const auto largest = std::max_element(
+        rows_.begin(), rows_.end(),
+        [&amount](const LedgerRow& a, const LedgerRow& b) { return amount(a) < amount(b); });
     rows.push_back(static_cast<int>(largest - rows_.begin()));
     if (!balances_.empty()) {
         const auto [low, high] = std::minmax_element(balances_.begin(), balances_.end());

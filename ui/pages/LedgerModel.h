@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "store/book/LedgerRows.h"
 #include "ui/widgets/ColorSchemes.h"
 
 class QFontMetrics;
@@ -32,9 +33,11 @@ public:
 
     explicit LedgerModel(QObject* parent = nullptr);
 
-    // Shows the list's entries in the order of the sort state. With
-    // `balances` (an account's list) column 6 is the balance: the running
-    // balance from `opening` in book order, "-- " when sorted otherwise.
+    // Shows the list's entries in the order of the sort state, each with the
+    // class the list gave it, kept here: a list gathered later (a print's, the
+    // other account's) changes none of the rows. With `balances` (an
+    // account's list) column 6 is the balance: the running balance from
+    // `opening` in book order, "-- " when sorted otherwise.
     // Dates are written with the date code ("/D" month and day, "/" with the year).
     void Show(dzCARGO* book, const ListTbl& list, int sortState, bool balances,
               std::int64_t opening, std::u16string dateCode);
@@ -69,7 +72,7 @@ private:
     bool MovedDate(M_TAG* entry) const;
 
     dzCARGO* book_ = nullptr;
-    std::vector<M_TAG*> rows_;
+    std::vector<LedgerRow> rows_;
     std::vector<std::int64_t> balances_;
     bool balanceColumn_ = false;
     bool sorted_ = false;

@@ -94,7 +94,7 @@ TEST(ListTbl, AddClassifiedSumsByClass) {
         list.accountId = kBankItem;
         M_TAG* node = entries.Make(c.item, c.amount, c.itemId);
         EXPECT_EQ(list.AddClassified(node, c.mode), 1);
-        EXPECT_EQ(node->listClass, c.expected);
+        EXPECT_EQ(list.ClassAt(1), c.expected);
         EXPECT_EQ(list.ExpenseSum(), c.expense);
         EXPECT_EQ(list.IncomeSum(), c.income);
     }
@@ -160,7 +160,9 @@ TEST(ListTbl, ReclassifyMatchesAddClassified) {
     EXPECT_EQ(bySign.IncomeSum(), byClass.IncomeSum());
     EXPECT_EQ(byClass.ExpenseSum(), 300);
     EXPECT_EQ(byClass.IncomeSum(), 3500);
-    EXPECT_EQ(bySign.Get(2)->listClass, ListTbl::kNoItem);
+    EXPECT_EQ(bySign.ClassAt(2), ListTbl::kNoItem);
+    for (int i = 1; i <= byClass.Count(); ++i)
+        EXPECT_EQ(bySign.ClassAt(i), byClass.ClassAt(i)) << i;
 
     // Recomputed by the income bits, signed; Remove stays consistent after it.
     EXPECT_EQ(bySign.Balance(true), 2000 - (-500 + 300 + 1000));
