@@ -2,6 +2,7 @@
 #include "lib/DateText.h"
 #include "lib/MString.h"
 #include "lib/TextEncoding.h"
+#include "platform/Codec.h"
 #include "platform/Folders.h"
 #include "platform/NativeFile.h"
 #include "store/book/TextExport.h"
@@ -632,14 +633,21 @@ TEST_F(TextImportTest, AFullDiskAtTheSaveIsToldAndTheBookOnDiskStaysAsItWas) {
     EXPECT_TRUE(book.SaveBook(false));
 }
 
-TEST_F(TextImportTest, PlansAndDiaryComeBackWithTheirMemosAndWeather) {
-    const std::u16string memo = u"一行目\r\n二行目\tタブ";
+// An anniversary on 2024/05/03 with the memo, and a rainy diary day on
+// 2024/05/04 of the text; the diary record.
+M_TAG* AddAnniversaryAndDiary(dzCARGO& book, const std::u16string& memo,
+                              const std::u16string& diaryText) {
     book.Calendar().CreateEvent(PackDate(2024, 5, 3), u"結婚記念日", RecordKind::Anniversary,
                                 &memo);
-    const std::u16string diaryText = u"雨の日。\r\n家で過ごした";
     M_TAG* diary = book.Calendar().CreateEvent(PackDate(2024, 5, 4), u"雨の日。", RecordKind::Diary,
                                                &diaryText);
     PutI32(ReadFullBody(diary), EventBody::kSecondAt, 10);
+    return diary;
+}
+
+TEST_F(TextImportTest, PlansAndDiaryComeBackWithTheirMemosAndWeather) {
+    const std::u16string diaryText = u"雨の日。\r\n家で過ごした";
+    M_TAG* diary = AddAnniversaryAndDiary(book, u"一行目\r\n二行目\tタブ", diaryText);
     const std::string plans = PlansText(book);
     const std::string diaries = DiaryText(book);
     EXPECT_NE(plans.find("記念\t2024/05/03\t0\t0\t0\t結婚記念日\t一行目\\\\二行目 タブ\r\n"),
@@ -746,6 +754,219 @@ TEST_F(TextImportTest, ALineEndingInAnEmptyFieldIsReadWhole) {
     EXPECT_EQ(DiaryText(other), diaries);
     EXPECT_EQ(LedgerRecords(other).size(), 1u);
     other.Close();
+}
+
+// A book of its own beside the fixture's, on the same master tree.
+class OtherBook {
+public:
+    OtherBook(const test::TempDir& dir, const std::u16string& name) {
+        EXPECT_TRUE(test::LoadMasterTree(book, dir));
+        EXPECT_TRUE(book.CreateBook(MString(dir.File(name))));
+    }
+    ~OtherBook() { book.Close(); }
+    dzCARGO book;
+};
+
+// A name the import takes comes out of the export so that the import takes
+// it again to the same book; a field the export could not so write (one
+// holding a tab or a line break, which only a quoted field can hold) is
+// refused at its line before anything changes.
+TEST_F(TextImportTest, ANameTheImportTakesReadsBackFromTheExportOrIsRefusedAtItsLine) {
+    enum class Kind { Item, Shop, Account };
+    struct Case {
+        const char* what;
+        std::string lines; // after the header; a refused one last
+        Kind kind;
+        std::u16string name; // the name the book takes; empty: refused
+        const char* fault = "";
+    };
+    const std::string entryOf = "0\t2024/03/05\t";
+    const std::vector<Case> cases{
+        {"item with a tab", "個人品名\t\"猫\tえさ\"\t食料品\r\n", Kind::Item, u"",
+         "2番目の項目にタブまたは改行"},
+        {"item with a CR", "個人品名\t\"猫\rえさ\"\t食料品\r\n", Kind::Item, u"",
+         "2番目の項目にタブまたは改行"},
+        {"entry's item with a tab", entryOf + "\"猫\tえさ\"\t100\t1\t現金支払\r\n", Kind::Item, u"",
+         "3番目の項目にタブまたは改行"},
+        {"item of a lone quote",
+         "個人品名\t\"\"\"\"\t食料品\r\n" + entryOf + "\"\"\"\"\t100\t1\t現金支払\r\n", Kind::Item,
+         u"\""},
+        {"item beginning with a quote",
+         "個人品名\t\"\"\"猫\"\t食料品\r\n" + entryOf + "\"\"\"猫\"\t100\t1\t現金支払\r\n",
+         Kind::Item, u"\"猫"},
+        {"item in quotes", "個人品名\t\"\"\"猫\"\"\"\t食料品\r\n", Kind::Item, u"\"猫\""},
+        {"item with a quote inside", "個人品名\t猫\"えさ\t食料品\r\n", Kind::Item, u"猫\"えさ"},
+        {"shop with a tab", "お店\t\"駅前\tパン\"\r\n", Kind::Shop, u"",
+         "2番目の項目にタブまたは改行"},
+        {"shop's group with a tab", "お店\t駅前パン\t\"駅前\tグループ\"\r\n", Kind::Shop, u"",
+         "3番目の項目にタブまたは改行"},
+        {"shop of a lone quote", "お店\t\"\"\"\"\r\n", Kind::Shop, u"\""},
+        {"shop and group beginning with a quote",
+         "お店\t\"\"\"駅前\"\t\"\"\"駅前\"\r\nお店\t\"\"\"パン\"\t\"\"\"駅前\"\r\n" + entryOf +
+             "食料品\t100\t1\t現金支払\t\"\"\"パン\"\r\n",
+         Kind::Shop, u"\"パン"},
+        {"account with a tab", "預金口座\t\"みず\tほ\"\t100\r\n", Kind::Account, u"",
+         "2番目の項目にタブまたは改行"},
+        {"entry's account with a tab", entryOf + "食料品\t100\t1\t\"みず\tほ\"\r\n", Kind::Account,
+         u"", "6番目の項目にタブまたは改行"},
+        {"account of a lone quote",
+         "預金口座\t\"\"\"\"\t100\r\n" + entryOf + "食料品\t100\t1\t\"\"\"\"\t\"\"\"\"\r\n",
+         Kind::Account, u"\""},
+        {"card paid from an account beginning with a quote",
+         "預金口座\t\"\"\"銀行\"\t100\r\n"
+         "信販口座\t\"\"\"カード\"\t\"\"\"銀行\"\t27\t1\t2\t15\t1\t0\r\n",
+         Kind::Account, u"\"カード"},
+        {"memo with a tab", entryOf + "食料品\t100\t1\t現金支払\t\t\"特\t売\"\r\n", Kind::Item, u"",
+         "8番目の項目にタブまたは改行"},
+    };
+    auto holds = [](dzCARGO& in, Kind kind, std::u16string_view name) {
+        switch (kind) {
+        case Kind::Item:
+            return in.ItemTree().FindByText(name) != nullptr;
+        case Kind::Shop:
+            return in.Shops().FindNamedRecord(name, RecordKind::Shop) != nullptr;
+        default:
+            return in.Accounts().FindAccountByName(name) != nullptr;
+        }
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::u16string suffix = test::U16(std::to_string(++n));
+        OtherBook first(dir, u"first" + suffix + u".dvb");
+        const std::string before = BookText(first.book);
+        ASSERT_TRUE(first.book.SaveBook(false));
+        const std::u16string path = dir.File(u"in.txt");
+        test::WriteFileBytes(path, "\xEF\xBB\xBF" + std::string(kHeader) + c.lines);
+        const std::string fault = Utf8Text(ImportBookText(first.book, path));
+        if (c.name.empty()) {
+            const auto lines = std::count(c.lines.begin(), c.lines.end(), '\n') + 1;
+            EXPECT_NE(fault.find("何も取り込んでいません"), std::string::npos) << fault;
+            EXPECT_NE(fault.find("該当行番号：" + std::to_string(lines) + "行目\n　" + c.fault),
+                      std::string::npos)
+                << fault;
+            EXPECT_EQ(BookText(first.book), before);
+            EXPECT_FALSE(first.book.HasUnsavedChanges());
+            continue;
+        }
+        ASSERT_EQ(fault, "");
+        EXPECT_TRUE(holds(first.book, c.kind, c.name));
+        ASSERT_EQ(ExportBookText(first.book, dir.File(u"out.txt")), u"");
+        OtherBook second(dir, u"second" + suffix + u".dvb");
+        EXPECT_EQ(Utf8Text(ImportBookText(second.book, dir.File(u"out.txt"))), "");
+        EXPECT_TRUE(holds(second.book, c.kind, c.name));
+        EXPECT_EQ(BookText(second.book), BookText(first.book));
+        EXPECT_EQ(DigestOf(second.book), DigestOf(first.book));
+    }
+}
+
+// The export's text as a user's editor saves it again.
+std::string WithoutMark(std::string_view utf8) {
+    return std::string(utf8.substr(utf8.starts_with("\xEF\xBB\xBF") ? 3 : 0));
+}
+
+std::string Utf16LEWithMark(std::string_view utf8) {
+    std::string bytes("\xFF\xFE");
+    for (const char16_t unit : FromUtf8(WithoutMark(utf8))) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+std::string ShiftJis(std::string_view utf8) {
+    const std::optional<std::string> bytes = platform::EncodeCp932(FromUtf8(WithoutMark(utf8)));
+    EXPECT_TRUE(bytes);
+    return bytes.value_or("");
+}
+
+// The book's three texts read to the same book in each encoding an editor
+// saves them in: UTF-8 with and without its mark, UTF-16LE with its mark,
+// Shift-JIS without one.
+TEST_F(TextImportTest, TheTextsReadToTheSameBookInEveryEncodingAnEditorSavesThemIn) {
+    responder.Expect(platform::MessageAnswer::Ok, u"登録されていない品名がありました。");
+    ASSERT_EQ(Utf8Text(Import(std::string(kHeader) +
+                              "預金口座\tみずほ銀行\t50000\r\n"
+                              "お店\t駅前グループ\t駅前グループ\r\n"
+                              "お店\t駅前パン\t駅前グループ\r\n"
+                              "個人品名\t猫のえさ\t食料品\r\n"
+                              "予算\t2024/03/00\t食料品\t40000\t1\r\n"
+                              "0\t2024/03/05\t食料品\t1,200[89]\t2\tみずほ銀行\t駅前パン\t特売\r\n"
+                              "7\t2024/03/06\t猫のえさ\t500\t1\t現金支払\r\n"
+                              "7\t2024/03/06\t未知の品名\t800\t1\t現金支払\r\n")),
+              "");
+    AddAnniversaryAndDiary(book, u"一行目\r\n二行目 ＼記号", u"雨の日。\r\n家で過ごした");
+
+    struct Text {
+        const char* kind;
+        std::string utf8;
+        std::string (*of)(dzCARGO&);
+    };
+    const std::vector<Text> texts{{"book", BookText(book), [](dzCARGO& b) { return BookText(b); }},
+                                  {"plans", PlansText(book), PlansText},
+                                  {"diary", DiaryText(book), DiaryText}};
+    struct Encoding {
+        const char* name;
+        std::string (*encode)(std::string_view);
+    };
+    const std::vector<Encoding> encodings{
+        {"UTF-8 with its mark", [](std::string_view text) { return std::string(text); }},
+        {"UTF-8 without a mark", WithoutMark},
+        {"UTF-16LE with its mark", Utf16LEWithMark},
+        {"Shift-JIS", ShiftJis},
+    };
+    int n = 0;
+    for (const Text& text : texts) {
+        for (const Encoding& encoding : encodings) {
+            SCOPED_TRACE(std::string(text.kind) + " in " + encoding.name);
+            const std::u16string path = dir.File(u"in.txt");
+            test::WriteFileBytes(path, encoding.encode(text.utf8));
+            OtherBook other(dir, u"other" + test::U16(std::to_string(++n)) + u".dvb");
+            if (text.kind == std::string_view("book"))
+                responder.Expect(platform::MessageAnswer::Ok,
+                                 u"登録されていない品名がありました。");
+            EXPECT_EQ(Utf8Text(ImportOfKind(other.book, text.kind, path)), "");
+            EXPECT_EQ(text.of(other.book), text.utf8);
+        }
+    }
+}
+
+// A text the import cannot read is refused at the line that shows it, with
+// what is wrong with it.
+TEST_F(TextImportTest, ATextOfLineEndsOrBytesTheImportCannotReadIsRefusedAtItsLine) {
+    const std::string diary = "種別\t日付\t天気\t日記・メモ\r\n"
+                              "日記\t2024/05/04\t雨\t雨の日\r\n"
+                              "日記\t2024/05/05\t晴れ\t晴れの日\r\n";
+    auto loneCr = [](std::string text) {
+        std::erase(text, '\n');
+        return text;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* fault;
+    };
+    const std::vector<Case> cases{
+        {"lone CR line ends", "\xEF\xBB\xBF" + loneCr(diary), "1行目\n　行の終わりが CR だけ"},
+        {"lone CR line ends without a mark", loneCr(diary), "1行目\n　行の終わりが CR だけ"},
+        {"lone CR line ends in UTF-16", Utf16LEWithMark(loneCr(diary)),
+         "1行目\n　行の終わりが CR だけ"},
+        {"a lone CR inside a line", "\xEF\xBB\xBF" + diary + "日記\t2024/05/06\t雨\r雪\r\n",
+         "4行目\n　行の終わりが CR だけ"},
+        {"UTF-16 cut short", Utf16LEWithMark(diary.substr(0, diary.size() - 2)),
+         "3行目\n　行が途中で切れています"},
+        {"UTF-16 of an odd length", Utf16LEWithMark(diary) + "x", "3行目\n　行が途中で切れて"},
+        {"neither UTF-8 nor Shift-JIS", ShiftJis(diary + "日記\t2024/05/06\t") + "\xFF\r\n",
+         "4行目\n　文字コードが正しくありません。UTF-8 のテキストでも Shift-JIS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::u16string path = dir.File(u"diary.txt");
+        test::WriteFileBytes(path, c.bytes);
+        const std::string fault = Utf8Text(ImportDiary(book, path));
+        EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
+        EXPECT_EQ(DiaryText(book), "\xEF\xBB\xBF種別\t日付\t天気\t日記・メモ\r\n");
+    }
 }
 
 TEST(TextFileNames, TheDialogsProposeTodaysDate) {
