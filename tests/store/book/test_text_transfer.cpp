@@ -80,10 +80,11 @@ TEST(TextTransfer, AGeneratedBookComesBackWholeThroughItsText) {
 
     const std::u16string copyPath = dir.File(u"copy/book.dvb");
     std::filesystem::create_directories(std::filesystem::path(dir.File(u"copy")));
-    // The generated book's provisional items are made so again, which is told.
+    // Every item of the text is the tree's or made by its own lines (the
+    // accounts' items among them): nothing is made provisional, or told.
     test::Responder responder;
-    responder.Expect(platform::MessageAnswer::Ok, u"登録されていない品名がありました。");
     ASSERT_EQ(ImportIntoNewBook(textPath, copyPath, u""), u"");
+    EXPECT_TRUE(responder.Asked().empty());
     std::unique_ptr<dzCARGO> copy = BookMaker::OpenBookFile(copyPath, error);
     ASSERT_NE(copy, nullptr) << error;
     const std::string second = BookText(*copy);
