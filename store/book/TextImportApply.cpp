@@ -414,6 +414,8 @@ std::u16string AsOneChange(dzCARGO& book, const std::function<ApplyOutcome()>& w
         [&] { return SaveTellingSteps(book, report); });
     switch (end) {
     case OneChangeEnd::NotSavedBefore:
+        if (stopped == StoppedBook::NotMade)
+            return u"家計簿ファイルを保存できませんでした。家計簿ファイルは作成していません。";
         return u"インポートの前に家計簿を保存できませんでした。何も取り込んでいません。";
     case OneChangeEnd::GivenUp:
         return NothingTaken(*fault, stopped);
