@@ -498,6 +498,8 @@ std::u16string ImportIntoNewBook(BookTextImport& text, const std::u16string& boo
     std::u16string fault = text.Check(made.get());
     if (fault.empty())
         fault = text.Plan(*made);
+    if (!fault.empty()) // the refusal names the line; the book goes again
+        fault.append(u"\n\n").append(kNewBookStopped);
     if (fault.empty() && !text.AskFirst(*made, made->GetPrompts()))
         fault = kNewBookStopped;
     if (fault.empty())
