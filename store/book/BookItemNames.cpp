@@ -166,6 +166,11 @@ TNode* BookItemNames::ProvisionalParent(bool tellUser) {
     return parent;
 }
 
+bool BookItemNames::CanCreateProvisionalItems() const {
+    return tree_.FindById(BookItemNames::kProvisionalParentId) != nullptr ||
+           tree_.FindByText(kExpenseName) != nullptr;
+}
+
 TNode* BookItemNames::CreateProvisionalItem(std::u16string_view name, std::int32_t id) {
     const dzCARGO::ChangeScope scope(book_);
     TNode* parent = ProvisionalParent(id != 0);

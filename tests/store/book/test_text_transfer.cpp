@@ -81,10 +81,11 @@ TEST(TextTransfer, AGeneratedBookComesBackWholeThroughItsText) {
 
     const std::u16string copyPath = dir.File(u"copy/book.dvb");
     std::filesystem::create_directories(std::filesystem::path(dir.File(u"copy")));
-    // The generated book's provisional items are made so again, which is told.
+    // Every item of the text is the tree's or made by its own lines (the
+    // accounts' items among them): nothing is made provisional, or told.
     test::Responder responder;
-    responder.Expect(platform::MessageAnswer::Ok, u"登録されていない品名がありました。");
     ASSERT_EQ(ImportIntoNewBook(textPath, copyPath, u""), u"");
+    EXPECT_TRUE(responder.Asked().empty());
     std::unique_ptr<dzCARGO> copy = BookMaker::OpenBookFile(copyPath, error);
     ASSERT_NE(copy, nullptr) << error;
     const std::string second = BookText(*copy);
@@ -1056,6 +1057,10 @@ TEST(TextIntoNewBook, AFailedImportLeavesNoBookBehind) {
         SCOPED_TRACE(write);
         if (!fault.empty()) {
             EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(book)));
+            // No book was made, and the message says so.
+            EXPECT_NE(fault.find("家計簿ファイル"), std::string::npos) << fault;
+            EXPECT_NE(fault.find("作成"), std::string::npos) << fault;
+            EXPECT_EQ(fault.find("のまま"), std::string::npos) << fault;
         } else {
             std::string error;
             std::unique_ptr<dzCARGO> made = BookMaker::OpenBookFile(book, error);
@@ -1272,6 +1277,263 @@ TEST_F(TextImportJobTest, ALargeTextReadInStretchesKeepsItsLinesAndTheirNumbers)
     EXPECT_EQ(Entries(), static_cast<std::size_t>(count));
     const std::string text = BookText(book);
     EXPECT_NE(text.find("メモ" + std::to_string(count - 1) + "\r\n"), std::string::npos);
+}
+
+} // namespace
+} // namespace zl
+
+namespace zl {
+namespace {
+
+// A book of its own for each case, saved, with its file's bytes and records
+// as they were.
+struct SavedBook {
+    test::TempDir dir;
+    dzCARGO book;
+    std::u16string path = dir.File(u"book.dvb");
+    std::string onDisk;
+
+    bool Make() {
+        if (!test::LoadMasterTree(book, dir) || !book.CreateBook(MString(path)) ||
+            !book.SaveBook(false))
+            return false;
+        onDisk = test::ReadFileBytes(path);
+        return true;
+    }
+    std::string ItemFileBytes() { return test::ReadFileBytes(book.ItemTree().Path().Str()); }
+};
+
+std::size_t LedgerCount(dzCARGO& book) {
+    return LedgerRecords(book).size();
+}
+
+// Texts where the plan and the apply once went apart: for each, the
+// question's counts are what goes in, or the text is refused (or the change
+// stops) before anything of it stays.
+TEST(TextImportPlan, TheQuestionCountsWhatGoesInOrNothingChanges) {
+    enum class Outcome { GoesIn, Refused, Stops };
+    struct Case {
+        const char* name;
+        std::string lines;
+        std::function<void(dzCARGO&)> setUp;
+        Outcome outcome;
+        std::int64_t entries;     // the question's count
+        std::string told;         // a notice told first, or the message of the refusal or stop
+        std::string notTold = {}; // a notice never told
+        // The records the book has room for once the import begins, if limited.
+        std::optional<std::int32_t> room = std::nullopt;
+    };
+    const std::string entry = "0\t2024/03/05\t食料品\t100\t1\t現金支払\r\n";
+    const std::vector<Case> cases{
+        {"an entry on a category",
+         entry + "0\t2024/03/06\t支出の部\t200\t1\t現金支払\r\n",
+         {},
+         Outcome::GoesIn,
+         1,
+         "分類にはデータを格納できないため、次の行は取り込みません。\n\n　該当行番号：3行目　品名："
+         "支出の部\n"},
+        {"an entry on a savings account's own item",
+         "貯蓄\tこども貯金\t200000\r\n0\t2024/03/06\tこども貯金\t5000\t1\t現金支払\r\n",
+         {},
+         Outcome::GoesIn,
+         1,
+         "",
+         "登録されていない品名"},
+        {"an entry on a private item",
+         "個人品名\t猫のえさ\t食料品\r\n" + entry + "0\t2024/03/06\t猫のえさ\t300\t1\t現金支払\r\n",
+         {},
+         Outcome::GoesIn,
+         2,
+         "",
+         "登録されていない品名"},
+        {"unknown items",
+         entry + "0\t2024/03/06\t未知の品名\t300\t1\t現金支払\r\n" +
+             "0\t2024/03/07\t未知の品名\t300\t1\t現金支払\r\n",
+         {},
+         Outcome::GoesIn,
+         3,
+         "あとで品名を変更してください。\n\n　品名：未知の品名\n"},
+        {"unknown items and no 支出の部", entry + "0\t2024/03/06\t未知の品名\t300\t1\t現金支払\r\n",
+         [](dzCARGO& book) { book.ItemTree().FindByText(u"支出の部")->SetText(u"出費の部"); },
+         Outcome::Refused, 0,
+         "3行目\n　仮登録品名を作成できませんでした。品名ファイルに「支出の部」がないため"},
+        {"an entry whose memo finds no room",
+         "0\t2024/03/05\t食料品\t100\t1\t現金支払\t\tメモ\r\n",
+         {},
+         Outcome::Stops,
+         1,
+         "家計簿はインポートの前のままです。\n\n　該当行番号：2行目",
+         "",
+         1},
+        {"an opening balance that finds no room",
+         "現金口座\t現金支払\t1000\r\n" + entry,
+         {},
+         Outcome::Stops,
+         1,
+         "該当行番号：2行目",
+         "",
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SavedBook saved;
+        ASSERT_TRUE(saved.Make());
+        dzCARGO& book = saved.book;
+        if (c.setUp)
+            c.setUp(book);
+        const BookDigest before = DigestOf(book);
+        BookTextImport text;
+        ASSERT_EQ(text.ReadBytes("\xEF\xBB\xBF" + std::string(kHeader) + c.lines), u"");
+        ASSERT_EQ(text.Check(&book), u"");
+        const std::string refusal = Utf8Text(text.Plan(book));
+        if (c.outcome == Outcome::Refused) {
+            EXPECT_NE(refusal.find(c.told), std::string::npos) << refusal;
+            EXPECT_NE(refusal.find("品名ファイル：" + Utf8Text(book.ItemTree().Path().View())),
+                      std::string::npos)
+                << refusal;
+            EXPECT_EQ(Utf8Text(text.Apply(book)), refusal);
+            EXPECT_EQ(DigestOf(book), before);
+            EXPECT_FALSE(book.HasUnsavedChanges());
+            EXPECT_TRUE(test::ReadFileBytes(saved.path) == saved.onDisk) << "the file kept";
+            continue;
+        }
+        ASSERT_EQ(refusal, "");
+        const BookTextCounts counts = text.Count(book).value();
+        EXPECT_EQ(counts.entries, c.entries);
+        std::string told;
+        {
+            platform::ScriptedResponder notices([](const std::string&) {});
+            ASSERT_TRUE(text.AskFirst(book, book.GetPrompts()));
+            for (const auto& asked : notices.Asked())
+                told += Utf8Text(asked.text) + "\n--\n";
+        }
+        if (c.outcome == Outcome::GoesIn && !c.told.empty()) {
+            EXPECT_NE(told.find(c.told), std::string::npos) << told;
+        }
+        if (!c.notTold.empty()) {
+            EXPECT_EQ(told.find(c.notTold), std::string::npos) << told;
+        }
+        const std::size_t ledgerBefore = LedgerCount(book);
+        ASSERT_TRUE(book.SaveBook(false));
+        saved.onDisk = test::ReadFileBytes(saved.path);
+        if (c.room)
+            book.Records().LimitSlotsTo(book.Records().SlotCount() + *c.room);
+        const std::string fault = Utf8Text(text.Apply(book));
+        if (c.outcome == Outcome::Stops) {
+            EXPECT_NE(fault.find(c.told), std::string::npos) << fault;
+            EXPECT_TRUE(book.FileKeptAsSaved());
+            EXPECT_TRUE(test::ReadFileBytes(saved.path) == saved.onDisk) << "the file kept";
+            continue;
+        }
+        ASSERT_EQ(fault, "");
+        EXPECT_EQ(LedgerCount(book) - ledgerBefore, static_cast<std::size_t>(counts.entries));
+        if (c.notTold == "登録されていない品名") {
+            EXPECT_EQ(book.ItemTree().FindById(BookItemNames::kProvisionalParentId), nullptr);
+        }
+    }
+}
+
+// A diary day whose text goes into a memo the book has no room for stops
+// the import; the diary is never left with its subject alone.
+TEST(TextImportPlan, ADiaryTextThatFindsNoRoomStopsTheImport) {
+    SavedBook saved;
+    ASSERT_TRUE(saved.Make());
+    dzCARGO& book = saved.book;
+    const std::u16string old = u"前の日記";
+    book.Calendar().CreateEvent(PackDate(2024, 5, 4), old, RecordKind::Diary, nullptr);
+    ASSERT_TRUE(book.SaveBook(false));
+    saved.onDisk = test::ReadFileBytes(saved.path);
+    book.Records().LimitSlotsTo(book.Records().SlotCount());
+    const std::u16string path = saved.dir.File(u"diary.txt");
+    test::WriteFileBytes(path,
+                         "\xEF\xBB\xBF種別\t日付\t天気\t日記・メモ\r\n"
+                         "日記\t2024/05/04\t晴れ\t二十字を超える長い日記の本文がここに続きます"
+                         "。\r\n");
+    const std::string fault = Utf8Text(ImportDiary(book, path));
+    EXPECT_NE(fault.find("何も取り込んでいません"), std::string::npos) << fault;
+    EXPECT_NE(fault.find("2行目"), std::string::npos) << fault;
+    EXPECT_TRUE(book.FileKeptAsSaved());
+    EXPECT_TRUE(test::ReadFileBytes(saved.path) == saved.onDisk) << "the file kept";
+}
+
+// A full book stops the import part-way: the text for it, which makes a
+// private item in the tree before the book fills.
+constexpr std::string_view kStoppedText = "個人品名\t猫のえさ\t食料品\r\n"
+                                          "0\t2024/03/05\t食料品\t100\t1\t現金支払\r\n"
+                                          "0\t2024/03/06\t猫のえさ\t200\t1\t現金支払\r\n"
+                                          "0\t2024/03/07\t食料品\t300\t1\t現金支払\r\n";
+
+std::u16string StopAnImport(dzCARGO& book, const test::TempDir& dir) {
+    book.Records().LimitSlotsTo(book.Records().SlotCount() + 2);
+    const std::u16string path = dir.File(u"in.txt");
+    test::WriteFileBytes(path, "\xEF\xBB\xBF" + std::string(kHeader) + std::string(kStoppedText));
+    platform::ScriptedResponder notices([](const std::string&) {});
+    return ImportBookText(book, path);
+}
+
+// Changes the book holds before an import that stops are saved first: the
+// file opens again whole, with them.
+TEST(TextImportGiveUp, ABookWithUnsavedChangesOpensWholeAfterAStoppedImport) {
+    test::TempDir dir;
+    const std::u16string path = dir.File(u"book.dvb");
+    {
+        dzCARGO book;
+        ASSERT_TRUE(test::LoadMasterTree(book, dir));
+        ASSERT_TRUE(book.CreateBook(MString(path))); // never saved since
+        DvData entry;
+        entry.date = PackDate(2024, 3, 1);
+        entry.itemId = book.ItemTree().FindByText(u"食料品")->id;
+        entry.accountId = book.Accounts().Accounts()[0]->id;
+        entry.entryFlags = DvData::kByUser;
+        entry.quantity = 1;
+        entry.amount = 480;
+        ASSERT_NE(book.Ledger().AddEntry(nullptr, entry, u"", true), nullptr);
+        ASSERT_TRUE(book.HasUnsavedChanges());
+        EXPECT_NE(Utf8Text(StopAnImport(book, dir)).find("何も取り込んでいません"),
+                  std::string::npos);
+        ASSERT_TRUE(book.FileKeptAsSaved());
+        book.Close();
+    }
+    dzCARGO reopened;
+    ASSERT_TRUE(test::LoadMasterTree(reopened, dir));
+    ASSERT_EQ(reopened.Open(MString(path)), 1);
+    ASSERT_TRUE(reopened.LoadBook());
+    const auto records = LedgerRecords(reopened);
+    ASSERT_EQ(records.size(), 1u) << "the entry made before, nothing of the text";
+    EXPECT_EQ(records[0].second.amount, 480);
+    EXPECT_EQ(reopened.ItemTree().FindByText(u"猫のえさ"), nullptr);
+    reopened.Close();
+}
+
+struct CountingListener : BookListener {
+    int told = 0;
+    void BookChanged(const BookChange&) override { ++told; }
+};
+
+// What a book does after a give-up reaches no one: no listener hears of a
+// later change, and the item-name file, whose tree took the text's item in
+// memory, is not written.
+TEST(TextImportGiveUp, AfterAGiveUpNoListenerIsToldAndNoFileWritten) {
+    SavedBook saved;
+    ASSERT_TRUE(saved.Make());
+    dzCARGO& book = saved.book;
+    ASSERT_TRUE(book.SaveItemFile());
+    const std::string items = saved.ItemFileBytes();
+    CountingListener listener;
+    book.AddListener(&listener);
+    EXPECT_NE(Utf8Text(StopAnImport(book, saved.dir)).find("何も取り込んでいません"),
+              std::string::npos);
+    ASSERT_TRUE(book.FileKeptAsSaved());
+    EXPECT_NE(book.ItemTree().FindByText(u"猫のえさ"), nullptr) << "in memory only";
+    // A later change, as the window's pages may make before it opens the
+    // book again.
+    book.Records().LimitSlotsTo(book.Records().SlotCount() + 16);
+    EXPECT_NE(book.Shops().CreateShopOrTag(RecordKind::Shop, u"駅前パン"), nullptr);
+    EXPECT_EQ(listener.told, 0);
+    EXPECT_FALSE(book.SaveItemFile()) << "the tree's save button";
+    EXPECT_TRUE(saved.ItemFileBytes() == items) << "the item-name file kept";
+    EXPECT_TRUE(test::ReadFileBytes(saved.path) == saved.onDisk) << "the book file kept";
+    book.RemoveListener(&listener);
 }
 
 } // namespace
