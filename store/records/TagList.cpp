@@ -172,12 +172,16 @@ M_TAG* TagList::SearchStart() {
     return &head_;
 }
 
-std::unique_ptr<M_TAG> TagList::MakeDetached() {
+std::unique_ptr<M_TAG> TagList::MakeDetached(std::size_t bodySize,
+                                             std::u16string_view outOfMemory) {
     try {
-        return std::make_unique<M_TAG>(nullptr);
+        auto node = std::make_unique<M_TAG>(nullptr);
+        if (bodySize > 0)
+            node->SetBody(std::vector<std::uint8_t>(bodySize, 0));
+        return node;
     } catch (const std::bad_alloc&) {
         // A detached node belongs to no book yet: the program's own box.
-        OutOfMemoryStop(MessageBoxPromptsInstance(), u"Abort");
+        StopForLackOfMemory(outOfMemory);
     }
 }
 
@@ -191,7 +195,7 @@ template <class Grow> void TagList::GrowOrStop(Grow&& grow) {
     try {
         grow();
     } catch (const std::bad_alloc&) {
-        OutOfMemoryStop(*prompts_, u"Abort");
+        OutOfMemoryStop(*prompts_, kNodeOutOfMemory);
     }
 }
 

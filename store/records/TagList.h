@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -112,8 +113,13 @@ public:
     // in use, else the head.
     M_TAG* SearchStart();
 
-    // A node owned by nobody, for editing; AddRecord gives it a slot.
-    static std::unique_ptr<M_TAG> MakeDetached();
+    // What the user is told when memory for a node runs out.
+    static constexpr char16_t kNodeOutOfMemory[] = u"Abort";
+    // A node owned by nobody, for editing, with a zeroed body of `bodySize`
+    // bytes (none for 0); AddRecord gives it a slot. When memory runs out
+    // the run ends (StopForLackOfMemory) telling `outOfMemory`.
+    static std::unique_ptr<M_TAG> MakeDetached(std::size_t bodySize = 0,
+                                               std::u16string_view outOfMemory = kNodeOutOfMemory);
     // Owns the node and gives it the next fresh slot.
     M_TAG* Adopt(std::unique_ptr<M_TAG> node);
     // A free slot when there is one, else a fresh slot; not linked. Null when
