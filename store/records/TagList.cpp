@@ -1329,6 +1329,19 @@ void TagList::ScrambleBody(std::int32_t id, std::span<std::uint8_t> body) const 
 }
 
 bool TagList::TableDecodesRecords(MFILE& file, std::span<const std::uint8_t> table, int samples) {
+    return KeyStreamDecodesRecords(file, MakeKeyStream(table, recordSize_), samples);
+}
+
+bool TagList::TakeKey(MFILE& file, const BookKey& key) {
+    if (key.Stream().size() != keyStream_.size() ||
+        !KeyStreamDecodesRecords(file, key.Stream(), 16))
+        return false;
+    keyStream_ = key.Stream();
+    return true;
+}
+
+bool TagList::KeyStreamDecodesRecords(MFILE& file, const std::vector<std::uint8_t>& keyStream,
+                                      int samples) {
     // Records that name their own kind in the first word of their body.
     std::vector<StoredNode> candidates;
     auto take = [&](const StoredNode& s) {
@@ -1345,7 +1358,6 @@ bool TagList::TableDecodesRecords(MFILE& file, std::span<const std::uint8_t> tab
         lastFault_ = before;
         return true;
     }
-    const std::vector<std::uint8_t> keyStream = MakeKeyStream(table, recordSize_);
     int tried = 0;
     int decoded = 0;
     std::vector<std::uint8_t> body;
