@@ -103,8 +103,6 @@ std::u16string ImportBookText(dzCARGO& book, const std::u16string& path);
 std::u16string ImportBookTextBytes(dzCARGO& book, std::string_view bytes);
 // Checks a whole-book text without a book; empty when every line reads.
 std::u16string CheckBookText(std::string_view bytes);
-// The same for a file.
-std::u16string CheckBookTextFile(const std::u16string& path);
 
 // A new book at `bookPath` from a whole-book text. Its item-name file is
 // the one the text names when that loads (the book keeps its path); else,

@@ -32,13 +32,6 @@ std::u16string CheckBookText(std::string_view bytes) {
     return CheckLines(nullptr, lines, checked);
 }
 
-std::u16string CheckBookTextFile(const std::u16string& path) {
-    const std::optional<FileBytes> bytes = ReadWholeFile(path);
-    if (!bytes)
-        return std::u16string(kCannotOpen);
-    return CheckBookText(bytes->View());
-}
-
 struct BookTextImport::Lines {
     TextLines text;
     std::vector<CheckedLine> checked;
