@@ -4,10 +4,10 @@
 #include "import/ConversionRules.h"
 #include "lib/NumberFormat.h"
 #include "lib/Tree.h"
+#include "store/book/OneChange.h"
 #include "store/book/dzCargo.h"
 #include "store/format/AccountBody.h"
 #include "store/records/BodyAccess.h"
-#include "store/records/PromptsScope.h"
 
 #include <algorithm>
 #include <map>
@@ -177,12 +177,10 @@ PostingOutcome PostStatementRows(dzCARGO& book, M_TAG* account, std::vector<Stat
     if (account == nullptr || rows.empty())
         return outcome;
     const Target target = TargetOf(book, account);
-    {
-        const dzCARGO::ChangeScope scope(book);
-        // Posting asks nothing; should a question come, it must not stop
-        // the batch halfway. The save after it tells its faults as always.
-        QuietPrompts quiet;
-        const PromptsScope quietPosting(book, quiet);
+    // Posting asks nothing; should a question come, it must not stop the
+    // batch halfway. A row that cannot be posted keeps its mark, and the
+    // others go in. The save after it tells its faults as always.
+    const OneChangeEnd end = MakeOneChange(book, [&] {
         const auto total = static_cast<std::int64_t>(rows.size());
         std::int64_t seen = 0;
         auto post = [&](StatementRow& row) {
@@ -204,9 +202,9 @@ PostingOutcome PostStatementRows(dzCARGO& book, M_TAG* account, std::vector<Stat
             std::for_each(rows.rbegin(), rows.rend(), post);
         else
             std::for_each(rows.begin(), rows.end(), post);
-    }
-    if (outcome.posted > 0)
-        outcome.saved = book.SaveBook(false) && !book.ReferenceMode();
+        return true;
+    });
+    outcome.saved = end == OneChangeEnd::Saved && !book.ReferenceMode();
     return outcome;
 }
 

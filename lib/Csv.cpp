@@ -260,6 +260,24 @@ std::optional<std::u16string_view> CWord::ReadLine(ByteStream& stream, int defau
     return first ? *first : std::u16string_view();
 }
 
+bool CWord::HoldsCarriageReturn() const {
+    const std::size_t unitSize = encoding_ == kEncodingUtf16LE ? 2 : 1;
+    auto isUnit = [&](std::size_t i, char unit) {
+        return rawLine_[i * unitSize] == unit && (unitSize == 1 || rawLine_[i * unitSize + 1] == 0);
+    };
+    // The units before the line's end: CR LF, or LF alone.
+    std::size_t units = rawLine_.size() / unitSize;
+    if (units > 0 && isUnit(units - 1, '\n')) {
+        --units;
+        if (units > 0 && isUnit(units - 1, '\r'))
+            --units;
+    }
+    for (std::size_t i = 0; i < units; ++i)
+        if (isUnit(i, '\r'))
+            return true;
+    return false;
+}
+
 std::u16string_view CWord::Field(int i) const {
     return splitter_.Field(i).value_or(std::u16string_view());
 }

@@ -135,6 +135,10 @@ public:
     bool LineCut() const { return lineCut_; }
     // The units of the last line ReadLine converted.
     std::size_t LineUnits() const { return line_.size(); }
+    // Whether the last line read holds a carriage return other than the
+    // one just before its line feed: the line ends of a text whose lines
+    // end in a CR alone, which is read as one line.
+    bool HoldsCarriageReturn() const;
     int Encoding() const { return encoding_; }
     int LineBufferSize() const { return lineBufferSize_; }
 

@@ -841,13 +841,13 @@ std::optional<std::int64_t> BookAccounts::MergeAccounts(M_TAG* destination, M_TA
 
 // ---- initial balance and balance settings
 
-void BookAccounts::SetInitialBalance(M_TAG* account, std::int32_t amount) {
+bool BookAccounts::SetInitialBalance(M_TAG* account, std::int32_t amount) {
     const dzCARGO::ChangeScope scope(book_);
     if (!IsAccountRecord(account))
-        return;
+        return false;
     AccountBody body = AccountBody::FromBytes(BodyOf(account));
     if (body.initialBalance == amount)
-        return;
+        return true;
     if (M_TAG* entry = FindInitialBalanceEntry(account->id)) {
         entry->SetValue(amount);
         PutI32(BodyOf(entry), DvData::kAmountAt, amount);
@@ -857,13 +857,14 @@ void BookAccounts::SetInitialBalance(M_TAG* account, std::int32_t amount) {
             book_.Ledger().PrepareEntry(book_.ItemNames().EnsureBalanceAdjustItem(), amount, 1,
                                         PackDate(kNoParticularYear, 1, 1));
         if (fresh == nullptr)
-            return;
+            return false;
         PutI32(BodyOf(fresh.get()), DvData::kAccountAt, account->id);
         if (book_.AddRecord(std::move(fresh)) == nullptr)
-            return;
+            return false;
     }
     body.initialBalance = amount;
     SetAccountBody(account, body);
+    return true;
 }
 
 // The account's balance a balance setting adjusts: every dated entry up to

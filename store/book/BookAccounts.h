@@ -129,7 +129,8 @@ public:
     M_TAG* ReplaceAccountUnderName(M_TAG* account, std::u16string_view name, std::int32_t itemId);
 
     // Initial balance and balance settings
-    void SetInitialBalance(M_TAG* account, std::int32_t amount);
+    // False when the balance entry it needs could not be made.
+    bool SetInitialBalance(M_TAG* account, std::int32_t amount);
     // A detached balance-setting entry becomes the adjustment; null (the
     // entry destroyed) when nothing is to adjust.
     std::unique_ptr<M_TAG> ApplyBalanceSetting(std::unique_ptr<M_TAG> entry);

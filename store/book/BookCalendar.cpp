@@ -143,14 +143,15 @@ void BookCalendar::SetEventDate(M_TAG* event, PackedDate date, const std::u16str
         event->MarkDirty();
 }
 
-void BookCalendar::SetEventText(M_TAG* event, const std::u16string* name,
+bool BookCalendar::SetEventText(M_TAG* event, const std::u16string* name,
                                 const std::u16string* memo) {
     const dzCARGO::ChangeScope scope(book_);
     std::span<std::uint8_t> body = BodyOf(event);
     if (body.empty())
-        return;
+        return false;
     if (name != nullptr)
         SetEventName(body, *name);
+    bool stored = true;
     if (memo != nullptr) {
         const std::int32_t id = EventMemoId(body);
         std::int32_t newId = 0;
@@ -161,8 +162,10 @@ void BookCalendar::SetEventText(M_TAG* event, const std::u16string* name,
             newId = memoRecord != nullptr ? memoRecord->id : id;
         }
         PutI32(body, EventBody::kMemoAt, newId);
+        stored = memo->empty() || (newId != 0 && book_.FindStringRecord(newId) != nullptr);
     }
     event->MarkDirty();
+    return stored;
 }
 
 std::vector<M_TAG*> BookCalendar::SeriesOf(M_TAG* event) {

@@ -48,8 +48,8 @@ public:
     // Moves the event to the date (re-sorting it) and renames it when a name is given.
     void SetEventDate(M_TAG* event, PackedDate date, const std::u16string* name = nullptr);
     // Renames the event and replaces its memo (an empty memo deletes it),
-    // each only when given.
-    void SetEventText(M_TAG* event, const std::u16string* name, const std::u16string* memo);
+    // each only when given. False when the memo's text could not be stored.
+    bool SetEventText(M_TAG* event, const std::u16string* name, const std::u16string* memo);
     // For a day of a periodic plan or personal holiday asks whether to change
     // this day (Yes) or the whole series (No); false when nothing changed.
     bool EditEventSeries(M_TAG* event, const std::u16string* name, const std::u16string* memo);

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <array>
-#include <new>
 
 namespace zl {
 namespace {
@@ -138,14 +137,7 @@ std::u16string BookItemNames::GetEntryItemName(std::span<const std::uint8_t> bod
 }
 
 std::unique_ptr<M_TAG> BookItemNames::NewDetachedEntry() {
-    try {
-        auto entry = std::make_unique<M_TAG>(nullptr);
-        entry->SetBody(std::vector<std::uint8_t>(DvData::kSize, 0));
-        return entry;
-    } catch (const std::bad_alloc&) {
-        // The entry belongs to no book yet: the program's own box.
-        OutOfMemoryStop(MessageBoxPromptsInstance(), u"メモリが不足しています。");
-    }
+    return TagList::MakeDetached(DvData::kSize, kOutOfMemoryMessage);
 }
 
 // ---- provisional items
@@ -164,6 +156,11 @@ TNode* BookItemNames::ProvisionalParent(bool tellUser) {
     parent->extra |= NodeExtra::kProvisional;
     StoreItemRecord(parent);
     return parent;
+}
+
+bool BookItemNames::CanCreateProvisionalItems() const {
+    return tree_.FindById(BookItemNames::kProvisionalParentId) != nullptr ||
+           tree_.FindByText(kExpenseName) != nullptr;
 }
 
 TNode* BookItemNames::CreateProvisionalItem(std::u16string_view name, std::int32_t id) {

@@ -43,11 +43,15 @@ public:
     void SetEntryItem(M_TAG* entry, TNode* item);
     // The name of the item at body offset 4; "*" when the tree lacks it.
     std::u16string GetEntryItemName(std::span<const std::uint8_t> body);
-    // A record node with no owner and a zeroed 64-byte body.
+    // A record node with no owner and a zeroed 64-byte body; when memory
+    // runs out the run ends with kOutOfMemoryMessage.
     std::unique_ptr<M_TAG> NewDetachedEntry();
     // A provisional item under "仮登録品名" (made under "支出の部" when
     // missing); id 0 generates one. Null when there is no place for it.
     TNode* CreateProvisionalItem(std::u16string_view name, std::int32_t id);
+    // Whether the tree has the place for provisional items: "仮登録品名", or
+    // "支出の部" to make it under.
+    bool CanCreateProvisionalItems() const;
     // The node with exactly the name; a blank name and the reserved names
     // give the root category. A protected result is a name that cannot be
     // used (with `warn` the user is told).

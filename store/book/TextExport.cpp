@@ -34,32 +34,45 @@ constexpr std::array<std::pair<int, std::u16string_view>, 7> kWeather{{{1, u"快
                                                                        {11, u"みぞれ"},
                                                                        {12, u"雪"}}};
 
+// A field as the reader takes it back. The reader takes a field that
+// begins with a double quote for a quoted one, so such a field is written
+// quoted, its double quotes doubled; any other as it stands.
+void AppendField(std::string& bytes, std::u16string_view field) {
+    if (!field.starts_with(u'"')) {
+        bytes += ToUtf8(field);
+        return;
+    }
+    std::u16string quoted(u"\"");
+    for (const char16_t unit : field) {
+        quoted += unit;
+        if (unit == u'"')
+            quoted += unit;
+    }
+    quoted += u'"';
+    bytes += ToUtf8(quoted);
+}
+
 // Collects the lines of one text.
 class TextLines {
 public:
     TextLines() { bytes_ = kByteOrderMark; }
     // A line of fields joined by tabs.
-    void Add(std::initializer_list<std::u16string_view> fields) {
+    void Add(std::initializer_list<std::u16string_view> fields) { AddLine(fields); }
+    void AddFields(const std::vector<std::u16string>& fields) { AddLine(fields); }
+    std::string Take() { return std::move(bytes_); }
+
+private:
+    template <class Fields> void AddLine(const Fields& fields) {
         bool first = true;
         for (std::u16string_view field : fields) {
             if (!first)
                 bytes_ += '\t';
             first = false;
-            bytes_ += ToUtf8(field);
+            AppendField(bytes_, field);
         }
         bytes_ += "\r\n";
     }
-    void AddFields(const std::vector<std::u16string>& fields) {
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            if (i != 0)
-                bytes_ += '\t';
-            bytes_ += ToUtf8(fields[i]);
-        }
-        bytes_ += "\r\n";
-    }
-    std::string Take() { return std::move(bytes_); }
 
-private:
     std::string bytes_;
 };
 

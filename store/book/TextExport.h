@@ -12,7 +12,9 @@ namespace zl {
 class dzCARGO;
 
 // The book as tab-separated UTF-8 text (byte-order mark, CR LF line ends),
-// the form the text import reads back. Each writer gives the text; the
+// the form the text import reads back: a field that begins with a double
+// quote is written in quotes, its quotes doubled, as the reader takes a
+// quoted field; any other as it stands. Each writer gives the text; the
 // Export functions write it to a file as a whole (a temporary file renamed
 // into place, so a failed write leaves an existing file as it was) and give
 // the empty text on success, else the message to show.

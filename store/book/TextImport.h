@@ -24,7 +24,8 @@ class Prompts;
 // it). Each function gives the empty text on success, else the message to
 // show.
 
-// What a whole-book text adds to a book, counted before anything goes in.
+// What a whole-book text adds to a book, counted from its plan before
+// anything goes in: the lines that go in, not those it leaves out.
 struct BookTextCounts {
     std::int64_t entries = 0;
     std::int64_t budgets = 0;
@@ -68,9 +69,10 @@ public:
     bool AskFirst(dzCARGO& book, Prompts& prompts);
     // The item-name file the text names on its second line, if any.
     std::optional<std::u16string> NamedItemFile() const;
-    // After a Check: what the lines add to the book; nullopt when `report`
-    // asked to stop. Changes nothing.
-    std::optional<BookTextCounts> Count(dzCARGO& book, const JobReport& report = {}) const;
+    // After a Check against this book: what the plan's lines add to it (the
+    // plan made when there is none); nullopt when `report` asked to stop.
+    // Changes nothing.
+    std::optional<BookTextCounts> Count(dzCARGO& book, const JobReport& report = {});
     // After a Check against this book: carries out the plan (made when there
     // is none) as one change that asks nothing, saved once. The book is saved
     // first; when a record cannot be made, nothing of the text stays: the
@@ -81,6 +83,12 @@ public:
     std::u16string Apply(dzCARGO& book, const JobReport& report = {});
 
 private:
+    friend std::u16string ImportIntoNewBook(BookTextImport& text, const std::u16string& bookPath,
+                                            const std::u16string& itemFilePath,
+                                            const JobReport& report);
+    // Apply, into a new book when `newBook` (whose failure makes no book).
+    std::u16string ApplyPlanned(dzCARGO& book, const JobReport& report, bool newBook);
+
     struct Lines;
     std::unique_ptr<Lines> lines_;
 };
@@ -95,8 +103,6 @@ std::u16string ImportBookText(dzCARGO& book, const std::u16string& path);
 std::u16string ImportBookTextBytes(dzCARGO& book, std::string_view bytes);
 // Checks a whole-book text without a book; empty when every line reads.
 std::u16string CheckBookText(std::string_view bytes);
-// The same for a file.
-std::u16string CheckBookTextFile(const std::u16string& path);
 
 // A new book at `bookPath` from a whole-book text. Its item-name file is
 // the one the text names when that loads (the book keeps its path); else,

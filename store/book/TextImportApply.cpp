@@ -3,8 +3,8 @@
 #include "lib/ByteOrder.h"
 #include "lib/MString.h"
 #include "lib/PackedDate.h"
-#include "lib/Prompts.h"
 #include "store/book/BookShops.h"
+#include "store/book/OneChange.h"
 #include "store/book/TextImportPlan.h"
 #include "store/book/dzCargo.h"
 #include "store/format/AccountBody.h"
@@ -13,7 +13,6 @@
 #include "store/format/RecordKind.h"
 #include "store/format/ShopRecord.h"
 #include "store/records/BodyAccess.h"
-#include "store/records/PromptsScope.h"
 
 #include <memory>
 #include <optional>
@@ -31,25 +30,30 @@ ApplyFault RecordNotMade(dzCARGO& book, int line) {
 
 namespace {
 
-// Carries out the plan of a whole-book text; asks nothing. The plan has
-// decided each line's item, account and whether it goes in at all.
+// Carries out the plan of a text; asks nothing. The plan has decided each
+// line's records, the items and accounts it needs and whether it goes in
+// at all; what the plan makes is made here once, at the first line needing
+// it, and kept by its number.
 class BookTextReader {
 public:
-    explicit BookTextReader(dzCARGO& book) : book_(book) {}
+    BookTextReader(dzCARGO& book, const BookTextPlan& plan)
+        : book_(book), plan_(plan), items_(plan.items.size(), nullptr),
+          accounts_(plan.accounts.size(), nullptr) {}
 
     // The fault of the line whose record could not be made, if any.
-    ApplyOutcome Read(const std::vector<CheckedLine>& lines, const JobReport& report = {}) {
+    ApplyOutcome Read(const JobReport& report = {}) {
         constexpr std::size_t kLinesPerStep = 4096;
         // A text of many records changes the book as a whole: told so, the
         // change notice and the sums start again from the records.
         constexpr std::size_t kRecordsOfAWholeChange = std::size_t{1} << 16;
-        const std::size_t records = RecordsToMake(lines);
+        const std::size_t records = RecordsToMake();
         if (records >= kRecordsOfAWholeChange)
             book_.Records().NoteEverythingChanged();
         book_.Records().ReserveForAdding(records);
+        const std::vector<PlannedLine>& lines = plan_.lines;
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (!lines[i].leftOut && !ReadLine(lines[i]))
-                return fault_ ? fault_ : RecordNotMade(book_, lines[i].line->number);
+            if (lines[i].goesIn && !ReadLine(lines[i]))
+                return fault_ ? fault_ : RecordNotMade(book_, lines[i].checked->line->number);
             if (i % kLinesPerStep == kLinesPerStep - 1)
                 ReportStep(report, static_cast<std::int64_t>(i + 1));
         }
@@ -59,71 +63,79 @@ public:
 private:
     // The records the lines make, about: one for each ledger line and one
     // for each memo.
-    static std::size_t RecordsToMake(const std::vector<CheckedLine>& lines) {
+    std::size_t RecordsToMake() const {
         std::size_t records = 0;
-        for (const CheckedLine& line : lines) {
+        for (const PlannedLine& planned : plan_.lines) {
+            const CheckedLine& line = *planned.checked;
             const bool ledger = line.kind == LineKind::Entry || line.kind == LineKind::Budget ||
                                 line.kind == LineKind::FixedCharge;
-            if (ledger)
+            if (ledger && planned.goesIn)
                 records += line.line->Field(7).empty() ? 1 : 2;
         }
         return records;
     }
 
-    bool ReadLine(const CheckedLine& line) {
-        switch (line.kind) {
+    bool ReadLine(const PlannedLine& planned) {
+        switch (planned.checked->kind) {
         case LineKind::Entry:
         case LineKind::Budget:
         case LineKind::FixedCharge:
-            return ReadLedgerLine(line);
+            return ReadLedgerLine(planned);
         case LineKind::PrivateItem:
-            return ReadPrivateItem(*line.line);
+            return ReadPrivateItem(planned);
         case LineKind::Shop:
-            return ReadShop(*line.line);
+            return ReadShop(*planned.checked->line);
         case LineKind::Rule:
-            return ReadRule(*line.line);
+            return ReadRule(planned);
         case LineKind::Account:
-            return ReadAccount(line);
+            return ReadAccount(planned);
         default:
             return true;
         }
     }
 
-    // The names a large text repeats on every line are looked up once (the
-    // names are the lines' own fields, which outlive the reader).
-    TNode* ItemOf(const CheckedLine& checked) {
-        const std::u16string_view name = checked.line->Field(2);
-        if (auto known = items_.find(name); known != items_.end())
-            return known->second;
-        TNode* item = FindLineItem(book_, name);
-        if (item == nullptr && checked.item == ItemChoice::Provisional)
-            item = book_.ItemNames().CreateProvisionalItem(
-                WideCopyLimited(name, BookShops::kNameLimit), 0);
-        if (item == nullptr && checked.item == ItemChoice::Found)
-            fault_ =
-                ApplyFault{checked.line->number, u"品名が見つかりません：" + std::u16string(name)};
-        if (item != nullptr)
-            items_.emplace(name, item);
-        return item;
+    void Fail(const PlannedLine& planned, std::u16string_view cause) {
+        fault_ = ApplyFault{planned.checked->line->number, std::u16string(cause)};
     }
 
-    // The account the plan chose for the line: the one it names, or
-    // "仮登録の口座"; made as a bank account when the book lacks it.
-    M_TAG* AccountOf(const CheckedLine& checked) {
-        const std::u16string_view name =
-            checked.toProvisionalAccount ? kProvisionalAccount : checked.line->Field(5);
-        if (auto known = accounts_.find(name); known != accounts_.end())
-            return known->second;
-        M_TAG* account = book_.Accounts().FindAccountByName(name);
-        if (account == nullptr) {
-            account =
-                book_.Accounts().CreateAccount(name, RecordKind::BankAccount, 0, nullptr, nullptr);
-            if (account == nullptr)
-                return nullptr;
-            book_.Accounts().BuildAccountLists();
+    // The item the plan named: the book's, or the one it makes (a
+    // provisional item made here, at the first line naming it).
+    TNode* ItemOf(const PlannedLine& planned, const ItemNeeded& needed) {
+        if (needed.had != nullptr || needed.made < 0)
+            return needed.had;
+        TNode*& made = items_[static_cast<std::size_t>(needed.made)];
+        const ItemToMake& item = plan_.items[static_cast<std::size_t>(needed.made)];
+        if (made == nullptr && item.by == ItemToMake::By::Provisional) {
+            made = book_.ItemNames().CreateProvisionalItem(item.name, 0);
+            if (made == nullptr)
+                Fail(planned, u"仮登録品名を作成できませんでした。品名：" + item.name);
+        } else if (made == nullptr) {
+            Fail(planned, u"品名が見つかりません：" + item.name);
         }
-        accounts_.emplace(name, account);
-        return account;
+        return made;
+    }
+
+    // The account the plan named: the book's, or the one it makes (made
+    // here, at the first line needing it, with the item it makes).
+    M_TAG* AccountOf(const PlannedLine& planned, const AccountNeeded& needed) {
+        if (needed.had != nullptr || needed.made < 0)
+            return needed.had;
+        M_TAG*& made = accounts_[static_cast<std::size_t>(needed.made)];
+        if (made != nullptr)
+            return made;
+        const AccountToCreate& account = plan_.accounts[static_cast<std::size_t>(needed.made)];
+        M_TAG* debit = account.debit.Any() ? AccountOf(planned, account.debit) : nullptr;
+        made = book_.Accounts().CreateAccount(account.name, account.how.kind, account.how.itemId,
+                                              account.how.Group(), debit);
+        if (made == nullptr)
+            return nullptr;
+        book_.Accounts().BuildAccountLists();
+        if (account.item >= 0) {
+            const std::optional<AccountBody> body = book_.Accounts().GetAccountBody(made->id);
+            items_[static_cast<std::size_t>(account.item)] =
+                body ? book_.ItemTree().FindById(body->itemId) : nullptr;
+        }
+        return made;
     }
 
     std::int32_t ShopIdOf(std::u16string_view name) {
@@ -169,12 +181,11 @@ private:
         return currentSerial_;
     }
 
-    bool ReadLedgerLine(const CheckedLine& checked) {
-        if (checked.item == ItemChoice::Skipped)
-            return true;
+    bool ReadLedgerLine(const PlannedLine& planned) {
+        const CheckedLine& checked = *planned.checked;
         const TextLine& line = *checked.line;
         const LedgerLine& ledger = checked.ledger;
-        TNode* item = ItemOf(checked);
+        TNode* item = ItemOf(planned, planned.item);
         if (item == nullptr)
             return false;
         const bool adjustment = item->id == BookAccounts::kBalanceAdjustItemId;
@@ -196,7 +207,7 @@ private:
         if (checked.kind == LineKind::Budget) {
             body.entryFlags = DvData::kBudget;
         } else {
-            M_TAG* account = AccountOf(checked);
+            M_TAG* account = AccountOf(planned, planned.account);
             if (account == nullptr)
                 return false;
             body.accountId = account->id;
@@ -218,8 +229,10 @@ private:
         M_TAG* added = book_.AddRecord(std::move(entry));
         if (added == nullptr)
             return false;
-        if (!memo.empty())
-            book_.Ledger().SetEntryMemo(added, WideCopyLimited(memo, BookLedger::kEntryMemoLimit));
+        if (!memo.empty() &&
+            book_.Ledger().SetEntryMemo(
+                added, WideCopyLimited(memo, BookLedger::kEntryMemoLimit)) == nullptr)
+            return false;
         item->AddUsage(static_cast<std::uint32_t>(body.entryFlags));
         return true;
     }
@@ -247,29 +260,26 @@ private:
     }
 
     // An item the plan took: under its parent, stored as a private item.
-    bool ReadPrivateItem(const TextLine& line) {
-        const std::u16string name(WideCopyLimited(line.Field(1), BookShops::kNameLimit));
-        Tree& tree = book_.ItemTree();
-        TNode* parent = tree.FindByText(line.Field(2));
-        if (parent == nullptr) {
-            fault_ = ApplyFault{line.number,
-                                u"親品名が見つかりません：" + std::u16string(line.Field(2))};
+    bool ReadPrivateItem(const PlannedLine& planned) {
+        const ItemToMake& made = plan_.items[static_cast<std::size_t>(planned.item.made)];
+        TNode* parent = ItemOf(planned, made.parent);
+        if (parent == nullptr)
             return false;
-        }
-        TNode* item = tree.AddNewChild(parent, name);
-        return item != nullptr && book_.ItemNames().StoreItemRecord(item) != nullptr;
+        TNode* item = book_.ItemTree().AddNewChild(parent, made.name);
+        if (item == nullptr || book_.ItemNames().StoreItemRecord(item) == nullptr)
+            return false;
+        items_[static_cast<std::size_t>(planned.item.made)] = item;
+        return true;
     }
 
     // A rule made as the list's last: its condition, its kind and the
     // directions its item takes (both for an account's own item, as the
     // line says), and the item marked as used by a rule.
-    bool ReadRule(const TextLine& line) {
-        TNode* item = book_.ItemTree().FindByText(line.Field(1));
-        if (item == nullptr) {
-            fault_ =
-                ApplyFault{line.number, u"品名が見つかりません：" + std::u16string(line.Field(1))};
+    bool ReadRule(const PlannedLine& planned) {
+        const TextLine& line = *planned.checked->line;
+        TNode* item = ItemOf(planned, planned.item);
+        if (item == nullptr)
             return false;
-        }
         ConversionRule rule;
         rule.isNumber = IsNumberRuleLine(line);
         rule.amount = rule.isNumber ? RuleNumber(line.Field(2)).value_or(0) : 0;
@@ -310,49 +320,29 @@ private:
         return true;
     }
 
-    // The account the plan chose: "仮登録の口座", the one of the name, or a
-    // new one of the line's kind.
-    M_TAG* AccountOfLine(const CheckedLine& checked) {
-        const TextLine& line = *checked.line;
-        if (checked.toProvisionalAccount)
-            return AccountOf(checked);
-        const std::u16string name(line.Field(1));
-        if (M_TAG* account = book_.Accounts().FindAccountByName(name))
-            return account;
-        const AccountToMake made =
-            AccountToMakeOf(line.Field(0), book_.Accounts().FindTransferItemId(name));
-        M_TAG* debit = made.kind == RecordKind::CreditCardAccount
-                           ? book_.Accounts().FindAccountByName(line.Field(2))
-                           : nullptr;
-        M_TAG* account =
-            book_.Accounts().CreateAccount(name, made.kind, made.itemId, made.Group(), debit);
-        if (account != nullptr)
-            book_.Accounts().BuildAccountLists();
-        return account;
-    }
-
-    bool ReadAccount(const CheckedLine& checked) {
-        const TextLine& line = *checked.line;
-        M_TAG* account = AccountOfLine(checked);
+    bool ReadAccount(const PlannedLine& planned) {
+        const TextLine& line = *planned.checked->line;
+        M_TAG* account = AccountOf(planned, planned.account);
         if (account == nullptr)
             return false;
         std::u16string_view balance = line.Field(2);
         if (account->kind == RecordKind::CreditCardAccount &&
             AccountKindOfWord(line.Field(0)) == RecordKind::CreditCardAccount) {
-            SetCardTerms(account, line);
+            if (!SetCardTerms(account, line, AccountOf(planned, planned.debit)))
+                return false;
             balance = line.Field(8);
         }
-        book_.Accounts().SetInitialBalance(account, SmallNumber(balance));
+        if (!book_.Accounts().SetInitialBalance(account, SmallNumber(balance)))
+            return false;
         account->MarkDirty();
         return true;
     }
 
-    void SetCardTerms(M_TAG* card, const TextLine& line) {
+    bool SetCardTerms(M_TAG* card, const TextLine& line, M_TAG* debit) {
         std::optional<AccountBody> body = book_.Accounts().GetAccountBody(card->id);
         if (!body)
-            return;
+            return false;
         auto number = [&](std::size_t i) { return SmallNumber(line.Field(i)); };
-        M_TAG* debit = book_.Accounts().FindAccountByName(line.Field(2));
         body->link = debit != nullptr ? debit->id : 0;
         CardTerms terms;
         terms.paymentDay = number(3) & 0x1F;
@@ -362,11 +352,13 @@ private:
         terms.flag = (number(7) & 1) != 0;
         body->cardTerms = terms.Pack();
         book_.Accounts().SetAccountBody(card, *body);
+        return true;
     }
 
     dzCARGO& book_;
-    std::unordered_map<std::u16string_view, TNode*> items_;
-    std::unordered_map<std::u16string_view, M_TAG*> accounts_;
+    const BookTextPlan& plan_;
+    std::vector<TNode*> items_;
+    std::vector<M_TAG*> accounts_;
     std::unordered_map<std::u16string, std::int32_t> shops_;
     std::unordered_map<std::u16string, std::int32_t> tags_;
     std::int64_t lastSerial_ = 0;
@@ -390,42 +382,52 @@ bool SaveTellingSteps(dzCARGO& book, const JobReport& report) {
     });
 }
 
-// The message of an apply that stopped: the book went back to its file.
-std::u16string NothingTaken(const ApplyFault& fault) {
-    std::u16string text(u"インポートを中止しました。何も取り込んでいません。"
-                        u"家計簿はインポートの前のままです。\n\n　該当行番号：");
-    text.append(Number(fault.line)).append(u"行目\n　").append(fault.cause);
+// The message of an apply that stopped: the book went back to its file, or
+// the new book goes.
+std::u16string NothingTaken(const ApplyFault& fault, StoppedBook stopped) {
+    std::u16string text(stopped == StoppedBook::NotMade
+                            ? u"インポートを中止しました。家計簿ファイルは作成していません。"
+                            : u"インポートを中止しました。何も取り込んでいません。"
+                              u"家計簿はインポートの前のままです。");
+    text.append(u"\n\n　該当行番号：").append(Number(fault.line)).append(u"行目\n　");
+    text.append(fault.cause);
     return text;
 }
 
 } // namespace
 
-ApplyOutcome ApplyLines(dzCARGO& book, const std::vector<CheckedLine>& lines,
-                        const JobReport& report) {
-    return BookTextReader(book).Read(lines, report);
+ApplyOutcome ApplyPlan(dzCARGO& book, const BookTextPlan& plan, const JobReport& report) {
+    return BookTextReader(book, plan).Read(report);
 }
 
 std::u16string AsOneChange(dzCARGO& book, const std::function<ApplyOutcome()>& work,
-                           const JobReport& report) {
+                           const JobReport& report, StoppedBook stopped) {
     if (book.ReferenceMode())
         return std::u16string(kReadOnlyBook);
-    if (book.HasUnsavedChanges() && !book.SaveBook(false))
-        return u"インポートの前に家計簿を保存できませんでした。何も取り込んでいません。";
     ApplyOutcome fault;
-    {
-        const dzCARGO::ChangeScope scope(book);
-        QuietPrompts quiet;
-        const PromptsScope quietImport(book, quiet);
-        fault = work();
-        if (fault)
-            book.GiveUpUnsavedChanges();
-    }
-    if (fault)
-        return NothingTaken(*fault);
-    if (!SaveTellingSteps(book, report))
+    const OneChangeEnd end = MakeOneChange(
+        book,
+        [&] {
+            fault = work();
+            return !fault;
+        },
+        [&] { return SaveTellingSteps(book, report); });
+    switch (end) {
+    case OneChangeEnd::NotSavedBefore:
+        if (stopped == StoppedBook::NotMade)
+            return u"家計簿ファイルを保存できませんでした。家計簿ファイルは作成していません。";
+        return u"インポートの前に家計簿を保存できませんでした。何も取り込んでいません。";
+    case OneChangeEnd::GivenUp:
+        return NothingTaken(*fault, stopped);
+    case OneChangeEnd::NotSaved:
+        if (stopped == StoppedBook::NotMade)
+            return u"インポートしたデータを保存できませんでした。家計簿ファイルは作成していません"
+                   u"。";
         return u"インポートしたデータを保存できませんでした。家計簿ファイルは前回の保存のままです"
                u"。";
-    return {};
+    default:
+        return {};
+    }
 }
 
 } // namespace zl::text_import

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "lib/JobReport.h"
-#include "store/book/TextImportLines.h"
+#include "store/book/TextImportPlan.h"
 
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 // The apply of a planned text: the plan carried out as one change of the
 // book that asks nothing, saved once; should a record still not be made,
@@ -22,16 +21,19 @@ using ApplyOutcome = std::optional<ApplyFault>;
 
 // Why a record of the line could not be made.
 ApplyFault RecordNotMade(dzCARGO& book, int line);
-// Carries out the plan of a whole-book text (each line's CheckedLine); asks
-// nothing. The fault of the line whose record could not be made, if any.
-ApplyOutcome ApplyLines(dzCARGO& book, const std::vector<CheckedLine>& lines,
-                        const JobReport& report = {});
-// Runs the work as one change of the book that asks nothing, then saves
-// once; the message of a failure. The book is saved first, so that its file
-// holds it as it was: when the work stops part-way, what it did is given
-// up (told to no one, never saved) and the book is to be opened again from
-// its file.
+// Carries out the plan (each line's records, the items and accounts it
+// makes, as the plan named them); asks nothing and looks nothing up again.
+// The fault of the line whose record could not be made, if any.
+ApplyOutcome ApplyPlan(dzCARGO& book, const BookTextPlan& plan, const JobReport& report = {});
+
+// What the book is after an apply that stopped: the open book as it was,
+// or no book at all (a new book made from the text, which goes again).
+enum class StoppedBook { AsBefore, NotMade };
+
+// Runs the work as one change of the book (MakeOneChange) and gives the
+// message of a failure, which says what became of the book.
 std::u16string AsOneChange(dzCARGO& book, const std::function<ApplyOutcome()>& work,
-                           const JobReport& report = {});
+                           const JobReport& report = {},
+                           StoppedBook stopped = StoppedBook::AsBefore);
 
 } // namespace zl::text_import

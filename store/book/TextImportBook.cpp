@@ -32,13 +32,6 @@ std::u16string CheckBookText(std::string_view bytes) {
     return CheckLines(nullptr, lines, checked);
 }
 
-std::u16string CheckBookTextFile(const std::u16string& path) {
-    const std::optional<FileBytes> bytes = ReadWholeFile(path);
-    if (!bytes)
-        return std::u16string(kCannotOpen);
-    return CheckBookText(bytes->View());
-}
-
 struct BookTextImport::Lines {
     TextLines text;
     std::vector<CheckedLine> checked;
@@ -245,97 +238,79 @@ std::optional<LedgerKeys> LedgerOfBook(dzCARGO& book) {
     return keys;
 }
 
-// The names a text repeats on every line, each looked up once.
-class NamesOfBook {
-public:
-    explicit NamesOfBook(dzCARGO& book) : book_(book) {}
-    const TNode* Item(std::u16string_view name) {
-        const auto [at, made] = items_.try_emplace(name, nullptr);
-        if (made)
-            at->second = book_.ItemTree().FindByText(name);
-        return at->second;
-    }
-    const M_TAG* Account(std::u16string_view name) {
-        const auto [at, made] = accounts_.try_emplace(name, nullptr);
-        if (made)
-            at->second = book_.Accounts().FindAccountByName(name);
-        return at->second;
-    }
-
-private:
-    dzCARGO& book_;
-    std::unordered_map<std::u16string_view, const TNode*> items_;
-    std::unordered_map<std::u16string_view, const M_TAG*> accounts_;
+// The ids of a planned line's item and account in the book: none when the
+// plan makes either (no record of the book has it yet), 0 for cash when the
+// book has no account of the name.
+struct IdsInBook {
+    std::int32_t item = 0;
+    std::int32_t account = 0;
 };
-
-// The id of the account a line names, 0 for cash; nullopt when the book has
-// no account of the name.
-std::optional<std::int32_t> AccountIdOfLine(const TextLine& line, NamesOfBook& names) {
-    const std::u16string_view name = line.Field(5);
-    if (const M_TAG* account = names.Account(name))
-        return account->id;
-    if (name == kCashAccountWord)
-        return 0;
-    return std::nullopt;
+std::optional<IdsInBook> IdsOfLine(const PlannedLine& planned) {
+    if (planned.item.had == nullptr)
+        return std::nullopt;
+    IdsInBook ids{planned.item.had->id, 0};
+    if (planned.checked->kind == LineKind::Budget)
+        return ids;
+    if (planned.account.had != nullptr)
+        ids.account = planned.account.had->id;
+    else if (planned.account.made >= 0 || planned.checked->line->Field(5) != kCashAccountWord)
+        return std::nullopt;
+    return ids;
 }
 
-bool BudgetInBook(const CheckedLine& line, NamesOfBook& names, const EntryKeys& inBook) {
-    const TNode* item = names.Item(line.line->Field(2));
-    const PackedDate month = PackDate(DateYear(line.ledger.date), DateMonth(line.ledger.date), 0);
-    return item != nullptr && inBook.Contains({month, item->id, line.ledger.amount, 0, 0});
-}
-
-bool FixedChargeInBook(const CheckedLine& line, NamesOfBook& names, const EntryKeys& inBook) {
-    const TNode* item = names.Item(line.line->Field(2));
-    const std::optional<std::int32_t> account = AccountIdOfLine(*line.line, names);
-    return item != nullptr && account &&
-           inBook.Contains({DayOf(line.ledger.date), item->id, line.ledger.amount, *account, 0});
-}
-
-bool EntryInBook(dzCARGO& book, const CheckedLine& line, NamesOfBook& names,
-                 const EntryKeys& inBook) {
-    const TNode* item = names.Item(line.line->Field(2));
-    const std::optional<std::int32_t> account = AccountIdOfLine(*line.line, names);
-    if (item == nullptr || !account)
+bool LineInBook(dzCARGO& book, const PlannedLine& planned, const LedgerKeys& inBook) {
+    const std::optional<IdsInBook> ids = IdsOfLine(planned);
+    if (!ids)
         return false;
-    const std::optional<std::uint32_t> memo = book.Ledger().FindMemoText(
-        WideCopyLimited(MemoOfLine(line.line->Field(7)), BookLedger::kEntryMemoLimit));
-    if (!memo)
-        return false; // no entry of the book has the memo
-    return inBook.Contains(
-        {DayOf(line.ledger.date), item->id, line.ledger.amount, *account, *memo});
+    const CheckedLine& line = *planned.checked;
+    const PackedDate date = line.ledger.date;
+    switch (line.kind) {
+    case LineKind::Budget:
+        return inBook.budgets.Contains(
+            {PackDate(DateYear(date), DateMonth(date), 0), ids->item, line.ledger.amount, 0, 0});
+    case LineKind::FixedCharge:
+        return inBook.fixedCharges.Contains(
+            {DayOf(date), ids->item, line.ledger.amount, ids->account, 0});
+    default: {
+        const std::optional<std::uint32_t> memo = book.Ledger().FindMemoText(
+            WideCopyLimited(MemoOfLine(line.line->Field(7)), BookLedger::kEntryMemoLimit));
+        if (!memo)
+            return false; // no entry of the book has the memo
+        return inBook.entries.Contains(
+            {DayOf(date), ids->item, line.ledger.amount, ids->account, *memo});
+    }
+    }
 }
 
 } // namespace
 
-std::optional<BookTextCounts> BookTextImport::Count(dzCARGO& book, const JobReport& report) const {
-    const std::vector<CheckedLine>& lines = lines_->checked;
+std::optional<BookTextCounts> BookTextImport::Count(dzCARGO& book, const JobReport& report) {
+    if (!lines_->plan)
+        Plan(book);
+    const BookTextPlan& plan = *lines_->plan;
+    const std::vector<PlannedLine>& lines = plan.lines;
     ReportStage(report, u"家計簿と照らし合わせています…", static_cast<std::int64_t>(lines.size()));
-    const bool anyLedger = std::any_of(lines.begin(), lines.end(), [](const CheckedLine& line) {
-        return line.kind == LineKind::Entry || line.kind == LineKind::Budget ||
-               line.kind == LineKind::FixedCharge;
-    });
-    std::optional<LedgerKeys> inBook;
-    if (anyLedger && (!(inBook = LedgerOfBook(book)) || !ReportStep(report, 0)))
+    BookTextCounts counts = plan.counts;
+    if (counts.entries + counts.budgets + counts.fixedCharges == 0)
+        return counts;
+    const std::optional<LedgerKeys> inBook = LedgerOfBook(book);
+    if (!inBook || !ReportStep(report, 0))
         return std::nullopt;
-    NamesOfBook names(book);
-    BookTextCounts counts;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const CheckedLine& line = lines[i];
+        const PlannedLine& line = lines[i];
         if (i % kCountsPerStep == 0 && !ReportStep(report, static_cast<std::int64_t>(i)))
             return std::nullopt;
-        switch (line.kind) {
+        if (!line.goesIn || !LineInBook(book, line, *inBook))
+            continue;
+        switch (line.checked->kind) {
         case LineKind::Budget:
-            ++counts.budgets;
-            counts.budgetsInBook += BudgetInBook(line, names, inBook->budgets);
+            ++counts.budgetsInBook;
             break;
         case LineKind::FixedCharge:
-            ++counts.fixedCharges;
-            counts.fixedChargesInBook += FixedChargeInBook(line, names, inBook->fixedCharges);
+            ++counts.fixedChargesInBook;
             break;
         case LineKind::Entry:
-            ++counts.entries;
-            counts.entriesInBook += EntryInBook(book, line, names, inBook->entries);
+            ++counts.entriesInBook;
             break;
         default:
             break;
@@ -346,6 +321,10 @@ std::optional<BookTextCounts> BookTextImport::Count(dzCARGO& book, const JobRepo
 }
 
 std::u16string BookTextImport::Apply(dzCARGO& book, const JobReport& report) {
+    return ApplyPlanned(book, report, false);
+}
+
+std::u16string BookTextImport::ApplyPlanned(dzCARGO& book, const JobReport& report, bool newBook) {
     if (book.ReferenceMode())
         return std::u16string(kReadOnlyBook);
     if (!lines_->plan)
@@ -358,7 +337,7 @@ std::u16string BookTextImport::Apply(dzCARGO& book, const JobReport& report) {
     std::u16string outcome = AsOneChange(
         book,
         [&] {
-            ApplyOutcome read = ApplyLines(book, lines_->checked, report);
+            ApplyOutcome read = ApplyPlan(book, *lines_->plan, report);
             // The lists and the items' usage brought level before the save, so
             // that the states it stores are the final ones.
             book.Accounts().BuildAccountLists();
@@ -367,7 +346,7 @@ std::u16string BookTextImport::Apply(dzCARGO& book, const JobReport& report) {
             book.ItemTree().RecomputeUsage();
             return read;
         },
-        report);
+        report, newBook ? StoppedBook::NotMade : StoppedBook::AsBefore);
     return outcome;
 }
 
@@ -512,10 +491,12 @@ std::u16string ImportIntoNewBook(BookTextImport& text, const std::u16string& boo
     std::u16string fault = text.Check(made.get());
     if (fault.empty())
         fault = text.Plan(*made);
+    if (!fault.empty()) // the refusal names the line; the book goes again
+        fault.append(u"\n\n").append(kNewBookStopped);
     if (fault.empty() && !text.AskFirst(*made, made->GetPrompts()))
         fault = kNewBookStopped;
     if (fault.empty())
-        fault = text.Apply(*made, report);
+        fault = text.ApplyPlanned(*made, report, true);
     if (!fault.empty()) {
         // The half-made book goes without a save: its handle is closed and
         // its file and safety copy removed.

@@ -93,10 +93,10 @@ std::u16string ImportDiary(dzCARGO& book, const std::u16string& path,
             // A text the subject holds whole needs no memo beside it.
             const std::u16string memo = subject == diary.text ? std::u16string() : diary.text;
             M_TAG* event = book.Calendar().FindEvent(diary.date, RecordKind::Diary);
-            if (event != nullptr)
-                book.Calendar().SetEventText(event, &subject, &memo);
-            else
+            if (event == nullptr)
                 event = book.Calendar().CreateEvent(diary.date, subject, RecordKind::Diary, &memo);
+            else if (!book.Calendar().SetEventText(event, &subject, &memo))
+                return RecordNotMade(book, diary.line);
             const std::span<std::uint8_t> body = ReadFullBody(event);
             if (body.empty())
                 return RecordNotMade(book, diary.line);

@@ -18,27 +18,24 @@ std::u16string ImportPersonalItems(dzCARGO& book, const std::u16string& path,
     if (std::u16string fault = ReadFileLines(path, lines); !fault.empty())
         return fault;
     std::vector<CheckedLine> checked;
-    PrivateItemPlan plan(book);
     for (const TextLine& line : lines) {
         if (line.Field(0) != u"個人品名")
             continue;
         CheckedLine one;
         if (std::u16string fault = CheckLine(&book, line, one); !fault.empty())
             return LineFault(line.number, fault);
-        one.leftOut = !plan.Take(line);
         checked.push_back(one);
     }
-    std::vector<std::u16string> questions;
-    plan.AddQuestions(questions);
+    const BookTextPlan plan = PlanChanges(book, checked);
     const ImportConfirm ask = confirm ? confirm : [&book](const std::u16string& question) {
         return book.GetPrompts().Ask(question, kMessageAskYesNo);
     };
-    for (const std::u16string& question : questions)
+    for (const std::u16string& question : plan.notes.questions)
         if (!ask(question))
             return {};
     // The items' usage brought level before the save, as for a whole-book text.
     return AsOneChange(book, [&] {
-        ApplyOutcome read = ApplyLines(book, checked);
+        ApplyOutcome read = ApplyPlan(book, plan);
         book.ItemTree().RecomputeUsage();
         return read;
     });

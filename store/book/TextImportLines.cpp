@@ -41,28 +41,86 @@ namespace {
 struct SplitPart {
     std::vector<TextLine> lines;
     int faultLine = 0;
-    std::u16string_view fault;
+    std::u16string fault;
 };
 
-void SplitStretch(std::string_view bytes, FieldStore& store, SplitPart& out) {
+// The encoding a text's lines are read in: its byte-order mark's, else the
+// one guess the program makes for every text without a mark: UTF-8 where
+// the bytes are UTF-8, else the code page (Shift-JIS).
+int LineEncodingOf(std::string_view bytes) {
+    const DetectedEncoding marked = DetectTextEncoding(bytes.substr(0, 3));
+    if (marked.markBytes != 0)
+        return marked.encoding;
+    ByteStream stream = ByteStream::Over(bytes);
+    return ChosenOrGuessedEncoding(stream, kEncodingUnknown);
+}
+
+std::u16string_view WrongEncodingFault(int encoding) {
+    switch (encoding) {
+    case kEncodingUtf16LE:
+        return u"文字コードが正しくありません。UTF-16 のテキストではありません。";
+    case kEncodingNoMark:
+        return u"文字コードが正しくありません。UTF-8 のテキストでも Shift-JIS "
+               u"のテキストでもありません。";
+    default:
+        return u"文字コードが正しくありません。UTF-8 のテキストではありません。";
+    }
+}
+
+// A field can hold neither a tab nor a line break: the export writes its
+// names as they stand and turns them in a memo into a space and a marker,
+// so neither would read back as it was taken.
+bool BreaksAField(char16_t unit) {
+    return unit == u'\t' || unit == u'\r' || unit == u'\n' || unit == u'\u2029';
+}
+
+std::u16string BrokenFieldFault(int field) {
+    return Number(field) +
+           u"番目の項目にタブまたは改行が含まれています。項目の中にタブと改行は使えません。";
+}
+
+// The fault of one line as the reader split it, empty when it reads.
+std::u16string LineReadFault(const CWord& reader, int encoding) {
+    for (int i = 0; i < reader.Count(); ++i) {
+        const std::u16string_view field = reader.Field(i);
+        if (field.find(u'\uFFFD') != std::u16string_view::npos)
+            return std::u16string(WrongEncodingFault(encoding));
+        if (std::any_of(field.begin(), field.end(), BreaksAField))
+            return BrokenFieldFault(i + 1);
+    }
+    if (reader.HoldsCarriageReturn())
+        return u"行の終わりが CR だけになっています。行の終わりは CR LF か LF にしてください。";
+    return {};
+}
+
+void SplitStretch(std::string_view bytes, int encoding, FieldStore& store, SplitPart& out) {
     ByteStream stream = ByteStream::Over(bytes);
     CWord reader(8000);
     store.Reserve(bytes.size());
     int number = 0;
-    while (reader.ReadLine(stream, kEncodingUtf8)) {
+    while (reader.ReadLine(stream, encoding)) {
         ++number;
-        const std::size_t first = store.Count();
-        for (int i = 0; i < reader.Count(); ++i) {
-            const std::u16string_view field = reader.Field(i);
-            if (field.find(u'\uFFFD') != std::u16string_view::npos) {
-                out.faultLine = number;
-                out.fault = u"文字コードが正しくありません。UTF-8 のテキストではありません。";
-                return;
-            }
-            store.Add(field);
+        if (std::u16string fault = LineReadFault(reader, encoding); !fault.empty()) {
+            out.faultLine = number;
+            out.fault = std::move(fault);
+            return;
         }
+        const std::size_t first = store.Count();
+        for (int i = 0; i < reader.Count(); ++i)
+            store.Add(reader.Field(i));
         out.lines.emplace_back(number, store, first, store.Count() - first);
     }
+}
+
+// Every line the export writes ends in a line feed: a last line without
+// one was cut off. A text of its mark alone is empty.
+bool CutShort(std::string_view bytes, int encoding) {
+    const std::size_t mark = DetectTextEncoding(bytes.substr(0, 3)).markBytes;
+    if (bytes.size() == mark)
+        return false;
+    if (encoding == kEncodingUtf16LE)
+        return bytes.size() % 2 != 0 || !bytes.ends_with(std::string_view("\n\0", 2));
+    return bytes.back() != '\n';
 }
 
 // Where a text is cut into stretches split side by side: just after a line
@@ -96,6 +154,7 @@ std::u16string SplitLines(std::string_view bytes, TextLines& lines) {
     if (bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF')
         return LineFault(1,
                          u"文字コードが UTF-16 ビッグエンディアンです。UTF-8 で保存してください。");
+    const int encoding = LineEncodingOf(bytes);
     const std::vector<std::size_t> starts = StretchStarts(bytes);
     std::vector<SplitPart> parts(starts.size());
     std::vector<FieldStore*> stores;
@@ -103,7 +162,8 @@ std::u16string SplitLines(std::string_view bytes, TextLines& lines) {
         stores.push_back(&lines.NewStore());
     RunInParts(parts.size(), [&](std::size_t part) {
         const std::size_t end = part + 1 < starts.size() ? starts[part + 1] : bytes.size();
-        SplitStretch(bytes.substr(starts[part], end - starts[part]), *stores[part], parts[part]);
+        SplitStretch(bytes.substr(starts[part], end - starts[part]), encoding, *stores[part],
+                     parts[part]);
     });
     int number = 0;
     std::size_t total = 0;
@@ -119,10 +179,7 @@ std::u16string SplitLines(std::string_view bytes, TextLines& lines) {
         }
         number += static_cast<int>(part.lines.size());
     }
-    // Every line the export writes ends in a line feed: a last line without
-    // one was cut off.
-    const bool onlyMark = bytes == "\xEF\xBB\xBF";
-    if (!bytes.empty() && !onlyMark && bytes.back() != '\n')
+    if (CutShort(bytes, encoding))
         return LineFault(number, u"行が途中で切れています（ファイルの終わりが欠けています）。");
     return {};
 }

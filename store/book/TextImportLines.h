@@ -134,24 +134,10 @@ struct LedgerLine {
     std::int64_t serial = 0;
 };
 
-// Where a ledger line's item comes from, as the plan decided.
-enum class ItemChoice {
-    Found,       // in the tree, or made by a private item line before it
-    Provisional, // made under "仮登録品名"
-    Skipped      // a node above item depth: the line makes nothing
-};
-
 struct CheckedLine {
     LineKind kind = LineKind::Header;
     const TextLine* line = nullptr;
     LedgerLine ledger;
-    // What the plan decided, which the apply carries out: a line the book
-    // cannot take is left out once the user said so; the item of a ledger
-    // line; an entry, fixed charge or account line that goes to
-    // "仮登録の口座" in place of the account it names.
-    bool leftOut = false;
-    ItemChoice item = ItemChoice::Found;
-    bool toProvisionalAccount = false;
 };
 
 std::u16string Number(std::int64_t value);

@@ -84,53 +84,292 @@ AccountToMake AccountToMakeOf(std::u16string_view word, std::int32_t transferIte
 
 namespace {
 
-// The accounts a text's lines make, in the order they make them: an account
-// line's own account, and for an entry or fixed charge naming an account the
-// book lacks, a bank account of the name (unless it names an item that is no
-// account's), else "仮登録の口座".
-class AccountPlan {
-public:
-    explicit AccountPlan(dzCARGO& book) : book_(book) {}
+constexpr std::u16string_view kProvisionalItemsNotice =
+    u"登録されていない品名がありました。\n未登録の品名は、支出の部/"
+    u"仮登録品名という費目に仮登録します。\n\n仮登録品名に登録した品名は集計されないため、"
+    u"あとで品名を変更してください。\n";
 
-    // Whether the account line goes to "仮登録の口座"; the reason when the
-    // account it names cannot be made.
-    std::optional<std::u16string> TakeAccountLine(const TextLine& line, bool& toProvisional) {
-        toProvisional = false;
-        const std::u16string_view name = line.Field(1);
-        if (Has(name))
-            return std::nullopt;
-        const std::u16string_view word = line.Field(0);
-        const std::int32_t itemId = book_.Accounts().FindTransferItemId(name);
-        if (AccountKindOfWord(word) != RecordKind::SavingsAccount && itemId < 0) {
-            toProvisional = true;
-            return NeedProvisional();
+// Decides what each line of a text does in the book, in the file's order:
+// the records each line needs, found in the book once or made by the plan
+// once, and what the user is told and asked about first.
+class Planner {
+public:
+    explicit Planner(dzCARGO& book) : book_(book) {}
+
+    BookTextPlan Plan(const std::vector<CheckedLine>& checked) {
+        plan_.lines.reserve(checked.size());
+        for (const CheckedLine& line : checked) {
+            PlannedLine& planned = plan_.lines.emplace_back();
+            planned.checked = &line;
+            if (std::optional<std::u16string> refusal = PlanLine(planned)) {
+                plan_.refusal = LineFault(line.line->number, *refusal);
+                return std::move(plan_);
+            }
         }
-        const AccountToMake account = AccountToMakeOf(word, itemId);
-        if (!book_.Accounts().CanCreateAccount(name, account.kind, account.itemId, account.Group()))
+        AddNotes();
+        return std::move(plan_);
+    }
+
+private:
+    // What a private item line's item is: where it goes, to place a child
+    // below it.
+    struct ItemPlace {
+        ItemNeeded needed;
+        std::u16string name;
+        int depth = 0;
+        int kind = 0;
+        std::u16string place; // its ancestors from depth 2, joined by "/"
+    };
+
+    // The reason when the line cannot go into the book at all.
+    std::optional<std::u16string> PlanLine(PlannedLine& planned) {
+        const CheckedLine& line = *planned.checked;
+        switch (line.kind) {
+        case LineKind::PrivateItem:
+            planned.goesIn = TakePrivateItem(*line.line, planned);
+            return std::nullopt;
+        case LineKind::Rule:
+            planned.goesIn = TakeRule(*line.line, planned);
+            return std::nullopt;
+        case LineKind::Account:
+            return TakeAccountLine(*line.line, planned);
+        case LineKind::Entry:
+        case LineKind::FixedCharge:
+        case LineKind::Budget:
+            return TakeLedgerLine(line, planned);
+        default:
+            return std::nullopt;
+        }
+    }
+
+    // ---- items
+
+    // An item made by the plan, found by its name.
+    void NameMadeItem(const std::u16string& name, int made) { madeItems_.try_emplace(name, made); }
+    int AddItem(ItemToMake item) {
+        const int made = static_cast<int>(plan_.items.size());
+        NameMadeItem(item.name, made);
+        plan_.items.push_back(std::move(item));
+        return made;
+    }
+
+    // The item a ledger line's or rule's name stands for: the node of the
+    // name in the book, else an item (at item depth) of the name cut to 20
+    // units, else one the plan makes of either name.
+    ItemNeeded ItemOfName(std::u16string_view name) {
+        if (TNode* node = book_.ItemTree().FindByText(name))
+            return {node, -1};
+        const std::u16string cut(WideCopyLimited(name, BookShops::kNameLimit));
+        if (TNode* node = book_.ItemNames().FindItemByName(cut, false);
+            node != nullptr && node->depth >= 3)
+            return {node, -1};
+        for (const std::u16string& key : {std::u16string(name), cut})
+            if (const auto made = madeItems_.find(key); made != madeItems_.end())
+                return {nullptr, made->second};
+        return {};
+    }
+
+    // False when the line cannot go in.
+    bool TakePrivateItem(const TextLine& line, PlannedLine& planned) {
+        const std::u16string name(WideCopyLimited(line.Field(1), BookShops::kNameLimit));
+        const std::u16string_view parentName = line.Field(2);
+        if (const std::optional<std::u16string> place = PlaceOf(name)) {
+            registered_.push_back(u"品名：" + name + u"\n品名のある場所：" + *place);
+            return false;
+        }
+        const std::optional<ItemPlace> parent = PlaceNamed(parentName);
+        if (!parent || !TakesChildren(*parent)) {
+            std::u16string text(parent ? u"指定した親ノード品名には子ノードを作成できません。"
+                                       : u"指定した親ノード品名が存在しません。");
+            text.append(u"\n　親ノード品名：").append(parentName);
+            text.append(u"\n　登録する品名：").append(name);
+            refused_.push_back(std::move(text));
+            return false;
+        }
+        planned.item.made = AddItem({ItemToMake::By::PrivateLine, name, parent->needed});
+        privateItems_.emplace(name, ItemPlace{planned.item, name, parent->depth + 1, parent->kind,
+                                              PlaceBelow(*parent)});
+        return true;
+    }
+
+    std::optional<ItemPlace> PlaceNamed(std::u16string_view name) const {
+        if (const auto made = privateItems_.find(std::u16string(name)); made != privateItems_.end())
+            return made->second;
+        TNode* node = book_.ItemTree().FindByText(name);
+        if (node == nullptr)
+            return std::nullopt;
+        return ItemPlace{{node, -1},
+                         std::u16string(node->Text().View()),
+                         node->depth,
+                         node->Kind(),
+                         node->ParentPath(2, u"/").Str()};
+    }
+
+    // Where an item of the name is already: in the tree or made by a line.
+    std::optional<std::u16string> PlaceOf(std::u16string_view name) const {
+        if (const auto made = privateItems_.find(std::u16string(name)); made != privateItems_.end())
+            return made->second.place;
+        const TNode* node = book_.ItemNames().FindItemByName(name, false);
+        if (node == nullptr)
+            return std::nullopt;
+        return node->ParentPath(2, u"/").Str();
+    }
+
+    // The place of a child of the node: the node's own place and name.
+    static std::u16string PlaceBelow(const ItemPlace& parent) {
+        return parent.depth > 2 ? parent.place + u"/" + parent.name : parent.name;
+    }
+
+    // Deep enough for a private item: any node at depth 4 or more, an
+    // expense node at depth 2 or 3, an income node at depth 3.
+    static bool TakesChildren(const ItemPlace& parent) {
+        return parent.depth >= 4 || (parent.kind == 0 && parent.depth >= 2) ||
+               (parent.kind == 1 && parent.depth == 3);
+    }
+
+    // The conversion rules the book cannot take: an item that neither the
+    // tree nor the text has, or no condition.
+    bool TakeRule(const TextLine& line, PlannedLine& planned) {
+        planned.item = ItemOfName(line.Field(1));
+        if (!planned.item.Any())
+            rules_.push_back(u"変換しようとする品名が存在しません。\n　品名：" +
+                             std::u16string(line.Field(1)));
+        else if (line.Field(2).empty())
+            rules_.push_back(u"変換条件が指定されていないか空欄です。\n　該当行番号：" +
+                             Number(line.number) + u"行目");
+        else
+            return true;
+        return false;
+    }
+
+    // A ledger line's item: the book's or the plan's; a node above item
+    // depth (other than the balance-adjustment item) makes no record, and
+    // the line is named; a name nothing has is made a provisional item,
+    // when the item-name file has the place for one.
+    std::optional<std::u16string> TakeLedgerLine(const CheckedLine& line, PlannedLine& planned) {
+        const std::u16string_view name = line.line->Field(2);
+        planned.item = ItemOfName(name);
+        if (const TNode* node = planned.item.had;
+            node != nullptr && node->depth < 3 && node->id != BookAccounts::kBalanceAdjustItemId) {
+            planned.goesIn = false;
+            skipped_.push_back(u"　該当行番号：" + Number(line.line->number) + u"行目　品名：" +
+                               std::u16string(name));
+            return std::nullopt;
+        }
+        if (!planned.item.Any()) {
+            if (!book_.ItemNames().CanCreateProvisionalItems())
+                return u"仮登録品名を作成できませんでした。品名ファイルに「支出の部」がないため、"
+                       u"未登録の品名を仮登録できません。\n　品名：" +
+                       std::u16string(name) + u"\n　品名ファイル：" + book_.ItemTree().Path().Str();
+            const std::u16string cut(WideCopyLimited(name, BookShops::kNameLimit));
+            planned.item.made = AddItem({ItemToMake::By::Provisional, cut, {}});
+            NameMadeItem(std::u16string(name), planned.item.made);
+            provisionalItems_.push_back(cut);
+        }
+        switch (line.kind) {
+        case LineKind::Entry:
+            ++plan_.counts.entries;
+            break;
+        case LineKind::Budget:
+            ++plan_.counts.budgets;
+            return std::nullopt;
+        default:
+            ++plan_.counts.fixedCharges;
+            break;
+        }
+        return AccountOfLedgerLine(line.line->Field(5), planned.account);
+    }
+
+    // ---- accounts
+
+    // The account of the name, the book's or the plan's; neither when none.
+    AccountNeeded FindAccount(std::u16string_view name) {
+        std::u16string key = AccountNameOf(name);
+        if (const auto made = madeAccounts_.find(key); made != madeAccounts_.end())
+            return {nullptr, made->second};
+        const auto [at, first] = accountsInBook_.try_emplace(std::move(key), nullptr);
+        if (first)
+            at->second = book_.Accounts().FindAccountByName(name);
+        return {at->second, -1};
+    }
+
+    // An account the plan makes, with the item it makes unless it stands
+    // for a transfer item the book has.
+    AccountNeeded AddAccount(std::u16string_view name, AccountToMake how, AccountNeeded debit) {
+        const int made = static_cast<int>(plan_.accounts.size());
+        const std::u16string stored = AccountNameOf(name);
+        madeAccounts_.emplace(stored, made);
+        const int item = how.itemId == 0 ? AddItem({ItemToMake::By::Account, stored, {}}) : -1;
+        plan_.accounts.push_back({stored, std::move(how), debit, item});
+        return {nullptr, made};
+    }
+
+    // The reason when the account named cannot be made.
+    std::optional<std::u16string> TakeAccountLine(const TextLine& line, PlannedLine& planned) {
+        const std::u16string_view name = line.Field(1);
+        const std::u16string_view word = line.Field(0);
+        if (AccountKindOfWord(word) == RecordKind::CreditCardAccount)
+            planned.debit = FindAccount(line.Field(2));
+        if ((planned.account = FindAccount(name)).Any())
+            return std::nullopt;
+        const std::int32_t itemId = book_.Accounts().FindTransferItemId(name);
+        if (AccountKindOfWord(word) != RecordKind::SavingsAccount && itemId < 0)
+            return ProvisionalAccount(planned.account);
+        AccountToMake how = AccountToMakeOf(word, itemId);
+        if (!book_.Accounts().CanCreateAccount(name, how.kind, how.itemId, how.Group()))
             return u"この口座は作成できません。口座の種類（" + std::u16string(word) +
                    u"）の下に口座を作成できる"
                    u"品名がありません。";
-        made_.insert(AccountNameOf(name));
+        planned.account = AddAccount(name, std::move(how), planned.debit);
         return std::nullopt;
     }
 
-    // Whether an entry or fixed charge naming the account goes to
-    // "仮登録の口座"; the reason when even that cannot be made.
-    std::optional<std::u16string> TakeLedgerLine(std::u16string_view name, bool& toProvisional) {
-        toProvisional = false;
-        if (Has(name))
+    // An entry's or fixed charge's account: the one it names, a new bank
+    // account of the name (unless it names an item that is no account's),
+    // else "仮登録の口座"; the reason when even that cannot be made.
+    std::optional<std::u16string> AccountOfLedgerLine(std::u16string_view name,
+                                                      AccountNeeded& account) {
+        if ((account = FindAccount(name)).Any())
             return std::nullopt;
         if (!name.empty() && book_.Accounts().FindTransferItemId(name) >= 0 &&
             book_.Accounts().CanCreateAccount(name, RecordKind::BankAccount, 0, nullptr)) {
-            made_.insert(AccountNameOf(name));
+            account = AddAccount(name, {RecordKind::BankAccount, 0, std::nullopt}, {});
             unregistered_.emplace_back(name);
             return std::nullopt;
         }
-        toProvisional = true;
-        return NeedProvisional();
+        return ProvisionalAccount(account);
     }
 
-    void AddNotices(std::vector<std::u16string>& notices) const {
+    std::optional<std::u16string> ProvisionalAccount(AccountNeeded& account) {
+        if ((account = FindAccount(kProvisionalAccount)).Any())
+            return std::nullopt;
+        if (!book_.Accounts().CanCreateAccount(kProvisionalAccount, RecordKind::BankAccount, 0,
+                                               nullptr))
+            return u"口座を特定できないデータがありましたが、「仮登録の口座」を作成できません。";
+        account = AddAccount(kProvisionalAccount, {RecordKind::BankAccount, 0, std::nullopt}, {});
+        provisionalAccount_ = true;
+        return std::nullopt;
+    }
+
+    // ---- what the user hears first
+
+    void AddNotes() {
+        std::vector<std::u16string>& questions = plan_.notes.questions;
+        if (!registered_.empty())
+            questions.push_back(u"インポートしようとしている品名は既に登録されています。\n\n" +
+                                NamedParts(registered_, u"\n\n") + std::u16string(kGoOnQuestion));
+        if (!refused_.empty())
+            questions.push_back(u"インポートしようとしている品名は登録できません。\n\n(原因)\n" +
+                                NamedParts(refused_, u"\n\n") + std::u16string(kGoOnQuestion));
+        if (!rules_.empty())
+            questions.push_back(
+                u"インポートしようとしている品名変換リストは登録できません。\n\n(原因)\n" +
+                NamedParts(rules_, u"\n") + std::u16string(kGoOnQuestion));
+        std::vector<std::u16string>& notices = plan_.notes.notices;
+        if (!skipped_.empty())
+            notices.push_back(u"品名に分類（支出の部など）が指定されている行がありました。\n"
+                              u"分類にはデータを格納できないため、次の行は取り込みません。\n\n" +
+                              NamedParts(skipped_, u"\n") + u"\n");
         if (!unregistered_.empty()) {
             std::u16string names;
             for (const std::u16string& name : unregistered_)
@@ -140,137 +379,39 @@ public:
                               u"データを格納します。\n" +
                               std::u16string(kAccountNoticeTail));
         }
-        if (provisional_)
+        if (provisionalAccount_)
             notices.push_back(
                 u"口座を特定できないデータがありました。\n口座を特定できないデータは、"
                 u"すべて「仮登録の口座」に格納します。\n" +
                 std::u16string(kAccountNoticeTail));
-    }
-
-private:
-    bool Has(std::u16string_view name) {
-        std::u16string key = AccountNameOf(name);
-        if (made_.count(key) != 0)
-            return true;
-        const auto [at, first] = inBook_.try_emplace(std::move(key), false);
-        if (first)
-            at->second = book_.Accounts().FindAccountByName(name) != nullptr;
-        return at->second;
-    }
-
-    std::optional<std::u16string> NeedProvisional() {
-        if (Has(kProvisionalAccount))
-            return std::nullopt;
-        if (!book_.Accounts().CanCreateAccount(kProvisionalAccount, RecordKind::BankAccount, 0,
-                                               nullptr))
-            return u"口座を特定できないデータがありましたが、「仮登録の口座」を作成できません。";
-        provisional_ = true;
-        made_.insert(AccountNameOf(kProvisionalAccount));
-        return std::nullopt;
+        if (!provisionalItems_.empty()) {
+            std::vector<std::u16string> named;
+            for (const std::u16string& name : provisionalItems_)
+                named.push_back(u"　品名：" + name);
+            notices.push_back(std::u16string(kProvisionalItemsNotice) + u"\n" +
+                              NamedParts(named, u"\n") + u"\n");
+        }
     }
 
     dzCARGO& book_;
-    std::unordered_set<std::u16string> made_;
-    std::unordered_map<std::u16string, bool> inBook_;
+    BookTextPlan plan_;
+    std::unordered_map<std::u16string, int> madeItems_;
+    std::unordered_map<std::u16string, ItemPlace> privateItems_;
+    std::unordered_map<std::u16string, int> madeAccounts_;
+    std::unordered_map<std::u16string, M_TAG*> accountsInBook_;
+    std::vector<std::u16string> registered_;
+    std::vector<std::u16string> refused_;
+    std::vector<std::u16string> rules_;
+    std::vector<std::u16string> skipped_;
     std::vector<std::u16string> unregistered_;
-    bool provisional_ = false;
+    std::vector<std::u16string> provisionalItems_;
+    bool provisionalAccount_ = false;
 };
 
 } // namespace
 
-// The item the book has for a ledger line's name: the node of the name,
-// else an item (at item depth) of the name cut to 20 units; null for none.
-TNode* FindLineItem(dzCARGO& book, std::u16string_view name) {
-    if (TNode* node = book.ItemTree().FindByText(name))
-        return node;
-    TNode* node =
-        book.ItemNames().FindItemByName(WideCopyLimited(name, BookShops::kNameLimit), false);
-    return node != nullptr && node->depth >= 3 ? node : nullptr;
-}
-
-namespace {
-
-// Where a ledger line's item comes from: the book (a node above item depth
-// makes no record, unless it is the balance-adjustment item), a private
-// item line before it, else a provisional item.
-ItemChoice ChooseItem(dzCARGO& book, const PrivateItemPlan& items, std::u16string_view name) {
-    if (const TNode* node = FindLineItem(book, name))
-        return node->depth >= 3 || node->id == BookAccounts::kBalanceAdjustItemId
-                   ? ItemChoice::Found
-                   : ItemChoice::Skipped;
-    if (items.Makes(name) || items.Makes(WideCopyLimited(name, BookShops::kNameLimit)))
-        return ItemChoice::Found;
-    return ItemChoice::Provisional;
-}
-
-// The conversion rules the book cannot take: an item that neither the tree
-// nor the text has, or no condition.
-std::optional<std::u16string> RuleRefusal(const PrivateItemPlan& items, const TextLine& line) {
-    if (!items.Known(line.Field(1)))
-        return u"変換しようとする品名が存在しません。\n　品名：" + std::u16string(line.Field(1));
-    if (line.Field(2).empty())
-        return u"変換条件が指定されていないか空欄です。\n　該当行番号：" + Number(line.number) +
-               u"行目";
-    return std::nullopt;
-}
-
-} // namespace
-
-// Decides, line by line in the file's order, what each line does in the
-// book: the lines the book cannot take are left out (a question names
-// them), the item and account of each ledger line, the accounts and
-// provisional items it makes (told).
-BookTextPlan PlanChanges(dzCARGO& book, std::vector<CheckedLine>& checked) {
-    PrivateItemPlan items(book);
-    AccountPlan accounts(book);
-    std::vector<std::u16string> rules;
-    bool provisionalItems = false;
-    BookTextPlan plan;
-    for (CheckedLine& line : checked) {
-        std::optional<std::u16string> refusal;
-        switch (line.kind) {
-        case LineKind::PrivateItem:
-            line.leftOut = !items.Take(*line.line);
-            break;
-        case LineKind::Rule:
-            if (std::optional<std::u16string> left = RuleRefusal(items, *line.line)) {
-                rules.push_back(std::move(*left));
-                line.leftOut = true;
-            }
-            break;
-        case LineKind::Account:
-            refusal = accounts.TakeAccountLine(*line.line, line.toProvisionalAccount);
-            break;
-        case LineKind::Entry:
-        case LineKind::FixedCharge:
-        case LineKind::Budget:
-            line.item = ChooseItem(book, items, line.line->Field(2));
-            if (line.item == ItemChoice::Skipped)
-                break;
-            provisionalItems = provisionalItems || line.item == ItemChoice::Provisional;
-            if (line.kind != LineKind::Budget)
-                refusal = accounts.TakeLedgerLine(line.line->Field(5), line.toProvisionalAccount);
-            break;
-        default:
-            break;
-        }
-        if (refusal) {
-            plan.refusal = LineFault(line.line->number, *refusal);
-            return plan;
-        }
-    }
-    items.AddQuestions(plan.notes.questions);
-    if (!rules.empty())
-        plan.notes.questions.push_back(
-            u"インポートしようとしている品名変換リストは登録できません。\n\n(原因)\n" +
-            NamedParts(rules, u"\n") + std::u16string(kGoOnQuestion));
-    accounts.AddNotices(plan.notes.notices);
-    if (provisionalItems)
-        plan.notes.notices.push_back(
-            u"登録されていない品名がありました。\n未登録の品名は、支出の部/"
-            u"仮登録品名という費目に仮登録します。\n\n仮登録品名に登録した品名は集計されないため、"
-            u"あとで品名を変更してください。\n");
-    return plan;
+BookTextPlan PlanChanges(dzCARGO& book, const std::vector<CheckedLine>& checked) {
+    return Planner(book).Plan(checked);
 }
 
 // Asks the questions (false at the first No), then tells the notices.

@@ -25,115 +25,88 @@ std::u16string NamedParts(const std::vector<std::u16string>& parts, std::u16stri
 inline constexpr std::u16string_view kGoOnQuestion = u"\n\nインポートを続行しますか？";
 inline constexpr std::u16string_view kProvisionalAccount = u"仮登録の口座";
 
-// The "個人品名" lines as the book would take them, in the file's order:
-// an item the book or an earlier line has already, or whose parent is
-// missing or cannot take one, is named in a question.
-class PrivateItemPlan {
-public:
-    explicit PrivateItemPlan(dzCARGO& book) : book_(book) {}
-
-    // False when the line cannot go in.
-    bool Take(const TextLine& line) {
-        const std::u16string name(WideCopyLimited(line.Field(1), BookShops::kNameLimit));
-        const std::u16string_view parentName = line.Field(2);
-        if (const std::optional<std::u16string> place = PlaceOf(name)) {
-            registered_.push_back(u"品名：" + name + u"\n品名のある場所：" + *place);
-            return false;
-        }
-        const std::optional<Node> parent = NodeNamed(parentName);
-        if (!parent || !TakesChildren(*parent)) {
-            std::u16string text(parent ? u"指定した親ノード品名には子ノードを作成できません。"
-                                       : u"指定した親ノード品名が存在しません。");
-            text.append(u"\n　親ノード品名：").append(parentName);
-            text.append(u"\n　登録する品名：").append(name);
-            refused_.push_back(std::move(text));
-            return false;
-        }
-        made_.emplace(name, Node{name, parent->depth + 1, parent->kind, PlaceBelow(*parent)});
-        return true;
-    }
-
-    // Whether the tree has the item, or a line taken makes it.
-    bool Known(std::u16string_view name) const {
-        return book_.ItemTree().FindByText(name) != nullptr || Makes(name);
-    }
-    // Whether a line taken makes the item.
-    bool Makes(std::u16string_view name) const {
-        return made_.find(std::u16string(name)) != made_.end();
-    }
-
-    // The questions for the lines that cannot go in.
-    void AddQuestions(std::vector<std::u16string>& questions) const {
-        if (!registered_.empty())
-            questions.push_back(u"インポートしようとしている品名は既に登録されています。\n\n" +
-                                NamedParts(registered_, u"\n\n") + std::u16string(kGoOnQuestion));
-        if (!refused_.empty())
-            questions.push_back(u"インポートしようとしている品名は登録できません。\n\n(原因)\n" +
-                                NamedParts(refused_, u"\n\n") + std::u16string(kGoOnQuestion));
-    }
-
-private:
-    struct Node {
-        std::u16string name;
-        int depth = 0;
-        int kind = 0;
-        std::u16string place; // its ancestors from depth 2, joined by "/"
-    };
-
-    std::optional<Node> NodeNamed(std::u16string_view name) const {
-        if (const auto made = made_.find(std::u16string(name)); made != made_.end())
-            return made->second;
-        const TNode* node = book_.ItemTree().FindByText(name);
-        if (node == nullptr)
-            return std::nullopt;
-        return Node{std::u16string(node->Text().View()), node->depth, node->Kind(),
-                    node->ParentPath(2, u"/").Str()};
-    }
-
-    // Where an item of the name is already: in the tree or made by a line.
-    std::optional<std::u16string> PlaceOf(std::u16string_view name) const {
-        if (const auto made = made_.find(std::u16string(name)); made != made_.end())
-            return made->second.place;
-        const TNode* node = book_.ItemNames().FindItemByName(name, false);
-        if (node == nullptr)
-            return std::nullopt;
-        return node->ParentPath(2, u"/").Str();
-    }
-
-    // The place of a child of the node: the node's own place and name.
-    static std::u16string PlaceBelow(const Node& parent) {
-        return parent.depth > 2 ? parent.place + u"/" + parent.name : parent.name;
-    }
-
-    // Deep enough for a private item: any node at depth 4 or more, an
-    // expense node at depth 2 or 3, an income node at depth 3.
-    static bool TakesChildren(const Node& parent) {
-        return parent.depth >= 4 || (parent.kind == 0 && parent.depth >= 2) ||
-               (parent.kind == 1 && parent.depth == 3);
-    }
-
-    dzCARGO& book_;
-    std::unordered_map<std::u16string, Node> made_;
-    std::vector<std::u16string> registered_;
-    std::vector<std::u16string> refused_;
-};
-
 // What a text does that the user is to hear of before it goes in: the
 // questions for the lines the book cannot take (a Yes leaves them out), and
-// the notices of the accounts and provisional items it makes.
+// the notices of the lines left out and of the accounts and provisional
+// items it makes.
 struct BookTextNotes {
     std::vector<std::u16string> questions;
     std::vector<std::u16string> notices;
 };
 
-// The plan of a whole-book text against a book: what each line does (kept
-// in its CheckedLine, which the apply carries out), what the user is to
-// hear of first, and the message refusing the file when a line cannot go
-// into the book at all.
+// A record a line needs: one the book has, or the one the plan makes (its
+// number among the plan's records of the kind); neither for none.
+template <class Record> struct Needed {
+    Record* had = nullptr;
+    int made = -1;
+    bool Any() const { return had != nullptr || made >= 0; }
+};
+using ItemNeeded = Needed<TNode>;
+using AccountNeeded = Needed<M_TAG>;
+
+// An item the text makes: by its private item line (under `parent`), with
+// an account the plan makes, or under "仮登録品名" by the first line naming
+// it.
+struct ItemToMake {
+    enum class By { PrivateLine, Account, Provisional };
+    By by = By::Provisional;
+    std::u16string name;
+    ItemNeeded parent;
+};
+
+// How an account line makes the account the book lacks: the kind of its
+// word; a savings or investment account stands for the transfer item of its
+// name (`transferItemId`, FindTransferItemId's answer) when there is one, and
+// is made under the group its word names otherwise.
+struct AccountToMake {
+    std::int32_t kind = 0;
+    std::int32_t itemId = 0;
+    std::optional<std::u16string> group;
+    const std::u16string* Group() const { return group ? &*group : nullptr; }
+};
+AccountToMake AccountToMakeOf(std::u16string_view word, std::int32_t transferItemId);
+
+// An account the text makes, by its account line or by the first entry or
+// fixed charge naming it; with it comes its item (`item`, among the plan's
+// items) unless it stands for a transfer item the book has.
+struct AccountToCreate {
+    std::u16string name;
+    AccountToMake how;
+    AccountNeeded debit;
+    int item = -1;
+};
+
+// What one line does, as the plan decided: whether it goes in, and the
+// records it needs.
+struct PlannedLine {
+    const CheckedLine* checked = nullptr;
+    // False for a line the user was told is left out (or said Yes to).
+    bool goesIn = true;
+    // A ledger line's or a rule's item; the item a private item line makes.
+    ItemNeeded item;
+    // An entry's or fixed charge's account; the account of an account line.
+    AccountNeeded account;
+    // A card account line's debit account.
+    AccountNeeded debit;
+};
+
+// The plan of a text against a book: every line's part, the items and
+// accounts made in the order the apply makes them, what goes in, what the
+// user is to hear of first, and the message refusing the file when a line
+// cannot go into the book at all. Made once; the apply only carries it out.
 struct BookTextPlan {
+    std::vector<PlannedLine> lines;
+    std::vector<ItemToMake> items;
+    std::vector<AccountToCreate> accounts;
+    // The ledger lines that go in (the counts of those in the book apart).
+    BookTextCounts counts;
     BookTextNotes notes;
     std::u16string refusal;
 };
+
+// Decides, line by line in the file's order, what each line of a text does
+// in the book (a whole-book text, or the lines of a private items file).
+BookTextPlan PlanChanges(dzCARGO& book, const std::vector<CheckedLine>& checked);
 
 // The question before lines go in of which `inBook` are there already; the
 // kind of line and what happens to those the book holds.
@@ -143,23 +116,6 @@ std::u16string HeldLinesQuestion(std::u16string_view what, std::u16string_view k
 // The kind of account an account line's word names; any other word is the
 // group of a savings account.
 std::int32_t AccountKindOfWord(std::u16string_view word);
-// How an account line makes the account the book lacks: the kind of its
-// word; a savings or investment account stands for the transfer item of its
-// name (`transferItemId`, FindTransferItemId's answer) when there is one, and
-// is made under the group its word names otherwise. The plan checks this
-// account can be made, and the apply makes this one.
-struct AccountToMake {
-    std::int32_t kind = 0;
-    std::int32_t itemId = 0;
-    std::optional<std::u16string> group;
-    const std::u16string* Group() const { return group ? &*group : nullptr; }
-};
-AccountToMake AccountToMakeOf(std::u16string_view word, std::int32_t transferItemId);
-// The item the book has for a ledger line's name; null for none.
-TNode* FindLineItem(dzCARGO& book, std::u16string_view name);
-// Decides, line by line in the file's order, what each line of a whole-book
-// text does in the book.
-BookTextPlan PlanChanges(dzCARGO& book, std::vector<CheckedLine>& checked);
 // Asks the questions (false at the first No), then tells the notices.
 bool AskAndTell(Prompts& prompts, const BookTextNotes& notes);
 

@@ -53,6 +53,13 @@ public:
     bool CheckPassword(std::string& password) {
         return BookRecords::CheckPassword(file_, password);
     }
+    // The key the records are read with, for opening this book again from
+    // its file without its password; empty before the records are loaded.
+    BookKey HeldKey() const { return recordsLoaded_ ? BookRecords::HeldKey() : BookKey(); }
+    // After an Open that needs a password, in its place: the records are to
+    // be read with the key this book held when it was open before. False
+    // when that key does not read the file (it is another book now).
+    bool UnlockWith(const BookKey& key) { return BookRecords::UnlockWith(file_, key); }
     // Set or clear the password in the book and in its safety copy at once;
     // refused (nothing written) where a save would be.
     bool SetPassword(std::string& password);

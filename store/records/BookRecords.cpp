@@ -51,6 +51,7 @@ void BookRecords::ResortRecordFrom(M_TAG* node, M_TAG* hint) {
 
 std::uint32_t BookRecords::HasPassword(MFILE& file) {
     tableUnmasked_ = false;
+    keyTaken_ = false;
     const bool read = password_.Read(file);
     password_.Wipe();
     return read ? password_.Flags() : 0;
@@ -80,6 +81,7 @@ bool BookRecords::SetPassword(MFILE& file, std::string& password) {
 
 bool BookRecords::CheckPassword(MFILE& file, std::string& password) {
     tableUnmasked_ = false;
+    keyTaken_ = false;
     const std::span<const std::uint8_t> bytes = PasswordBytes(password);
     bool matches = !bytes.empty() && password_.Read(file) && password_.Unmask(bytes);
     WipeBytes(password);
@@ -103,6 +105,12 @@ bool BookRecords::ClearPassword(MFILE& file) {
     return written;
 }
 
+bool BookRecords::UnlockWith(MFILE& file, const BookKey& key) {
+    tableUnmasked_ = false;
+    keyTaken_ = records_.TakeKey(file, key);
+    return keyTaken_;
+}
+
 bool BookRecords::StartIndex(MFILE& file, std::int32_t base, std::int32_t recordSize) {
     records_.SetLayout(base, 0, recordSize);
     records_.BuildKeyStream(password_.Table());
@@ -111,15 +119,14 @@ bool BookRecords::StartIndex(MFILE& file, std::int32_t base, std::int32_t record
 }
 
 bool BookRecords::LoadRecords(MFILE& file) {
-    bool unlocked = tableUnmasked_;
+    bool unlocked = tableUnmasked_ || keyTaken_;
     if (!unlocked && password_.Flags() == 0)
         unlocked = password_.Read(file) && password_.Flags() == 0;
-    tableUnmasked_ = false;
-    bool loaded = false;
-    if (unlocked) {
+    if (unlocked && !keyTaken_)
         records_.BuildKeyStream(password_.Table());
-        loaded = records_.ReadIndex(file);
-    }
+    tableUnmasked_ = false;
+    keyTaken_ = false;
+    const bool loaded = unlocked && records_.ReadIndex(file);
     password_.Wipe();
     if (!loaded)
         GetPrompts().Tell(u"ファイルが破損しています。\n\nこの家計簿ファイルは使用できません。");

@@ -4,6 +4,7 @@
 #include "store/format/PasswordBlock.h"
 #include "store/format/RecordBodies.h"
 #include "store/format/RecordKind.h"
+#include "store/records/BookKey.h"
 #include "store/records/TagList.h"
 
 #include <cstddef>
@@ -136,6 +137,12 @@ public:
     bool CheckPassword(MFILE& file, std::string& password);
     // After a successful check: stores the table unmasked.
     bool ClearPassword(MFILE& file);
+    // The key the records are read with (a copy).
+    BookKey HeldKey() const { return records_.HeldKey(); }
+    // For a protected book, in place of CheckPassword: the records are to
+    // be read with `key`, which this book held when it was open before.
+    // False (nothing taken) when it does not decode the book's records.
+    bool UnlockWith(MFILE& file, const BookKey& key);
 
     // A new book: layout, key stream from the fresh table, the empty index.
     bool StartIndex(MFILE& file, std::int32_t base, std::int32_t recordSize);
@@ -162,6 +169,8 @@ private:
     TagRef stringMarker_;
     PasswordBlock password_;
     bool tableUnmasked_ = false;
+    // UnlockWith took a key: LoadRecords reads with it.
+    bool keyTaken_ = false;
 };
 
 } // namespace zl

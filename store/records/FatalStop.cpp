@@ -16,14 +16,29 @@ bool& OutOfMemory() {
     return ranOut;
 }
 
-[[noreturn]] void StopOnUncaughtException() {
+// The terminate handler before InstallOutOfMemoryStop: the run time's own,
+// which names the exception and its what().
+std::terminate_handler& EarlierTerminate() {
+    static std::terminate_handler earlier = nullptr;
+    return earlier;
+}
+
+bool UncaughtIsBadAlloc() {
     try {
         if (const std::exception_ptr uncaught = std::current_exception())
             std::rethrow_exception(uncaught);
     } catch (const std::bad_alloc&) {
-        OutOfMemoryStop(MessageBoxPromptsInstance(), u"メモリが不足しています。");
+        return true;
     } catch (...) {
     }
+    return false;
+}
+
+[[noreturn]] void StopOnUncaughtException() {
+    if (UncaughtIsBadAlloc())
+        StopForLackOfMemory();
+    if (const std::terminate_handler earlier = EarlierTerminate())
+        earlier();
     std::abort();
 }
 } // namespace
@@ -41,12 +56,18 @@ void OutOfMemoryStop(Prompts& prompts, std::u16string_view message) {
     FatalStop(prompts, message);
 }
 
+void StopForLackOfMemory(std::u16string_view message) {
+    OutOfMemoryStop(MessageBoxPromptsInstance(), message);
+}
+
 bool MemoryRanOut() {
     return OutOfMemory();
 }
 
 void InstallOutOfMemoryStop() {
-    std::set_terminate(StopOnUncaughtException);
+    const std::terminate_handler earlier = std::set_terminate(StopOnUncaughtException);
+    if (earlier != StopOnUncaughtException)
+        EarlierTerminate() = earlier;
 }
 
 void SetFatalStopHandler(std::function<void()> handler) {

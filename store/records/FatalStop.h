@@ -18,12 +18,20 @@ namespace zl {
 // (MemoryRanOut), so the book's last save stands.
 [[noreturn]] void OutOfMemoryStop(Prompts& prompts, std::u16string_view message);
 
+// What the user is told when memory runs out.
+inline constexpr char16_t kOutOfMemoryMessage[] = u"メモリが不足しています。";
+
+// OutOfMemoryStop through the program's own message box, for memory that
+// runs out where no book is there to tell it (a record not yet in a book,
+// an exception no one caught).
+[[noreturn]] void StopForLackOfMemory(std::u16string_view message = kOutOfMemoryMessage);
+
 // Whether the run is ending because memory ran out.
 bool MemoryRanOut();
 
-// A std::bad_alloc that no one catches ends the run through OutOfMemoryStop
-// with "メモリが不足しています。" instead of an abort; any other uncaught
-// exception still aborts.
+// A std::bad_alloc that no one catches ends the run through
+// StopForLackOfMemory instead of an abort; any other uncaught exception goes
+// to the terminate handler installed before, which tells what it was.
 void InstallOutOfMemoryStop();
 
 // nullptr: back to ending the process. Either way the run is not ending

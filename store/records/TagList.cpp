@@ -172,12 +172,16 @@ M_TAG* TagList::SearchStart() {
     return &head_;
 }
 
-std::unique_ptr<M_TAG> TagList::MakeDetached() {
+std::unique_ptr<M_TAG> TagList::MakeDetached(std::size_t bodySize,
+                                             std::u16string_view outOfMemory) {
     try {
-        return std::make_unique<M_TAG>(nullptr);
+        auto node = std::make_unique<M_TAG>(nullptr);
+        if (bodySize > 0)
+            node->SetBody(std::vector<std::uint8_t>(bodySize, 0));
+        return node;
     } catch (const std::bad_alloc&) {
         // A detached node belongs to no book yet: the program's own box.
-        OutOfMemoryStop(MessageBoxPromptsInstance(), u"Abort");
+        StopForLackOfMemory(outOfMemory);
     }
 }
 
@@ -191,7 +195,7 @@ template <class Grow> void TagList::GrowOrStop(Grow&& grow) {
     try {
         grow();
     } catch (const std::bad_alloc&) {
-        OutOfMemoryStop(*prompts_, u"Abort");
+        OutOfMemoryStop(*prompts_, kNodeOutOfMemory);
     }
 }
 
@@ -1325,6 +1329,19 @@ void TagList::ScrambleBody(std::int32_t id, std::span<std::uint8_t> body) const 
 }
 
 bool TagList::TableDecodesRecords(MFILE& file, std::span<const std::uint8_t> table, int samples) {
+    return KeyStreamDecodesRecords(file, MakeKeyStream(table, recordSize_), samples);
+}
+
+bool TagList::TakeKey(MFILE& file, const BookKey& key) {
+    if (key.Stream().size() != keyStream_.size() ||
+        !KeyStreamDecodesRecords(file, key.Stream(), 16))
+        return false;
+    keyStream_ = key.Stream();
+    return true;
+}
+
+bool TagList::KeyStreamDecodesRecords(MFILE& file, const std::vector<std::uint8_t>& keyStream,
+                                      int samples) {
     // Records that name their own kind in the first word of their body.
     std::vector<StoredNode> candidates;
     auto take = [&](const StoredNode& s) {
@@ -1341,7 +1358,6 @@ bool TagList::TableDecodesRecords(MFILE& file, std::span<const std::uint8_t> tab
         lastFault_ = before;
         return true;
     }
-    const std::vector<std::uint8_t> keyStream = MakeKeyStream(table, recordSize_);
     int tried = 0;
     int decoded = 0;
     std::vector<std::uint8_t> body;

@@ -5,6 +5,7 @@
 #include "lib/Prompts.h"
 #include "store/format/ByteRange.h"
 #include "store/records/BookChanges.h"
+#include "store/records/BookKey.h"
 #include "store/records/Tag.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -112,8 +114,13 @@ public:
     // in use, else the head.
     M_TAG* SearchStart();
 
-    // A node owned by nobody, for editing; AddRecord gives it a slot.
-    static std::unique_ptr<M_TAG> MakeDetached();
+    // What the user is told when memory for a node runs out.
+    static constexpr char16_t kNodeOutOfMemory[] = u"Abort";
+    // A node owned by nobody, for editing, with a zeroed body of `bodySize`
+    // bytes (none for 0); AddRecord gives it a slot. When memory runs out
+    // the run ends (StopForLackOfMemory) telling `outOfMemory`.
+    static std::unique_ptr<M_TAG> MakeDetached(std::size_t bodySize = 0,
+                                               std::u16string_view outOfMemory = kNodeOutOfMemory);
     // Owns the node and gives it the next fresh slot.
     M_TAG* Adopt(std::unique_ptr<M_TAG> node);
     // A free slot when there is one, else a fresh slot; not linked. Null when
@@ -261,6 +268,12 @@ public:
     // Whether the table decodes the bodies that name their own kind in their
     // first word (up to `samples` of them): the guard after a password match.
     bool TableDecodesRecords(MFILE& file, std::span<const std::uint8_t> table, int samples = 16);
+    // A copy of the key stream the bodies are read with.
+    BookKey HeldKey() const { return BookKey(keyStream_); }
+    // Reads and writes the bodies with `key` from now on when it is a key of
+    // this layout and decodes the bodies as TableDecodesRecords does; false
+    // (the key not taken) otherwise.
+    bool TakeKey(MFILE& file, const BookKey& key);
 
 private:
     Prompts* prompts_ = &MessageBoxPromptsInstance();
@@ -382,6 +395,8 @@ private:
     static void PutNodeRecord(std::uint8_t* out, const M_TAG& node, std::uint32_t stamp);
     bool ReadBodyInto(MFILE& file, std::int32_t id, std::vector<std::uint8_t>& out,
                       const std::vector<std::uint8_t>& keyStream) const;
+    bool KeyStreamDecodesRecords(MFILE& file, const std::vector<std::uint8_t>& keyStream,
+                                 int samples);
     // ReadBody's two ways to the file: the block around the node (false when
     // it cannot be read whole) and the node's body alone.
     bool ReadBodyBlock(M_TAG& node);

@@ -258,8 +258,10 @@ TEST_F(StatementPostingTest, MakingRowsReadyStopsWhereTheProgressAsks) {
 }
 
 TEST_F(StatementPostingTest, AFullDiskAtThePostingSaveKeepsTheOldBookAndAllRowsForTheNextSave) {
-    ASSERT_TRUE(book.SaveBook(false));
     std::vector<StatementRow> rows = ReadCsv("mufg.csv", u"三菱UFJ銀行", bank);
+    // Saved as the review leaves it, so that the posting's own save is the
+    // first to write.
+    ASSERT_TRUE(book.SaveBook(false));
     // The book's failed save is told (the item names did not change, so their
     // file is not written).
     responder.Expect(platform::MessageAnswer::Ok, u"家計簿ファイルの保存に失敗しました");

@@ -193,6 +193,36 @@ TEST(CWordRead, RawLineSkipsAHeaderAfterTheMark) {
     EXPECT_FALSE(reader.ReadRawLine(stream));
 }
 
+// A CR that is not the one before a line's LF: the line ends of a text
+// whose lines end in a CR alone, all of which read as one line.
+TEST(CWordRead, ACarriageReturnInsideALineIsSeen) {
+    struct Case {
+        std::string bytes;
+        bool held;
+    };
+    const std::string utf16Mark("\xFF\xFE", 2);
+    const Case cases[] = {
+        {"a,b\r\n", false},
+        {"a,b\n", false},
+        {"a,b", false},
+        {"a\rb\r", true},
+        {"a\rb\r\n", true},
+        {"a,b\r", true},
+        {"\r\n", false},
+        {"\r\r\n", true},
+        {utf16Mark + std::string("a\0\r\0\n\0", 6), false},
+        {utf16Mark + std::string("a\0\r\0b\0\r\0", 8), true},
+        {utf16Mark + std::string("\r\x01\n\0", 4), false}, // U+010D is no CR
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        ByteStream stream(c.bytes);
+        CWord reader;
+        ASSERT_TRUE(reader.ReadLine(stream, kEncodingUtf8));
+        EXPECT_EQ(reader.HoldsCarriageReturn(), c.held);
+    }
+}
+
 TEST(CWordRead, OddLastByteOfUtf16IsDropped) {
     EXPECT_EQ(ReadAll(std::string("\xFF\xFE"
                                   "a\0\n\0"

@@ -10,22 +10,27 @@
 #include "tests/support/TestSupport.h"
 #include "tests/ui/BookFiles.h"
 #include "tests/ui/FindControl.h"
+#include "tests/ui/PasswordTestSupport.h"
 #include "tests/ui/WatchedProgress.h"
 #include "ui/dialogs/FileDialogs.h"
+#include "ui/main/FileCommands.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/Startup.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <deque>
+#include <filesystem>
 
 namespace zl {
 namespace {
@@ -205,6 +210,107 @@ TEST_F(TextTransferCommandsTest, AnImportStoppedPartWayLeavesTheBookAsItWasInThe
                   nullptr);
         EXPECT_EQ(test::ReadFileBytes(path), onDisk) << "neither the import nor the close wrote";
     }
+}
+
+// Counts the password prompts shown while it lives and cancels each.
+class PasswordPromptWatch {
+public:
+    PasswordPromptWatch() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { CancelShownPrompts(); });
+        timer_.start(5);
+    }
+    int shown = 0;
+
+private:
+    void CancelShownPrompts() {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* prompt = qobject_cast<TGetPassWordForm*>(widget);
+            if (prompt == nullptr || !prompt->isVisible() || prompt->property("zlSeen").toBool())
+                continue;
+            prompt->setProperty("zlSeen", true);
+            ++shown;
+            prompt->reject();
+        }
+    }
+    QTimer timer_;
+};
+
+// The window's book with a password, opened as the user opens it.
+class PasswordBookImportTest : public TextTransferCommandsTest {
+protected:
+    void SetUp() override {
+        TextTransferCommandsTest::SetUp();
+        path = CurrentBook()->BookPath().Str();
+        std::string password = "secret";
+        ASSERT_TRUE(CurrentBook()->SetPassword(password));
+        FileCommands(form).ReleaseBook();
+        test::ModalSteps steps({test::Prompt(QStringLiteral("secret"))});
+        ASSERT_GT(OpenBookFile(&form, path), 0);
+        form.ApplyOpenedBook();
+    }
+    // Imports a text whose apply stops part-way (the book takes one record
+    // more, not the three entries), the question answered Yes.
+    void ImportATextThatStopsPartWay() {
+        const std::u16string text = dir.File(u"in.txt");
+        test::WriteFileBytes(text, "\xEF\xBB\xBF区分\r\n0\t2024/04/21\t食料品\t500\t1\t現金支払\r\n"
+                                   "0\t2024/04/22\t食料品\t600\t1\t現金支払\r\n"
+                                   "0\t2024/04/23\t食料品\t700\t1\t現金支払\r\n");
+        dzCARGO* book = CurrentBook();
+        book->Records().LimitSlotsTo(book->Records().SlotCount() + 1);
+        DialogAnswers dialogs({text});
+        test::Action(form, "ActionImport")->trigger();
+    }
+    std::u16string LastTold() const {
+        return responder.Asked().empty() ? std::u16string() : responder.Asked().back().text;
+    }
+
+    std::u16string path;
+};
+
+// The book is opened again with the key it held: no password is asked, and
+// the window shows the book as its file holds it.
+TEST_F(PasswordBookImportTest, AnImportStoppedPartWayOpensTheBookAgainWithoutItsPassword) {
+    const std::string onDisk = test::ReadFileBytes(path);
+    PasswordPromptWatch prompts;
+    responder.Expect(MessageAnswer::Yes, u"入出金：3件");
+    responder.Expect(MessageAnswer::Ok, u"家計簿はインポートの前のままです");
+    ImportATextThatStopsPartWay();
+    EXPECT_EQ(prompts.shown, 0);
+    ASSERT_NE(CurrentBook(), nullptr);
+    EXPECT_EQ(CurrentBook()->BookPath().Str(), path);
+    EXPECT_FALSE(CurrentBook()->FileKeptAsSaved()) << "opened again from its file";
+    EXPECT_EQ(EntryCount(), 1u);
+    EXPECT_EQ(form.windowTitle(), BookCaption(*CurrentBook()));
+    EXPECT_EQ(LastTold().find(u"閉じました"), std::u16string::npos);
+    EXPECT_EQ(test::ReadFileBytes(path), onDisk);
+}
+
+// Another book with a password of its own took the file's place while the
+// import ran: the key the book held does not read it, nothing is asked, and
+// the user is told that the book was closed because it could not be opened
+// again.
+TEST_F(PasswordBookImportTest, ABookThatCannotBeOpenedAgainIsToldAsClosed) {
+    const std::u16string other = dir.File(u"別の家計簿.dvb");
+    {
+        dzCARGO book;
+        ASSERT_NE(book.LoadItemFile(dir.File(kItemFileName)), 0);
+        ASSERT_TRUE(book.CreateBook(MString(other)));
+        std::string password = "other";
+        ASSERT_TRUE(book.SetPassword(password));
+        book.Close();
+    }
+    std::filesystem::rename(std::filesystem::path(other), std::filesystem::path(path));
+    PasswordPromptWatch prompts;
+    responder.Expect(MessageAnswer::Yes, u"入出金：3件");
+    responder.Expect(MessageAnswer::Ok, u"家計簿ファイルを開くことができませんでした。");
+    responder.Expect(MessageAnswer::Ok, u"何も取り込んでいません");
+    ImportATextThatStopsPartWay();
+    EXPECT_EQ(prompts.shown, 0);
+    EXPECT_EQ(CurrentBook(), nullptr);
+    EXPECT_EQ(form.windowTitle(), Q(kNoBookCaption));
+    EXPECT_NE(
+        LastTold().find(u"家計簿ファイルを開き直すことができなかったため、家計簿を閉じました。"),
+        std::u16string::npos);
 }
 
 // Importing the book's own text again: the question says what the file adds

@@ -139,8 +139,9 @@ void FileCommands::ReleaseBook() {
 }
 
 bool FileCommands::OpenInWindow(const std::u16string& path,
-                                const std::optional<std::u16string>& fallback) {
-    const int opened = OpenBookFile(&form_, path);
+                                const std::optional<std::u16string>& fallback,
+                                const BookKey& heldKey) {
+    const int opened = OpenBookFile(&form_, path, heldKey);
     if (opened == kBookInUseElsewhere)
         ShowMessageBox(kBookInUseMessage, nullptr, kMessageInfo);
     if (opened > 0 && opened != kBookInUseElsewhere && CurrentBook() != nullptr) {

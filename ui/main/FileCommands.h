@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/records/BookKey.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -49,16 +51,19 @@ public:
     // the desktop); nothing when it is the open book.
     void OpenHandedOverBook(const std::u16string& path);
 
+    // Clears the pages and writes and frees the open book.
+    void ReleaseBook();
+    // Opens the book in the window (a `heldKey` unlocks it in place of its
+    // password, see OpenBookFile); when it cannot be opened, `fallback` (the
+    // book that was open before) is opened again. True when `path` opened.
+    bool OpenInWindow(const std::u16string& path,
+                      const std::optional<std::u16string>& fallback = std::nullopt,
+                      const BookKey& heldKey = {});
+
 private:
     // Closes the open book (the user may refuse) and opens the book at
     // `path` in its place, the old one again when that fails.
     void ReplaceOpenBook(const std::u16string& path);
-    // Clears the pages and writes and frees the open book.
-    void ReleaseBook();
-    // Opens the book in the window; when it cannot be opened, `fallback`
-    // (the book that was open before) is opened again. True when `path` opened.
-    bool OpenInWindow(const std::u16string& path,
-                      const std::optional<std::u16string>& fallback = std::nullopt);
 
     TWTallvaneForm& form_;
 };

@@ -80,6 +80,14 @@ std::optional<std::u16string> AskForFile(QWidget* form, const QString& title, co
     return U(dialog.selectedFiles().front());
 }
 
+// A protected book is unlocked by the key it held when it was open before,
+// else by the password the user types.
+bool UnlockBook(CARGO& book, QWidget* form, const BookKey& heldKey) {
+    if (!heldKey.Empty())
+        return book.UnlockWith(heldKey);
+    return AskBookPassword(book, form, KeptFont(QApplication::font()), kPasswordMismatch);
+}
+
 // Gives up a book that was opened but is not used: nothing is written, and
 // the safety copy made at opening goes, so that no later opening takes it
 // for the remains of a crash.
@@ -239,16 +247,14 @@ int LoadItemNameFile(QWidget* form, dzCARGO* book, const std::optional<std::u16s
     return r;
 }
 
-int OpenBookFile(QWidget* form, const std::u16string& path) {
+int OpenBookFile(QWidget* form, const std::u16string& path, const BookKey& heldKey) {
     dzCARGO* book = MakeCurrentBook();
     if (book == nullptr)
         return 0;
     FreshItemFileCopy().reset();
     int r = book->Open(MString(path));
     if (r == CARGO::kOpenedPasswordNeeded)
-        r = AskBookPassword(*book, form, KeptFont(QApplication::font()), kPasswordMismatch)
-                ? CARGO::kOpened
-                : CARGO::kOpenFailed;
+        r = UnlockBook(*book, form, heldKey) ? CARGO::kOpened : CARGO::kOpenFailed;
     if (r != CARGO::kOpenFailed) {
         r = LoadItemNameFile(form, book, std::nullopt, PathDirPart(path));
         if (r != CARGO::kNoItemFileLoaded && !book->LoadBook())

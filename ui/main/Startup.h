@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/records/BookKey.h"
 #include "ui/main/BookSearch.h"
 #include "ui/main/RegistrySettings.h"
 
@@ -49,8 +50,10 @@ std::u16string PrepareDataFolder();
 
 // Opens the book as the current book, asking for its password until it
 // matches or the user cancels: > 0 open; 0 failed (the user was told);
-// kBookInUseElsewhere (nothing was said).
-int OpenBookFile(QWidget* form, const std::u16string& path);
+// kBookInUseElsewhere (nothing was said). A `heldKey` (the key the same book
+// held when it was open before) unlocks a protected book in place of the
+// password, asking nothing; a key that does not read the file fails the open.
+int OpenBookFile(QWidget* form, const std::u16string& path, const BookKey& heldKey = {});
 // Creates a book (no path: the default book in the data folder) and opens
 // it: 1 after a book was created; 0 when none was (the user was told).
 int CreateNewBook(QWidget* form, const std::optional<std::u16string>& path);

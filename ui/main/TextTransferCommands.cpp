@@ -32,6 +32,8 @@ constexpr char16_t kImportFilter[] =
     u"テキストファイル(*.txt)|*.txt|CSVファイル(*.csv)|*.csv|全てのファイル(*.*)|*.*";
 constexpr char16_t kBookFilter[] = u"Zemlarkファイル(*.dvb)|*.dvb";
 constexpr char16_t kImported[] = u"インポートが終了しました。";
+constexpr char16_t kNotReopened[] =
+    u"\n\n家計簿ファイルを開き直すことができなかったため、家計簿を閉じました。";
 
 std::u16string DefaultFolder() {
     return DataFolder(kDataFolderName);
@@ -86,47 +88,36 @@ void ExportText(QWidget* owner, std::u16string_view title, std::u16string_view p
         Tell(fault);
 }
 
-// Clears the pages of the open book, if any, and frees it: the window shows
-// no book.
-void ReleaseWindowBook(TWTallvaneForm& form) {
-    if (CurrentBook() != nullptr) {
-        form.HidePages();
-        form.ResetMainPages();
-    }
-    form.ShowNoFileState();
-}
-
-// Opens the book at `path` in the window.
-void OpenIntoWindow(TWTallvaneForm& form, const std::u16string& path) {
-    if (OpenBookFile(&form, path) > 0 && CurrentBook() != nullptr)
-        form.ApplyOpenedBook();
-}
-
 // An import that stopped part-way gave up what it did in memory: the book
 // is opened again from its file, which never took any of it, so that the
-// window shows the book as it is on disk.
-void ReopenGivenUpBook(TWTallvaneForm& form) {
+// window shows the book as it is on disk. The key the book holds opens it,
+// so a protected book asks for no password. False when it could not be
+// opened again (the open told why): the window shows no book.
+bool ReopenGivenUpBook(FileCommands& files) {
     dzCARGO* book = CurrentBook();
     if (book == nullptr || !book->FileKeptAsSaved())
-        return;
+        return true;
     const std::u16string path = book->BookPath().Str();
-    ReleaseWindowBook(form);
-    OpenIntoWindow(form, path);
+    const BookKey key = book->HeldKey();
+    files.ReleaseBook();
+    return files.OpenInWindow(path, std::nullopt, key);
 }
 
 // Tells the outcome of an import, once the window shows the book as its
-// file holds it.
-void TellImported(TWTallvaneForm& form, const std::u16string& fault) {
-    ReopenGivenUpBook(form);
-    Tell(fault.empty() ? std::u16string(kImported) : fault);
+// file holds it, or that it shows none.
+void TellImported(FileCommands& files, const std::u16string& fault) {
+    std::u16string outcome = fault.empty() ? std::u16string(kImported) : fault;
+    if (!ReopenGivenUpBook(files))
+        outcome += kNotReopened;
+    Tell(outcome);
 }
 
 // Asks for the file to read into the open book and reads it, the reader
 // asking first when the book holds some of what the file adds; tells the
 // outcome unless the user said No there.
 template <class Reader>
-void ImportText(TWTallvaneForm& owner, std::u16string_view title, std::u16string_view filter,
-                Reader&& read) {
+void ImportText(TWTallvaneForm& owner, FileCommands& files, std::u16string_view title,
+                std::u16string_view filter, Reader&& read) {
     dzCARGO* book = CurrentBook();
     if (book == nullptr)
         return;
@@ -141,7 +132,7 @@ void ImportText(TWTallvaneForm& owner, std::u16string_view title, std::u16string
     };
     const std::u16string fault = read(*book, *chosen, confirm);
     if (!declined)
-        TellImported(owner, fault);
+        TellImported(files, fault);
 }
 
 } // namespace
@@ -222,19 +213,20 @@ void TextTransferCommands::ActionImportExecute() {
             return;
         fault = text->Apply(*book, progress.Report());
     }
-    TellImported(form_, fault);
+    TellImported(files_, fault);
 }
 
 void TextTransferCommands::ActionImportGoodsExecute() {
-    ImportText(form_, u"品名データ(テキスト形式)のインポート", kImportFilter, ImportPersonalItems);
+    ImportText(form_, files_, u"品名データ(テキスト形式)のインポート", kImportFilter,
+               ImportPersonalItems);
 }
 
 void TextTransferCommands::ActionImportEventExecute() {
-    ImportText(form_, u"予定・記念日のインポート", kImportFilter, ImportPlans);
+    ImportText(form_, files_, u"予定・記念日のインポート", kImportFilter, ImportPlans);
 }
 
 void TextTransferCommands::ActionImportDiaryExecute() {
-    ImportText(form_, u"日記・メモのインポート", kImportFilter, ImportDiary);
+    ImportText(form_, files_, u"日記・メモのインポート", kImportFilter, ImportDiary);
 }
 
 void TextTransferCommands::ActionImportCreateNewExecute() {
@@ -268,7 +260,7 @@ void TextTransferCommands::ActionImportCreateNewExecute() {
         return;
     const std::optional<std::u16string> previous =
         CurrentBook() != nullptr ? std::optional(CurrentBook()->BookPath().Str()) : std::nullopt;
-    ReleaseWindowBook(form_);
+    files_.ReleaseBook();
     std::u16string fault;
     {
         JobProgress progress(&form_, QStringLiteral("家計簿データから新規作成"), 1);
@@ -278,7 +270,7 @@ void TextTransferCommands::ActionImportCreateNewExecute() {
     if (!fault.empty())
         Tell(fault);
     if (!open.empty())
-        OpenIntoWindow(form_, open);
+        files_.OpenInWindow(open);
 }
 
 } // namespace zl

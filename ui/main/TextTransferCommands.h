@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/main/FileCommands.h"
+
 #include <functional>
 #include <utility>
 #include <vector>
@@ -20,7 +22,7 @@ public:
     // commands share one unit, kept alive by them.
     static std::vector<std::pair<QAction*, std::function<void()>>> Commands(TWTallvaneForm& form);
 
-    explicit TextTransferCommands(TWTallvaneForm& form) : form_(form) {}
+    explicit TextTransferCommands(TWTallvaneForm& form) : form_(form), files_(form) {}
 
     void ActionExportExecute();
     void ActionExportGoodsExecute();
@@ -34,6 +36,8 @@ public:
 
 private:
     TWTallvaneForm& form_;
+    // Closing the window's book and opening one in it.
+    FileCommands files_;
 };
 
 } // namespace zl

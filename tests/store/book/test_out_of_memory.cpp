@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <exception>
 #include <new>
@@ -93,6 +94,24 @@ TEST(OutOfMemoryStopTest, AnUncaughtBadAllocEndsWithExitCodeOne) {
             }
         },
         ::testing::ExitedWithCode(1), "");
+}
+
+// Any other exception no one catches is not the memory stop's: the handler
+// before it still names it and its what(), and nothing is told in a box.
+TEST(OutOfMemoryStopTest, AnUncaughtOtherExceptionStillTellsWhatItWas) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            platform::ScriptedResponder responder([](const std::string&) { std::_Exit(2); });
+            SetFatalStopHandler([] { std::_Exit(3); });
+            InstallOutOfMemoryStop();
+            try {
+                throw std::runtime_error("the ledger ran off its end");
+            } catch (...) {
+                std::terminate();
+            }
+        },
+        ::testing::KilledBySignal(SIGABRT), "what\\(\\): +the ledger ran off its end");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "lib/DateText.h"
 #include "lib/MString.h"
 #include "lib/TextEncoding.h"
+#include "platform/Codec.h"
 #include "platform/Folders.h"
 #include "platform/NativeFile.h"
 #include "store/book/TextExport.h"
@@ -80,10 +81,11 @@ TEST(TextTransfer, AGeneratedBookComesBackWholeThroughItsText) {
 
     const std::u16string copyPath = dir.File(u"copy/book.dvb");
     std::filesystem::create_directories(std::filesystem::path(dir.File(u"copy")));
-    // The generated book's provisional items are made so again, which is told.
+    // Every item of the text is the tree's or made by its own lines (the
+    // accounts' items among them): nothing is made provisional, or told.
     test::Responder responder;
-    responder.Expect(platform::MessageAnswer::Ok, u"登録されていない品名がありました。");
     ASSERT_EQ(ImportIntoNewBook(textPath, copyPath, u""), u"");
+    EXPECT_TRUE(responder.Asked().empty());
     std::unique_ptr<dzCARGO> copy = BookMaker::OpenBookFile(copyPath, error);
     ASSERT_NE(copy, nullptr) << error;
     const std::string second = BookText(*copy);
@@ -632,14 +634,21 @@ TEST_F(TextImportTest, AFullDiskAtTheSaveIsToldAndTheBookOnDiskStaysAsItWas) {
     EXPECT_TRUE(book.SaveBook(false));
 }
 
-TEST_F(TextImportTest, PlansAndDiaryComeBackWithTheirMemosAndWeather) {
-    const std::u16string memo = u"一行目\r\n二行目\tタブ";
+// An anniversary on 2024/05/03 with the memo, and a rainy diary day on
+// 2024/05/04 of the text; the diary record.
+M_TAG* AddAnniversaryAndDiary(dzCARGO& book, const std::u16string& memo,
+                              const std::u16string& diaryText) {
     book.Calendar().CreateEvent(PackDate(2024, 5, 3), u"結婚記念日", RecordKind::Anniversary,
                                 &memo);
-    const std::u16string diaryText = u"雨の日。\r\n家で過ごした";
     M_TAG* diary = book.Calendar().CreateEvent(PackDate(2024, 5, 4), u"雨の日。", RecordKind::Diary,
                                                &diaryText);
     PutI32(ReadFullBody(diary), EventBody::kSecondAt, 10);
+    return diary;
+}
+
+TEST_F(TextImportTest, PlansAndDiaryComeBackWithTheirMemosAndWeather) {
+    const std::u16string diaryText = u"雨の日。\r\n家で過ごした";
+    M_TAG* diary = AddAnniversaryAndDiary(book, u"一行目\r\n二行目\tタブ", diaryText);
     const std::string plans = PlansText(book);
     const std::string diaries = DiaryText(book);
     EXPECT_NE(plans.find("記念\t2024/05/03\t0\t0\t0\t結婚記念日\t一行目\\\\二行目 タブ\r\n"),
@@ -748,6 +757,219 @@ TEST_F(TextImportTest, ALineEndingInAnEmptyFieldIsReadWhole) {
     other.Close();
 }
 
+// A book of its own beside the fixture's, on the same master tree.
+class OtherBook {
+public:
+    OtherBook(const test::TempDir& dir, const std::u16string& name) {
+        EXPECT_TRUE(test::LoadMasterTree(book, dir));
+        EXPECT_TRUE(book.CreateBook(MString(dir.File(name))));
+    }
+    ~OtherBook() { book.Close(); }
+    dzCARGO book;
+};
+
+// A name the import takes comes out of the export so that the import takes
+// it again to the same book; a field the export could not so write (one
+// holding a tab or a line break, which only a quoted field can hold) is
+// refused at its line before anything changes.
+TEST_F(TextImportTest, ANameTheImportTakesReadsBackFromTheExportOrIsRefusedAtItsLine) {
+    enum class Kind { Item, Shop, Account };
+    struct Case {
+        const char* what;
+        std::string lines; // after the header; a refused one last
+        Kind kind;
+        std::u16string name; // the name the book takes; empty: refused
+        const char* fault = "";
+    };
+    const std::string entryOf = "0\t2024/03/05\t";
+    const std::vector<Case> cases{
+        {"item with a tab", "個人品名\t\"猫\tえさ\"\t食料品\r\n", Kind::Item, u"",
+         "2番目の項目にタブまたは改行"},
+        {"item with a CR", "個人品名\t\"猫\rえさ\"\t食料品\r\n", Kind::Item, u"",
+         "2番目の項目にタブまたは改行"},
+        {"entry's item with a tab", entryOf + "\"猫\tえさ\"\t100\t1\t現金支払\r\n", Kind::Item, u"",
+         "3番目の項目にタブまたは改行"},
+        {"item of a lone quote",
+         "個人品名\t\"\"\"\"\t食料品\r\n" + entryOf + "\"\"\"\"\t100\t1\t現金支払\r\n", Kind::Item,
+         u"\""},
+        {"item beginning with a quote",
+         "個人品名\t\"\"\"猫\"\t食料品\r\n" + entryOf + "\"\"\"猫\"\t100\t1\t現金支払\r\n",
+         Kind::Item, u"\"猫"},
+        {"item in quotes", "個人品名\t\"\"\"猫\"\"\"\t食料品\r\n", Kind::Item, u"\"猫\""},
+        {"item with a quote inside", "個人品名\t猫\"えさ\t食料品\r\n", Kind::Item, u"猫\"えさ"},
+        {"shop with a tab", "お店\t\"駅前\tパン\"\r\n", Kind::Shop, u"",
+         "2番目の項目にタブまたは改行"},
+        {"shop's group with a tab", "お店\t駅前パン\t\"駅前\tグループ\"\r\n", Kind::Shop, u"",
+         "3番目の項目にタブまたは改行"},
+        {"shop of a lone quote", "お店\t\"\"\"\"\r\n", Kind::Shop, u"\""},
+        {"shop and group beginning with a quote",
+         "お店\t\"\"\"駅前\"\t\"\"\"駅前\"\r\nお店\t\"\"\"パン\"\t\"\"\"駅前\"\r\n" + entryOf +
+             "食料品\t100\t1\t現金支払\t\"\"\"パン\"\r\n",
+         Kind::Shop, u"\"パン"},
+        {"account with a tab", "預金口座\t\"みず\tほ\"\t100\r\n", Kind::Account, u"",
+         "2番目の項目にタブまたは改行"},
+        {"entry's account with a tab", entryOf + "食料品\t100\t1\t\"みず\tほ\"\r\n", Kind::Account,
+         u"", "6番目の項目にタブまたは改行"},
+        {"account of a lone quote",
+         "預金口座\t\"\"\"\"\t100\r\n" + entryOf + "食料品\t100\t1\t\"\"\"\"\t\"\"\"\"\r\n",
+         Kind::Account, u"\""},
+        {"card paid from an account beginning with a quote",
+         "預金口座\t\"\"\"銀行\"\t100\r\n"
+         "信販口座\t\"\"\"カード\"\t\"\"\"銀行\"\t27\t1\t2\t15\t1\t0\r\n",
+         Kind::Account, u"\"カード"},
+        {"memo with a tab", entryOf + "食料品\t100\t1\t現金支払\t\t\"特\t売\"\r\n", Kind::Item, u"",
+         "8番目の項目にタブまたは改行"},
+    };
+    auto holds = [](dzCARGO& in, Kind kind, std::u16string_view name) {
+        switch (kind) {
+        case Kind::Item:
+            return in.ItemTree().FindByText(name) != nullptr;
+        case Kind::Shop:
+            return in.Shops().FindNamedRecord(name, RecordKind::Shop) != nullptr;
+        default:
+            return in.Accounts().FindAccountByName(name) != nullptr;
+        }
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::u16string suffix = test::U16(std::to_string(++n));
+        OtherBook first(dir, u"first" + suffix + u".dvb");
+        const std::string before = BookText(first.book);
+        ASSERT_TRUE(first.book.SaveBook(false));
+        const std::u16string path = dir.File(u"in.txt");
+        test::WriteFileBytes(path, "\xEF\xBB\xBF" + std::string(kHeader) + c.lines);
+        const std::string fault = Utf8Text(ImportBookText(first.book, path));
+        if (c.name.empty()) {
+            const auto lines = std::count(c.lines.begin(), c.lines.end(), '\n') + 1;
+            EXPECT_NE(fault.find("何も取り込んでいません"), std::string::npos) << fault;
+            EXPECT_NE(fault.find("該当行番号：" + std::to_string(lines) + "行目\n　" + c.fault),
+                      std::string::npos)
+                << fault;
+            EXPECT_EQ(BookText(first.book), before);
+            EXPECT_FALSE(first.book.HasUnsavedChanges());
+            continue;
+        }
+        ASSERT_EQ(fault, "");
+        EXPECT_TRUE(holds(first.book, c.kind, c.name));
+        ASSERT_EQ(ExportBookText(first.book, dir.File(u"out.txt")), u"");
+        OtherBook second(dir, u"second" + suffix + u".dvb");
+        EXPECT_EQ(Utf8Text(ImportBookText(second.book, dir.File(u"out.txt"))), "");
+        EXPECT_TRUE(holds(second.book, c.kind, c.name));
+        EXPECT_EQ(BookText(second.book), BookText(first.book));
+        EXPECT_EQ(DigestOf(second.book), DigestOf(first.book));
+    }
+}
+
+// The export's text as a user's editor saves it again.
+std::string WithoutMark(std::string_view utf8) {
+    return std::string(utf8.substr(utf8.starts_with("\xEF\xBB\xBF") ? 3 : 0));
+}
+
+std::string Utf16LEWithMark(std::string_view utf8) {
+    std::string bytes("\xFF\xFE");
+    for (const char16_t unit : FromUtf8(WithoutMark(utf8))) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+std::string ShiftJis(std::string_view utf8) {
+    const std::optional<std::string> bytes = platform::EncodeCp932(FromUtf8(WithoutMark(utf8)));
+    EXPECT_TRUE(bytes);
+    return bytes.value_or("");
+}
+
+// The book's three texts read to the same book in each encoding an editor
+// saves them in: UTF-8 with and without its mark, UTF-16LE with its mark,
+// Shift-JIS without one.
+TEST_F(TextImportTest, TheTextsReadToTheSameBookInEveryEncodingAnEditorSavesThemIn) {
+    responder.Expect(platform::MessageAnswer::Ok, u"登録されていない品名がありました。");
+    ASSERT_EQ(Utf8Text(Import(std::string(kHeader) +
+                              "預金口座\tみずほ銀行\t50000\r\n"
+                              "お店\t駅前グループ\t駅前グループ\r\n"
+                              "お店\t駅前パン\t駅前グループ\r\n"
+                              "個人品名\t猫のえさ\t食料品\r\n"
+                              "予算\t2024/03/00\t食料品\t40000\t1\r\n"
+                              "0\t2024/03/05\t食料品\t1,200[89]\t2\tみずほ銀行\t駅前パン\t特売\r\n"
+                              "7\t2024/03/06\t猫のえさ\t500\t1\t現金支払\r\n"
+                              "7\t2024/03/06\t未知の品名\t800\t1\t現金支払\r\n")),
+              "");
+    AddAnniversaryAndDiary(book, u"一行目\r\n二行目 ＼記号", u"雨の日。\r\n家で過ごした");
+
+    struct Text {
+        const char* kind;
+        std::string utf8;
+        std::string (*of)(dzCARGO&);
+    };
+    const std::vector<Text> texts{{"book", BookText(book), [](dzCARGO& b) { return BookText(b); }},
+                                  {"plans", PlansText(book), PlansText},
+                                  {"diary", DiaryText(book), DiaryText}};
+    struct Encoding {
+        const char* name;
+        std::string (*encode)(std::string_view);
+    };
+    const std::vector<Encoding> encodings{
+        {"UTF-8 with its mark", [](std::string_view text) { return std::string(text); }},
+        {"UTF-8 without a mark", WithoutMark},
+        {"UTF-16LE with its mark", Utf16LEWithMark},
+        {"Shift-JIS", ShiftJis},
+    };
+    int n = 0;
+    for (const Text& text : texts) {
+        for (const Encoding& encoding : encodings) {
+            SCOPED_TRACE(std::string(text.kind) + " in " + encoding.name);
+            const std::u16string path = dir.File(u"in.txt");
+            test::WriteFileBytes(path, encoding.encode(text.utf8));
+            OtherBook other(dir, u"other" + test::U16(std::to_string(++n)) + u".dvb");
+            if (text.kind == std::string_view("book"))
+                responder.Expect(platform::MessageAnswer::Ok,
+                                 u"登録されていない品名がありました。");
+            EXPECT_EQ(Utf8Text(ImportOfKind(other.book, text.kind, path)), "");
+            EXPECT_EQ(text.of(other.book), text.utf8);
+        }
+    }
+}
+
+// A text the import cannot read is refused at the line that shows it, with
+// what is wrong with it.
+TEST_F(TextImportTest, ATextOfLineEndsOrBytesTheImportCannotReadIsRefusedAtItsLine) {
+    const std::string diary = "種別\t日付\t天気\t日記・メモ\r\n"
+                              "日記\t2024/05/04\t雨\t雨の日\r\n"
+                              "日記\t2024/05/05\t晴れ\t晴れの日\r\n";
+    auto loneCr = [](std::string text) {
+        std::erase(text, '\n');
+        return text;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* fault;
+    };
+    const std::vector<Case> cases{
+        {"lone CR line ends", "\xEF\xBB\xBF" + loneCr(diary), "1行目\n　行の終わりが CR だけ"},
+        {"lone CR line ends without a mark", loneCr(diary), "1行目\n　行の終わりが CR だけ"},
+        {"lone CR line ends in UTF-16", Utf16LEWithMark(loneCr(diary)),
+         "1行目\n　行の終わりが CR だけ"},
+        {"a lone CR inside a line", "\xEF\xBB\xBF" + diary + "日記\t2024/05/06\t雨\r雪\r\n",
+         "4行目\n　行の終わりが CR だけ"},
+        {"UTF-16 cut short", Utf16LEWithMark(diary.substr(0, diary.size() - 2)),
+         "3行目\n　行が途中で切れています"},
+        {"UTF-16 of an odd length", Utf16LEWithMark(diary) + "x", "3行目\n　行が途中で切れて"},
+        {"neither UTF-8 nor Shift-JIS", ShiftJis(diary + "日記\t2024/05/06\t") + "\xFF\r\n",
+         "4行目\n　文字コードが正しくありません。UTF-8 のテキストでも Shift-JIS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::u16string path = dir.File(u"diary.txt");
+        test::WriteFileBytes(path, c.bytes);
+        const std::string fault = Utf8Text(ImportDiary(book, path));
+        EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
+        EXPECT_EQ(DiaryText(book), "\xEF\xBB\xBF種別\t日付\t天気\t日記・メモ\r\n");
+    }
+}
+
 TEST(TextFileNames, TheDialogsProposeTodaysDate) {
     EXPECT_EQ(DatedTextFileName(kBookTextNamePattern, PackDate(2024, 3, 5)), u"dzBackup240305.txt");
     EXPECT_EQ(DatedTextFileName(u"dzDiary%02d%02d%02d.txt", PackDate(2009, 11, 30)),
@@ -835,6 +1057,10 @@ TEST(TextIntoNewBook, AFailedImportLeavesNoBookBehind) {
         SCOPED_TRACE(write);
         if (!fault.empty()) {
             EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(book)));
+            // No book was made, and the message says so.
+            EXPECT_NE(fault.find("家計簿ファイル"), std::string::npos) << fault;
+            EXPECT_NE(fault.find("作成"), std::string::npos) << fault;
+            EXPECT_EQ(fault.find("のまま"), std::string::npos) << fault;
         } else {
             std::string error;
             std::unique_ptr<dzCARGO> made = BookMaker::OpenBookFile(book, error);
@@ -1051,6 +1277,263 @@ TEST_F(TextImportJobTest, ALargeTextReadInStretchesKeepsItsLinesAndTheirNumbers)
     EXPECT_EQ(Entries(), static_cast<std::size_t>(count));
     const std::string text = BookText(book);
     EXPECT_NE(text.find("メモ" + std::to_string(count - 1) + "\r\n"), std::string::npos);
+}
+
+} // namespace
+} // namespace zl
+
+namespace zl {
+namespace {
+
+// A book of its own for each case, saved, with its file's bytes and records
+// as they were.
+struct SavedBook {
+    test::TempDir dir;
+    dzCARGO book;
+    std::u16string path = dir.File(u"book.dvb");
+    std::string onDisk;
+
+    bool Make() {
+        if (!test::LoadMasterTree(book, dir) || !book.CreateBook(MString(path)) ||
+            !book.SaveBook(false))
+            return false;
+        onDisk = test::ReadFileBytes(path);
+        return true;
+    }
+    std::string ItemFileBytes() { return test::ReadFileBytes(book.ItemTree().Path().Str()); }
+};
+
+std::size_t LedgerCount(dzCARGO& book) {
+    return LedgerRecords(book).size();
+}
+
+// Texts where the plan and the apply once went apart: for each, the
+// question's counts are what goes in, or the text is refused (or the change
+// stops) before anything of it stays.
+TEST(TextImportPlan, TheQuestionCountsWhatGoesInOrNothingChanges) {
+    enum class Outcome { GoesIn, Refused, Stops };
+    struct Case {
+        const char* name;
+        std::string lines;
+        std::function<void(dzCARGO&)> setUp;
+        Outcome outcome;
+        std::int64_t entries;     // the question's count
+        std::string told;         // a notice told first, or the message of the refusal or stop
+        std::string notTold = {}; // a notice never told
+        // The records the book has room for once the import begins, if limited.
+        std::optional<std::int32_t> room = std::nullopt;
+    };
+    const std::string entry = "0\t2024/03/05\t食料品\t100\t1\t現金支払\r\n";
+    const std::vector<Case> cases{
+        {"an entry on a category",
+         entry + "0\t2024/03/06\t支出の部\t200\t1\t現金支払\r\n",
+         {},
+         Outcome::GoesIn,
+         1,
+         "分類にはデータを格納できないため、次の行は取り込みません。\n\n　該当行番号：3行目　品名："
+         "支出の部\n"},
+        {"an entry on a savings account's own item",
+         "貯蓄\tこども貯金\t200000\r\n0\t2024/03/06\tこども貯金\t5000\t1\t現金支払\r\n",
+         {},
+         Outcome::GoesIn,
+         1,
+         "",
+         "登録されていない品名"},
+        {"an entry on a private item",
+         "個人品名\t猫のえさ\t食料品\r\n" + entry + "0\t2024/03/06\t猫のえさ\t300\t1\t現金支払\r\n",
+         {},
+         Outcome::GoesIn,
+         2,
+         "",
+         "登録されていない品名"},
+        {"unknown items",
+         entry + "0\t2024/03/06\t未知の品名\t300\t1\t現金支払\r\n" +
+             "0\t2024/03/07\t未知の品名\t300\t1\t現金支払\r\n",
+         {},
+         Outcome::GoesIn,
+         3,
+         "あとで品名を変更してください。\n\n　品名：未知の品名\n"},
+        {"unknown items and no 支出の部", entry + "0\t2024/03/06\t未知の品名\t300\t1\t現金支払\r\n",
+         [](dzCARGO& book) { book.ItemTree().FindByText(u"支出の部")->SetText(u"出費の部"); },
+         Outcome::Refused, 0,
+         "3行目\n　仮登録品名を作成できませんでした。品名ファイルに「支出の部」がないため"},
+        {"an entry whose memo finds no room",
+         "0\t2024/03/05\t食料品\t100\t1\t現金支払\t\tメモ\r\n",
+         {},
+         Outcome::Stops,
+         1,
+         "家計簿はインポートの前のままです。\n\n　該当行番号：2行目",
+         "",
+         1},
+        {"an opening balance that finds no room",
+         "現金口座\t現金支払\t1000\r\n" + entry,
+         {},
+         Outcome::Stops,
+         1,
+         "該当行番号：2行目",
+         "",
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SavedBook saved;
+        ASSERT_TRUE(saved.Make());
+        dzCARGO& book = saved.book;
+        if (c.setUp)
+            c.setUp(book);
+        const BookDigest before = DigestOf(book);
+        BookTextImport text;
+        ASSERT_EQ(text.ReadBytes("\xEF\xBB\xBF" + std::string(kHeader) + c.lines), u"");
+        ASSERT_EQ(text.Check(&book), u"");
+        const std::string refusal = Utf8Text(text.Plan(book));
+        if (c.outcome == Outcome::Refused) {
+            EXPECT_NE(refusal.find(c.told), std::string::npos) << refusal;
+            EXPECT_NE(refusal.find("品名ファイル：" + Utf8Text(book.ItemTree().Path().View())),
+                      std::string::npos)
+                << refusal;
+            EXPECT_EQ(Utf8Text(text.Apply(book)), refusal);
+            EXPECT_EQ(DigestOf(book), before);
+            EXPECT_FALSE(book.HasUnsavedChanges());
+            EXPECT_TRUE(test::ReadFileBytes(saved.path) == saved.onDisk) << "the file kept";
+            continue;
+        }
+        ASSERT_EQ(refusal, "");
+        const BookTextCounts counts = text.Count(book).value();
+        EXPECT_EQ(counts.entries, c.entries);
+        std::string told;
+        {
+            platform::ScriptedResponder notices([](const std::string&) {});
+            ASSERT_TRUE(text.AskFirst(book, book.GetPrompts()));
+            for (const auto& asked : notices.Asked())
+                told += Utf8Text(asked.text) + "\n--\n";
+        }
+        if (c.outcome == Outcome::GoesIn && !c.told.empty()) {
+            EXPECT_NE(told.find(c.told), std::string::npos) << told;
+        }
+        if (!c.notTold.empty()) {
+            EXPECT_EQ(told.find(c.notTold), std::string::npos) << told;
+        }
+        const std::size_t ledgerBefore = LedgerCount(book);
+        ASSERT_TRUE(book.SaveBook(false));
+        saved.onDisk = test::ReadFileBytes(saved.path);
+        if (c.room)
+            book.Records().LimitSlotsTo(book.Records().SlotCount() + *c.room);
+        const std::string fault = Utf8Text(text.Apply(book));
+        if (c.outcome == Outcome::Stops) {
+            EXPECT_NE(fault.find(c.told), std::string::npos) << fault;
+            EXPECT_TRUE(book.FileKeptAsSaved());
+            EXPECT_TRUE(test::ReadFileBytes(saved.path) == saved.onDisk) << "the file kept";
+            continue;
+        }
+        ASSERT_EQ(fault, "");
+        EXPECT_EQ(LedgerCount(book) - ledgerBefore, static_cast<std::size_t>(counts.entries));
+        if (c.notTold == "登録されていない品名") {
+            EXPECT_EQ(book.ItemTree().FindById(BookItemNames::kProvisionalParentId), nullptr);
+        }
+    }
+}
+
+// A diary day whose text goes into a memo the book has no room for stops
+// the import; the diary is never left with its subject alone.
+TEST(TextImportPlan, ADiaryTextThatFindsNoRoomStopsTheImport) {
+    SavedBook saved;
+    ASSERT_TRUE(saved.Make());
+    dzCARGO& book = saved.book;
+    const std::u16string old = u"前の日記";
+    book.Calendar().CreateEvent(PackDate(2024, 5, 4), old, RecordKind::Diary, nullptr);
+    ASSERT_TRUE(book.SaveBook(false));
+    saved.onDisk = test::ReadFileBytes(saved.path);
+    book.Records().LimitSlotsTo(book.Records().SlotCount());
+    const std::u16string path = saved.dir.File(u"diary.txt");
+    test::WriteFileBytes(path,
+                         "\xEF\xBB\xBF種別\t日付\t天気\t日記・メモ\r\n"
+                         "日記\t2024/05/04\t晴れ\t二十字を超える長い日記の本文がここに続きます"
+                         "。\r\n");
+    const std::string fault = Utf8Text(ImportDiary(book, path));
+    EXPECT_NE(fault.find("何も取り込んでいません"), std::string::npos) << fault;
+    EXPECT_NE(fault.find("2行目"), std::string::npos) << fault;
+    EXPECT_TRUE(book.FileKeptAsSaved());
+    EXPECT_TRUE(test::ReadFileBytes(saved.path) == saved.onDisk) << "the file kept";
+}
+
+// A full book stops the import part-way: the text for it, which makes a
+// private item in the tree before the book fills.
+constexpr std::string_view kStoppedText = "個人品名\t猫のえさ\t食料品\r\n"
+                                          "0\t2024/03/05\t食料品\t100\t1\t現金支払\r\n"
+                                          "0\t2024/03/06\t猫のえさ\t200\t1\t現金支払\r\n"
+                                          "0\t2024/03/07\t食料品\t300\t1\t現金支払\r\n";
+
+std::u16string StopAnImport(dzCARGO& book, const test::TempDir& dir) {
+    book.Records().LimitSlotsTo(book.Records().SlotCount() + 2);
+    const std::u16string path = dir.File(u"in.txt");
+    test::WriteFileBytes(path, "\xEF\xBB\xBF" + std::string(kHeader) + std::string(kStoppedText));
+    platform::ScriptedResponder notices([](const std::string&) {});
+    return ImportBookText(book, path);
+}
+
+// Changes the book holds before an import that stops are saved first: the
+// file opens again whole, with them.
+TEST(TextImportGiveUp, ABookWithUnsavedChangesOpensWholeAfterAStoppedImport) {
+    test::TempDir dir;
+    const std::u16string path = dir.File(u"book.dvb");
+    {
+        dzCARGO book;
+        ASSERT_TRUE(test::LoadMasterTree(book, dir));
+        ASSERT_TRUE(book.CreateBook(MString(path))); // never saved since
+        DvData entry;
+        entry.date = PackDate(2024, 3, 1);
+        entry.itemId = book.ItemTree().FindByText(u"食料品")->id;
+        entry.accountId = book.Accounts().Accounts()[0]->id;
+        entry.entryFlags = DvData::kByUser;
+        entry.quantity = 1;
+        entry.amount = 480;
+        ASSERT_NE(book.Ledger().AddEntry(nullptr, entry, u"", true), nullptr);
+        ASSERT_TRUE(book.HasUnsavedChanges());
+        EXPECT_NE(Utf8Text(StopAnImport(book, dir)).find("何も取り込んでいません"),
+                  std::string::npos);
+        ASSERT_TRUE(book.FileKeptAsSaved());
+        book.Close();
+    }
+    dzCARGO reopened;
+    ASSERT_TRUE(test::LoadMasterTree(reopened, dir));
+    ASSERT_EQ(reopened.Open(MString(path)), 1);
+    ASSERT_TRUE(reopened.LoadBook());
+    const auto records = LedgerRecords(reopened);
+    ASSERT_EQ(records.size(), 1u) << "the entry made before, nothing of the text";
+    EXPECT_EQ(records[0].second.amount, 480);
+    EXPECT_EQ(reopened.ItemTree().FindByText(u"猫のえさ"), nullptr);
+    reopened.Close();
+}
+
+struct CountingListener : BookListener {
+    int told = 0;
+    void BookChanged(const BookChange&) override { ++told; }
+};
+
+// What a book does after a give-up reaches no one: no listener hears of a
+// later change, and the item-name file, whose tree took the text's item in
+// memory, is not written.
+TEST(TextImportGiveUp, AfterAGiveUpNoListenerIsToldAndNoFileWritten) {
+    SavedBook saved;
+    ASSERT_TRUE(saved.Make());
+    dzCARGO& book = saved.book;
+    ASSERT_TRUE(book.SaveItemFile());
+    const std::string items = saved.ItemFileBytes();
+    CountingListener listener;
+    book.AddListener(&listener);
+    EXPECT_NE(Utf8Text(StopAnImport(book, saved.dir)).find("何も取り込んでいません"),
+              std::string::npos);
+    ASSERT_TRUE(book.FileKeptAsSaved());
+    EXPECT_NE(book.ItemTree().FindByText(u"猫のえさ"), nullptr) << "in memory only";
+    // A later change, as the window's pages may make before it opens the
+    // book again.
+    book.Records().LimitSlotsTo(book.Records().SlotCount() + 16);
+    EXPECT_NE(book.Shops().CreateShopOrTag(RecordKind::Shop, u"駅前パン"), nullptr);
+    EXPECT_EQ(listener.told, 0);
+    EXPECT_FALSE(book.SaveItemFile()) << "the tree's save button";
+    EXPECT_TRUE(saved.ItemFileBytes() == items) << "the item-name file kept";
+    EXPECT_TRUE(test::ReadFileBytes(saved.path) == saved.onDisk) << "the book file kept";
+    book.RemoveListener(&listener);
 }
 
 } // namespace

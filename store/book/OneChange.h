@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+
+namespace zl {
+
+class dzCARGO;
+
+// How a change made as one change of the book ended.
+enum class OneChangeEnd {
+    Saved,          // made and saved
+    NothingChanged, // the work changed nothing: nothing saved
+    NotSavedBefore, // the book's earlier changes did not reach the disk: nothing done
+    GivenUp,        // the work stopped: what it did is given up
+    NotSaved        // made, and the save after it failed (told by the save)
+};
+
+// Runs `work` as one change of the book that asks nothing (its questions
+// are answered quietly), then saves once (`save`, SaveBook when empty) when
+// it changed anything. The book is saved first when it holds changes no
+// save has written, so that its file holds it as it was: when the work
+// returns false, what it did is given up (told to no listener, never saved,
+// dzCARGO::GiveUpUnsavedChanges) and the book is to be opened again from
+// its file.
+OneChangeEnd MakeOneChange(dzCARGO& book, const std::function<bool()>& work,
+                           const std::function<bool()>& save = {});
+
+} // namespace zl
