@@ -1,21 +1,25 @@
 // zemlark-random-input --seed N [--seconds S] [--events N] [--folder DIR]:
-// the real main window on a generated book of 20,000 entries, fed random
-// user events from the seed (keys, clicks, double and right clicks, drags,
-// wheel steps) aimed at whatever is on screen, the modal window first, and,
-// each with a weight of its own, a menu command chosen through the real
-// menus (by keyboard or mouse), a tab, a button or cell of the window on
-// top, and a step along the way to one of the jobs run to their end least
-// often so far (as a user bent on it takes it: its menu command, its page,
-// its controls in the order of the way, the close of a window off the
-// way), so that every page, dialog and job is reached. File questions are
-// answered, at random, with a real file of the kind asked (the book's own
-// text export, a small book's, plans, diary and item-name texts, statement
-// files of every layout the readers know), a file that does not read, a
-// name in a missing folder, or a cancel; so the jobs run to their
-// questions, which are answered after a random wait of up to a few seconds
-// (the event loop runs meanwhile, as while a user reads). Printing goes to
-// PDF in the run's own folder, web addresses and programs are only
-// recorded. The screen is 1366x768.
+// the real main window on a generated book of 20,000 entries. First a
+// tour: each event a step towards the first page, dialog, command or job
+// not reached yet (by the ways below), however many events and however
+// long that takes, so that what a run reaches does not depend on the
+// machine's speed. Then, for the asked time, random user events from the
+// seed (keys, clicks, double and right clicks, drags, wheel steps) aimed at
+// whatever is on screen, the modal window first, and, each with a weight of
+// its own, a menu command chosen through the real menus (by keyboard or
+// mouse), a tab, a button or cell of the window on top, and a step along
+// the way to one of the jobs run to their end least often so far (as a
+// user bent on it takes it: its menu command, its page, its controls in the
+// order of the way, the close of a window off the way), so that every job
+// comes round again and again. File questions are answered, at random, with
+// a real file of the kind asked (the book's own text export, a small
+// book's, plans, diary and item-name texts, statement files of every layout
+// the readers know; on the tour always), a file that does not read, a name
+// in a missing folder, or a cancel; so the jobs run to their questions,
+// which are answered after a random wait of up to a few seconds (the event
+// loop runs meanwhile, as while a user reads). Printing goes to PDF in the
+// run's own folder, web addresses and programs are only recorded. The
+// screen is 1366x768.
 //
 // The program runs as a child of this one. The run fails on a death by a
 // signal, on a window that stops answering for 10 s (a question that a
@@ -125,6 +129,8 @@ constexpr char kFaultsFile[] = "faults.txt";
 constexpr char kScreenFile[] = "screen.json";
 // Written by the program's side when a question stays out of reach.
 constexpr char kFrozenFile[] = "frozen.txt";
+// Written by the program's side when the tour is over: its event count.
+constexpr char kTourFile[] = "tour.txt";
 
 constexpr int kScreenWidth = 1366;
 constexpr int kScreenHeight = 768;
@@ -183,18 +189,20 @@ constexpr KnownJob kJobs[] = {
 };
 
 // The controls on the ways to the jobs that no menu command sets going,
-// by job (or jobs, separated by '|'), window and objectName (or the
-// objectName of the action a tool button carries): the statement import
-// opened, a statement file read, its rows marked and posted; the account
-// list, a source and a destination account and the move of the data
-// (口座の付替え); an item's row of the item-name tree right-clicked for the
-// item to give its data to, another item picked (a double click on its
-// row takes it); the tables page on an account's or a shop's ledger and
-// its list exported. Each window's controls are in the order of the way:
-// a step towards a job goes half the time to the furthest the window on
-// top shows (a button enabled once the way is ready), else to any of
-// them. A control with `after` counts only once one of the buttons it
-// names (separated by '|') is checked: the step before it taken.
+// and to the dialogs that none opens, by job or dialog (or several,
+// separated by '|'), window and objectName (or the objectName of the
+// action a tool button carries): the statement import opened, a statement
+// file read, its rows marked and posted; the account list, a source and a
+// destination account and the move of the data (口座の付替え); an item's
+// row of the item-name tree right-clicked for the item to give its data
+// to, another item picked (a double click on its row takes it); the tables
+// page on an account's or a shop's ledger and its list exported; the input
+// panel's pickers, the date picker, the account and shop lists and their
+// editors. Each window's controls are in the order of the way: a step
+// towards a job goes half the time to the furthest the window on top shows
+// (a button enabled once the way is ready), else to any of them. A control
+// with `after` counts only once one of the buttons it names (separated by
+// '|') is checked: the step before it taken.
 struct JobControl {
     const char* job;
     const char* window;
@@ -206,12 +214,14 @@ constexpr JobControl kJobControls[] = {
     {"StatementRead|StatementPosting", "NetBankForm", "BtnMode1"},
     {"StatementRead|StatementPosting", "NetBankForm", "BtnImport"},
     {"StatementPosting", "NetBankForm", "ImportBtn0"},
-    {"AccountMove", "TWTallvaneForm", "BitBtn2"},
+    {"AccountMove|TAccountListForm|TEditAccountForm", "TWTallvaneForm", "BitBtn2"},
     {"AccountMove", "TAccountListForm", "Grid"},
     {"AccountMove", "TAccountListForm", "Button2"},
     {"AccountMove", "TConvAccountForm", "CmbSrc"},
     {"AccountMove", "TConvAccountForm", "CmbDest"},
     {"AccountMove", "TConvAccountForm", "BtnOk"},
+    {"TEditAccountForm", "TAccountListForm", "BtnCreateNew"},
+    {"TSetShopForm", "TWTallvaneForm", "BitBtn3"},
     {"ItemMove", "TWTallvaneForm", "ItemTreeView"},
     {"ItemMove", "TSelGoodsForm", "InputBtn"},
     {"ItemMove", "TSelGoodsForm", "Grid"},
@@ -220,28 +230,81 @@ constexpr JobControl kJobControls[] = {
     {"ExportList", "TWTallvaneForm", "ActionExportCsv", "BtnList|BtnShopList"},
     {"TCreateEventForm", "TEventListForm", "EventListBtn"},
     {"TCreateEventForm", "TEventListForm", "SpeedButton1", "EventListBtn"},
+    {"EditGoodsForm", "TSetFixedChargeForm", "Button1"},
+    {"TMDateForm", "TWTallvaneForm", "SpBtnNowDay"},
+    {"TSelGoodsForm", "TWTallvaneForm", "BtnSelectGoods"},
+    {"TSelectNoteForm", "TWTallvaneForm", "BtnAccount"},
+    {"MCalcForm", "TWTallvaneForm", "BtnCalc"},
+    {"TSearchResultForm", "TWTallvaneForm", "InputSearchBtn"},
+    {"TabSheetReceipt", "TWTallvaneForm", "SpBtnRInput"},
 };
-// The dialogs that scattered events seldom open, with the menu command on
-// the way to each (its further controls are above, under its name): until
-// shown once, each is on the way as a job run least is.
-struct DialogWay {
-    const char* dialog;
-    const char* command;
+// The first step from the main window towards a page, dialog, command or
+// job that its own menu command (kJobs) does not set going: a menu command
+// (by its shortcut when no menu holds it), or the main window's page that
+// holds the first of its controls above where the tool bar does not show
+// it on every page, or where the command is enabled. A page is reached by
+// its own tab.
+struct Way {
+    const char* target;
+    const char* command = nullptr;
+    const char* page = nullptr;
 };
-constexpr DialogWay kDialogWays[] = {
+constexpr Way kWays[] = {
+    {"TabSheetSingleInpt", "ActionInput"},
+    {"TabSheetReceipt", nullptr, "TabSheetInput"},
+    {"TSetFixedChargeForm", "ActionFixedEdit"},
+    {"EditGoodsForm", "ActionFixedEdit"},
+    {"TAccountListForm", nullptr, "TabSheetSettings"},
+    {"TEditAccountForm", nullptr, "TabSheetSettings"},
+    {"TShowAccountForm", "ActionViewValance"},
     {"TCreateEventForm", "ActionViewEvent"},
+    {"TCreatePlanForm", "ActionEventCreate"},
+    {"TDiaryForm", "ActionEventDiary"},
+    {"TEventListForm", "ActionViewEvent"},
+    {"TShowEventForm", "ActionViewToday"},
+    {"TSetShopForm", nullptr, "TabSheetSettings"},
+    {"HistoryForm", "ActionShowHisory"},
+    {"SettingForm", "ActionSet"},
+    {"TSysSettingsForm", "ActionSetEnv"},
+    {"NetBankForm", "ActionImportNetBank"},
+    {"PrnImageForm", "ActionPrintPreView", "TabSheetInput"},
+    {"SetPrintForm", "ActionPrintSettings", "TabSheetInput"},
+    {"Printing", nullptr, "TabSheetInput"},
+    {"TMDateForm", nullptr, "TabSheetInput"},
+    {"TSelGoodsForm", nullptr, "TabSheetInput"},
+    {"TSelectNoteForm", nullptr, "TabSheetInput"},
+    {"MCalcForm", nullptr, "TabSheetInput"},
+    {"TSearchResultForm", nullptr, "TabSheetInput"},
+    {"ActionSearch", "ActionSearch"},
+    {"ActionExport", "ActionExport"},
+    {"ActionImport", "ActionImport"},
+    {"AccountMove", nullptr, "TabSheetSettings"},
+    {"ItemMove", nullptr, "TabSheetItem"},
+    {"ExportList", nullptr, "TabSheetView"},
 };
-// The main window's page that holds a job's first control, where its
-// tool bar does not show it on every page.
-struct JobPage {
-    const char* job;
-    const char* page;
+// The most steps the tour takes towards one page, dialog, command or job
+// before it goes on without it (the coverage then names it missing).
+constexpr int kTourStepsPerTarget = 300;
+
+// What a run looks for, in the order the tour visits it: each page and
+// dialog shown, each command run, each job run to its end; by the name the
+// coverage counts it under.
+struct Target {
+    const char* kind; // "shown", "command" or "job-ended"
+    QString name;
 };
-constexpr JobPage kJobPages[] = {
-    {"AccountMove", "TabSheetSettings"},
-    {"ItemMove", "TabSheetItem"},
-    {"ExportList", "TabSheetView"},
-};
+std::vector<Target> Targets() {
+    std::vector<Target> targets;
+    for (const char* name : kPagesAndDialogs)
+        targets.push_back({"shown", QString::fromLatin1(name)});
+    for (const char* name : kCommands)
+        targets.push_back({"command", QString::fromLatin1(name)});
+    for (const KnownJob& job : kJobs)
+        if (std::none_of(targets.begin(), targets.end(),
+                         [&job](const Target& t) { return t.name == QLatin1String(job.name); }))
+            targets.push_back({"job-ended", QString::fromLatin1(job.name)});
+    return targets;
+}
 
 struct Options {
     unsigned seed = 1;
@@ -548,8 +611,9 @@ public:
     bool WasShown(const QString& name) const { return shown_.contains(name); }
 
     // How often the command has run to its end so far.
-    int Runs(const QAction& action) const {
-        const auto found = commands_.find(NameOf(&action));
+    int Runs(const QAction& action) const { return Runs(NameOf(&action)); }
+    int Runs(const QString& command) const {
+        const auto found = commands_.find(command);
         return found == commands_.end() ? 0 : found->second;
     }
 
@@ -779,6 +843,11 @@ private:
     // Mostly a file of the kind asked; else any sample, one that does not
     // read, a name in a missing folder or one that is not there.
     std::optional<QString> FileToOpen(const FileQuestion& question) {
+        // On the tour, a file that takes the job to its work.
+        if (touring_)
+            if (const QStringList files = random_input::FilesOfKind(home_, question);
+                !files.isEmpty())
+                return Pick(files);
         const int pick = Uniform(0, 99);
         if (pick < 12)
             return std::nullopt;
@@ -890,8 +959,10 @@ private:
         return false;
     }
 
+    // The asked time counts from the tour's end, so that the tour is whole
+    // however slow the machine.
     bool Done() const {
-        return clock_.elapsed() >= options_.seconds * 1000LL ||
+        return (!touring_ && randomSince_.elapsed() >= options_.seconds * 1000LL) ||
                (options_.events >= 0 && sent_ >= options_.events);
     }
 
@@ -910,7 +981,8 @@ private:
             Finish();
             return;
         }
-        if (pending_ || (Unwinding() && Wait(QStringLiteral("a closed window's loop"))))
+        if (pending_ || (Unwinding() && Wait(QStringLiteral("a closed window's loop"))) ||
+            (SubmenuOpening() && Wait(QStringLiteral("a submenu to open"))))
             return;
         QWidget* root = Root();
         if (root == nullptr || ReadingQuestion(root))
@@ -931,6 +1003,8 @@ private:
             AnswerQuestion(box);
             return;
         }
+        if (TourStep(root))
+            return;
         const int kind = Uniform(0, 99);
         if (kind < 5)
             MenuCommand(root);
@@ -1128,6 +1202,8 @@ private:
                                   [&](const auto& a, const auto& b) { return runs(a) < runs(b); }));
             std::erase_if(paths, [&](const auto& path) { return runs(path) > fewest; });
         }
+        if (paths.empty() && command != nullptr && CommandShortcut(root, command))
+            return;
         if (paths.empty()) {
             Click(root);
             return;
@@ -1151,6 +1227,35 @@ private:
             Deliver(bar, QStringLiteral("click ") + what,
                     [at](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, at); });
         }
+    }
+
+    // The shortcut of a command that no menu holds, keyed to the window's
+    // focus when the command is enabled; whether it was.
+    bool CommandShortcut(QWidget* root, const char* command) {
+        const auto* action = root->findChild<QAction*>(QLatin1String(command));
+        if (action == nullptr || !action->isEnabled() || action->shortcut().isEmpty())
+            return false;
+        const QKeyCombination keys = action->shortcut()[0];
+        QWidget* focus = root->focusWidget();
+        Deliver(
+            focus != nullptr && focus->isVisible() ? focus : root,
+            QStringLiteral("key %1 for '%2'").arg(action->shortcut().toString(), action->text()),
+            [keys](QWidget* w) { QTest::keyClick(w, keys.key(), keys.keyboardModifiers()); });
+        return true;
+    }
+
+    // Whether the next step of the chosen command's way is in a submenu of
+    // the open menu that has not opened yet.
+    bool SubmenuOpening() const {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menuPath_.empty() || !menuPath_.front() || menu == nullptr)
+            return false;
+        const QList<QAction*> actions = menu->actions();
+        QAction* next = menuPath_.front();
+        return !actions.contains(next) &&
+               std::any_of(actions.begin(), actions.end(), [next](const QAction* a) {
+                   return a->menu() != nullptr && a->menu()->actions().contains(next);
+               });
     }
 
     // The next step into the chosen command's menus: its mnemonic when it
@@ -1298,8 +1403,11 @@ private:
     // right-clicked); on the main window with none shown, the job's menu
     // command or the page that holds its first control; in another window
     // off the way, now and then its close.
-    void TowardsJob(QWidget* root) {
-        const std::set<QString> wanted = Wanted();
+    void TowardsJob(QWidget* root) { Towards(root, Wanted()); }
+
+    // A step towards one of `wanted`; on the tour a window off the way is
+    // always closed.
+    void Towards(QWidget* root, const std::set<QString>& wanted) {
         const std::vector<QWidget*> controls = JobControlsShown(root, wanted);
         if (!controls.empty()) {
             UseJobControl(
@@ -1309,7 +1417,10 @@ private:
             return;
         }
         if (qobject_cast<TWTallvaneForm*>(root->window()) == nullptr) {
-            if (Uniform(0, 2) == 0)
+            if (touring_ && qobject_cast<QMenu*>(root) != nullptr)
+                Deliver(root, QStringLiteral("key Escape"),
+                        [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+            else if (touring_ || Uniform(0, 2) == 0)
                 Deliver(root->window(), QStringLiteral("close the window"),
                         [](QWidget* w) { w->window()->close(); });
             else
@@ -1318,26 +1429,100 @@ private:
         }
         const std::vector<QString> jobs(wanted.begin(), wanted.end());
         const QString job = jobs[static_cast<std::size_t>(Uniform(0, int(jobs.size()) - 1))];
-        for (const KnownJob& known : kJobs)
-            if (known.command != nullptr && job == QLatin1String(known.name)) {
-                MenuCommand(root, known.command);
+        // A command that the page shown leaves disabled waits for the page.
+        if (const char* command = CommandOf(job); command != nullptr) {
+            const auto* action = root->findChild<QAction*>(QLatin1String(command));
+            if (action != nullptr && action->isEnabled()) {
+                MenuCommand(root, command);
                 return;
             }
-        for (const DialogWay& way : kDialogWays)
-            if (job == QLatin1String(way.dialog)) {
-                MenuCommand(root, way.command);
-                return;
-            }
+        }
         JobPageOf(root, job);
     }
 
-    // The jobs run least so far, and the seldom opened dialogs not shown yet.
+    // The menu command that sets the job going or opens the dialog, if one does.
+    static const char* CommandOf(const QString& target) {
+        for (const KnownJob& known : kJobs)
+            if (known.command != nullptr && target == QLatin1String(known.name))
+                return known.command;
+        for (const Way& way : kWays)
+            if (way.command != nullptr && target == QLatin1String(way.target))
+                return way.command;
+        return nullptr;
+    }
+
+    // The jobs run least so far, and the pages, dialogs and commands not
+    // reached yet.
     std::set<QString> Wanted() const {
         std::set<QString> wanted = jobs_.Least();
-        for (const DialogWay& way : kDialogWays)
-            if (!coverage_.WasShown(QLatin1String(way.dialog)))
-                wanted.insert(QLatin1String(way.dialog));
+        for (const QString& name : Unreached())
+            wanted.insert(name);
         return wanted;
+    }
+
+    bool Reached(const Target& target) const {
+        if (target.kind == std::string_view("shown"))
+            return coverage_.WasShown(target.name);
+        if (target.kind == std::string_view("command"))
+            return coverage_.Runs(target.name) > 0;
+        return jobs_.Ended(target.name) > 0;
+    }
+
+    // The pages, dialogs, commands and jobs not reached yet, in the order
+    // of the tour.
+    std::vector<QString> Unreached() const {
+        std::vector<QString> names;
+        for (const Target& target : Targets())
+            if (!Reached(target))
+                names.push_back(target.name);
+        return names;
+    }
+
+    // ---- the tour: every page, dialog, command and job first
+
+    // While the tour lasts, each event is a step towards the first of them
+    // not reached yet; false once it is over.
+    bool TourStep(QWidget* root) {
+        if (!touring_)
+            return false;
+        const QString target = TourTarget();
+        if (target.isEmpty()) {
+            EndTour();
+            return false;
+        }
+        Towards(root, {target});
+        return true;
+    }
+
+    // The first not reached yet and not given up; none at the tour's end.
+    QString TourTarget() {
+        for (const QString& name : Unreached()) {
+            if (givenUp_.contains(name))
+                continue;
+            if (name != tourTarget_) {
+                tourTarget_ = name;
+                tourSteps_ = 0;
+                Log(QStringLiteral("(tour: towards %1)").arg(name));
+            }
+            if (++tourSteps_ <= kTourStepsPerTarget)
+                return name;
+            givenUp_.insert(name);
+            Log(QStringLiteral("(tour: %1 given up after %2 steps)")
+                    .arg(name)
+                    .arg(kTourStepsPerTarget));
+        }
+        return {};
+    }
+
+    // Random events from now on, for the asked time; the other side's
+    // limit for the run counts from the file written here.
+    void EndTour() {
+        touring_ = false;
+        randomSince_.start();
+        Log(QStringLiteral("(tour over after %1 events)").arg(sent_));
+        QFile file(home_ + "/" + kTourFile);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(QByteArray::number(static_cast<qlonglong>(sent_)));
     }
 
     void UseJobControl(QWidget* control) {
@@ -1414,10 +1599,14 @@ private:
     void JobPageOf(QWidget* root, const QString& job) {
         auto* pages = root->findChild<QTabWidget*>(QStringLiteral("MainPage"));
         int index = -1;
-        for (const JobPage& page : kJobPages)
-            if (job == QLatin1String(page.job) && pages != nullptr)
-                if (QWidget* w = pages->findChild<QWidget*>(QLatin1String(page.page)))
+        for (const Way& way : kWays)
+            if (job == QLatin1String(way.target) && way.page != nullptr && pages != nullptr)
+                if (QWidget* w = pages->findChild<QWidget*>(QLatin1String(way.page)))
                     index = pages->indexOf(w);
+        // A page is its own way.
+        if (index < 0 && pages != nullptr)
+            if (QWidget* w = pages->findChild<QWidget*>(job))
+                index = pages->indexOf(w);
         if (index < 0 || index == pages->currentIndex() || !pages->tabBar()->isVisible()) {
             ButtonOrCell(root);
             return;
@@ -1446,7 +1635,8 @@ private:
             if (answer)
                 files->selectFile(*answer);
         } else if (auto* print = qobject_cast<QPrintDialog*>(root)) {
-            accept = Uniform(0, 1) == 1;
+            // On the tour the print goes ahead, so that its job runs.
+            accept = touring_ || Uniform(0, 1) == 1;
             print->printer()->setOutputFormat(QPrinter::PdfFormat);
             print->printer()->setOutputFileName(home_ + QStringLiteral("/print.pdf"));
         } else if (qobject_cast<QPageSetupDialog*>(root) != nullptr) {
@@ -1637,6 +1827,13 @@ private:
     AcceptedEntries accepted_;
     QTimer timer_;
     QElapsedTimer clock_;
+    // The tour: whether it lasts, its target, the steps towards it, the
+    // targets it went on without; the random events' start.
+    bool touring_ = true;
+    QString tourTarget_;
+    int tourSteps_ = 0;
+    std::set<QString> givenUp_;
+    QElapsedTimer randomSince_;
     long sent_ = 0;
     int closing_ = 0;
     bool finishing_ = false;
@@ -1748,6 +1945,9 @@ QString ScreenFaults(const QString& home) {
 
 // Prints what the run showed and ran, and what it looks for and never reached.
 void PrintCoverage(const QString& home) {
+    if (QFile tour(home + "/" + kTourFile); tour.open(QIODevice::ReadOnly))
+        std::printf("tour: every page, dialog, command and job tried in the first %s events\n",
+                    tour.readAll().constData());
     QFile file(home + "/" + kCoverageFile);
     if (!file.open(QIODevice::ReadOnly)) {
         std::printf("coverage: none written (the run did not end normally)\n");
@@ -1773,16 +1973,9 @@ void PrintCoverage(const QString& home) {
     print("jobs to their end", "job-ended");
     print("jobs begun while another ran (outer>inner)", "job-inside-job");
     QStringList missing;
-    for (const char* name : kPagesAndDialogs)
-        if (!counts["shown"].contains(QString::fromLatin1(name)))
-            missing << QString::fromLatin1(name);
-    for (const char* name : kCommands)
-        if (!counts["command"].contains(QString::fromLatin1(name)))
-            missing << QString::fromLatin1(name);
-    for (const KnownJob& job : kJobs)
-        if (const QString name = QString::fromLatin1(job.name);
-            !counts["job-ended"].contains(name) && !missing.contains(name))
-            missing << name;
+    for (const Target& target : Targets())
+        if (!counts[QString::fromLatin1(target.kind)].contains(target.name))
+            missing << target.name;
     std::printf("missing (%lld): %s\n", static_cast<long long>(missing.size()),
                 missing.isEmpty() ? "none" : qPrintable(missing.join(QLatin1Char(' '))));
 }
@@ -1944,9 +2137,17 @@ int RunParent(int argc, char** argv, Options options) {
     still.start();
     whole.start();
     const QString frozen = home + "/" + kFrozenFile;
+    const QString tour = home + "/" + kTourFile;
+    bool toured = false;
     qint64 lastSize = -1;
     QString fault;
     while (!child.waitForFinished(200)) {
+        // The asked time counts from the tour's end; the tour is bounded by
+        // its steps, each watched as any event is.
+        if (!toured && QFileInfo::exists(tour)) {
+            toured = true;
+            whole.restart();
+        }
         if (QFile file(frozen); file.exists() && file.open(QIODevice::ReadOnly)) {
             fault = QStringLiteral("the window stopped answering for %1 s: %2")
                         .arg(kHangSeconds)
@@ -1962,7 +2163,7 @@ int RunParent(int argc, char** argv, Options options) {
             lastSize = size;
             still.restart();
         } else if (still.elapsed() > stillLimitMs ||
-                   whole.elapsed() > (options.seconds + kSpareSeconds) * 1000LL) {
+                   (toured && whole.elapsed() > (options.seconds + kSpareSeconds) * 1000LL)) {
             fault = still.elapsed() <= stillLimitMs ? QStringLiteral("the run did not end")
                     : started
                         ? QStringLiteral("the window stopped answering for %1 s").arg(kHangSeconds)

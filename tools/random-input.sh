@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The program fed random user events at length: tools/random-input.sh SEED MINUTES
-# (defaults: a random seed, 10 minutes). A failure prints the seed, the last
+# The program taken to every page, dialog and job, then fed random user events
+# at length: tools/random-input.sh SEED MINUTES (defaults: a random seed, 10
+# minutes of random events after the tour). A failure prints the seed, the last
 # 200 events and the command that replays them.
 set -euo pipefail
 cd "$(dirname "$0")/.."

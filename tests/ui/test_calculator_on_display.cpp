@@ -28,8 +28,9 @@ QString Q(std::u16string_view text) {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// Waits, handling events, until `done` or the time is up.
-bool WaitFor(const std::function<bool()>& done, int ms = 4000) {
+// Waits, handling events, until `done` or the time is up: by default far
+// longer than any load makes the X server and the window manager take.
+bool WaitFor(const std::function<bool()>& done, int ms = 60000) {
     QElapsedTimer waited;
     waited.start();
     while (!done() && waited.elapsed() < ms)
@@ -108,6 +109,11 @@ TEST_F(CalculatorOnDisplayTest, TheEntryEditorsCalculatorStandsBesideItsFrame) {
             return;
         looking = true;
         const bool placed = test::WaitUntilPlaced(*editor);
+        // The calculator follows the editor's frame once the window manager
+        // has moved it there, which may come after the editor's own size.
+        if (placed)
+            WaitFor(
+                [&] { return !Calculator().frameGeometry().intersects(editor->frameGeometry()); });
         looking = false;
         if (!placed)
             return;

@@ -144,6 +144,11 @@ public:
     QStringList opened;
 };
 
+// A server that answers is given far longer than any load makes it take;
+// only the one that never answers waits for the short limit.
+constexpr int kAnsweringServerMs = 120000;
+constexpr int kNeverAnsweringServerMs = 1000;
+
 QByteArray Notice(int number, std::u16string text = u"新しい版が出ました",
                   std::u16string link = u"https://127.0.0.1/news") {
     const auto bytes = WriteNoticeRecord({number, std::move(text), std::move(link)});
@@ -165,10 +170,7 @@ protected:
         ASSERT_TRUE(folder);
         noticeFile = Q(*folder + kNoticeFileName);
         QFile::remove(noticeFile);
-        platform::HttpsGetOptions options;
-        options.timeoutMilliseconds = 1000;
-        options.extraCertificatesPem = {Certificate()->certificatePem.toStdString()};
-        form.Notices().SetFetchOptions(options);
+        LimitFetchTo(kAnsweringServerMs);
         dzCARGO* book = MakeCurrentBook();
         ASSERT_TRUE(book->CreateBook(MString(dir.File(u"家計簿.dvb"))));
         form.ApplyOpenedBook();
@@ -187,12 +189,22 @@ protected:
         }
     }
 
-    // Runs a check and waits for its end; whether a notice was shown.
+    // The test's server certificate trusted; an answer may take `limitMs`.
+    void LimitFetchTo(int limitMs, bool trustServer = true) {
+        platform::HttpsGetOptions options;
+        options.timeoutMilliseconds = limitMs;
+        if (trustServer)
+            options.extraCertificatesPem = {Certificate()->certificatePem.toStdString()};
+        form.Notices().SetFetchOptions(options);
+    }
+
+    // Runs a check and waits for its end, which the fetch's limit bounds;
+    // whether a notice was shown.
     bool Run(const std::function<void()>& check) {
         QSignalSpy finished(&form.Notices(), &NoticeCheck::checkFinished);
         check();
         if (finished.isEmpty()) {
-            EXPECT_TRUE(finished.wait(10000));
+            EXPECT_TRUE(finished.wait(2 * kAnsweringServerMs));
         }
         return !finished.isEmpty() && finished.first().first().toBool();
     }
@@ -293,6 +305,7 @@ struct FailureCase {
     const char* name;
     std::function<void(NoticeServer&)> answer;
     std::u16string message;
+    int limitMs = kAnsweringServerMs;
 };
 
 class NoticeFailureTest : public NoticeCheckTest,
@@ -301,6 +314,7 @@ class NoticeFailureTest : public NoticeCheckTest,
 TEST_P(NoticeFailureTest, SavesNothingAndTellsOnlyTheCommand) {
     const FailureCase& c = GetParam();
     c.answer(*server);
+    LimitFetchTo(c.limitMs);
     EXPECT_FALSE(Startup());
     EXPECT_TRUE(responder.Asked().empty());
     EXPECT_FALSE(Forced(c.message));
@@ -327,7 +341,8 @@ INSTANTIATE_TEST_SUITE_P(
                     u"正しくありません"},
         FailureCase{"ServerError", [](NoticeServer& s) { s.AnswerBody(500, Notice(0)); },
                     u"HTTP 500"},
-        FailureCase{"NoAnswer", [](NoticeServer& s) { s.Answer({}); }, u"応答がありません"},
+        FailureCase{"NoAnswer", [](NoticeServer& s) { s.Answer({}); }, u"応答がありません",
+                    kNeverAnsweringServerMs},
         FailureCase{"OversizedBody",
                     [](NoticeServer& s) { s.AnswerBody(200, Notice(0).leftJustified(70000)); },
                     u"大きすぎます"},
@@ -341,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(NoticeCheckTest, AServerWithAnUntrustedCertificateIsRefused) {
     server->AnswerBody(200, Notice(0));
-    form.Notices().SetFetchOptions({});
+    LimitFetchTo(kAnsweringServerMs, false);
     EXPECT_FALSE(Forced(u"Are you connected to the internet ??"));
     EXPECT_FALSE(QFile::exists(noticeFile));
     EXPECT_FALSE(UpdateStored());

@@ -49,6 +49,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <sys/types.h>
 
 namespace zl {
@@ -710,12 +711,23 @@ TEST(SingleInstance, RefusesPathsWithoutABookOrOfOtherKinds) {
     EXPECT_FALSE(AcceptHandedOverPath(dir.File(u"m.ofx"))) << "no book open";
 }
 
+// How long a child may take to start, far beyond what any load makes it
+// take.
+constexpr qint64 kChildStartLimitMs = 120000;
+
+// Waits until `ready` holds, at most for the start's limit; whether it did.
+bool WaitForTheChild(const std::function<bool()>& ready) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!ready() && waited.elapsed() < kChildStartLimitMs)
+        QThread::msleep(50);
+    return ready();
+}
+
 // The child has its book open once the safety copy is there.
 void WaitUntilTheBookIsOpen(QProcess& child, const std::u16string& book) {
     ASSERT_TRUE(child.waitForStarted());
-    for (int i = 0; i < 400 && !QFile::exists(Q(SafetyCopyPath(book))); ++i)
-        QThread::msleep(50);
-    ASSERT_TRUE(QFile::exists(Q(SafetyCopyPath(book))))
+    ASSERT_TRUE(WaitForTheChild([&book] { return QFile::exists(Q(SafetyCopyPath(book))); }))
         << child.readAllStandardError().toStdString();
 }
 
@@ -842,6 +854,20 @@ TEST(Shutdown, TerminationAtAnyMomentOfTheStartEndsTheRunNormally) {
     }
 }
 
+// Whether the program shows a window on the X display.
+bool WindowShownOn(const QString& display, qint64 pid) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    QProcess search;
+    search.setProcessEnvironment(env);
+    search.start(QStringLiteral("xdotool"),
+                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                  QStringLiteral("--pid"), QString::number(pid)});
+    return search.waitForFinished(static_cast<int>(kChildStartLimitMs)) &&
+           search.exitStatus() == QProcess::NormalExit && search.exitCode() == 0 &&
+           !search.readAllStandardOutput().trimmed().isEmpty();
+}
+
 // A private X server on a display number it chooses itself; Start is false
 // where Xvfb is not installed.
 class PrivateDisplay {
@@ -895,6 +921,8 @@ TEST(Shutdown, ALostDisplayStillClosesTheBookWithItsBackup) {
         PrivateDisplay display;
         if (!display.Start())
             GTEST_SKIP() << "Xvfb is not installed";
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            GTEST_SKIP() << "xdotool is not installed";
         test::TempDir home;
         QProcessEnvironment onDisplay;
         onDisplay.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -904,8 +932,10 @@ TEST(Shutdown, ALostDisplayStillClosesTheBookWithItsBackup) {
         const std::u16string folder = home.File(u"Documents/Tallvane/");
         const std::u16string book = folder + kDefaultBookName;
         ASSERT_NO_FATAL_FAILURE(WaitUntilTheBookIsOpen(program, book));
-        QThread::msleep(500); // the window up and the loop running
         const auto pid = static_cast<pid_t>(program.processId());
+        // The start-up over and the window up.
+        ASSERT_TRUE(
+            WaitForTheChild([&display, pid] { return WindowShownOn(display.Name(), pid); }));
         if (terminated) {
             // The signal waits while the program is held; the display goes
             // before the program takes it.
