@@ -15,44 +15,80 @@ namespace {
 
 struct FitCase {
     const char* name;
-    int textWidth; // at 20 px
+    int textWidth; // at the font's own size
     int insetWidth;
     int height;
     FittedLayout::Kind kind;
     int pixelSize;
+    int lines = 1;
+    int fontSize = 20;
 };
 
 // Widths scale with the pixel size, as a font's do.
-int ScaledWidth(int widthAt20, int px) {
-    return widthAt20 * px / 20;
+int ScaledWidth(int widthAtSize, int size, int px) {
+    return widthAtSize * px / size;
+}
+
+FittedLayout Fit(int textWidth, int fontSize, int insetWidth, int height) {
+    return FitTextToCell(textWidth, fontSize, insetWidth, height,
+                         [&](int px) { return ScaledWidth(textWidth, fontSize, px); });
 }
 
 class FitTextToCellTest : public ::testing::TestWithParam<FitCase> {};
 
-TEST_P(FitTextToCellTest, ChoosesShrinkOrWrap) {
+TEST_P(FitTextToCellTest, ChoosesShrinkWrapOrCut) {
     const FitCase& c = GetParam();
-    const FittedLayout layout = FitTextToCell(c.textWidth, 20, c.insetWidth, c.height,
-                                              [&](int px) { return ScaledWidth(c.textWidth, px); });
+    const FittedLayout layout = Fit(c.textWidth, c.fontSize, c.insetWidth, c.height);
     EXPECT_EQ(layout.kind, c.kind);
     if (c.kind != FittedLayout::Kind::AsIs) {
         EXPECT_EQ(layout.pixelSize, c.pixelSize);
+        EXPECT_EQ(layout.lines, c.lines);
     }
 }
 
-// available = trunc(inset * 0.98): 98 for an inset of 100.
+// available = trunc(inset * 0.98): 98 for an inset of 100, 196 for 200.
 INSTANTIATE_TEST_SUITE_P(
     Cases, FitTextToCellTest,
-    ::testing::Values(FitCase{"fits", 98, 100, 24, FittedLayout::Kind::AsIs, 0},
-                      FitCase{"tenPercentTooWide", 108, 100, 24, FittedLayout::Kind::Shrunk, 18},
-                      // ratio 98/196 = 0.5: wrap; 25/2 = 12 px lines carry 117/2 < 98.
-                      FitCase{"twiceTooWide", 196, 100, 24, FittedLayout::Kind::Wrapped, 12},
-                      // 400 wide: 12 px (240/2 = 120) fails, 8 px (160/3 = 53) carries.
-                      FitCase{"threeLines", 400, 100, 24, FittedLayout::Kind::Wrapped, 8},
-                      // Lines of 2 px still too wide, 1 px would be below the smallest.
-                      FitCase{"tooLowStopsAtLastTry", 4000, 100, 5, FittedLayout::Kind::Wrapped, 2},
-                      // Already two lines would be below 2 px: the font stays.
-                      FitCase{"noRoomKeepsFont", 4000, 100, 2, FittedLayout::Kind::Wrapped, 20}),
+    ::testing::Values(
+        FitCase{"fits", 98, 100, 24, FittedLayout::Kind::AsIs, 0},
+        FitCase{"tenPercentTooWide", 108, 100, 24, FittedLayout::Kind::Shrunk, 18},
+        // ratio 98/196 = 0.5: wrap; 25/2 = 12 px lines carry 117/2 < 98.
+        FitCase{"twiceTooWide", 196, 100, 24, FittedLayout::Kind::Wrapped, 12, 2},
+        // A 12 px text shrunk by 0.59 would be 7 px: it wraps in two 12 px
+        // lines instead (165 < 196).
+        FitCase{"shrinkBelowReadableWraps", 330, 200, 24, FittedLayout::Kind::Wrapped, 12, 2, 12},
+        // 400 wide: 12 px lines (240/2 = 120) fail, 8 px lines would be
+        // unreadable: cut in two lines of the readable size.
+        FitCase{"linesBelowReadableAreCut", 400, 100, 24, FittedLayout::Kind::Cut, 10, 2},
+        FitCase{"tooLowForTwoLinesIsCutOnOne", 4000, 100, 5, FittedLayout::Kind::Cut, 10, 1},
+        // A font smaller than the readable size keeps its own size.
+        FitCase{"smallFontWrapsAtItsSize", 200, 100, 24, FittedLayout::Kind::Wrapped, 8, 3, 8}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// However wide the text and small the cell, a fitted text is never drawn
+// below the readable size (nor below its own size when that is smaller).
+TEST(FitTextToCellFloor, NoTextIsFittedBelowTheReadableSize) {
+    for (const int fontSize : {8, 12, 15, 16, 20})
+        for (int textWidth = 20; textWidth <= 3000; textWidth += 37)
+            for (const int inset : {30, 64, 100, 200})
+                for (int height = 0; height <= 48; height += 3) {
+                    const FittedLayout layout = Fit(textWidth, fontSize, inset, height);
+                    if (layout.kind == FittedLayout::Kind::AsIs)
+                        continue;
+                    ASSERT_GE(layout.pixelSize, std::min(fontSize, kSmallestReadablePixelSize))
+                        << fontSize << " px, " << textWidth << " wide into " << inset << " x "
+                        << height;
+                    ASSERT_GE(layout.lines, 1);
+                }
+}
+
+TEST(FitTextToCellFloor, OneLineFontsStopAtTheReadableSize) {
+    QFont font(QStringLiteral("IPAGothic"));
+    font.setPixelSize(16);
+    EXPECT_EQ(FontToFitWidth(font, 180, 100).pixelSize(), 10) << "not half of 16";
+    EXPECT_EQ(FontToFitWidth(font, 108, 100).pixelSize(), 14);
+    EXPECT_EQ(FontToFitWidth(font, 90, 100), font);
+}
 
 // Draws into a white image with a white brush and black pen.
 struct Canvas {
@@ -123,6 +159,23 @@ bool HasDarkSquare(const QImage& image, int side) {
                 return true;
         }
     return false;
+}
+
+// The reported case: a refused row's text far wider than its column, at the
+// small font. It wraps in readable lines where it used to shrink to glyphs
+// of 5 pixels; its "■" stays a square of 8 pixels or more, inside the cell.
+TEST(DrawFittedTextTest, AFarTooWideTextStaysReadable) {
+    Canvas canvas;
+    QFont font = canvas.painter.font();
+    font.setPixelSize(12);
+    canvas.painter.setFont(font);
+    const QRect cell(10, 10, 180, 24);
+    DrawFittedText(canvas.painter, u"■(このデータは取込みません) 3行目: 日付が不正です", cell,
+                   kDtSingleLine | kDtVCenter, kFitToWidth);
+    canvas.painter.end();
+    EXPECT_TRUE(HasDarkSquare(canvas.image.copy(cell), 8));
+    EXPECT_EQ(canvas.DarkPixels(QRect(0, cell.bottom() + 1, 200, 60 - cell.bottom() - 1)), 0)
+        << "text ran below the cell";
 }
 
 // A list cell too narrow for its text shows the text's end, fitted, where
