@@ -57,12 +57,15 @@ INSTANTIATE_TEST_SUITE_P(
         // A 12 px text shrunk by 0.59 would be 7 px: it wraps in two 12 px
         // lines instead (165 < 196).
         FitCase{"shrinkBelowReadableWraps", 330, 200, 24, FittedLayout::Kind::Wrapped, 12, 2, 12},
-        // 400 wide: 12 px lines (240/2 = 120) fail, 8 px lines would be
-        // unreadable: cut in two lines of the readable size.
-        FitCase{"linesBelowReadableAreCut", 400, 100, 24, FittedLayout::Kind::Cut, 10, 2},
-        FitCase{"tooLowForTwoLinesIsCutOnOne", 4000, 100, 5, FittedLayout::Kind::Cut, 10, 1},
-        // A font smaller than the readable size keeps its own size.
-        FitCase{"smallFontWrapsAtItsSize", 200, 100, 24, FittedLayout::Kind::Wrapped, 8, 3, 8}),
+        // 400 wide: 12 px lines (240/2 = 120) fail, 8 px lines (160/3 = 53) carry.
+        FitCase{"threeLines", 400, 100, 24, FittedLayout::Kind::Wrapped, 8, 3},
+        // 800 wide: 8 px lines (320/3 = 106) fail, 6 px lines would be
+        // unreadable: cut in three lines of 8.
+        FitCase{"linesBelowReadableAreCut", 800, 100, 24, FittedLayout::Kind::Cut, 8, 3},
+        FitCase{"tooLowForTwoLinesIsCutOnOne", 4000, 100, 5, FittedLayout::Kind::Cut, 8, 1},
+        // A font smaller than the readable size may shrink to its own size
+        // only, then wraps in lines of the cell's height (8 px: 200/3 = 66).
+        FitCase{"smallFontWraps", 150, 100, 24, FittedLayout::Kind::Wrapped, 8, 3, 6}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // However wide the text and small the cell, a fitted text is never drawn
@@ -85,7 +88,8 @@ TEST(FitTextToCellFloor, NoTextIsFittedBelowTheReadableSize) {
 TEST(FitTextToCellFloor, OneLineFontsStopAtTheReadableSize) {
     QFont font(QStringLiteral("IPAGothic"));
     font.setPixelSize(16);
-    EXPECT_EQ(FontToFitWidth(font, 180, 100).pixelSize(), 10) << "not half of 16";
+    EXPECT_EQ(FontToFitWidth(font, 180, 100).pixelSize(), 8) << "half of 16";
+    EXPECT_EQ(FontToFitWidth(font, 300, 100).pixelSize(), 8) << "cut, not 5";
     EXPECT_EQ(FontToFitWidth(font, 108, 100).pixelSize(), 14);
     EXPECT_EQ(FontToFitWidth(font, 90, 100), font);
 }

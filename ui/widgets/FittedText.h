@@ -36,7 +36,7 @@ int QtTextFlags(unsigned format);
 // The smallest pixel size a fitted text is drawn at: below it the glyphs of
 // a Japanese text can no longer be read. A font already smaller keeps its
 // own size.
-inline constexpr int kSmallestReadablePixelSize = 10;
+inline constexpr int kSmallestReadablePixelSize = 8;
 
 // The pixel size no fitted text of a font of `pixelSize` goes below.
 int ReadablePixelSize(int pixelSize);
