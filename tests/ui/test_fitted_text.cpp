@@ -207,6 +207,37 @@ TEST(FittedTextDelegateTest, AListCellShowsTheEndOfATextWiderThanItself) {
     }
 }
 
+// A row made as tall as WrappedRowHeight asks shows a text too wide for its
+// cell in lines of the view's own font, not shrunk: its "■" stays as large
+// as on one line, and the row is no taller than its lines.
+TEST(FittedTextDelegateTest, ATallEnoughRowShowsTheTextWrappedAtItsOwnSize) {
+    const QString text = QStringLiteral("(このデータは取込みません) 4行目: 金額が大きすぎます■");
+    QStandardItemModel model(1, 1);
+    model.setItem(0, 0, new QStandardItem(text));
+    QTableView view;
+    QFont font(QStringLiteral("IPAGothic"));
+    font.setPixelSize(16);
+    view.setFont(font);
+    view.setModel(&model);
+    view.setItemDelegateForColumn(0, new FittedTextDelegate(&view));
+    view.horizontalHeader()->hide();
+    view.verticalHeader()->hide();
+    view.setColumnWidth(0, 240);
+    const QFontMetrics metrics(font);
+    const int usual = metrics.height() + 8;
+    EXPECT_EQ(FittedTextDelegate::WrappedRowHeight(view, model.index(0, 0), 600), usual)
+        << "fits on one";
+    const int height = FittedTextDelegate::WrappedRowHeight(view, model.index(0, 0), 240);
+    EXPECT_GT(height, usual);
+    EXPECT_LE(height, usual + metrics.lineSpacing() + 4) << "two lines";
+    view.setRowHeight(0, height);
+    view.resize(280, height + 20);
+    view.show();
+    QApplication::processEvents();
+    const QImage cell = view.viewport()->grab(view.visualRect(model.index(0, 0))).toImage();
+    EXPECT_TRUE(HasDarkSquare(cell, 12)) << "drawn at 16 px, not shrunk";
+}
+
 TEST(QtTextFlagsTest, MapsTheFormatFlags) {
     EXPECT_EQ(QtTextFlags(kDtCenter | kDtVCenter | kDtSingleLine),
               Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine);
