@@ -589,6 +589,13 @@ TEST_F(NetBankTest, AFaultyRowShowsItsLineAndReasonAndOnePostingButtonIsInSight)
               QStringLiteral("(このデータは取込みません) 3行目: 日付「2024/2/30」を読めません"));
     EXPECT_EQ(Cell(form, 5, ImportRowsModel::kItem),
               QStringLiteral("(このデータは取込みません) 7行目: 日付「合計」を読めません"));
+    // Whole in the hint of every cell of the row, wherever it is pointed at.
+    for (const int col :
+         {ImportRowsModel::kItem, ImportRowsModel::kDescription, ImportRowsModel::kDeposit})
+        EXPECT_EQ(form.Rows().index(2, col).data(Qt::ToolTipRole).toString(),
+                  QStringLiteral("(このデータは取込みません) 4行目: "
+                                 "金額「3,000,000,000」が±2,000,000,000を超えています"))
+            << col;
     // The line and the reason are fitted to the column, never cut with "…".
     auto* grid = test::Control<QTableView>(form, "Grid");
     EXPECT_NE(
