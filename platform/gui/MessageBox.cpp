@@ -5,9 +5,14 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace zl::platform {
 namespace {
@@ -51,6 +56,25 @@ void GiveTitleItsRoom(QMessageBox& box) {
                   grid->rowCount(), 0, 1, grid->columnCount());
 }
 
+// The widest a message box grows, as Qt's own message box sizes itself: the
+// screen's width on a small screen, else 480 pixels less, at most 1000.
+int WidestBox(const QWidget& box) {
+    const QScreen* screen = box.screen() != nullptr ? box.screen() : QApplication::primaryScreen();
+    const int screenWidth = screen != nullptr ? screen->availableGeometry().width() : 1024;
+    return screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
+}
+
+// Sets the box's text in the width MessageTextWidth gives it, within the
+// widest box less the icon's room beside the text.
+void GiveTextItsWidth(QMessageBox& box) {
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (label == nullptr)
+        return;
+    const int icon = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
+    const int limit = WidestBox(box) - 3 * icon;
+    label->setMinimumWidth(MessageTextWidth(label->text(), label->fontMetrics(), limit));
+}
+
 MessageAnswer ShowBox(const MessageRequest& request) {
     if (Unattended())
         return MessageAnswer::Closed; // told on standard error; nobody would answer
@@ -82,6 +106,7 @@ MessageAnswer ShowBox(const MessageRequest& request) {
         break;
     }
     GiveTitleItsRoom(box);
+    GiveTextItsWidth(box);
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     if (clicked == nullptr)
@@ -97,6 +122,23 @@ MessageAnswer ShowBox(const MessageRequest& request) {
     return MessageAnswer::Closed;
 }
 } // namespace
+
+int MessageTextWidth(const QString& text, const QFontMetrics& metrics, int limit) {
+    // A break falls between two characters: one more character's room keeps
+    // an even share from spilling one character onto a further line.
+    const int oneCharacter = metrics.horizontalAdvance(QChar(u'\u3042'));
+    int width = 0;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const int whole = metrics.horizontalAdvance(line);
+        if (whole <= limit) {
+            width = std::max(width, whole);
+            continue;
+        }
+        const int lines = (whole + limit - 1) / limit;
+        width = std::max(width, std::min(limit, (whole + lines - 1) / lines + oneCharacter));
+    }
+    return width;
+}
 
 int TitleWidth(const QString& title) {
     // Frames write their titles in a bold face of about the program's size,

@@ -30,7 +30,7 @@ constexpr std::u16string_view kReadOnlyFileReason =
     u"このファイルは書込不可能なメディア上にあるか、[読み取り専用]属性がセットされています。";
 constexpr std::u16string_view kNoCopyAtOpenTail =
     u"\n安全のためのコピーなしに書き込むと、書込中の異常終了で家計簿ファイルが使用できなくなる"
-    u"おそれがあります。\n\nfile:";
+    u"おそれがあります。\n\n";
 constexpr std::u16string_view kNoRoomForCopy =
     u"ディスクの空き容量が不足しているため、安全のためのコピーを作成できません。";
 constexpr std::u16string_view kFolderNotWritable =

@@ -222,12 +222,8 @@ TEST_F(BookFilesKeptTest, EveryWriterRefusesTheOpenBooksFiles) {
         {"ledger list export", u"エクスポートには別の名前", Names::AnyFile,
          [this](const std::u16string& target) {
              Trigger("ActionView2");
-             test::ModalSteps steps({[target](QWidget& widget) {
-                 auto* dialog = qobject_cast<QFileDialog*>(&widget);
-                 ASSERT_NE(dialog, nullptr);
-                 dialog->selectFile(Q(target));
-                 static_cast<QDialog*>(dialog)->accept();
-             }});
+             test::DialogScript dialogs;
+             dialogs.Answer(target);
              Trigger("ActionExportCsv");
              Trigger("ActionInput");
          }},

@@ -16,6 +16,7 @@
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 #include <QtCharts/QAbstractBarSeries>
@@ -45,6 +46,8 @@ constexpr std::int32_t kFood = 40001201;      // 食料品
 constexpr std::int32_t kEatingOut = 40001210; // 外食
 constexpr std::int32_t kSupplies = 40001301;  // 消耗品 (日用品)
 constexpr std::int32_t kSalary = 40001101;    // 給与
+constexpr std::int32_t kPower = 40001401;     // 電気代 (水道光熱費)
+constexpr std::int32_t kRent = 40001501;      // 家賃 (住居費)
 
 QColor Palette(int index) {
     return ColorFromTColor(ChartPalette()[static_cast<std::size_t>(index)]);
@@ -431,6 +434,40 @@ TEST_F(ChartPageTest, EveryWindowSizeKeepsTheLevelButtonsTheSharesAndWholeMarks)
     }
     ASSERT_TRUE(page->grab().save(QCoreApplication::applicationDirPath() +
                                   QStringLiteral("/chart-pie-sizes.png")));
+}
+
+// Three narrow slices side by side at the large font: their marks would
+// stand on one another at arms of one length. Each is moved out until it
+// touches none of the others, and every share reads with its tenths.
+TEST_F(ChartPageTest, TheMarksOfNeighbouringNarrowSlicesTouchNoneAndReadInOneForm) {
+    Add(PackDate(2024, 5, 5), kPower, 40);
+    Add(PackDate(2024, 5, 6), kRent, 50);
+    QFont large = page->font();
+    large.setPointSize(12);
+    page->ApplyAppearance(CurrentColorScheme(), large);
+    Click("BtnChMonth");
+    page->resize(1100, 560);
+    Settle();
+    QChartView* view = MonthView();
+    test::TextRecorder drawn(*view);
+    view->QWidget::render(&drawn);
+    std::vector<QRectF> marks;
+    for (const test::DrawnText& run : drawn.Runs()) {
+        if (!run.text.endsWith(QStringLiteral(" %")))
+            continue;
+        EXPECT_TRUE(run.text.contains(QRegularExpression(QStringLiteral("\\d\\.\\d %$"))))
+            << run.text.toStdString();
+        const QFontMetricsF metrics(run.font);
+        marks.emplace_back(run.left, run.baseline - metrics.ascent(), run.width, metrics.height());
+    }
+    ASSERT_GE(marks.size(), 8u) << "four marks and their legend entries";
+    for (std::size_t a = 0; a < marks.size(); ++a)
+        for (std::size_t b = a + 1; b < marks.size(); ++b)
+            EXPECT_FALSE(marks[a].intersects(marks[b]))
+                << marks[a].x() << "," << marks[a].y() << " and " << marks[b].x() << ","
+                << marks[b].y();
+    ASSERT_TRUE(page->grab().save(QCoreApplication::applicationDirPath() +
+                                  QStringLiteral("/chart-pie-narrow-slices.png")));
 }
 
 TEST_F(ChartPageTest, TheIncomeChartAndTheBarStylesFollowTheirControls) {

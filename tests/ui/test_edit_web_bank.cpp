@@ -4,6 +4,7 @@
 #include "store/records/BodyAccess.h"
 #include "tests/store/MasterTree.h"
 #include "tests/support/TestSupport.h"
+#include "tests/ui/FileDialogScript.h"
 #include "tests/ui/FindControl.h"
 #include "ui/dialogs/InstitutionSettingsDialog.h"
 #include "ui/widgets/Grid.h"
@@ -42,12 +43,16 @@ protected:
                         (std::filesystem::path(ZL_TEST_DATA_DIR).parent_path().parent_path() /
                          "import/data/yucho.csv")
                             .string()))));
-        TEditWebBankForm::SetSampleChooser([this] { return std::optional(sample); });
     }
-    void TearDown() override {
-        TEditWebBankForm::SetSampleChooser({});
-        book.Close();
+    void TearDown() override { book.Close(); }
+
+    // Opens the sample through the sample button and the program's file
+    // dialog.
+    void OpenSample(TEditWebBankForm& form) {
+        dialogs.Answer(sample);
+        QTest::mouseClick(test::Control<QPushButton>(form, "OpnCsv"), Qt::LeftButton);
     }
+    test::DialogScript dialogs;
 
     static void Type(QLineEdit* edit, const QString& text) {
         edit->setFocus();
@@ -70,7 +75,11 @@ TEST_F(EditWebBankTest, ASampleGivesTheLayoutAndSavingStoresIt) {
     TEditWebBankForm form(book, nullptr);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    QTest::mouseClick(test::Control<QPushButton>(form, "OpnCsv"), Qt::LeftButton);
+    OpenSample(form);
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_EQ(dialogs.asked[0].kind, FileDialogRequest::Kind::Open);
+    EXPECT_EQ(dialogs.asked[0].title, u"CSVファイルを開く");
+    EXPECT_EQ(dialogs.asked[0].filter, u"CSVファイル(*.csv)|*.csv|全てのファイル(*.*)|*.*");
     // Line 8 has the most fields: the data begin on line 9.
     EXPECT_EQ(test::Control<Grid>(form, "ParaGrid")->Text(1, 0),
               QStringLiteral("9行目 (2024/01/05)"));
@@ -107,7 +116,7 @@ TEST_F(EditWebBankTest, ChoosingTheFirstLineAndAColumnThroughTheLists) {
     TEditWebBankForm form(book, nullptr);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    QTest::mouseClick(test::Control<QPushButton>(form, "OpnCsv"), Qt::LeftButton);
+    OpenSample(form);
     ClickCell(*test::Control<Grid>(form, "ParaGrid"), 1, 0);
     Choose(test::Control<QComboBox>(form, "CmbRow"), 0); // 1行目: nothing is skipped
     ClickCell(*test::Control<Grid>(form, "ParaGrid"), 1, 3);

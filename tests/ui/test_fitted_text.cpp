@@ -15,44 +15,84 @@ namespace {
 
 struct FitCase {
     const char* name;
-    int textWidth; // at 20 px
+    int textWidth; // at the font's own size
     int insetWidth;
     int height;
     FittedLayout::Kind kind;
     int pixelSize;
+    int lines = 1;
+    int fontSize = 20;
 };
 
 // Widths scale with the pixel size, as a font's do.
-int ScaledWidth(int widthAt20, int px) {
-    return widthAt20 * px / 20;
+int ScaledWidth(int widthAtSize, int size, int px) {
+    return widthAtSize * px / size;
+}
+
+FittedLayout Fit(int textWidth, int fontSize, int insetWidth, int height) {
+    return FitTextToCell(textWidth, fontSize, insetWidth, height,
+                         [&](int px) { return ScaledWidth(textWidth, fontSize, px); });
 }
 
 class FitTextToCellTest : public ::testing::TestWithParam<FitCase> {};
 
-TEST_P(FitTextToCellTest, ChoosesShrinkOrWrap) {
+TEST_P(FitTextToCellTest, ChoosesShrinkWrapOrCut) {
     const FitCase& c = GetParam();
-    const FittedLayout layout = FitTextToCell(c.textWidth, 20, c.insetWidth, c.height,
-                                              [&](int px) { return ScaledWidth(c.textWidth, px); });
+    const FittedLayout layout = Fit(c.textWidth, c.fontSize, c.insetWidth, c.height);
     EXPECT_EQ(layout.kind, c.kind);
     if (c.kind != FittedLayout::Kind::AsIs) {
         EXPECT_EQ(layout.pixelSize, c.pixelSize);
+        EXPECT_EQ(layout.lines, c.lines);
     }
 }
 
-// available = trunc(inset * 0.98): 98 for an inset of 100.
+// available = trunc(inset * 0.98): 98 for an inset of 100, 196 for 200.
 INSTANTIATE_TEST_SUITE_P(
     Cases, FitTextToCellTest,
-    ::testing::Values(FitCase{"fits", 98, 100, 24, FittedLayout::Kind::AsIs, 0},
-                      FitCase{"tenPercentTooWide", 108, 100, 24, FittedLayout::Kind::Shrunk, 18},
-                      // ratio 98/196 = 0.5: wrap; 25/2 = 12 px lines carry 117/2 < 98.
-                      FitCase{"twiceTooWide", 196, 100, 24, FittedLayout::Kind::Wrapped, 12},
-                      // 400 wide: 12 px (240/2 = 120) fails, 8 px (160/3 = 53) carries.
-                      FitCase{"threeLines", 400, 100, 24, FittedLayout::Kind::Wrapped, 8},
-                      // Lines of 2 px still too wide, 1 px would be below the smallest.
-                      FitCase{"tooLowStopsAtLastTry", 4000, 100, 5, FittedLayout::Kind::Wrapped, 2},
-                      // Already two lines would be below 2 px: the font stays.
-                      FitCase{"noRoomKeepsFont", 4000, 100, 2, FittedLayout::Kind::Wrapped, 20}),
+    ::testing::Values(
+        FitCase{"fits", 98, 100, 24, FittedLayout::Kind::AsIs, 0},
+        FitCase{"tenPercentTooWide", 108, 100, 24, FittedLayout::Kind::Shrunk, 18},
+        // ratio 98/196 = 0.5: wrap; 25/2 = 12 px lines carry 117/2 < 98.
+        FitCase{"twiceTooWide", 196, 100, 24, FittedLayout::Kind::Wrapped, 12, 2},
+        // A 12 px text shrunk by 0.59 would be 7 px: it wraps in two 12 px
+        // lines instead (165 < 196).
+        FitCase{"shrinkBelowReadableWraps", 330, 200, 24, FittedLayout::Kind::Wrapped, 12, 2, 12},
+        // 400 wide: 12 px lines (240/2 = 120) fail, 8 px lines (160/3 = 53) carry.
+        FitCase{"threeLines", 400, 100, 24, FittedLayout::Kind::Wrapped, 8, 3},
+        // 800 wide: 8 px lines (320/3 = 106) fail, 6 px lines would be
+        // unreadable: cut in three lines of 8.
+        FitCase{"linesBelowReadableAreCut", 800, 100, 24, FittedLayout::Kind::Cut, 8, 3},
+        FitCase{"tooLowForTwoLinesIsCutOnOne", 4000, 100, 5, FittedLayout::Kind::Cut, 8, 1},
+        // A font smaller than the readable size may shrink to its own size
+        // only, then wraps in lines of the cell's height (8 px: 200/3 = 66).
+        FitCase{"smallFontWraps", 150, 100, 24, FittedLayout::Kind::Wrapped, 8, 3, 6}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// However wide the text and small the cell, a fitted text is never drawn
+// below the readable size (nor below its own size when that is smaller).
+TEST(FitTextToCellFloor, NoTextIsFittedBelowTheReadableSize) {
+    for (const int fontSize : {8, 12, 15, 16, 20})
+        for (int textWidth = 20; textWidth <= 3000; textWidth += 37)
+            for (const int inset : {30, 64, 100, 200})
+                for (int height = 0; height <= 48; height += 3) {
+                    const FittedLayout layout = Fit(textWidth, fontSize, inset, height);
+                    if (layout.kind == FittedLayout::Kind::AsIs)
+                        continue;
+                    ASSERT_GE(layout.pixelSize, std::min(fontSize, kSmallestReadablePixelSize))
+                        << fontSize << " px, " << textWidth << " wide into " << inset << " x "
+                        << height;
+                    ASSERT_GE(layout.lines, 1);
+                }
+}
+
+TEST(FitTextToCellFloor, OneLineFontsStopAtTheReadableSize) {
+    QFont font(QStringLiteral("IPAGothic"));
+    font.setPixelSize(16);
+    EXPECT_EQ(FontToFitWidth(font, 180, 100).pixelSize(), 8) << "half of 16";
+    EXPECT_EQ(FontToFitWidth(font, 300, 100).pixelSize(), 8) << "cut, not 5";
+    EXPECT_EQ(FontToFitWidth(font, 108, 100).pixelSize(), 14);
+    EXPECT_EQ(FontToFitWidth(font, 90, 100), font);
+}
 
 // Draws into a white image with a white brush and black pen.
 struct Canvas {
@@ -125,6 +165,23 @@ bool HasDarkSquare(const QImage& image, int side) {
     return false;
 }
 
+// The reported case: a refused row's text far wider than its column, at the
+// small font. It wraps in readable lines where it used to shrink to glyphs
+// of 5 pixels; its "■" stays a square of 8 pixels or more, inside the cell.
+TEST(DrawFittedTextTest, AFarTooWideTextStaysReadable) {
+    Canvas canvas;
+    QFont font = canvas.painter.font();
+    font.setPixelSize(12);
+    canvas.painter.setFont(font);
+    const QRect cell(10, 10, 180, 24);
+    DrawFittedText(canvas.painter, u"■(このデータは取込みません) 3行目: 日付が不正です", cell,
+                   kDtSingleLine | kDtVCenter, kFitToWidth);
+    canvas.painter.end();
+    EXPECT_TRUE(HasDarkSquare(canvas.image.copy(cell), 8));
+    EXPECT_EQ(canvas.DarkPixels(QRect(0, cell.bottom() + 1, 200, 60 - cell.bottom() - 1)), 0)
+        << "text ran below the cell";
+}
+
 // A list cell too narrow for its text shows the text's end, fitted, where
 // the plain delegate cuts it with "…".
 TEST(FittedTextDelegateTest, AListCellShowsTheEndOfATextWiderThanItself) {
@@ -148,6 +205,37 @@ TEST(FittedTextDelegateTest, AListCellShowsTheEndOfATextWiderThanItself) {
         const QImage cell = view.viewport()->grab(view.visualRect(model.index(0, 0))).toImage();
         EXPECT_EQ(HasDarkSquare(cell, 4), fitted) << (fitted ? "fitted" : "plain");
     }
+}
+
+// A row made as tall as WrappedRowHeight asks shows a text too wide for its
+// cell in lines of the view's own font, not shrunk: its "■" stays as large
+// as on one line, and the row is no taller than its lines.
+TEST(FittedTextDelegateTest, ATallEnoughRowShowsTheTextWrappedAtItsOwnSize) {
+    const QString text = QStringLiteral("(このデータは取込みません) 4行目: 金額が大きすぎます■");
+    QStandardItemModel model(1, 1);
+    model.setItem(0, 0, new QStandardItem(text));
+    QTableView view;
+    QFont font(QStringLiteral("IPAGothic"));
+    font.setPixelSize(16);
+    view.setFont(font);
+    view.setModel(&model);
+    view.setItemDelegateForColumn(0, new FittedTextDelegate(&view));
+    view.horizontalHeader()->hide();
+    view.verticalHeader()->hide();
+    view.setColumnWidth(0, 240);
+    const QFontMetrics metrics(font);
+    const int usual = metrics.height() + 8;
+    EXPECT_EQ(FittedTextDelegate::WrappedRowHeight(view, model.index(0, 0), 600), usual)
+        << "fits on one";
+    const int height = FittedTextDelegate::WrappedRowHeight(view, model.index(0, 0), 240);
+    EXPECT_GT(height, usual);
+    EXPECT_LE(height, usual + metrics.lineSpacing() + 4) << "two lines";
+    view.setRowHeight(0, height);
+    view.resize(280, height + 20);
+    view.show();
+    QApplication::processEvents();
+    const QImage cell = view.viewport()->grab(view.visualRect(model.index(0, 0))).toImage();
+    EXPECT_TRUE(HasDarkSquare(cell, 12)) << "drawn at 16 px, not shrunk";
 }
 
 TEST(QtTextFlagsTest, MapsTheFormatFlags) {

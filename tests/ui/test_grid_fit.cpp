@@ -107,6 +107,13 @@ TEST(FitColumnWidths, NamesKeepWhatTheyNeedAndShareWhatIsLeft) {
         {"too narrow: nothing is cut, the list scrolls", {{50, 0}, {300, 60}, {80, 0}, {200, 40}},
          300, {50, 300, 80, 200}},
         {"no share: every column as it is", {{50, 0}, {60, 0}}, 500, {50, 60}},
+        // 630 in 400: the two with a least spare 200 and 100 and give 230 by
+        // those parts (153 and 77, the rounding from the last).
+        {"too narrow: columns with a least give room by their spare",
+         {{50, 0}, {300, 60, 100}, {80, 0}, {200, 40, 100}}, 400, {50, 147, 80, 123}},
+        {"never below the least: the rest scrolls",
+         {{50, 0}, {300, 60, 100}, {80, 0}, {200, 40, 100}}, 300, {50, 100, 80, 100}},
+        {"a least above the width gives nothing", {{50, 0, 80}, {60, 0, 10}}, 80, {50, 30}},
         {"a negative width is none", {{-5, 0}, {20, 1}}, 30, {0, 30}},
     };
     // clang-format on

@@ -271,6 +271,26 @@ TEST_F(LargeFontTest, TheDayGridGivesTheMemoRoomForItsText) {
     SaveShot(*form, "mid-font-daily-memo.png");
 }
 
+// Where the names leave the memo less than a few characters (a window
+// narrower than the screen at 大), the memo keeps them and the long names
+// give room for it, rather than memos shrinking to two tiny lines.
+TEST_F(LargeFontTest, AShortRoomLeavesTheMemoAFewCharactersBesideLongNames) {
+    M_TAG* bought = Add(Book().CurrentDate(), kFood, AccountNamed(u"メインの金融機関"), 800,
+                        u"週末のまとめ買い");
+    DvData body = *ReadEntryBody(bought);
+    body.shopId = Book().Shops().CreateShopOrTag(RecordKind::Shop, u"ホームセンター大和駅前店")->id;
+    Book().Ledger().UpdateEntry(bought, body);
+    form->resize(1024, 700);
+    QTest::mouseClick(test::Control<QToolButton>(*form, "SpBtnFon3"), Qt::LeftButton);
+    Grid* grid = ShowDayGrid();
+    ASSERT_EQ(grid->Text(6, 1), QStringLiteral("週末のまとめ買い"));
+    const QFontMetrics metrics = grid->fontMetrics();
+    EXPECT_GE(grid->ColWidth(6), metrics.horizontalAdvance(QStringLiteral("週末のまと")));
+    EXPECT_GE(grid->ColWidth(4), metrics.horizontalAdvance(QStringLiteral("メインの金")));
+    EXPECT_LE(ColumnsWidth(*grid), grid->viewport()->width());
+    SaveShot(*form, "large-font-daily-short-room.png");
+}
+
 TEST_F(LargeFontTest, ThePasswordDialogTakesTheFontWithItsHeadingOnOneLine) {
     TSetPassWordForm dialog(Book(), form.get());
     dialog.show();

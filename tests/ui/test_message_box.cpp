@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -87,6 +89,57 @@ TEST(WidgetMessageBox, IsAsWideAsItsTitle) {
     EXPECT_GE(seen.width, platform::TitleWidth(QString::fromUtf16(title)));
     EXPECT_GT(platform::TitleWidth(QString::fromUtf16(title)),
               platform::TitleWidth(QStringLiteral("Zemlark")));
+}
+
+constexpr char16_t kRefusal[] = u"この家計簿は参照モードで開いているため、インポートできません。";
+
+// At the large font a refusal that fits the box's widest text stands on one
+// line; Qt's own box would set it in half the screen and leave 「ん。」 alone
+// on a second.
+TEST(WidgetMessageBox, ALineThatFitsTheWidestBoxStandsWhole) {
+    WidgetBoxInstalled installed;
+    const QFont before = QApplication::font();
+    QFont large(QStringLiteral("IPAGothic"));
+    large.setPixelSize(16);
+    QApplication::setFont(large);
+    int labelHeight = 0;
+    int lineSpacing = 0;
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, timer, [&, timer] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible())
+            return;
+        timer->deleteLater();
+        timer->stop();
+        const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        labelHeight = label->height();
+        lineSpacing = label->fontMetrics().lineSpacing();
+        box->buttons().front()->click();
+    });
+    timer->start(10);
+    ShowMessageBox(kRefusal, u"Zemlark", 0);
+    QApplication::setFont(before);
+    ASSERT_GT(lineSpacing, 0);
+    EXPECT_LT(labelHeight, 2 * lineSpacing) << "the refusal was wrapped";
+}
+
+// A line longer than the limit is shared evenly between the lines it needs.
+TEST(MessageTextWidth, KeepsLinesWholeOrSharesThemEvenly) {
+    QFont font(QStringLiteral("IPAGothic"));
+    font.setPixelSize(16);
+    const QFontMetrics metrics(font);
+    const QString refusal = QString::fromUtf16(kRefusal);
+    const int whole = metrics.horizontalAdvance(refusal);
+    EXPECT_EQ(platform::MessageTextWidth(refusal, metrics, 1000), whole);
+    EXPECT_EQ(platform::MessageTextWidth(
+                  QStringLiteral("短い\n") + refusal + QStringLiteral("\n短い"), metrics, 1000),
+              whole);
+    // Too long for one line of 400: two of about half, never one and a tail.
+    const int shared = platform::MessageTextWidth(refusal, metrics, 400);
+    EXPECT_LE(shared, 400);
+    EXPECT_GE(shared, whole / 2);
+    EXPECT_LE(shared, whole / 2 + 2 * metrics.horizontalAdvance(QChar(u'あ')));
 }
 
 } // namespace

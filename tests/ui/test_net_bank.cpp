@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -124,9 +125,9 @@ protected:
         }
         return found;
     }
-    void ReadBankCsv(TNetBankForm& form) {
+    void ReadBankCsv(TNetBankForm& form, const char* fixture = "mufg.csv") {
         Choose(test::Control<QComboBox>(form, "CmbType"), QStringLiteral("三菱UFJ銀行(CSV形式)"));
-        chosenFile = StatementFixture("mufg.csv");
+        chosenFile = StatementFixture(fixture);
         Click(test::Control<QPushButton>(form, "BtnImport"));
     }
 };
@@ -582,14 +583,19 @@ TEST_F(NetBankTest, AFaultyRowShowsItsLineAndReasonAndOnePostingButtonIsInSight)
     form.SetMode(TNetBankForm::kStatementFile);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    Choose(test::Control<QComboBox>(form, "CmbType"), QStringLiteral("三菱UFJ銀行(CSV形式)"));
-    chosenFile = StatementFixture("mufg_faults.csv");
-    Click(test::Control<QPushButton>(form, "BtnImport"));
+    ReadBankCsv(form, "mufg_faults.csv");
     ASSERT_EQ(form.Rows().rowCount(), 6);
     EXPECT_EQ(Cell(form, 1, ImportRowsModel::kItem),
               QStringLiteral("(このデータは取込みません) 3行目: 日付「2024/2/30」を読めません"));
     EXPECT_EQ(Cell(form, 5, ImportRowsModel::kItem),
               QStringLiteral("(このデータは取込みません) 7行目: 日付「合計」を読めません"));
+    // Whole in the hint of every cell of the row, wherever it is pointed at.
+    for (const int col :
+         {ImportRowsModel::kItem, ImportRowsModel::kDescription, ImportRowsModel::kDeposit})
+        EXPECT_EQ(form.Rows().index(2, col).data(Qt::ToolTipRole).toString(),
+                  QStringLiteral("(このデータは取込みません) 4行目: "
+                                 "金額「3,000,000,000」が±2,000,000,000を超えています"))
+            << col;
     // The line and the reason are fitted to the column, never cut with "…".
     auto* grid = test::Control<QTableView>(form, "Grid");
     EXPECT_NE(
@@ -601,6 +607,57 @@ TEST_F(NetBankTest, AFaultyRowShowsItsLineAndReasonAndOnePostingButtonIsInSight)
             posting.push_back(button);
     EXPECT_EQ(posting.size(), 1u);
     form.reject();
+}
+
+// At the small and the large font, in the dialog's width on a 1366 x 768
+// screen, every refused row shows its line and reason whole in the grid's
+// own font: the item column takes the room the short descriptions leave
+// and the row takes the lines its reason needs, while every description
+// stays whole and no column runs out of sight.
+TEST_F(NetBankTest, ARefusedRowsReasonIsShownWholeInTheGridsFont) {
+    struct Case {
+        int pixelSize;
+        int width;
+        const char* shot;
+    };
+    for (const Case c : {Case{12, 980, "netbank-refused-small.png"},
+                         Case{16, 1056, "netbank-refused-large.png"}}) {
+        TNetBankForm form(*book);
+        QFont font(QStringLiteral("IPAGothic"));
+        font.setPixelSize(c.pixelSize);
+        form.setFont(font);
+        form.SetMode(TNetBankForm::kStatementFile);
+        form.resize(c.width, 640);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        ReadBankCsv(form, "mufg_faults.csv");
+        ASSERT_EQ(form.Rows().rowCount(), 6);
+        auto* grid = test::Control<QTableView>(form, "Grid");
+        QApplication::processEvents();
+        const QFontMetrics metrics(grid->font());
+        const int item = grid->columnWidth(ImportRowsModel::kItem);
+        for (int row = 0; row < form.Rows().rowCount(); ++row) {
+            const QModelIndex index = form.Rows().index(row, ImportRowsModel::kItem);
+            if (form.Rows().RowAt(row)->data.State == BankData::kFaulty) {
+                EXPECT_GE(grid->rowHeight(row),
+                          FittedTextDelegate::WrappedRowHeight(*grid, index, item))
+                    << c.pixelSize << " px, row " << row + 1;
+                EXPECT_LT(grid->rowHeight(row),
+                          grid->verticalHeader()->defaultSectionSize() + 2 * metrics.lineSpacing())
+                    << "two lines at most: " << c.pixelSize << " px, row " << row + 1;
+            }
+            EXPECT_GE(grid->columnWidth(ImportRowsModel::kDescription),
+                      metrics.horizontalAdvance(Cell(form, row, ImportRowsModel::kDescription)))
+                << c.pixelSize << " px, row " << row + 1;
+        }
+        int columns = 0;
+        for (int col = 0; col < ImportRowsModel::kColumns; ++col)
+            columns += grid->columnWidth(col);
+        EXPECT_LE(columns, grid->viewport()->width()) << c.pixelSize << " px";
+        EXPECT_TRUE(form.grab().save(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+                                     QLatin1String(c.shot)));
+        form.reject();
+    }
 }
 
 TEST_F(NetBankTest, TheRuleEditorRefusesWhatItCannotSave) {

@@ -14,6 +14,7 @@
 #include "tests/print/PdfSupport.h"
 #include "tests/support/CsvRecords.h"
 #include "tests/support/TestSupport.h"
+#include "tests/ui/FileDialogScript.h"
 #include "tests/ui/FindControl.h"
 #include "tests/ui/PasswordTestSupport.h"
 #include "ui/dialogs/AboutBox.h"
@@ -188,7 +189,8 @@ protected:
             dialog->accept();
         };
     }
-    // The save dialog's step: chooses the file.
+    // The save dialog's step: chooses the file; a dialog still open after
+    // that (its question before replacing a file answered No) is cancelled.
     static test::ModalSteps::Step SaveAs(const std::u16string& path, QString* proposed = nullptr) {
         return [path, proposed](QWidget& widget) {
             auto* dialog = qobject_cast<QFileDialog*>(&widget);
@@ -198,6 +200,8 @@ protected:
                 *proposed = dialog->selectedFiles().value(0);
             dialog->selectFile(Q(path));
             static_cast<QDialog*>(dialog)->accept();
+            if (dialog->isVisible())
+                dialog->reject();
         };
     }
 
@@ -664,6 +668,9 @@ TEST_F(WindowCommandsTest, AListExportOverTheOpenBookIsRefused) {
     ASSERT_TRUE(CurrentBook()->SaveBook(false));
     const std::u16string bookPath = CurrentBook()->BookPath().Str();
     const std::string before = test::ReadFileBytes(bookPath);
+    // The save dialog's question whether to replace the file that is there
+    // comes first.
+    responder.Expect(MessageAnswer::Yes, bookPath.substr(bookPath.rfind(u'/') + 1));
     responder.Expect(MessageAnswer::Ok, u"開いている家計簿が使っているファイルです");
     {
         test::ModalSteps steps({SaveAs(bookPath)});
@@ -686,17 +693,21 @@ TEST_F(WindowCommandsTest, TheListToolBarCarriesTheWindowsListActions) {
               actions.indexOf(test::Action(*form, "ActionExportCsv")));
 }
 
+// The save dialog asks before it gives a file that is there, as every
+// export's does.
 TEST_F(WindowCommandsTest, ExportReplacesAFileOnlyWhenTheUserAgrees) {
     ShowTables();
     const std::u16string path = dir.File(u"export.csv");
     ASSERT_TRUE(test::WriteFileBytes(path, "kept"));
-    responder.Expect(MessageAnswer::No, u"「export.csv」は既に存在します。\n上書きしますか？");
+    responder.Expect(MessageAnswer::No, u"export.csv");
     {
         test::ModalSteps steps({SaveAs(path)});
         test::Action(*form, "ActionExportCsv")->trigger();
     }
     EXPECT_EQ(test::ReadFileBytes(path), "kept");
-    responder.Expect(MessageAnswer::Yes, u"上書きしますか？");
+    ASSERT_EQ(responder.Asked().size(), 1u);
+    EXPECT_EQ(responder.Asked().back().caption, u"一覧表のエクスポート");
+    responder.Expect(MessageAnswer::Yes, u"export.csv");
     {
         test::ModalSteps steps({SaveAs(path)});
         test::Action(*form, "ActionExportCsv")->trigger();
@@ -722,6 +733,36 @@ TEST_F(WindowCommandsTest, ExportOfOtherListsAndPagesDoesNothing) {
     test::Action(*form, "ActionExportCsv")->trigger();
     test::Action(*form, "ActionInput")->trigger();
     test::Action(*form, "ActionExportCsv")->trigger();
+}
+
+// Every export and import of the File menu and the list export ask through
+// the program's one file dialog (AskFileName), never a dialog of their own:
+// answered here by the script, each cancelled. A dialog of their own would
+// open as a modal window, which fails the test.
+TEST_F(WindowCommandsTest, EveryExportAndImportAsksThroughTheOneFileDialog) {
+    ShowTables();
+    const std::pair<const char*, std::u16string_view> commands[] = {
+        {"ActionExportCsv", u"一覧表のエクスポート"},
+        {"ActionExport", u"家計簿データ(テキスト形式)のエクスポート"},
+        {"ActionExportGoods", u"ユーザー登録品名のエクスポート"},
+        {"ActionExportEvent", u"予定・記念日のエクスポート"},
+        {"ActionExportDiary", u"日記・メモのエクスポート"},
+        {"ActionImport", {}},
+        {"ActionImportGoods", {}},
+        {"ActionImportEvent", {}},
+        {"ActionImportDiary", {}},
+    };
+    test::ModalSteps noDialogOfItsOwn({});
+    for (const auto& [action, title] : commands) {
+        SCOPED_TRACE(action);
+        test::DialogScript dialogs;
+        dialogs.Answer(std::nullopt);
+        test::Action(*form, action)->trigger();
+        ASSERT_EQ(dialogs.asked.size(), 1u);
+        if (!title.empty()) {
+            EXPECT_EQ(dialogs.asked[0].title, title);
+        }
+    }
 }
 
 } // namespace

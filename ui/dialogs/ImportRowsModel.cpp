@@ -117,7 +117,11 @@ QVariant ImportRowsModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole:
         if (row.inBook)
             return QText(kInBookHint);
-        return row.faultReason.empty() ? QVariant() : QVariant(QText(row.faultReason));
+        // A refused row's line and reason whole, wherever the row is
+        // pointed at: its own column may have room for them only cut.
+        if (row.data.State == BankData::kFaulty && !row.faultReason.empty())
+            return QText(FaultyRowText(row));
+        return {};
     case Qt::BackgroundRole:
         return (index.row() % 2 == 0) ? oddRow_ : evenRow_;
     case Qt::ForegroundRole:

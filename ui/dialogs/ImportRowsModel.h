@@ -13,8 +13,9 @@ namespace zl {
 // The review grid of the statement import: one row per statement line, with
 // its mark (a check box; none for a faulty row), date, the item it will be
 // posted under, description, amounts and balance, and whether the book holds
-// it already (such a row is greyed, and says so in its hint). The rows belong to the
-// model; a read replaces them.
+// it already (such a row is greyed, and says so in its hint). A faulty row
+// names its line and reason in its item column and, whole, in its hint. The
+// rows belong to the model; a read replaces them.
 class ImportRowsModel : public QAbstractTableModel {
     Q_OBJECT
 public:

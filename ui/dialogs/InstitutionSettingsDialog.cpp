@@ -10,7 +10,6 @@
 #include "ui/widgets/Grid.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -19,6 +18,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace zl {
 namespace {
@@ -36,11 +37,6 @@ constexpr std::u16string_view kRowHints[kLayoutGridRows] = {
     u"クレジット利用明細の場合は、利用金額列または請求金額列を指定してください。",
     u"クレジット利用明細の場合は、空欄にしてください。"};
 // clang-format on
-
-TEditWebBankForm::SampleChooser& Chooser() {
-    static TEditWebBankForm::SampleChooser chooser;
-    return chooser;
-}
 
 QString Q(std::u16string_view text) {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
@@ -61,10 +57,6 @@ std::optional<std::u16string> WebAddress(const QString& typed) {
     return address.toStdU16String();
 }
 } // namespace
-
-void TEditWebBankForm::SetSampleChooser(SampleChooser chooser) {
-    Chooser() = std::move(chooser);
-}
 
 TEditWebBankForm::TEditWebBankForm(dzCARGO& book, M_TAG* record, QWidget* parent)
     : QDialog(parent), book_(book), record_(record) {
@@ -235,17 +227,12 @@ void TEditWebBankForm::SetColumnCell(int row, int column) {
 }
 
 void TEditWebBankForm::OpnCsvClick() {
-    std::optional<std::u16string> path;
-    if (Chooser()) {
-        path = Chooser()();
-    } else {
-        QFileDialog dialog(this, QStringLiteral("CSVファイルを開く"));
-        ListInProgramWords(dialog);
-        dialog.setNameFilters(
-            {QStringLiteral("CSVファイル(*.csv *.CSV)"), QStringLiteral("全てのファイル(*)")});
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            path = dialog.selectedFiles().front().toStdU16String();
-    }
+    const std::optional<std::u16string> path =
+        AskFileName(this, {FileDialogRequest::Kind::Open,
+                           u"CSVファイルを開く",
+                           {},
+                           {},
+                           u"CSVファイル(*.csv)|*.csv|全てのファイル(*.*)|*.*"});
     if (path)
         LoadSample(*path);
 }

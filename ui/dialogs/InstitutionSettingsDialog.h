@@ -3,8 +3,6 @@
 #include <QDialog>
 
 #include <array>
-#include <functional>
-#include <optional>
 #include <string>
 
 class QComboBox;
@@ -32,10 +30,6 @@ public:
 
     // The record saved (or being edited).
     M_TAG* Record() const { return record_; }
-
-    // Where the sample file comes from: the file dialog, or a test's answer.
-    using SampleChooser = std::function<std::optional<std::u16string>()>;
-    static void SetSampleChooser(SampleChooser chooser);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -21,6 +21,7 @@
 #include "ui/widgets/FittedTextDelegate.h"
 #include "ui/widgets/FormHelpers.h"
 #include "ui/widgets/Grid.h"
+#include "ui/widgets/GridFit.h"
 #include "ui/widgets/ImageCollection.h"
 #include "ui/widgets/JobProgress.h"
 #include "ui/widgets/Styling.h"
@@ -43,6 +44,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 namespace zl {
 namespace {
@@ -217,11 +219,18 @@ void TNetBankForm::BuildControls() {
     reviewGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
     reviewGrid_->verticalHeader()->hide();
     reviewGrid_->horizontalHeader()->setStretchLastSection(false);
+    reviewGrid_->viewport()->installEventFilter(this);
     layout->addWidget(reviewGrid_, 1);
     BuildReviewButtons(this);
     ShowPostingState();
-    connect(rowsModel_, &QAbstractItemModel::modelReset, this, [this] { ShowPostingState(); });
-    connect(rowsModel_, &QAbstractItemModel::dataChanged, this, [this] { ShowPostingState(); });
+    connect(rowsModel_, &QAbstractItemModel::modelReset, this, [this] {
+        ShowPostingState();
+        LayoutReviewGrid();
+    });
+    connect(rowsModel_, &QAbstractItemModel::dataChanged, this, [this] {
+        ShowPostingState();
+        LayoutReviewGrid();
+    });
 
     connect(modeButtons_, &QButtonGroup::idClicked, this, [this](int id) {
         BtnModeClick(id, true);
@@ -356,24 +365,72 @@ void TNetBankForm::FormShow() {
                  true);
     if (mode_ == kStatementFile)
         CmbBankChange();
+    reviewGrid_->verticalHeader()->setDefaultSectionSize(reviewGrid_->fontMetrics().height() + 8);
+    LayoutReviewGrid();
+    bankCombo_->setFocus();
+    if (importOnStart_ != 0)
+        QMetaObject::invokeMethod(
+            this, [this] { LoadStatementFile(); }, Qt::QueuedConnection);
+}
+
+bool TNetBankForm::eventFilter(QObject* watched, QEvent* event) {
+    // The grid's room changes with the dialog and with its scroll bar,
+    // which taller rows may bring.
+    if (watched == reviewGrid_->viewport() && event->type() == QEvent::Resize)
+        LayoutReviewGrid();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TNetBankForm::LayoutReviewGrid() {
+    // The number, mark, date, amount and balance columns are set. The item
+    // and description columns get what their texts need, then the rest of
+    // the width 40 : 60; where the room is short, each gives room down to a
+    // few characters, so a faulty row's reason takes the room a short
+    // description leaves beside it.
     const QFontMetrics metrics(reviewGrid_->font());
-    reviewGrid_->verticalHeader()->setDefaultSectionSize(metrics.height() + 8);
     const int number = metrics.horizontalAdvance(QStringLiteral("番号")) + 5;
     const int mark = metrics.horizontalAdvance(QStringLiteral("適用")) + 5 + 16;
     const int date = metrics.horizontalAdvance(QStringLiteral("0000/00/00")) + kCellMargin;
     const int amount = metrics.horizontalAdvance(QStringLiteral("00,000,000")) + kCellMargin;
     const int balance = metrics.horizontalAdvance(QStringLiteral("000,000,000")) + kCellMargin;
     const int inBook = metrics.horizontalAdvance(QStringLiteral("記帳済")) + kCellMargin;
-    const int rest =
-        reviewGrid_->viewport()->width() - number - mark - date - 2 * amount - balance - inBook - 8;
-    const int widths[] = {number, mark,   date,    rest * 40 / 100, rest * 60 / 100,
-                          amount, amount, balance, inBook};
+    const int fewCharacters = metrics.horizontalAdvance(QStringLiteral("　あいうえお　"));
+    const auto text = [&](int column, int share) {
+        const int needs = ColumnContentWidth(reviewGrid_, column);
+        return ColumnFit{needs, share, std::min(needs, fewCharacters)};
+    };
+    const ColumnFit columns[] = {{number, 0},
+                                 {mark, 0},
+                                 {date, 0},
+                                 text(ImportRowsModel::kItem, 40),
+                                 text(ImportRowsModel::kDescription, 60),
+                                 {amount, 0},
+                                 {amount, 0},
+                                 {balance, 0},
+                                 {inBook, 0}};
+    const std::vector<int> widths = FitColumnWidths(columns, reviewGrid_->viewport()->width() - 8);
     for (int col = 0; col < ImportRowsModel::kColumns; ++col)
-        reviewGrid_->setColumnWidth(col, widths[col]);
-    bankCombo_->setFocus();
-    if (importOnStart_ != 0)
-        QMetaObject::invokeMethod(
-            this, [this] { LoadStatementFile(); }, Qt::QueuedConnection);
+        reviewGrid_->setColumnWidth(col, widths[static_cast<std::size_t>(col)]);
+    FitFaultyRowHeights(widths[ImportRowsModel::kItem]);
+}
+
+void TNetBankForm::FitFaultyRowHeights(int itemWidth) {
+    // A faulty row's line and reason that its item column cannot hold on one
+    // line take up to three lines of the grid's font rather than a smaller
+    // font; longer ones are fitted and shown whole in the row's hint.
+    const int usual = reviewGrid_->verticalHeader()->defaultSectionSize();
+    const int tallest = usual + 2 * reviewGrid_->fontMetrics().lineSpacing();
+    for (int row = 0; row < rowsModel_->rowCount(); ++row) {
+        const StatementRow* shown = rowsModel_->RowAt(row);
+        int height = usual;
+        if (shown->data.State == BankData::kFaulty)
+            height = std::clamp(
+                FittedTextDelegate::WrappedRowHeight(
+                    *reviewGrid_, rowsModel_->index(row, ImportRowsModel::kItem), itemWidth),
+                usual, tallest);
+        if (reviewGrid_->rowHeight(row) != height)
+            reviewGrid_->setRowHeight(row, height);
+    }
 }
 
 void TNetBankForm::done(int result) {

@@ -55,6 +55,7 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void done(int result) override;
 
 private:
@@ -95,6 +96,9 @@ private:
     void BuildSourcePages(QWidget* parent);
     void BuildReviewButtons(QWidget* parent);
     void FormShow();
+    // The review grid's columns fitted to the grid's width and the rows' texts.
+    void LayoutReviewGrid();
+    void FitFaultyRowHeights(int itemWidth);
     void BtnModeClick(int mode, bool given);
     void CmbBankChange();
     void RememberChoice();

@@ -19,7 +19,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -29,6 +28,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <utility>
 
 namespace zl {
 namespace {
@@ -61,23 +61,18 @@ constexpr int kMaximisedInset = 8;
 QString Q(std::u16string_view s) {
     return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
 }
-std::u16string U(const QString& s) {
-    return s.toStdU16String();
-}
 
 std::u16string MasterItemFile() {
     return platform::ResourceFolder() + kMasterItemFileName;
 }
 
-std::optional<std::u16string> AskForFile(QWidget* form, const QString& title, const QString& folder,
-                                         const QString& filter) {
-    QFileDialog dialog(form, title, folder, filter);
-    ListInProgramWords(dialog);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return U(dialog.selectedFiles().front());
+std::optional<std::u16string> AskForFile(QWidget* form, std::u16string title, std::u16string folder,
+                                         std::u16string filter) {
+    return AskFileName(form, {FileDialogRequest::Kind::Open,
+                              std::move(title),
+                              std::move(folder),
+                              {},
+                              std::move(filter)});
 }
 
 // A protected book is unlocked by the key it held when it was open before,
@@ -219,8 +214,8 @@ int LoadItemNameFile(QWidget* form, dzCARGO* book, const std::optional<std::u16s
     std::optional<std::u16string> file;
     bool freshCopy = false;
     if (ShowMessageBox(question, nullptr, kMessageStopYesNo) == 1) {
-        file = AskForFile(form, QStringLiteral("品名ファイルの選択"), Q(bookFolder),
-                          QStringLiteral("品名ファイル (*.dvf *.DVF);;全てのファイル (*)"));
+        file = AskForFile(form, u"品名ファイルの選択", bookFolder,
+                          u"品名ファイル(*.dvf)|*.dvf|全てのファイル(*.*)|*.*");
     } else {
         file = CopyMasterBeside(bookFolder.empty() ? DataFolder(kDataFolderName) : bookFolder);
         freshCopy = true;
@@ -469,8 +464,8 @@ StartupOutcome RunStartup(QWidget* form, const std::vector<std::u16string>& para
                                   PublicDocumentsFolder().value_or(u"")};
     const std::optional<std::u16string> found =
         FindStartupBook(commandLine, state.settings, places, [&] {
-            return AskForFile(form, QStringLiteral("家計簿ファイルを開く"), Q(state.DataFolderPath),
-                              QStringLiteral("Zemlarkファイル (*.dvb *.DVB);;全てのファイル (*)"));
+            return AskForFile(form, u"家計簿ファイルを開く", state.DataFolderPath,
+                              u"Zemlarkファイル(*.dvb)|*.dvb|全てのファイル(*.*)|*.*");
         });
     if (found) {
         if (OpenBookFile(form, *found) == kBookInUseElsewhere)

@@ -37,9 +37,13 @@
 #include <QtCharts/QPieSeries>
 #include <QtCharts/QPieSlice>
 #include <QtCharts/QValueAxis>
+#include <QtMath>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <iterator>
+#include <vector>
 
 namespace zl {
 namespace {
@@ -89,9 +93,88 @@ QToolButton* MakeLevelButton(QWidget* parent, const char* name, std::u16string_v
     return button;
 }
 
-// "##0.# %": the share in tenths, a whole number without its point.
+// "##0.0 %": every share in tenths, a whole number with its point too
+// ("7.0 %" beside "5.2 %"), so that the shares read in one form.
 std::u16string ShareText(double value, double total) {
-    return FormatFloat(total > 0 ? value * 100 / total : 0, u"##0.#") + u" %";
+    return FormatFloat(total > 0 ? value * 100 / total : 0, u"##0.0") + u" %";
+}
+
+// The arm Qt gives a slice's mark, as a share of the pie's radius, and the
+// longest one a mark is moved out to.
+constexpr qreal kUsualArm = 0.15;
+constexpr qreal kLongestArm = 0.7;
+// Room kept between two marks on one side of the pie.
+constexpr qreal kMarkGap = 3;
+
+// Where a slice's mark stands: Qt runs its arm from the rim along the
+// slice's middle angle (0 at twelve o'clock, clockwise) and sets the text
+// on the arm's end, its bottom at the end's height.
+struct SliceMark {
+    QPieSlice* slice;
+    qreal cosine; // of the middle angle: > 0 above the centre, < 0 below
+    qreal bottom; // the mark's bottom at the end of its arm
+};
+
+qreal MarkBottom(qreal centreY, qreal radius, qreal cosine, qreal arm) {
+    return centreY - radius * (1 + arm) * cosine;
+}
+
+// The arm that sets a mark's bottom at `bottom`, the usual arm when that is
+// shorter, the longest when the mark cannot get there.
+qreal ArmToReach(qreal centreY, qreal radius, qreal cosine, qreal bottom) {
+    if (std::abs(cosine) < 1e-6)
+        return kLongestArm;
+    const qreal arm = (centreY - bottom) / (radius * cosine) - 1;
+    return std::clamp(arm, kUsualArm, kLongestArm);
+}
+
+// Moves apart the marks of one side of the pie, given from top to bottom:
+// the mark nearest the centre's height stays, those above it go up and
+// those below it go down, each by a longer arm, until none touches the
+// next.
+void SpreadMarksOfOneSide(std::vector<SliceMark>& marks, qreal centreY, qreal radius,
+                          qreal height) {
+    if (marks.empty())
+        return;
+    const auto nearest =
+        std::min_element(marks.begin(), marks.end(), [](const auto& a, const auto& b) {
+            return std::abs(a.cosine) < std::abs(b.cosine);
+        });
+    const auto place = [&](SliceMark& mark, qreal bottom) {
+        const qreal arm = ArmToReach(centreY, radius, mark.cosine, bottom);
+        mark.slice->setLabelArmLengthFactor(arm);
+        mark.bottom = MarkBottom(centreY, radius, mark.cosine, arm);
+    };
+    nearest->slice->setLabelArmLengthFactor(kUsualArm);
+    for (auto above = std::make_reverse_iterator(nearest); above != marks.rend(); ++above) {
+        const qreal lowest = std::prev(above)->bottom - height - kMarkGap;
+        place(*above, std::min(above->bottom, lowest));
+    }
+    for (auto below = std::next(nearest); below != marks.end(); ++below) {
+        const qreal highest = std::prev(below)->bottom + height + kMarkGap;
+        place(*below, std::max(below->bottom, highest));
+    }
+}
+
+// Gives the slices' marks arms so long that no two marks on one side of the
+// pie touch: Qt sets each at the end of an arm of one length, so the marks
+// of two narrow slices side by side overlap.
+void SpreadSliceMarks(QPieSeries& pie, const QRectF& area, qreal markHeight) {
+    const qreal radius = std::min(area.width(), area.height()) / 2 * pie.pieSize();
+    const qreal centreY = area.center().y();
+    std::vector<SliceMark> right;
+    std::vector<SliceMark> left;
+    for (QPieSlice* slice : pie.slices()) {
+        const qreal middle = std::fmod(slice->startAngle() + slice->angleSpan() / 2, 360.0);
+        const qreal cosine = std::cos(qDegreesToRadians(middle));
+        SliceMark mark{slice, cosine, MarkBottom(centreY, radius, cosine, kUsualArm)};
+        (middle < 180 ? right : left).push_back(mark);
+    }
+    for (std::vector<SliceMark>* side : {&right, &left}) {
+        std::sort(side->begin(), side->end(),
+                  [](const SliceMark& a, const SliceMark& b) { return a.bottom < b.bottom; });
+        SpreadMarksOfOneSide(*side, centreY, radius, markHeight);
+    }
 }
 
 // The amounts the value axis spans: every bar with its stack, 0 included.
@@ -545,21 +628,35 @@ void ChartPage::FitPieToLabels() {
             continue;
         const QFontMetricsF metrics(SliceLabelFont());
         qreal widest = 0;
-        qreal arm = 0;
-        for (const QPieSlice* slice : pie->slices()) {
+        for (QPieSlice* slice : pie->slices()) {
             widest = std::max(
                 widest, metrics.horizontalAdvance(QString(slice->label()).replace(u'\n', u' ')));
-            arm = std::max(arm, slice->labelArmLengthFactor());
+            slice->setLabelArmLengthFactor(kUsualArm);
         }
         constexpr qreal kLargest = 0.75;
         constexpr qreal kSmallest = 0.3;
         // Qt sets a mark as a text document, with a margin of 4 on each side.
         constexpr qreal kMargin = 12;
-        const qreal across = std::min(area.width(), area.height());
-        const qreal perSize = across / 2 * (1 + arm);
-        const qreal sideways = (area.width() / 2 - widest - kMargin) / perSize;
-        const qreal upwards = (area.height() / 2 - metrics.height() - kMargin) / perSize;
-        pie->setPieSize(std::clamp(std::min(sideways, upwards), kSmallest, kLargest));
+        // A mark is one line: Qt sets it as rich text, where the line break
+        // between the name and the share is a space.
+        const qreal markHeight = metrics.lineSpacing() + 8;
+        const auto fit = [&] {
+            qreal arm = 0;
+            for (const QPieSlice* slice : pie->slices())
+                arm = std::max(arm, slice->labelArmLengthFactor());
+            const qreal across = std::min(area.width(), area.height());
+            const qreal perSize = across / 2 * (1 + arm);
+            const qreal sideways = (area.width() / 2 - widest - kMargin) / perSize;
+            const qreal upwards = (area.height() / 2 - metrics.height() - kMargin) / perSize;
+            pie->setPieSize(std::clamp(std::min(sideways, upwards), kSmallest, kLargest));
+        };
+        // Longer arms take a smaller pie, whose marks stand closer: a few
+        // rounds settle both.
+        fit();
+        for (int round = 0; round < 3; ++round) {
+            SpreadSliceMarks(*pie, area, markHeight);
+            fit();
+        }
     }
 }
 

@@ -472,10 +472,13 @@ void DailyPage::LayoutDayGrid() {
     // The date, category and amount columns are set; the category column
     // widens for a longer category name among the rows shown. The name,
     // account and shop columns get what their texts need, the memo what its
-    // text needs from the width they leave (at least its heading: a longer
-    // memo is cut and shown whole in its hint); the rest of the width goes
-    // to them 32 : 20 : 20 : 28, so an account name stays whole while the
-    // shop and memo columns stand empty.
+    // text needs from the width they leave (a longer memo is cut and shown
+    // whole in its hint); the rest of the width goes to them 32 : 20 : 20 :
+    // 28, so an account name stays whole while the shop and memo columns
+    // stand empty. Where the room is short, the memo keeps the width of a
+    // few characters and the names give room for it, down to as much, before
+    // the grid scrolls sideways.
+    const int readable = TextWidthOn(dayGrid_, u"　あいうえお　");
     const int fixedAndNames[] = {TextWidthOn(dayGrid_, u" 日 付 "),
                                  std::max(TextWidthOn(dayGrid_, u"生活用品"), needed(1, rows)),
                                  needed(2, rows),
@@ -483,13 +486,17 @@ void DailyPage::LayoutDayGrid() {
                                  needed(4, rows),
                                  needed(5, rows)};
     const int left = room - std::accumulate(std::begin(fixedAndNames), std::end(fixedAndNames), 0);
-    const int memo = std::clamp(left, needed(6, 1), std::max(needed(6, 1), needed(6, rows)));
+    const int memoNeeds = std::max(needed(6, 1), needed(6, rows));
+    const int memo = std::clamp(left, std::min(memoNeeds, readable), memoNeeds);
+    const auto name = [&](int width, int share) {
+        return ColumnFit{width, share, std::min(width, readable)};
+    };
     const ColumnFit columns[] = {{fixedAndNames[0], 0},
                                  {fixedAndNames[1], 0},
-                                 {fixedAndNames[2], 32},
+                                 name(fixedAndNames[2], 32),
                                  {fixedAndNames[3], 0},
-                                 {fixedAndNames[4], 20},
-                                 {fixedAndNames[5], 20},
+                                 name(fixedAndNames[4], 20),
+                                 name(fixedAndNames[5], 20),
                                  {memo, 28}};
     const std::vector<int> widths = FitColumnWidths(columns, room);
     for (int c = 0; c < 7; ++c)

@@ -8,8 +8,6 @@
 #include "ui/pages/LedgerModel.h"
 #include "ui/pages/TablesPage.h"
 
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QSaveFile>
 
 namespace zl {
@@ -25,32 +23,6 @@ std::u16string ColumnHeader(const LedgerModel& model, int column) {
 
 std::u16string CellText(const LedgerModel& model, int row, int column) {
     return model.data(model.index(row, column), Qt::DisplayRole).toString().toStdU16String();
-}
-
-std::optional<std::u16string> AskForExportFile(QWidget& form, const std::u16string& folder,
-                                               const std::u16string& name) {
-    QFileDialog dialog(&form, QStringLiteral("一覧表のエクスポート"), Q(folder),
-                       QStringLiteral("CSVファイル (*.csv)"));
-    dialog.setObjectName(QStringLiteral("SaveDialog"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    // The question comes from the program, in its own words.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QStringLiteral("csv"));
-    dialog.selectFile(Q(name));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().front().toStdU16String();
-}
-
-bool MayReplace(const std::u16string& path) {
-    if (!QFileInfo::exists(Q(path)))
-        return true;
-    std::u16string question = u"「";
-    question += PathFileName(path);
-    question += u"」は既に存在します。\n上書きしますか？";
-    return ShowMessageBox(question, nullptr, kMessageAskYesNo) == 1;
 }
 
 } // namespace
@@ -100,10 +72,11 @@ void ExportLedgerList(QWidget& form, const TablesPage& page) {
     if (book == nullptr || (page.CurrentMode() != TablesPage::kAccountMode &&
                             page.CurrentMode() != TablesPage::kShopMode))
         return;
-    const std::optional<std::u16string> path =
-        AskForExportFile(form, PathDirPart(book->BookPath().Str()),
-                         ExportFileName(page.ListTitle().toStdU16String()));
-    if (!path || RefuseWritingOverBookFile(book, *path, kExportDestination) || !MayReplace(*path))
+    const std::optional<std::u16string> path = AskFileName(
+        &form, {FileDialogRequest::Kind::Save, u"一覧表のエクスポート",
+                PathDirPart(book->BookPath().Str()),
+                ExportFileName(page.ListTitle().toStdU16String()), u"CSVファイル(*.csv)|*.csv"});
+    if (!path || RefuseWritingOverBookFile(book, *path, kExportDestination))
         return;
     WriteCsvTable(*path, LedgerListRows(page));
 }

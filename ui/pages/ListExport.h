@@ -25,8 +25,9 @@ bool WriteCsvTable(const std::u16string& path,
                    const std::vector<std::vector<std::u16string>>& rows);
 
 // The export of the shown ledger list (an account's or a shop's; any other
-// list mode does nothing): the file chosen in the save dialog (started in
-// the book's folder), an existing file replaced only when the user agrees.
+// list mode does nothing): the file chosen in the program's save dialog
+// (AskFileName, started in the book's folder), which asks before an
+// existing file is replaced.
 void ExportLedgerList(QWidget& form, const TablesPage& page);
 
 } // namespace zl

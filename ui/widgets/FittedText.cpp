@@ -5,15 +5,17 @@
 #include <QPainter>
 #include <QString>
 #include <QStringList>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace zl {
 namespace {
 constexpr int kSideInset = 2;
 constexpr double kUsableShare = 0.98;
 constexpr double kSmallestShrink = 0.5;
-constexpr int kSmallestLineHeight = 2;
 
 QString ToQString(std::u16string_view text) {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
@@ -45,28 +47,29 @@ int QtTextFlags(unsigned format) {
     return flags;
 }
 
+int ReadablePixelSize(int pixelSize) {
+    return std::min(pixelSize, kSmallestReadablePixelSize);
+}
+
 FittedLayout FitTextToCell(int textWidth, int pixelSize, int insetWidth, int height,
                            const std::function<int(int pixelSize)>& widthAt) {
     const int available = static_cast<int>(insetWidth * kUsableShare);
     if (textWidth <= available || textWidth <= 0)
         return {};
+    const int readable = ReadablePixelSize(pixelSize);
     const double ratio = static_cast<double>(available) / textWidth;
-    if (ratio > kSmallestShrink) {
-        const int shrunk = static_cast<int>(pixelSize * ratio);
-        return {FittedLayout::Kind::Shrunk, shrunk > 0 ? shrunk : 1};
-    }
-    // Wrap: the first line count whose lines of height h / n carry the text.
-    FittedLayout layout{FittedLayout::Kind::Wrapped, pixelSize};
+    const int shrunk = static_cast<int>(pixelSize * ratio);
+    if (ratio > kSmallestShrink && shrunk >= readable)
+        return {FittedLayout::Kind::Shrunk, shrunk};
+    // Wrap: the first line count whose lines of height h / n carry the text,
+    // while the lines stay readable.
     const int h = height + 1;
-    for (int lines = 2;; ++lines) {
+    for (int lines = 2; h / lines >= readable; ++lines) {
         const int lineHeight = h / lines;
-        if (lineHeight < kSmallestLineHeight)
-            break;
-        layout.pixelSize = lineHeight;
         if (widthAt(lineHeight) / lines < available)
-            break;
+            return {FittedLayout::Kind::Wrapped, lineHeight, lines};
     }
-    return layout;
+    return {FittedLayout::Kind::Cut, readable, std::max(1, h / readable)};
 }
 
 int FittedCellWidth(int textWidth) {
@@ -77,18 +80,53 @@ int FittedCellWidth(int textWidth) {
 }
 
 QFont FontToFitWidth(const QFont& font, int textWidth, int width) {
-    const int pixelSize = PixelSizeOf(font);
-    // One line only: where the cells would wrap, the text takes half size.
+    // One line only: where the cells would wrap, the text is cut.
     const FittedLayout layout =
-        FitTextToCell(textWidth, pixelSize, width, 0, [](int) { return 0; });
+        FitTextToCell(textWidth, PixelSizeOf(font), width, 0, [](int) { return 0; });
     if (layout.kind == FittedLayout::Kind::AsIs)
         return font;
     QFont fitted = font;
-    fitted.setPixelSize(layout.kind == FittedLayout::Kind::Shrunk
-                            ? layout.pixelSize
-                            : std::max(static_cast<int>(pixelSize * kSmallestShrink), 1));
+    fitted.setPixelSize(std::max(layout.pixelSize, 1));
     return fitted;
 }
+
+namespace {
+
+// The text in at most `lines` lines of the painter's font from the top left
+// of `rect`, broken where it meets the right edge; the last line ends in "…"
+// when the text goes on past it. Nothing is drawn outside `rect`.
+void DrawInLines(QPainter& painter, const QString& text, const QRect& rect, int lines) {
+    const QFontMetrics metrics(painter.font());
+    QTextLayout layout(text, painter.font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    std::vector<std::pair<int, int>> shown; // start and length of each line
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(rect.width());
+        shown.emplace_back(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    const int count = std::min(lines, static_cast<int>(shown.size()));
+    painter.save();
+    painter.setClipRect(rect, Qt::IntersectClip);
+    for (int n = 0; n < count; ++n) {
+        const bool last = n == count - 1;
+        const QString part = last ? text.mid(shown[static_cast<std::size_t>(n)].first)
+                                  : text.mid(shown[static_cast<std::size_t>(n)].first,
+                                             shown[static_cast<std::size_t>(n)].second);
+        const QString drawn = last && count < static_cast<int>(shown.size())
+                                  ? metrics.elidedText(part, Qt::ElideRight, rect.width())
+                                  : part;
+        const QRect row(rect.left(), rect.top() + n * metrics.lineSpacing(), rect.width(),
+                        metrics.height());
+        painter.drawText(row, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, drawn);
+    }
+    painter.restore();
+}
+
+} // namespace
 
 void DrawFittedText(QPainter& painter, std::u16string_view text, const QRect& cell, unsigned format,
                     unsigned options) {
@@ -120,8 +158,11 @@ void DrawFittedText(QPainter& painter, std::u16string_view text, const QRect& ce
     painter.setFont(font);
     if (layout.kind == FittedLayout::Kind::Shrunk)
         painter.drawText(rect, flags, shown);
+    else if (layout.kind == FittedLayout::Kind::Cut && layout.lines == 1)
+        painter.drawText(rect, flags,
+                         QFontMetrics(font).elidedText(shown, Qt::ElideRight, rect.width()));
     else
-        painter.drawText(rect, QtTextFlags(kDtWordBreak | kDtNoPrefix), shown);
+        DrawInLines(painter, shown, rect, layout.lines);
     painter.setFont(saved);
 }
 

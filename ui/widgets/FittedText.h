@@ -33,15 +33,28 @@ enum FittedTextOption : unsigned {
 // The Qt text flags for a format (prefix processing is never done by Qt).
 int QtTextFlags(unsigned format);
 
-// How a text is fitted into a cell.
+// The smallest pixel size a fitted text is drawn at: below it the glyphs of
+// a Japanese text can no longer be read. A font already smaller keeps its
+// own size.
+inline constexpr int kSmallestReadablePixelSize = 8;
+
+// The pixel size no fitted text of a font of `pixelSize` goes below.
+int ReadablePixelSize(int pixelSize);
+
+// How a text is fitted into a cell: as it is, shrunk on one line, wrapped
+// in `lines` lines, or, where even that would take it below the readable
+// size, cut at its end with "…" in `lines` lines of the readable size.
 struct FittedLayout {
-    enum class Kind { AsIs, Shrunk, Wrapped } kind = Kind::AsIs;
-    int pixelSize = 0; // the font's pixel size when shrunk or wrapped
+    enum class Kind { AsIs, Shrunk, Wrapped, Cut } kind = Kind::AsIs;
+    int pixelSize = 0; // the font's pixel size when shrunk, wrapped or cut
+    int lines = 1;
 };
 
 // The fitting rule, apart from any painter: `textWidth` is the text's width
 // at `pixelSize`, `widthAt(px)` its width at another pixel size; the cell is
-// `insetWidth` by `height` pixels after the side insets.
+// `insetWidth` by `height` pixels after the side insets. A text is shrunk
+// (down to half, never below ReadablePixelSize), else wrapped in lines no
+// lower than that, else cut.
 FittedLayout FitTextToCell(int textWidth, int pixelSize, int insetWidth, int height,
                            const std::function<int(int pixelSize)>& widthAt);
 
@@ -51,15 +64,17 @@ FittedLayout FitTextToCell(int textWidth, int pixelSize, int insetWidth, int hei
 int FittedCellWidth(int textWidth);
 
 // The font in which a text `textWidth` pixels wide at `font` fits into
-// `width` pixels, by the cells' rule: the font itself when it fits, else
-// smaller down to half its size (a text still too wide is cut by its caller).
+// `width` pixels on one line, by the cells' rule: the font itself when it
+// fits, else smaller down to half its size and never below the readable
+// size (a text still too wide is cut by its caller).
 QFont FontToFitWidth(const QFont& font, int textWidth, int width);
 
 // Draws one cell text fitted to the cell's width: fills the cell with the
 // painter's brush (unless kKeepBackground), insets it 2 pixels left and right,
-// and with kFitToWidth shrinks the font (down to half) or wraps the text
-// from the top left in as many lines as it needs. The painter's font is
-// restored afterwards.
+// and with kFitToWidth fits it by FitTextToCell: shrunk, or wrapped from the
+// top left in as many lines as it needs, or cut with "…" where it would
+// otherwise be drawn too small to read. The painter's font is restored
+// afterwards.
 void DrawFittedText(QPainter& painter, std::u16string_view text, const QRect& cell, unsigned format,
                     unsigned options);
 

@@ -126,6 +126,39 @@ void SetControlFont(QWidget* control, const QFont& font) {
     control->setContentsMargins(m);
 }
 
+namespace {
+
+// What a column may give of its width when the room is short.
+int SpareWidth(const ColumnFit& column, int width) {
+    return column.least < 0 ? 0 : std::max(0, width - column.least);
+}
+
+// Takes `over` pixels from the columns with spare width, each in proportion
+// to its spare, the rounding from the last ones; never more than they spare.
+void GiveUpRoom(std::span<const ColumnFit> columns, std::vector<int>& widths, int over) {
+    long long spare = 0;
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        spare += SpareWidth(columns[i], widths[i]);
+    if (spare == 0)
+        return;
+    const int taken = static_cast<int>(std::min<long long>(over, spare));
+    std::vector<int> parts(columns.size(), 0);
+    int given = 0;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        parts[i] = static_cast<int>(taken * SpareWidth(columns[i], widths[i]) / spare);
+        given += parts[i];
+    }
+    for (std::size_t i = columns.size(); i-- > 0 && given < taken;) {
+        const int more = std::min(taken - given, SpareWidth(columns[i], widths[i]) - parts[i]);
+        parts[i] += more;
+        given += more;
+    }
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        widths[i] -= parts[i];
+}
+
+} // namespace
+
 std::vector<int> FitColumnWidths(std::span<const ColumnFit> columns, int room) {
     std::vector<int> widths;
     int used = 0;
@@ -136,6 +169,8 @@ std::vector<int> FitColumnWidths(std::span<const ColumnFit> columns, int room) {
         shares += std::max(0, column.share);
     }
     const int left = room - used;
+    if (left < 0)
+        GiveUpRoom(columns, widths, -left);
     if (left <= 0 || shares == 0)
         return widths;
     // The last column with a share takes what the rounding leaves.

@@ -43,17 +43,21 @@ int FontPixelHeight(const QWidget* control);
 void SetControlFont(QWidget* control, const QFont& font);
 
 // A list column as the column fit sees it: its width (for a name or memo
-// column the width its content needs) and its share of the room left over
-// (0 for a column that keeps its width).
+// column the width its content needs), its share of the room left over (0
+// for a column that keeps its width) and the least width it may give room
+// down to when the room is short (negative: it never gives room).
 struct ColumnFit {
     int width = 0;
     int share = 0;
+    int least = -1;
 };
 
 // The one rule for fitting a list's columns into `room` pixels: every
 // column keeps its width, so names and memos get what their content needs
 // first; room left over goes to the columns with a share, by their shares.
-// When the columns need more than the room the list scrolls sideways.
+// When the columns need more than the room, the columns with a least width
+// give room, each in proportion to what it has above its least, never
+// below it; what they cannot give makes the list scroll sideways.
 std::vector<int> FitColumnWidths(std::span<const ColumnFit> columns, int room);
 
 // The widest text of the column in the grid's font, plus a digit's width

@@ -358,6 +358,12 @@ TEST(NoSafetyCopyTest, ACopyFailingBesideTheLoadLeavesTheBookReadOnly) {
     ASSERT_TRUE(loaded);
     EXPECT_TRUE(cargo.ReferenceMode());
     EXPECT_FALSE(cargo.SettleOpenCopy());
+    // The notice names the copy it could not make by its plain path, on a
+    // line of its own, as the other messages name a file.
+    ASSERT_EQ(r.Asked().size(), 1u);
+    const std::u16string& notice = r.Asked().front().text;
+    EXPECT_TRUE(notice.ends_with(u"\n\n" + SafetyCopyPath(book))) << test::Utf8(notice);
+    EXPECT_EQ(notice.find(u"file:"), std::u16string::npos) << test::Utf8(notice);
     AddNamed(cargo, 7777);
     EXPECT_TRUE(cargo.Save());
     cargo.Close();
