@@ -37,6 +37,8 @@ endif()
 
 file(GLOB_RECURSE after LIST_DIRECTORIES false ${made_by_updates})
 set(list_file "${prefix}/${ZL_INSTALL_LIST}")
+# The installed files, what the updates made that was not there before, and
+# what an earlier install listed that is still there.
 set(installed ${CMAKE_INSTALL_MANIFEST_FILES})
 foreach(file IN LISTS after)
   if(NOT file IN_LIST before)
