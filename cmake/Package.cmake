@@ -25,3 +25,13 @@ set(CPACK_CUSTOM_INSTALL_VARIABLES "ZL_PACKAGE_STAGING=1")
 # build every target, the tests too, one job at a time.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 include(CPack)
+
+# The last install rule, after every file is in place: an install straight
+# into a prefix updates its databases and leaves there the list of what it
+# installed (PREFIX/share/zemlark/install_manifest.txt), which
+# tools/uninstall.sh removes. Build folders' own install_manifest.txt is
+# rewritten by every install from the folder (the tests' and the package's
+# too), so it never says what a prefix holds.
+install(CODE "set(ZL_INSTALL_DATADIR \"${CMAKE_INSTALL_DATADIR}\")
+  set(ZL_INSTALL_LIST \"${ZEMLARK_INSTALL_DATA_DIR}/install_manifest.txt\")")
+install(SCRIPT "${CMAKE_CURRENT_LIST_DIR}/PrefixInstall.cmake")

@@ -3,9 +3,10 @@
 # there: every installed file is in place, the desktop entry passes
 # desktop-file-validate, the metainfo `appstreamcli validate --no-net`, the
 # install updated the prefix's MIME and desktop-entry caches (and an install
-# into DESTDIR did not), and xdg-mime names the book and item-name types by
-# suffix and by content with no further step; then the installed program
-# starts on a new home from the prefix, makes its first book and ends.
+# into DESTDIR did not, nor left a list of its files), and xdg-mime names the
+# book and item-name types by suffix and by content with no further step;
+# then the installed program starts on a new home from the prefix, makes its
+# first book and ends.
 #
 #   tools/check-install.sh [BUILD_DIR]
 set -euo pipefail
@@ -63,8 +64,8 @@ appstreamcli validate --no-net --explain "$share/metainfo/$id.metainfo.xml" >"$s
   { cat "$scratch/appstream.log" >&2; fail "appstreamcli refused the metainfo"; }
 
 # The install itself brought the prefix's MIME and desktop-entry caches up
-# to date; an install into a staging folder (DESTDIR) leaves them to the
-# package's system.
+# to date; an install into a staging folder (DESTDIR) leaves them, and the
+# list of the installed files, to the package's system.
 [[ -s $share/mime/mime.cache ]] || fail "the install did not update the MIME database of $share/mime"
 grep -qs "^$book_type=$id.desktop;" "$share/applications/mimeinfo.cache" ||
   fail "the install did not update the desktop entries' database of $share/applications"
@@ -72,7 +73,7 @@ DESTDIR=$scratch/staging cmake --install "$build" --prefix /usr >"$scratch/stagi
 [[ -s $scratch/staging/usr/share/mime/packages/$id.xml ]] || fail "nothing was installed into DESTDIR"
 while IFS= read -r cache; do
   fail "an install into DESTDIR made ${cache#"$scratch/staging"}"
-done < <(find "$scratch/staging" -name 'mime.cache' -o -name mimeinfo.cache -o -name globs2)
+done < <(find "$scratch/staging" -name 'mime.cache' -o -name mimeinfo.cache -o -name globs2 -o -name install_manifest.txt)
 
 # The MIME database of the prefix alone, asked the way a desktop asks.
 filetype() {

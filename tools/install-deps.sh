@@ -53,18 +53,18 @@ fi
 ((${#missing[@]})) || exit 0
 
 # Says what to install by hand, in one line, and fails.
-refuse() { # how to go on
+refuse() { # "or" and the other way to go on
   echo "install-deps: missing packages: ${missing[*]}; install them as root" \
-    "(apt-get install --no-install-recommends ${missing[*]}) or $1, then run again" >&2
+    "(apt-get install --no-install-recommends ${missing[*]}) $1, then run again" >&2
   exit 1
 }
 has_terminal() { (: </dev/tty) 2>/dev/null; }
 
 as_root=()
 if [[ $(id -u) -ne 0 ]]; then
-  command -v sudo >/dev/null || refuse "install sudo"
+  command -v sudo >/dev/null || refuse "or install sudo"
   # sudo that needs a password can only ask for it on a terminal.
-  sudo -n true 2>/dev/null || has_terminal || refuse "run this from a terminal, where sudo can ask for the password"
+  sudo -n true 2>/dev/null || has_terminal || refuse "or, if you may use sudo, run this from a terminal, where sudo can ask for the password"
   as_root=(sudo)
 fi
 echo "install-deps: installing ${missing[*]}"

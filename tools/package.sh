@@ -8,8 +8,9 @@
 # (installed when missing) checks the package as Debian's archive would,
 # pedantic tags and notes included; an error or a warning fails the script.
 #
-# Every time stamp in the package is the last commit's time
-# (SOURCE_DATE_EPOCH), so two builds of one commit give the same bytes.
+# Every time stamp in the package is the date of the change log's latest
+# entry (SOURCE_DATE_EPOCH), so two builds of one source give the same bytes;
+# it needs no git, and builds from an unpacked archive too.
 #
 #   tools/package.sh [BUILD_DIR]    (build/ by default; JOBS=N limits the build's jobs)
 set -euo pipefail
@@ -17,8 +18,11 @@ cd "$(dirname "$0")/.."
 build=$(realpath -m "${1:-build}")
 report_font=IPAGothic
 qt_translation=qtbase_ja.qm
-SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l desktop/changelog -S Timestamp)
 export SOURCE_DATE_EPOCH
+# Lintian is installed before the build, so that a machine where it cannot
+# be installed is told at once.
+tools/install-deps.sh lintian
 
 # What the package installs: the program and what it ships (no test).
 . tools/shipped-targets.sh
@@ -81,7 +85,6 @@ echo "Depends: $(dpkg-deb -f "$deb" Depends)"
 
 # Lintian reads the package as Debian's archive would: an error or a warning
 # fails the package; pedantic tags and notes are shown.
-tools/install-deps.sh lintian
 if ! lintian --pedantic -I --fail-on error,warning "$deb"; then
   echo "package: lintian found errors or warnings in $deb" >&2
   exit 1

@@ -74,21 +74,23 @@ else
   echo "test-install-deps: no terminal can be opened here; the run on one is not tried"
 fi
 
-# Refused: one line naming the package and how to install it, exit 1, no
-# apt-get.
-expect_refusal() { # what the case is; the calls expected
+# Refused: one line naming the package, how to install it as root and the
+# other way on, exit 1, no apt-get. The way through sudo is offered only to
+# a user who may use it.
+expect_refusal() { # what the case is; the calls expected; the other way on
   local status=0
   user_run "$bogus" >"$scratch/out" 2>&1 || status=$?
   [[ $status == 1 ]] || fail "$1: the exit was $status, not 1"
   [[ $(wc -l <"$scratch/out") == 1 &&
-    $(cat "$scratch/out") == *"apt-get install --no-install-recommends $bogus"* ]] ||
+    $(cat "$scratch/out") == *"install them as root (apt-get install --no-install-recommends $bogus) $3, then run again" ]] ||
     fail "$1: it said: $(cat "$scratch/out")"
   [[ $(calls_made) == "$2" ]] || fail "$1: it called: $(calls_made)"
   rm -f "$calls"
 }
-expect_refusal "sudo asking for a password with no terminal" "sudo -n true"
+expect_refusal "sudo asking for a password with no terminal" "sudo -n true" \
+  "or, if you may use sudo, run this from a terminal, where sudo can ask for the password"
 rm "$bin/sudo"
-expect_refusal "without sudo" ""
+expect_refusal "without sudo" "" "or install sudo"
 
 ((faults == 0)) || exit 1
 echo "test-install-deps: every listed package is installed, dpkg is asked once, and the script asks no package tool for nothing"
