@@ -7,6 +7,7 @@
 #include "store/book/dzCargo.h"
 #include "store/format/DvData.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/UserEntry.h"
 #include "tests/ui/FindControl.h"
 #include "ui/main/Appearance.h"
 #include "ui/main/MainWindow.h"
@@ -64,13 +65,7 @@ protected:
     // An entry as the input panel makes it (card payments follow).
     M_TAG* Add(PackedDate date, std::int32_t item, M_TAG* account, std::int32_t amount,
                std::u16string_view memo = u"") {
-        DvData body;
-        body.date = date;
-        body.itemId = item;
-        body.accountId = account->id;
-        body.entryFlags = DvData::kByUser;
-        body.quantity = 1;
-        body.amount = amount;
+        const DvData body = test::UserEntryBody(date, item, account->id, amount);
         M_TAG* entry = Book().Ledger().AddEntry(nullptr, body, memo, true);
         EXPECT_NE(entry, nullptr);
         return entry;

@@ -6,6 +6,7 @@
 #include "store/format/RecordKind.h"
 #include "tests/store/MasterTree.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/UserEntry.h"
 #include "tests/ui/FindControl.h"
 #include "tests/ui/ShownWindow.h"
 #include "ui/main/MainWindow.h"
@@ -71,13 +72,7 @@ protected:
 
     static void Add(dzCARGO& book, PackedDate date, std::int32_t item, std::int32_t amount,
                     const M_TAG* account, std::u16string_view memo) {
-        DvData body;
-        body.date = date;
-        body.itemId = item;
-        body.accountId = account->id;
-        body.entryFlags = DvData::kByUser;
-        body.quantity = 1;
-        body.amount = amount;
+        const DvData body = test::UserEntryBody(date, item, account->id, amount);
         ASSERT_NE(book.Ledger().AddEntry(nullptr, body, memo, true), nullptr);
     }
 

@@ -13,6 +13,7 @@
 #include "store/records/BodyAccess.h"
 #include "tests/store/MasterTree.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/UserEntry.h"
 #include "tests/ui/FindControl.h"
 #include "tools/BookMaker.h"
 #include "ui/dialogs/PrintPreview.h"
@@ -112,13 +113,7 @@ protected:
     M_TAG* Add(PackedDate date, std::int32_t item, std::int32_t amount, M_TAG* account,
                std::int32_t quantity = 1, const M_TAG* shop = nullptr,
                std::u16string_view memo = u"") {
-        DvData body;
-        body.date = date;
-        body.itemId = item;
-        body.accountId = account->id;
-        body.entryFlags = DvData::kByUser;
-        body.quantity = quantity;
-        body.amount = amount;
+        DvData body = test::UserEntryBody(date, item, account->id, amount, quantity);
         body.shopId = shop != nullptr ? shop->id : 0;
         M_TAG* entry = book->Ledger().AddEntry(nullptr, body, memo, true);
         EXPECT_NE(entry, nullptr);

@@ -4,6 +4,7 @@
 #include "store/format/DvData.h"
 #include "tests/store/NewBookFixture.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/UserEntry.h"
 
 #include <gtest/gtest.h>
 
@@ -49,13 +50,7 @@ protected:
 
     void Add(PackedDate date, std::int32_t item, std::int32_t amount, const M_TAG* account,
              std::u16string_view memo = u"") {
-        DvData body;
-        body.date = date;
-        body.itemId = item;
-        body.accountId = account->id;
-        body.entryFlags = DvData::kByUser;
-        body.quantity = 1;
-        body.amount = amount;
+        const DvData body = test::UserEntryBody(date, item, account->id, amount);
         ASSERT_NE(book.Ledger().AddEntry(nullptr, body, memo, true), nullptr);
     }
 
