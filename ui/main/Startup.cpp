@@ -344,14 +344,15 @@ bool DiscardPendingReceipt(QWidget* form, dzCARGO& book) {
 
 void StoreWindowPlacement(QWidget& form, dzCARGO& book) {
     const int state = WindowState(form);
-    const QRect frame = state == kStateMaximised ? form.normalGeometry() : form.geometry();
-    int top = form.y();
-    int left = form.x();
+    const QRect inside = state == kStateMaximised ? form.normalGeometry() : form.geometry();
+    const QPoint corner = FrameGeometry(form).topLeft();
+    int top = corner.y();
+    int left = corner.x();
     if (state == kStateMaximised) {
         top += kMaximisedInset;
         left += kMaximisedInset;
     }
-    book.SetWindowPlacement(frame.height(), frame.width(), top, left, state);
+    book.SetWindowPlacement(inside.height(), inside.width(), top, left, state);
 }
 
 QRect FitWindowRect(const QRect& wanted, const std::vector<QRect>& workAreas) {
@@ -373,19 +374,41 @@ QRect FitWindowRect(const QRect& wanted, const std::vector<QRect>& workAreas) {
     return placed;
 }
 
+namespace {
+
+std::vector<QRect> WorkAreas() {
+    std::vector<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens())
+        areas.push_back(screen->availableGeometry());
+    return areas;
+}
+
+// Gives the window the size and its frame the corner of `kept` (the frame's
+// corner and the window's size, as the book keeps them), the whole frame
+// moved onto the screens. The frame's borders count once the window manager
+// has drawn them.
+void PlaceFrameOnScreens(QWidget& form, const QRect& kept) {
+    const QRect frame(kept.topLeft(), kept.size().grownBy(FrameMargins(form)));
+    PlaceFrame(form, FitWindowRect(frame, WorkAreas()));
+}
+
+} // namespace
+
 void RestoreWindowPlacement(QWidget& form, const ViewSettings& view) {
     QSize size = form.size();
     if (view.windowWidth > 0 && view.windowHeight > 0)
         size = QSize(view.windowWidth, view.windowHeight);
-    std::vector<QRect> workAreas;
-    for (const QScreen* screen : QGuiApplication::screens())
-        workAreas.push_back(screen->availableGeometry());
-    const QRect placed =
-        FitWindowRect(QRect(QPoint(view.windowLeft, view.windowTop), size), workAreas);
-    form.resize(placed.size());
-    form.move(placed.topLeft());
-    form.setWindowState(view.windowState == kStateMaximised ? Qt::WindowMaximized
-                                                            : Qt::WindowNoState);
+    const QRect kept(QPoint(view.windowLeft, view.windowTop), size);
+    if (view.windowState == kStateMaximised) {
+        PlaceFrameOnScreens(form, kept);
+        form.setWindowState(Qt::WindowMaximized);
+        return;
+    }
+    form.setWindowState(Qt::WindowNoState);
+    // Until the window manager has framed the window its borders are not
+    // known, and a window whose native window is made already (the parent of
+    // a password prompt) is moved by its inside's corner, not its frame's.
+    PlaceWhenShown(form, [&form, kept] { PlaceFrameOnScreens(form, kept); });
 }
 
 QString BookCaption(const dzCARGO& book) {
