@@ -5,9 +5,9 @@
 // window_place_on_display_xcb).
 #include "platform/Folders.h"
 #include "platform/Settings.h"
-#include "platform/gui/WindowFrame.h"
 #include "store/book/dzCargo.h"
 #include "tests/ui/BookOnDisplay.h"
+#include "tests/ui/FrameOnServer.h"
 #include "tests/ui/PasswordTestSupport.h"
 #include "ui/main/AppMain.h"
 #include "ui/main/BookSearch.h"
@@ -43,7 +43,7 @@ void PrintTo(const PlaceCase& c, std::ostream* out) {
 // The window manager's frame around the window as the X server has it, or
 // nothing before it framed it.
 std::optional<QRect> FrameOnServer(const QWidget& window) {
-    const auto shown = platform::WindowFrameOnDisplay(window.winId());
+    const auto shown = test::WindowOnServerNow(window);
     if (!shown || shown->Borders().isNull())
         return std::nullopt;
     return shown->frame;
@@ -113,7 +113,7 @@ protected:
     // or the window itself at the point) and the program knows of it.
     QRect MoveAsTheUser(QPoint to) {
         const auto settled = [&] {
-            const auto shown = platform::WindowFrameOnDisplay(window->winId());
+            const auto shown = test::WindowOnServerNow(*window);
             return shown && Framed(*window) && window->geometry() == shown->inside;
         };
         EXPECT_TRUE(QTest::qWaitFor(settled, 5000)) << "the window did not settle";
@@ -122,7 +122,7 @@ protected:
                        QString::number(to.y())});
         const bool moved = QTest::qWaitFor(
             [&] {
-                const auto shown = platform::WindowFrameOnDisplay(window->winId());
+                const auto shown = test::WindowOnServerNow(*window);
                 if (!shown || !Framed(*window))
                     return false;
                 const bool atPoint = (shown->frame.topLeft() - to).manhattanLength() <= 2 ||

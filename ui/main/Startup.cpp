@@ -69,9 +69,18 @@ std::u16string MasterItemFile() {
     return platform::ResourceFolder() + kMasterItemFileName;
 }
 
+// The window a dialog of the book's opening stands over: the main window
+// once it shows, none before. A window gets its native window with its first
+// dialog's, and a window made native before its place is restored is moved
+// by the corner of its inside, not of its frame, so that its frame would
+// come back off its place.
+QWidget* ShownOwner(QWidget* form) {
+    return form != nullptr && form->isVisible() ? form : nullptr;
+}
+
 std::optional<std::u16string> AskForFile(QWidget* form, const QString& title, const QString& folder,
                                          const QString& filter) {
-    QFileDialog dialog(form, title, folder, filter);
+    QFileDialog dialog(ShownOwner(form), title, folder, filter);
     ListInProgramWords(dialog);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -246,7 +255,8 @@ int OpenBookFile(QWidget* form, const std::u16string& path) {
     FreshItemFileCopy().reset();
     int r = book->Open(MString(path));
     if (r == CARGO::kOpenedPasswordNeeded)
-        r = AskBookPassword(*book, form, KeptFont(QApplication::font()), kPasswordMismatch)
+        r = AskBookPassword(*book, ShownOwner(form), KeptFont(QApplication::font()),
+                            kPasswordMismatch)
                 ? CARGO::kOpened
                 : CARGO::kOpenFailed;
     if (r != CARGO::kOpenFailed) {
@@ -344,15 +354,14 @@ bool DiscardPendingReceipt(QWidget* form, dzCARGO& book) {
 
 void StoreWindowPlacement(QWidget& form, dzCARGO& book) {
     const int state = WindowState(form);
-    const QRect inside = state == kStateMaximised ? form.normalGeometry() : form.geometry();
-    const QPoint corner = FrameGeometry(form).topLeft();
-    int top = corner.y();
-    int left = corner.x();
+    const QRect frame = state == kStateMaximised ? form.normalGeometry() : form.geometry();
+    int top = form.y();
+    int left = form.x();
     if (state == kStateMaximised) {
         top += kMaximisedInset;
         left += kMaximisedInset;
     }
-    book.SetWindowPlacement(inside.height(), inside.width(), top, left, state);
+    book.SetWindowPlacement(frame.height(), frame.width(), top, left, state);
 }
 
 QRect FitWindowRect(const QRect& wanted, const std::vector<QRect>& workAreas) {
@@ -383,32 +392,33 @@ std::vector<QRect> WorkAreas() {
     return areas;
 }
 
-// Gives the window the size and its frame the corner of `kept` (the frame's
-// corner and the window's size, as the book keeps them), the whole frame
-// moved onto the screens. The frame's borders count once the window manager
-// has drawn them.
-void PlaceFrameOnScreens(QWidget& form, const QRect& kept) {
-    const QRect frame(kept.topLeft(), kept.size().grownBy(FrameMargins(form)));
-    PlaceFrame(form, FitWindowRect(frame, WorkAreas()));
+// Moves the window so that its frame lies whole on the screens, and makes
+// it smaller when the frame is larger than its screen; a window on them
+// stays as it is.
+void KeepFrameOnScreens(QWidget& form) {
+    const QRect frame = form.frameGeometry();
+    const QRect fitted = FitWindowRect(frame, WorkAreas());
+    if (fitted.size() != frame.size())
+        form.resize(form.size() - (frame.size() - fitted.size()));
+    if (fitted.topLeft() != frame.topLeft())
+        form.move(fitted.topLeft());
 }
 
 } // namespace
 
 void RestoreWindowPlacement(QWidget& form, const ViewSettings& view) {
-    QSize size = form.size();
     if (view.windowWidth > 0 && view.windowHeight > 0)
-        size = QSize(view.windowWidth, view.windowHeight);
-    const QRect kept(QPoint(view.windowLeft, view.windowTop), size);
+        form.resize(view.windowWidth, view.windowHeight);
+    form.move(view.windowLeft, view.windowTop);
     if (view.windowState == kStateMaximised) {
-        PlaceFrameOnScreens(form, kept);
+        KeepFrameOnScreens(form);
         form.setWindowState(Qt::WindowMaximized);
         return;
     }
     form.setWindowState(Qt::WindowNoState);
-    // Until the window manager has framed the window its borders are not
-    // known, and a window whose native window is made already (the parent of
-    // a password prompt) is moved by its inside's corner, not its frame's.
-    PlaceWhenShown(form, [&form, kept] { PlaceFrameOnScreens(form, kept); });
+    // The title bar and borders count once the window manager has drawn
+    // them, as the window first shows.
+    PlaceWhenShown(form, [&form] { KeepFrameOnScreens(form); });
 }
 
 QString BookCaption(const dzCARGO& book) {

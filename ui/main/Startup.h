@@ -76,13 +76,13 @@ bool DiscardPendingReceipt(QWidget* form, dzCARGO& book);
 void StoreWindowPlacement(QWidget& form, dzCARGO& book);
 // Places the window as the book last left it (its frame's corner, the
 // window's size), maximised again when it was. A frame that would leave the
-// screens it is on now is moved onto them whole (`FitWindowRect`), again once
-// the window manager has framed the window as it first shows.
+// screens it is on now is moved onto them whole (`FitWindowRect`), its title
+// bar and borders counted once the window manager has framed the window.
 void RestoreWindowPlacement(QWidget& form, const ViewSettings& view);
-// Where a window's frame of the `wanted` place and size goes on the screens'
+// Where a window of the `wanted` place and size goes on the screens'
 // `workAreas` (the primary screen's first): where it was when its corner lies
 // in a work area, moved so that it lies in that area whole; centred in the
-// first work area when its corner lies in none. A frame larger than its area
+// first work area when its corner lies in none. A window larger than its area
 // is cut to it.
 QRect FitWindowRect(const QRect& wanted, const std::vector<QRect>& workAreas);
 

@@ -1,7 +1,5 @@
 #include "ui/widgets/WindowPlacement.h"
 
-#include "platform/gui/WindowFrame.h"
-
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -14,11 +12,11 @@ namespace zl {
 namespace {
 
 bool Framed(const QWidget& window) {
-    return !FrameMargins(window).isNull() || window.frameGeometry() != window.geometry();
+    return window.frameGeometry() != window.geometry();
 }
 
-// Places its window again at each step of its first showing (drawn, placed,
-// made active) until the window manager's frame is known, then goes.
+// Places its window again at each step of its first showing (drawn,
+// placed, made active) until the window manager's frame is known, then goes.
 class PlaceUntilFramed : public QObject {
 public:
     PlaceUntilFramed(QWidget& window, std::function<void()> place)
@@ -26,10 +24,6 @@ public:
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        // Filtered on the widget and on its native window, an event can
-        // come twice, also once the frame is known.
-        if (done_)
-            return false;
         switch (event->type()) {
         case QEvent::Expose:
         case QEvent::Move:
@@ -50,7 +44,6 @@ protected:
 
 private:
     void Done() {
-        done_ = true;
         window_.removeEventFilter(this);
         if (QWindow* handle = window_.windowHandle())
             handle->removeEventFilter(this);
@@ -59,45 +52,9 @@ private:
 
     QWidget& window_;
     std::function<void()> place_;
-    bool done_ = false;
 };
 
-// Whether the platform's windows get a window manager's frame at all: the
-// offscreen and minimal platforms show no window on a screen.
-bool WindowsGetFrames() {
-    const QString platform = QGuiApplication::platformName();
-    return platform != QStringLiteral("offscreen") && platform != QStringLiteral("minimal");
-}
-
 } // namespace
-
-QMargins FrameMargins(const QWidget& window) {
-    const QWindow* handle = window.windowHandle();
-    if (handle == nullptr || !window.isVisible())
-        return {};
-    if (const auto shown = platform::WindowFrameOnDisplay(window.winId()))
-        return shown->Borders();
-    return handle->frameMargins();
-}
-
-QRect FrameGeometry(const QWidget& window) {
-    return window.geometry().marginsAdded(FrameMargins(window));
-}
-
-void PlaceFrame(QWidget& window, const QRect& frame) {
-    const QMargins borders = FrameMargins(window);
-    if (!borders.isNull()) {
-        const QRect inside = frame.marginsRemoved(borders);
-        if (window.geometry() != inside)
-            window.setGeometry(inside);
-        return;
-    }
-    if (window.size() != frame.size())
-        window.resize(frame.size());
-    // Before the frame is known, move() places the corner of the frame to come.
-    if (window.pos() != frame.topLeft())
-        window.move(frame.topLeft());
-}
 
 void CenterOnScreen(QWidget& window) {
     QScreen* screen =
@@ -114,7 +71,7 @@ void CenterOnScreen(QWidget& window) {
 
 void PlaceWhenShown(QWidget& window, std::function<void()> place) {
     place();
-    if (Framed(window) || !WindowsGetFrames())
+    if (Framed(window))
         return;
     auto* placing = new PlaceUntilFramed(window, std::move(place));
     window.installEventFilter(placing);
