@@ -66,13 +66,22 @@ std::u16string MasterItemFile() {
     return platform::ResourceFolder() + kMasterItemFileName;
 }
 
+// The window a dialog of the book's opening stands over: the main window
+// once it shows, none before. A window gets its native window with its first
+// dialog's, and a window made native before its place is restored is moved
+// by the corner of its inside, not of its frame, so that its frame would
+// come back off its place.
+QWidget* ShownOwner(QWidget* form) {
+    return form != nullptr && form->isVisible() ? form : nullptr;
+}
+
 std::optional<std::u16string> AskForFile(QWidget* form, std::u16string title, std::u16string folder,
                                          std::u16string filter) {
-    return AskFileName(form, {FileDialogRequest::Kind::Open,
-                              std::move(title),
-                              std::move(folder),
-                              {},
-                              std::move(filter)});
+    return AskFileName(ShownOwner(form), {FileDialogRequest::Kind::Open,
+                                          std::move(title),
+                                          std::move(folder),
+                                          {},
+                                          std::move(filter)});
 }
 
 // A protected book is unlocked by the key it held when it was open before,
@@ -80,7 +89,8 @@ std::optional<std::u16string> AskForFile(QWidget* form, std::u16string title, st
 bool UnlockBook(CARGO& book, QWidget* form, const BookKey& heldKey) {
     if (!heldKey.Empty())
         return book.UnlockWith(heldKey);
-    return AskBookPassword(book, form, KeptFont(QApplication::font()), kPasswordMismatch);
+    return AskBookPassword(book, ShownOwner(form), KeptFont(QApplication::font()),
+                           kPasswordMismatch);
 }
 
 // Gives up a book that was opened but is not used: nothing is written, and
@@ -374,19 +384,42 @@ QRect FitWindowRect(const QRect& wanted, const std::vector<QRect>& workAreas) {
     return placed;
 }
 
-void RestoreWindowPlacement(QWidget& form, const ViewSettings& view) {
-    QSize size = form.size();
-    if (view.windowWidth > 0 && view.windowHeight > 0)
-        size = QSize(view.windowWidth, view.windowHeight);
-    std::vector<QRect> workAreas;
+namespace {
+
+std::vector<QRect> WorkAreas() {
+    std::vector<QRect> areas;
     for (const QScreen* screen : QGuiApplication::screens())
-        workAreas.push_back(screen->availableGeometry());
-    const QRect placed =
-        FitWindowRect(QRect(QPoint(view.windowLeft, view.windowTop), size), workAreas);
-    form.resize(placed.size());
-    form.move(placed.topLeft());
-    form.setWindowState(view.windowState == kStateMaximised ? Qt::WindowMaximized
-                                                            : Qt::WindowNoState);
+        areas.push_back(screen->availableGeometry());
+    return areas;
+}
+
+// Moves the window so that its frame lies whole on the screens, and makes
+// it smaller when the frame is larger than its screen; a window on them
+// stays as it is.
+void KeepFrameOnScreens(QWidget& form) {
+    const QRect frame = form.frameGeometry();
+    const QRect fitted = FitWindowRect(frame, WorkAreas());
+    if (fitted.size() != frame.size())
+        form.resize(form.size() - (frame.size() - fitted.size()));
+    if (fitted.topLeft() != frame.topLeft())
+        form.move(fitted.topLeft());
+}
+
+} // namespace
+
+void RestoreWindowPlacement(QWidget& form, const ViewSettings& view) {
+    if (view.windowWidth > 0 && view.windowHeight > 0)
+        form.resize(view.windowWidth, view.windowHeight);
+    form.move(view.windowLeft, view.windowTop);
+    if (view.windowState == kStateMaximised) {
+        KeepFrameOnScreens(form);
+        form.setWindowState(Qt::WindowMaximized);
+        return;
+    }
+    form.setWindowState(Qt::WindowNoState);
+    // The title bar and borders count once the window manager has drawn
+    // them, as the window first shows.
+    PlaceWhenShown(form, [&form] { KeepFrameOnScreens(form); });
 }
 
 QString BookCaption(const dzCARGO& book) {

@@ -77,9 +77,10 @@ bool DiscardPendingReceipt(QWidget* form, dzCARGO& book);
 // Stores the window's placement in the book's view settings; a maximised
 // window stores its corner 8 further in, a minimised one nothing.
 void StoreWindowPlacement(QWidget& form, dzCARGO& book);
-// Places the window as the book last left it, maximised again when it was.
-// A window that would leave the screens it is on now is moved onto them
-// (`FitWindowRect`).
+// Places the window as the book last left it (its frame's corner, the
+// window's size), maximised again when it was. A frame that would leave the
+// screens it is on now is moved onto them whole (`FitWindowRect`), its title
+// bar and borders counted once the window manager has framed the window.
 void RestoreWindowPlacement(QWidget& form, const ViewSettings& view);
 // Where a window of the `wanted` place and size goes on the screens'
 // `workAreas` (the primary screen's first): where it was when its corner lies

@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <utility>
+
 namespace zl {
 namespace {
 
@@ -13,11 +15,12 @@ bool Framed(const QWidget& window) {
     return window.frameGeometry() != window.geometry();
 }
 
-// Centres its window again at each step of its first showing (drawn,
+// Places its window again at each step of its first showing (drawn,
 // placed, made active) until the window manager's frame is known, then goes.
-class CenterUntilFramed : public QObject {
+class PlaceUntilFramed : public QObject {
 public:
-    explicit CenterUntilFramed(QWidget& window) : QObject(&window), window_(window) {}
+    PlaceUntilFramed(QWidget& window, std::function<void()> place)
+        : QObject(&window), window_(window), place_(std::move(place)) {}
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
@@ -26,7 +29,7 @@ protected:
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::WindowActivate:
-            CenterOnScreen(window_);
+            place_();
             if (Framed(window_))
                 Done();
             break;
@@ -48,6 +51,7 @@ private:
     }
 
     QWidget& window_;
+    std::function<void()> place_;
 };
 
 } // namespace
@@ -65,15 +69,19 @@ void CenterOnScreen(QWidget& window) {
         window.move(corner);
 }
 
-void CenterOnScreenWhenShown(QWidget& window) {
-    CenterOnScreen(window);
+void PlaceWhenShown(QWidget& window, std::function<void()> place) {
+    place();
     if (Framed(window))
         return;
-    auto* centring = new CenterUntilFramed(window);
-    window.installEventFilter(centring);
+    auto* placing = new PlaceUntilFramed(window, std::move(place));
+    window.installEventFilter(placing);
     // The native window's drawing is told to it alone.
     if (QWindow* handle = window.windowHandle())
-        handle->installEventFilter(centring);
+        handle->installEventFilter(placing);
+}
+
+void CenterOnScreenWhenShown(QWidget& window) {
+    PlaceWhenShown(window, [&window] { CenterOnScreen(window); });
 }
 
 } // namespace zl
