@@ -888,7 +888,8 @@ bool WindowShownOn(const QString& display, qint64 pid) {
 }
 
 // A private X server on a display number it chooses itself; Start is false
-// where Xvfb is not installed.
+// where Xvfb is not installed. Like a bare X server it resets when its last
+// client leaves, which the program's start has to live through.
 class PrivateDisplay {
 public:
     PrivateDisplay() = default;
@@ -909,7 +910,7 @@ public:
             return false;
         QElapsedTimer waited;
         waited.start();
-        while (!server_.canReadLine() && waited.elapsed() < 20000)
+        while (!server_.canReadLine() && waited.elapsed() < kChildStartLimitMs)
             server_.waitForReadyRead(100);
         const QByteArray number = server_.readLine().trimmed();
         name_ = number.isEmpty() ? QString() : QStringLiteral(":") + QString::fromLatin1(number);
