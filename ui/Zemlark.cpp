@@ -29,8 +29,9 @@ int main(int argc, char* argv[]) {
         return zl::AnswerWithoutWindow(request);
     // Qt ends the process with an abort when no platform it tries can
     // connect: a stale DISPLAY, a Wayland session without Qt's plugin.
-    if (const std::optional<std::string> refusal = zl::DisplayRefusal(request)) {
-        std::fputs(refusal->c_str(), stderr);
+    zl::DisplayCheck display = zl::CheckDisplay(request);
+    if (display.refusal) {
+        std::fputs(display.refusal->c_str(), stderr);
         return 1;
     }
     // The application object sees Qt's own options only: a file name after
@@ -42,6 +43,8 @@ int main(int argc, char* argv[]) {
     qtArgv.push_back(nullptr);
     int qtArgc = static_cast<int>(qtArguments.size());
     QApplication app(qtArgc, qtArgv.data());
+    // The application object has its own connection to the display now.
+    display.x.reset();
     QApplication::setApplicationName(QStringLiteral("Zemlark"));
     zl::InstallJapanese();
     zl::platform::InstallWidgetMessageBox();

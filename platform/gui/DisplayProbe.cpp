@@ -14,7 +14,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 namespace zl::platform {
 namespace {
@@ -59,12 +58,17 @@ bool PluginTakes(const QString& file, const QString& name) {
 
 } // namespace
 
-bool XDisplayAnswers(const std::string& display) {
+void XConnectionCloser::operator()(xcb_connection_t* connection) const {
+    xcb_disconnect(connection);
+}
+
+XConnection ConnectToXDisplay(const std::string& display) {
     if (display.empty())
-        return false;
-    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> connection(
-        xcb_connect(display.c_str(), nullptr), xcb_disconnect);
-    return connection != nullptr && xcb_connection_has_error(connection.get()) == 0;
+        return nullptr;
+    XConnection connection(xcb_connect(display.c_str(), nullptr));
+    if (connection != nullptr && xcb_connection_has_error(connection.get()) != 0)
+        connection.reset();
+    return connection;
 }
 
 bool WaylandCompositorAnswers() {

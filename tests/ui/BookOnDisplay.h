@@ -74,9 +74,10 @@ inline std::optional<QSize> WindowSizeOnServer(const QWidget& window) {
 // Waits until the window's size as the program lays it out is the one
 // the X server has: a late answer to the window's first showing can put
 // back an older size for a moment, and until the two agree a point taken
-// from the program's layout can fall on another control.
+// from the program's layout can fall on another control. The limit is far
+// beyond what any load makes the X server and the window manager take.
 inline bool WaitUntilPlaced(const QWidget& window) {
-    return QTest::qWaitFor([&] { return WindowSizeOnServer(window) == window.size(); }, 5000);
+    return QTest::qWaitFor([&] { return WindowSizeOnServer(window) == window.size(); }, 60000);
 }
 
 // The window shown and active over a new book on the master item-name file,

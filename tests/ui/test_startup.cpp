@@ -50,6 +50,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <sys/types.h>
 
 namespace zl {
@@ -724,11 +725,29 @@ bool WaitForTheChild(const std::function<bool()>& ready) {
     return ready();
 }
 
-// The child has its book open once the safety copy is there.
+// Whether the child has ended; what it wrote is read meanwhile, so that
+// it never waits for room to write.
+bool HasEnded(QProcess& child) {
+    child.waitForFinished(0);
+    return child.state() == QProcess::NotRunning;
+}
+
+// How the child ended, for a failure's message.
+std::string HowItEnded(const QProcess& child) {
+    return child.exitStatus() == QProcess::CrashExit
+               ? "it crashed"
+               : "it ended with exit code " + std::to_string(child.exitCode());
+}
+
+// The child has its book open once the safety copy is there; a child that
+// ends before that fails at once, with what it said.
 void WaitUntilTheBookIsOpen(QProcess& child, const std::u16string& book) {
     ASSERT_TRUE(child.waitForStarted());
-    ASSERT_TRUE(WaitForTheChild([&book] { return QFile::exists(Q(SafetyCopyPath(book))); }))
-        << child.readAllStandardError().toStdString();
+    const auto open = [&book] { return QFile::exists(Q(SafetyCopyPath(book))); };
+    WaitForTheChild([&] { return open() || HasEnded(child); });
+    ASSERT_TRUE(open()) << (HasEnded(child) ? HowItEnded(child) + " before its book was open"
+                                            : std::string("it had not opened its book in time"))
+                        << "; it said: " << child.readAllStandardError().toStdString();
 }
 
 TEST(Shutdown, TerminationClosesTheBookWithItsBackup) {
@@ -869,7 +888,8 @@ bool WindowShownOn(const QString& display, qint64 pid) {
 }
 
 // A private X server on a display number it chooses itself; Start is false
-// where Xvfb is not installed.
+// where Xvfb is not installed. Like a bare X server it resets when its last
+// client leaves, which the program's start has to live through.
 class PrivateDisplay {
 public:
     PrivateDisplay() = default;
@@ -890,7 +910,7 @@ public:
             return false;
         QElapsedTimer waited;
         waited.start();
-        while (!server_.canReadLine() && waited.elapsed() < 20000)
+        while (!server_.canReadLine() && waited.elapsed() < kChildStartLimitMs)
             server_.waitForReadyRead(100);
         const QByteArray number = server_.readLine().trimmed();
         name_ = number.isEmpty() ? QString() : QStringLiteral(":") + QString::fromLatin1(number);

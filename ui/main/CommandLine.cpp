@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace zl {
 namespace {
@@ -167,7 +168,7 @@ std::vector<std::string> PlatformsToTry(const CommandLineRequest& request) {
     return names;
 }
 
-std::optional<std::string> DisplayRefusal(const CommandLineRequest& request) {
+DisplayCheck CheckDisplay(const CommandLineRequest& request) {
     const char* display = std::getenv("DISPLAY");
     const std::string xDisplay =
         QtOptionValue(request.qtArguments, "-display").value_or(display != nullptr ? display : "");
@@ -177,10 +178,10 @@ std::optional<std::string> DisplayRefusal(const CommandLineRequest& request) {
     std::vector<std::string> reasons;
     for (const std::string& platform : PlatformsToTry(request)) {
         if (OneOf(kPlatformsWithoutDisplay, platform))
-            return std::nullopt;
+            return {};
         if (platform == "xcb") {
-            if (platform::XDisplayAnswers(xDisplay))
-                return std::nullopt;
+            if (platform::XConnection x = platform::ConnectToXDisplay(xDisplay))
+                return {std::nullopt, std::move(x)};
             if (!xDisplay.empty())
                 reasons.push_back("the X display " + xDisplay + " does not answer");
             else if (NotEmpty(std::getenv("WAYLAND_DISPLAY")))
@@ -193,17 +194,17 @@ std::optional<std::string> DisplayRefusal(const CommandLineRequest& request) {
             else if (!platform::WaylandCompositorAnswers())
                 reasons.push_back("no Wayland compositor answers");
             else
-                return std::nullopt;
+                return {};
         } else {
-            return std::nullopt; // another window system: Qt's to try
+            return {}; // another window system: Qt's to try
         }
     }
     if (reasons.empty())
-        return std::nullopt;
+        return {};
     std::string why;
     for (const std::string& reason : reasons)
         why += (why.empty() ? "" : "; ") + reason;
-    return std::string(kProgram) + ": no display to open the window on (" + why + ")\n";
+    return {std::string(kProgram) + ": no display to open the window on (" + why + ")\n", {}};
 }
 
 int AnswerWithoutWindow(const CommandLineRequest& request) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/gui/DisplayProbe.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,12 +43,20 @@ std::string VersionText();
 // options), else its own choice (Wayland first in a Wayland session, then X).
 std::vector<std::string> PlatformsToTry(const CommandLineRequest& request);
 
-// The one line a start ends with (exit code 1) when none of those platforms
-// can take the window: an X display (the -display option's, else DISPLAY)
-// that is not set or does not answer, a Wayland platform Qt has no plugin for
-// or whose compositor does not answer; nullopt when one can, or when it is a
-// platform that needs no display (offscreen and the like) or one left to Qt.
-std::optional<std::string> DisplayRefusal(const CommandLineRequest& request);
+// Whether one of those platforms can take the window.
+struct DisplayCheck {
+    // The one line a start ends with (exit code 1) when none can: an X
+    // display (the -display option's, else DISPLAY) that is not set or does
+    // not answer, a Wayland platform Qt has no plugin for or whose
+    // compositor does not answer; nullopt when one can, or when it is a
+    // platform that needs no display (offscreen and the like) or one left to
+    // Qt.
+    std::optional<std::string> refusal;
+    // The X display's connection when it is X that answered, to keep until
+    // the application object has connected.
+    platform::XConnection x;
+};
+DisplayCheck CheckDisplay(const CommandLineRequest& request);
 
 // A request other than Run answered on standard output or standard error;
 // the exit code (0 for help and version, 2 for a refused command line).
