@@ -69,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // However wide the text and small the cell, a fitted text is never drawn
-// below the readable size (nor below its own size when that is smaller).
+// below the readable size of 8 pixels (nor below its own size when that is
+// smaller). The size is written out, so that a lower floor fails here.
 TEST(FitTextToCellFloor, NoTextIsFittedBelowTheReadableSize) {
     for (const int fontSize : {8, 12, 15, 16, 20})
         for (int textWidth = 20; textWidth <= 3000; textWidth += 37)
@@ -78,7 +79,7 @@ TEST(FitTextToCellFloor, NoTextIsFittedBelowTheReadableSize) {
                     const FittedLayout layout = Fit(textWidth, fontSize, inset, height);
                     if (layout.kind == FittedLayout::Kind::AsIs)
                         continue;
-                    ASSERT_GE(layout.pixelSize, std::min(fontSize, kSmallestReadablePixelSize))
+                    ASSERT_GE(layout.pixelSize, std::min(fontSize, 8))
                         << fontSize << " px, " << textWidth << " wide into " << inset << " x "
                         << height;
                     ASSERT_GE(layout.lines, 1);
