@@ -279,10 +279,14 @@ TEST_F(LargeFontTest, AShortRoomLeavesTheMemoAFewCharactersBesideLongNames) {
                         u"週末のまとめ買い");
     DvData body = *ReadEntryBody(bought);
     body.shopId = Book().Shops().CreateShopOrTag(RecordKind::Shop, u"ホームセンター大和駅前店")->id;
+    // The shops are listed again, as the shop dialog does after it makes
+    // one, so that the grid shows the new shop's long name.
+    Book().Shops().BuildShopArray();
     Book().Ledger().UpdateEntry(bought, body);
     form->resize(1024, 700);
     QTest::mouseClick(test::Control<QToolButton>(*form, "SpBtnFon3"), Qt::LeftButton);
     Grid* grid = ShowDayGrid();
+    ASSERT_EQ(grid->Text(5, 1), QStringLiteral("ホームセンター大和駅前店"));
     ASSERT_EQ(grid->Text(6, 1), QStringLiteral("週末のまとめ買い"));
     const QFontMetrics metrics = grid->fontMetrics();
     EXPECT_GE(grid->ColWidth(6), metrics.horizontalAdvance(QStringLiteral("週末のまと")));
