@@ -33,14 +33,16 @@ QWidget* KeyTarget(QWidget& window) {
 
 // Runs each action from a timer of its own, as the window system's events
 // come, so that a box one of them opens runs its loop while the next come;
-// waits until all have run.
+// waits until all have run. The timers go with this call: on a busy machine
+// the last can still be waiting when it returns, and must not run after.
 void RunAsEvents(QWidget& window, std::vector<Action> actions) {
     std::size_t started = 0;
+    const QObject timers;
     std::function<void()> next = [&] {
         if (started == actions.size())
             return;
         const std::size_t now = started++;
-        QTimer::singleShot(20, next);
+        QTimer::singleShot(20, &timers, next);
         actions[now](KeyTarget(window));
     };
     next();
