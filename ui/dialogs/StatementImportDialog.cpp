@@ -394,10 +394,9 @@ void TNetBankForm::LayoutReviewGrid() {
     const int amount = metrics.horizontalAdvance(QStringLiteral("00,000,000")) + kCellMargin;
     const int balance = metrics.horizontalAdvance(QStringLiteral("000,000,000")) + kCellMargin;
     const int inBook = metrics.horizontalAdvance(QStringLiteral("記帳済")) + kCellMargin;
-    const int fewCharacters = metrics.horizontalAdvance(QStringLiteral("　あいうえお　"));
+    const int fewCharacters = FewCharactersWidth(reviewGrid_);
     const auto text = [&](int column, int share) {
-        const int needs = ColumnContentWidth(reviewGrid_, column);
-        return ColumnFit{needs, share, std::min(needs, fewCharacters)};
+        return ShrinkableColumn(ColumnContentWidth(reviewGrid_, column), share, fewCharacters);
     };
     const ColumnFit columns[] = {{number, 0},
                                  {mark, 0},

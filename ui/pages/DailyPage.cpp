@@ -478,7 +478,7 @@ void DailyPage::LayoutDayGrid() {
     // stand empty. Where the room is short, the memo keeps the width of a
     // few characters and the names give room for it, down to as much, before
     // the grid scrolls sideways.
-    const int readable = TextWidthOn(dayGrid_, u"　あいうえお　");
+    const int readable = FewCharactersWidth(dayGrid_);
     const int fixedAndNames[] = {TextWidthOn(dayGrid_, u" 日 付 "),
                                  std::max(TextWidthOn(dayGrid_, u"生活用品"), needed(1, rows)),
                                  needed(2, rows),
@@ -489,7 +489,7 @@ void DailyPage::LayoutDayGrid() {
     const int memoNeeds = std::max(needed(6, 1), needed(6, rows));
     const int memo = std::clamp(left, std::min(memoNeeds, readable), memoNeeds);
     const auto name = [&](int width, int share) {
-        return ColumnFit{width, share, std::min(width, readable)};
+        return ShrinkableColumn(width, share, readable);
     };
     const ColumnFit columns[] = {{fixedAndNames[0], 0},
                                  {fixedAndNames[1], 0},

@@ -13,7 +13,6 @@
 
 namespace zl {
 namespace {
-constexpr int kSideInset = 2;
 constexpr double kUsableShare = 0.98;
 constexpr double kSmallestShrink = 0.5;
 
@@ -76,7 +75,7 @@ int FittedCellWidth(int textWidth) {
     int insetWidth = static_cast<int>(textWidth / kUsableShare);
     while (static_cast<int>(insetWidth * kUsableShare) < textWidth)
         ++insetWidth;
-    return insetWidth + 2 * kSideInset;
+    return insetWidth + 2 * kFittedTextSideInset;
 }
 
 QFont FontToFitWidth(const QFont& font, int textWidth, int width) {
@@ -133,7 +132,7 @@ void DrawFittedText(QPainter& painter, std::u16string_view text, const QRect& ce
     QRect rect = cell;
     if (!(options & kKeepBackground))
         painter.fillRect(rect, painter.brush());
-    rect.adjust(kSideInset, 0, -kSideInset, 0);
+    rect.adjust(kFittedTextSideInset, 0, -kFittedTextSideInset, 0);
     const QString shown = ToQString(text);
     const int flags = QtTextFlags(format | kDtNoPrefix);
     if (!(options & kFitToWidth)) {

@@ -33,6 +33,9 @@ enum FittedTextOption : unsigned {
 // The Qt text flags for a format (prefix processing is never done by Qt).
 int QtTextFlags(unsigned format);
 
+// The room a fitted text keeps free on each side of its cell.
+inline constexpr int kFittedTextSideInset = 2;
+
 // The smallest pixel size a fitted text is drawn at: below it the glyphs of
 // a Japanese text can no longer be read. A font already smaller keeps its
 // own size.

@@ -13,8 +13,6 @@
 namespace zl {
 namespace {
 
-// The side room DrawFittedText keeps in a cell.
-constexpr int kSideInset = 2;
 // What a row keeps above and below its text.
 constexpr int kRowMargin = 8;
 
@@ -62,7 +60,7 @@ void FittedTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->setFont(cell.font);
     painter->setPen(cell.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
     const QFontMetrics metrics(cell.font);
-    const QRect inset = textRect.adjusted(kSideInset, 0, -kSideInset, 0);
+    const QRect inset = textRect.adjusted(kFittedTextSideInset, 0, -kFittedTextSideInset, 0);
     if (metrics.horizontalAdvance(text) > inset.width() &&
         WrappedTextHeight(metrics, text, inset.width()) <= textRect.height())
         painter->drawText(inset, WrappedFlags(cell.displayAlignment), text);
@@ -80,7 +78,7 @@ int FittedTextDelegate::WrappedRowHeight(const QAbstractItemView& view, const QM
     // a cell's text.
     const int margin =
         StyleOf(&view)->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
-    const int inset = width - 2 * (margin + kSideInset);
+    const int inset = width - 2 * (margin + kFittedTextSideInset);
     const QString text = index.data().toString();
     if (metrics.horizontalAdvance(text) <= inset)
         return usual;

@@ -106,6 +106,14 @@ int TextWidthOn(const QWidget* grid, std::u16string_view text) {
     return grid->fontMetrics().horizontalAdvance(Q(text));
 }
 
+int FewCharactersWidth(const QWidget* grid) {
+    return TextWidthOn(grid, u"　あいうえお　");
+}
+
+ColumnFit ShrinkableColumn(int width, int share, int fewCharacters) {
+    return {width, share, std::min(width, fewCharacters)};
+}
+
 int FontPixelHeight(const QWidget* control) {
     return EmPixels(control->font(), control) + 4;
 }

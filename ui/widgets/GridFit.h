@@ -52,6 +52,14 @@ struct ColumnFit {
     int least = -1;
 };
 
+// The least width a name or memo column gives room down to: a few
+// characters of the grid's font.
+int FewCharactersWidth(const QWidget* grid);
+
+// A name or memo column of `width` that, when the room is short, gives room
+// down to `fewCharacters` (its whole width when that is less).
+ColumnFit ShrinkableColumn(int width, int share, int fewCharacters);
+
 // The one rule for fitting a list's columns into `room` pixels: every
 // column keeps its width, so names and memos get what their content needs
 // first; room left over goes to the columns with a share, by their shares.
