@@ -834,9 +834,11 @@ TEST_F(TextImportTest, ANameTheImportTakesReadsBackFromTheExportOrIsRefusedAtIts
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::u16string suffix = test::U16(std::to_string(++n));
+        const std::u16string bookPath = dir.File(u"first" + suffix + u".dvb");
         OtherBook first(dir, u"first" + suffix + u".dvb");
         const std::string before = BookText(first.book);
         ASSERT_TRUE(first.book.SaveBook(false));
+        const std::string onDisk = test::ReadFileBytes(bookPath);
         const std::u16string path = dir.File(u"in.txt");
         test::WriteFileBytes(path, "\xEF\xBB\xBF" + std::string(kHeader) + c.lines);
         const std::string fault = Utf8Text(ImportBookText(first.book, path));
@@ -848,6 +850,7 @@ TEST_F(TextImportTest, ANameTheImportTakesReadsBackFromTheExportOrIsRefusedAtIts
                 << fault;
             EXPECT_EQ(BookText(first.book), before);
             EXPECT_FALSE(first.book.HasUnsavedChanges());
+            EXPECT_TRUE(test::ReadFileBytes(bookPath) == onDisk) << "the file kept";
             continue;
         }
         ASSERT_EQ(fault, "");
@@ -960,6 +963,8 @@ TEST_F(TextImportTest, ATextOfLineEndsOrBytesTheImportCannotReadIsRefusedAtItsLi
         {"neither UTF-8 nor Shift-JIS", ShiftJis(diary + "日記\t2024/05/06\t") + "\xFF\r\n",
          "4行目\n　文字コードが正しくありません。UTF-8 のテキストでも Shift-JIS"},
     };
+    ASSERT_TRUE(book.SaveBook(false));
+    const std::string onDisk = test::ReadFileBytes(dir.File(u"book.dvb"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::u16string path = dir.File(u"diary.txt");
@@ -967,6 +972,8 @@ TEST_F(TextImportTest, ATextOfLineEndsOrBytesTheImportCannotReadIsRefusedAtItsLi
         const std::string fault = Utf8Text(ImportDiary(book, path));
         EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
         EXPECT_EQ(DiaryText(book), "\xEF\xBB\xBF種別\t日付\t天気\t日記・メモ\r\n");
+        EXPECT_FALSE(book.HasUnsavedChanges());
+        EXPECT_TRUE(test::ReadFileBytes(dir.File(u"book.dvb")) == onDisk) << "the file kept";
     }
 }
 
