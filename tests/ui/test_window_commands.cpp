@@ -660,17 +660,15 @@ TEST_F(WindowCommandsTest, AccountLedgerExportReadsBackFieldForField) {
     EXPECT_EQ(records[2][4], u"300,000 ");
 }
 
-// A list export named onto the open book's file is refused with a word, and
-// the book stays as it was.
+// A list export named onto the open book's file in the save dialog is
+// refused with a word before the dialog asks whether to replace the file,
+// and the book stays as it was.
 TEST_F(WindowCommandsTest, AListExportOverTheOpenBookIsRefused) {
     Add(PackDate(2024, 5, 3), kFood, 1200, u"");
     ShowTables();
     ASSERT_TRUE(CurrentBook()->SaveBook(false));
     const std::u16string bookPath = CurrentBook()->BookPath().Str();
     const std::string before = test::ReadFileBytes(bookPath);
-    // The save dialog's question whether to replace the file that is there
-    // comes first.
-    responder.Expect(MessageAnswer::Yes, bookPath.substr(bookPath.rfind(u'/') + 1));
     responder.Expect(MessageAnswer::Ok, u"開いている家計簿が使っているファイルです");
     {
         test::ModalSteps steps({SaveAs(bookPath)});
