@@ -28,15 +28,38 @@ std::u16string BackupPrefix(std::u16string_view bookPath) {
     return prefix;
 }
 
+bool IsDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
+
 bool IsBackupOf(std::u16string_view name, std::u16string_view prefix) {
     if (name.size() != prefix.size() + kDateDigits + kBackupExt.size() ||
         !name.starts_with(prefix) || !name.ends_with(kBackupExt))
         return false;
     const std::u16string_view digits = name.substr(prefix.size(), kDateDigits);
-    return std::all_of(digits.begin(), digits.end(),
-                       [](char16_t c) { return c >= u'0' && c <= u'9'; });
+    return std::all_of(digits.begin(), digits.end(), IsDigit);
 }
 } // namespace
+
+std::optional<std::u16string> BookNameOfBackup(std::u16string_view baseName) {
+    const std::size_t size = baseName.size();
+    if (size < 3 + kDateDigits || baseName.front() != u'~')
+        return std::nullopt;
+    const std::u16string_view digits = baseName.substr(size - kDateDigits);
+    if (!std::all_of(digits.begin(), digits.end(), IsDigit) ||
+        baseName[size - kDateDigits - 1] != u'~')
+        return std::nullopt;
+    return std::u16string(baseName.substr(1, size - kDateDigits - 2));
+}
+
+bool IsAnyDatedBackupPath(std::u16string_view path) {
+    if (PathExtUpper(path) != u"BAK" || !BookNameOfBackup(PathBaseName(path).value_or(u"")))
+        return false;
+    std::u16string folder = PathDirPart(path);
+    if (!folder.empty() && folder.back() == u'/')
+        folder.pop_back();
+    return PathFileName(folder) == kBackupFolder;
+}
 
 std::u16string DatedBackupName(std::u16string_view bookPath, int year, int month, int day) {
     return BackupPrefix(bookPath) + TwoDigits(year) + TwoDigits(month) + TwoDigits(day) +

@@ -2,6 +2,7 @@
 
 #include "lib/Progress.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,15 @@ std::u16string DatedBackupFolder(std::u16string_view bookPath);
 // Whether `name` (a file name, no folder) is of the form of the book's
 // dated backups, of any date.
 bool IsDatedBackupName(std::u16string_view name, std::u16string_view bookPath);
+
+// The book named by a dated backup's base name ("~" + book name + "~" +
+// six digits): the book name; nullopt for any other name.
+std::optional<std::u16string> BookNameOfBackup(std::u16string_view baseName);
+
+// Whether `path` names a dated backup of any book by its name and folder: a
+// ".bak" whose base name is of the backups' form, in a folder "tvBackup";
+// whether the file is there or not.
+bool IsAnyDatedBackupPath(std::u16string_view path);
 
 // The book's backups in the folder, oldest first by name. Only names of
 // exactly this book's form count: "~", the base name, "~", six digits, ".bak".

@@ -26,4 +26,20 @@ KeptFile KeptFileAt(const std::u16string& bookPath, const std::u16string& itemFi
 // The same for the open book (None when no book file is open).
 KeptFile KeptFileAt(const CARGO& book, const std::u16string& path);
 
+// The files of any book, open or not. A print into a file or an export
+// written over one takes that book's records with it; a new book or a book
+// saved under another name may replace a book, but never its safety copy
+// or a backup, which are what a lost book is restored from.
+enum class BookFile {
+    None,
+    Book,        // a file whose header reads as a book's, with a password or not
+    SafetyCopy,  // a name with the extension "$$$"
+    DatedBackup, // a name of the dated backups' form in a folder "tvBackup"
+};
+
+// What `path` names, by its name or, once it is followed to the file it
+// reaches, by that file's name or its header; None for every other file and
+// for a name where no file is (unless the name says it is a copy).
+BookFile BookFileAt(const std::u16string& path);
+
 } // namespace zl

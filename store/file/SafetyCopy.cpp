@@ -79,6 +79,10 @@ std::u16string SafetyCopyPath(std::u16string_view bookPath) {
     return PathFitsSystem(path) ? path : std::u16string();
 }
 
+bool IsAnySafetyCopyPath(std::u16string_view path) {
+    return PathExtUpper(path) == u"$$$";
+}
+
 bool CopyFileAtomically(MFILE& source, const std::u16string& target, std::uint32_t* error,
                         CopyFlush flush, const ProgressCallback& progress) {
     StartedCopy copy;

@@ -20,6 +20,9 @@ std::uint32_t FailureOf(const MFILE& file);
 // too long for the file system cut as FittedStem does); empty when the path
 // would be too long.
 std::u16string SafetyCopyPath(std::u16string_view bookPath);
+// Whether `path` names a safety copy of any book by its name: the extension
+// "$$$".
+bool IsAnySafetyCopyPath(std::u16string_view path);
 
 // Copies every byte of `source` to `target` through a temporary file beside
 // the target ("NAME.~tmp", cut to fit), with room for it reserved first,

@@ -10,6 +10,7 @@
 #include "store/book/TextExport.h"
 #include "store/book/dzCargo.h"
 #include "store/file/Backups.h"
+#include "store/file/Cargo.h"
 #include "store/file/SafetyCopy.h"
 #include "tests/print/PdfSupport.h"
 #include "tests/support/TestSupport.h"
@@ -75,7 +76,12 @@ QLineEdit* PrintFileField(QPrintDialog& dialog) {
     return nullptr;
 }
 
-// A print dialog answered as a user answers it: printing into `file`.
+// How many times Qt's print dialog asked whether to replace its file.
+int g_printQuestions = 0;
+
+// A print dialog answered as a user answers it: printing into `file`, its
+// print button pressed. Qt's own question whether to replace the file is
+// answered Yes, and counted.
 test::ModalSteps::Step PrintInto(const std::u16string& file) {
     return [file](QWidget& widget) {
         auto* dialog = qobject_cast<QPrintDialog*>(&widget);
@@ -83,7 +89,6 @@ test::ModalSteps::Step PrintInto(const std::u16string& file) {
         QLineEdit* field = PrintFileField(*dialog);
         ASSERT_NE(field, nullptr) << "the print dialog shows no file name";
         field->setText(Q(file));
-        // Qt's own question whether to replace the file is answered Yes.
         dialog->setProperty("zlAnswersItsQuestions", true);
         auto* answer = new QTimer(dialog);
         QObject::connect(answer, &QTimer::timeout, [answer] {
@@ -91,11 +96,27 @@ test::ModalSteps::Step PrintInto(const std::u16string& file) {
             if (box == nullptr || box->button(QMessageBox::Yes) == nullptr)
                 return;
             answer->stop();
+            ++g_printQuestions;
             box->button(QMessageBox::Yes)->click();
         });
         answer->start(5);
-        dialog->accept();
+        QPushButton* print = nullptr;
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->isDefault())
+                print = button;
+        ASSERT_NE(print, nullptr) << "the print dialog shows no print button";
+        print->click();
     };
+}
+
+// A closed book file with no entries, given a password when one is named.
+bool MakeBookFile(const std::u16string& path, std::string password) {
+    CARGO book;
+    if (!book.Create(MString(path), BookHeader::kMinRecordSize))
+        return false;
+    const bool locked = password.empty() || book.SetPassword(password);
+    book.Close();
+    return locked;
 }
 
 // The main window over a book in the data folder, the item-name file beside
@@ -170,6 +191,96 @@ protected:
         };
     }
 
+    // The files a writer can be given: any, a book (".dvb"), or only a
+    // file of the item-name file's name in a folder it is given.
+    enum class Names { AnyFile, ABook, TheItemFile };
+    struct Writer {
+        const char* name;
+        // What the refusal calls the file: "…には別の名前を指定してください。"
+        std::u16string destination;
+        Names names;
+        std::function<void(const std::u16string& target)> write;
+        // What the writer tells once it has written, if anything.
+        std::u16string notice = {};
+    };
+    // Every writer of a file the user names, each through its menu command.
+    std::vector<Writer> Writers() {
+        auto exportText = [this](const char* action) {
+            return [this, action](const std::u16string& target) {
+                test::DialogScript dialogs;
+                dialogs.Answer(target);
+                Trigger(action);
+            };
+        };
+        return {
+            {"book text export", u"エクスポート", Names::AnyFile, exportText("ActionExport")},
+            {"item names export", u"エクスポート", Names::AnyFile, exportText("ActionExportGoods")},
+            {"plans export", u"エクスポート", Names::AnyFile, exportText("ActionExportEvent")},
+            {"diary export", u"エクスポート", Names::AnyFile, exportText("ActionExportDiary")},
+            {"ledger list export", u"エクスポート", Names::AnyFile,
+             [this](const std::u16string& target) {
+                 Trigger("ActionView2");
+                 test::DialogScript dialogs;
+                 dialogs.Answer(target);
+                 Trigger("ActionExportCsv");
+                 Trigger("ActionInput");
+             }},
+            {"print into a file", u"印刷するPDFファイル", Names::AnyFile,
+             [this](const std::u16string& target) {
+                 test::ModalSteps steps({PrintInto(target)});
+                 Trigger("ActionPrint");
+             },
+             u"印刷が終了しました。"},
+            {"print from the preview", u"印刷するPDFファイル", Names::AnyFile,
+             [this](const std::u16string& target) {
+                 test::ModalSteps steps({[](QWidget& preview) {
+                                             // Clicked from the event loop, not inside this step,
+                                             // so that the next step drives the print dialog it
+                                             // opens.
+                                             QTimer::singleShot(0, &preview, [&preview] {
+                                                 QTest::mouseClick(test::Control<QAbstractButton>(
+                                                                       preview, "SpeedButton1"),
+                                                                   Qt::LeftButton);
+                                                 qobject_cast<QDialog*>(&preview)->reject();
+                                             });
+                                         },
+                                         PrintInto(target)});
+                 Trigger("ActionPrintPreView");
+             },
+             u"印刷が終了しました。"},
+            {"save as", u"保存先", Names::ABook,
+             [this](const std::u16string& target) {
+                 test::DialogScript dialogs;
+                 dialogs.Answer(target);
+                 Trigger("ActionFileSaveAs");
+             }},
+            {"new book", u"新しい家計簿ファイル", Names::ABook,
+             [this](const std::u16string& target) {
+                 test::DialogScript dialogs;
+                 dialogs.Answer(target);
+                 Trigger("ActionFileNew");
+             }},
+            {"new book from a text", u"新しい家計簿ファイル", Names::ABook,
+             [this](const std::u16string& target) {
+                 test::DialogScript dialogs;
+                 dialogs.Answer(wholeText).Answer(target);
+                 Trigger("ActionImportCreateNew");
+             }},
+            {"master item-name file copy", u"品名ファイルのコピー先", Names::TheItemFile,
+             [this](const std::u16string& target) {
+                 test::DialogScript dialogs;
+                 dialogs.Answer(PathDirPart(target));
+                 test::ModalSteps steps({[](QWidget& dialog) {
+                     test::Control<QTabWidget>(dialog, "PageControl1")->setCurrentIndex(2);
+                     test::Control<QCheckBox>(dialog, "CheckCreateNew")->setChecked(true);
+                     QTest::mouseClick(test::Control<QPushButton>(dialog, "Btn34"), Qt::LeftButton);
+                     qobject_cast<QDialog*>(&dialog)->reject();
+                 }});
+                 Trigger("ActionSetEnv");
+             }},
+        };
+    }
+
     void Trigger(const char* action) {
         test::Action(*form, action)->trigger();
         QApplication::processEvents();
@@ -193,107 +304,86 @@ protected:
 };
 
 TEST_F(BookFilesKeptTest, EveryWriterRefusesTheOpenBooksFiles) {
-    // The files a writer can be given: any, a book (".dvb"), or only a
-    // file of the item-name file's name in a folder it is given.
-    enum class Names { AnyFile, ABook, TheItemFile };
-    struct Writer {
-        const char* name;
-        // Part of the refusal's message.
-        std::u16string refusal;
-        Names names;
-        std::function<void(const std::u16string& target)> write;
-    };
-    auto exportText = [this](const char* action) {
-        return [this, action](const std::u16string& target) {
-            test::DialogScript dialogs;
-            dialogs.Answer(target);
-            Trigger(action);
-        };
-    };
-    const Writer writers[] = {
-        {"book text export", u"エクスポートには別の名前", Names::AnyFile,
-         exportText("ActionExport")},
-        {"item names export", u"エクスポートには別の名前", Names::AnyFile,
-         exportText("ActionExportGoods")},
-        {"plans export", u"エクスポートには別の名前", Names::AnyFile,
-         exportText("ActionExportEvent")},
-        {"diary export", u"エクスポートには別の名前", Names::AnyFile,
-         exportText("ActionExportDiary")},
-        {"ledger list export", u"エクスポートには別の名前", Names::AnyFile,
-         [this](const std::u16string& target) {
-             Trigger("ActionView2");
-             test::DialogScript dialogs;
-             dialogs.Answer(target);
-             Trigger("ActionExportCsv");
-             Trigger("ActionInput");
-         }},
-        {"print into a file", u"印刷するPDFファイルには別の名前", Names::AnyFile,
-         [this](const std::u16string& target) {
-             test::ModalSteps steps({PrintInto(target)});
-             Trigger("ActionPrint");
-         }},
-        {"print from the preview", u"印刷するPDFファイルには別の名前", Names::AnyFile,
-         [this](const std::u16string& target) {
-             test::ModalSteps steps(
-                 {[](QWidget& preview) {
-                      // Clicked from the event loop, not inside this step, so
-                      // that the next step drives the print dialog it opens.
-                      QTimer::singleShot(0, &preview, [&preview] {
-                          QTest::mouseClick(test::Control<QAbstractButton>(preview, "SpeedButton1"),
-                                            Qt::LeftButton);
-                          qobject_cast<QDialog*>(&preview)->reject();
-                      });
-                  },
-                  PrintInto(target)});
-             Trigger("ActionPrintPreView");
-         }},
-        {"save as", u"保存先には別の名前", Names::ABook,
-         [this](const std::u16string& target) {
-             test::DialogScript dialogs;
-             dialogs.Answer(target);
-             Trigger("ActionFileSaveAs");
-         }},
-        {"new book", u"新しい家計簿ファイルには別の名前", Names::ABook,
-         [this](const std::u16string& target) {
-             test::DialogScript dialogs;
-             dialogs.Answer(target);
-             Trigger("ActionFileNew");
-         }},
-        {"new book from a text", u"新しい家計簿ファイルには別の名前", Names::ABook,
-         [this](const std::u16string& target) {
-             test::DialogScript dialogs;
-             dialogs.Answer(wholeText).Answer(target);
-             Trigger("ActionImportCreateNew");
-         }},
-        {"master item-name file copy", u"品名ファイルのコピー先には別の名前", Names::TheItemFile,
-         [this](const std::u16string& target) {
-             test::DialogScript dialogs;
-             dialogs.Answer(PathDirPart(target));
-             test::ModalSteps steps({[](QWidget& dialog) {
-                 test::Control<QTabWidget>(dialog, "PageControl1")->setCurrentIndex(2);
-                 test::Control<QCheckBox>(dialog, "CheckCreateNew")->setChecked(true);
-                 QTest::mouseClick(test::Control<QPushButton>(dialog, "Btn34"), Qt::LeftButton);
-                 qobject_cast<QDialog*>(&dialog)->reject();
-             }});
-             Trigger("ActionSetEnv");
-         }},
-    };
     SaveWhatCommandsStore();
     const std::map<QString, std::string> before = FilesBelow(folder);
-    for (const Writer& writer : writers) {
+    for (const Writer& writer : Writers()) {
         for (const Target& target : Targets()) {
             if (writer.names == Names::ABook && !target.reachedByBookName)
                 continue;
             if (writer.names == Names::TheItemFile && PathFileName(target.path) != kItemFileName)
                 continue;
             SCOPED_TRACE(std::string(writer.name) + " onto " + target.what);
-            responder.Expect(MessageAnswer::Ok,
-                             u"開いている家計簿が使っているファイルです。" + writer.refusal);
+            responder.Expect(MessageAnswer::Ok, u"開いている家計簿が使っているファイルです。" +
+                                                    writer.destination + u"には別の名前");
             writer.write(target.path);
             EXPECT_EQ(responder.Pending(), 0u);
             ASSERT_NE(CurrentBook(), nullptr);
             EXPECT_EQ(CurrentBook()->BookPath().Str(), bookPath());
             EXPECT_TRUE(FilesBelow(folder) == before) << "a file of the book's folder changed";
+        }
+    }
+}
+
+// Another book's files, in a folder of their own, found by their header
+// or by their names: no writer writes over a book, a book with a password,
+// a safety copy or a dated backup, and each is refused naming the file
+// before anything is asked; a new book or a book saved under another name
+// may still replace a book after its question, but never a safety copy or
+// a backup. A file that is no book, whatever its name, is written.
+TEST_F(BookFilesKeptTest, NoWriterWritesOverAnotherBooksFiles) {
+    const std::u16string other = folder + u"古い家計簿/";
+    ASSERT_TRUE(QDir().mkpath(Q(other + u"tvBackup")));
+    ASSERT_TRUE(MakeBookFile(other + u"家計簿.dvb", ""));
+    ASSERT_TRUE(MakeBookFile(other + u"秘密.dvb", "Secret12"));
+    const std::string book = test::ReadFileBytes(other + u"家計簿.dvb");
+    std::string otherFormat = book;
+    otherFormat[BookHeader::kCheckedOffset] = 'X';
+    constexpr char16_t kBook[] = u"家計簿ファイルです。";
+    struct OtherFile {
+        const char* what;
+        std::u16string path;
+        std::string bytes;
+        std::u16string refusal; // empty: written
+    };
+    const OtherFile files[] = {
+        {"another book", other + u"家計簿.dvb", book, kBook},
+        {"a book with a password", other + u"秘密.dvb", test::ReadFileBytes(other + u"秘密.dvb"),
+         kBook},
+        {"a book's safety copy", other + u"家計簿.$$$", book, u"家計簿の予備ファイルです。"},
+        {"a book's dated backup", other + u"tvBackup/~家計簿~240501.bak", book,
+         u"家計簿のバックアップファイルです。"},
+        {"a text that is no book", other + u"メモ.txt", "牛乳\n", {}},
+        {"a file whose first bytes are not a book's", other + u"似た形.dvb", otherFormat, {}},
+    };
+    SaveWhatCommandsStore();
+    const std::string openBook = test::ReadFileBytes(bookPath());
+    for (const Writer& writer : Writers()) {
+        for (const OtherFile& file : files) {
+            const bool refused = !file.refusal.empty();
+            if (writer.names == Names::TheItemFile ||
+                (writer.names == Names::ABook && (!refused || file.refusal == kBook)))
+                continue;
+            SCOPED_TRACE(std::string(writer.name) + " onto " + file.what);
+            for (const OtherFile& each : files)
+                ASSERT_TRUE(test::WriteFileBytes(each.path, each.bytes));
+            g_printQuestions = 0;
+            if (refused)
+                responder.Expect(MessageAnswer::Ok, file.refusal + writer.destination +
+                                                        u"には別の名前を指定してください。\n\n" +
+                                                        file.path);
+            else if (!writer.notice.empty())
+                responder.Expect(MessageAnswer::Ok, writer.notice);
+            writer.write(file.path);
+            EXPECT_EQ(responder.Pending(), 0u);
+            ASSERT_NE(CurrentBook(), nullptr);
+            EXPECT_EQ(CurrentBook()->BookPath().Str(), bookPath());
+            EXPECT_EQ(test::ReadFileBytes(bookPath()), openBook);
+            if (refused) {
+                EXPECT_TRUE(test::ReadFileBytes(file.path) == file.bytes) << "written over";
+                EXPECT_EQ(g_printQuestions, 0) << "asked whether to replace it";
+            } else {
+                EXPECT_FALSE(test::ReadFileBytes(file.path) == file.bytes) << "not written";
+            }
         }
     }
 }
@@ -406,26 +496,34 @@ protected:
             GTEST_SKIP() << *why;
         BookFilesKeptTest::SetUp();
     }
+
+    // The print's file named in the real dialog and Print pressed: refused
+    // before the dialog asks whether to replace the file, and every file of
+    // the book's folder as it was.
+    void ExpectPrintRefused(const std::u16string& target, const std::u16string& refusal) {
+        SaveWhatCommandsStore();
+        const std::map<QString, std::string> before = FilesBelow(folder);
+        responder.Expect(MessageAnswer::Ok, refusal + u"印刷するPDFファイルには別の名前");
+        UserPrintingIntoAFile user(target);
+        Trigger("ActionPrint");
+        for (const std::string& fault : user.faults)
+            ADD_FAILURE() << fault;
+        EXPECT_TRUE(user.question.isEmpty()) << user.question.toStdString();
+        EXPECT_EQ(responder.Pending(), 0u);
+        EXPECT_TRUE(FilesBelow(folder) == before) << "a file of the book's folder changed";
+        ASSERT_NE(CurrentBook(), nullptr);
+        EXPECT_EQ(CurrentBook()->BookPath().Str(), bookPath());
+    }
 };
 
-// The open book named as the print's file in the real dialog, Yes to its
-// question: refused, and the book as it was.
 TEST_F(BookFilesKeptOnADisplayTest, PrintingIntoTheOpenBookIsRefused) {
-    SaveWhatCommandsStore();
-    const std::string book = test::ReadFileBytes(bookPath());
-    const std::map<QString, std::string> before = FilesBelow(folder);
-    responder.Expect(MessageAnswer::Ok,
-                     u"開いている家計簿が使っているファイルです。印刷するPDFファイルには別の名前");
-    UserPrintingIntoAFile user(bookPath());
-    Trigger("ActionPrint");
-    for (const std::string& fault : user.faults)
-        ADD_FAILURE() << fault;
-    EXPECT_TRUE(user.question.contains(Q(bookPath()))) << user.question.toStdString();
-    EXPECT_EQ(responder.Pending(), 0u);
-    EXPECT_EQ(test::ReadFileBytes(bookPath()), book);
-    EXPECT_TRUE(FilesBelow(folder) == before) << "a file of the book's folder changed";
-    ASSERT_NE(CurrentBook(), nullptr);
-    EXPECT_EQ(CurrentBook()->BookPath().Str(), bookPath());
+    ExpectPrintRefused(bookPath(), u"開いている家計簿が使っているファイルです。");
+}
+
+TEST_F(BookFilesKeptOnADisplayTest, PrintingIntoAnotherBookIsRefused) {
+    const std::u16string old = folder + u"old.dvb";
+    ASSERT_TRUE(MakeBookFile(old, ""));
+    ExpectPrintRefused(old, u"家計簿ファイルです。");
 }
 
 } // namespace

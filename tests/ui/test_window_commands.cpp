@@ -660,24 +660,32 @@ TEST_F(WindowCommandsTest, AccountLedgerExportReadsBackFieldForField) {
     EXPECT_EQ(records[2][4], u"300,000 ");
 }
 
-// A list export named onto the open book's file is refused with a word, and
-// the book stays as it was.
-TEST_F(WindowCommandsTest, AListExportOverTheOpenBookIsRefused) {
+// A list export named in the save dialog onto the open book's file or onto
+// another book is refused with a word naming the file before the dialog
+// asks whether to replace it, and the file stays as it was.
+TEST_F(WindowCommandsTest, AListExportOverABookIsRefused) {
     Add(PackDate(2024, 5, 3), kFood, 1200, u"");
     ShowTables();
     ASSERT_TRUE(CurrentBook()->SaveBook(false));
     const std::u16string bookPath = CurrentBook()->BookPath().Str();
-    const std::string before = test::ReadFileBytes(bookPath);
-    // The save dialog's question whether to replace the file that is there
-    // comes first.
-    responder.Expect(MessageAnswer::Yes, bookPath.substr(bookPath.rfind(u'/') + 1));
-    responder.Expect(MessageAnswer::Ok, u"開いている家計簿が使っているファイルです");
-    {
-        test::ModalSteps steps({SaveAs(bookPath)});
-        test::Action(*form, "ActionExportCsv")->trigger();
+    const std::u16string other = dir.File(u"古い家計簿.dvb");
+    ASSERT_TRUE(test::WriteFileBytes(other, test::ReadFileBytes(bookPath)));
+    const std::pair<std::u16string, std::u16string> cases[] = {
+        {bookPath, u"開いている家計簿が使っているファイルです。"},
+        {other, u"家計簿ファイルです。"},
+    };
+    for (const auto& [path, refusal] : cases) {
+        SCOPED_TRACE(test::Utf8(path));
+        const std::string before = test::ReadFileBytes(path);
+        responder.Expect(MessageAnswer::Ok,
+                         refusal + u"エクスポートには別の名前を指定してください。\n\n" + path);
+        {
+            test::ModalSteps steps({SaveAs(path)});
+            test::Action(*form, "ActionExportCsv")->trigger();
+        }
+        EXPECT_EQ(responder.Pending(), 0u);
+        EXPECT_EQ(test::ReadFileBytes(path), before);
     }
-    EXPECT_EQ(responder.Pending(), 0u);
-    EXPECT_EQ(test::ReadFileBytes(bookPath), before);
 }
 
 TEST_F(WindowCommandsTest, TheListToolBarCarriesTheWindowsListActions) {

@@ -31,6 +31,9 @@ constexpr char16_t kNoSharedFolder[] =
     u"選んだフォルダは次からも共有ドキュメントとして使います。\n\nフォルダを選びますか？";
 
 constexpr char16_t kFileOfOpenBook[] = u"開いている家計簿が使っているファイルです。";
+constexpr char16_t kBookFile[] = u"家計簿ファイルです。";
+constexpr char16_t kSafetyCopyFile[] = u"家計簿の予備ファイルです。";
+constexpr char16_t kBackupFile[] = u"家計簿のバックアップファイルです。";
 constexpr char16_t kNameAnotherFile[] = u"には別の名前を指定してください。";
 
 QString Q(std::u16string_view text) {
@@ -178,18 +181,28 @@ void WidenPlacesForTheirNames(QFileDialog& dialog) {
     QObject::connect(model, &QAbstractItemModel::modelReset, places, fit);
 }
 
+// A writer's check of the name chosen: true when the name is refused (the
+// user has been told); empty for a question that writes nothing.
+using RefusedName = std::function<bool(const std::u16string& path)>;
+
 // Qt's file dialog, asking whether to replace a file through the program's
-// own message box (the one that is as wide as its title), in Qt's words.
+// own message box (the one that is as wide as its title), in Qt's words; a
+// name the writer refuses ends the question first, as cancelled.
 class FileQuestionDialog : public QFileDialog {
 public:
-    FileQuestionDialog(QWidget* owner, const QString& title, const QString& folder)
-        : QFileDialog(owner, title, folder) {
+    FileQuestionDialog(QWidget* owner, const QString& title, const QString& folder,
+                       RefusedName refused)
+        : QFileDialog(owner, title, folder), refused_(std::move(refused)) {
         setOption(QFileDialog::DontConfirmOverwrite);
     }
 
     void accept() override {
         const QStringList files = selectedFiles();
         if (acceptMode() == QFileDialog::AcceptSave && !files.isEmpty()) {
+            if (refused_ && refused_(files.first().toStdU16String())) {
+                reject();
+                return;
+            }
             const QFileInfo chosen(files.first());
             if (chosen.exists() && !chosen.isDir() && !ReplaceAsked(chosen))
                 return;
@@ -204,10 +217,13 @@ private:
         const std::u16string title = windowTitle().toStdU16String();
         return ShowMessageBox(question.toStdU16String(), title.c_str(), kMessageWarnYesNo) == 1;
     }
+
+    RefusedName refused_;
 };
 
-std::optional<ChosenFile> ShowFileDialog(QWidget* owner, const FileDialogRequest& request) {
-    FileQuestionDialog dialog(owner, Q(request.title), Q(request.folder));
+std::optional<ChosenFile> ShowFileDialog(QWidget* owner, const FileDialogRequest& request,
+                                         const RefusedName& refused) {
+    FileQuestionDialog dialog(owner, Q(request.title), Q(request.folder), refused);
     ListInProgramWords(dialog);
     if (request.kind == FileDialogRequest::Kind::Folder) {
         dialog.setFileMode(QFileDialog::Directory);
@@ -270,6 +286,41 @@ FileDialogPresenter& Presenter() {
     return presenter;
 }
 
+// The question put to the dialog or to whoever answers in its place, whose
+// answer is put to the writer's check as the dialog puts it.
+std::optional<ChosenFile> Ask(QWidget* owner, const FileDialogRequest& asked,
+                              const RefusedName& refused) {
+    const FileDialogRequest request = StartingWhereLastChosen(asked);
+    std::optional<ChosenFile> chosen;
+    if (!Presenter())
+        chosen = ShowFileDialog(owner, request, refused);
+    else if (std::optional<std::u16string> path = Presenter()(owner, request);
+             path && !(refused && refused(*path)))
+        chosen = ChosenFile{std::move(*path)};
+    if (const QString kind = FileKind(request); chosen && !kind.isEmpty())
+        RememberLastFolder(kind, chosen->path);
+    return chosen;
+}
+
+// Why the file at `path` is not to be written over, the first words of the
+// refusal; empty when it may be.
+std::u16string_view WhyNotWrittenOver(const dzCARGO* book, const std::u16string& path,
+                                      WrittenFile written) {
+    if (book != nullptr && KeptFileAt(*book, path) != KeptFile::None)
+        return kFileOfOpenBook;
+    switch (BookFileAt(path)) {
+    case BookFile::SafetyCopy:
+        return kSafetyCopyFile;
+    case BookFile::DatedBackup:
+        return kBackupFile;
+    case BookFile::Book:
+        return written == WrittenFile::Book ? std::u16string_view() : kBookFile;
+    case BookFile::None:
+        break;
+    }
+    return {};
+}
+
 } // namespace
 
 void ListInProgramWords(QFileDialog& dialog) {
@@ -312,16 +363,8 @@ FileDialogPresenter SetFileDialogPresenter(FileDialogPresenter presenter) {
     return previous;
 }
 
-std::optional<ChosenFile> AskFileAndEncoding(QWidget* owner, const FileDialogRequest& asked) {
-    const FileDialogRequest request = StartingWhereLastChosen(asked);
-    std::optional<ChosenFile> chosen;
-    if (!Presenter())
-        chosen = ShowFileDialog(owner, request);
-    else if (std::optional<std::u16string> path = Presenter()(owner, request))
-        chosen = ChosenFile{std::move(*path)};
-    if (const QString kind = FileKind(request); chosen && !kind.isEmpty())
-        RememberLastFolder(kind, chosen->path);
-    return chosen;
+std::optional<ChosenFile> AskFileAndEncoding(QWidget* owner, const FileDialogRequest& request) {
+    return Ask(owner, request, {});
 }
 
 std::optional<std::u16string> AskFileName(QWidget* owner, const FileDialogRequest& request) {
@@ -349,13 +392,26 @@ std::optional<std::u16string> SharedFolderOrChoose(QWidget* owner) {
 }
 
 bool RefuseWritingOverBookFile(const dzCARGO* book, const std::u16string& path,
-                               std::u16string_view destination) {
-    if (book == nullptr || KeptFileAt(*book, path) == KeptFile::None)
+                               std::u16string_view destination, WrittenFile written) {
+    const std::u16string_view why = WhyNotWrittenOver(book, path, written);
+    if (why.empty())
         return false;
-    std::u16string message = kFileOfOpenBook;
+    std::u16string message(why);
     message.append(destination).append(kNameAnotherFile).append(u"\n\n").append(path);
     ShowMessageBox(message, nullptr, kMessageInfo);
     return true;
+}
+
+std::optional<std::u16string> AskFileNameToWrite(QWidget* owner, const FileDialogRequest& request,
+                                                 std::u16string_view destination,
+                                                 WrittenFile written) {
+    const RefusedName refused = [destination, written](const std::u16string& path) {
+        return RefuseWritingOverBookFile(CurrentBook(), path, destination, written);
+    };
+    std::optional<ChosenFile> chosen = Ask(owner, request, refused);
+    if (!chosen)
+        return std::nullopt;
+    return std::move(chosen->path);
 }
 
 } // namespace zl

@@ -70,14 +70,34 @@ std::optional<ChosenFile> AskFileAndEncoding(QWidget* owner, const FileDialogReq
 std::optional<std::u16string> SharedFolderOrChoose(QWidget* owner);
 
 class dzCARGO;
-// The one check of every writer of a file the user names: true, and the
-// user told, when `book` is open and `path` names a file it keeps
-// (KeptFileAt: its book file, its safety copy, its item-name file, its dated
-// backups), which is then left as it is. `destination` names what the file
-// was to be in the message: "開いている家計簿が使っているファイルです。" +
-// destination + "には別の名前を指定してください。" and the path.
+// What a writer makes of the file it names: a book (a new book, a book saved
+// under another name), which may replace another book once the user has
+// said so, or any other file, which never replaces one.
+enum class WrittenFile { Other, Book };
+
+// The one check of every writer of a file the user names: true, and the user
+// told, when `path` names a file that is not to be written over, which is
+// then left as it is:
+// - a file the open book keeps (KeptFileAt: its book file, its safety copy,
+//   its item-name file, its dated backups): "開いている家計簿が使っている
+//   ファイルです。";
+// - any book's safety copy or dated backup (BookFileAt): "家計簿の予備
+//   ファイルです。", "家計簿のバックアップファイルです。";
+// - another book (a file whose header reads as a book's), unless the writer
+//   writes a book: "家計簿ファイルです。".
+// `destination` names what the file was to be, after that: + destination +
+// "には別の名前を指定してください。" and the path.
 bool RefuseWritingOverBookFile(const dzCARGO* book, const std::u16string& path,
-                               std::u16string_view destination);
+                               std::u16string_view destination,
+                               WrittenFile written = WrittenFile::Other);
+
+// The save question of a writer of a file the user names: the name chosen is
+// put to RefuseWritingOverBookFile with the open book before the question
+// whether to replace the file there is asked, and a name it refuses ends the
+// question as cancelled (nullopt).
+std::optional<std::u16string> AskFileNameToWrite(QWidget* owner, const FileDialogRequest& request,
+                                                 std::u16string_view destination,
+                                                 WrittenFile written = WrittenFile::Other);
 // What the writers call their files in that message.
 inline constexpr char16_t kExportDestination[] = u"エクスポート";
 inline constexpr char16_t kPrintFileDestination[] = u"印刷するPDFファイル";

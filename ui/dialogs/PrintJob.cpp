@@ -6,8 +6,10 @@
 #include "ui/dialogs/FileDialogs.h"
 #include "ui/widgets/JobProgress.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -29,6 +31,39 @@ void ProposeFileFor(QPrinter& printer, const std::u16string& title) {
     printer.setOutputFileName(last.dir().filePath(name + QStringLiteral(".pdf")));
 }
 
+// The file a print into a file goes to: the path the writers' rule is given.
+// Qt's dialog takes a name without a folder to be in the home folder.
+std::u16string PrintFilePath(const QString& typed) {
+    const QString path =
+        QDir::isRelativePath(typed) ? QDir::homePath() + QLatin1Char('/') + typed : typed;
+    return path.toStdU16String();
+}
+
+bool RefusePrintingInto(const QString& file) {
+    return !file.isEmpty() &&
+           RefuseWritingOverBookFile(CurrentBook(), PrintFilePath(file), kPrintFileDestination);
+}
+
+// Qt's dialog asks whether to replace the file it is to print into when its
+// print button is pressed, in a slot of its own; the writers' rule is put
+// before that question, so that a file it refuses is never asked about, and
+// the dialog ends as cancelled. The field of the file's name is enabled only
+// while the dialog prints into a file. A dialog built otherwise keeps its
+// own order, and the rule is put after it (RunPrintJob).
+void RefuseBeforeTheQuestion(QPrintDialog& dialog) {
+    auto* buttons = dialog.findChild<QDialogButtonBox*>();
+    auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+    if (buttons == nullptr || field == nullptr ||
+        !QObject::disconnect(buttons, SIGNAL(accepted()), &dialog, SLOT(_q_checkFields())))
+        return;
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog, field] {
+        if (field->isEnabled() && RefusePrintingInto(field->text()))
+            dialog.reject();
+        else
+            QMetaObject::invokeMethod(&dialog, "_q_checkFields");
+    });
+}
+
 // The job with its pages counted in the progress; onto a printer the pages
 // go out as they are painted, so no cancel is offered there.
 PrintOutcome PrintWithProgress(QWidget* parent, const Report& report, PrintLayout& layout,
@@ -46,13 +81,12 @@ std::optional<PrintOutcome> RunPrintJob(QWidget* parent, const Report& report, P
     printer.setDocName(QString::fromStdU16String(report.title));
     ProposeFileFor(printer, report.title);
     QPrintDialog dialog(&printer, parent);
+    RefuseBeforeTheQuestion(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    // Qt's dialog has asked before replacing a file that is there; one the
-    // open book keeps is never replaced.
-    if (const QString file = printer.outputFileName();
-        !file.isEmpty() &&
-        RefuseWritingOverBookFile(CurrentBook(), file.toStdU16String(), kPrintFileDestination))
+    // The file the dialog was accepted with, however it was accepted, before
+    // a page is painted.
+    if (RefusePrintingInto(printer.outputFileName()))
         return std::nullopt;
     const PrintOutcome outcome = PrintWithProgress(parent, report, layout, printer);
     ShowMessageBox(PrintOutcomeText(outcome, printer), PrintOutcomeCaption(outcome), kMessageInfo);

@@ -4,14 +4,13 @@
 #include "lib/FilePaths.h"
 #include "platform/Folders.h"
 #include "store/book/dzCargo.h"
+#include "store/file/Backups.h"
 #include "store/file/FileCopies.h"
 #include "store/file/FileMoves.h"
 #include "store/file/SafetyCopy.h"
 #include "ui/dialogs/FileDialogs.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/Startup.h"
-
-#include <algorithm>
 
 namespace zl {
 namespace {
@@ -41,8 +40,6 @@ constexpr char16_t kItemFileCopyFailed[] =
     u"コピーに失敗しました。\n\n上書きしようとしているファイルを使用中か、\nファイル属性が["
     u"読み取り専用]になっています。";
 constexpr char16_t kItemFileRemade[] = u"品名ファイルを再作成しました。";
-
-constexpr std::size_t kBackupDateDigits = 6;
 
 std::u16string DefaultFolder() {
     return DataFolder(kDataFolderName);
@@ -74,22 +71,7 @@ std::u16string WithSeparator(std::u16string folder) {
     return folder;
 }
 
-bool IsDigit(char16_t c) {
-    return c >= u'0' && c <= u'9';
-}
-
 } // namespace
-
-std::optional<std::u16string> BookNameOfBackup(std::u16string_view baseName) {
-    const std::size_t size = baseName.size();
-    if (size < 3 + kBackupDateDigits || baseName.front() != u'~')
-        return std::nullopt;
-    const std::u16string_view digits = baseName.substr(size - kBackupDateDigits);
-    if (!std::all_of(digits.begin(), digits.end(), IsDigit) ||
-        baseName[size - kBackupDateDigits - 1] != u'~')
-        return std::nullopt;
-    return std::u16string(baseName.substr(1, size - kBackupDateDigits - 2));
-}
 
 std::u16string NewBookName(const std::u16string& folder) {
     const std::u16string first = WithSeparator(folder) + kNewBookName + u".dvb";
@@ -196,12 +178,16 @@ void FileCommands::ActionFileSaveAsExecute() {
         return;
     const std::u16string old = CurrentBook()->BookPath().Str();
     const std::optional<std::u16string> chosen =
-        AskFileName(&form_, {Kind::Save, u"名前を付けて保存", DefaultFolder(),
-                             PathBaseName(old).value_or(u""), kBookFilter});
+        AskFileNameToWrite(&form_,
+                           {Kind::Save, u"名前を付けて保存", DefaultFolder(),
+                            PathBaseName(old).value_or(u""), kBookFilter},
+                           kSaveAsDestination, WrittenFile::Book);
     if (!chosen)
         return;
+    // The name the extension changed is put to the writers' rule as well.
     const std::optional<std::u16string> target = PathChangeExt(*chosen, u"dvb");
-    if (!target || RefuseWritingOverBookFile(CurrentBook(), *target, kSaveAsDestination))
+    if (!target ||
+        RefuseWritingOverBookFile(CurrentBook(), *target, kSaveAsDestination, WrittenFile::Book))
         return;
     // Only a book that reached its disk whole is copied; a failed save keeps
     // it open (the user has been told).
@@ -228,14 +214,15 @@ void FileCommands::ActionFileNewExecute() {
     if (!CloseBook(&form_))
         return;
     const std::u16string folder = DefaultFolder();
-    const std::optional<std::u16string> chosen = AskFileName(
-        &form_, {Kind::Save, u"ファイルを新規作成", folder, NewBookName(folder), kBookFilter});
+    const std::optional<std::u16string> chosen = AskFileNameToWrite(
+        &form_, {Kind::Save, u"ファイルを新規作成", folder, NewBookName(folder), kBookFilter},
+        kNewBookDestination, WrittenFile::Book);
     if (!chosen)
         return;
+    // The name the extension changed is put to the writers' rule as well.
     const std::optional<std::u16string> path = PathChangeExt(*chosen, u"dvb");
-    if (!path)
-        return;
-    if (RefuseWritingOverBookFile(CurrentBook(), *path, kNewBookDestination))
+    if (!path ||
+        RefuseWritingOverBookFile(CurrentBook(), *path, kNewBookDestination, WrittenFile::Book))
         return;
     const std::optional<std::u16string> previous = OpenBookPath();
     // The save dialog asked about the file it named; a name the extension

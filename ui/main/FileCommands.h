@@ -12,10 +12,6 @@ namespace zl {
 
 class TWTallvaneForm;
 
-// The book named by a dated backup's base name ("~" + book name + "~" +
-// six digits): the book name; nullopt for any other name.
-std::optional<std::u16string> BookNameOfBackup(std::u16string_view baseName);
-
 // The name proposed for a new book in `folder`: "ユーザーの通帳", or its
 // first numbered form ("ユーザーの通帳(1)") that no book there has yet.
 std::u16string NewBookName(const std::u16string& folder);

@@ -80,9 +80,11 @@ void ExportText(QWidget* owner, std::u16string_view title, std::u16string_view p
     if (book == nullptr)
         return;
     const std::optional<std::u16string> chosen =
-        AskFileName(owner, {Kind::Save, std::u16string(title), PathDirPart(book->BookPath().Str()),
-                            DatedTextFileName(pattern, Today()), kExportFilter});
-    if (!chosen || RefuseWritingOverBookFile(book, *chosen, kExportDestination))
+        AskFileNameToWrite(owner,
+                           {Kind::Save, std::u16string(title), PathDirPart(book->BookPath().Str()),
+                            DatedTextFileName(pattern, Today()), kExportFilter},
+                           kExportDestination);
+    if (!chosen)
         return;
     if (const std::u16string fault = write(*book, *chosen); !fault.empty())
         Tell(fault);
@@ -250,13 +252,15 @@ void TextTransferCommands::ActionImportCreateNewExecute() {
     if (!CloseBook(&form_))
         return;
     const std::u16string folder = DefaultFolder();
-    const std::optional<std::u16string> chosen =
-        AskFileName(&form_, {Kind::Save, u"作成する家計簿ファイル名", folder, NewBookName(folder),
-                             kBookFilter});
+    const std::optional<std::u16string> chosen = AskFileNameToWrite(
+        &form_, {Kind::Save, u"作成する家計簿ファイル名", folder, NewBookName(folder), kBookFilter},
+        kNewBookDestination, WrittenFile::Book);
     if (!chosen)
         return;
+    // The name the extension changed is put to the writers' rule as well.
     const std::optional<std::u16string> path = PathChangeExt(*chosen, u"dvb");
-    if (!path || RefuseWritingOverBookFile(CurrentBook(), *path, kNewBookDestination))
+    if (!path ||
+        RefuseWritingOverBookFile(CurrentBook(), *path, kNewBookDestination, WrittenFile::Book))
         return;
     const std::optional<std::u16string> previous =
         CurrentBook() != nullptr ? std::optional(CurrentBook()->BookPath().Str()) : std::nullopt;

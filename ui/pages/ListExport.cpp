@@ -72,11 +72,13 @@ void ExportLedgerList(QWidget& form, const TablesPage& page) {
     if (book == nullptr || (page.CurrentMode() != TablesPage::kAccountMode &&
                             page.CurrentMode() != TablesPage::kShopMode))
         return;
-    const std::optional<std::u16string> path = AskFileName(
-        &form, {FileDialogRequest::Kind::Save, u"一覧表のエクスポート",
-                PathDirPart(book->BookPath().Str()),
-                ExportFileName(page.ListTitle().toStdU16String()), u"CSVファイル(*.csv)|*.csv"});
-    if (!path || RefuseWritingOverBookFile(book, *path, kExportDestination))
+    const std::optional<std::u16string> path = AskFileNameToWrite(
+        &form,
+        {FileDialogRequest::Kind::Save, u"一覧表のエクスポート",
+         PathDirPart(book->BookPath().Str()), ExportFileName(page.ListTitle().toStdU16String()),
+         u"CSVファイル(*.csv)|*.csv"},
+        kExportDestination);
+    if (!path)
         return;
     WriteCsvTable(*path, LedgerListRows(page));
 }

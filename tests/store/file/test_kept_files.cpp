@@ -1,7 +1,10 @@
 #include "store/file/KeptFiles.h"
 
+#include "store/file/Cargo.h"
 #include "store/file/FileCopies.h"
 #include "tests/support/TestSupport.h"
+
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -75,6 +78,67 @@ TEST_F(KeptFilesTest, ASafetyCopyNotThereAndNoItemFile) {
     EXPECT_EQ(At(Books() + u"b.$$$"), KeptFile::SafetyCopy);
     EXPECT_EQ(KeptFileAt(Book(), u"", Items()), KeptFile::None);
     EXPECT_EQ(KeptFileAt(u"", u"", Book()), KeptFile::None);
+}
+
+// Any book's files, open or not: a file is a book by its header (with a
+// password or not, whatever its name), a safety copy or a dated backup by
+// its name or the name of the file it leads to; nothing else is.
+TEST(BookFileTest, BooksByTheirHeaderAndTheirCopiesByTheirNames) {
+    test::TempDir dir;
+    fs::create_directories(fs::path(dir.File(u"tvBackup")));
+    const std::u16string book = dir.File(u"家計簿.dvb");
+    const std::u16string locked = dir.File(u"秘密.dvb");
+    for (const std::u16string* path : {&book, &locked}) {
+        CARGO made;
+        ASSERT_TRUE(made.Create(MString(*path), BookHeader::kMinRecordSize));
+        std::string password = "Secret12";
+        ASSERT_TRUE(path == &book || made.SetPassword(password));
+        made.Close();
+    }
+    const std::string bytes = test::ReadFileBytes(book);
+    std::string shifted = "X" + bytes;
+    std::string newer = bytes;
+    newer[83] = '\x7F'; // a version after this program's
+    const std::pair<const char16_t*, std::string> files[] = {
+        {u"as text.txt", bytes},
+        {u"newer.dvb", newer},
+        {u"shifted.dvb", shifted},
+        {u"short.dvb", bytes.substr(0, 60)},
+        {u"plain.$$$", "no book"},
+        {u"tvBackup/~家計簿~240501.bak", "no book"},
+        {u"~家計簿~240501.bak", "no book"},
+        {u"tvBackup/~家計簿~2405.bak", "no book"},
+        {u"tvBackup/家計簿.bak", "no book"},
+    };
+    for (const auto& [name, content] : files)
+        ASSERT_TRUE(test::WriteFileBytes(dir.File(name), content));
+    fs::create_symlink(fs::path(dir.File(u"plain.$$$")), fs::path(dir.File(u"copy.txt")));
+    fs::create_symlink(fs::path(book), fs::path(dir.File(u"link.pdf")));
+    ASSERT_EQ(::mkfifo(fs::path(dir.File(u"pipe.dvb")).c_str(), 0600), 0);
+
+    const std::pair<const char16_t*, BookFile> cases[] = {
+        {u"家計簿.dvb", BookFile::Book},
+        {u"秘密.dvb", BookFile::Book},
+        {u"as text.txt", BookFile::Book},
+        {u"newer.dvb", BookFile::Book},
+        {u"link.pdf", BookFile::Book},
+        {u"plain.$$$", BookFile::SafetyCopy},
+        {u"missing.$$$", BookFile::SafetyCopy},
+        {u"copy.txt", BookFile::SafetyCopy},
+        {u"tvBackup/~家計簿~240501.bak", BookFile::DatedBackup},
+        {u"tvBackup/~他~240515.bak", BookFile::DatedBackup},
+        {u"~家計簿~240501.bak", BookFile::None},
+        {u"tvBackup/~家計簿~2405.bak", BookFile::None},
+        {u"tvBackup/家計簿.bak", BookFile::None},
+        {u"shifted.dvb", BookFile::None},
+        {u"short.dvb", BookFile::None},
+        {u"missing.dvb", BookFile::None},
+        {u"pipe.dvb", BookFile::None},
+        {u"tvBackup", BookFile::None},
+    };
+    for (const auto& [name, kind] : cases)
+        EXPECT_EQ(BookFileAt(dir.File(name)), kind) << test::Utf8(name);
+    EXPECT_EQ(BookFileAt(u""), BookFile::None);
 }
 
 TEST(ResolvedPathTest, FollowsLinksAndDropsDots) {
