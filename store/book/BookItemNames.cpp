@@ -142,15 +142,19 @@ std::unique_ptr<M_TAG> BookItemNames::NewDetachedEntry() {
 
 // ---- provisional items
 
-TNode* BookItemNames::ProvisionalParent(bool tellUser) {
+TNode* BookItemNames::ProvisionalPlace() const {
     if (TNode* parent = tree_.FindById(BookItemNames::kProvisionalParentId); parent != nullptr)
         return parent;
-    TNode* expense = tree_.FindByText(kExpenseName);
-    if (expense == nullptr)
-        return nullptr;
+    return tree_.FindByText(kExpenseName);
+}
+
+TNode* BookItemNames::ProvisionalParent(bool tellUser) {
+    TNode* place = ProvisionalPlace();
+    if (place == nullptr || place->id == BookItemNames::kProvisionalParentId)
+        return place;
     if (tellUser)
         book_.GetPrompts().Tell(kUnknownItemMessage);
-    TNode* parent = expense->AppendChild(
+    TNode* parent = place->AppendChild(
         tree_.NewNode(kProvisionalParentName, BookItemNames::kProvisionalParentId));
     parent->flagsA |= NodeFlagA::kProtected;
     parent->extra |= NodeExtra::kProvisional;
@@ -159,8 +163,7 @@ TNode* BookItemNames::ProvisionalParent(bool tellUser) {
 }
 
 bool BookItemNames::CanCreateProvisionalItems() const {
-    return tree_.FindById(BookItemNames::kProvisionalParentId) != nullptr ||
-           tree_.FindByText(kExpenseName) != nullptr;
+    return ProvisionalPlace() != nullptr;
 }
 
 TNode* BookItemNames::CreateProvisionalItem(std::u16string_view name, std::int32_t id) {

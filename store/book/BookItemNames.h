@@ -103,6 +103,10 @@ private:
     bool ComputeItemUsage(TNode* item, bool all);
     M_TAG* FindItemRecord(std::int32_t itemId);
     void PlaceItemRecord(M_TAG* record, TNode* item);
+    // Where provisional items go: the "仮登録品名" node, else the "支出の部"
+    // node to make it under; null for neither.
+    TNode* ProvisionalPlace() const;
+    // The "仮登録品名" node, made under "支出の部" when missing.
     TNode* ProvisionalParent(bool tellUser);
     std::int32_t NextConversionSerial();
     void ConvertRecord(M_TAG* node, std::vector<std::pair<PackedDate, std::int32_t>>& receipts);

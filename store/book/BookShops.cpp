@@ -125,15 +125,28 @@ M_TAG* BookShops::FindShopOrTagOfRole(std::u16string_view name, std::int32_t kin
     return nullptr;
 }
 
+M_TAG* BookShops::AddShopOrTag(std::int32_t kind, std::u16string_view name) {
+    const dzCARGO::ChangeScope scope(book_);
+    return AddInGroup(kind, name, 0);
+}
+
 M_TAG* BookShops::MakeShopOrTag(std::int32_t kind, std::u16string_view name, std::int32_t group) {
     const bool isGroup = kind == BookShops::kShopGroupKind;
-    const std::int32_t storedKind = isGroup ? RecordKind::Shop : kind;
     // The name as it will be stored, so that a long name finds its record.
     const std::u16string_view stored = WideCopyLimited(name, BookShops::kNameLimit);
     if (stored.empty())
         return nullptr;
-    if (M_TAG* existing = FindShopOrTagOfRole(stored, storedKind, isGroup))
+    if (M_TAG* existing = FindShopOrTagOfRole(stored, isGroup ? RecordKind::Shop : kind, isGroup))
         return existing;
+    return AddInGroup(kind, stored, group);
+}
+
+M_TAG* BookShops::AddInGroup(std::int32_t kind, std::u16string_view name, std::int32_t group) {
+    const bool isGroup = kind == BookShops::kShopGroupKind;
+    const std::int32_t storedKind = isGroup ? RecordKind::Shop : kind;
+    const std::u16string_view stored = WideCopyLimited(name, BookShops::kNameLimit);
+    if (stored.empty())
+        return nullptr;
     M_TAG* node = book_.NewRecord();
     if (node == nullptr)
         return nullptr;

@@ -47,10 +47,16 @@ public:
     M_TAG* CreateShopOrTag(std::int32_t kind, LineInputRequest& request);
     // The same under a given name (cut to 20 units), in no group.
     M_TAG* CreateShopOrTag(std::int32_t kind, std::u16string_view name);
+    // A new record of the kind and name (cut to 20 units), in no group, for
+    // a caller that has found the book to have none of the name: it looks
+    // for none. Null for an empty name or when no record can be made.
+    M_TAG* AddShopOrTag(std::int32_t kind, std::u16string_view name);
     // Renames a shop, group or tag under a typed name, asking again while
     // another record of its kind has that name. Null for other kinds.
     M_TAG* EditShopOrTag(M_TAG* record, LineInputRequest& request);
 
+    // The live records of the kind (70 or 73), in list order.
+    std::vector<M_TAG*> NamedRecordsOfKind(std::int32_t kind);
     // The first record of the kind named exactly so; null for an empty name.
     M_TAG* FindNamedRecord(std::u16string_view name, std::int32_t kind);
     // The shop or group of the shop array with this id.
@@ -102,10 +108,9 @@ public:
     M_TAG* SetRecordText(M_TAG* record, std::u16string_view text, std::int32_t value);
 
 private:
-    // The live records of the kind, in list order.
-    std::vector<M_TAG*> NamedRecordsOfKind(std::int32_t kind);
     M_TAG* FindShopOrTagOfRole(std::u16string_view name, std::int32_t kind, bool group);
     M_TAG* MakeShopOrTag(std::int32_t kind, std::u16string_view name, std::int32_t group);
+    M_TAG* AddInGroup(std::int32_t kind, std::u16string_view name, std::int32_t group);
     std::vector<M_TAG*>* ArrayOfKind(std::int32_t kind);
 
     dzCARGO& book_;

@@ -17,7 +17,6 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 namespace zl::text_import {
@@ -38,7 +37,10 @@ class BookTextReader {
 public:
     BookTextReader(dzCARGO& book, const BookTextPlan& plan)
         : book_(book), plan_(plan), items_(plan.items.size(), nullptr),
-          accounts_(plan.accounts.size(), nullptr) {}
+          accounts_(plan.accounts.size(), nullptr), shopsAndTags_(plan.shopsAndTags.size()) {
+        for (std::size_t i = 0; i < shopsAndTags_.size(); ++i)
+            shopsAndTags_[i] = plan.shopsAndTags[i].had;
+    }
 
     // The fault of the line whose record could not be made, if any.
     ApplyOutcome Read(const JobReport& report = {}) {
@@ -84,7 +86,7 @@ private:
         case LineKind::PrivateItem:
             return ReadPrivateItem(planned);
         case LineKind::Shop:
-            return ReadShop(*planned.checked->line);
+            return ReadShop(planned);
         case LineKind::Rule:
             return ReadRule(planned);
         case LineKind::Account:
@@ -138,36 +140,25 @@ private:
         return made;
     }
 
-    std::int32_t ShopIdOf(std::u16string_view name) {
-        return NamedId(RecordKind::Shop, name, shops_);
+    // The shop, group or tag the plan named: the book's, or the one it
+    // makes (made here, at the first line naming it); null when it could
+    // not be made.
+    M_TAG* ShopOrTagOf(int place) {
+        M_TAG*& record = shopsAndTags_[static_cast<std::size_t>(place)];
+        if (record == nullptr) {
+            const ShopOrTag& named = plan_.shopsAndTags[static_cast<std::size_t>(place)];
+            record = book_.Shops().AddShopOrTag(named.kind, named.name);
+        }
+        return record;
     }
 
-    // The shop or tag of the name, made when missing; 0 for none.
-    std::int32_t NamedId(std::int32_t kind, std::u16string_view name,
-                         std::unordered_map<std::u16string, std::int32_t>& known) {
-        if (name.empty())
+    // The id of the shop or tag the plan named, 0 for none; nullopt when
+    // it could not be made.
+    std::optional<std::int32_t> ShopOrTagIdOf(int place) {
+        if (place == kNoShopOrTag)
             return 0;
-        const std::u16string key(name);
-        if (auto found = known.find(key); found != known.end())
-            return found->second;
-        M_TAG* record = book_.Shops().CreateShopOrTag(kind, name);
-        const std::int32_t id = record != nullptr ? record->id : 0;
-        known.emplace(key, id);
-        return id;
-    }
-
-    // A leading "//tag//" of the memo field names the entry's tag.
-    std::int32_t TakeTag(std::u16string& memo) {
-        if (memo.size() < 5 || memo.compare(0, 2, u"//") != 0)
-            return 0;
-        const std::size_t end = memo.find(u"//", 2);
-        if (end == std::u16string::npos || end == 2)
-            return 0;
-        const std::int32_t tag = NamedId(RecordKind::Tag, memo.substr(2, end - 2), tags_);
-        if (tag == 0)
-            return 0;
-        memo.erase(0, end + 2);
-        return tag;
+        const M_TAG* record = ShopOrTagOf(place);
+        return record != nullptr ? std::optional(record->id) : std::nullopt;
     }
 
     std::int32_t ReceiptSerialOf(const LedgerLine& ledger) {
@@ -211,9 +202,13 @@ private:
             if (account == nullptr)
                 return false;
             body.accountId = account->id;
-            body.shopId = ShopIdOf(line.Field(6));
-            memo = std::u16string(line.Field(7));
-            body.tagId = TakeTag(memo);
+            const std::optional<std::int32_t> shop = ShopOrTagIdOf(planned.shop);
+            const std::optional<std::int32_t> tag = ShopOrTagIdOf(planned.tag);
+            if (!shop || !tag)
+                return false;
+            body.shopId = *shop;
+            body.tagId = *tag;
+            memo = std::u16string(SplitTaggedMemo(line.Field(7)).memo);
             if (adjustment) {
                 date = (date & ~kDateTimeMask) | 1020u;
                 body.receiptSerial = static_cast<std::int32_t>(ledger.serial);
@@ -298,24 +293,21 @@ private:
         return true;
     }
 
-    bool ReadShop(const TextLine& line) {
-        const std::u16string_view name = line.Field(1);
-        const std::u16string_view group = line.Field(2);
-        if (name == group)
-            return book_.Shops().CreateShopOrTag(BookShops::kShopGroupKind, name) != nullptr;
-        M_TAG* shop = book_.Shops().CreateShopOrTag(RecordKind::Shop, name);
+    // The shop or group the line makes; a shop joins the group the plan
+    // found for it.
+    bool ReadShop(const PlannedLine& planned) {
+        M_TAG* shop = ShopOrTagOf(planned.shop);
         if (shop == nullptr)
             return false;
-        if (group.empty())
+        if (planned.group == kNoShopOrTag)
             return true;
-        M_TAG* groupRecord = book_.Shops().FindNamedRecord(group, RecordKind::Shop);
+        M_TAG* group = ShopOrTagOf(planned.group);
+        if (group == nullptr)
+            return false;
         const std::span<std::uint8_t> body = ReadRecordBody(shop);
-        if (groupRecord == nullptr || body.size() < DvData::kSize || IsGroupRecord(body))
+        if (body.size() < DvData::kSize)
             return true;
-        const std::span<std::uint8_t> groupBody = ReadRecordBody(groupRecord);
-        if (!IsGroupRecord(groupBody))
-            return true;
-        PutI16(body, ShopRecord::kGroupNumberOffset, GroupNumberOf(groupBody));
+        PutI16(body, ShopRecord::kGroupNumberOffset, GroupNumberOf(ReadRecordBody(group)));
         shop->MarkDirty();
         return true;
     }
@@ -326,8 +318,7 @@ private:
         if (account == nullptr)
             return false;
         std::u16string_view balance = line.Field(2);
-        if (account->kind == RecordKind::CreditCardAccount &&
-            AccountKindOfWord(line.Field(0)) == RecordKind::CreditCardAccount) {
+        if (planned.cardTerms) {
             if (!SetCardTerms(account, line, AccountOf(planned, planned.debit)))
                 return false;
             balance = line.Field(8);
@@ -359,8 +350,7 @@ private:
     const BookTextPlan& plan_;
     std::vector<TNode*> items_;
     std::vector<M_TAG*> accounts_;
-    std::unordered_map<std::u16string, std::int32_t> shops_;
-    std::unordered_map<std::u16string, std::int32_t> tags_;
+    std::vector<M_TAG*> shopsAndTags_;
     std::int64_t lastSerial_ = 0;
     PackedDate lastDate_ = 0;
     std::int32_t currentSerial_ = 0;
@@ -386,7 +376,7 @@ bool SaveTellingSteps(dzCARGO& book, const JobReport& report) {
 // the new book goes.
 std::u16string NothingTaken(const ApplyFault& fault, StoppedBook stopped) {
     std::u16string text(stopped == StoppedBook::NotMade
-                            ? u"インポートを中止しました。家計簿ファイルは作成していません。"
+                            ? kNewBookNotMade
                             : u"インポートを中止しました。何も取り込んでいません。"
                               u"家計簿はインポートの前のままです。");
     text.append(u"\n\n　該当行番号：").append(Number(fault.line)).append(u"行目\n　");

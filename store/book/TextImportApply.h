@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // The apply of a planned text: the plan carried out as one change of the
 // book that asks nothing, saved once; should a record still not be made,
@@ -29,6 +30,9 @@ ApplyOutcome ApplyPlan(dzCARGO& book, const BookTextPlan& plan, const JobReport&
 // What the book is after an apply that stopped: the open book as it was,
 // or no book at all (a new book made from the text, which goes again).
 enum class StoppedBook { AsBefore, NotMade };
+// The message of a new book's import that stopped before the book was whole.
+inline constexpr std::u16string_view kNewBookNotMade =
+    u"インポートを中止しました。家計簿ファイルは作成していません。";
 
 // Runs the work as one change of the book (MakeOneChange) and gives the
 // message of a failure, which says what became of the book.

@@ -145,16 +145,6 @@ private:
     std::vector<std::uint8_t> used_;
 };
 
-// The memo an entry line leaves in the book: without its leading "//tag//".
-std::u16string_view MemoOfLine(std::u16string_view memo) {
-    if (memo.size() >= 5 && memo.substr(0, 2) == u"//") {
-        const std::size_t end = memo.find(u"//", 2);
-        if (end != std::u16string_view::npos && end != 2)
-            memo.remove_prefix(end + 2);
-    }
-    return memo;
-}
-
 constexpr std::int64_t kCountsPerStep = 4096;
 
 // The ledger of a book as keys, one table for each kind of line a text
@@ -272,8 +262,8 @@ bool LineInBook(dzCARGO& book, const PlannedLine& planned, const LedgerKeys& inB
         return inBook.fixedCharges.Contains(
             {DayOf(date), ids->item, line.ledger.amount, ids->account, 0});
     default: {
-        const std::optional<std::uint32_t> memo = book.Ledger().FindMemoText(
-            WideCopyLimited(MemoOfLine(line.line->Field(7)), BookLedger::kEntryMemoLimit));
+        const std::optional<std::uint32_t> memo = book.Ledger().FindMemoText(WideCopyLimited(
+            SplitTaggedMemo(line.line->Field(7)).memo, BookLedger::kEntryMemoLimit));
         if (!memo)
             return false; // no entry of the book has the memo
         return inBook.entries.Contains(
@@ -401,9 +391,6 @@ std::u16string ImportBookText(dzCARGO& book, const std::u16string& path) {
 
 namespace {
 
-constexpr std::u16string_view kNewBookStopped =
-    u"インポートを中止しました。家計簿ファイルは作成していません。";
-
 enum class ItemFileChoice { Named, Default, None, Declined };
 
 // Loads the new book's tree: the file the text names, found as the book's
@@ -465,7 +452,7 @@ std::u16string ImportIntoNewBook(BookTextImport& text, const std::u16string& boo
         dzCARGO created;
         const ItemFileChoice items = LoadNewBookItemFile(created, text, book, itemFilePath);
         if (items == ItemFileChoice::Declined)
-            return std::u16string(kNewBookStopped);
+            return std::u16string(kNewBookNotMade);
         if (items == ItemFileChoice::None)
             return u"品名ファイルを読み込めませんでした。";
         if (!created.CreateBook(MString(book.u16string()))) {
@@ -492,9 +479,9 @@ std::u16string ImportIntoNewBook(BookTextImport& text, const std::u16string& boo
     if (fault.empty())
         fault = text.Plan(*made);
     if (!fault.empty()) // the refusal names the line; the book goes again
-        fault.append(u"\n\n").append(kNewBookStopped);
+        fault.append(u"\n\n").append(kNewBookNotMade);
     if (fault.empty() && !text.AskFirst(*made, made->GetPrompts()))
-        fault = kNewBookStopped;
+        fault = kNewBookNotMade;
     if (fault.empty())
         fault = text.ApplyPlanned(*made, report, true);
     if (!fault.empty()) {

@@ -529,6 +529,18 @@ PackedDate DayOf(PackedDate date) {
     return PackDate(DateYear(date), DateMonth(date), DateDay(date));
 }
 
+TaggedMemo SplitTaggedMemo(std::u16string_view field) {
+    constexpr std::u16string_view kMark = u"//";
+    // The shortest tagged field: a one-unit name between the marks.
+    constexpr std::size_t kShortestTagged = 5;
+    if (field.size() < kShortestTagged || !field.starts_with(kMark))
+        return {{}, field};
+    const std::size_t end = field.find(kMark, kMark.size());
+    if (end == std::u16string_view::npos || end == kMark.size())
+        return {{}, field};
+    return {field.substr(kMark.size(), end - kMark.size()), field.substr(end + kMark.size())};
+}
+
 std::u16string ReadFileLines(const std::u16string& path, TextLines& lines) {
     const std::optional<FileBytes> bytes = ReadWholeFile(path);
     if (!bytes)

@@ -166,6 +166,15 @@ bool IsNumberRuleLine(const TextLine& line);
 std::u16string RestoredText(std::u16string_view text, std::size_t limit);
 PackedDate DayOf(PackedDate date);
 
+// An entry's memo field as the book takes it: a leading "//tag//" names the
+// entry's tag, and the memo is what follows it; a field without one is all
+// memo and names no tag.
+struct TaggedMemo {
+    std::u16string_view tag;
+    std::u16string_view memo;
+};
+TaggedMemo SplitTaggedMemo(std::u16string_view field);
+
 // One line checked by itself into `out`; the fault when it does not read.
 std::u16string CheckLine(dzCARGO* book, const TextLine& line, CheckedLine& out);
 // Every line of a whole-book text checked, a large text in parts side by

@@ -6,6 +6,8 @@
 #include "store/book/dzCargo.h"
 #include "store/format/AccountBody.h"
 #include "store/format/RecordKind.h"
+#include "store/format/ShopRecord.h"
+#include "store/records/BodyAccess.h"
 
 #include <array>
 #include <optional>
@@ -133,6 +135,9 @@ private:
             return std::nullopt;
         case LineKind::Account:
             return TakeAccountLine(*line.line, planned);
+        case LineKind::Shop:
+            TakeShopLine(*line.line, planned);
+            return std::nullopt;
         case LineKind::Entry:
         case LineKind::FixedCharge:
         case LineKind::Budget:
@@ -277,7 +282,11 @@ private:
             ++plan_.counts.fixedCharges;
             break;
         }
-        return AccountOfLedgerLine(line.line->Field(5), planned.account);
+        std::optional<std::u16string> refusal =
+            AccountOfLedgerLine(line.line->Field(5), planned.account);
+        planned.shop = ShopOrTagNamed(RecordKind::Shop, line.line->Field(6));
+        planned.tag = ShopOrTagNamed(RecordKind::Tag, SplitTaggedMemo(line.line->Field(7)).tag);
+        return refusal;
     }
 
     // ---- accounts
@@ -304,12 +313,28 @@ private:
         return {nullptr, made};
     }
 
-    // The reason when the account named cannot be made.
+    // The kind of the account, the book's or the plan's.
+    std::int32_t KindOfAccount(const AccountNeeded& account) const {
+        return account.had != nullptr
+                   ? account.had->kind
+                   : plan_.accounts[static_cast<std::size_t>(account.made)].how.kind;
+    }
+
+    // The reason when the account named cannot be made. A card line gives
+    // its terms to a card account, and to none of another kind.
     std::optional<std::u16string> TakeAccountLine(const TextLine& line, PlannedLine& planned) {
+        const bool cardLine = AccountKindOfWord(line.Field(0)) == RecordKind::CreditCardAccount;
+        if (cardLine)
+            planned.debit = FindAccount(line.Field(2));
+        std::optional<std::u16string> refusal = AccountOfAccountLine(line, planned);
+        planned.cardTerms =
+            !refusal && cardLine && KindOfAccount(planned.account) == RecordKind::CreditCardAccount;
+        return refusal;
+    }
+
+    std::optional<std::u16string> AccountOfAccountLine(const TextLine& line, PlannedLine& planned) {
         const std::u16string_view name = line.Field(1);
         const std::u16string_view word = line.Field(0);
-        if (AccountKindOfWord(word) == RecordKind::CreditCardAccount)
-            planned.debit = FindAccount(line.Field(2));
         if ((planned.account = FindAccount(name)).Any())
             return std::nullopt;
         const std::int32_t itemId = book_.Accounts().FindTransferItemId(name);
@@ -349,6 +374,100 @@ private:
         account = AddAccount(kProvisionalAccount, {RecordKind::BankAccount, 0, std::nullopt}, {});
         provisionalAccount_ = true;
         return std::nullopt;
+    }
+
+    // ---- shops, shop groups and tags
+
+    // The book's shops, groups or tags (one role each) by name, the first
+    // in list order standing for its name, as BookShops finds them.
+    using RecordsByName = std::unordered_map<std::u16string, M_TAG*>;
+    struct BookNamedRecords {
+        RecordsByName shops;
+        RecordsByName groups;
+        RecordsByName tags;
+        // Shops and groups alike: the first record of kind 70 of the name.
+        RecordsByName shopKind;
+    };
+
+    // Read once, at the first line naming a shop, group or tag.
+    const BookNamedRecords& NamedInBook() {
+        if (namedInBook_)
+            return *namedInBook_;
+        BookNamedRecords& named = namedInBook_.emplace();
+        for (M_TAG* record : book_.Shops().NamedRecordsOfKind(RecordKind::Shop)) {
+            std::u16string name = BookShops::GetRecordText(record);
+            const bool group = IsGroupRecord(ReadFullBody(record));
+            (group ? named.groups : named.shops).try_emplace(name, record);
+            named.shopKind.try_emplace(std::move(name), record);
+        }
+        for (M_TAG* record : book_.Shops().NamedRecordsOfKind(RecordKind::Tag))
+            if (!IsGroupRecord(ReadFullBody(record)))
+                named.tags.try_emplace(BookShops::GetRecordText(record), record);
+        return named;
+    }
+
+    static std::size_t KindSlot(std::int32_t kind) {
+        return kind == RecordKind::Shop ? 0 : kind == BookShops::kShopGroupKind ? 1 : 2;
+    }
+
+    // The place in the plan's list of the shop, group or tag of the name
+    // (cut as the record keeps it): the book's, else one the plan makes;
+    // none for an empty name.
+    int ShopOrTagNamed(std::int32_t kind, std::u16string_view name) {
+        const std::u16string stored(WideCopyLimited(name, BookShops::kNameLimit));
+        if (stored.empty())
+            return kNoShopOrTag;
+        if (const int listed = ListedShopOrTag(kind, stored); listed != kNoShopOrTag)
+            return listed;
+        const BookNamedRecords& book = NamedInBook();
+        const RecordsByName& ofKind = kind == RecordKind::Shop            ? book.shops
+                                      : kind == BookShops::kShopGroupKind ? book.groups
+                                                                          : book.tags;
+        const auto had = ofKind.find(stored);
+        return ListShopOrTag(kind, stored, had != ofKind.end() ? had->second : nullptr);
+    }
+
+    int ListedShopOrTag(std::int32_t kind, const std::u16string& name) const {
+        const std::unordered_map<std::u16string, int>& listed = listed_[KindSlot(kind)];
+        const auto found = listed.find(name);
+        return found != listed.end() ? found->second : kNoShopOrTag;
+    }
+
+    // Its place in the plan's list, listed now when it is not yet.
+    int ListShopOrTag(std::int32_t kind, const std::u16string& name, M_TAG* had) {
+        if (const int listed = ListedShopOrTag(kind, name); listed != kNoShopOrTag)
+            return listed;
+        const int place = static_cast<int>(plan_.shopsAndTags.size());
+        listed_[KindSlot(kind)].emplace(name, place);
+        if (had == nullptr && kind != RecordKind::Tag)
+            madeShopKind_.try_emplace(name, place);
+        plan_.shopsAndTags.push_back({kind, name, had});
+        return place;
+    }
+
+    // A shop line: a group of its name when it names itself as its group;
+    // else the shop, in the group its line names when the first shop or
+    // group of that name, the book's or one made before, is a group.
+    void TakeShopLine(const TextLine& line, PlannedLine& planned) {
+        const std::u16string_view name = line.Field(1);
+        const std::u16string_view group = line.Field(2);
+        if (name == group) {
+            planned.shop = ShopOrTagNamed(BookShops::kShopGroupKind, name);
+            return;
+        }
+        planned.shop = ShopOrTagNamed(RecordKind::Shop, name);
+        if (group.empty())
+            return;
+        const std::u16string key(group);
+        const BookNamedRecords& book = NamedInBook();
+        if (const auto first = book.shopKind.find(key); first != book.shopKind.end()) {
+            if (IsGroupRecord(ReadFullBody(first->second)))
+                planned.group = ListShopOrTag(BookShops::kShopGroupKind, key, first->second);
+        } else if (const auto made = madeShopKind_.find(key); made != madeShopKind_.end()) {
+            if (plan_.shopsAndTags[static_cast<std::size_t>(made->second)].kind ==
+                BookShops::kShopGroupKind)
+                planned.group = made->second;
+        }
     }
 
     // ---- what the user hears first
@@ -399,6 +518,11 @@ private:
     std::unordered_map<std::u16string, ItemPlace> privateItems_;
     std::unordered_map<std::u16string, int> madeAccounts_;
     std::unordered_map<std::u16string, M_TAG*> accountsInBook_;
+    std::optional<BookNamedRecords> namedInBook_;
+    // The shops, groups and tags listed, by kind (KindSlot) and name; the
+    // shops and groups the plan makes by name, the first made for a name.
+    std::array<std::unordered_map<std::u16string, int>, 3> listed_;
+    std::unordered_map<std::u16string, int> madeShopKind_;
     std::vector<std::u16string> registered_;
     std::vector<std::u16string> refused_;
     std::vector<std::u16string> rules_;

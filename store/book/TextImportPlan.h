@@ -76,28 +76,52 @@ struct AccountToCreate {
     int item = -1;
 };
 
+// A shop, shop group or tag the lines name: the book's record (`had`), or
+// one the plan makes, at the first line naming it. Each is listed once, and
+// the lines name it by its place in the plan's list.
+struct ShopOrTag {
+    // RecordKind::Shop, BookShops::kShopGroupKind or RecordKind::Tag.
+    std::int32_t kind = 0;
+    // The name as the record holds it (cut to BookShops::kNameLimit).
+    std::u16string name;
+    M_TAG* had = nullptr;
+};
+inline constexpr int kNoShopOrTag = -1;
+
 // What one line does, as the plan decided: whether it goes in, and the
 // records it needs.
 struct PlannedLine {
     const CheckedLine* checked = nullptr;
-    // False for a line the user was told is left out (or said Yes to).
-    bool goesIn = true;
     // A ledger line's or a rule's item; the item a private item line makes.
     ItemNeeded item;
     // An entry's or fixed charge's account; the account of an account line.
     AccountNeeded account;
     // A card account line's debit account.
     AccountNeeded debit;
+    // An entry's or fixed charge's shop; the shop (or group) a shop line
+    // makes. Places in BookTextPlan::shopsAndTags, or kNoShopOrTag.
+    int shop = kNoShopOrTag;
+    // An entry's or fixed charge's tag, named by its memo's "//tag//".
+    int tag = kNoShopOrTag;
+    // The group a shop line's shop joins.
+    int group = kNoShopOrTag;
+    // False for a line the user was told is left out (or said Yes to).
+    bool goesIn = true;
+    // An account line that gives a card account its terms (and its balance
+    // from the card's field).
+    bool cardTerms = false;
 };
 
 // The plan of a text against a book: every line's part, the items and
-// accounts made in the order the apply makes them, what goes in, what the
-// user is to hear of first, and the message refusing the file when a line
-// cannot go into the book at all. Made once; the apply only carries it out.
+// accounts made in the order the apply makes them, the shops, groups and
+// tags the lines name, what goes in, what the user is to hear of first, and
+// the message refusing the file when a line cannot go into the book at all.
+// Made once; the apply only carries it out.
 struct BookTextPlan {
     std::vector<PlannedLine> lines;
     std::vector<ItemToMake> items;
     std::vector<AccountToCreate> accounts;
+    std::vector<ShopOrTag> shopsAndTags;
     // The ledger lines that go in (the counts of those in the book apart).
     BookTextCounts counts;
     BookTextNotes notes;

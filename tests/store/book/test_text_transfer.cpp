@@ -7,6 +7,7 @@
 #include "platform/NativeFile.h"
 #include "store/book/TextExport.h"
 #include "store/book/TextImport.h"
+#include "store/book/TextImportApply.h"
 #include "store/book/dzCargo.h"
 #include "store/format/EventBody.h"
 #include "store/format/FixedChargeRecord.h"
@@ -249,6 +250,97 @@ TEST_F(TextImportTest, EveryLineKindBecomesItsRecord) {
     EXPECT_EQ(records[6].second.accountId, unknown->id);
     EXPECT_EQ(records[7].second.accountId, unknown->id) << "an unknown account is made once";
     EXPECT_EQ(records[7].second.amount, -100);
+}
+
+// The shops, groups and tags a text names are the book's when it has them
+// in that role, else made once for all the lines naming them; a shop joins
+// the group its line names when the first shop or group of that name is a
+// group. A card line gives its terms to a card account only.
+TEST_F(TextImportTest, ShopsGroupsAndTagsAreTheBooksOrMadeOnce) {
+    BookShops& shops = book.Shops();
+    M_TAG* bakery = shops.CreateShopOrTag(RecordKind::Shop, u"駅前パン");
+    M_TAG* station = shops.CreateShopOrTag(BookShops::kShopGroupKind, u"駅前");
+    ASSERT_NE(shops.CreateShopOrTag(RecordKind::Shop, u"商店街"), nullptr);
+    ASSERT_NE(shops.CreateShopOrTag(BookShops::kShopGroupKind, u"商店街"), nullptr);
+    M_TAG* trip = shops.CreateShopOrTag(RecordKind::Tag, u"旅行");
+    ASSERT_NE(bakery, nullptr);
+    ASSERT_NE(station, nullptr);
+    ASSERT_NE(trip, nullptr);
+    const AccountBody bankBefore = *book.Accounts().GetAccountBody(bank->id);
+    const std::string text = std::string(kHeader) +
+                             "お店\t駅前パン\t駅前\r\n"
+                             "お店\t新しい店\t商店街\r\n"
+                             "お店\t新グループ\t新グループ\r\n"
+                             "お店\t角の店\t新グループ\r\n"
+                             "お店\t駅前\r\n"
+                             "信販口座\tクレジットカード\t現金支払\t10\t0\t1\t20\t0\t-500\r\n"
+                             "信販口座\tメインの金融機関\t現金支払\t27\t1\t2\t15\t1\t-3000\r\n"
+                             "0\t2024/03/05\t食料品\t100\t1\t現金支払\t駅前パン\t//旅行//特売\r\n"
+                             "0\t2024/03/06\t食料品\t200\t1\t現金支払\t新しい店\t//旅行//\r\n"
+                             "0\t2024/03/07\t食料品\t300\t1\t現金支払\t未知の店\t//買い物//メモ\r\n"
+                             "0\t2024/03/08\t食料品\t400\t1\t現金支払\t未知の店\t/不完全//\r\n"
+                             "0\t2024/03/09\t食料品\t500\t1\t現金支払\t駅前\r\n";
+    ASSERT_EQ(Utf8Text(Import(text)), "");
+
+    auto named = [&](std::int32_t kind, std::u16string_view name) {
+        std::vector<M_TAG*> found;
+        for (M_TAG* record : shops.NamedRecordsOfKind(kind))
+            if (BookShops::GetRecordText(record) == name)
+                found.push_back(record);
+        return found;
+    };
+    auto groupOf = [](M_TAG* record) { return GroupNumberOf(ReadRecordBody(record)); };
+    auto isGroup = [](M_TAG* record) { return IsGroupRecord(ReadRecordBody(record)); };
+    EXPECT_EQ(named(RecordKind::Shop, u"駅前パン"), std::vector<M_TAG*>{bakery});
+    EXPECT_EQ(named(RecordKind::Shop, u"商店街").size(), 2u);
+    EXPECT_EQ(named(RecordKind::Tag, u"旅行"), std::vector<M_TAG*>{trip});
+    EXPECT_EQ(groupOf(bakery), groupOf(station)) << "the book's shop in the book's group";
+    const std::vector<M_TAG*> newShop = named(RecordKind::Shop, u"新しい店");
+    ASSERT_EQ(newShop.size(), 1u);
+    EXPECT_EQ(groupOf(newShop[0]), 0) << "the first of the name is a shop";
+    const std::vector<M_TAG*> newGroup = named(RecordKind::Shop, u"新グループ");
+    const std::vector<M_TAG*> corner = named(RecordKind::Shop, u"角の店");
+    ASSERT_EQ(newGroup.size(), 1u);
+    ASSERT_EQ(corner.size(), 1u);
+    EXPECT_TRUE(isGroup(newGroup[0]));
+    EXPECT_NE(groupOf(newGroup[0]), groupOf(station));
+    EXPECT_EQ(groupOf(corner[0]), groupOf(newGroup[0]));
+    const std::vector<M_TAG*> stationNamed = named(RecordKind::Shop, u"駅前");
+    ASSERT_EQ(stationNamed.size(), 2u) << "the book's group, and a shop of its name";
+    M_TAG* stationShop = stationNamed[0] == station ? stationNamed[1] : stationNamed[0];
+    EXPECT_FALSE(isGroup(stationShop));
+    const std::vector<M_TAG*> unknown = named(RecordKind::Shop, u"未知の店");
+    const std::vector<M_TAG*> shopping = named(RecordKind::Tag, u"買い物");
+    ASSERT_EQ(unknown.size(), 1u) << "made once for two lines";
+    ASSERT_EQ(shopping.size(), 1u);
+
+    const auto records = LedgerRecords(book);
+    ASSERT_EQ(records.size(), 5u);
+    struct Expected {
+        M_TAG* shop;
+        M_TAG* tag;
+        std::u16string memo;
+    };
+    const std::vector<Expected> expected{{bakery, trip, u"特売"},
+                                         {newShop[0], trip, u""},
+                                         {unknown[0], shopping[0], u"メモ"},
+                                         {unknown[0], nullptr, u"/不完全//"},
+                                         {stationShop, nullptr, u""}};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        const DvData& entry = records[i].second;
+        EXPECT_EQ(entry.shopId, expected[i].shop->id);
+        EXPECT_EQ(entry.tagId, expected[i].tag != nullptr ? expected[i].tag->id : 0);
+        EXPECT_EQ(entry.memoId != 0 ? book.GetString(entry.memoId) : u"", expected[i].memo);
+    }
+
+    const AccountBody cardBody = *book.Accounts().GetAccountBody(card->id);
+    EXPECT_EQ(cardBody.link, cash->id);
+    EXPECT_EQ(cardBody.initialBalance, -500);
+    EXPECT_EQ(CardTerms::Unpack(cardBody.cardTerms), (CardTerms{10, 0, 1, 20, false}));
+    const AccountBody bankBody = *book.Accounts().GetAccountBody(bank->id);
+    EXPECT_EQ(bankBody.link, bankBefore.link) << "a bank account takes no card terms";
+    EXPECT_EQ(bankBody.cardTerms, bankBefore.cardTerms);
 }
 
 // The lines the book cannot take are named before anything goes in: a No
@@ -1087,6 +1179,53 @@ TEST(TextIntoNewBook, AFailedImportLeavesNoBookBehind) {
     made->Close();
 }
 
+// A text refused at a line, one that does not read or one the new book
+// cannot take, says which line and why, and that no book file was made;
+// none is.
+TEST(TextIntoNewBook, ATextRefusedAtALineSaysNoBookFileWasMade) {
+    struct Case {
+        const char* name;
+        std::string line;
+        std::string fault;
+        // The name 支出の部 has in the text's item-name file.
+        std::u16string expense = u"支出の部";
+    };
+    const std::vector<Case> cases{
+        {"a line that does not read", "0\t2024/03/06\t食料品\r\n", "3行目\n　項目が足りません"},
+        {"an account the tree has no place for", "普通口座\t新しい口座\t1000\r\n",
+         "3行目\n　この口座は作成できません。口座の種類（普通口座）の下に口座を作成できる品名が"
+         "ありません。"},
+        {"an unknown item and no 支出の部", "0\t2024/03/06\t未知の品名\t300\t1\t現金支払\r\n",
+         "3行目\n　仮登録品名を作成できませんでした。", u"出費の部"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        test::Responder responder;
+        const std::u16string items = dir.File(u"items.dvf");
+        {
+            Tree tree;
+            const std::u16string master = dir.File(u"master.dvf");
+            ASSERT_TRUE(test::WriteFileBytes(
+                master, test::ReadFileBytes(platform::ResourceFolder() + u"dv品名ファイル.msr")));
+            ASSERT_TRUE(tree.Load(MString(master), false));
+            tree.FindByText(u"支出の部")->SetText(c.expense);
+            ASSERT_TRUE(tree.WriteFile(MString(items)));
+        }
+        const std::u16string text = dir.File(u"in.txt");
+        const std::u16string book = dir.File(u"new.dvb");
+        test::WriteFileBytes(text, "\xEF\xBB\xBF区分\t日付\r\n品名ファイル\t" + ToUtf8(items) +
+                                       "\r\n" + c.line);
+        const std::string fault = ToUtf8(ImportIntoNewBook(text, book, u""));
+        EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
+        EXPECT_TRUE(
+            fault.ends_with("\n\nインポートを中止しました。家計簿ファイルは作成していません。"))
+            << fault;
+        EXPECT_EQ(fault.find("のまま"), std::string::npos) << fault;
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(book)));
+    }
+}
+
 } // namespace
 } // namespace zl
 
@@ -1331,6 +1470,11 @@ TEST(TextImportPlan, TheQuestionCountsWhatGoesInOrNothingChanges) {
         std::optional<std::int32_t> room = std::nullopt;
     };
     const std::string entry = "0\t2024/03/05\t食料品\t100\t1\t現金支払\r\n";
+    const auto noAccountsItem = [](dzCARGO& book) {
+        book.ItemTree().FindByText(BookAccounts::kAccountsRootName)->SetText(u"貯蓄と投資");
+    };
+    const std::string noProvisionalAccount =
+        "2行目\n　口座を特定できないデータがありましたが、「仮登録の口座」を作成できません。";
     const std::vector<Case> cases{
         {"an entry on a category",
          entry + "0\t2024/03/06\t支出の部\t200\t1\t現金支払\r\n",
@@ -1364,6 +1508,22 @@ TEST(TextImportPlan, TheQuestionCountsWhatGoesInOrNothingChanges) {
          [](dzCARGO& book) { book.ItemTree().FindByText(u"支出の部")->SetText(u"出費の部"); },
          Outcome::Refused, 0,
          "3行目\n　仮登録品名を作成できませんでした。品名ファイルに「支出の部」がないため"},
+        {"an account of a kind with no item",
+         "普通口座\t新しい口座\t1000\r\n" + entry,
+         {},
+         Outcome::Refused,
+         0,
+         "2行目\n　この口座は作成できません。口座の種類（普通口座）の下に口座を作成できる品名が"
+         "ありません。"},
+        {"a bank account and no item for accounts", "預金口座\t新しい口座\t1000\r\n" + entry,
+         noAccountsItem, Outcome::Refused, 0,
+         "2行目\n　この口座は作成できません。口座の種類（預金口座）の下に口座を作成できる品名が"
+         "ありません。"},
+        {"an entry's unknown account and no item for accounts",
+         "0\t2024/03/05\t食料品\t100\t1\t新しい口座\r\n", noAccountsItem, Outcome::Refused, 0,
+         noProvisionalAccount},
+        {"an account line naming an item and no item for accounts", "預金口座\t食料品\t1000\r\n",
+         noAccountsItem, Outcome::Refused, 0, noProvisionalAccount},
         {"an entry whose memo finds no room",
          "0\t2024/03/05\t食料品\t100\t1\t現金支払\t\tメモ\r\n",
          {},
@@ -1395,9 +1555,12 @@ TEST(TextImportPlan, TheQuestionCountsWhatGoesInOrNothingChanges) {
         const std::string refusal = Utf8Text(text.Plan(book));
         if (c.outcome == Outcome::Refused) {
             EXPECT_NE(refusal.find(c.told), std::string::npos) << refusal;
-            EXPECT_NE(refusal.find("品名ファイル：" + Utf8Text(book.ItemTree().Path().View())),
-                      std::string::npos)
-                << refusal;
+            // The file that has no place for provisional items is named.
+            if (c.told.find("仮登録品名") != std::string::npos) {
+                EXPECT_NE(refusal.find("品名ファイル：" + Utf8Text(book.ItemTree().Path().View())),
+                          std::string::npos)
+                    << refusal;
+            }
             EXPECT_EQ(Utf8Text(text.Apply(book)), refusal);
             EXPECT_EQ(DigestOf(book), before);
             EXPECT_FALSE(book.HasUnsavedChanges());
@@ -1437,6 +1600,47 @@ TEST(TextImportPlan, TheQuestionCountsWhatGoesInOrNothingChanges) {
         if (c.notTold == "登録されていない品名") {
             EXPECT_EQ(book.ItemTree().FindById(BookItemNames::kProvisionalParentId), nullptr);
         }
+    }
+}
+
+// An apply that stops says what became of the book: the open book is as
+// it was before; a new book made from the text is gone, no file made.
+TEST(TextImportGiveUp, TheStopSaysWhatBecameOfTheBook) {
+    using namespace text_import;
+    struct Case {
+        StoppedBook stopped;
+        std::string says;
+        std::string never;
+    };
+    const std::string line = "\n\n　該当行番号：3行目\n　家計簿ファイルが一杯で、これ以上記録を追加"
+                             "できません。";
+    const std::vector<Case> cases{
+        {StoppedBook::AsBefore,
+         "インポートを中止しました。何も取り込んでいません。家計簿はインポートの前のままです。" +
+             line,
+         "作成していません"},
+        {StoppedBook::NotMade,
+         "インポートを中止しました。家計簿ファイルは作成していません。" + line, "のまま"},
+    };
+    for (const Case& c : cases) {
+        SavedBook saved;
+        ASSERT_TRUE(saved.Make());
+        dzCARGO& book = saved.book;
+        book.Records().LimitSlotsTo(book.Records().SlotCount() + 1);
+        const std::string message = Utf8Text(AsOneChange(
+            book,
+            [&]() -> ApplyOutcome {
+                if (book.Shops().CreateShopOrTag(RecordKind::Shop, u"一軒目") == nullptr)
+                    return ApplyFault{2, u"the first shop finds room"};
+                if (book.Shops().CreateShopOrTag(RecordKind::Shop, u"二軒目") == nullptr)
+                    return RecordNotMade(book, 3);
+                return std::nullopt;
+            },
+            {}, c.stopped));
+        EXPECT_EQ(message, c.says);
+        EXPECT_EQ(message.find(c.never), std::string::npos) << message;
+        EXPECT_TRUE(book.FileKeptAsSaved());
+        EXPECT_TRUE(test::ReadFileBytes(saved.path) == saved.onDisk) << "the file kept";
     }
 }
 
