@@ -243,7 +243,7 @@ protected:
         path = CurrentBook()->BookPath().Str();
         std::string password = "secret";
         ASSERT_TRUE(CurrentBook()->SetPassword(password));
-        FileCommands(form).ReleaseBook();
+        form.ShowNoFileState();
         test::ModalSteps steps({test::Prompt(QStringLiteral("secret"))});
         ASSERT_GT(OpenBookFile(&form, path), 0);
         form.ApplyOpenedBook();

@@ -138,9 +138,7 @@ void FileCommands::ReleaseBook() {
     form_.ShowNoFileState();
 }
 
-bool FileCommands::OpenInWindow(const std::u16string& path,
-                                const std::optional<std::u16string>& fallback,
-                                const BookKey& heldKey) {
+bool FileCommands::OpenInWindow(const std::u16string& path, const BookKey& heldKey) {
     const int opened = OpenBookFile(&form_, path, heldKey);
     if (opened == kBookInUseElsewhere)
         ShowMessageBox(kBookInUseMessage, nullptr, kMessageInfo);
@@ -148,11 +146,46 @@ bool FileCommands::OpenInWindow(const std::u16string& path,
         form_.ApplyOpenedBook();
         return true;
     }
-    if (fallback && *fallback != path)
-        OpenInWindow(*fallback);
-    else
-        form_.UpdateFileHistory();
+    form_.UpdateFileHistory();
     return false;
+}
+
+bool FileCommands::ChangeBook(const MakeNextBook& makeNext) {
+    struct GivenUpBook {
+        std::u16string path;
+        BookKey key;
+    };
+    std::optional<GivenUpBook> given;
+    if (dzCARGO* book = CurrentBook()) {
+        // Only a book that reached its disk whole is freed: it comes back
+        // from that file when the change fails.
+        if (!book->SaveBook(true))
+            return false;
+        given = GivenUpBook{book->BookPath().Str(), book->HeldKey()};
+    }
+    ReleaseBook();
+    const std::optional<NextBook> next = makeNext();
+    if (next) {
+        const bool itsOwnFile = given && IsSamePlace(next->path, given->path);
+        const bool keyHeld = given && (next->sameBook || itsOwnFile);
+        const BookKey none;
+        if (OpenInWindow(next->path, keyHeld ? given->key : none))
+            return true;
+        if (itsOwnFile)
+            return false;
+    }
+    if (given)
+        OpenInWindow(given->path, given->key);
+    return false;
+}
+
+bool FileCommands::ReopenBookFromItsFile() {
+    dzCARGO* book = CurrentBook();
+    if (book == nullptr)
+        return false;
+    book->KeepFileAsSaved();
+    const std::u16string path = book->BookPath().Str();
+    return ChangeBook([&] { return NextBook{path}; });
 }
 
 void FileCommands::ActionFileOpenExecute() {
@@ -163,11 +196,8 @@ void FileCommands::ActionFileOpenExecute() {
 }
 
 void FileCommands::ReplaceOpenBook(const std::u16string& path) {
-    if (!CloseBook(&form_))
-        return;
-    const std::optional<std::u16string> previous = OpenBookPath();
-    ReleaseBook();
-    OpenInWindow(path, previous);
+    if (CloseBook(&form_))
+        ChangeBook([&] { return NextBook{path}; });
 }
 
 void FileCommands::OpenHandedOverBook(const std::u16string& path) {
@@ -179,16 +209,11 @@ void FileCommands::OpenHandedOverBook(const std::u16string& path) {
 void FileCommands::OpenRecentFile(int tag) {
     if (!CloseBook(&form_))
         return;
-    const std::optional<std::u16string> previous = OpenBookPath();
-    ReleaseBook();
     const std::vector<std::u16string>& recent = Process().settings.RecentFiles;
-    if (tag < 0 || static_cast<std::size_t>(tag) >= recent.size()) {
-        if (previous)
-            OpenInWindow(*previous);
+    if (tag < 0 || static_cast<std::size_t>(tag) >= recent.size())
         return;
-    }
     const std::u16string path = recent[static_cast<std::size_t>(tag)];
-    OpenInWindow(path, previous);
+    ChangeBook([&] { return NextBook{path}; });
 }
 
 void FileCommands::ActionFileSaveAsExecute() {
@@ -203,25 +228,21 @@ void FileCommands::ActionFileSaveAsExecute() {
     const std::optional<std::u16string> target = PathChangeExt(*chosen, u"dvb");
     if (!target || RefuseWritingOverBookFile(CurrentBook(), *target, kSaveAsDestination))
         return;
-    // Only a book that reached its disk whole is copied; a failed save keeps
-    // it open (the user has been told).
-    if (!CurrentBook()->SaveBook(true))
-        return;
-    ReleaseBook();
-    switch (CopyFileOver(old, *target)) {
-    case FileCopyResult::Copied:
-        ForgetSafetyCopyOf(*target);
-        OpenInWindow(*target, old);
-        break;
-    case FileCopyResult::SameFile:
-        OpenInWindow(old);
-        break;
-    case FileCopyResult::TargetInUse:
-    case FileCopyResult::Failed:
+    // The copy is the book's own bytes: the key it was written with opens it.
+    ChangeBook([&]() -> std::optional<NextBook> {
+        switch (CopyFileOver(old, *target)) {
+        case FileCopyResult::Copied:
+            ForgetSafetyCopyOf(*target);
+            return NextBook{*target, true};
+        case FileCopyResult::SameFile:
+            return NextBook{old};
+        case FileCopyResult::TargetInUse:
+        case FileCopyResult::Failed:
+            break;
+        }
         ShowMessageBox(kSaveAsFailed, nullptr, kMessageInfo);
-        OpenInWindow(old);
-        break;
-    }
+        return std::nullopt;
+    });
 }
 
 void FileCommands::ActionFileNewExecute() {
@@ -237,13 +258,10 @@ void FileCommands::ActionFileNewExecute() {
         return;
     if (RefuseWritingOverBookFile(CurrentBook(), *path, kNewBookDestination))
         return;
-    const std::optional<std::u16string> previous = OpenBookPath();
     // The save dialog asked about the file it named; a name the extension
     // changed is asked about by the book.
-    if (!MakeNewBookFile(&form_, *path, *path == *chosen))
-        return;
-    ReleaseBook();
-    OpenInWindow(*path, previous);
+    if (MakeNewBookFile(&form_, *path, *path == *chosen))
+        ChangeBook([&] { return NextBook{*path}; });
 }
 
 void FileCommands::ActionBackupRestoreExecute() {
@@ -279,30 +297,32 @@ void FileCommands::ActionBackupRestoreExecute() {
         ShowMessageBox(kRestoreFailed, nullptr, kMessageInfo);
         return;
     }
-    ReleaseBook();
-    // The old file is kept under its name with ".bak" after it; without that
-    // copy nothing is overwritten.
-    bool restored = !keepOld || CopyFileOver(target, target + u".bak") == FileCopyResult::Copied;
-    restored = restored && CopyFileOver(staged, target) == FileCopyResult::Copied;
-    RemoveFileAt(staged);
-    if (restored) {
+    ChangeBook([&]() -> std::optional<NextBook> {
+        // The old file is kept under its name with ".bak" after it; without
+        // that copy nothing is overwritten.
+        bool restored =
+            !keepOld || CopyFileOver(target, target + u".bak") == FileCopyResult::Copied;
+        restored = restored && CopyFileOver(staged, target) == FileCopyResult::Copied;
+        RemoveFileAt(staged);
+        if (!restored) {
+            ShowMessageBox(kRestoreFailed, nullptr, kMessageInfo);
+            return std::nullopt;
+        }
         ForgetSafetyCopyOf(target);
-        OpenInWindow(target, previous);
-        return;
-    }
-    ShowMessageBox(kRestoreFailed, nullptr, kMessageInfo);
-    if (previous)
-        OpenInWindow(*previous);
+        return NextBook{target};
+    });
+    RemoveFileAt(staged); // a change that stopped at the save never took it
 }
 
 void FileCommands::ActionGoodsCreateExecute() {
     const std::optional<std::u16string> path = OpenBookPath();
     if (!path)
         return;
-    ReleaseBook();
-    if (CopyMasterItemFile(10, PathDirPart(*path)))
-        ShowMessageBox(kItemFileRemade, nullptr, kMessageInfo);
-    OpenInWindow(*path);
+    ChangeBook([&] {
+        if (CopyMasterItemFile(10, PathDirPart(*path)))
+            ShowMessageBox(kItemFileRemade, nullptr, kMessageInfo);
+        return NextBook{*path};
+    });
 }
 
 void FileCommands::ActionGoodsCreateMyDocumentExecute() {
