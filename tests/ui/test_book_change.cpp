@@ -67,9 +67,8 @@ public:
         book = test::MakeClosedBook(dir, u"家計簿.dvb", [](ViewSettings& view) {
             view.closingDay = 20; // the user's book told apart from the others
         });
-        other = test::MakeClosedBook(dir, u"other.dvb", [](ViewSettings& view) {
-            view.closingDay = 7;
-        });
+        other = test::MakeClosedBook(dir, u"other.dvb",
+                                     [](ViewSettings& view) { view.closingDay = 7; });
         damaged = dir.File(u"damaged.dvb");
         EXPECT_TRUE(test::WriteFileBytes(damaged, std::string(600, 'x')));
         EXPECT_GT(OpenBookFile(&form, book), 0);
@@ -152,6 +151,30 @@ std::u16string BackUpTheBook(BookChangeFixture& f) {
     EXPECT_TRUE(QDir().mkpath(Q(backups)));
     const std::u16string backup = backups + DatedBackupName(f.book, 24, 1, 1);
     EXPECT_TRUE(test::WriteFileBytes(backup, test::ReadFileBytes(f.book)));
+    return backup;
+}
+
+// The user's book as it was under the password "old" (before the password
+// was changed, or while the plain book had one), as its dated backup of
+// `month`/`day` in 2024: the restore's own book, asking its own password.
+std::u16string BackUpUnderAnotherPassword(BookChangeFixture& f, int month, int day) {
+    const std::u16string earlier = f.dir.File(u"以前.dvb");
+    {
+        dzCARGO book;
+        EXPECT_NE(book.LoadItemFile(f.dir.File(kItemFileName)), 0);
+        EXPECT_TRUE(book.CreateBook(MString(earlier)));
+        book.StoreItemFileIdentity();
+        book.GetViewSettings().closingDay = 20;
+        book.GetViewSettings().changed = 1;
+        test::AddGroceryEntry(book);
+        std::string password = "old";
+        EXPECT_TRUE(book.SetPassword(password));
+        book.CloseWithoutBackup();
+    }
+    const std::u16string backups = f.dir.File(u"tvBackup/");
+    EXPECT_TRUE(QDir().mkpath(Q(backups)));
+    const std::u16string backup = backups + DatedBackupName(f.book, 24, month, day);
+    EXPECT_TRUE(test::WriteFileBytes(backup, test::ReadFileBytes(earlier)));
     return backup;
 }
 
@@ -257,6 +280,32 @@ const ChangeCase kCases[] = {
          Through(f, "ActionBackupRestore", backup);
          return f.book;
      }},
+    // The held key does not read a backup of another password: its own
+    // password is asked.
+    {"BackupRestoreOfAnotherPassword",
+     [](BookChangeFixture& f) {
+         const std::u16string backup = BackUpUnderAnotherPassword(f, 1, 1);
+         f.responder.Expect(MessageAnswer::Yes, u"上書きしてよろしいですか？");
+         Through(f, "ActionBackupRestore", backup);
+         EXPECT_TRUE(test::ReadFileBytes(f.book) == test::ReadFileBytes(backup)) << "restored";
+         return f.book;
+     },
+     {QStringLiteral("old")}},
+    // Its password not given, the restore is undone: the book that was open
+    // comes back from its file, and today's backup, which the closing wrote
+    // over, is the chosen one again.
+    {"BackupRestoreOfAnotherPasswordCancelled",
+     [](BookChangeFixture& f) {
+         const std::u16string backup = BackUpUnderAnotherPassword(f, 5, 1);
+         const std::string chosen = test::ReadFileBytes(backup);
+         f.responder.Expect(MessageAnswer::Yes, u"上書きしてよろしいですか？");
+         f.responder.Expect(MessageAnswer::Ok, kCannotOpen);
+         f.responder.Expect(MessageAnswer::Ok, u"処理を中断しました");
+         Through(f, "ActionBackupRestore", backup);
+         EXPECT_TRUE(test::ReadFileBytes(backup) == chosen) << "the chosen backup";
+         return f.book;
+     },
+     {QString()}},
     {"BackupRestoreIntoAFolderThatCannotBeWritten",
      [](BookChangeFixture& f) {
          const std::u16string backup = BackUpTheBook(f);
@@ -283,9 +332,10 @@ const ChangeCase kCases[] = {
     {"ImportStoppedPartWay",
      [](BookChangeFixture& f) {
          const std::u16string text = f.dir.File(u"in.txt");
-         test::WriteFileBytes(text, "\xEF\xBB\xBF区分\r\n0\t2024/04/21\t食料品\t500\t1\t現金支払\r\n"
-                                    "0\t2024/04/22\t食料品\t600\t1\t現金支払\r\n"
-                                    "0\t2024/04/23\t食料品\t700\t1\t現金支払\r\n");
+         test::WriteFileBytes(text,
+                              "\xEF\xBB\xBF区分\r\n0\t2024/04/21\t食料品\t500\t1\t現金支払\r\n"
+                              "0\t2024/04/22\t食料品\t600\t1\t現金支払\r\n"
+                              "0\t2024/04/23\t食料品\t700\t1\t現金支払\r\n");
          dzCARGO* open = CurrentBook();
          open->Records().LimitSlotsTo(open->Records().SlotCount() + 1);
          f.responder.Expect(MessageAnswer::Yes, u"入出金：3件");
@@ -318,12 +368,12 @@ TEST_P(BookChangeTest, TheWindowShowsABookAndAsksOnlyForANewPassword) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryCommand, BookChangeTest, ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Bool()),
-    [](const ::testing::TestParamInfo<BookChangeTest::ParamType>& info) {
-        return std::string(std::get<0>(info.param).name) +
-               (std::get<1>(info.param) ? "_PasswordBook" : "_PlainBook");
-    });
+INSTANTIATE_TEST_SUITE_P(EveryCommand, BookChangeTest,
+                         ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<BookChangeTest::ParamType>& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "_PasswordBook" : "_PlainBook");
+                         });
 
 // The open book is saved before it is given up: a disk that cannot take
 // the save keeps it open with what it holds, and nothing else is asked.

@@ -263,9 +263,9 @@ TEST_F(PasswordBookImportTest, AnImportStoppedPartWayOpensTheBookAgainWithoutIts
 }
 
 // Another book with a password of its own took the file's place while the
-// import ran: the key the book held does not read it, nothing is asked, and
-// the user is told that the book was closed because it could not be opened
-// again.
+// import ran: the key the book held does not read it, so its own password
+// is asked as for any book; cancelled, the user is told that the book was
+// closed because it could not be opened again.
 TEST_F(PasswordBookImportTest, ABookThatCannotBeOpenedAgainIsToldAsClosed) {
     const std::u16string other = test::MakeProtectedBook(dir, u"別の家計簿.dvb", "other");
     std::filesystem::rename(std::filesystem::path(other), std::filesystem::path(path));
@@ -274,7 +274,7 @@ TEST_F(PasswordBookImportTest, ABookThatCannotBeOpenedAgainIsToldAsClosed) {
     responder.Expect(MessageAnswer::Ok, u"家計簿ファイルを開くことができませんでした。");
     responder.Expect(MessageAnswer::Ok, u"何も取り込んでいません");
     ImportATextThatStopsPartWay();
-    EXPECT_EQ(prompts.shown, 0);
+    EXPECT_EQ(prompts.shown, 1);
     EXPECT_EQ(CurrentBook(), nullptr);
     EXPECT_EQ(form.windowTitle(), Q(kNoBookCaption));
     EXPECT_NE(

@@ -68,6 +68,23 @@ void ForgetSafetyCopyOf(const std::u16string& book) {
         RemoveFileAt(copy);
 }
 
+// Puts back what a restore replaced when the restored book does not open:
+// the book file from the ".bak" copy made of it (none when there was no
+// file), and the chosen backup from the copy set aside, since closing the
+// book may have dropped it or written today's over it (which holds no more
+// than the book put back). True when the book file is as it was.
+bool UndoRestore(const std::u16string& chosen, const std::u16string& staged,
+                 const std::u16string& target, bool keptOld) {
+    CopyFileOver(staged, chosen);
+    const bool putBack = keptOld ? CopyFileOver(target + u".bak", target) == FileCopyResult::Copied
+                                 : RemoveFileAt(target);
+    if (!putBack)
+        return false;
+    ForgetSafetyCopyOf(target);
+    ShowMessageBox(kAborted, nullptr, kMessageInfo);
+    return true;
+}
+
 std::u16string WithSeparator(std::u16string folder) {
     if (!folder.empty() && folder.back() != u'/')
         folder.push_back(u'/');
@@ -171,7 +188,8 @@ bool FileCommands::ChangeBook(const MakeNextBook& makeNext) {
         const BookKey none;
         if (OpenInWindow(next->path, keyHeld ? given->key : none))
             return true;
-        if (itsOwnFile)
+        const bool putBack = next->putBack && next->putBack();
+        if (itsOwnFile && !putBack)
             return false;
     }
     if (given)
@@ -303,15 +321,18 @@ void FileCommands::ActionBackupRestoreExecute() {
         bool restored =
             !keepOld || CopyFileOver(target, target + u".bak") == FileCopyResult::Copied;
         restored = restored && CopyFileOver(staged, target) == FileCopyResult::Copied;
-        RemoveFileAt(staged);
         if (!restored) {
             ShowMessageBox(kRestoreFailed, nullptr, kMessageInfo);
             return std::nullopt;
         }
         ForgetSafetyCopyOf(target);
-        return NextBook{target};
+        // A restored book that does not open (its password is not known
+        // any more) is no restore: the file that was there comes back, and
+        // the chosen backup as it was chosen.
+        return NextBook{target, false,
+                        [&] { return UndoRestore(*chosen, staged, target, keepOld); }};
     });
-    RemoveFileAt(staged); // a change that stopped at the save never took it
+    RemoveFileAt(staged);
 }
 
 void FileCommands::ActionGoodsCreateExecute() {

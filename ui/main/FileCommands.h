@@ -35,6 +35,9 @@ struct NextBook {
     // key the open book held unlocks it, so nothing is asked. The open
     // book's own file is always opened so.
     bool sameBook = false;
+    // When the book does not open: puts back the files that were replaced
+    // for it, true when the book that was open is in its file again.
+    std::function<bool()> putBack = {};
 };
 
 // The main window's commands on book files, backups and item-name files.
@@ -63,9 +66,9 @@ public:
     // written and freed with the key it held kept; then `makeNext` runs
     // with no book open (copying or making files) and gives the book to
     // open, or nothing when it failed (it told the user why). When there is
-    // no next book or it does not open, the book that was open comes back
-    // from its file with the key it held, asking nothing. True when the
-    // next book opened.
+    // no next book or it does not open (its files put back), the book that
+    // was open comes back from its file with the key it held, asking
+    // nothing. True when the next book opened.
     using MakeNextBook = std::function<std::optional<NextBook>()>;
     bool ChangeBook(const MakeNextBook& makeNext);
     // Gives up what the open book holds in memory (nothing of it is
