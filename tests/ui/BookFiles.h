@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 namespace zl::test {
 
@@ -30,6 +31,18 @@ inline std::u16string MakeClosedBook(const TempDir& dir, std::u16string_view nam
     }
     book->Close();
     DeleteCurrentBook();
+    return path;
+}
+
+// A new book in `dir` protected by `password`, closed.
+inline std::u16string MakeProtectedBook(const TempDir& dir, std::u16string_view name,
+                                        std::string password) {
+    const std::u16string path = dir.File(name);
+    dzCARGO book;
+    EXPECT_NE(book.LoadItemFile(dir.File(kItemFileName)), 0);
+    EXPECT_TRUE(book.CreateBook(MString(path)));
+    EXPECT_TRUE(book.SetPassword(password));
+    book.Close();
     return path;
 }
 

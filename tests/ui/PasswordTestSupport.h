@@ -83,6 +83,39 @@ inline ModalSteps::Step Prompt(const QString& password, bool ok = true) {
     };
 }
 
+// Counts the password prompts shown while it lives; types the passwords
+// given, one a prompt, and presses OK; a null password, and every prompt
+// after the last, is cancelled.
+class PasswordPromptWatch {
+public:
+    explicit PasswordPromptWatch(std::deque<QString> passwords = {})
+        : passwords_(std::move(passwords)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { AnswerShownPrompts(); });
+        timer_.start(5);
+    }
+    int shown = 0;
+
+private:
+    void AnswerShownPrompts() {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* prompt = qobject_cast<TGetPassWordForm*>(widget);
+            if (prompt == nullptr || !prompt->isVisible() || prompt->property("zlSeen").toBool())
+                continue;
+            prompt->setProperty("zlSeen", true);
+            ++shown;
+            const QString password = passwords_.empty() ? QString() : passwords_.front();
+            if (!passwords_.empty())
+                passwords_.pop_front();
+            if (password.isNull())
+                prompt->reject();
+            else
+                Prompt(password)(*prompt);
+        }
+    }
+    std::deque<QString> passwords_;
+    QTimer timer_;
+};
+
 // A new empty book on disk, closed.
 struct BookOnDisk {
     TempDir dir;

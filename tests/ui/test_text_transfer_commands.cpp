@@ -212,29 +212,6 @@ TEST_F(TextTransferCommandsTest, AnImportStoppedPartWayLeavesTheBookAsItWasInThe
     }
 }
 
-// Counts the password prompts shown while it lives and cancels each.
-class PasswordPromptWatch {
-public:
-    PasswordPromptWatch() {
-        QObject::connect(&timer_, &QTimer::timeout, [this] { CancelShownPrompts(); });
-        timer_.start(5);
-    }
-    int shown = 0;
-
-private:
-    void CancelShownPrompts() {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* prompt = qobject_cast<TGetPassWordForm*>(widget);
-            if (prompt == nullptr || !prompt->isVisible() || prompt->property("zlSeen").toBool())
-                continue;
-            prompt->setProperty("zlSeen", true);
-            ++shown;
-            prompt->reject();
-        }
-    }
-    QTimer timer_;
-};
-
 // The window's book with a password, opened as the user opens it.
 class PasswordBookImportTest : public TextTransferCommandsTest {
 protected:
@@ -243,7 +220,7 @@ protected:
         path = CurrentBook()->BookPath().Str();
         std::string password = "secret";
         ASSERT_TRUE(CurrentBook()->SetPassword(password));
-        FileCommands(form).ReleaseBook();
+        form.ShowNoFileState();
         test::ModalSteps steps({test::Prompt(QStringLiteral("secret"))});
         ASSERT_GT(OpenBookFile(&form, path), 0);
         form.ApplyOpenedBook();
@@ -271,7 +248,7 @@ protected:
 // the window shows the book as its file holds it.
 TEST_F(PasswordBookImportTest, AnImportStoppedPartWayOpensTheBookAgainWithoutItsPassword) {
     const std::string onDisk = test::ReadFileBytes(path);
-    PasswordPromptWatch prompts;
+    test::PasswordPromptWatch prompts;
     responder.Expect(MessageAnswer::Yes, u"入出金：3件");
     responder.Expect(MessageAnswer::Ok, u"家計簿はインポートの前のままです");
     ImportATextThatStopsPartWay();
@@ -286,26 +263,18 @@ TEST_F(PasswordBookImportTest, AnImportStoppedPartWayOpensTheBookAgainWithoutIts
 }
 
 // Another book with a password of its own took the file's place while the
-// import ran: the key the book held does not read it, nothing is asked, and
-// the user is told that the book was closed because it could not be opened
-// again.
+// import ran: the key the book held does not read it, so its own password
+// is asked as for any book; cancelled, the user is told that the book was
+// closed because it could not be opened again.
 TEST_F(PasswordBookImportTest, ABookThatCannotBeOpenedAgainIsToldAsClosed) {
-    const std::u16string other = dir.File(u"別の家計簿.dvb");
-    {
-        dzCARGO book;
-        ASSERT_NE(book.LoadItemFile(dir.File(kItemFileName)), 0);
-        ASSERT_TRUE(book.CreateBook(MString(other)));
-        std::string password = "other";
-        ASSERT_TRUE(book.SetPassword(password));
-        book.Close();
-    }
+    const std::u16string other = test::MakeProtectedBook(dir, u"別の家計簿.dvb", "other");
     std::filesystem::rename(std::filesystem::path(other), std::filesystem::path(path));
-    PasswordPromptWatch prompts;
+    test::PasswordPromptWatch prompts;
     responder.Expect(MessageAnswer::Yes, u"入出金：3件");
     responder.Expect(MessageAnswer::Ok, u"家計簿ファイルを開くことができませんでした。");
     responder.Expect(MessageAnswer::Ok, u"何も取り込んでいません");
     ImportATextThatStopsPartWay();
-    EXPECT_EQ(prompts.shown, 0);
+    EXPECT_EQ(prompts.shown, 1);
     EXPECT_EQ(CurrentBook(), nullptr);
     EXPECT_EQ(form.windowTitle(), Q(kNoBookCaption));
     EXPECT_NE(

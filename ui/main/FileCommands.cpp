@@ -65,6 +65,23 @@ void ForgetSafetyCopyOf(const std::u16string& book) {
         RemoveFileAt(copy);
 }
 
+// Puts back what a restore replaced when the restored book does not open:
+// the book file from the ".bak" copy made of it (none when there was no
+// file), and the chosen backup from the copy set aside, since closing the
+// book may have dropped it or written today's over it (which holds no more
+// than the book put back). True when the book file is as it was.
+bool UndoRestore(const std::u16string& chosen, const std::u16string& staged,
+                 const std::u16string& target, bool keptOld) {
+    CopyFileOver(staged, chosen);
+    const bool putBack = keptOld ? CopyFileOver(target + u".bak", target) == FileCopyResult::Copied
+                                 : RemoveFileAt(target);
+    if (!putBack)
+        return false;
+    ForgetSafetyCopyOf(target);
+    ShowMessageBox(kAborted, nullptr, kMessageInfo);
+    return true;
+}
+
 std::u16string WithSeparator(std::u16string folder) {
     if (!folder.empty() && folder.back() != u'/')
         folder.push_back(u'/');
@@ -120,9 +137,7 @@ void FileCommands::ReleaseBook() {
     form_.ShowNoFileState();
 }
 
-bool FileCommands::OpenInWindow(const std::u16string& path,
-                                const std::optional<std::u16string>& fallback,
-                                const BookKey& heldKey) {
+bool FileCommands::OpenInWindow(const std::u16string& path, const BookKey& heldKey) {
     const int opened = OpenBookFile(&form_, path, heldKey);
     if (opened == kBookInUseElsewhere)
         ShowMessageBox(kBookInUseMessage, nullptr, kMessageInfo);
@@ -130,11 +145,47 @@ bool FileCommands::OpenInWindow(const std::u16string& path,
         form_.ApplyOpenedBook();
         return true;
     }
-    if (fallback && *fallback != path)
-        OpenInWindow(*fallback);
-    else
-        form_.UpdateFileHistory();
+    form_.UpdateFileHistory();
     return false;
+}
+
+bool FileCommands::ChangeBook(const MakeNextBook& makeNext) {
+    struct GivenUpBook {
+        std::u16string path;
+        BookKey key;
+    };
+    std::optional<GivenUpBook> given;
+    if (dzCARGO* book = CurrentBook()) {
+        // Only a book that reached its disk whole is freed: it comes back
+        // from that file when the change fails.
+        if (!book->SaveBook(true))
+            return false;
+        given = GivenUpBook{book->BookPath().Str(), book->HeldKey()};
+    }
+    ReleaseBook();
+    const std::optional<NextBook> next = makeNext();
+    if (next) {
+        const bool itsOwnFile = given && IsSamePlace(next->path, given->path);
+        const bool keyHeld = given && (next->sameBook || itsOwnFile);
+        const BookKey none;
+        if (OpenInWindow(next->path, keyHeld ? given->key : none))
+            return true;
+        const bool putBack = next->putBack && next->putBack();
+        if (itsOwnFile && !putBack)
+            return false;
+    }
+    if (given)
+        OpenInWindow(given->path, given->key);
+    return false;
+}
+
+bool FileCommands::ReopenBookFromItsFile() {
+    dzCARGO* book = CurrentBook();
+    if (book == nullptr)
+        return false;
+    book->KeepFileAsSaved();
+    const std::u16string path = book->BookPath().Str();
+    return ChangeBook([&] { return NextBook{path}; });
 }
 
 void FileCommands::ActionFileOpenExecute() {
@@ -145,11 +196,8 @@ void FileCommands::ActionFileOpenExecute() {
 }
 
 void FileCommands::ReplaceOpenBook(const std::u16string& path) {
-    if (!CloseBook(&form_))
-        return;
-    const std::optional<std::u16string> previous = OpenBookPath();
-    ReleaseBook();
-    OpenInWindow(path, previous);
+    if (CloseBook(&form_))
+        ChangeBook([&] { return NextBook{path}; });
 }
 
 void FileCommands::OpenHandedOverBook(const std::u16string& path) {
@@ -161,16 +209,11 @@ void FileCommands::OpenHandedOverBook(const std::u16string& path) {
 void FileCommands::OpenRecentFile(int tag) {
     if (!CloseBook(&form_))
         return;
-    const std::optional<std::u16string> previous = OpenBookPath();
-    ReleaseBook();
     const std::vector<std::u16string>& recent = Process().settings.RecentFiles;
-    if (tag < 0 || static_cast<std::size_t>(tag) >= recent.size()) {
-        if (previous)
-            OpenInWindow(*previous);
+    if (tag < 0 || static_cast<std::size_t>(tag) >= recent.size())
         return;
-    }
     const std::u16string path = recent[static_cast<std::size_t>(tag)];
-    OpenInWindow(path, previous);
+    ChangeBook([&] { return NextBook{path}; });
 }
 
 void FileCommands::ActionFileSaveAsExecute() {
@@ -189,25 +232,21 @@ void FileCommands::ActionFileSaveAsExecute() {
     if (!target ||
         RefuseWritingOverBookFile(CurrentBook(), *target, kSaveAsDestination, WrittenFile::Book))
         return;
-    // Only a book that reached its disk whole is copied; a failed save keeps
-    // it open (the user has been told).
-    if (!CurrentBook()->SaveBook(true))
-        return;
-    ReleaseBook();
-    switch (CopyFileOver(old, *target)) {
-    case FileCopyResult::Copied:
-        ForgetSafetyCopyOf(*target);
-        OpenInWindow(*target, old);
-        break;
-    case FileCopyResult::SameFile:
-        OpenInWindow(old);
-        break;
-    case FileCopyResult::TargetInUse:
-    case FileCopyResult::Failed:
+    // The copy is the book's own bytes: the key it was written with opens it.
+    ChangeBook([&]() -> std::optional<NextBook> {
+        switch (CopyFileOver(old, *target)) {
+        case FileCopyResult::Copied:
+            ForgetSafetyCopyOf(*target);
+            return NextBook{*target, true};
+        case FileCopyResult::SameFile:
+            return NextBook{old};
+        case FileCopyResult::TargetInUse:
+        case FileCopyResult::Failed:
+            break;
+        }
         ShowMessageBox(kSaveAsFailed, nullptr, kMessageInfo);
-        OpenInWindow(old);
-        break;
-    }
+        return std::nullopt;
+    });
 }
 
 void FileCommands::ActionFileNewExecute() {
@@ -224,13 +263,10 @@ void FileCommands::ActionFileNewExecute() {
     if (!path ||
         RefuseWritingOverBookFile(CurrentBook(), *path, kNewBookDestination, WrittenFile::Book))
         return;
-    const std::optional<std::u16string> previous = OpenBookPath();
     // The save dialog asked about the file it named; a name the extension
     // changed is asked about by the book.
-    if (!MakeNewBookFile(&form_, *path, *path == *chosen))
-        return;
-    ReleaseBook();
-    OpenInWindow(*path, previous);
+    if (MakeNewBookFile(&form_, *path, *path == *chosen))
+        ChangeBook([&] { return NextBook{*path}; });
 }
 
 void FileCommands::ActionBackupRestoreExecute() {
@@ -266,30 +302,35 @@ void FileCommands::ActionBackupRestoreExecute() {
         ShowMessageBox(kRestoreFailed, nullptr, kMessageInfo);
         return;
     }
-    ReleaseBook();
-    // The old file is kept under its name with ".bak" after it; without that
-    // copy nothing is overwritten.
-    bool restored = !keepOld || CopyFileOver(target, target + u".bak") == FileCopyResult::Copied;
-    restored = restored && CopyFileOver(staged, target) == FileCopyResult::Copied;
-    RemoveFileAt(staged);
-    if (restored) {
+    ChangeBook([&]() -> std::optional<NextBook> {
+        // The old file is kept under its name with ".bak" after it; without
+        // that copy nothing is overwritten.
+        bool restored =
+            !keepOld || CopyFileOver(target, target + u".bak") == FileCopyResult::Copied;
+        restored = restored && CopyFileOver(staged, target) == FileCopyResult::Copied;
+        if (!restored) {
+            ShowMessageBox(kRestoreFailed, nullptr, kMessageInfo);
+            return std::nullopt;
+        }
         ForgetSafetyCopyOf(target);
-        OpenInWindow(target, previous);
-        return;
-    }
-    ShowMessageBox(kRestoreFailed, nullptr, kMessageInfo);
-    if (previous)
-        OpenInWindow(*previous);
+        // A restored book that does not open (its password is not known
+        // any more) is no restore: the file that was there comes back, and
+        // the chosen backup as it was chosen.
+        return NextBook{target, false,
+                        [&] { return UndoRestore(*chosen, staged, target, keepOld); }};
+    });
+    RemoveFileAt(staged);
 }
 
 void FileCommands::ActionGoodsCreateExecute() {
     const std::optional<std::u16string> path = OpenBookPath();
     if (!path)
         return;
-    ReleaseBook();
-    if (CopyMasterItemFile(10, PathDirPart(*path)))
-        ShowMessageBox(kItemFileRemade, nullptr, kMessageInfo);
-    OpenInWindow(*path);
+    ChangeBook([&] {
+        if (CopyMasterItemFile(10, PathDirPart(*path)))
+            ShowMessageBox(kItemFileRemade, nullptr, kMessageInfo);
+        return NextBook{*path};
+    });
 }
 
 void FileCommands::ActionGoodsCreateMyDocumentExecute() {

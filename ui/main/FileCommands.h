@@ -24,11 +24,21 @@ std::u16string NewBookName(const std::u16string& folder);
 // a file onto itself or onto the file the open book uses. True when copied.
 bool CopyMasterItemFile(int mode, const std::optional<std::u16string>& folder);
 
+// The book a change of book opens, once the open book is written and freed.
+struct NextBook {
+    std::u16string path;
+    // The file holds the open book's own bytes (a copy just written): the
+    // key the open book held unlocks it, so nothing is asked. The open
+    // book's own file is always opened so.
+    bool sameBook = false;
+    // When the book does not open: puts back the files that were replaced
+    // for it, true when the book that was open is in its file again.
+    std::function<bool()> putBack = {};
+};
+
 // The main window's commands on book files, backups and item-name files.
-// Each that replaces the open book asks for the file, lets the user refuse
-// the closing, writes and frees the old book, then opens the new one; when
-// that fails the old book is opened again, so a failed command never leaves
-// the user without the book they had.
+// Each that replaces the open book asks for the file and lets the user
+// refuse the closing, then changes the book through ChangeBook.
 class FileCommands {
 public:
     explicit FileCommands(TWTallvaneForm& form) : form_(form) {}
@@ -47,19 +57,31 @@ public:
     // the desktop); nothing when it is the open book.
     void OpenHandedOverBook(const std::u16string& path);
 
-    // Clears the pages and writes and frees the open book.
-    void ReleaseBook();
-    // Opens the book in the window (a `heldKey` unlocks it in place of its
-    // password, see OpenBookFile); when it cannot be opened, `fallback` (the
-    // book that was open before) is opened again. True when `path` opened.
-    bool OpenInWindow(const std::u16string& path,
-                      const std::optional<std::u16string>& fallback = std::nullopt,
-                      const BookKey& heldKey = {});
+    // The one way the window changes its book. The open book is saved (a
+    // failed save keeps it open, the user told, and ends the change),
+    // written and freed with the key it held kept; then `makeNext` runs
+    // with no book open (copying or making files) and gives the book to
+    // open, or nothing when it failed (it told the user why). When there is
+    // no next book or it does not open (its files put back), the book that
+    // was open comes back from its file with the key it held, asking
+    // nothing. True when the next book opened.
+    using MakeNextBook = std::function<std::optional<NextBook>()>;
+    bool ChangeBook(const MakeNextBook& makeNext);
+    // Gives up what the open book holds in memory (nothing of it is
+    // written) and opens it again from its file with the key it held, so
+    // that a protected book asks for no password. False when it could not
+    // be opened again (the open told why): the window shows no book.
+    bool ReopenBookFromItsFile();
 
 private:
     // Closes the open book (the user may refuse) and opens the book at
-    // `path` in its place, the old one again when that fails.
+    // `path` in its place.
     void ReplaceOpenBook(const std::u16string& path);
+    // Clears the pages and writes and frees the open book.
+    void ReleaseBook();
+    // Opens the book in the window, a non-empty `heldKey` unlocking it in
+    // place of its password (see OpenBookFile). True when it opened.
+    bool OpenInWindow(const std::u16string& path, const BookKey& heldKey);
 
     TWTallvaneForm& form_;
 };

@@ -85,10 +85,12 @@ std::optional<std::u16string> AskForFile(QWidget* form, std::u16string title, st
 }
 
 // A protected book is unlocked by the key it held when it was open before,
-// else by the password the user types.
+// else by the password the user types. A key that does not read the file
+// (a backup put in its place was written under another password) leaves the
+// book to its own password, as any other book.
 bool UnlockBook(CARGO& book, QWidget* form, const BookKey& heldKey) {
-    if (!heldKey.Empty())
-        return book.UnlockWith(heldKey);
+    if (!heldKey.Empty() && book.UnlockWith(heldKey))
+        return true;
     return AskBookPassword(book, ShownOwner(form), KeptFont(QApplication::font()),
                            kPasswordMismatch);
 }

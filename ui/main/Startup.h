@@ -52,7 +52,8 @@ std::u16string PrepareDataFolder();
 // matches or the user cancels: > 0 open; 0 failed (the user was told);
 // kBookInUseElsewhere (nothing was said). A `heldKey` (the key the same book
 // held when it was open before) unlocks a protected book in place of the
-// password, asking nothing; a key that does not read the file fails the open.
+// password, asking nothing; a key that does not read the file asks for the
+// file's own password.
 int OpenBookFile(QWidget* form, const std::u16string& path, const BookKey& heldKey = {});
 // Creates a book (no path: the default book in the data folder) and opens
 // it: 1 after a book was created; 0 when none was (the user was told).

@@ -92,17 +92,13 @@ void ExportText(QWidget* owner, std::u16string_view title, std::u16string_view p
 
 // An import that stopped part-way gave up what it did in memory: the book
 // is opened again from its file, which never took any of it, so that the
-// window shows the book as it is on disk. The key the book holds opens it,
-// so a protected book asks for no password. False when it could not be
-// opened again (the open told why): the window shows no book.
+// window shows the book as it is on disk, asking nothing. False when it
+// could not be opened again: the window shows no book.
 bool ReopenGivenUpBook(FileCommands& files) {
     dzCARGO* book = CurrentBook();
     if (book == nullptr || !book->FileKeptAsSaved())
         return true;
-    const std::u16string path = book->BookPath().Str();
-    const BookKey key = book->HeldKey();
-    files.ReleaseBook();
-    return files.OpenInWindow(path, std::nullopt, key);
+    return files.ReopenBookFromItsFile();
 }
 
 // Tells the outcome of an import, once the window shows the book as its
@@ -262,19 +258,20 @@ void TextTransferCommands::ActionImportCreateNewExecute() {
     if (!path ||
         RefuseWritingOverBookFile(CurrentBook(), *path, kNewBookDestination, WrittenFile::Book))
         return;
-    const std::optional<std::u16string> previous =
-        CurrentBook() != nullptr ? std::optional(CurrentBook()->BookPath().Str()) : std::nullopt;
-    files_.ReleaseBook();
-    std::u16string fault;
-    {
-        JobProgress progress(&form_, QStringLiteral("家計簿データから新規作成"), 1);
-        fault = ImportIntoNewBook(*read, *path, {}, progress.Report());
-    }
-    const std::u16string open = fault.empty() ? *path : previous.value_or(std::u16string());
-    if (!fault.empty())
-        Tell(fault);
-    if (!open.empty())
-        files_.OpenInWindow(open);
+    // The text makes its book with none open; a book that is not made
+    // leaves the one that was open as it was.
+    files_.ChangeBook([&]() -> std::optional<NextBook> {
+        std::u16string fault;
+        {
+            JobProgress progress(&form_, QStringLiteral("家計簿データから新規作成"), 1);
+            fault = ImportIntoNewBook(*read, *path, {}, progress.Report());
+        }
+        if (!fault.empty()) {
+            Tell(fault);
+            return std::nullopt;
+        }
+        return NextBook{*path};
+    });
 }
 
 } // namespace zl
