@@ -18,13 +18,7 @@ fail() {
   faults=$((faults + 1))
 }
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-run() { # what it is; the command
-  local what=$1
-  shift
-  "$@" >"$scratch/log" 2>&1 || { cat "$scratch/log" >&2; fail "$what failed"; }
-}
+. "$source_dir/tests/tools/scratch-run.sh"
 # What is in the folder, one path a line, folders with a slash at the end.
 contents() { find "$1" -mindepth 1 \( -type d -printf '%P/\n' -o -printf '%P\n' \) | sort; }
 

@@ -28,13 +28,7 @@ if ! "$source_dir/tools/install-deps.sh" lintian; then
   exit 77
 fi
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-run() { # what it is; the command
-  local what=$1
-  shift
-  "$@" >"$scratch/log" 2>&1 || { cat "$scratch/log" >&2; fail "$what failed"; }
-}
+. "$source_dir/tests/tools/scratch-run.sh"
 # Each file under the folders given, with its size and time: what the
 # uninstall must not change.
 snapshot() { find "$@" -printf '%p %s %T@\n' | sort; }
