@@ -28,10 +28,12 @@ include(CPack)
 
 # The last install rule, after every file is in place: an install straight
 # into a prefix updates its databases and leaves there the list of what it
-# installed (PREFIX/share/zemlark/install_manifest.txt), which
-# tools/uninstall.sh removes. Build folders' own install_manifest.txt is
+# installed and of the folders it made
+# (PREFIX/share/zemlark/install_manifest.txt), which tools/uninstall.sh
+# removes. Build folders' own install_manifest.txt is
 # rewritten by every install from the folder (the tests' and the package's
 # too), so it never says what a prefix holds.
-install(CODE "set(ZL_INSTALL_DATADIR \"${CMAKE_INSTALL_DATADIR}\")
+install(CODE "set(ZL_INSTALL_STEP end)
+  set(ZL_INSTALL_DATADIR \"${CMAKE_INSTALL_DATADIR}\")
   set(ZL_INSTALL_LIST \"${ZEMLARK_INSTALL_DATA_DIR}/install_manifest.txt\")")
 install(SCRIPT "${CMAKE_CURRENT_LIST_DIR}/PrefixInstall.cmake")

@@ -3,7 +3,8 @@
 # there: every installed file is in place, the desktop entry passes
 # desktop-file-validate, the metainfo `appstreamcli validate --no-net`, the
 # install updated the prefix's MIME and desktop-entry caches (and an install
-# into DESTDIR did not, nor left a list of its files), and xdg-mime names the
+# into DESTDIR did not, nor left a list of its files, in the staging folder
+# or in the prefix itself), and xdg-mime names the
 # book and item-name types by suffix and by content with no further step;
 # then the installed program starts on a new home from the prefix, makes its
 # first book and ends.
@@ -65,15 +66,20 @@ appstreamcli validate --no-net --explain "$share/metainfo/$id.metainfo.xml" >"$s
 
 # The install itself brought the prefix's MIME and desktop-entry caches up
 # to date; an install into a staging folder (DESTDIR) leaves them, and the
-# list of the installed files, to the package's system.
+# list of the installed files, to the package's system. The staged install's
+# prefix is a scratch folder too, not /usr: an install that took no heed of
+# DESTDIR writes its list and databases there, where this finds them, and
+# never into the system's folders.
 [[ -s $share/mime/mime.cache ]] || fail "the install did not update the MIME database of $share/mime"
 grep -qs "^$book_type=$id.desktop;" "$share/applications/mimeinfo.cache" ||
   fail "the install did not update the desktop entries' database of $share/applications"
-DESTDIR=$scratch/staging cmake --install "$build" --prefix /usr >"$scratch/staging.log"
-[[ -s $scratch/staging/usr/share/mime/packages/$id.xml ]] || fail "nothing was installed into DESTDIR"
+system=$scratch/system
+DESTDIR=$scratch/staging cmake --install "$build" --prefix "$system" >"$scratch/staging.log"
+[[ -s $scratch/staging$system/share/mime/packages/$id.xml ]] || fail "nothing was installed into DESTDIR"
 while IFS= read -r cache; do
   fail "an install into DESTDIR made ${cache#"$scratch/staging"}"
 done < <(find "$scratch/staging" -name 'mime.cache' -o -name mimeinfo.cache -o -name globs2 -o -name install_manifest.txt)
+[[ ! -e $system ]] || fail "an install into DESTDIR wrote into its prefix itself: $(find "$system" ! -type d)"
 
 # The MIME database of the prefix alone, asked the way a desktop asks.
 filetype() {

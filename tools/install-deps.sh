@@ -11,8 +11,8 @@
 # What is installed is asked of dpkg alone: when nothing is missing no package
 # tool runs (no apt-get, no sudo). Missing packages are installed through
 # apt-get, as root or through sudo; without either, or where sudo would ask
-# for a password with no terminal to ask on, the script names them in one
-# line and fails.
+# for a password with no terminal to ask on or of a user outside the group
+# sudo, the script names them in one line and fails.
 set -euo pipefail
 
 # Real package names (no virtual ones: dpkg never counts them installed).
@@ -59,12 +59,24 @@ refuse() { # "or" and the other way to go on
   exit 1
 }
 has_terminal() { (: </dev/tty) 2>/dev/null; }
+# Debian lets the users of the group sudo use it. sudo itself cannot tell,
+# without asking: it asks anyone for the password first, and only then tells
+# one who may not use it so.
+in_sudo_group() {
+  local group
+  for group in $(id -nG); do [[ $group != sudo ]] || return 0; done
+  return 1
+}
 
 as_root=()
 if [[ $(id -u) -ne 0 ]]; then
   command -v sudo >/dev/null || refuse "or install sudo"
-  # sudo that needs a password can only ask for it on a terminal.
-  sudo -n true 2>/dev/null || has_terminal || refuse "or, if you may use sudo, run this from a terminal, where sudo can ask for the password"
+  # sudo that needs a password can only ask for it on a terminal, and is
+  # asked only for a user it lets in.
+  if ! sudo -n true 2>/dev/null; then
+    has_terminal || refuse "or, if you may use sudo, run this from a terminal, where sudo can ask for the password"
+    in_sudo_group || refuse "or through sudo, if you may use it"
+  fi
   as_root=(sudo)
 fi
 echo "install-deps: installing ${missing[*]}"

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Removes what `cmake --install build --prefix PREFIX` put into PREFIX: every
 # file on the list that install left there (PREFIX/share/zemlark/install_manifest.txt,
-# the list itself on it), then the folders that leaves empty inside PREFIX;
-# then it brings the prefix's MIME and desktop-entry databases up to date
-# where other programs' entries are left in them. Nothing outside PREFIX is
-# touched: a list naming a path outside it is refused whole. Run it as the
-# user who installed. The package is removed by apt, not by this (it keeps
-# no such list).
+# the list itself on it), then the folders on it (named with a slash at the
+# end: those the install made) that this leaves empty; a folder that was
+# there before the install stays, empty or not. Then it brings the prefix's
+# MIME and desktop-entry databases up to date where other programs' entries
+# are left in them. Nothing outside PREFIX is touched: a list naming a path
+# outside it is refused whole. Run it as the user who installed. The package
+# is removed by apt, not by this (it keeps no such list).
 #
 #   tools/uninstall.sh PREFIX
 set -euo pipefail
@@ -22,31 +23,29 @@ if [[ ! -f $list ]]; then
   exit 1
 fi
 
-mapfile -t files <"$list"
-for file in "${files[@]}"; do
-  if [[ $file != "$prefix"/* || $file == *"/../"* || $file == */.. ]]; then
-    echo "uninstall: $list names $file, outside $prefix; nothing was removed" >&2
+mapfile -t listed <"$list"
+for path in "${listed[@]}"; do
+  if [[ $path != "$prefix"/?* || $path == *"/../"* || $path == */.. ]]; then
+    echo "uninstall: $list names $path, outside $prefix; nothing was removed" >&2
     exit 1
   fi
 done
 
-folders=()
-for file in "${files[@]}"; do
-  rm -f -- "$file"
-  folders+=("$(dirname -- "$file")")
+files=() folders=()
+for path in "${listed[@]}"; do
+  if [[ $path == */ ]]; then folders+=("$path"); else files+=("$path"); fi
 done
-# The folders left empty, from the deepest up to (not including) the prefix.
+rm -f -- "${files[@]}"
+# The folders the install made, the deepest first, those left empty.
 while IFS= read -r folder; do
-  while [[ $folder == "$prefix"/* ]] && rmdir -- "$folder" 2>/dev/null; do
-    folder=$(dirname -- "$folder")
-  done
+  [[ -z $folder ]] || rmdir -- "$folder" 2>/dev/null || true
 done < <(printf '%s\n' "${folders[@]}" | sort -u -r)
 
 share=$prefix/share
-if [[ -d $share/mime/packages ]]; then
+if [[ -n $(find "$share/mime/packages" -name '*.xml' -print -quit 2>/dev/null) ]]; then
   update-mime-database "$share/mime"
 fi
 if [[ -n $(find "$share/applications" -name '*.desktop' -print -quit 2>/dev/null) ]]; then
   update-desktop-database "$share/applications"
 fi
-echo "uninstall: removed the ${#files[@]} files installed into $prefix"
+echo "uninstall: removed the ${#files[@]} files installed into $prefix and the folders it made"

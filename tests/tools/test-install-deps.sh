@@ -8,7 +8,8 @@
 #
 # The runs that could install go through a PATH of stand-ins: apt-get and
 # sudo only write down how they were called, dpkg-query writes down that it
-# was asked and asks the real one, id answers a user's id.
+# was asked and asks the real one, id answers a user's id and groups (the
+# group sudo among them unless a case takes it out).
 set -euo pipefail
 script="$(cd "$(dirname "$0")/../.." && pwd)/tools/install-deps.sh"
 faults=0
@@ -33,7 +34,9 @@ printf '#!/bin/bash\necho dpkg-query >>%q\nexec %q "$@"\n' "$queries" "$(command
 printf '#!/bin/bash\necho "apt-get $*" >>%q\n' "$calls" >"$bin/apt-get"
 printf '#!/bin/bash\necho "sudo $*" >>%q\n[[ $1 == -n && -e %q ]] && exit 1\nexit 0\n' \
   "$calls" "$sudo_asks" >"$bin/sudo"
-printf '#!/bin/bash\necho 1000\n' >"$bin/id"
+groups=$scratch/groups
+echo "user sudo" >"$groups"
+printf '#!/bin/bash\nif [[ $1 == -nG ]]; then echo "$(<%q)"; else echo 1000; fi\n' "$groups" >"$bin/id"
 chmod +x "$bin/dpkg-query" "$bin/apt-get" "$bin/sudo" "$bin/id"
 
 # The script as a user with no terminal (a session of its own), or on one.
@@ -77,18 +80,26 @@ fi
 # Refused: one line naming the package, how to install it as root and the
 # other way on, exit 1, no apt-get. The way through sudo is offered only to
 # a user who may use it.
-expect_refusal() { # what the case is; the calls expected; the other way on
+expect_refusal() { # what the case is; the calls expected; the other way on; the runner
   local status=0
-  user_run "$bogus" >"$scratch/out" 2>&1 || status=$?
+  "${4:-user_run}" "$bogus" >"$scratch/out" 2>&1 || status=$?
+  tr -d '\r' <"$scratch/out" >"$scratch/said"
   [[ $status == 1 ]] || fail "$1: the exit was $status, not 1"
-  [[ $(wc -l <"$scratch/out") == 1 &&
-    $(cat "$scratch/out") == *"install them as root (apt-get install --no-install-recommends $bogus) $3, then run again" ]] ||
-    fail "$1: it said: $(cat "$scratch/out")"
+  [[ $(wc -l <"$scratch/said") == 1 &&
+    $(cat "$scratch/said") == *"install them as root (apt-get install --no-install-recommends $bogus) $3, then run again" ]] ||
+    fail "$1: it said: $(cat "$scratch/said")"
   [[ $(calls_made) == "$2" ]] || fail "$1: it called: $(calls_made)"
   rm -f "$calls"
 }
 expect_refusal "sudo asking for a password with no terminal" "sudo -n true" \
   "or, if you may use sudo, run this from a terminal, where sudo can ask for the password"
+# On a terminal, sudo would ask a user outside the group sudo for a password
+# only to refuse them.
+if script -qec true /dev/null >/dev/null 2>&1; then
+  echo user >"$groups"
+  expect_refusal "sudo asking a user outside the group sudo, on a terminal" "sudo -n true" \
+    "or through sudo, if you may use it" user_run_on_terminal
+fi
 rm "$bin/sudo"
 expect_refusal "without sudo" "" "or install sudo"
 

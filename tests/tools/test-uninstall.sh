@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # tools/uninstall.sh removes what an install into a prefix put there, and only
 # that, whatever ran from the build folder since:
-# - an install into a new prefix lists every file it put there, then the
-#   install test (an install into DESTDIR under /usr) and the package build
-#   (CPack's install into its staging folder) run; the uninstall leaves the
-#   prefix empty, and what those made outside it is as it was;
+# - an install into a new prefix lists every file it put there and every
+#   folder it made, then the install test (an install into DESTDIR) and the
+#   package build (CPack's install into its staging folder) run; the
+#   uninstall leaves the prefix empty, and what those made outside it is as
+#   it was;
 # - in a prefix that holds another program's desktop entry and MIME type, the
 #   uninstall leaves that program's files, and the databases it brings up to
 #   date name that program's type and no longer the book's.
@@ -27,25 +28,25 @@ if ! "$source_dir/tools/install-deps.sh" lintian; then
   exit 77
 fi
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-run() { # what it is; the command
-  local what=$1
-  shift
-  "$@" >"$scratch/log" 2>&1 || { cat "$scratch/log" >&2; fail "$what failed"; }
-}
+. "$source_dir/tests/tools/scratch-run.sh"
 # Each file under the folders given, with its size and time: what the
 # uninstall must not change.
 snapshot() { find "$@" -printf '%p %s %T@\n' | sort; }
-listed() { sort "$1/share/zemlark/install_manifest.txt"; }
+# The files and the folders (a slash at the end) the install into a prefix
+# lists.
+listed_files() { grep -v '/$' "$1/share/zemlark/install_manifest.txt" | sort; }
+listed_folders() { grep '/$' "$1/share/zemlark/install_manifest.txt" | sort; }
 
 prefix=$scratch/prefix
 mkdir "$prefix" "$scratch/outside"
 touch "$scratch/outside/a file"
 run "the install into $prefix" cmake --install "$build" --prefix "$prefix"
-[[ $(find "$prefix" ! -type d | sort) == "$(listed "$prefix")" ]] ||
+[[ $(find "$prefix" ! -type d | sort) == "$(listed_files "$prefix")" ]] ||
   fail "the list of the install is not the files in $prefix:
-$(diff <(find "$prefix" ! -type d | sort) <(listed "$prefix"))"
+$(diff <(find "$prefix" ! -type d | sort) <(listed_files "$prefix"))"
+[[ $(find "$prefix" -mindepth 1 -type d -printf '%p/\n' | sort) == "$(listed_folders "$prefix")" ]] ||
+  fail "the list of the install is not the folders it made in $prefix:
+$(diff <(find "$prefix" -mindepth 1 -type d -printf '%p/\n' | sort) <(listed_folders "$prefix"))"
 run "the install test" "$source_dir/tools/check-install.sh" "$build"
 run "the package build" "$source_dir/tools/package.sh" "$build"
 others=("$scratch/outside" "$build/_CPack_Packages" "$build"/zemlark_*.deb)

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -30,6 +31,15 @@ inline void TypeInto(QLineEdit* edit, const QString& text) {
     }
 }
 
+// The modal window that asks the user something now, if any. A job's
+// progress window asks nothing: it shows once its job has run a while (a
+// backup on the book's close, a save), which on a busy machine can be any
+// job, and it is left to its job.
+inline QWidget* AskingWindow() {
+    QWidget* modal = QApplication::activeModalWidget();
+    return qobject_cast<QProgressDialog*>(modal) != nullptr ? nullptr : modal;
+}
+
 // Drives the modal dialogs as they open, one step each, in order. A dialog
 // that opens after the last step fails the test and is closed.
 class ModalSteps {
@@ -44,7 +54,7 @@ public:
 
 private:
     void Poll() {
-        QWidget* modal = QApplication::activeModalWidget();
+        QWidget* modal = AskingWindow();
         if (modal == nullptr || modal->property("zlDriven").toBool() || AnsweredByItsStep(*modal))
             return;
         modal->setProperty("zlDriven", true);

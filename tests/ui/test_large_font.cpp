@@ -273,7 +273,9 @@ TEST_F(LargeFontTest, TheDayGridGivesTheMemoRoomForItsText) {
 
 // Where the names leave the memo less than a few characters (a window
 // narrower than the screen at 大), the memo keeps them and the long names
-// give room for it, rather than memos shrinking to two tiny lines.
+// give room for it, rather than memos shrinking to two tiny lines: six of
+// the memo's eight characters show, where the names alone would leave it
+// room for five.
 TEST_F(LargeFontTest, AShortRoomLeavesTheMemoAFewCharactersBesideLongNames) {
     M_TAG* bought = Add(Book().CurrentDate(), kFood, AccountNamed(u"メインの金融機関"), 800,
                         u"週末のまとめ買い");
@@ -289,7 +291,7 @@ TEST_F(LargeFontTest, AShortRoomLeavesTheMemoAFewCharactersBesideLongNames) {
     ASSERT_EQ(grid->Text(5, 1), QStringLiteral("ホームセンター大和駅前店"));
     ASSERT_EQ(grid->Text(6, 1), QStringLiteral("週末のまとめ買い"));
     const QFontMetrics metrics = grid->fontMetrics();
-    EXPECT_GE(grid->ColWidth(6), metrics.horizontalAdvance(QStringLiteral("週末のまと")));
+    EXPECT_GE(grid->ColWidth(6), metrics.horizontalAdvance(QStringLiteral("週末のまとめ")));
     EXPECT_GE(grid->ColWidth(4), metrics.horizontalAdvance(QStringLiteral("メインの金")));
     EXPECT_LE(ColumnsWidth(*grid), grid->viewport()->width());
     SaveShot(*form, "large-font-daily-short-room.png");

@@ -269,8 +269,6 @@ TEST_F(PrintDialogsTest, CancelInTheProgressOfAPrintLeavesTheFileAsItWas) {
     JobProgress::SetShowDelayMs(0);
     std::int64_t cancelledAt = -1;
     JobProgress::SetStepWatcher([&](QProgressDialog& progress, std::int64_t done) {
-        // Driven here, not by the print dialog's steps.
-        progress.setProperty("zlDriven", true);
         if (done < 2 || cancelledAt >= 0)
             return;
         EXPECT_EQ(progress.labelText(), QStringLiteral("印刷しています…"));

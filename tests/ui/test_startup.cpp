@@ -571,7 +571,7 @@ TEST_F(StartupTest, AFinalSaveFailingOnAShutDownSignalWaitsForNobody) {
     QTimer watchdog;
     watchdog.setInterval(200);
     QObject::connect(&watchdog, &QTimer::timeout, [&] {
-        if (QWidget* box = QApplication::activeModalWidget()) {
+        if (QWidget* box = test::AskingWindow()) {
             boxWaited = true;
             box->close();
         }
