@@ -1,15 +1,16 @@
 // The long jobs of a large book, each on the generated book of 1,000,000
 // entries (ZL_BENCH_SIZES chooses others): a 100,000-row bank statement
-// read, made ready for review and posted with its save; the close with its
-// dated backup; the account cash book of a month (every account) printed
-// into a PDF file, and the grid the preview fills for its first page. A job
-// that changes the book runs on a fresh copy of it, opened outside the
-// timing.
+// read, made ready for review and posted with its save (and the bytes that
+// post writes into the book and its safety copy); the close with its dated
+// backup; the account cash book of a month (every account) printed into a
+// PDF file, and the grid the preview fills for its first page. A job that
+// changes the book runs on a fresh copy of it, opened outside the timing.
 #include "bench/BenchBooks.h"
 #include "bench/BenchFolder.h"
 #include "bench/StatementFiles.h"
 #include "import/StatementPosting.h"
 #include "import/StatementReaders.h"
+#include "platform/NativeFile.h"
 #include "print/CashBookReports.h"
 #include "print/MCanvas.h"
 #include "print/PrintJob.h"
@@ -101,6 +102,8 @@ void BM_StatementImport(benchmark::State& state) {
     double readMs = 0;
     double prepareMs = 0;
     double postMs = 0;
+    double postBookBytes = 0;
+    double postCopyBytes = 0;
     int posted = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -119,10 +122,14 @@ void BM_StatementImport(benchmark::State& state) {
         for (zl::StatementRow& row : read.rows)
             if (row.data.Item == nullptr)
                 row.data.Item = item;
+        zl::platform::StartCountingWrites();
         start = Clock::now();
         const zl::PostingOutcome outcome =
             zl::PostStatementRows(*book, account, read.rows, read.newestFirst);
         postMs += MsSince(start);
+        zl::platform::StopCountingWrites();
+        postBookBytes += zl::platform::BytesWrittenTo(book->BookPath().Str());
+        postCopyBytes += zl::platform::BytesWrittenTo(book->GetSafetyCopyPath());
         posted = outcome.posted;
         state.PauseTiming();
         book->Close();
@@ -134,6 +141,9 @@ void BM_StatementImport(benchmark::State& state) {
     state.counters["prepare_ms"] = prepareMs / runs;
     state.counters["post_ms"] = postMs / runs;
     state.counters["posted"] = posted;
+    // What the post writes, its one save: the book and its safety copy.
+    state.counters["post_book_MB"] = postBookBytes / runs / 1e6;
+    state.counters["post_copy_MB"] = postCopyBytes / runs / 1e6;
     fs::remove(file);
 }
 

@@ -7,10 +7,12 @@
 #include "store/book/OneChange.h"
 #include "store/book/dzCargo.h"
 #include "store/format/AccountBody.h"
+#include "store/format/RecordKind.h"
 #include "store/records/BodyAccess.h"
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 #include <utility>
 
 namespace zl {
@@ -41,8 +43,10 @@ bool InTarget(const DvData& entry, const Target& target) {
 
 // Calls `visit(node, body)` for every dated entry up to the last day, in
 // date order; stops early when it returns true.
+// The walk starts at the first dated record and makes no marker, so that
+// reviewing rows leaves the book as it is.
 template <typename Visit> void WalkEntriesUntil(dzCARGO& book, PackedDate lastDay, Visit visit) {
-    for (M_TAG* node = book.GetTargetMarker()->next;
+    for (M_TAG* node = book.Records().FirstAtOrAfter(RecordKind::FirstDatedKey);
          node != nullptr && node != book.GetTailRecord(); node = node->next) {
         if (!IsDatedEntry(*node))
             continue;
@@ -172,11 +176,17 @@ bool PrepareStatementRows(dzCARGO& book, M_TAG* account, std::vector<StatementRo
 }
 
 PostingOutcome PostStatementRows(dzCARGO& book, M_TAG* account, std::vector<StatementRow>& rows,
-                                 bool newestFirst, const ProgressCallback& progress) {
+                                 bool newestFirst, const ProgressCallback& progress,
+                                 const std::function<void()>& alongside) {
     PostingOutcome outcome;
     if (account == nullptr || rows.empty())
         return outcome;
     const Target target = TargetOf(book, account);
+    // What the rows were, for a posting that is given up.
+    std::vector<std::pair<std::uint32_t, bool>> before;
+    before.reserve(rows.size());
+    for (const StatementRow& row : rows)
+        before.emplace_back(row.data.State, row.inBook);
     // Posting asks nothing; should a question come, it must not stop the
     // batch halfway. A row that cannot be posted keeps its mark, and the
     // others go in. The save after it tells its faults as always.
@@ -202,9 +212,17 @@ PostingOutcome PostStatementRows(dzCARGO& book, M_TAG* account, std::vector<Stat
             std::for_each(rows.rbegin(), rows.rend(), post);
         else
             std::for_each(rows.begin(), rows.end(), post);
+        if (alongside)
+            alongside();
         return true;
     });
     outcome.saved = end == OneChangeEnd::Saved && !book.ReferenceMode();
+    if (end == OneChangeEnd::NotSaved || end == OneChangeEnd::GivenUp) {
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            std::tie(rows[i].data.State, rows[i].inBook) = before[i];
+        outcome.posted = 0;
+        outcome.givenUp = true;
+    }
     return outcome;
 }
 

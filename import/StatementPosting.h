@@ -3,6 +3,7 @@
 #include "import/StatementReaders.h"
 #include "lib/Progress.h"
 
+#include <functional>
 #include <vector>
 
 namespace zl {
@@ -24,7 +25,8 @@ void AutoSelectRows(dzCARGO& book, M_TAG* account, std::vector<StatementRow>& ro
 // A fresh read made ready for review: faulty rows set aside, the items from
 // the conversion rules, the rows not posted before marked. The progress is
 // told of the three steps; false when it asked to stop (the rows are then
-// not ready). The book is never changed.
+// not ready). The book is never changed, so that the posting after it is
+// the one change a save writes.
 bool PrepareStatementRows(dzCARGO& book, M_TAG* account, std::vector<StatementRow>& rows,
                           const ProgressCallback& progress = {});
 
@@ -35,6 +37,10 @@ bool IsPostable(const StatementRow& row);
 struct PostingOutcome {
     int posted = 0;     // rows posted or settled
     bool saved = false; // the book reached the disk (nothing saved when none was posted)
+    // The save after the posting failed: nothing of it stays (the rows as
+    // they were, none posted), and the book is to be opened again from its
+    // file, which holds it as it was before (dzCARGO::GiveUpUnsavedChanges).
+    bool givenUp = false;
 };
 
 // Posts the marked rows that have an item into the account as one change of
@@ -44,11 +50,15 @@ struct PostingOutcome {
 // the row's amount); otherwise it becomes a new entry. A deposit on another
 // account's own item goes into that account, on this account's own item.
 // Posted rows are unmarked and in the book; a row that could not be posted
-// keeps its mark.
+// keeps its mark. When the save fails, the posting is given up whole.
 // The progress is told of the rows as they go (its answer cannot stop the
 // batch: the book takes every row or, should the program end, none).
+// `alongside`, when given, makes the caller's own changes of the review
+// (what it remembers of the user's choices) within the same change, saved
+// by its one save.
 PostingOutcome PostStatementRows(dzCARGO& book, M_TAG* account, std::vector<StatementRow>& rows,
-                                 bool newestFirst, const ProgressCallback& progress = {});
+                                 bool newestFirst, const ProgressCallback& progress = {},
+                                 const std::function<void()>& alongside = {});
 
 // The rows the next posting run takes, and how many of them are in the book
 // already.
@@ -64,6 +74,10 @@ MarkedRows CountMarkedRows(const std::vector<StatementRow>& rows);
 std::u16string PostingQuestion(std::u16string_view sourceName, std::u16string_view accountName,
                                const MarkedRows& marked = {}, std::u16string_view fileNote = {});
 constexpr std::u16string_view kPostedMessage = u"データを取り込みました。";
+// After a posting whose save failed, which was given up.
+constexpr std::u16string_view kPostingNotSavedMessage =
+    u"記帳したデータを保存できませんでした。何も記帳していません。家計簿ファイルは前回の保存のまま"
+    u"です。";
 // After a posting into a book opened for reference, which never reaches the disk.
 constexpr std::u16string_view kPostedNotWrittenMessage =
     u"参照モードで開いているため、取り込んだデータはファイルに書き込まれていません。";

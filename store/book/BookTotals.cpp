@@ -17,8 +17,6 @@ namespace zl {
 
 namespace {
 
-// Dated records sort after the target marker.
-constexpr std::int32_t kFirstDatedKey = RecordKind::TargetMarker + 1;
 constexpr std::uint32_t kOneDay = 1u << 10;
 constexpr int kLastDaySlot = TotalsBlock::kSlots - 1;
 constexpr int kBottomPriceYears = 3;
@@ -53,7 +51,7 @@ std::int32_t Magnitude(std::int32_t n) {
 // Visits the ledger records (budgets too) whose keys lie in [from, to).
 template <class Visit>
 void ForEachLedgerRecord(TagList& records, std::int32_t from, std::int32_t to, Visit&& visit) {
-    for (M_TAG* node = records.FirstAtOrAfter(std::max(from, kFirstDatedKey));
+    for (M_TAG* node = records.FirstAtOrAfter(std::max(from, RecordKind::FirstDatedKey));
          node != nullptr && node->sortKey < to; node = node->next) {
         if (!node->IsFree() && IsLedgerKind(node->kind))
             visit(*node);
@@ -386,7 +384,7 @@ LedgerSums BookTotals::SumsBefore(std::int32_t key) {
     const bool current = monthSums_.Refresh(records_);
     const std::int32_t month = MonthSums::MonthKeyOf(key);
     LedgerSums sums = current ? monthSums_.BeforeMonth(month) : LedgerSums{};
-    ForEachDatedEntry(records_, current ? month : kFirstDatedKey, key,
+    ForEachDatedEntry(records_, current ? month : RecordKind::FirstDatedKey, key,
                       [&](M_TAG& entry) { sums.Add(entry); });
     return sums;
 }
@@ -400,18 +398,19 @@ double BookTotals::GetAccountBalance(std::int32_t accountItemId, PackedDate befo
     const std::int32_t month = MonthSums::MonthKeyOf(key);
     MonthSums::OneSide sums =
         current ? monthSums_.BeforeMonth(month, accountItemId, account->id) : MonthSums::OneSide{};
-    ForEachDatedEntry(records_, current ? month : kFirstDatedKey, key, [&](M_TAG& entry) {
-        AddSides(
-            entry,
-            [&](std::int32_t item, double amount) {
-                if (item == accountItemId)
-                    sums.item += amount;
-            },
-            [&](std::int32_t id, double amount) {
-                if (id == account->id)
-                    sums.account += amount;
-            });
-    });
+    ForEachDatedEntry(records_, current ? month : RecordKind::FirstDatedKey, key,
+                      [&](M_TAG& entry) {
+                          AddSides(
+                              entry,
+                              [&](std::int32_t item, double amount) {
+                                  if (item == accountItemId)
+                                      sums.item += amount;
+                              },
+                              [&](std::int32_t id, double amount) {
+                                  if (id == account->id)
+                                      sums.account += amount;
+                              });
+                      });
     return sums.account + sums.item;
 }
 

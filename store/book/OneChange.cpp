@@ -22,7 +22,10 @@ OneChangeEnd MakeOneChange(dzCARGO& book, const std::function<bool()>& work,
     if (!book.HasUnsavedChanges())
         return OneChangeEnd::NothingChanged;
     const bool saved = save ? save() : book.SaveBook(false);
-    return saved ? OneChangeEnd::Saved : OneChangeEnd::NotSaved;
+    if (saved)
+        return OneChangeEnd::Saved;
+    book.GiveUpUnsavedChanges();
+    return OneChangeEnd::NotSaved;
 }
 
 } // namespace zl

@@ -413,8 +413,8 @@ std::u16string AsOneChange(dzCARGO& book, const std::function<ApplyOutcome()>& w
         if (stopped == StoppedBook::NotMade)
             return u"インポートしたデータを保存できませんでした。家計簿ファイルは作成していません"
                    u"。";
-        return u"インポートしたデータを保存できませんでした。家計簿ファイルは前回の保存のままです"
-               u"。";
+        return u"インポートしたデータを保存できませんでした。何も取り込んでいません。"
+               u"家計簿ファイルは前回の保存のままです。";
     default:
         return {};
     }

@@ -48,6 +48,9 @@ constexpr std::int32_t StringContinuation = 1020;
 constexpr std::int32_t TargetMarker = 1022;
 constexpr std::int32_t ObjectContinuation = 1023;
 constexpr std::int32_t LedgerFirst = 40'000'000;
+// The sort key from which the dated records (fixed charges, entries,
+// budgets) follow, after the target marker.
+constexpr std::int32_t FirstDatedKey = TargetMarker + 1;
 
 // Settings record values.
 constexpr std::int32_t ViewSettingsValue = 132;

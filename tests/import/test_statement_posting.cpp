@@ -257,23 +257,50 @@ TEST_F(StatementPostingTest, MakingRowsReadyStopsWhereTheProgressAsks) {
     EXPECT_TRUE(PostedEntries(book).empty());
 }
 
-TEST_F(StatementPostingTest, AFullDiskAtThePostingSaveKeepsTheOldBookAndAllRowsForTheNextSave) {
+// The save after the posting fails: the posting is given up whole. The rows
+// keep their marks, no later save writes an entry, and the book opened
+// again from its file has none.
+TEST_F(StatementPostingTest, APostingWhoseSaveFailsIsGivenUpAndNoLaterSaveWritesIt) {
     std::vector<StatementRow> rows = ReadCsv("mufg.csv", u"三菱UFJ銀行", bank);
-    // Saved as the review leaves it, so that the posting's own save is the
-    // first to write.
     ASSERT_TRUE(book.SaveBook(false));
+    const std::string onDisk = test::ReadFileBytes(dir.File(u"book.dvb"));
     // The book's failed save is told (the item names did not change, so their
     // file is not written).
     responder.Expect(platform::MessageAnswer::Ok, u"家計簿ファイルの保存に失敗しました");
     platform::SetWriteFaultPlan({.failAtWrite = 1, .diskFull = true});
     const PostingOutcome outcome = PostStatementRows(book, bank, rows, false);
     platform::ClearWriteFaultPlan();
-    EXPECT_EQ(outcome.posted, 2);
+    EXPECT_EQ(outcome.posted, 0);
     EXPECT_FALSE(outcome.saved);
-    // Room again: the next save takes every posted row.
+    EXPECT_TRUE(outcome.givenUp);
+    EXPECT_EQ(Marked(rows), 2) << "the rows as they were";
+    EXPECT_EQ(CountMarkedRows(rows).inBook, 0);
+    EXPECT_TRUE(book.FileKeptAsSaved()) << "to be opened again";
+    EXPECT_FALSE(book.HasUnsavedChanges());
+    ASSERT_TRUE(book.SaveBook(false));
+    EXPECT_TRUE(test::ReadFileBytes(dir.File(u"book.dvb")) == onDisk) << "no later save wrote";
+    // The failed save leaves its safety copy, and the open says so.
+    responder.Expect(platform::MessageAnswer::Ok, u"前回使用時、正しく終了していません。");
+    Reopen();
+    EXPECT_TRUE(PostedEntries(book).empty());
+    EXPECT_EQ(Marked(ReadCsv("mufg.csv", u"三菱UFJ銀行", bank)), 2);
+}
+
+// Making the rows ready changes nothing in the book, not even on a book
+// that has never walked its dated records: the posting is the one change
+// its save writes.
+TEST_F(StatementPostingTest, MakingRowsReadyLeavesTheBookWithNothingToSave) {
     ASSERT_TRUE(book.SaveBook(false));
     Reopen();
-    EXPECT_EQ(PostedEntries(book).size(), 2u);
+    ASSERT_TRUE(book.SaveBook(false)); // what the open itself set up
+    ASSERT_FALSE(book.HasUnsavedChanges());
+    std::vector<StatementRow> rows = ReadCsv("mufg.csv", u"三菱UFJ銀行", bank);
+    ASSERT_EQ(Marked(rows), 2);
+    EXPECT_FALSE(book.HasUnsavedChanges());
+    ASSERT_EQ(PostStatementRows(book, bank, rows, false).posted, 2);
+    rows = ReadCsv("mufg.csv", u"三菱UFJ銀行", bank);
+    EXPECT_EQ(Marked(rows), 0) << "the walk from the first dated record finds the posted rows";
+    EXPECT_FALSE(book.HasUnsavedChanges());
 }
 
 // 全て選択 after the auto-select ticks the posted rows again: they stay named

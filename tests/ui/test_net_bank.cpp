@@ -1,10 +1,12 @@
 #include "import/ConversionRules.h"
 #include "import/StatementPosting.h"
+#include "lib/ByteOrder.h"
 #include "lib/FilePaths.h"
 #include "lib/Tree.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
 #include "store/book/dzCargo.h"
+#include "store/format/AccountBody.h"
 #include "store/format/RecordKind.h"
 #include "store/records/BodyAccess.h"
 #include "tests/store/DiskFixtures.h"
@@ -494,7 +496,44 @@ TEST_F(NetBankTest, AStatementWithAFaultyRowPostsTheOthersAndThePostingButtonSay
     Click(post);
     EXPECT_EQ(responder.Pending(), 0u);
     EXPECT_EQ(form.Imported(), 1);
+    // What holds: the row posted, and the one not taken, which is not in the book.
+    EXPECT_EQ(reason->text(),
+              QStringLiteral("1行を記帳しました。「取込みません」の1行は記帳しません。"));
     form.reject();
+}
+
+// The review of a statement changes nothing in the book: the choice of the
+// file and the rows made ready leave nothing to save, so that the posting's
+// save is its only one, and the choice goes into the book with the posting.
+TEST_F(NetBankTest, ReviewingAStatementChangesNothingSoThePostingSavesOnce) {
+    {
+        // The first run gives the book the built-in institutions and rules.
+        TNetBankForm first(*book);
+        first.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
+        first.reject();
+    }
+    ASSERT_TRUE(book->SaveBook(false));
+    M_TAG* order = book->Accounts().OrderRecordOf(*bank);
+    ASSERT_NE(order, nullptr);
+    ASSERT_EQ(GetI32(ReadFullBody(order), AccountOrder::kImportModeAt), 0);
+    TNetBankForm form(*book);
+    form.SetMode(TNetBankForm::kStatementFile);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ReadBankCsv(form);
+    ASSERT_EQ(Marked(form), 2);
+    EXPECT_FALSE(book->HasUnsavedChanges()) << "the review changed the book";
+    responder.Expect(MessageAnswer::Yes, u"口座に取り込みます")
+        .Expect(MessageAnswer::Ok, u"データを取り込みました。");
+    Click(test::Control<QPushButton>(form, "ImportBtn0"));
+    EXPECT_FALSE(book->HasUnsavedChanges()) << "the posting's save wrote all";
+    EXPECT_EQ(GetI32(ReadFullBody(order), AccountOrder::kImportModeAt),
+              TNetBankForm::kStatementFile + 1);
+    EXPECT_NE(GetI32(ReadFullBody(order), AccountOrder::kInstitutionAt), 0);
+    form.reject();
+    EXPECT_FALSE(book->HasUnsavedChanges());
+    EXPECT_EQ(PostedEntries().size(), 2u);
 }
 
 TEST_F(NetBankTest, ACardReaderOnWindowsIsToldAndItsHistoryFileIsRead) {

@@ -7,6 +7,7 @@
 #include "store/book/dzCargo.h"
 #include "store/format/DvData.h"
 #include "store/format/RecordKind.h"
+#include "tests/store/DiskFixtures.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/BookFiles.h"
 #include "tests/ui/FindControl.h"
@@ -210,6 +211,62 @@ TEST_F(TextTransferCommandsTest, AnImportStoppedPartWayLeavesTheBookAsItWasInThe
                   nullptr);
         EXPECT_EQ(test::ReadFileBytes(path), onDisk) << "neither the import nor the close wrote";
     }
+}
+
+// A 3,000-line text into the window's book on a small full disk: the save
+// after the import finds no room, and the import is given up whole. The
+// window shows the book as its file holds it, an export shows no line of
+// the text, and the next save writes none.
+TEST_F(TextTransferCommandsTest, AnImportWhoseSaveFindsNoRoomIsGivenUpInTheWindowToo) {
+    test::SmallDisk disk(8 << 20);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Reason();
+    const std::u16string path = disk.File(u"家計簿.dvb");
+    const std::u16string old = CurrentBook()->BookPath().Str();
+    ASSERT_TRUE(FileCommands(form).ChangeBook([&]() -> std::optional<NextBook> {
+        if (!QFile::copy(Q(old), Q(path)) ||
+            !QFile::copy(Q(dir.File(kItemFileName)), Q(disk.File(kItemFileName))))
+            return std::nullopt;
+        return NextBook{path};
+    }));
+    ASSERT_EQ(EntryCount(), 1u);
+    std::string text = "\xEF\xBB\xBF区分\r\n";
+    for (int i = 0; i < 3000; ++i)
+        text += "0\t2024/04/" + std::to_string(i % 28 + 1) + "\t食料品\t" +
+                std::to_string(100 + i) + "\t1\t現金支払\r\n";
+    const std::u16string in = dir.File(u"in.txt");
+    test::WriteFileBytes(in, text);
+    ASSERT_TRUE(disk.Fill(64 * 1024));
+    std::u16string told;
+    {
+        // The save's refusal, then the outcome once the book is opened again.
+        platform::ScriptedResponder answers([](const std::string&) {});
+        answers.Expect(MessageAnswer::Yes, u"入出金：3,000件");
+        DialogAnswers dialogs({in});
+        test::Action(form, "ActionImport")->trigger();
+        ASSERT_FALSE(answers.Asked().empty());
+        told = answers.Asked().back().text;
+    }
+    EXPECT_EQ(told, u"インポートしたデータを保存できませんでした。何も取り込んでいません。"
+                    u"家計簿ファイルは前回の保存のままです。");
+    ASSERT_NE(CurrentBook(), nullptr);
+    EXPECT_EQ(CurrentBook()->BookPath().Str(), path);
+    EXPECT_FALSE(CurrentBook()->FileKeptAsSaved()) << "opened again from its file";
+    EXPECT_EQ(EntryCount(), 1u);
+    disk.Free();
+    const std::u16string out = dir.File(u"out.txt");
+    {
+        DialogAnswers dialogs({out});
+        test::Action(form, "ActionExport")->trigger();
+    }
+    const std::string exported = test::ReadFileBytes(out);
+    EXPECT_NE(exported.find("八百屋"), std::string::npos);
+    EXPECT_EQ(exported.find("\t100\t"), std::string::npos) << "no line of the text";
+    ASSERT_TRUE(CurrentBook()->SaveBook(false));
+    ASSERT_TRUE(FileCommands(form).ChangeBook([&] { return NextBook{path}; }));
+    EXPECT_EQ(EntryCount(), 1u) << "the next save wrote none of it";
+    // Off the small disk while it is there.
+    ASSERT_TRUE(FileCommands(form).ChangeBook([&] { return NextBook{old}; }));
 }
 
 // The window's book with a password, opened as the user opens it.

@@ -81,6 +81,7 @@ public:
             whileOpen_();
         return true;
     }
+    std::u16string GivenUpNotice() const override { return {}; }
     void TakeHandedFile(const std::u16string& path) override {
         runs_.back().handedWhileOpen.push_back(path);
     }

@@ -434,6 +434,9 @@ void TNetBankForm::FitFaultyRowHeights(int itemWidth) {
 
 void TNetBankForm::done(int result) {
     rowsModel_->Clear();
+    // A book whose posting was given up is opened again: nothing more goes in.
+    if (givenUpNotice_.empty())
+        WriteRememberedChoices();
     QDialog::done(result);
 }
 
@@ -460,9 +463,7 @@ void TNetBankForm::BtnModeClick(int mode, bool given) {
     QAbstractButton* button = modeButtons_->button(mode);
     button->setChecked(true);
     inputTypePages_->setCurrentIndex(mode);
-    std::int32_t remembered = 0;
-    if (const auto body = ReadFullBody(ChosenOrderRecord()); !body.empty())
-        remembered = GetI32(body, AccountOrder::kInstitutionAt);
+    const std::int32_t remembered = RememberedOf(ChosenOrderRecord()).institution;
     createNewButton_->setVisible(mode != kElectronicMoney || !given);
     editBankButton_->setVisible(mode == kInstitutions);
     if (mode == kInstitutions) {
@@ -489,24 +490,51 @@ void TNetBankForm::BtnModeClick(int mode, bool given) {
 
 void TNetBankForm::CmbBankChange() {
     if (idle_) {
-        if (const auto body = ReadFullBody(ChosenOrderRecord()); !body.empty()) {
-            const std::int32_t remembered = GetI32(body, AccountOrder::kImportModeAt);
-            if (remembered >= 1 && remembered <= 3)
-                BtnModeClick(remembered - 1, true);
-        }
+        const std::int32_t remembered = RememberedOf(ChosenOrderRecord()).mode;
+        if (remembered >= 1 && remembered <= 3)
+            BtnModeClick(remembered - 1, true);
     }
     CheckImpClick();
 }
 
+// The choice is kept here and written into the account's order record by
+// the posting's one change, or as the dialog closes: choosing a file changes
+// nothing in the book, so that the posting after it is the one save.
 void TNetBankForm::RememberChoice() {
     M_TAG* order = ChosenOrderRecord();
+    if (ReadFullBody(order).empty())
+        return;
+    pendingChoices_[order->id] = {book_.Records().RefOf(order), CurrentPage() + 1, institution_};
+}
+
+TNetBankForm::RememberedChoice TNetBankForm::RememberedOf(M_TAG* order) {
     const std::span<std::uint8_t> body = ReadFullBody(order);
     if (body.empty())
-        return;
-    M_TAG* institution = ChosenInstitution();
-    PutI32(&body[AccountOrder::kImportModeAt], CurrentPage() + 1);
-    PutI32(&body[AccountOrder::kInstitutionAt], institution != nullptr ? institution->id : 0);
-    order->MarkDirty();
+        return {};
+    if (const auto pending = pendingChoices_.find(order->id); pending != pendingChoices_.end())
+        if (book_.Records().Resolve(pending->second.order) == order)
+            return {pending->second.mode, InstitutionId(pending->second.institution)};
+    return {GetI32(body, AccountOrder::kImportModeAt), GetI32(body, AccountOrder::kInstitutionAt)};
+}
+
+std::int32_t TNetBankForm::InstitutionId(const TagRef& ref) {
+    M_TAG* record = book_.Records().Resolve(ref);
+    return record != nullptr && record->kind == RecordKind::Institution ? record->id : 0;
+}
+
+void TNetBankForm::WriteRememberedChoices() {
+    for (const auto& [id, choice] : pendingChoices_) {
+        M_TAG* order = book_.Records().Resolve(choice.order);
+        const std::span<std::uint8_t> body = ReadFullBody(order);
+        const std::int32_t institution = InstitutionId(choice.institution);
+        if (body.empty() || (GetI32(body, AccountOrder::kImportModeAt) == choice.mode &&
+                             GetI32(body, AccountOrder::kInstitutionAt) == institution))
+            continue;
+        PutI32(&body[AccountOrder::kImportModeAt], choice.mode);
+        PutI32(&body[AccountOrder::kInstitutionAt], institution);
+        order->MarkDirty();
+    }
+    pendingChoices_.clear();
 }
 
 // --- institutions
@@ -862,6 +890,10 @@ void TNetBankForm::ShowPostingState() {
         reason = QStringLiteral("%1行を記帳しました。残りの%2行はチェックを付けると記帳できます。")
                      .arg(lastPosted_)
                      .arg(left);
+    else if (!canPost && lastPosted_ > 0 && counts.faulty > 0)
+        reason = QStringLiteral("%1行を記帳しました。「取込みません」の%2行は記帳しません。")
+                     .arg(lastPosted_)
+                     .arg(counts.faulty);
     else if (!canPost && lastPosted_ > 0)
         reason =
             QStringLiteral("%1行を記帳しました。全ての明細が家計簿にあります。").arg(lastPosted_);
@@ -983,7 +1015,15 @@ void TNetBankForm::ImportBtn0Click() {
         JobProgress progress(this, QStringLiteral("明細を取り込んでいます…"), 1);
         progress.BeginWriting();
         outcome = PostStatementRows(book_, account, rowsModel_->Rows(), newestFirst_,
-                                    progress.Callback());
+                                    progress.Callback(), [this] { WriteRememberedChoices(); });
+    }
+    if (outcome.givenUp) {
+        // The book goes back to its file, under the rows and records this
+        // dialog holds: it closes, and whoever opened it tells the user
+        // once the book is opened again.
+        givenUpNotice_ = kPostingNotSavedMessage;
+        reject();
+        return;
     }
     if (outcome.posted > 0)
         lastPosted_ = outcome.posted;

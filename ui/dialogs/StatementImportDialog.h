@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -43,6 +44,10 @@ public:
     void SetHandedPath(const std::u16string& path);
     // 1 once a posting run posted something.
     int Imported() const { return imported_; }
+    // After a posting whose save failed: what to tell once the book has been
+    // opened again from its file (the posting was given up, and the dialog
+    // closed); empty otherwise.
+    const std::u16string& GivenUpNotice() const { return givenUpNotice_; }
 
     // The review rows as read.
     ImportRowsModel& Rows() { return *rowsModel_; }
@@ -101,7 +106,17 @@ private:
     void FitFaultyRowHeights(int itemWidth);
     void BtnModeClick(int mode, bool given);
     void CmbBankChange();
+    // The mode and institution last used with an account, kept in its order
+    // record (the mode plus one, and the institution's record id).
+    struct RememberedChoice {
+        std::int32_t mode = 0;
+        std::int32_t institution = 0;
+    };
     void RememberChoice();
+    RememberedChoice RememberedOf(M_TAG* order);
+    std::int32_t InstitutionId(const TagRef& ref);
+    // Writes the choices remembered in this run that differ from the records.
+    void WriteRememberedChoices();
     void FillInstitutionList();
     void SelectInstitutionRow(std::int32_t recordId);
     void BGridClick(int row);
@@ -149,6 +164,15 @@ private:
     bool newestFirst_ = false;
     bool idle_ = true;
     int imported_ = 0;
+    // Set when the posting's save failed and the posting was given up.
+    std::u16string givenUpNotice_;
+    // The choices of this run, by order record id, until they are written.
+    struct PendingChoice {
+        TagRef order;
+        std::int32_t mode = 0;
+        TagRef institution;
+    };
+    std::map<std::int32_t, PendingChoice> pendingChoices_;
     bool readPostable_ = false; // the last read gave rows that may be posted
     int lastPosted_ = 0;        // rows of this read posted by the last posting run
     int importOnStart_ = 0;

@@ -53,13 +53,18 @@ void StatementImportCommand::Execute(StatementImportMode mode) {
         hooks_.focusPages();
     std::unique_ptr<StatementImportDialog> dialog = Factory()(form_, mode, FileToImport(hooks_));
     bool imported = false;
+    std::u16string givenUp;
     if (dialog) {
         open_ = dialog.get();
         imported = dialog->RunModal();
+        givenUp = dialog->GivenUpNotice();
         open_ = nullptr;
         dialog.reset();
     }
-    if (imported && hooks_.afterImport)
+    // The dialog is gone before its book is opened again.
+    if (!givenUp.empty() && hooks_.afterGivenUp)
+        hooks_.afterGivenUp(givenUp);
+    else if (imported && hooks_.afterImport)
         hooks_.afterImport();
     if (hooks_.afterRun)
         hooks_.afterRun();

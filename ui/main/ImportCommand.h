@@ -15,6 +15,10 @@ public:
     virtual ~StatementImportDialog() = default;
     // Shows the dialog modally; true when it took rows into the book.
     virtual bool RunModal() = 0;
+    // After RunModal: what to tell once the book has been opened again from
+    // its file, when the dialog gave its posting up (its save failed);
+    // empty otherwise.
+    virtual std::u16string GivenUpNotice() const = 0;
     // A file handed over by a second instance while the dialog is open:
     // the dialog reads it in place of the file it shows.
     virtual void TakeHandedFile(const std::u16string& path) = 0;
@@ -46,6 +50,9 @@ public:
         std::function<std::u16string()> handedOverPath;
         // After the dialog took rows into the book.
         std::function<void()> afterImport;
+        // After the dialog gave its posting up: the book is opened again
+        // from its file and the notice told.
+        std::function<void(const std::u16string& notice)> afterGivenUp;
         // After every run (the watch panel).
         std::function<void()> afterRun;
         // Takes the focus away from the pages for the dialog.

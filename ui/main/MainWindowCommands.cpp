@@ -34,6 +34,10 @@ void TWTallvaneForm::ConnectCommands() {
         if (DailyOrSummaryShown())
             MainPageChange();
     };
+    importHooks.afterGivenUp = [this](const std::u16string& notice) {
+        FileCommands files(*this);
+        TellOnceTheBookIsAsItsFile(files, notice);
+    };
     importHooks.afterRun = [this] { UpdateWatchPanel(); };
     importHooks.focusPages = [this] { mainPages_->setFocus(); };
     importCommand_ = std::make_unique<StatementImportCommand>(*this, std::move(importHooks));

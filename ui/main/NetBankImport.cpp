@@ -22,6 +22,7 @@ public:
         form_.exec();
         return form_.Imported() == 1;
     }
+    std::u16string GivenUpNotice() const override { return form_.GivenUpNotice(); }
     void TakeHandedFile(const std::u16string& path) override { form_.WMImportFile(QText(path)); }
     QWidget* Window() override { return &form_; }
 

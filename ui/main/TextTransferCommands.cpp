@@ -104,10 +104,7 @@ bool ReopenGivenUpBook(FileCommands& files) {
 // Tells the outcome of an import, once the window shows the book as its
 // file holds it, or that it shows none.
 void TellImported(FileCommands& files, const std::u16string& fault) {
-    std::u16string outcome = fault.empty() ? std::u16string(kImported) : fault;
-    if (!ReopenGivenUpBook(files))
-        outcome += kNotReopened;
-    Tell(outcome);
+    TellOnceTheBookIsAsItsFile(files, fault.empty() ? std::u16string(kImported) : fault);
 }
 
 // Asks for the file to read into the open book and reads it, the reader
@@ -134,6 +131,12 @@ void ImportText(TWTallvaneForm& owner, FileCommands& files, std::u16string_view 
 }
 
 } // namespace
+
+void TellOnceTheBookIsAsItsFile(FileCommands& files, std::u16string outcome) {
+    if (!ReopenGivenUpBook(files))
+        outcome += kNotReopened;
+    Tell(outcome);
+}
 
 std::vector<std::pair<QAction*, std::function<void()>>>
 TextTransferCommands::Commands(TWTallvaneForm& form) {

@@ -14,6 +14,7 @@
 #include "store/format/RecordKind.h"
 #include "store/format/ShopRecord.h"
 #include "store/records/BodyAccess.h"
+#include "tests/store/DiskFixtures.h"
 #include "tests/store/NewBookFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tools/BookMaker.h"
@@ -148,6 +149,18 @@ protected:
 };
 
 constexpr std::string_view kHeader = "区分\t日付\t品名\t金額\t数量\t口座\tお店\tメモ\r\n";
+
+// A whole-book text of `lines` purchases paid in cash, written into the
+// folder; its path.
+std::u16string WrittenText(const test::TempDir& dir, int lines) {
+    std::string text = "\xEF\xBB\xBF" + std::string(kHeader);
+    for (int i = 0; i < lines; ++i)
+        text += "0\t2024/03/" + std::to_string(i % 28 + 1) + "\t食料品\t" +
+                std::to_string(100 + i) + "\t1\t現金支払\r\n";
+    const std::u16string path = dir.File(u"in" + test::U16(std::to_string(lines)) + u".txt");
+    test::WriteFileBytes(path, text);
+    return path;
+}
 
 TEST_F(TextImportTest, EveryLineKindBecomesItsRecord) {
     const std::string text =
@@ -707,7 +720,9 @@ TEST_F(TextImportTest, TheDiaryQuestionNamesTheDaysItWouldOverwrite) {
         << question;
 }
 
-TEST_F(TextImportTest, AFullDiskAtTheSaveIsToldAndTheBookOnDiskStaysAsItWas) {
+// The save after the import fails: nothing of the text stays, in memory or
+// for a later save, and the book opened again is the one before.
+TEST_F(TextImportTest, AFailedSaveAfterTheImportTakesNothingAndTheBookOnDiskStaysAsItWas) {
     ASSERT_TRUE(book.SaveBook(false));
     const std::string onDisk = test::ReadFileBytes(dir.File(u"book.dvb"));
     std::string fault;
@@ -719,11 +734,62 @@ TEST_F(TextImportTest, AFullDiskAtTheSaveIsToldAndTheBookOnDiskStaysAsItWas) {
         platform::ClearWriteFaultPlan();
         EXPECT_FALSE(told.Asked().empty()) << "the save told its fault";
     }
-    EXPECT_NE(fault.find("保存できませんでした"), std::string::npos) << fault;
-    EXPECT_EQ(test::ReadFileBytes(dir.File(u"book.dvb")), onDisk);
-    // The entry is still in the book and reaches the disk at the next save.
-    EXPECT_EQ(LedgerRecords(book).size(), 1u);
+    EXPECT_EQ(fault, "インポートしたデータを保存できませんでした。何も取り込んでいません。"
+                     "家計簿ファイルは前回の保存のままです。");
+    EXPECT_TRUE(book.FileKeptAsSaved()) << "given up, to be opened again";
+    EXPECT_FALSE(book.HasUnsavedChanges());
     EXPECT_TRUE(book.SaveBook(false));
+    EXPECT_TRUE(test::ReadFileBytes(dir.File(u"book.dvb")) == onDisk)
+        << "a later save writes nothing";
+    // The failed save leaves its safety copy, and the open says so.
+    responder.Expect(platform::MessageAnswer::Ok, u"前回使用時、正しく終了していません。");
+    dzCARGO reopened;
+    SaveAndReopen(reopened);
+    EXPECT_TRUE(LedgerRecords(reopened).empty());
+    reopened.Close();
+}
+
+// A real full disk: a 3,000-line text into the open book whose save finds
+// no room. Nothing of it stays: the book opened again from its file has the
+// records and gives the export it gave before, and the file keeps its bytes.
+TEST(TextImportFullDiskTest, AnImportWhoseSaveFindsNoRoomTakesNothing) {
+    test::SmallDisk disk(8 << 20);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Reason();
+    test::TempDir dir;
+    platform::FixedClock clock{platform::MakeLocalTime(2024, 5, 1)};
+    platform::ScriptedResponder told([](const std::string&) {}); // the save's and close's notices
+    const std::u16string bookPath = disk.File(u"家計簿.dvb");
+    std::string exported;
+    BookDigest before;
+    std::string onDisk;
+    {
+        dzCARGO book;
+        ASSERT_TRUE(test::LoadMasterTree(book, dir));
+        ASSERT_TRUE(book.CreateBook(MString(bookPath)));
+        ASSERT_EQ(ImportBookText(book, WrittenText(dir, 10)), u"");
+        ASSERT_EQ(ExportBookText(book, dir.File(u"before.txt")), u"");
+        exported = test::ReadFileBytes(dir.File(u"before.txt"));
+        before = DigestOf(book);
+        ASSERT_TRUE(book.SaveBook(false));
+        onDisk = test::ReadFileBytes(bookPath);
+        ASSERT_TRUE(disk.Fill(64 * 1024));
+        const std::string fault = Utf8Text(ImportBookText(book, WrittenText(dir, 3000)));
+        EXPECT_NE(fault.find("何も取り込んでいません"), std::string::npos) << fault;
+        EXPECT_TRUE(book.FileKeptAsSaved());
+        EXPECT_FALSE(book.HasUnsavedChanges());
+        book.Close();
+    }
+    EXPECT_TRUE(test::ReadFileBytes(bookPath) == onDisk) << "the book's file keeps its bytes";
+    disk.Free();
+    dzCARGO reopened;
+    ASSERT_TRUE(test::LoadMasterTree(reopened, dir));
+    ASSERT_EQ(reopened.Open(MString(bookPath)), 1);
+    ASSERT_TRUE(reopened.LoadBook());
+    EXPECT_EQ(DigestOf(reopened), before);
+    ASSERT_EQ(ExportBookText(reopened, dir.File(u"after.txt")), u"");
+    EXPECT_TRUE(test::ReadFileBytes(dir.File(u"after.txt")) == exported) << "the export as before";
+    reopened.Close();
 }
 
 // An anniversary on 2024/05/03 with the memo, and a rainy diary day on
