@@ -193,26 +193,27 @@ bool BookCalendar::EditEventSeries(M_TAG* event, const std::u16string* name,
     const dzCARGO::ChangeScope scope(book_);
     if (event == nullptr || !IsPlanKind(event->kind) || (name == nullptr && memo == nullptr))
         return false;
-    if (EventSeriesId(BodyOf(event)) == 0)
-        return SetEventText(event, name, memo);
-    const Choice answer = book_.GetPrompts().Choose(kEditSeriesQuestion);
-    if (answer == Choice::Yes)
-        return SetEventText(event, name, memo);
-    if (answer != Choice::No)
-        return false;
-    const std::vector<M_TAG*> series = SeriesOf(event);
+    std::vector<M_TAG*> days{event};
+    if (EventSeriesId(BodyOf(event)) != 0) {
+        const Choice answer = book_.GetPrompts().Choose(kEditSeriesQuestion);
+        if (answer == Choice::Cancel)
+            return false;
+        if (answer == Choice::No)
+            days = SeriesOf(event);
+    }
     if (memo != nullptr) {
         // Every day's memo is had before the first day changes.
         std::int64_t blocks = 0;
-        for (M_TAG* day : series)
+        for (M_TAG* day : days)
             blocks += book_.StringBlocksToAdd(EventMemoId(BodyOf(day)), *memo);
-        if (!book_.HasRoomFor(blocks))
+        if (!book_.HasRoomFor(blocks)) {
+            book_.GetPrompts().Tell(kBookFullMessage);
             return false;
+        }
     }
-    bool stored = true;
-    for (M_TAG* day : series)
-        stored = SetEventText(day, name, memo) && stored;
-    return stored;
+    for (M_TAG* day : days)
+        SetEventText(day, name, memo);
+    return true;
 }
 
 bool BookCalendar::DeleteEvent(M_TAG* event, bool confirm) {

@@ -55,7 +55,7 @@ public:
     bool HasRoomForEventMemo(M_TAG* event, std::u16string_view memo);
     // For a day of a periodic plan or personal holiday asks whether to change
     // this day (Yes) or the whole series (No); false when nothing changed
-    // (also when the book has no room for the memo: nothing changes then).
+    // (also when the book has no room for the memo: told, nothing changes).
     bool EditEventSeries(M_TAG* event, const std::u16string* name, const std::u16string* memo);
     // Deletes the event with its memo after the question of its kind.
     // Without `confirm` nothing is asked, and a day of a periodic plan goes

@@ -212,7 +212,7 @@ M_TAG* BookLedger::ApplyEntryEdit(M_TAG* entry, const DvData& source, const std:
     const std::optional<DvData> old = ReadEntryBody(entry);
     if (!old || entry->IsFree())
         return nullptr;
-    if (memo != nullptr && !HasRoomForMemo(entry, *memo))
+    if (!HasRoomForEntry(entry, memo))
         return nullptr; // the entry stays as it was
     const std::int32_t oldKey = entry->sortKey;
     TNode* oldItem =
@@ -441,10 +441,15 @@ std::int32_t BookLedger::OwnMemoId(M_TAG* entry, const DvData& body) {
     return id;
 }
 
-bool BookLedger::HasRoomForMemo(M_TAG* entry, std::u16string_view memo) {
+bool BookLedger::HasRoomForEntry(M_TAG* entry, const std::u16string* memo) {
+    const std::u16string_view text = memo != nullptr ? *memo : std::u16string_view();
+    if (entry == nullptr)
+        return book_.HasRoomFor(book_.StringBlocksToAdd(0, text, kEntryMemoLimit), 1);
+    if (memo == nullptr)
+        return true;
     const std::optional<DvData> body = ReadEntryBody(entry);
     const std::int32_t id = body ? OwnMemoId(entry, *body) : 0;
-    return book_.HasRoomFor(book_.StringBlocksToAdd(id, memo, kEntryMemoLimit));
+    return book_.HasRoomFor(book_.StringBlocksToAdd(id, text, kEntryMemoLimit));
 }
 
 M_TAG* BookLedger::SetEntryMemo(M_TAG* entry, std::u16string_view memo) {

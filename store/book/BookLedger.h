@@ -94,8 +94,9 @@ public:
     // record, or null when there is none; null too, with the entry as it
     // was, when the book has no room for the memo.
     M_TAG* SetEntryMemo(M_TAG* entry, std::u16string_view memo);
-    // Whether the book has room to store the memo as the entry's.
-    bool HasRoomForMemo(M_TAG* entry, std::u16string_view memo);
+    // Whether the book has room for the edit: a new entry (null) with its
+    // memo, or the memo (when given) stored as the entry's.
+    bool HasRoomForEntry(M_TAG* entry, const std::u16string* memo);
     // The entry's tag and memo as the lists show them, "tag,memo": the memo's
     // first 25 units with "..." after a longer one, either text alone when
     // the other is missing, a single space when neither.

@@ -24,7 +24,7 @@ namespace zl::text_import {
 
 ApplyFault RecordNotMade(dzCARGO& book, int line) {
     if (!book.Records().CanTakeRecord())
-        return {line, u"家計簿ファイルが一杯で、これ以上記録を追加できません。"};
+        return {line, std::u16string(kBookFullMessage)};
     return {line, u"家計簿ファイルに記録を作成できませんでした。"};
 }
 
@@ -151,9 +151,12 @@ private:
         if (auto found = known.find(key); found != known.end())
             return found->second;
         M_TAG* record = book_.Shops().CreateShopOrTag(kind, name);
-        const std::int32_t id = record != nullptr ? record->id : 0;
-        known.emplace(key, id);
-        return id;
+        if (record == nullptr) {
+            nameNotMade_ = true; // the line fails: its entry is never made without its name
+            return 0;
+        }
+        known.emplace(key, record->id);
+        return record->id;
     }
 
     // A leading "//tag//" of the memo field names the entry's tag.
@@ -214,6 +217,8 @@ private:
             body.shopId = ShopIdOf(line.Field(6));
             memo = std::u16string(line.Field(7));
             body.tagId = TakeTag(memo);
+            if (nameNotMade_)
+                return false;
             if (adjustment) {
                 date = (date & ~kDateTimeMask) | 1020u;
                 body.receiptSerial = static_cast<std::int32_t>(ledger.serial);
@@ -361,6 +366,8 @@ private:
     std::vector<M_TAG*> accounts_;
     std::unordered_map<std::u16string, std::int32_t> shops_;
     std::unordered_map<std::u16string, std::int32_t> tags_;
+    // A shop or tag a line names could not be made.
+    bool nameNotMade_ = false;
     std::int64_t lastSerial_ = 0;
     PackedDate lastDate_ = 0;
     std::int32_t currentSerial_ = 0;

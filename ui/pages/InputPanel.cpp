@@ -391,6 +391,11 @@ void InputPanel::AddDailyEntry(const TypedMoney& money) {
     DvData body;
     std::u16string memo;
     PackInputEntry(body, memo, DvData::kByUser, money);
+    if (!book_->Ledger().HasRoomForEntry(nullptr, &memo)) {
+        // What was typed stays in the panel.
+        book_->GetPrompts().Tell(kBookFullMessage);
+        return;
+    }
     M_TAG* added = book_->EditBuffers().AddEntry(inputItem_, body, memo);
     if (added != nullptr && onDailyAdd_)
         onDailyAdd_(added);
