@@ -173,6 +173,12 @@ RuleSaveResult SaveConversionRule(dzCARGO& book, M_TAG* editing, BankData* row,
             return result;
         }
     } else {
+        const bool makesRule =
+            !(row != nullptr && choice.rowOnly) && FindSameRule(book, choice, nullptr) == nullptr;
+        if (makesRule && !book.Records().CanTakeRecord()) {
+            result.refusal = std::u16string(kBookFullMessage); // the row stays as it was
+            return result;
+        }
         if (row != nullptr) {
             row->ReconcileItemId = 0;
             if (choice.rowOnly) {

@@ -87,6 +87,8 @@ bool SettleScheduledEntry(dzCARGO& book, const Target& target, const BankData& r
             continue;
         const std::u16string memo = JoinedMemo(
             body->memoId != 0 ? book.GetString(body->memoId) : u"", row.Description.View());
+        if (!book.Ledger().HasRoomForEntry(candidate, &memo))
+            return false; // the entry is not settled without its memo
         body->entryFlags = DvData::kImported;
         body->statementWord = row.Balance;
         if (book.Ledger().UpdateEntry(candidate, *body) == nullptr)

@@ -293,6 +293,10 @@ M_TAG* BookAccounts::CreateAccount(std::u16string_view name, std::int32_t kind, 
     const std::u16string storedName = AccountNameOf(name);
     if (storedName.empty())
         return nullptr;
+    // The account, its order record and the record of an item made for it
+    // are had before any is made.
+    if (!book_.HasRoomFor(itemId != 0 ? 2 : 3))
+        return nullptr;
     TNode* item = nullptr;
     TNode* madeItem = nullptr;
     if (itemId != 0) {
@@ -937,14 +941,15 @@ std::unique_ptr<M_TAG> BookAccounts::ApplyBalanceSetting(std::unique_ptr<M_TAG> 
     for (char c : std::to_string(target))
         memo.push_back(static_cast<char16_t>(c));
     memo += u"円";
-    if (memoId != 0) {
-        if (const std::u16string previous = book_.GetString(memoId); !previous.empty())
-            memo += u"、" + previous;
-        PutI32(body, DvData::kMemoAt, book_.ReplaceString(memoId, memo));
-    } else {
-        M_TAG* created = book_.CreateString(memo);
-        PutI32(body, DvData::kMemoAt, created != nullptr ? created->id : 0);
+    if (const std::u16string previous = book_.GetString(memoId); !previous.empty())
+        memo += u"、" + previous;
+    const std::optional<std::int32_t> stored = book_.ReplaceString(memoId, memo);
+    if (!stored || !book_.HasRoomFor(0, 1)) {
+        // No room for the setting's memo or the entry: neither is made.
+        book_.DeleteObjectChain(book_.FindStringRecord(stored.value_or(memoId)));
+        return nullptr;
     }
+    PutI32(body, DvData::kMemoAt, *stored);
     entry->MarkDirty();
     if (TNode* item = tree_.FindById(BookAccounts::kBalanceAdjustItemId))
         item->usage = 0;

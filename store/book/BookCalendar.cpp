@@ -106,14 +106,18 @@ M_TAG* BookCalendar::CreateEvent(PackedDate date, std::u16string_view name, std:
     const dzCARGO::ChangeScope scope(book_);
     if (name.empty())
         return nullptr;
+    // The event and its memo's blocks are had before either is made.
+    const std::u16string_view memoText = memo != nullptr ? *memo : std::u16string_view();
+    if (!book_.HasRoomFor(1 + book_.StringBlocksToAdd(0, memoText)))
+        return nullptr;
     M_TAG* node = book_.NewRecord();
     if (node == nullptr)
         return nullptr;
     RecordBody body = MakeEventBody(date, kind, name);
-    if (memo != nullptr && !memo->empty()) {
-        M_TAG* memoRecord = book_.CreateString(*memo);
+    if (!memoText.empty()) {
+        M_TAG* memoRecord = book_.CreateString(memoText);
         if (memoRecord == nullptr) {
-            records_.FreeNode(node);
+            records_.FreeNode(node); // not reached: the room was had above
             return nullptr;
         }
         PutI32(body, EventBody::kMemoAt, memoRecord->id);
@@ -149,23 +153,23 @@ bool BookCalendar::SetEventText(M_TAG* event, const std::u16string* name,
     std::span<std::uint8_t> body = BodyOf(event);
     if (body.empty())
         return false;
+    if (memo != nullptr) {
+        // The memo first: when it finds no room, the name stays too.
+        const std::optional<std::int32_t> stored = book_.ReplaceString(EventMemoId(body), *memo);
+        if (!stored)
+            return false;
+        PutI32(body, EventBody::kMemoAt, *stored);
+    }
     if (name != nullptr)
         SetEventName(body, *name);
-    bool stored = true;
-    if (memo != nullptr) {
-        const std::int32_t id = EventMemoId(body);
-        std::int32_t newId = 0;
-        if (id != 0 && book_.FindStringRecord(id) != nullptr) {
-            newId = book_.ReplaceString(id, *memo);
-        } else if (!memo->empty()) {
-            M_TAG* memoRecord = book_.CreateString(*memo);
-            newId = memoRecord != nullptr ? memoRecord->id : id;
-        }
-        PutI32(body, EventBody::kMemoAt, newId);
-        stored = memo->empty() || (newId != 0 && book_.FindStringRecord(newId) != nullptr);
-    }
     event->MarkDirty();
-    return stored;
+    return true;
+}
+
+bool BookCalendar::HasRoomForEventMemo(M_TAG* event, std::u16string_view memo) {
+    const std::span<std::uint8_t> body = BodyOf(event);
+    const std::int32_t id = body.empty() ? 0 : EventMemoId(body);
+    return book_.HasRoomFor(book_.StringBlocksToAdd(id, memo));
 }
 
 std::vector<M_TAG*> BookCalendar::SeriesOf(M_TAG* event) {
@@ -189,18 +193,25 @@ bool BookCalendar::EditEventSeries(M_TAG* event, const std::u16string* name,
     const dzCARGO::ChangeScope scope(book_);
     if (event == nullptr || !IsPlanKind(event->kind) || (name == nullptr && memo == nullptr))
         return false;
-    if (EventSeriesId(BodyOf(event)) == 0) {
-        SetEventText(event, name, memo);
-        return true;
+    std::vector<M_TAG*> days{event};
+    if (EventSeriesId(BodyOf(event)) != 0) {
+        const Choice answer = book_.GetPrompts().Choose(kEditSeriesQuestion);
+        if (answer == Choice::Cancel)
+            return false;
+        if (answer == Choice::No)
+            days = SeriesOf(event);
     }
-    const Choice answer = book_.GetPrompts().Choose(kEditSeriesQuestion);
-    if (answer == Choice::Yes) {
-        SetEventText(event, name, memo);
-        return true;
+    if (memo != nullptr) {
+        // Every day's memo is had before the first day changes.
+        std::int64_t blocks = 0;
+        for (M_TAG* day : days)
+            blocks += book_.StringBlocksToAdd(EventMemoId(BodyOf(day)), *memo);
+        if (!book_.HasRoomFor(blocks)) {
+            book_.GetPrompts().Tell(kBookFullMessage);
+            return false;
+        }
     }
-    if (answer != Choice::No)
-        return false;
-    for (M_TAG* day : SeriesOf(event))
+    for (M_TAG* day : days)
         SetEventText(day, name, memo);
     return true;
 }

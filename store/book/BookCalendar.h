@@ -48,10 +48,14 @@ public:
     // Moves the event to the date (re-sorting it) and renames it when a name is given.
     void SetEventDate(M_TAG* event, PackedDate date, const std::u16string* name = nullptr);
     // Renames the event and replaces its memo (an empty memo deletes it),
-    // each only when given. False when the memo's text could not be stored.
+    // each only when given. False, with the event as it was, when the book
+    // has no room for the memo's text.
     bool SetEventText(M_TAG* event, const std::u16string* name, const std::u16string* memo);
+    // Whether the book has room to store the memo as the event's.
+    bool HasRoomForEventMemo(M_TAG* event, std::u16string_view memo);
     // For a day of a periodic plan or personal holiday asks whether to change
-    // this day (Yes) or the whole series (No); false when nothing changed.
+    // this day (Yes) or the whole series (No); false when nothing changed
+    // (also when the book has no room for the memo: told, nothing changes).
     bool EditEventSeries(M_TAG* event, const std::u16string* name, const std::u16string* memo);
     // Deletes the event with its memo after the question of its kind.
     // Without `confirm` nothing is asked, and a day of a periodic plan goes

@@ -128,7 +128,8 @@ M_TAG* BookEditBuffers::SetEntryMemo(M_TAG* entry, std::u16string_view memo) {
     if (!before || !ReadEntryBody(entry))
         return nullptr;
     M_TAG* record = book_.Ledger().SetEntryMemo(entry, memo);
-    undoBuffer_ = std::move(*before);
+    if (record != nullptr || memo.empty())
+        undoBuffer_ = std::move(*before); // a memo the book had no room for changed nothing
     return record;
 }
 

@@ -96,6 +96,8 @@ int BookFixedCharges::AutoEnterFixedCosts(PackedDate date) {
 BookFixedCharges::FixedChargeCount BookFixedCharges::CountFixedChargesInBook(PackedDate date) {
     const std::vector<DueEntry> due = DueFixedChargeEntries(date);
     FixedChargeCount count;
+    count.automatic =
+        static_cast<int>(CollectFixedCharges(FixedCharge::EntersAutomatically).size());
     count.due = static_cast<int>(due.size());
     std::set<const M_TAG*> claimed;
     auto sameCharge = [](const DvData& entry, const DvData& written) {

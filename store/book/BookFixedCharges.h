@@ -33,12 +33,14 @@ public:
     // accounting month holding the date; the number written. Each run
     // writes them again.
     int AutoEnterFixedCosts(PackedDate date);
-    // What the automatic entry for the date would write, and how many of
+    // How many charges are set to be entered automatically, what the
+    // automatic entry for the date would write of them, and how many of
     // those entries the book holds already: an entry written by the system
     // (flags 16) with the charge's item, day, amount and account. Each entry
     // of the book answers for one charge only. Looks up each charge's day
     // in the record index.
     struct FixedChargeCount {
+        int automatic = 0; // the charges set to be entered automatically
         int due = 0;
         int inBook = 0;
     };

@@ -300,23 +300,43 @@ void BookItemNames::SetRecordItem(M_TAG* node, TNode* item, std::size_t itemOffs
     node->MarkDirty();
 }
 
+std::int32_t BookItemNames::EntryMemoId(M_TAG* entry) {
+    const std::span<std::uint8_t> body = ReadFullBody(entry);
+    return HasBody(body) ? GetI32(body, kMemoAt) : 0;
+}
+
+std::u16string BookItemNames::MemoWithOldName(std::int32_t memoId, std::u16string_view oldName) {
+    std::u16string memo = memoId != 0 ? book_.GetString(memoId) : std::u16string();
+    if (!memo.empty())
+        memo += u"、";
+    memo += oldName;
+    return memo;
+}
+
 void BookItemNames::AppendOldNameToMemo(M_TAG* entry, std::u16string_view oldName) {
     const std::span<std::uint8_t> body = ReadFullBody(entry);
     if (!HasBody(body))
         return;
     const std::int32_t memoId = GetI32(body, kMemoAt);
-    std::u16string memo = memoId != 0 ? book_.GetString(memoId) : std::u16string();
-    std::int32_t newId = 0;
-    if (memo.empty()) {
-        M_TAG* string = book_.CreateString(oldName, kMemoUnits);
-        newId = string != nullptr ? string->id : 0;
-    } else {
-        memo += u"、";
-        memo += oldName;
-        newId = book_.ReplaceString(memoId, memo, kMemoUnits);
-    }
-    PutI32(body, kMemoAt, newId);
+    const std::optional<std::int32_t> stored =
+        book_.ReplaceString(memoId, MemoWithOldName(memoId, oldName), kMemoUnits);
+    if (!stored)
+        return; // not reached: the move had the room first
+    PutI32(body, kMemoAt, *stored);
     entry->MarkDirty();
+}
+
+bool BookItemNames::HasRoomForOldNames(const std::vector<M_TAG*>& records, std::int32_t fromId,
+                                       std::u16string_view oldName) {
+    std::int64_t blocks = 0;
+    for (M_TAG* n : records) {
+        if (!n->IsFree() && n->kind == fromId &&
+            DateDay(static_cast<PackedDate>(n->sortKey)) != 0) {
+            const std::int32_t memoId = EntryMemoId(n);
+            blocks += book_.StringBlocksToAdd(memoId, MemoWithOldName(memoId, oldName), kMemoUnits);
+        }
+    }
+    return book_.HasRoomFor(blocks);
 }
 
 bool BookItemNames::MoveBudget(M_TAG* budget, TNode* to) {
@@ -354,6 +374,11 @@ bool BookItemNames::ReassignItem(TNode* to, TNode* from, bool ask,
             return false;
         recordOldName = answer == Choice::Yes;
     }
+    const std::vector<M_TAG*> records = RecordsAfter(book_.GetTargetMarker());
+    if (recordOldName && !HasRoomForOldNames(records, from->id, oldName)) {
+        book_.GetPrompts().Tell(kBookFullMessage);
+        return false;
+    }
     if ((from->state & NodeState::kOnList) != 0)
         to->state |= NodeState::kOnList;
     from->state &= static_cast<std::uint8_t>(~NodeState::kOnList);
@@ -361,7 +386,6 @@ bool BookItemNames::ReassignItem(TNode* to, TNode* from, bool ask,
     bool moved = false;
     bool budgetsAsked = false;
     bool moveBudgets = true;
-    const std::vector<M_TAG*> records = RecordsAfter(book_.GetTargetMarker());
     ProgressWalk walk(progress, static_cast<std::int64_t>(records.size()));
     for (M_TAG* n : records) {
         walk.Step();

@@ -111,6 +111,12 @@ private:
     std::int32_t NextConversionSerial();
     void ConvertRecord(M_TAG* node, std::vector<std::pair<PackedDate, std::int32_t>>& receipts);
     void AppendOldNameToMemo(M_TAG* entry, std::u16string_view oldName);
+    std::int32_t EntryMemoId(M_TAG* entry);
+    std::u16string MemoWithOldName(std::int32_t memoId, std::u16string_view oldName);
+    // Whether the book has room for the old name in the memo of every
+    // entry of the item `fromId` among the records.
+    bool HasRoomForOldNames(const std::vector<M_TAG*>& records, std::int32_t fromId,
+                            std::u16string_view oldName);
     bool MoveBudget(M_TAG* budget, TNode* to);
     void SetRecordItem(M_TAG* node, TNode* item, std::size_t itemOffset);
 

@@ -155,6 +155,10 @@ M_TAG* BookLedger::CreateEntry(TNode* item, const DvData& source, std::u16string
     const dzCARGO::ChangeScope scope(book_);
     if (item == nullptr)
         return nullptr;
+    // The entry's slot and its memo's blocks are had before anything is made.
+    const std::int64_t freshSlots = join == EntryJoin::Pending ? 0 : 1;
+    if (!book_.HasRoomFor(book_.StringBlocksToAdd(0, memo, kEntryMemoLimit), freshSlots))
+        return nullptr;
     DvData body = source;
     body.itemId = item->id;
     body.memoId = 0; // a new entry never shares the memo it was copied with
@@ -208,6 +212,8 @@ M_TAG* BookLedger::ApplyEntryEdit(M_TAG* entry, const DvData& source, const std:
     const std::optional<DvData> old = ReadEntryBody(entry);
     if (!old || entry->IsFree())
         return nullptr;
+    if (!HasRoomForEntry(entry, memo))
+        return nullptr; // the entry stays as it was
     const std::int32_t oldKey = entry->sortKey;
     TNode* oldItem =
         old->itemId != 0 && old->itemId != item->id ? tree_.FindById(old->itemId) : nullptr;
@@ -424,27 +430,46 @@ void BookLedger::DeleteEntryMemo(M_TAG& entry) {
     entry.MarkDirty();
 }
 
+// The memo string the entry may rewrite: its own, not one it shares with
+// another entry (that one stays with the others); 0 when it has none.
+std::int32_t BookLedger::OwnMemoId(M_TAG* entry, const DvData& body) {
+    std::int32_t id = body.memoId;
+    if (id != 0 && MemoUsedByAnother(id, entry))
+        id = 0;
+    if (id != 0 && book_.FindStringRecord(id) == nullptr)
+        id = 0;
+    return id;
+}
+
+bool BookLedger::HasRoomForEntry(M_TAG* entry, const std::u16string* memo) {
+    const std::u16string_view text = memo != nullptr ? *memo : std::u16string_view();
+    if (entry == nullptr)
+        return book_.HasRoomFor(book_.StringBlocksToAdd(0, text, kEntryMemoLimit), 1);
+    if (memo == nullptr)
+        return true;
+    const std::optional<DvData> body = ReadEntryBody(entry);
+    const std::int32_t id = body ? OwnMemoId(entry, *body) : 0;
+    return book_.HasRoomFor(book_.StringBlocksToAdd(id, text, kEntryMemoLimit));
+}
+
 M_TAG* BookLedger::SetEntryMemo(M_TAG* entry, std::u16string_view memo) {
     const dzCARGO::ChangeScope scope(book_);
     std::optional<DvData> body = ReadEntryBody(entry);
     if (!body)
         return nullptr;
-    std::int32_t id = body->memoId;
-    if (id != 0 && MemoUsedByAnother(id, entry))
-        id = 0; // the shared memo stays with the others
-    if (id != 0 && book_.FindStringRecord(id) == nullptr)
-        id = 0;
+    std::int32_t id = OwnMemoId(entry, *body);
     M_TAG* record = nullptr;
     if (memo.empty()) {
         if (id != 0)
             book_.ReplaceString(id, u"");
         id = 0;
-    } else if (id != 0) {
-        id = book_.ReplaceString(id, memo, BookLedger::kEntryMemoLimit);
-        record = book_.FindStringRecord(id);
     } else {
-        record = book_.CreateString(memo, BookLedger::kEntryMemoLimit);
-        id = record != nullptr ? record->id : 0;
+        const std::optional<std::int32_t> stored =
+            book_.ReplaceString(id, memo, BookLedger::kEntryMemoLimit);
+        if (!stored)
+            return nullptr; // no room: the entry keeps the memo it had
+        id = *stored;
+        record = book_.FindStringRecord(id);
     }
     body->memoId = record != nullptr ? id : 0;
     WriteEntryBody(*entry, *body);

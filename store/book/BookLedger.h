@@ -91,8 +91,12 @@ public:
     bool DeleteEntry(M_TAG* entry, bool confirm);
     // Stores the entry's memo (cut to 50 units); an empty text clears it. A
     // memo the entry shares with another is split off first. The memo
-    // record, or null when there is none.
+    // record, or null when there is none; null too, with the entry as it
+    // was, when the book has no room for the memo.
     M_TAG* SetEntryMemo(M_TAG* entry, std::u16string_view memo);
+    // Whether the book has room for the edit: a new entry (null) with its
+    // memo, or the memo (when given) stored as the entry's.
+    bool HasRoomForEntry(M_TAG* entry, const std::u16string* memo);
     // The entry's tag and memo as the lists show them, "tag,memo": the memo's
     // first 25 units with "..." after a longer one, either text alone when
     // the other is missing, a single space when neither.
@@ -205,6 +209,7 @@ private:
     bool AskAboutReceipt();
     void NoteCardPayments(std::vector<CardPaymentUpdate> updates);
     bool MemoUsedByAnother(std::int32_t memoId, const M_TAG* entry);
+    std::int32_t OwnMemoId(M_TAG* entry, const DvData& body);
     void NoteMemoUser(M_TAG* entry);
     void BuildMemoIndex();
     void DeleteEntryMemo(M_TAG& entry);

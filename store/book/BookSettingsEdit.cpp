@@ -162,8 +162,62 @@ void ResetHolidays(dzCARGO& book) {
     book.Calendar().ImportHolidayTable();
 }
 
-void ApplyBookSettingsEdit(dzCARGO& book, const BookSettingsEdit& edit) {
+namespace {
+
+// The records the edit makes beyond those it frees: a settings record
+// missing, the blocks of the book settings beyond their chain, new title
+// and address lines (less the lines taken away), the indicators shown
+// anew (which take fresh slots).
+struct RecordsNeeded {
+    std::int64_t records = 0;
+    std::int64_t freshSlots = 0;
+};
+
+std::int64_t LinesAdded(dzCARGO& book, std::int32_t kind, const std::vector<MailListLine>& lines) {
+    std::int64_t added = 0;
+    std::int64_t kept = 0;
+    for (const MailListLine& line : lines) {
+        if (line.record == nullptr && !line.text.empty())
+            ++added;
+        else if (line.record != nullptr)
+            ++kept;
+    }
+    return added - (std::ssize(book.GetRecordArray(kind)) - kept);
+}
+
+RecordsNeeded RecordsNeededBy(dzCARGO& book, const BookSettingsEdit& edit) {
+    RecordsNeeded needed;
+    if (book.FindRecordByValue(RecordKind::Settings, RecordKind::ViewSettingsValue) == nullptr)
+        ++needed.records;
+    const auto bytes = edit.book.ToBytes();
+    const std::int64_t blocks =
+        std::ssize(ObjectBlockBodies(RecordKind::Settings, bytes, RecordKind::BookSettingsValue));
+    if (M_TAG* record =
+            book.FindRecordByValue(RecordKind::Settings, RecordKind::BookSettingsValue)) {
+        const std::optional<std::vector<std::uint8_t>> held = book.GetObjectStrings(record->id);
+        const std::int64_t heldBlocks =
+            held ? std::ssize(ObjectBlockBodies(RecordKind::Settings, *held, 0)) : 0;
+        needed.records += std::max<std::int64_t>(0, blocks - heldBlocks);
+    } else {
+        needed.records += blocks;
+    }
+    needed.records +=
+        std::max<std::int64_t>(0, LinesAdded(book, RecordKind::MailTitle, edit.titles) +
+                                      LinesAdded(book, RecordKind::MailAddress, edit.addresses));
+    for (int i = 0; i < 2; ++i)
+        if (edit.indicators[static_cast<std::size_t>(i)].body.shown &&
+            book.IndicatorRecord(i + 1) == nullptr)
+            ++needed.freshSlots;
+    return needed;
+}
+
+} // namespace
+
+bool ApplyBookSettingsEdit(dzCARGO& book, const BookSettingsEdit& edit) {
     const dzCARGO::ChangeScope scope(book);
+    if (const RecordsNeeded needed = RecordsNeededBy(book, edit);
+        !book.HasRoomFor(needed.records, needed.freshSlots))
+        return false;
     ViewSettings& view = book.GetViewSettings();
     view = edit.view;
     view.changed = 1;
@@ -179,6 +233,7 @@ void ApplyBookSettingsEdit(dzCARGO& book, const BookSettingsEdit& edit) {
     // read back from the records: both blocks published, the year's start worked out
     book.LoadSettings();
     book.PendingChange().settingsChanged = true;
+    return true;
 }
 
 } // namespace zl

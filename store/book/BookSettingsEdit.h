@@ -62,8 +62,9 @@ struct BookSettingsEdit {
 // stored in their records (and the accounting year's start worked out
 // again), the titles and addresses in the edit's order, the indicator
 // records, and, when asked, the holidays and observances back to the
-// built-in table.
-void ApplyBookSettingsEdit(dzCARGO& book, const BookSettingsEdit& edit);
+// built-in table. False, with nothing changed, when the book has no room
+// for the records the edit makes.
+bool ApplyBookSettingsEdit(dzCARGO& book, const BookSettingsEdit& edit);
 
 // The holidays and observances (kinds 7, 8, 9 and 16) back to the built-in table.
 void ResetHolidays(dzCARGO& book);

@@ -210,7 +210,8 @@ void BookItemNames::ConvertRecord(M_TAG* node,
                 const std::u16string text = memoBody.empty()
                                                 ? std::u16string()
                                                 : NarrowField(memoBody, 4, kStringBlockUnits - 1);
-                PutI32(body, kMemoAt, book_.ReplaceString(memoId, text));
+                if (const std::optional<std::int32_t> stored = book_.ReplaceString(memoId, text))
+                    PutI32(body, kMemoAt, *stored);
             }
         }
     } else {

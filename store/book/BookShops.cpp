@@ -107,7 +107,10 @@ M_TAG* BookShops::CreateShopOrTag(std::int32_t kind, LineInputRequest& request) 
     MString name;
     if (!book_.GetPrompts().AskLine(name, request))
         return nullptr;
-    return MakeShopOrTag(kind, name.View(), request.groupIndex);
+    M_TAG* made = MakeShopOrTag(kind, name.View(), request.groupIndex);
+    if (made == nullptr && !name.View().empty() && !book_.Records().CanTakeRecord())
+        book_.GetPrompts().Tell(kBookFullMessage);
+    return made;
 }
 
 M_TAG* BookShops::CreateShopOrTag(std::int32_t kind, std::u16string_view name) {

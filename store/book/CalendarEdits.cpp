@@ -50,7 +50,8 @@ bool StoreMonthMemo(dzCARGO& book, PackedDate month, std::u16string_view text) {
         return book.Calendar().CreateEvent(date, kMonthMemoName, RecordKind::MonthMemo, &kept) !=
                nullptr;
     }
-    book.Calendar().SetEventText(memo, nullptr, &kept);
+    if (!book.Calendar().SetEventText(memo, nullptr, &kept))
+        return false;
     if (EventMemoId(ReadFullBody(memo)) == 0)
         book.Calendar().DeleteEvent(memo, false);
     return true;
@@ -60,8 +61,11 @@ bool CommitPlanSubject(dzCARGO& book, M_TAG* plan, PackedDate day, std::u16strin
     if (plan == nullptr) {
         M_TAG* made = book.Calendar().CreateEvent(
             PackDate(DateYear(day), DateMonth(day), DateDay(day)), subject, RecordKind::Plan);
-        if (made == nullptr)
+        if (made == nullptr) {
+            if (!subject.empty())
+                book.GetPrompts().Tell(kBookFullMessage);
             return false;
+        }
         KeepForUndo(book, *made, DataBuffer::kCreated);
         return true;
     }

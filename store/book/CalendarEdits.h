@@ -19,8 +19,8 @@ constexpr std::u16string_view kMonthMemoName = u"月のメモ";
 // The memo of the month that holds `month`; empty when it has none.
 std::u16string MonthMemoText(dzCARGO& book, PackedDate month);
 // Stores the memo of the month, cut to 2,048 units (never inside a
-// surrogate pair); an empty text deletes the month's memo record. False
-// when the record could not be made.
+// surrogate pair); an empty text deletes the month's memo record. False,
+// with the month's memo as it was, when the book has no room for it.
 bool StoreMonthMemo(dzCARGO& book, PackedDate month, std::u16string_view text);
 
 // What a subject typed over a calendar cell does: a new plan on `day` when

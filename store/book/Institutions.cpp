@@ -95,6 +95,12 @@ M_TAG* SaveInstitution(dzCARGO& book, M_TAG* record, const InstitutionEdit& edit
     if (edit.name.empty())
         return nullptr;
     const bool created = record == nullptr;
+    const std::optional<InstitutionRecord> before =
+        created ? std::nullopt : ReadInstitution(record);
+    const std::int32_t addressId = before ? before->loginUrlId : 0;
+    // The record and its address are had before either is written.
+    if (!book.HasRoomFor((created ? 1 : 0) + book.StringBlocksToAdd(addressId, edit.address)))
+        return nullptr;
     if (created) {
         const RecordBody zero{};
         record = book.CreateUndatedRecord(RecordKind::Institution, zero);
@@ -105,11 +111,9 @@ M_TAG* SaveInstitution(dzCARGO& book, M_TAG* record, const InstitutionEdit& edit
     InstitutionRecord institution = *read;
     institution.name = edit.name;
     if (!edit.address.empty()) {
-        if (institution.loginUrlId != 0 && book.FindStringRecord(institution.loginUrlId)) {
-            institution.loginUrlId = book.ReplaceString(institution.loginUrlId, edit.address);
-        } else if (M_TAG* made = book.CreateString(edit.address)) {
-            institution.loginUrlId = made->id;
-        }
+        if (const std::optional<std::int32_t> stored =
+                book.ReplaceString(institution.loginUrlId, edit.address))
+            institution.loginUrlId = *stored;
     }
     if (edit.csv) {
         institution.fileType = InstitutionRecord::kCsv;

@@ -23,7 +23,7 @@ namespace zl::text_import {
 
 ApplyFault RecordNotMade(dzCARGO& book, int line) {
     if (!book.Records().CanTakeRecord())
-        return {line, u"家計簿ファイルが一杯で、これ以上記録を追加できません。"};
+        return {line, std::u16string(kBookFullMessage)};
     return {line, u"家計簿ファイルに記録を作成できませんでした。"};
 }
 

@@ -19,6 +19,10 @@ namespace zl {
 
 class MFILE;
 
+// What the user is told when a change needs records the book has no room for.
+inline constexpr std::u16string_view kBookFullMessage =
+    u"家計簿ファイルが一杯で、これ以上記録を追加できません。";
+
 // The records of a book file and its password block: what the book file
 // class owns beside its header. Every operation on the record list that the
 // store uses goes through here; the book file passes its open file.
@@ -73,8 +77,19 @@ public:
     std::u16string GetString(std::int32_t id);
     // Rewrites the string in place (surplus old blocks stay linked behind);
     // an empty text deletes the chain and gives 0. A missing string is made
-    // anew. The id of the string.
-    std::int32_t ReplaceString(std::int32_t id, std::u16string_view text, std::size_t limit = 0);
+    // anew. The id of the string; nullopt, with the string as it was, when
+    // the book has no room for the blocks the text needs.
+    std::optional<std::int32_t> ReplaceString(std::int32_t id, std::u16string_view text,
+                                              std::size_t limit = 0);
+    // How many records storing the text as the string `id` adds (0 or a
+    // missing id: a new string).
+    std::int64_t StringBlocksToAdd(std::int32_t id, std::u16string_view text,
+                                   std::size_t limit = 0);
+    // Whether the book can take `records` more records beside `freshSlots`
+    // detached ones.
+    bool HasRoomFor(std::int64_t records, std::int64_t freshSlots = 0) const {
+        return records_.HasRoomFor(records, freshSlots);
+    }
     // Copies the object's bytes (52 a block) into the buffer, up to `size`
     // bytes (0: the size the first block keeps) and never beyond the buffer;
     // the count copied.

@@ -107,13 +107,16 @@ M_TAG* BookRecords::AddChain(M_TAG* first, const std::vector<RecordBody>& bodies
 M_TAG* BookRecords::CreateString(std::u16string_view text, std::size_t limit, std::int32_t kind) {
     if (text.empty())
         return nullptr;
+    std::vector<RecordBody> bodies = StringBlockBodies(text, limit, kind);
+    if (!HasRoomFor(std::ssize(bodies)))
+        return nullptr;
     M_TAG* first = NewRecord();
     if (first == nullptr)
         return nullptr;
     first->SetKind(kind);
     first->SetSortKey(kind);
     first->SetValue(0);
-    return AddChain(first, StringBlockBodies(text, limit, kind), &BookRecords::NewStringBlock);
+    return AddChain(first, bodies, &BookRecords::NewStringBlock);
 }
 
 M_TAG* BookRecords::NewStringBlock(M_TAG* previous) {
@@ -135,13 +138,16 @@ M_TAG* BookRecords::NewStringBlock(M_TAG* previous) {
 
 M_TAG* BookRecords::AddObjectBlocks(std::span<const std::uint8_t> data, std::int32_t kind,
                                     std::int32_t value, std::int32_t lengthWord) {
+    std::vector<RecordBody> bodies = ObjectBlockBodies(kind, data, lengthWord);
+    if (!HasRoomFor(std::ssize(bodies)))
+        return nullptr;
     M_TAG* first = NewRecord();
     if (first == nullptr)
         return nullptr;
     first->SetKind(kind);
     first->SetSortKey(UndatedKey(kind));
     first->SetValue(value);
-    return AddChain(first, ObjectBlockBodies(kind, data, lengthWord), &BookRecords::NewObjectBlock);
+    return AddChain(first, bodies, &BookRecords::NewObjectBlock);
 }
 
 M_TAG* BookRecords::CreateObject(std::span<const std::uint8_t> data, std::int32_t kind,
@@ -204,17 +210,33 @@ std::u16string BookRecords::GetString(std::int32_t id) {
     return text;
 }
 
-std::int32_t BookRecords::ReplaceString(std::int32_t id, std::u16string_view text,
-                                        std::size_t limit) {
+std::int64_t BookRecords::StringBlocksToAdd(std::int32_t id, std::u16string_view text,
+                                            std::size_t limit) {
+    if (text.empty())
+        return 0;
+    M_TAG* first = FindStringRecord(id, RecordKind::String);
+    const std::int32_t kind = first != nullptr ? first->kind : RecordKind::String;
+    const auto needed = std::ssize(StringBlockBodies(text, limit, kind));
+    const auto held =
+        first != nullptr ? std::ssize(ChainBlocks(first, RecordKind::StringContinuation)) : 0;
+    return std::max<std::int64_t>(0, needed - held);
+}
+
+std::optional<std::int32_t> BookRecords::ReplaceString(std::int32_t id, std::u16string_view text,
+                                                       std::size_t limit) {
     M_TAG* first = FindStringRecord(id, RecordKind::String);
     if (text.empty()) {
         if (first != nullptr)
             DeleteObjectChain(first);
         return 0;
     }
+    // Every block is had before the first is written: a text is stored
+    // whole or not at all.
+    if (!HasRoomFor(StringBlocksToAdd(id, text, limit)))
+        return std::nullopt;
     if (first == nullptr) {
         M_TAG* made = CreateString(text, limit);
-        return made != nullptr ? made->id : 0;
+        return made != nullptr ? std::optional(made->id) : std::nullopt;
     }
     const std::vector<M_TAG*> old = ChainBlocks(first, RecordKind::StringContinuation);
     const std::vector<RecordBody> bodies = StringBlockBodies(text, limit, first->kind);
@@ -230,7 +252,7 @@ std::int32_t BookRecords::ReplaceString(std::int32_t id, std::u16string_view tex
         }
         M_TAG* block = NewStringBlock(previous);
         if (block == nullptr)
-            break; // the book is full: the text ends where the chain does
+            return std::nullopt; // not reached: the room was had above
         PutBody(block, body);
         AddRecord(block);
         previous = block;
@@ -284,6 +306,8 @@ bool BookRecords::RewriteObject(M_TAG* first, std::span<const std::uint8_t> data
     const std::vector<M_TAG*> old = ChainBlocks(first, RecordKind::ObjectContinuation);
     const std::size_t needed =
         std::max<std::size_t>(1, (data.size() + kObjectBlockBytes - 1) / kObjectBlockBytes);
+    if (needed > old.size() && !HasRoomFor(static_cast<std::int64_t>(needed - old.size())))
+        return false; // the object stays as it was
     M_TAG* last = nullptr;
     for (std::size_t i = 0; i < needed; ++i) {
         M_TAG* block = i < old.size() ? old[i] : NewObjectBlock(last);

@@ -186,9 +186,34 @@ std::unique_ptr<M_TAG> TagList::MakeDetached(std::size_t bodySize,
 }
 
 bool TagList::CanGrow() const {
-    return slotCount_ >= 0 && slotCount_ < kMaxSlots && slotCount_ < slotLimit_ &&
-           recordSize_ > 0 &&
-           IndexEnd(base_, std::int64_t{slotCount_} + 1, recordSize_) < kFormatLimit;
+    return RoomToGrow() > 0;
+}
+
+std::int64_t TagList::RoomToGrow() const {
+    if (slotCount_ < 0 || recordSize_ <= 0)
+        return 0;
+    // The largest count whose index still ends inside the format.
+    const std::int64_t perSlot = std::int64_t{recordSize_} + std::int64_t{kNodeRecordSize};
+    const std::int64_t fitting =
+        (kFormatLimit - 1 - std::int64_t{base_} - std::int64_t{kIndexHeadSize}) / perSlot;
+    const std::int64_t ceiling =
+        std::min({fitting, std::int64_t{kMaxSlots}, std::int64_t{slotLimit_}});
+    return std::max<std::int64_t>(0, ceiling - slotCount_);
+}
+
+std::int64_t TagList::UsableFreeSlots() const {
+    std::int64_t free = std::max(freeCount_, 0);
+    const bool zeroFree = readCount_ > 0        ? nodesRead_[0].IsFree()
+                          : nodesAdded_.empty() ? false
+                                                : nodesAdded_.front()->IsFree();
+    if (free > 0 && zeroFree)
+        --free;
+    return free;
+}
+
+bool TagList::HasRoomFor(std::int64_t records, std::int64_t freshSlots) const {
+    const std::int64_t grow = RoomToGrow();
+    return grow >= freshSlots && UsableFreeSlots() + grow >= records + freshSlots;
 }
 
 template <class Grow> void TagList::GrowOrStop(Grow&& grow) {

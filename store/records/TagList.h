@@ -134,7 +134,11 @@ public:
     // node's former state is kept meanwhile.
     void NoteEverythingChanged();
     // Whether another record can be made: a free slot, or room to grow.
-    bool CanTakeRecord() const { return freeCount_ != 0 || CanGrow(); }
+    bool CanTakeRecord() const { return HasRoomFor(1); }
+    // Whether `records` more records (free slots first) and `freshSlots`
+    // more detached ones (which take fresh slots only) can be made, so that
+    // a change of several records can tell before it starts.
+    bool HasRoomFor(std::int64_t records, std::int64_t freshSlots = 0) const;
     // The list grows to at most this many slots, as though the format ended
     // there: a full book for the tests of what fills one.
     void LimitSlotsTo(std::int32_t count) { slotLimit_ = count; }
@@ -311,6 +315,10 @@ private:
     M_TAG* LastNode() { return tail_.prev; }
     M_TAG* LastFreeOrHead();
     bool CanGrow() const;
+    // How many fresh slots the list can still grow by.
+    std::int64_t RoomToGrow() const;
+    // The free slots NewNode can hand out (slot 0 never is).
+    std::int64_t UsableFreeSlots() const;
     std::int64_t IndexOffset() const;
     // Checks the layout and reads the stored index's head.
     bool ReadStoredHead(MFILE& file, StoredHead& head);

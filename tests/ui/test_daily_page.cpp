@@ -425,6 +425,29 @@ TEST_F(DailyPageTest, RefusedAmountsAreToldAndAddNothing) {
     EXPECT_EQ(static_cast<int>(DayGrid()->Tag()), before);
 }
 
+// On a book with no room the entry is told and not made, and the panel
+// keeps what was typed for another try.
+TEST_F(DailyPageTest, AnEntryTheBookHasNoRoomForIsToldAndThePanelKeepsIt) {
+    OpenBook(300);
+    dzCARGO& book = *CurrentBook();
+    const int before = static_cast<int>(DayGrid()->Tag());
+    book.Records().LimitSlotsTo(book.Records().SlotCount());
+    const std::int32_t slotCount = book.Records().SlotCount();
+    TypeInto("EditGoods", Q(u"お菓"));
+    QTest::keyClick(Edit("EditGoods"), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClicks(Edit("EditMoney"), QStringLiteral("1234"));
+    TypeInto("EditMemo", Q(u"駅前で"));
+    responder.Expect(MessageAnswer::Ok, u"家計簿ファイルが一杯で、これ以上記録を追加できません。");
+    QTest::mouseClick(test::Control<QPushButton>(form, "InputBtn"), Qt::LeftButton);
+    EXPECT_EQ(responder.Pending(), 0u);
+    EXPECT_EQ(static_cast<int>(DayGrid()->Tag()), before);
+    EXPECT_EQ(book.Records().SlotCount(), slotCount);
+    EXPECT_EQ(Edit("EditGoods")->text(), Q(u"お菓子"));
+    EXPECT_EQ(Edit("EditMoney")->text(), QStringLiteral("1234"));
+    EXPECT_EQ(Edit("EditMemo")->text(), Q(u"駅前で"));
+}
+
 // The two number fields are read once: the amount and quantity the book
 // gets in each value mode, a quantity worked out from a unit price rounded
 // half up; the add is one step of undo.

@@ -128,6 +128,36 @@ TEST_F(DiaryDialogTest, ALongTextIsKeptTo1024UnitsAndCounted) {
     EXPECT_EQ(Memo(diary), std::u16string(1024, u'あ'));
 }
 
+// A longer text on a book with no room is told, the dialog stays open with
+// the text typed, and the day's diary keeps its old text whole; the day
+// picker does not move on from it either.
+TEST_F(DiaryDialogTest, ALongerTextOnAFullBookIsToldAndTheOldDiaryStays) {
+    const PackedDate day = PackDate(2024, 6, 1);
+    const std::u16string old(30, u'い'); // two blocks
+    auto dialog = Open(day);
+    Type(*dialog, "Diary", old);
+    Click(*dialog, "Button1");
+    dialog = Open(day);
+    book->Records().LimitSlotsTo(book->Records().SlotCount());
+    const std::u16string longer(380, u'う');
+    Type(*dialog, "Diary", longer);
+    responder.Expect(MessageAnswer::Ok, u"家計簿ファイルが一杯で、これ以上記録を追加できません。");
+    Click(*dialog, "Button1");
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(Text(*dialog), Q(longer));
+    M_TAG* diary = OnlyEvent(RecordKind::Diary);
+    ASSERT_NE(diary, nullptr);
+    EXPECT_EQ(Memo(diary), old);
+    EXPECT_EQ(Name(diary), old.substr(0, 20));
+
+    responder.Expect(MessageAnswer::Ok, u"家計簿ファイルが一杯で");
+    test::PickDate(*dialog, "BtnDate", PackDate(2024, 6, 2));
+    EXPECT_EQ(Text(*dialog), Q(longer)) << "still the day it could not store";
+    EXPECT_EQ(Control<QPushButton>(*dialog, "BtnDate")->text(), QStringLiteral("2024/06/01"));
+    EXPECT_EQ(Memo(OnlyEvent(RecordKind::Diary)), old);
+    EXPECT_EQ(responder.Pending(), 0u);
+}
+
 TEST_F(DiaryDialogTest, SwitchingTheDayStoresTheOldDayFirst) {
     auto dialog = Open(PackDate(2024, 6, 1));
     Type(*dialog, "Diary", u"一日目");

@@ -623,7 +623,7 @@ TEST_F(FileCommandsTest, RecreatingBesideTheBookReopensIt) {
 
 // ---------------------------------------------------------------- view commands
 
-TEST_F(FileCommandsTest, MonthViewTogglesAndFixedChargesAsk) {
+TEST_F(FileCommandsTest, MonthViewTogglesAndFixedChargesSayWhenNothingIsDue) {
     OpenAndShow(MakeBook(u"家計簿.dvb"));
     test::Action(form, "ActionViewMonth")->trigger();
     EXPECT_EQ(CurrentBook()->GetViewSettings().monthView, 1);
@@ -633,12 +633,13 @@ TEST_F(FileCommandsTest, MonthViewTogglesAndFixedChargesAsk) {
     EXPECT_EQ(CurrentBook()->GetViewSettings().monthView, 0);
     EXPECT_FALSE(test::Action(form, "ActionViewMonth")->isChecked());
 
+    // A book with no fixed charges has nothing to ask about.
     test::Responder r;
-    r.Expect(MessageAnswer::No, u"5月分の固定費を記入します。");
-    r.Expect(MessageAnswer::Yes, u"5月分の固定費を記入します。");
-    test::Action(form, "ActionFixedInput")->trigger();
+    r.Expect(MessageAnswer::Ok, u"自動入力に設定された固定費がないため");
     test::Action(form, "ActionFixedInput")->trigger();
     EXPECT_EQ(r.Pending(), 0u);
+    ASSERT_EQ(r.Asked().size(), 1u);
+    EXPECT_EQ(r.Asked().back().text.find(u"よろしいですか"), std::u16string::npos);
 }
 
 } // namespace

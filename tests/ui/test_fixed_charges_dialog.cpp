@@ -21,6 +21,9 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <functional>
+#include <limits>
+
 namespace zl {
 namespace {
 
@@ -115,6 +118,53 @@ TEST_F(FixedChargesDialogTest, ANewMonthlyChargeIsEnteredOnItsDayByTheFixedCharg
               u"「はい」で記入すると二重になります。");
     EXPECT_EQ(EntriesOf(kFood),
               (Dated{{PackDate(2024, 5, 20), 12000}, {PackDate(2024, 5, 20), 12000}}));
+}
+
+// With nothing to enter the command asks nothing: it says why and enters
+// nothing. A book with no room says so before it asks too.
+TEST_F(FixedChargesDialogTest, TheFixedChargeCommandSaysWhyItEntersNothing) {
+    const std::u16string none =
+        u"自動入力に設定された固定費がないため、記入する固定費はありません。";
+    const std::u16string outside = u"5月分に記入する固定費はありません。\n\n記入対象期間：24年05月"
+                                   u"01日～24年05月31日\n\n自動入力に設定された固定費のどれも";
+    struct Case {
+        const char* name;
+        std::function<void()> charges;
+        std::u16string told;
+    };
+    const Case cases[] = {
+        {"no fixed charge", [] {}, none},
+        {"a charge not set to be entered automatically",
+         [this] {
+             M_TAG* charge = AddCharge(PackDate(44, 0, 20), kFood, 12000, 1);
+             ReadFullBody(charge)[FixedCharge::kAutomaticAt] = 0;
+             charge->MarkDirty();
+         },
+         none},
+        {"a switched-off charge", [this] { AddCharge(PackDate(44, 0, 20), kFood, 12000, 0); },
+         none},
+        {"an automatic charge of August only",
+         [this] { AddCharge(PackDate(44, 8, 20), kFood, 12000, 1); }, outside},
+        {"an automatic charge on a full book",
+         [this] {
+             AddCharge(PackDate(44, 0, 20), kFood, 12000, 1);
+             Book().Records().LimitSlotsTo(Book().Records().SlotCount());
+         },
+         u"家計簿ファイルが一杯で、これ以上記録を追加できません。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (M_TAG* charge : Book().FixedCharges().FixedCharges())
+            Book().DeleteRecord(charge);
+        Book().Records().LimitSlotsTo(std::numeric_limits<std::int32_t>::max());
+        c.charges();
+        const std::size_t asked = responder.Asked().size();
+        responder.Expect(MessageAnswer::Ok, c.told);
+        test::Action(*form, "ActionFixedInput")->trigger();
+        EXPECT_EQ(responder.Pending(), 0u);
+        ASSERT_EQ(responder.Asked().size(), asked + 1) << "one notice, no question";
+        EXPECT_TRUE(EntriesOf(kFood).empty());
+    }
 }
 
 // The amount reads as the entries the charge makes read in the day grid:

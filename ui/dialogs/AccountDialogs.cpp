@@ -425,8 +425,11 @@ void TEditAccountForm::BtnSetClick() {
         else
             saved = book_.Accounts().ReplaceAccountUnderName(saved, name, itemId);
     }
-    if (saved == nullptr)
+    if (saved == nullptr) {
+        if (!book_.HasRoomFor(itemId != 0 ? 2 : 3))
+            book_.GetPrompts().Tell(kBookFullMessage);
         return;
+    }
     book_.Accounts().SetInitialBalance(saved, balance);
     if (saved->kind == RecordKind::CreditCardAccount)
         StoreCardTerms(saved);

@@ -647,7 +647,10 @@ void TSettingForm::BtnOkClick() {
     for (int i = 0; i < static_cast<int>(BookSettings::kCustomColors); ++i)
         edit.book.customColors[static_cast<std::size_t>(i)] =
             TColorFromColor(QColorDialog::customColor(i));
-    ApplyBookSettingsEdit(book_, edit);
+    if (!ApplyBookSettingsEdit(book_, edit)) {
+        book_.GetPrompts().Tell(kBookFullMessage);
+        return;
+    }
     accept();
 }
 

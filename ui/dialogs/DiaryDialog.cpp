@@ -121,7 +121,7 @@ bool TDiaryForm::Modified() const {
     return text_->document()->isModified();
 }
 
-void TDiaryForm::StoreDiary() {
+bool TDiaryForm::StoreDiary() {
     const dzCARGO::ChangeScope scope(book_);
     if (text_->toPlainText().isEmpty() && weatherBox_->currentIndex() > 0) {
         text_->setPlainText(weatherBox_->currentText());
@@ -142,22 +142,30 @@ void TDiaryForm::StoreDiary() {
             if (name.empty())
                 name = FormatDate(day_, u"WL") + u"の日記・メモ";
             const std::u16string body = text.toStdU16String();
+            M_TAG* stored = diary_;
             if (diary_ == nullptr)
-                diary_ = book_.Calendar().CreateEvent(
+                stored = book_.Calendar().CreateEvent(
                     PackDate(DateYear(day_), DateMonth(day_), DateDay(day_)), name,
                     RecordKind::Diary, &body);
-            else
-                book_.Calendar().SetEventText(diary_, &name, &body);
+            else if (!book_.Calendar().SetEventText(diary_, &name, &body))
+                stored = nullptr;
+            if (stored == nullptr) {
+                // The text stays in the box, unsaved, and the day's diary as it was.
+                book_.GetPrompts().Tell(kBookFullMessage);
+                return false;
+            }
+            diary_ = stored;
         }
         text_->document()->setModified(false);
     }
     if (diary_ != nullptr)
         SetEventWord(diary_, EventBody::kSecondAt, weather_);
+    return true;
 }
 
 void TDiaryForm::Button1Click() {
-    StoreDiary();
-    accept();
+    if (StoreDiary())
+        accept();
 }
 
 void TDiaryForm::Button2Click() {
@@ -200,7 +208,10 @@ void TDiaryForm::DayPicked(PackedDate picked) {
     dateButton_->setText(QText(FormatDate(picked, u"/L")));
     if (DateEqual(picked, day_))
         return;
-    StoreDiary();
+    if (!StoreDiary()) {
+        dateButton_->setText(QText(FormatDate(day_, u"/L")));
+        return;
+    }
     LoadDay(picked, book_.Calendar().FindEvent(picked, RecordKind::Diary));
 }
 

@@ -37,7 +37,9 @@ protected:
 private:
     void BuildControls();
     void LoadDay(PackedDate day, M_TAG* diary);
-    void StoreDiary();
+    // Stores the text and weather of the shown day; false, told, when the
+    // book has no room for the text (nothing of it is stored).
+    bool StoreDiary();
     void Button1Click();
     void Button2Click();
     void Button3Click();

@@ -568,6 +568,11 @@ void TEditGoodsForm::BtnOkClick() {
         body.accountId = book_.Accounts().VisibleAccounts().front()->id;
     const std::u16string memoText = memoEdit_->text().toStdU16String();
     const std::u16string* memo = memoEdit_->isModified() ? &memoText : nullptr;
+    if (!book_.Ledger().HasRoomForEntry(record_, memo)) {
+        // The dialog stays open with what was typed; the book as it was.
+        book_.GetPrompts().Tell(kBookFullMessage);
+        return;
+    }
 
     if (mode_ != kEntry) {
         record_ = book_.Ledger().ApplyEntryEdit(record_, body, memo);

@@ -254,27 +254,32 @@ void TCreateEventForm::Button1Click() {
     if (!Validate())
         return;
     words_ = PackEventRule();
-    StoreRule();
+    if (!StoreRule()) {
+        book_.GetPrompts().Tell(kBookFullMessage);
+        return;
+    }
     accept();
 }
 
-void TCreateEventForm::StoreRule() {
+bool TCreateEventForm::StoreRule() {
     const dzCARGO::ChangeScope scope(book_);
     const std::u16string subject = subject_->text().toStdU16String();
     const std::u16string memo = memo_->text().left(kMemoKept).toStdU16String();
     const std::uint8_t countFlag = countYears_->isEnabled() && countYears_->isChecked() ? 1 : 0;
     if (event_ != nullptr) {
-        book_.Calendar().SetEventText(event_, subject_->isModified() ? &subject : nullptr,
-                                      memo_->isModified() ? &memo : nullptr);
+        if (!book_.Calendar().SetEventText(event_, subject_->isModified() ? &subject : nullptr,
+                                           memo_->isModified() ? &memo : nullptr))
+            return false;
     } else {
         event_ =
             book_.Calendar().CreateEvent(words_.first, subject, RecordKind::Anniversary, &memo);
         if (event_ == nullptr)
-            return;
+            return false;
     }
     SetEventWord(event_, EventBody::kSecondAt, words_.second);
     SetEventByte(event_, EventBody::kCountFlagAt, countFlag);
     book_.Calendar().SetEventDate(event_, words_.first);
+    return true;
 }
 
 } // namespace zl

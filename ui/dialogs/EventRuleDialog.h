@@ -42,7 +42,9 @@ private:
     void Button1Click();
     // False with its message told and the control focused.
     bool Validate();
-    void StoreRule();
+    // Stores the anniversary; false, with nothing changed, when the book
+    // has no room for it.
+    bool StoreRule();
     void DayWeekRadioBtnClick();
     void MonthComboBoxChange();
     RuleControls RuleOf() const;

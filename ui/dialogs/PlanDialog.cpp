@@ -404,8 +404,10 @@ bool TCreatePlanForm::SaveSinglePlan() {
     const bool withTime = setTime_->isChecked();
     if (plan_ == nullptr) {
         plan_ = CreatePlanRecord(start_, 0);
-        if (plan_ == nullptr)
+        if (plan_ == nullptr) {
+            Tell(kBookFullMessage);
             return false;
+        }
         if (pluralDays_->isChecked())
             SetEventWord(plan_, EventBody::kSecondAt,
                          WithTimeCode(DateOnly(end_), withTime ? EndTimeCode() : 0));
@@ -472,8 +474,14 @@ bool TCreatePlanForm::CreateRegularPlans() {
     rule.day = day_->currentIndex();
 
     const dzCARGO::ChangeScope scope(book_);
+    const std::vector<PackedDate> days = PlanSeriesDays(rule, first, last);
+    // Every day's plan and memo are had before the first is made.
+    if (!book_.HasRoomFor(std::ssize(days) * (1 + book_.StringBlocksToAdd(0, memo_)))) {
+        Tell(kBookFullMessage);
+        return false;
+    }
     std::int32_t seriesId = kOwnSeriesId;
-    for (PackedDate day : PlanSeriesDays(rule, first, last)) {
+    for (PackedDate day : days) {
         M_TAG* record = CreatePlanRecord(day, seriesId);
         if (record == nullptr)
             break;

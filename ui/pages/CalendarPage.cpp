@@ -470,7 +470,11 @@ BookSettingsPage CalendarPage::SettingsPageAsked() const {
 void CalendarPage::CalMemoExit() {
     if (Book() == nullptr || memoMonth_ == 0 || !memo_->document()->isModified())
         return;
-    StoreMonthMemo(*Book(), memoMonth_, memo_->toPlainText().toStdU16String());
+    if (!StoreMonthMemo(*Book(), memoMonth_, memo_->toPlainText().toStdU16String())) {
+        // The text stays in the box, unsaved, and the month's memo as it was.
+        Book()->GetPrompts().Tell(kBookFullMessage);
+        return;
+    }
     memo_->document()->setModified(false);
 }
 

@@ -742,8 +742,14 @@ void DailyPage::EditMemoInPlace(M_TAG* entry, int row) {
     QLineEdit* editor = dayGrid_->ShowEditor(
         kTagColumn, row, memo, [this, ref, memo](int, int, const QString& text) {
             M_TAG* target = book_->Records().Resolve(ref);
-            if (text != memo && target != nullptr)
-                RunEdit([&] { book_->EditBuffers().SetEntryMemo(target, text.toStdU16String()); });
+            const std::u16string typed = text.toStdU16String();
+            if (text == memo || target == nullptr)
+                return Grid::Commit::Taken;
+            if (!book_->Ledger().HasRoomForEntry(target, &typed)) {
+                book_->GetPrompts().Tell(kBookFullMessage);
+                return Grid::Commit::Taken;
+            }
+            RunEdit([&] { book_->EditBuffers().SetEntryMemo(target, typed); });
             return Grid::Commit::Taken;
         });
     if (editor != nullptr) {

@@ -91,7 +91,10 @@ void PasteEntry(dzCARGO& book, M_TAG* onto, std::int32_t shownAccount) {
             if (const std::u16string pasted = book.GetString(now.memoId); !pasted.empty())
                 memo += std::u16string(kEntryMemoJoint) + pasted;
         }
-        book.Ledger().SetEntryMemo(onto, memo);
+        if (book.Ledger().HasRoomForEntry(onto, &memo))
+            book.Ledger().SetEntryMemo(onto, memo);
+        else
+            book.GetPrompts().Tell(kBookFullMessage);
     }
 }
 

@@ -319,10 +319,12 @@ void InputPanel::InputBtnClick() {
     const std::optional<TypedMoney> money = ReadTypedMoney();
     if (!money)
         return;
-    if (DailyMode())
-        AddDailyEntry(*money);
-    else
+    if (DailyMode()) {
+        if (!AddDailyEntry(*money))
+            return; // refused: what was typed stays for another try
+    } else {
         AddReceiptLine(*money);
+    }
     SetValueInputMode(book_->GetViewSettings().inputStyle & 0x0F);
     moneyEdit_->setModified(false);
     valueEdit_->setText(QStringLiteral("1"));
@@ -377,24 +379,30 @@ bool InputPanel::PackInputEntry(DvData& body, std::u16string& memo, std::int32_t
     return true;
 }
 
-void InputPanel::AddDailyEntry(const TypedMoney& money) {
+bool InputPanel::AddDailyEntry(const TypedMoney& money) {
     if (TagOf(accountButton_) == 0) {
         if (book_->Accounts().Accounts().empty()) {
             // Nothing can be booked without an account: say so and keep
             // what was typed.
             ShowMessageBox(u"口座がありません。\n\n口座を登録してから入力してください。", nullptr,
                            kMessageInfo);
-            return;
+            return true;
         }
         SetAccountShopCaptions(book_->Accounts().Accounts().front()->id, TagOf(shopButton_));
     }
     DvData body;
     std::u16string memo;
     PackInputEntry(body, memo, DvData::kByUser, money);
+    if (!book_->Ledger().HasRoomForEntry(nullptr, &memo)) {
+        // What was typed stays in the panel.
+        book_->GetPrompts().Tell(kBookFullMessage);
+        return false;
+    }
     M_TAG* added = book_->EditBuffers().AddEntry(inputItem_, body, memo);
     if (added != nullptr && onDailyAdd_)
         onDailyAdd_(added);
     ResetInputPanel();
+    return true;
 }
 
 void InputPanel::AddReceiptLine(const TypedMoney& money) {

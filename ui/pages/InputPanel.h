@@ -88,7 +88,8 @@ public:
     std::optional<TypedMoney> ReadTypedMoney();
     bool PackInputEntry(DvData& body, std::u16string& memo, std::int32_t flags,
                         const TypedMoney& money);
-    void AddDailyEntry(const TypedMoney& money);
+    // False when the book had no room for the entry (told; nothing made).
+    bool AddDailyEntry(const TypedMoney& money);
     void AddReceiptLine(const TypedMoney& money);
     void EditMoneySubLabelClick(QPushButton* sender);
     void FillGoodsQuickList(const QString& text);

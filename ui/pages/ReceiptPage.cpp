@@ -706,7 +706,11 @@ void ReceiptPage::CommitReceiptMemoEdit(int row, const QString& text) {
     const auto at = static_cast<std::size_t>(row - 1);
     if (book_ == nullptr || row < 1 || at >= rows_.size())
         return;
-    book_->Ledger().SetEntryMemo(rows_[at].line, text.toStdU16String());
+    const std::u16string memo = text.toStdU16String();
+    if (book_->Ledger().HasRoomForEntry(rows_[at].line, &memo))
+        book_->Ledger().SetEntryMemo(rows_[at].line, memo);
+    else
+        book_->GetPrompts().Tell(kBookFullMessage);
     FillReceiptLines(row);
 }
 

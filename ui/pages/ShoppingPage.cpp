@@ -599,7 +599,10 @@ void ShoppingPage::CommitShoppingListEdit(int row, const QString& text) {
         return;
     ShoppingListRow& line = listRows_[at];
     const QScopedValueRollback<bool> ownEdit(changingBook_, true);
-    line.memo = SetShoppingMemo(*Book(), line.item, line.memo, U16(text));
+    const std::u16string typed = U16(text);
+    line.memo = SetShoppingMemo(*Book(), line.item, line.memo, typed);
+    if (line.memo == nullptr && !typed.empty())
+        Book()->GetPrompts().Tell(kBookFullMessage);
     listGrid_->viewport()->update();
 }
 
@@ -623,8 +626,11 @@ void ShoppingPage::RegistMailText(QComboBox* box, QPushButton* button, std::int3
     const std::u16string text = U16(box->currentText());
     const QScopedValueRollback<bool> ownEdit(changingBook_, true);
     const bool stored = AddMailText(*Book(), kind, text);
-    if (!stored)
+    if (!stored) {
+        if (!text.empty())
+            Book()->GetPrompts().Tell(kBookFullMessage);
         return;
+    }
     box->addItem(QText(text));
     button->setEnabled(false);
 }

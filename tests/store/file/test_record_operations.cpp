@@ -164,9 +164,42 @@ TEST_F(RecordOperationsTest, ReplaceStringRewritesInPlace) {
     for (std::int32_t block : ChainIds(id))
         EXPECT_TRUE(book->Records().SlotNode(block)->IsFree());
 
-    const std::int32_t made = book->ReplaceString(0, u"new memo");
+    const std::int32_t made = book->ReplaceString(0, u"new memo").value_or(0);
     EXPECT_NE(made, 0) << "a missing string is made, not lost";
     EXPECT_EQ(book->GetString(made), u"new memo");
+}
+
+// A text or object that needs more blocks than the book has room for is
+// refused whole: what was stored stays byte for byte, and no slot is taken.
+TEST_F(RecordOperationsTest, AChainTheBookHasNoRoomForIsNotWrittenAtAll) {
+    const std::int32_t id = book->CreateString(Units(52))->id; // three blocks
+    std::vector<std::uint8_t> data(104, 0x5A);
+    M_TAG* object = book->CreateObject(data, RecordKind::Settings, 133); // two blocks
+    book->Records().LimitSlotsTo(book->Records().SlotCount() + 1);
+    auto stored = [&] {
+        std::vector<std::vector<std::uint8_t>> bodies;
+        for (std::int32_t slot = 0; slot < book->Records().SlotCount(); ++slot) {
+            const std::span<std::uint8_t> body = Body(slot);
+            bodies.emplace_back(body.begin(), body.end());
+        }
+        return bodies;
+    };
+    const auto before = stored();
+    const std::int32_t slots = book->Records().SlotCount();
+
+    EXPECT_EQ(book->ReplaceString(id, Units(380)), std::nullopt);
+    EXPECT_EQ(book->ReplaceString(0, Units(60)), std::nullopt);
+    EXPECT_EQ(book->CreateString(Units(30)), nullptr);
+    EXPECT_FALSE(book->SetObjectBytes(object, std::vector<std::uint8_t>(208, 0x33)));
+    EXPECT_EQ(book->CreateObject(std::vector<std::uint8_t>(60, 1), RecordKind::Settings, 1),
+              nullptr);
+    EXPECT_EQ(book->Records().SlotCount(), slots);
+    EXPECT_EQ(book->Records().FreeCount(), 0);
+    EXPECT_TRUE(stored() == before) << "every body as it was";
+    EXPECT_EQ(book->GetString(id), Units(52));
+
+    EXPECT_EQ(book->ReplaceString(id, Units(78)), id) << "one block more fits";
+    EXPECT_EQ(book->GetString(id), Units(78));
 }
 
 TEST_F(RecordOperationsTest, ObjectsAreReadAndRewrittenBlockByBlock) {
