@@ -179,12 +179,11 @@ std::optional<std::u16string> DecodeText(std::string_view bytes, TextEncoding en
     switch (encoding) {
     case kEncodingUtf8:
         return FromUtf8(bytes);
-    case kEncodingUtf16LE:
-        return [&] {
-            std::u16string units;
-            AppendFromUtf16LE(bytes, units);
-            return units;
-        }();
+    case kEncodingUtf16LE: {
+        std::u16string units;
+        AppendFromUtf16LE(bytes, units);
+        return units;
+    }
     case kEncodingUtf16BE:
         return std::nullopt;
     case kEncodingUnknown:
