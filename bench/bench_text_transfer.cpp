@@ -1,9 +1,13 @@
 // The whole book as text and back: writing the text of a large generated
 // book (tools/BookMaker), reading it into a new book (checked, filled, saved
-// and closed), and reading it into the open book itself as a user who
-// imports the same file again does (read, checked, counted for the question
-// with every entry found in the book, filled and saved).
+// and closed) from the same book's text in UTF-8, in Shift-JIS as a Windows
+// editor or spreadsheet saves it, and in UTF-16LE with its mark, and reading
+// it into the open book itself as a user who imports the same file again
+// does (read, checked, counted for the question with every entry found in
+// the book, filled and saved).
 #include "bench/BenchFolder.h"
+#include "lib/TextEncoding.h"
+#include "platform/Codec.h"
 #include "store/book/TextExport.h"
 #include "store/book/TextImport.h"
 #include "store/book/dzCargo.h"
@@ -13,6 +17,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -53,7 +59,42 @@ void BM_ExportBookText(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(text));
 }
 
-void BM_ImportIntoNewBook(benchmark::State& state) {
+// The exported text (UTF-8 with its mark) in another encoding: as it is,
+// in Shift-JIS without a mark, or in UTF-16LE with its mark; empty when the
+// text has a character Shift-JIS cannot hold.
+enum class TextCoding { kUtf8, kShiftJis, kUtf16 };
+
+std::string Recoded(const std::string& utf8, TextCoding coding) {
+    if (coding == TextCoding::kUtf8)
+        return utf8;
+    const std::u16string text = zl::FromUtf8(std::string_view(utf8).substr(3));
+    if (coding == TextCoding::kShiftJis)
+        return zl::platform::EncodeCp932(text).value_or("");
+    std::string bytes("\xFF\xFE");
+    bytes.reserve(2 + 2 * text.size());
+    for (const char16_t unit : text) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+// The book's text written in the encoding at `path`; false when it could not be.
+bool WriteBookText(zl::dzCARGO& book, const std::filesystem::path& path, TextCoding coding) {
+    const std::filesystem::path utf8 = BenchFolder() / "export-utf8.txt";
+    if (!zl::ExportBookText(book, utf8.u16string()).empty())
+        return false;
+    std::ifstream in(utf8, std::ios::binary);
+    const std::string bytes = Recoded(
+        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), coding);
+    if (bytes.empty())
+        return false;
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    return static_cast<bool>(out.flush());
+}
+
+void BM_ImportIntoNewBook(benchmark::State& state, TextCoding coding) {
     zl::dzCARGO* book = BookOf(static_cast<int>(state.range(0)));
     if (book == nullptr) {
         state.SkipWithError("the book was not made");
@@ -61,15 +102,19 @@ void BM_ImportIntoNewBook(benchmark::State& state) {
     }
     const std::filesystem::path folder = BenchFolder() / "import";
     std::filesystem::create_directories(folder);
-    const std::u16string text = (BenchFolder() / "import.txt").u16string();
-    zl::ExportBookText(*book, text);
+    const std::filesystem::path text = BenchFolder() / "import-coded.txt";
+    if (!WriteBookText(*book, text, coding)) {
+        state.SkipWithError("the text was not written");
+        return;
+    }
+    state.counters["MB"] = static_cast<double>(std::filesystem::file_size(text)) / 1e6;
     const std::u16string copy = (folder / "copy.dvb").u16string();
     for (auto _ : state) {
         state.PauseTiming();
         std::error_code ignored;
         std::filesystem::remove(copy, ignored);
         state.ResumeTiming();
-        if (!zl::ImportIntoNewBook(text, copy, {}).empty()) {
+        if (!zl::ImportIntoNewBook(text.u16string(), copy, {}).empty()) {
             state.SkipWithError("the text was not read");
             break;
         }
@@ -127,7 +172,18 @@ void BM_ImportIntoOpenBook(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ExportBookText)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ImportIntoNewBook)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+// The sizes of an import into a new book; the CPU time is the whole
+// process's, as the reading runs side by side.
+void ImportSizes(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Arg(100'000)
+        ->Arg(1'000'000)
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
+        ->UseRealTime();
+}
+BENCHMARK_CAPTURE(BM_ImportIntoNewBook, utf8, TextCoding::kUtf8)->Apply(ImportSizes);
+BENCHMARK_CAPTURE(BM_ImportIntoNewBook, shift_jis, TextCoding::kShiftJis)->Apply(ImportSizes);
+BENCHMARK_CAPTURE(BM_ImportIntoNewBook, utf16, TextCoding::kUtf16)->Apply(ImportSizes);
 BENCHMARK(BM_ImportIntoOpenBook)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 } // namespace

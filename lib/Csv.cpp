@@ -14,20 +14,6 @@ bool IsLineBreak(char16_t unit) {
     return unit == u'\r' || unit == u'\n';
 }
 
-// The index of the first line-feed unit of `units` (a UTF-16 one is "\n\0"),
-// npos when there is none.
-std::size_t LineFeedUnit(std::string_view units, std::size_t unitSize) {
-    if (unitSize == 1) {
-        return units.find('\n');
-    }
-    for (std::size_t at = 0; at + unitSize <= units.size(); at += unitSize) {
-        if (units[at] == '\n' && units[at + 1] == '\0') {
-            return at / unitSize;
-        }
-    }
-    return std::string_view::npos;
-}
-
 } // namespace
 
 // ---- CSV ----
@@ -169,8 +155,8 @@ bool ByteStream::ReadLine(std::string& line, std::size_t limit, std::size_t unit
         // first line feed among them.
         const std::size_t held = std::min((Held().size() - position_) / unitSize, limit - units);
         const std::string_view run = Held().substr(position_, held * unitSize);
-        const std::size_t feed = LineFeedUnit(run, unitSize);
-        const std::size_t taken = feed == std::string_view::npos ? held : feed + 1;
+        const std::size_t feed = LineFeedAt(run, 0, unitSize);
+        const std::size_t taken = feed == std::string_view::npos ? held : feed / unitSize + 1;
         line.append(run.substr(0, taken * unitSize));
         position_ += taken * unitSize;
         units += taken;
@@ -249,10 +235,11 @@ std::optional<std::u16string_view> CWord::ReadLine(ByteStream& stream, int defau
         AppendFromUtf8(rawLine_, line_);
         break;
     case kEncodingUtf16LE:
-        line_ = DecodeText(rawLine_, kEncodingUtf16LE).value_or(std::u16string());
+        line_.clear();
+        AppendFromUtf16LE(rawLine_, line_);
         break;
     default:
-        line_ = DecodeCp932Lenient(rawLine_);
+        DecodeCp932Lenient(rawLine_, line_);
         break;
     }
     const std::optional<std::u16string_view> first = splitter_.Split(line_);
@@ -303,26 +290,30 @@ int ChosenOrGuessedEncoding(ByteStream& stream, int chosen) {
 // ---- decoders ----
 
 std::u16string DecodeCp932Lenient(std::string_view bytes) {
-    if (std::optional<std::u16string> whole = platform::DecodeCp932(bytes)) {
-        return std::move(*whole);
-    }
-    // Character by character: a lead byte takes the byte after it.
     std::u16string text;
+    DecodeCp932Lenient(bytes, text);
+    return text;
+}
+
+void DecodeCp932Lenient(std::string_view bytes, std::u16string& text) {
+    if (platform::DecodeCp932Into(bytes, text))
+        return;
+    // Character by character: a lead byte takes the byte after it.
+    text.clear();
+    std::u16string character;
     std::size_t at = 0;
     while (at < bytes.size()) {
         const unsigned char lead = static_cast<unsigned char>(bytes[at]);
         const bool doubleByte = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
         const std::size_t length = doubleByte && at + 1 < bytes.size() ? 2 : 1;
-        std::optional<std::u16string> character = platform::DecodeCp932(bytes.substr(at, length));
-        if (character) {
-            text += *character;
+        if (platform::DecodeCp932Into(bytes.substr(at, length), character)) {
+            text += character;
             at += length;
         } else {
             text += kReplacement;
             at += 1;
         }
     }
-    return text;
 }
 
 } // namespace zl

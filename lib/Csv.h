@@ -168,5 +168,7 @@ int ChosenOrGuessedEncoding(ByteStream& stream, int chosen);
 // CP932 text that never loses a line: a byte that is no CP932 character
 // becomes U+FFFD.
 std::u16string DecodeCp932Lenient(std::string_view bytes);
+// The same into `text`, its old content replaced.
+void DecodeCp932Lenient(std::string_view bytes, std::u16string& text);
 
 } // namespace zl

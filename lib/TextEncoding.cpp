@@ -112,12 +112,6 @@ std::string EncodeUtf8(char32_t cp) {
     return out;
 }
 
-std::u16string Utf16LEUnits(std::string_view bytes) {
-    std::u16string units(bytes.size() / 2, u'\0');
-    for (std::size_t i = 0; i < units.size(); ++i)
-        units[i] = static_cast<char16_t>(Byte(bytes, 2 * i) | (Byte(bytes, 2 * i + 1) << 8));
-    return units;
-}
 } // namespace
 
 DetectedEncoding DetectTextEncoding(std::string_view b) {
@@ -185,8 +179,11 @@ std::optional<std::u16string> DecodeText(std::string_view bytes, TextEncoding en
     switch (encoding) {
     case kEncodingUtf8:
         return FromUtf8(bytes);
-    case kEncodingUtf16LE:
-        return Utf16LEUnits(bytes);
+    case kEncodingUtf16LE: {
+        std::u16string units;
+        AppendFromUtf16LE(bytes, units);
+        return units;
+    }
     case kEncodingUtf16BE:
         return std::nullopt;
     case kEncodingUnknown:
@@ -194,6 +191,14 @@ std::optional<std::u16string> DecodeText(std::string_view bytes, TextEncoding en
         break;
     }
     return platform::DecodeCp932(bytes);
+}
+
+std::size_t LineFeedAt(std::string_view bytes, std::size_t from, std::size_t unitSize) {
+    const std::string_view feed("\n\0", unitSize);
+    for (std::size_t at = from; (at = bytes.find(feed, at)) != std::string_view::npos; ++at)
+        if (at % unitSize == 0)
+            return at;
+    return std::string_view::npos;
 }
 
 void TrimTrailingSpaces(std::string& text) {
@@ -233,6 +238,15 @@ void AppendFromUtf8(std::string_view utf8, std::u16string& out) {
             continue;
         }
         AppendUtf16(out, NextCodePoint(utf8, pos));
+    }
+}
+
+void AppendFromUtf16LE(std::string_view bytes, std::u16string& out) {
+    const std::size_t had = out.size();
+    out.resize(had + bytes.size() / 2);
+    for (std::size_t i = had; i < out.size(); ++i) {
+        const std::size_t at = 2 * (i - had);
+        out[i] = static_cast<char16_t>(Byte(bytes, at) | (Byte(bytes, at + 1) << 8));
     }
 }
 

@@ -63,6 +63,11 @@ private:
 // last byte.
 std::optional<std::u16string> DecodeText(std::string_view bytes, TextEncoding encoding);
 
+// The offset of the first line feed of text in units of `unitSize` bytes (1,
+// or 2 for UTF-16LE, whose line feed is "\n\0"), at a unit's start at or
+// after `from`; the units start at offset 0. npos when there is none.
+std::size_t LineFeedAt(std::string_view bytes, std::size_t from, std::size_t unitSize);
+
 // Removes the trailing ASCII spaces (0x20).
 void TrimTrailingSpaces(std::string& text);
 
@@ -80,5 +85,9 @@ std::string ToUtf8Limited(std::u16string_view text, std::size_t maxBytes = kUtf8
 std::u16string FromUtf8(std::string_view utf8);
 // The same, appended to `out`.
 void AppendFromUtf8(std::string_view utf8, std::u16string& out);
+
+// UTF-16LE bytes as they stand appended to `out` as units; an odd last byte
+// is dropped.
+void AppendFromUtf16LE(std::string_view bytes, std::u16string& out);
 
 } // namespace zl

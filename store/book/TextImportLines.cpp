@@ -124,20 +124,19 @@ bool CutShort(std::string_view bytes, int encoding) {
 }
 
 // Where a text is cut into stretches split side by side: just after a line
-// feed, never before bytes the reader would take for a byte-order mark. One
-// stretch for a small text and for a UTF-16 one.
-std::vector<std::size_t> StretchStarts(std::string_view bytes) {
+// feed (a whole UTF-16 unit in a UTF-16 text), never before bytes the reader
+// would take for a byte-order mark. One stretch for a small text.
+std::vector<std::size_t> StretchStarts(std::string_view bytes, int encoding) {
     constexpr std::size_t kBytesWorthAPart = std::size_t{4} << 20;
     constexpr std::size_t kMostParts = 8;
+    const std::size_t unitSize = encoding == kEncodingUtf16LE ? 2 : 1;
     std::vector<std::size_t> starts{0};
-    if (DetectTextEncoding(bytes.substr(0, 3)).encoding == kEncodingUtf16LE)
-        return starts;
     const std::size_t parts = PartsWorth(bytes.size(), kBytesWorthAPart, kMostParts);
     for (std::size_t part = 1; part < parts; ++part) {
         std::size_t at = std::max(bytes.size() / parts * part, starts.back());
         do {
-            at = bytes.find('\n', at);
-            if (at == std::string_view::npos || ++at >= bytes.size())
+            at = LineFeedAt(bytes, at, unitSize);
+            if (at == std::string_view::npos || (at += unitSize) >= bytes.size())
                 return starts;
         } while (DetectTextEncoding(bytes.substr(at, 3)).markBytes != 0);
         starts.push_back(at);
@@ -155,7 +154,7 @@ std::u16string SplitLines(std::string_view bytes, TextLines& lines) {
         return LineFault(1,
                          u"文字コードが UTF-16 ビッグエンディアンです。UTF-8 で保存してください。");
     const int encoding = LineEncodingOf(bytes);
-    const std::vector<std::size_t> starts = StretchStarts(bytes);
+    const std::vector<std::size_t> starts = StretchStarts(bytes, encoding);
     std::vector<SplitPart> parts(starts.size());
     std::vector<FieldStore*> stores;
     for (std::size_t part = 0; part < parts.size(); ++part)

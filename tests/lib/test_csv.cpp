@@ -1,8 +1,10 @@
 #include "lib/Csv.h"
+#include "tests/support/Cp932Reference.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -175,6 +177,76 @@ TEST(CWordRead, UndecodableBytesBecomeReplacementsAndTheLineStays) {
     EXPECT_EQ(ReadAll("\xEF\xBB\xBF"
                       "a\xE6\x97,\x80z,\xF0\x9F\x98\x80\n"),
               (std::vector<Fields>{{u"a\uFFFD", u"\uFFFDz", u"\U0001F600"}}));
+}
+
+// Lines of CP932 pieces drawn from a fixed seed: characters of every kind
+// the code page has and bytes that are none, a lead byte alone at a line's
+// end among them. No separator and no quote, so each line is one field.
+std::vector<std::string> VariedCp932Lines(int count) {
+    const std::vector<std::string_view> pieces{"abc ",
+                                               "\\",
+                                               "\xB6\xDE\xD7\xB0\xB8",
+                                               "\x93\xFA\x96\x7B",
+                                               "\x81\x60",
+                                               "\x87\x40",
+                                               "\x87\x8A",
+                                               "\xED\x40",
+                                               "\xFA\x40",
+                                               "\xFB\xFC",
+                                               "\xF0\x40",
+                                               "\x81\x20",
+                                               "\x85\x40",
+                                               "\xA0",
+                                               "\x80",
+                                               "\xFD",
+                                               "\xFF",
+                                               "\xEF\x7F",
+                                               "\x82\x7F",
+                                               "\x9F\xFC"};
+    std::mt19937 random(932);
+    std::vector<std::string> lines;
+    for (int i = 0; i < count; ++i) {
+        std::string line;
+        for (int n = static_cast<int>(random() % 12); n >= 0; --n)
+            line += pieces[random() % pieces.size()];
+        if (random() % 8 == 0)
+            line += '\x82'; // a lead byte cut off by the line's end
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Line by line as the reader reads a file (in pieces of its own size, which
+// cut characters), and whole, the text is what a converter opened for each
+// call makes of it, a byte that is no character made U+FFFD.
+TEST(CWordRead, AVariedCp932TextReadsAsAConverterOpenedForEachCallReadsIt) {
+    const std::vector<std::string> lines = VariedCp932Lines(10000);
+    std::string text;
+    std::u16string expectedWhole;
+    for (const std::string& line : lines) {
+        text += line + "\r\n";
+        expectedWhole += test::Cp932LenientOneConverterPerCall(line) + u"\r\n";
+    }
+    ASSERT_GT(text.size(), std::size_t{128} << 10) << "longer than the reader's piece of a file";
+    EXPECT_EQ(test::Cp932LenientOneConverterPerCall(text), expectedWhole);
+    EXPECT_EQ(DecodeCp932Lenient(text), expectedWhole);
+
+    test::TempDir dir;
+    const std::u16string path = dir.File(u"varied.csv");
+    ASSERT_TRUE(test::WriteFileBytes(path, text));
+    MFILE file;
+    ASSERT_TRUE(file.Open(MString(path), MFILE::kRead | MFILE::kShareDenyWrite));
+    ByteStream stream(file);
+    CWord reader;
+    std::size_t read = 0;
+    while (reader.ReadLine(stream, kEncodingNoMark)) {
+        ASSERT_LT(read, lines.size());
+        ASSERT_EQ(reader.Count(), lines[read].empty() ? 0 : 1) << "line " << read + 1;
+        ASSERT_EQ(reader.Field(0), test::Cp932LenientOneConverterPerCall(lines[read]))
+            << "line " << read + 1;
+        ++read;
+    }
+    EXPECT_EQ(read, lines.size());
 }
 
 TEST(CWordRead, RawLineSkipsAHeaderAfterTheMark) {

@@ -1468,27 +1468,55 @@ TEST_F(TextImportJobTest, AStoppedExportLeavesTheFileAsItWas) {
 }
 
 // A text large enough to be split in stretches side by side reads as the
-// same lines, and a fault in a later stretch names its line in the file.
+// same lines in each encoding, and a fault in a later stretch names its line
+// in the file.
 TEST_F(TextImportJobTest, ALargeTextReadInStretchesKeepsItsLinesAndTheirNumbers) {
-    std::string lines;
-    int count = 0;
-    while (lines.size() < (std::size_t{9} << 20)) {
-        lines += "0\t2024/03/05\t食料品\t" + std::to_string(100 + count % 900) +
-                 "\t1\t現金支払\t\tメモ" + std::to_string(count) + "\r\n";
-        ++count;
-    }
-    const std::string bad = "0\t2024/13/05\t食料品\t100\t1\t現金支払\r\n";
-    const std::u16string faulty = Write(lines + bad + "0\t2024/03/05\t食料品\t1\t1\t現金支払\r\n");
-    const std::u16string fault = ImportBookText(book, faulty);
-    std::u16string named(u"：");
-    named.append(test::U16(std::to_string(count + 2))).append(u"行目");
-    EXPECT_NE(fault.find(named), std::u16string::npos) << test::Utf8(fault);
-    EXPECT_EQ(Entries(), 0u);
+    struct Case {
+        const char* name;
+        std::string (*encode)(std::string_view);
+        std::string memo;
+    };
+    // U+0A01 before U+3000 puts the bytes of a UTF-16 line feed, 0A 00, inside
+    // each line at an odd offset, where no line ends.
+    const std::vector<Case> cases{
+        {"UTF-8", [](std::string_view text) { return std::string(text); }, "ਁ　メモ"},
+        {"UTF-16LE", Utf16LEWithMark, "ਁ　めも"},
+        {"Shift-JIS", ShiftJis, "ｾﾞﾑ①髙メモ"},
+    };
+    constexpr std::size_t kTwoStretchesAtLeast = std::size_t{10} << 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string lines;
+        std::size_t encodedSize = 0;
+        int count = 0;
+        while (encodedSize < kTwoStretchesAtLeast) {
+            const std::string line = "0\t2024/03/05\t食料品\t" + std::to_string(100 + count % 900) +
+                                     "\t1\t現金支払\t\t" + c.memo + std::to_string(count) + "\r\n";
+            encodedSize += c.encode(line).size();
+            lines += line;
+            ++count;
+        }
+        const std::u16string path = dir.File(u"in.txt");
+        auto write = [&](const std::string& body) {
+            return test::WriteFileBytes(path,
+                                        c.encode("\xEF\xBB\xBF" + std::string(kHeader) + body));
+        };
+        const std::string bad = "0\t2024/13/05\t食料品\t100\t1\t現金支払\r\n";
+        ASSERT_TRUE(write(lines + bad + "0\t2024/03/05\t食料品\t1\t1\t現金支払\r\n"));
+        const std::size_t before = Entries();
+        const std::u16string fault = ImportBookText(book, path);
+        std::u16string named(u"：");
+        named.append(test::U16(std::to_string(count + 2))).append(u"行目");
+        EXPECT_NE(fault.find(named), std::u16string::npos) << test::Utf8(fault);
+        EXPECT_EQ(Entries(), before);
 
-    ASSERT_EQ(ImportBookText(book, Write(lines)), u"");
-    EXPECT_EQ(Entries(), static_cast<std::size_t>(count));
-    const std::string text = BookText(book);
-    EXPECT_NE(text.find("メモ" + std::to_string(count - 1) + "\r\n"), std::string::npos);
+        ASSERT_TRUE(write(lines));
+        ASSERT_EQ(ImportBookText(book, path), u"");
+        EXPECT_EQ(Entries(), before + static_cast<std::size_t>(count));
+        const std::string text = BookText(book);
+        EXPECT_NE(text.find("\t" + c.memo + "0\r\n"), std::string::npos);
+        EXPECT_NE(text.find("\t" + c.memo + std::to_string(count - 1) + "\r\n"), std::string::npos);
+    }
 }
 
 } // namespace
