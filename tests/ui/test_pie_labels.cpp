@@ -120,6 +120,15 @@ TEST(PieLabels, EveryLabelStandsWholeInTheRoomApartFromTheOthersAndThePie) {
                     EXPECT_TRUE(room.area.contains(place.box)) << name;
                     EXPECT_EQ(place.box.size(), slices[a].size) << name;
                     EXPECT_FALSE(MeetsPie(place.box, layout.centre, layout.radius)) << name;
+                    // The line meets the label on its side that faces the pie.
+                    const bool right = place.box.left() > layout.centre.x();
+                    EXPECT_EQ(place.lineEnd, QPointF(right ? place.box.left() : place.box.right(),
+                                                     place.box.center().y()))
+                        << name;
+                    EXPECT_NEAR(std::hypot(place.rim.x() - layout.centre.x(),
+                                           place.rim.y() - layout.centre.y()),
+                                layout.radius, 0.01)
+                        << name;
                     for (std::size_t b = a + 1; b < slices.size(); ++b) {
                         if (layout.labels[b].shown) {
                             EXPECT_FALSE(place.box.intersects(layout.labels[b].box))

@@ -110,9 +110,8 @@ class SliceLabelItem : public QGraphicsItem {
 public:
     SliceLabelItem(QString text, QFont font, const PieLabelPlace& place, QGraphicsItem* parent)
         : QGraphicsItem(parent), text_(std::move(text)), font_(std::move(font)), box_(place.box) {
-        const bool right = place.box.left() >= place.rim.x();
         line_.moveTo(place.rim);
-        line_.lineTo(right ? box_.left() : box_.right(), box_.center().y());
+        line_.lineTo(place.lineEnd);
         setAcceptedMouseButtons(Qt::NoButton);
     }
     QRectF boundingRect() const override {

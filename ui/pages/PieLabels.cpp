@@ -137,6 +137,8 @@ void PlaceSide(const std::vector<std::size_t>& side, const std::vector<PieLabelS
                 place.box = boxes[i];
                 place.rim = layout.centre + QPointF(layout.radius * std::sin(angle),
                                                     -layout.radius * std::cos(angle));
+                place.lineEnd =
+                    QPointF(right ? place.box.left() : place.box.right(), place.box.center().y());
             }
             return;
         }

@@ -22,12 +22,14 @@ struct PieLabelSlice {
     QSizeF size;            // the label's box (PieLabelSize)
 };
 
-// One slice's label: where its box stands and where its line leaves the
-// rim, or left out (the legend still names the slice).
+// One slice's label: where its box stands and its line from the slice's
+// rim to the middle of the box's side that faces the pie, or left out (the
+// legend still names the slice).
 struct PieLabelPlace {
     bool shown = false;
     QRectF box;
     QPointF rim;
+    QPointF lineEnd;
 };
 
 struct PieLabelLayout {
