@@ -587,21 +587,21 @@ void ChartPage::PlaceSliceLabels() {
         pie = pie != nullptr ? pie : qobject_cast<QPieSeries*>(series);
     if (pie == nullptr || pie->slices().isEmpty() || area.isEmpty())
         return;
-    const QFont font = SliceLabelFont();
     std::vector<PieLabelSlice> slices;
     QStringList texts;
     for (const QPieSlice* slice : pie->slices()) {
-        // One line, as the legend names the slice.
+        // One line, as the legend names the slice, in the slice's label font.
         texts.append(QString(slice->label()).replace(u'\n', u' '));
         slices.push_back({slice->startAngle() + slice->angleSpan() / 2, slice->value(),
-                          PieLabelSize(texts.back(), font)});
+                          PieLabelSize(texts.back(), slice->labelFont())});
     }
     const PieLabelLayout layout = PlacePieLabels(slices, area);
     pie->setPieSize(layout.radius / (std::min(area.width(), area.height()) / 2));
     for (std::size_t i = 0; i < layout.labels.size(); ++i)
         if (layout.labels[i].shown)
-            new SliceLabelItem(texts[static_cast<qsizetype>(i)], font, layout.labels[i],
-                               sliceLabels_);
+            new SliceLabelItem(texts[static_cast<qsizetype>(i)],
+                               pie->slices()[static_cast<qsizetype>(i)]->labelFont(),
+                               layout.labels[i], sliceLabels_);
 }
 
 void ChartPage::ShowMonthFigures(MonthChartFigures figures) {
@@ -627,6 +627,7 @@ void ChartPage::ShowMonthFigures(MonthChartFigures figures) {
         // The page sets the labels beside the pie itself (PlaceSliceLabels):
         // Qt would set them where narrow neighbours' labels meet.
         slice->setLabelVisible(false);
+        slice->setLabelFont(SliceLabelFont());
         connect(slice, &QPieSlice::clicked, this, [this, i] { SliceClicked(i); });
         slices.append(slice);
     }
@@ -832,6 +833,10 @@ void ChartPage::ApplyChartFonts() {
     QChart* month = monthChart_->chart();
     month->setTitleFont(formFont_);
     month->legend()->setFont(SliceLabelFont());
+    for (QAbstractSeries* series : month->series())
+        if (auto* pie = qobject_cast<QPieSeries*>(series))
+            for (QPieSlice* slice : pie->slices())
+                slice->setLabelFont(SliceLabelFont());
     PlaceSliceLabels();
 }
 
