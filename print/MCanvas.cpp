@@ -6,9 +6,11 @@
 #include <QFontMetrics>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace zl {
 
@@ -70,9 +72,98 @@ void MCanvas::DrawNarrowed(const QString& words, const QRect& box, int format, d
     painter_->save();
     painter_->translate(box.left(), 0);
     painter_->scale(ratio, 1);
-    const QRect wide(0, box.top(), static_cast<int>(box.width() / ratio), box.height());
+    const QRect wide(0, box.top(), static_cast<int>(std::ceil(box.width() / ratio)), box.height());
     painter_->drawText(wide, QtAlignment(format), words);
     painter_->restore();
+}
+
+namespace {
+
+// The lines of the text set into `width` in the font: broken between words,
+// or between any two characters where a line has no other break (Japanese
+// runs on without spaces). A line's trailing spaces are left out.
+std::vector<WrappedLine> WrapLines(const QString& text, const QFont& font, QPaintDevice* device,
+                                   int width) {
+    QTextLayout layout(text, font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    std::vector<WrappedLine> lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        QString part = text.mid(line.textStart(), line.textLength());
+        while (!part.isEmpty() && part.back().isSpace())
+            part.chop(1);
+        lines.push_back({part, line.textStart()});
+    }
+    layout.endLayout();
+    return lines;
+}
+
+} // namespace
+
+int MCanvas::ReadableFloorPixels() const {
+    return PointsToPixels(kReadableFloorPoints);
+}
+
+void MCanvas::FitFontToHeight(int height) {
+    // A font taller than its cell would reach into the cells above and
+    // below: it is set lower until a line of it stands in the cell.
+    for (int pixels = FontPixelHeight(); pixels > 1 && painter_->fontMetrics().height() > height;) {
+        const int lower = pixels * height / std::max(1, painter_->fontMetrics().height());
+        pixels = std::clamp(lower, 1, pixels - 1);
+        SetFontPixelHeight(pixels);
+    }
+}
+
+void MCanvas::DrawWrapped(const QString& words, const QRect& box, int room, int height) {
+    const int start = FontPixelHeight();
+    const int floor = std::min(ReadableFloorPixels(), start);
+    std::vector<WrappedLine> lines;
+    // The largest font, down to the readable floor, in which the text
+    // wrapped into the room takes no more lines than the cell holds.
+    for (int count = 2;; ++count) {
+        SetFontPixelHeight(start);
+        const int spacing = std::max(1, painter_->fontMetrics().lineSpacing());
+        int pixels = std::min(start, start * height / (count * spacing));
+        for (SetFontPixelHeight(pixels);
+             pixels >= floor && painter_->fontMetrics().lineSpacing() * count > height;)
+            SetFontPixelHeight(--pixels);
+        if (pixels < floor)
+            break;
+        lines = WrapLines(words, painter_->font(), painter_->device(), room);
+        if (static_cast<int>(lines.size()) <= count) {
+            WriteLines(lines, box);
+            return;
+        }
+    }
+    // Even at the floor the cell holds too few lines: those it holds are
+    // written, the last ending with "…" to show that the text goes on.
+    SetFontPixelHeight(floor);
+    FitFontToHeight(height);
+    const QFontMetrics metrics = painter_->fontMetrics();
+    lines = WrapLines(words, painter_->font(), painter_->device(), room);
+    const std::size_t kept = static_cast<std::size_t>(
+        std::clamp(height / std::max(1, metrics.lineSpacing()), 1, static_cast<int>(lines.size())));
+    if (kept < lines.size()) {
+        lines.resize(kept);
+        WrappedLine& last = lines.back();
+        last.text =
+            metrics.elidedText(words.mid(last.start) + QStringLiteral("…"), Qt::ElideRight, room);
+        if (!last.text.endsWith(u'…'))
+            last.text = metrics.elidedText(last.text + QStringLiteral("……"), Qt::ElideRight, room);
+    }
+    WriteLines(lines, box);
+}
+
+void MCanvas::WriteLines(const std::vector<WrappedLine>& lines, const QRect& box) {
+    const QFontMetrics metrics = painter_->fontMetrics();
+    int baseline = box.top() + metrics.ascent();
+    for (const WrappedLine& line : lines) {
+        painter_->drawText(QPoint(box.left(), baseline), line.text);
+        baseline += metrics.lineSpacing();
+    }
 }
 
 void MCanvas::DrawCellText(const char16_t* text, const GRect& cell, int format, int style) {
@@ -89,31 +180,23 @@ void MCanvas::DrawCellText(const char16_t* text, const GRect& cell, int format, 
     format |= CellFormat::kNoPrefix;
     const int width = R - L + 1;
     left = static_cast<int>(left + 0.02 * width);
-    const int room = static_cast<int>(0.98 * width);
-    const QString words = ToQString(text);
-    const int textWidth = WidthOf(words);
     const QRect box = FromExclusive(left, T, R, B);
+    const int room = std::min(static_cast<int>(0.98 * width), box.width());
+    // The cell's height less its rules: what a text may take of it.
+    const int height = std::max(1, B - T + 1 - std::max(1, CellStyle::PenWidth(style)));
+    const QString words = ToQString(text);
 
-    if (textWidth <= room) {
-        painter_->drawText(box, QtAlignment(format), words);
-    } else {
+    if (!words.isEmpty() && room > 0) {
         SavedFont saved(*painter_);
-        const double ratio = double(room) / textWidth;
-        if (ratio > 0.5) {
+        FitFontToHeight(height);
+        const int textWidth = WidthOf(words);
+        const double ratio = double(room) / std::max(1, textWidth);
+        if (textWidth <= room)
+            painter_->drawText(box, QtAlignment(format), words);
+        else if (ratio > 0.5)
             DrawNarrowed(words, box, format, ratio);
-        } else {
-            const int available = B - T + 1 - CellStyle::PenWidth(style);
-            for (int lines = 2;; ++lines) {
-                const int lineHeight = available / lines;
-                if (lineHeight < 2)
-                    break;
-                SetFontPixelHeight(lineHeight);
-                if (WidthOf(words) / lines < room)
-                    break;
-            }
-            painter_->drawText(box, QtAlignment(CellFormat::kWordBreak | CellFormat::kNoPrefix),
-                               words);
-        }
+        else
+            DrawWrapped(words, box, room, height);
     }
 
     const int penWidth = CellStyle::PenWidth(style);

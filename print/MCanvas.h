@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include <functional>
+#include <vector>
 
 class QPainter;
 class QRect;
@@ -40,6 +41,12 @@ constexpr int PenWidth(int style) {
 }
 } // namespace CellStyle
 
+// A line of a cell's text wrapped into the cell.
+struct WrappedLine {
+    QString text;
+    int start = 0; // where the line starts in the text
+};
+
 // The surface every report paints on, on paper or in the preview: the page
 // geometry of GWindow and a bound painter (not owned) whose font, pen and
 // brush all drawing uses. Coordinates are report coordinates (dots from the
@@ -56,9 +63,12 @@ public:
     void LineTo(int x, int y);
 
     // Text fitted into a ruled cell: the cell filled with the current brush,
-    // the text narrowed (its height kept) when up to twice too wide and
-    // wrapped from the top left when wider, the edges ruled in black by the
-    // style byte.
+    // the font lowered when a line of it is taller than the cell, the text
+    // narrowed (its height kept) when up to twice too wide, and wider
+    // wrapped from the top left in the largest font, down to a readable
+    // floor, whose lines the cell holds; what the cell cannot hold even so
+    // is left out and its last line ends with "…". Every text stands inside
+    // its cell. The edges are ruled in black by the style byte.
     void DrawCellText(const char16_t* text, const GRect& cell, int format, int style);
     // Text at a point on a white solid brush; a size other than 0 is used
     // for this text only.
@@ -77,6 +87,10 @@ public:
     void SetFontPoints(int points);
     // The pixel height of a point size at the canvas resolution (at least 1).
     int PointsToPixels(int points) const;
+    // The smallest font a cell's text is lowered to before it is cut short:
+    // six points, small print that still reads.
+    static constexpr int kReadableFloorPoints = 6;
+    int ReadableFloorPixels() const;
     // Starts the next page of a paged device; false when there is none or
     // the device refused.
     bool NewPage();
@@ -98,6 +112,12 @@ private:
     int WidthOf(const QString& text) const;
     // The text in the box, its width scaled by `ratio` and its height kept.
     void DrawNarrowed(const QString& words, const QRect& box, int format, double ratio);
+    // The font lowered until a line of it is no taller than `height`.
+    void FitFontToHeight(int height);
+    // The text wrapped into the box's `room` and `height` (see DrawCellText).
+    void DrawWrapped(const QString& words, const QRect& box, int room, int height);
+    // The lines one under the other from the box's top left.
+    void WriteLines(const std::vector<WrappedLine>& lines, const QRect& box);
     // Writes the text with its top-left corner at the device point.
     void WriteAt(int x, int y, const QString& text);
 

@@ -1,11 +1,17 @@
 #include "print/CalendarReports.h"
+#include "print/MCanvas.h"
 #include "print/PrintJob.h"
 #include "store/book/CalendarLayout.h"
 #include "store/book/dzCargo.h"
 #include "store/format/RecordKind.h"
 #include "tests/print/PdfSupport.h"
+#include "tests/support/DrawnTexts.h"
 
+#include <QPainter>
 #include <QRegularExpression>
+
+#include <map>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -183,6 +189,116 @@ TEST_F(CalendarReportsTest, SixMonthScheduleRunsOverTheYearEnd) {
                          Case{10, PackDate(2025, 1, 15), PackDate(2024, 10, 1)}}) {
         book.GetViewSettings().sixMonthFirstMonth = static_cast<std::uint8_t>(c.firstMonth);
         EXPECT_EQ(SixMonthScheduleStart(book, c.current), c.start) << c.firstMonth;
+    }
+}
+
+// What a calendar sheet wrote, cell by cell: the texts written over one
+// cell's background joined in the order they were written.
+struct WrittenCell {
+    QRectF cell;
+    QString text;
+};
+
+// Paints the report on a page of the printer's size and resolution that
+// keeps what the painter writes, and gives the texts by the cell they were
+// written in. Every text must stand inside its cell.
+std::vector<WrittenCell> CellsWritten(QPrinter& printer, PrintLayout& layout,
+                                      const Report& report) {
+    EXPECT_TRUE(ReadPrinterLayout(layout, CapsOf(printer)));
+    const int dpi = printer.logicalDpiY();
+    test::TextRecorder page(QSize(layout.physicalWidth, layout.physicalHeight), dpi);
+    QPainter painter(&page);
+    {
+        PrinterPageCanvas canvas(ReportCanvas(), painter, layout, dpi);
+        report.paint(ReportCanvas());
+    }
+    painter.end();
+    std::vector<WrittenCell> cells;
+    for (const test::DrawnText& piece : page.Pieces()) {
+        if (piece.lastFill.isEmpty())
+            continue; // the title, over no cell
+        // Half a dot for the rounding of a scaled font's ascent.
+        constexpr double kRounding = 0.5;
+        EXPECT_TRUE(piece.lastFill.adjusted(-kRounding, -kRounding, kRounding, kRounding)
+                        .contains(piece.box))
+            << piece.text.toStdString() << " at " << piece.box.x() << "," << piece.box.y() << " "
+            << piece.box.width() << "x" << piece.box.height() << " in its cell "
+            << piece.lastFill.x() << "," << piece.lastFill.y() << " " << piece.lastFill.width()
+            << "x" << piece.lastFill.height();
+        if (cells.empty() || cells.back().cell != piece.lastFill)
+            cells.push_back({piece.lastFill, {}});
+        cells.back().text += piece.text;
+    }
+    return cells;
+}
+
+// Without the spaces a plan's time leaves before its name.
+QString Unspaced(QString text) {
+    return text.remove(u' ');
+}
+
+// A text reads whole in a cell of its own, or, where `mayBeCut`, the cell
+// reads its start and shows with "…" that it goes on.
+::testing::AssertionResult ReadsWholeOrVisiblyCut(const std::vector<WrittenCell>& cells,
+                                                  const std::u16string& text, bool mayBeCut) {
+    const QString whole = Unspaced(QString::fromStdU16String(text));
+    for (const WrittenCell& written : cells) {
+        const QString read = Unspaced(written.text);
+        if (read == whole)
+            return ::testing::AssertionSuccess();
+        if (mayBeCut && read.endsWith(u'…') && read.size() >= 4 &&
+            whole.startsWith(read.chopped(1)))
+            return ::testing::AssertionSuccess();
+    }
+    auto failure = ::testing::AssertionFailure();
+    failure << QString::fromStdU16String(text).toStdString()
+            << " is in no cell of its own; the cells read:";
+    for (const WrittenCell& written : cells)
+        failure << " [" << written.text.toStdString() << "]";
+    return failure;
+}
+
+// Long plans beside short ones, on paper either way up: every day's text
+// stays in its cell and reads whole, or ends with "…" where even wrapped
+// in a smaller font it has no room. The calendar names 10/1 衣替え and
+// 12/25 クリスマス itself.
+TEST_F(CalendarReportsTest, EveryDayTextStaysInItsOwnCellWholeOrVisiblyCut) {
+    const PackedDate crowded = PackDate(2024, 12, 7);
+    std::u16string crowdedPlans;
+    for (const char16_t* plan :
+         {u"町内会の大掃除と資源ごみの回収当番、集会", u"集会所の鍵を受け取って返しに行く日です",
+          u"子ども会のクリスマス会の準備と買い出し", u"年末調整の書類を会社の総務へ提出する日",
+          u"車のタイヤ交換とオイル交換の予約をする"}) {
+        book.Calendar().CreateEvent(crowded, plan, RecordKind::Plan);
+        if (!crowdedPlans.empty())
+            crowdedPlans += u'､';
+        crowdedPlans += plan;
+    }
+    book.Calendar().CreateEvent(PackDate(2024, 12, 24), u"ケーキ受け取り", RecordKind::Plan);
+    book.GetViewSettings().sixMonthFirstMonth = 0;
+    book.SetCurrentDate(PackDate(2024, 12, 10));
+    const std::u16string crowdedDay = ScheduleDayText(book.Calendar().DayInfoOf(crowded));
+    ASSERT_EQ(crowdedDay, crowdedPlans);
+    for (const QPageLayout::Orientation orientation :
+         {QPageLayout::Landscape, QPageLayout::Portrait}) {
+        const std::string paper = orientation == QPageLayout::Landscape ? "landscape" : "portrait";
+        test::UsePdf(printer, pdf, QPageSize::A4, orientation);
+        {
+            SCOPED_TRACE("six months " + paper);
+            const std::vector<WrittenCell> cells =
+                CellsWritten(printer, layout, SixMonthScheduleReport(book));
+            for (const char16_t* day : {u"ケーキ受け取り", u"クリスマス", u"衣替え"})
+                EXPECT_TRUE(ReadsWholeOrVisiblyCut(cells, day, false));
+            EXPECT_TRUE(ReadsWholeOrVisiblyCut(cells, crowdedDay, true));
+        }
+        {
+            SCOPED_TRACE("month " + paper);
+            const std::vector<WrittenCell> cells =
+                CellsWritten(printer, layout, MonthCalendarReport(book));
+            for (const char16_t* day : {u"ケーキ受け取り", u"クリスマス"})
+                EXPECT_TRUE(ReadsWholeOrVisiblyCut(cells, day, false));
+            EXPECT_TRUE(ReadsWholeOrVisiblyCut(cells, crowdedPlans, true));
+        }
     }
 }
 

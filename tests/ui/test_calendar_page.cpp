@@ -4,7 +4,7 @@
 #include "ui/main/Startup.h"
 #include "ui/pages/CalendarPage.h"
 
-#include "tests/ui/DrawnTexts.h"
+#include "tests/support/DrawnTexts.h"
 #include "tests/ui/FindControl.h"
 #include "ui/main/Appearance.h"
 #include "ui/main/MainWindow.h"

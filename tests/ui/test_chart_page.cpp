@@ -3,9 +3,9 @@
 #include "store/book/dzCargo.h"
 #include "store/format/DvData.h"
 #include "tests/store/MasterTree.h"
+#include "tests/support/DrawnTexts.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/ColorDistance.h"
-#include "tests/ui/DrawnTexts.h"
 #include "tests/ui/FindControl.h"
 #include "ui/pages/ChartPage.h"
 #include "ui/widgets/ColorSchemes.h"
@@ -40,14 +40,18 @@
 namespace zl {
 namespace {
 
-constexpr std::int32_t kExpenses = 40000002;  // 支出の部
-constexpr std::int32_t kFoodGroup = 40001200; // 食費
-constexpr std::int32_t kFood = 40001201;      // 食料品
-constexpr std::int32_t kEatingOut = 40001210; // 外食
-constexpr std::int32_t kSupplies = 40001301;  // 消耗品 (日用品)
-constexpr std::int32_t kSalary = 40001101;    // 給与
-constexpr std::int32_t kPower = 40001401;     // 電気代 (水道光熱費)
-constexpr std::int32_t kRent = 40001501;      // 家賃 (住居費)
+constexpr std::int32_t kExpenses = 40000002;    // 支出の部
+constexpr std::int32_t kFoodGroup = 40001200;   // 食費
+constexpr std::int32_t kFood = 40001201;        // 食料品
+constexpr std::int32_t kEatingOut = 40001210;   // 外食
+constexpr std::int32_t kSupplies = 40001301;    // 消耗品 (日用品)
+constexpr std::int32_t kSalary = 40001101;      // 給与
+constexpr std::int32_t kPower = 40001401;       // 電気代 (水道光熱費)
+constexpr std::int32_t kRent = 40001501;        // 家賃 (住居費)
+constexpr std::int32_t kMobilePhone = 40001601; // 携帯電話 (通信費)
+constexpr std::int32_t kTrain = 40001701;       // 電車・バス (交通費)
+constexpr std::int32_t kDoctor = 40001801;      // 診察代 (医療費)
+constexpr std::int32_t kGifts = 40002201;       // 贈答品 (交際費)
 
 QColor Palette(int index) {
     return ColorFromTColor(ChartPalette()[static_cast<std::size_t>(index)]);
@@ -436,38 +440,61 @@ TEST_F(ChartPageTest, EveryWindowSizeKeepsTheLevelButtonsTheSharesAndWholeMarks)
                                   QStringLiteral("/chart-pie-sizes.png")));
 }
 
-// Three narrow slices side by side at the large font: their marks would
-// stand on one another at arms of one length. Each is moved out until it
-// touches none of the others, and every share reads with its tenths.
-TEST_F(ChartPageTest, TheMarksOfNeighbouringNarrowSlicesTouchNoneAndReadInOneForm) {
+// Narrow slices side by side, at the small and the large display font:
+// with arms of one length their labels would stand on one another. Every
+// label drawn reads whole inside the plot area, touches no other text and
+// not the pie, and every share reads with its tenths.
+TEST_F(ChartPageTest, TheLabelsOfNeighbouringNarrowSlicesTouchNoneAndNotThePie) {
     Add(PackDate(2024, 5, 5), kPower, 40);
     Add(PackDate(2024, 5, 6), kRent, 50);
-    QFont large = page->font();
-    large.setPointSize(12);
-    page->ApplyAppearance(CurrentColorScheme(), large);
+    Add(PackDate(2024, 5, 7), kMobilePhone, 25);
+    Add(PackDate(2024, 5, 8), kTrain, 28);
+    Add(PackDate(2024, 5, 9), kDoctor, 22);
+    Add(PackDate(2024, 5, 11), kGifts, 15);
     Click("BtnChMonth");
-    page->resize(1100, 560);
-    Settle();
-    QChartView* view = MonthView();
-    test::TextRecorder drawn(*view);
-    view->QWidget::render(&drawn);
-    std::vector<QRectF> marks;
-    for (const test::DrawnText& run : drawn.Runs()) {
-        if (!run.text.endsWith(QStringLiteral(" %")))
-            continue;
-        EXPECT_TRUE(run.text.contains(QRegularExpression(QStringLiteral("\\d\\.\\d %$"))))
-            << run.text.toStdString();
-        const QFontMetricsF metrics(run.font);
-        marks.emplace_back(run.left, run.baseline - metrics.ascent(), run.width, metrics.height());
+    for (const int formPoints : {9, 12}) {
+        SCOPED_TRACE(formPoints == 9 ? "小" : "大");
+        QFont font = page->font();
+        font.setPointSize(formPoints);
+        page->ApplyAppearance(CurrentColorScheme(), font);
+        page->resize(1100, 560);
+        Settle();
+        QChartView* view = MonthView();
+        QChart* chart = view->chart();
+        const QRectF plot = view->mapFromScene(chart->mapToScene(chart->plotArea())).boundingRect();
+        const QPointF centre = plot.center();
+        const double radius = std::min(plot.width(), plot.height()) / 2 * Pie()->pieSize();
+        const QRect legend =
+            view->mapFromScene(chart->legend()->sceneBoundingRect()).boundingRect();
+        test::TextRecorder drawn(*view);
+        view->QWidget::render(&drawn);
+        std::vector<QRectF> texts;
+        std::size_t labels = 0;
+        for (const test::DrawnText& run : drawn.Runs()) {
+            if (!run.text.endsWith(QStringLiteral(" %")))
+                continue;
+            EXPECT_TRUE(run.text.contains(QRegularExpression(QStringLiteral("\\d\\.\\d %$"))))
+                << run.text.toStdString();
+            const QFontMetricsF metrics(run.font);
+            const QRectF box(run.left, run.baseline - metrics.ascent(), run.width,
+                             metrics.height());
+            for (const QRectF& other : texts)
+                EXPECT_FALSE(box.intersects(other)) << run.text.toStdString();
+            texts.push_back(box);
+            if (legend.contains(box.center().toPoint()))
+                continue;
+            ++labels;
+            EXPECT_TRUE(plot.contains(box)) << run.text.toStdString();
+            const double x = std::clamp(centre.x(), box.left(), box.right());
+            const double y = std::clamp(centre.y(), box.top(), box.bottom());
+            EXPECT_GT(std::hypot(x - centre.x(), y - centre.y()), radius)
+                << run.text.toStdString() << " over the pie";
+        }
+        EXPECT_EQ(labels, 8u) << "every slice's label, as there is room for all";
+        ASSERT_TRUE(
+            page->grab().save(QCoreApplication::applicationDirPath() +
+                              QStringLiteral("/chart-pie-narrow-slices-%1.png").arg(formPoints)));
     }
-    ASSERT_GE(marks.size(), 8u) << "four marks and their legend entries";
-    for (std::size_t a = 0; a < marks.size(); ++a)
-        for (std::size_t b = a + 1; b < marks.size(); ++b)
-            EXPECT_FALSE(marks[a].intersects(marks[b]))
-                << marks[a].x() << "," << marks[a].y() << " and " << marks[b].x() << ","
-                << marks[b].y();
-    ASSERT_TRUE(page->grab().save(QCoreApplication::applicationDirPath() +
-                                  QStringLiteral("/chart-pie-narrow-slices.png")));
 }
 
 TEST_F(ChartPageTest, TheIncomeChartAndTheBarStylesFollowTheirControls) {

@@ -3,7 +3,7 @@
 // the tool bars keep every button in sight on a 1366×768 screen.
 #include "store/format/RecordKind.h"
 #include "store/records/BodyAccess.h"
-#include "tests/ui/DrawnTexts.h"
+#include "tests/support/DrawnTexts.h"
 #include "tests/ui/WindowWithBook.h"
 #include "ui/dialogs/PasswordSettingsDialog.h"
 

@@ -1,5 +1,7 @@
 #include "ui/pages/ChartPage.h"
 
+#include "ui/pages/PieLabels.h"
+
 #include "lib/NumberFormat.h"
 #include "lib/PackedDate.h"
 #include "lib/Tree.h"
@@ -12,12 +14,15 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QFontMetricsF>
+#include <QGraphicsItem>
+#include <QGraphicsRectItem>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QRadioButton>
 #include <QStringList>
 #include <QTimer>
@@ -37,7 +42,6 @@
 #include <QtCharts/QPieSeries>
 #include <QtCharts/QPieSlice>
 #include <QtCharts/QValueAxis>
-#include <QtMath>
 
 #include <algorithm>
 #include <cmath>
@@ -99,83 +103,34 @@ std::u16string ShareText(double value, double total) {
     return FormatFloat(total > 0 ? value * 100 / total : 0, u"##0.0") + u" %";
 }
 
-// The arm Qt gives a slice's mark, as a share of the pie's radius, and the
-// longest one a mark is moved out to.
-constexpr qreal kUsualArm = 0.15;
-constexpr qreal kLongestArm = 0.7;
-// Room kept between two marks on one side of the pie.
-constexpr qreal kMarkGap = 3;
+// A slice's label beside the pie where PlacePieLabels put it, with a line
+// from its slice's rim to its near side. It takes no clicks: those reach
+// the slices and the legend under it.
+class SliceLabelItem : public QGraphicsItem {
+public:
+    SliceLabelItem(QString text, QFont font, const PieLabelPlace& place, QGraphicsItem* parent)
+        : QGraphicsItem(parent), text_(std::move(text)), font_(std::move(font)), box_(place.box) {
+        line_.moveTo(place.rim);
+        line_.lineTo(place.lineEnd);
+        setAcceptedMouseButtons(Qt::NoButton);
+    }
+    QRectF boundingRect() const override {
+        return box_.united(line_.boundingRect()).adjusted(-1, -1, 1, 1);
+    }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
+        painter->setPen(QPen(QColor(Qt::darkGray), 1));
+        painter->drawPath(line_);
+        painter->setPen(QPen(QColor(Qt::black)));
+        painter->setFont(font_);
+        painter->drawText(box_, Qt::AlignCenter, text_);
+    }
 
-// Where a slice's mark stands: Qt runs its arm from the rim along the
-// slice's middle angle (0 at twelve o'clock, clockwise) and sets the text
-// on the arm's end, its bottom at the end's height.
-struct SliceMark {
-    QPieSlice* slice;
-    qreal cosine; // of the middle angle: > 0 above the centre, < 0 below
-    qreal bottom; // the mark's bottom at the end of its arm
+private:
+    QString text_;
+    QFont font_;
+    QRectF box_;
+    QPainterPath line_;
 };
-
-qreal MarkBottom(qreal centreY, qreal radius, qreal cosine, qreal arm) {
-    return centreY - radius * (1 + arm) * cosine;
-}
-
-// The arm that sets a mark's bottom at `bottom`, the usual arm when that is
-// shorter, the longest when the mark cannot get there.
-qreal ArmToReach(qreal centreY, qreal radius, qreal cosine, qreal bottom) {
-    if (std::abs(cosine) < 1e-6)
-        return kLongestArm;
-    const qreal arm = (centreY - bottom) / (radius * cosine) - 1;
-    return std::clamp(arm, kUsualArm, kLongestArm);
-}
-
-// Moves apart the marks of one side of the pie, given from top to bottom:
-// the mark nearest the centre's height stays, those above it go up and
-// those below it go down, each by a longer arm, until none touches the
-// next.
-void SpreadMarksOfOneSide(std::vector<SliceMark>& marks, qreal centreY, qreal radius,
-                          qreal height) {
-    if (marks.empty())
-        return;
-    const auto nearest =
-        std::min_element(marks.begin(), marks.end(), [](const auto& a, const auto& b) {
-            return std::abs(a.cosine) < std::abs(b.cosine);
-        });
-    const auto place = [&](SliceMark& mark, qreal bottom) {
-        const qreal arm = ArmToReach(centreY, radius, mark.cosine, bottom);
-        mark.slice->setLabelArmLengthFactor(arm);
-        mark.bottom = MarkBottom(centreY, radius, mark.cosine, arm);
-    };
-    nearest->slice->setLabelArmLengthFactor(kUsualArm);
-    for (auto above = std::make_reverse_iterator(nearest); above != marks.rend(); ++above) {
-        const qreal lowest = std::prev(above)->bottom - height - kMarkGap;
-        place(*above, std::min(above->bottom, lowest));
-    }
-    for (auto below = std::next(nearest); below != marks.end(); ++below) {
-        const qreal highest = std::prev(below)->bottom + height + kMarkGap;
-        place(*below, std::max(below->bottom, highest));
-    }
-}
-
-// Gives the slices' marks arms so long that no two marks on one side of the
-// pie touch: Qt sets each at the end of an arm of one length, so the marks
-// of two narrow slices side by side overlap.
-void SpreadSliceMarks(QPieSeries& pie, const QRectF& area, qreal markHeight) {
-    const qreal radius = std::min(area.width(), area.height()) / 2 * pie.pieSize();
-    const qreal centreY = area.center().y();
-    std::vector<SliceMark> right;
-    std::vector<SliceMark> left;
-    for (QPieSlice* slice : pie.slices()) {
-        const qreal middle = std::fmod(slice->startAngle() + slice->angleSpan() / 2, 360.0);
-        const qreal cosine = std::cos(qDegreesToRadians(middle));
-        SliceMark mark{slice, cosine, MarkBottom(centreY, radius, cosine, kUsualArm)};
-        (middle < 180 ? right : left).push_back(mark);
-    }
-    for (std::vector<SliceMark>* side : {&right, &left}) {
-        std::sort(side->begin(), side->end(),
-                  [](const SliceMark& a, const SliceMark& b) { return a.bottom < b.bottom; });
-        SpreadMarksOfOneSide(*side, centreY, radius, markHeight);
-    }
-}
 
 // The amounts the value axis spans: every bar with its stack, 0 included.
 std::pair<double, double> AmountRange(const YearChartFigures& figures, int style) {
@@ -317,7 +272,13 @@ void ChartPage::BuildCharts() {
     yearChart_ = MakeChartView("Chart1");
     monthChart_ = MakeChartView("Chart2");
     monthChart_->chart()->legend()->setReverseMarkers(true);
-    connect(monthChart_->chart(), &QChart::plotAreaChanged, this, [this] { FitPieToLabels(); });
+    sliceLabels_ = new QGraphicsRectItem(monthChart_->chart());
+    sliceLabels_->setPen(Qt::NoPen);
+    sliceLabels_->setAcceptedMouseButtons(Qt::NoButton);
+    // Over the pie and its slices.
+    constexpr qreal kOverTheSeries = 100;
+    sliceLabels_->setZValue(kOverTheSeries);
+    connect(monthChart_->chart(), &QChart::plotAreaChanged, this, [this] { PlaceSliceLabels(); });
     chartUpButton_ = MakeLevelButton(yearChart_, "gBtnLevelUp", u"▲", u"一つ上の階層へ戻る");
     chartTopButton_ = MakeLevelButton(yearChart_, "gBtnLevelTop", u"■", u"費目を表示する");
     connect(chartUpButton_, &QToolButton::clicked, this, [this] { ChartSpBtnUpClick(); });
@@ -333,6 +294,7 @@ void ChartPage::SetBook(dzCARGO* book) {
     if (!drawing_) {
         yearChart_->chart()->removeAllSeries();
         monthChart_->chart()->removeAllSeries();
+        PlaceSliceLabels();
     }
     yearFigures_ = {};
     monthFigures_ = {};
@@ -493,6 +455,7 @@ void ChartPage::BeginDrawing(QChart& chart) {
     chart.setAnimationOptions(animationCheck_->isChecked() ? QChart::SeriesAnimations
                                                            : QChart::NoAnimation);
     chart.removeAllSeries();
+    PlaceSliceLabels();
 }
 
 template <class Item, class Append> void ChartPage::Grow(const QList<Item*>& items, Append append) {
@@ -523,6 +486,7 @@ bool ChartPage::EndStaleDrawing(QChart& chart) {
     // The book went or changed while the chart grew: what it shows is gone;
     // a book still open is drawn again once this drawing has unwound.
     chart.removeAllSeries();
+    PlaceSliceLabels();
     drawing_ = false;
     if (Book() != nullptr)
         QTimer::singleShot(0, this, [this] { DrawCurrentChart(); });
@@ -614,50 +578,30 @@ void ChartPage::StyleSlice(QPieSlice& slice, int colorIndex) const {
     slice.setPen(QPen(check3D_->isChecked() ? QColor(Qt::black) : color, 1));
 }
 
-// The largest pie, up to three quarters of the plot area, around which every
-// slice's mark stands whole: a mark runs out from the rim by its arm and
-// then sideways by its width, so the side of the plot area must hold the
-// radius, the arm and the widest mark, and its top the radius, the arm and
-// a mark's height. Qt cuts a mark that reaches past the plot area.
-void ChartPage::FitPieToLabels() {
+void ChartPage::PlaceSliceLabels() {
+    qDeleteAll(sliceLabels_->childItems());
     QChart* chart = monthChart_->chart();
     const QRectF area = chart->plotArea();
-    for (QAbstractSeries* series : chart->series()) {
-        auto* pie = qobject_cast<QPieSeries*>(series);
-        if (pie == nullptr || pie->slices().isEmpty() || area.isEmpty())
-            continue;
-        const QFontMetricsF metrics(SliceLabelFont());
-        qreal widest = 0;
-        for (QPieSlice* slice : pie->slices()) {
-            widest = std::max(
-                widest, metrics.horizontalAdvance(QString(slice->label()).replace(u'\n', u' ')));
-            slice->setLabelArmLengthFactor(kUsualArm);
-        }
-        constexpr qreal kLargest = 0.75;
-        constexpr qreal kSmallest = 0.3;
-        // Qt sets a mark as a text document, with a margin of 4 on each side.
-        constexpr qreal kMargin = 12;
-        // A mark is one line: Qt sets it as rich text, where the line break
-        // between the name and the share is a space.
-        const qreal markHeight = metrics.lineSpacing() + 8;
-        const auto fit = [&] {
-            qreal arm = 0;
-            for (const QPieSlice* slice : pie->slices())
-                arm = std::max(arm, slice->labelArmLengthFactor());
-            const qreal across = std::min(area.width(), area.height());
-            const qreal perSize = across / 2 * (1 + arm);
-            const qreal sideways = (area.width() / 2 - widest - kMargin) / perSize;
-            const qreal upwards = (area.height() / 2 - metrics.height() - kMargin) / perSize;
-            pie->setPieSize(std::clamp(std::min(sideways, upwards), kSmallest, kLargest));
-        };
-        // Longer arms take a smaller pie, whose marks stand closer: a few
-        // rounds settle both.
-        fit();
-        for (int round = 0; round < 3; ++round) {
-            SpreadSliceMarks(*pie, area, markHeight);
-            fit();
-        }
+    QPieSeries* pie = nullptr;
+    for (QAbstractSeries* series : chart->series())
+        pie = pie != nullptr ? pie : qobject_cast<QPieSeries*>(series);
+    if (pie == nullptr || pie->slices().isEmpty() || area.isEmpty())
+        return;
+    std::vector<PieLabelSlice> slices;
+    QStringList texts;
+    for (const QPieSlice* slice : pie->slices()) {
+        // One line, as the legend names the slice, in the slice's label font.
+        texts.append(QString(slice->label()).replace(u'\n', u' '));
+        slices.push_back({slice->startAngle() + slice->angleSpan() / 2, slice->value(),
+                          PieLabelSize(texts.back(), slice->labelFont())});
     }
+    const PieLabelLayout layout = PlacePieLabels(slices, area);
+    pie->setPieSize(layout.radius / (std::min(area.width(), area.height()) / 2));
+    for (std::size_t i = 0; i < layout.labels.size(); ++i)
+        if (layout.labels[i].shown)
+            new SliceLabelItem(texts[static_cast<qsizetype>(i)],
+                               pie->slices()[static_cast<qsizetype>(i)]->labelFont(),
+                               layout.labels[i], sliceLabels_);
 }
 
 void ChartPage::ShowMonthFigures(MonthChartFigures figures) {
@@ -680,7 +624,9 @@ void ChartPage::ShowMonthFigures(MonthChartFigures figures) {
         auto* slice = new QPieSlice(QText(figure.label + u"\n" + share), figure.value, pie);
         legendTexts.append(QText(figure.label + u" " + share));
         StyleSlice(*slice, figure.colorIndex);
-        slice->setLabelVisible(true);
+        // The page sets the labels beside the pie itself (PlaceSliceLabels):
+        // Qt would set them where narrow neighbours' labels meet.
+        slice->setLabelVisible(false);
         slice->setLabelFont(SliceLabelFont());
         connect(slice, &QPieSlice::clicked, this, [this, i] { SliceClicked(i); });
         slices.append(slice);
@@ -702,7 +648,7 @@ void ChartPage::ShowMonthFigures(MonthChartFigures figures) {
         if (i < static_cast<std::size_t>(markers.size()))
             markers[static_cast<qsizetype>(i)]->setLabel(legendTexts[static_cast<qsizetype>(i)]);
     }
-    FitPieToLabels();
+    PlaceSliceLabels();
     EndDrawing(*chart, *pie, std::move(nodes));
 }
 
@@ -891,7 +837,7 @@ void ChartPage::ApplyChartFonts() {
         if (auto* pie = qobject_cast<QPieSeries*>(series))
             for (QPieSlice* slice : pie->slices())
                 slice->setLabelFont(SliceLabelFont());
-    FitPieToLabels();
+    PlaceSliceLabels();
 }
 
 } // namespace zl

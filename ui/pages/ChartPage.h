@@ -17,6 +17,7 @@ class QButtonGroup;
 class QChart;
 class QChartView;
 class QCheckBox;
+class QGraphicsRectItem;
 class QGroupBox;
 class QLabel;
 class QPieSlice;
@@ -82,8 +83,10 @@ private:
     QAbstractBarSeries* MakeBarSeries() const;
     void StyleBarSet(QBarSet& set, int colorIndex) const;
     void StyleSlice(QPieSlice& slice, int colorIndex) const;
-    // The pie sized so that every slice's mark stands whole in the plot area.
-    void FitPieToLabels();
+    // The pie sized and its slices' labels set beside it (PlacePieLabels):
+    // each whole in the plot area and touching no other and not the pie;
+    // those with no room are read in the legend.
+    void PlaceSliceLabels();
     void ConnectBarSet(QBarSet& set, std::size_t figure);
     // Lets the chart grow series by series while the animation is on.
     void PumpWhileAnimating();
@@ -139,6 +142,9 @@ private:
     QToolButton* topButton_;
     QToolButton* chartUpButton_;
     QToolButton* chartTopButton_;
+
+    // The slices' labels, over the pie.
+    QGraphicsRectItem* sliceLabels_;
 
     QFont formFont_;
     YearChartFigures yearFigures_;

@@ -6,9 +6,10 @@
 #include <QPaintEngine>
 #include <QPointF>
 #include <QRectF>
+#include <QSize>
 #include <QString>
 #include <QTextItem>
-#include <QWidget>
+#include <QTransform>
 
 #include <cmath>
 #include <optional>
@@ -24,6 +25,12 @@ struct DrawnText {
     double left = 0;
     double width = 0;
     double baseline = 0;
+    // Where the text stands, from its font's ascent to its descent, as the
+    // painter's transform (a narrowing, a scale) put it.
+    QRectF box;
+    // The rectangle the painter filled last before it: the cell of a text
+    // that is written over its cell's background.
+    QRectF lastFill;
 };
 
 // A paint device that keeps the texts written on it and draws nothing: a
@@ -31,7 +38,11 @@ struct DrawnText {
 // where, so that a test can see a text cut or shrunk.
 class TextRecorder : public QPaintDevice {
 public:
-    explicit TextRecorder(const QWidget& like) : size_(like.size()), dpi_(like.logicalDpiY()) {}
+    // A widget's size and resolution.
+    template <class Widget>
+    explicit TextRecorder(const Widget& like) : size_(like.size()), dpi_(like.logicalDpiY()) {}
+    // A page of that size in dots at that resolution, as a printer gives it.
+    TextRecorder(QSize size, int dotsPerInch) : size_(size), dpi_(dotsPerInch) {}
     ~TextRecorder() override = default;
 
     QPaintEngine* paintEngine() const override { return &engine_; }
@@ -48,6 +59,7 @@ public:
                     std::abs(last.left + last.width - piece.left) < kTouching) {
                     last.text += piece.text;
                     last.width += piece.width;
+                    last.box = last.box.united(piece.box);
                     continue;
                 }
             }
@@ -55,6 +67,9 @@ public:
         }
         return runs;
     }
+
+    // Every text as the painter wrote it, piece by piece.
+    const std::vector<DrawnText>& Pieces() const { return engine_.texts; }
 
     // The first run of text that reads `text`; nullopt when none does.
     std::optional<DrawnText> Find(const QString& text) const {
@@ -102,9 +117,20 @@ private:
         void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
         void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
         void drawPath(const QPainterPath&) override {}
+        void drawRects(const QRectF* rects, int count) override {
+            for (int i = 0; i < count; ++i)
+                lastFill_ = transform_.mapRect(rects[i]);
+        }
+        void drawRects(const QRect* rects, int count) override {
+            for (int i = 0; i < count; ++i)
+                lastFill_ = transform_.mapRect(QRectF(rects[i]));
+        }
         void drawTextItem(const QPointF& at, const QTextItem& item) override {
             const QPointF start = transform_.map(at);
-            texts.push_back({item.text(), item.font(), start.x(), item.width(), start.y()});
+            const QRectF box = transform_.mapRect(QRectF(
+                at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent()));
+            texts.push_back(
+                {item.text(), item.font(), start.x(), item.width(), start.y(), box, lastFill_});
         }
         Type type() const override { return User; }
 
@@ -112,6 +138,7 @@ private:
 
     private:
         QTransform transform_;
+        QRectF lastFill_;
     };
 
     QSize size_;
