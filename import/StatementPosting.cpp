@@ -191,7 +191,7 @@ PostingOutcome PostStatementRows(dzCARGO& book, M_TAG* account, std::vector<Stat
         before.emplace_back(row.data.State, row.inBook);
     // Posting asks nothing; should a question come, it must not stop the
     // batch halfway. A row that cannot be posted keeps its mark, and the
-    // others go in. The save after it tells its faults as always.
+    // others go in. A save that fails is told with what became of the posting.
     const OneChangeEnd end = MakeOneChange(book, [&] {
         const auto total = static_cast<std::int64_t>(rows.size());
         std::int64_t seen = 0;
@@ -224,6 +224,9 @@ PostingOutcome PostStatementRows(dzCARGO& book, M_TAG* account, std::vector<Stat
             std::tie(rows[i].data.State, rows[i].inBook) = before[i];
         outcome.posted = 0;
         outcome.givenUp = true;
+        outcome.givenUpNotice = end == OneChangeEnd::NotSaved
+                                    ? NotSavedNotice(kPostingNotSavedMessage, book)
+                                    : std::u16string(kPostingNotSavedMessage);
     }
     return outcome;
 }

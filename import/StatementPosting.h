@@ -4,6 +4,7 @@
 #include "lib/Progress.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace zl {
@@ -41,6 +42,9 @@ struct PostingOutcome {
     // they were, none posted), and the book is to be opened again from its
     // file, which holds it as it was before (dzCARGO::GiveUpUnsavedChanges).
     bool givenUp = false;
+    // What the user is told of a posting given up: kPostingNotSavedMessage
+    // and why the save failed.
+    std::u16string givenUpNotice;
 };
 
 // Posts the marked rows that have an item into the account as one change of

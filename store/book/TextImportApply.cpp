@@ -411,10 +411,13 @@ std::u16string AsOneChange(dzCARGO& book, const std::function<ApplyOutcome()>& w
         return NothingTaken(*fault, stopped);
     case OneChangeEnd::NotSaved:
         if (stopped == StoppedBook::NotMade)
-            return u"インポートしたデータを保存できませんでした。家計簿ファイルは作成していません"
-                   u"。";
-        return u"インポートしたデータを保存できませんでした。何も取り込んでいません。"
-               u"家計簿ファイルは前回の保存のままです。";
+            return NotSavedNotice(u"インポートしたデータを保存できませんでした。"
+                                  u"家計簿ファイルは作成していません。",
+                                  book);
+        return NotSavedNotice(
+            u"インポートしたデータを保存できませんでした。何も取り込んでいません。"
+            u"家計簿ファイルは前回の保存のままです。",
+            book);
     default:
         return {};
     }

@@ -47,20 +47,21 @@ constexpr std::u16string_view kRestoreFailedMessage =
 constexpr std::u16string_view kSaveRefusedHead = u"家計簿ファイルの保存に失敗しました。\n\n";
 constexpr std::u16string_view kSaveRefusedTail =
     u"\n家計簿ファイルには書き込んでいません。前回保存した内容のまま残してあります。\n"
-    u"入力した内容はまだ保存されていません。空き容量を確保してから、もう一度保存してください。"
-    u"\n\nfile:";
+    u"入力した内容はまだ保存されていません。空き容量を確保してから、もう一度保存してください。";
 constexpr std::u16string_view kNoRoomForBook =
     u"ディスクの空き容量が不足しているため、家計簿ファイルを保存できません。";
 constexpr std::u16string_view kCopyBehindMessage =
     u"家計簿ファイルを保存しましたが、安全のためのコピーを更新できませんでした。\n\n"
     u"ディスクの空き容量を確保してください。コピーを更新できないままでは、次の保存はできません。"
     u"\n\nfile:";
-constexpr std::u16string_view kSaveFailedMessage =
+constexpr std::u16string_view kSaveFailedHead =
     u"家計簿ファイルの保存に失敗しました。\n\n"
-    u"前回保存した内容は安全のためのコピーに残してあり、次回のオープン時に復元されます。\n\n"
+    u"前回保存した内容は安全のためのコピーに残してあり、次回のオープン時に復元されます。\n\n";
+constexpr std::u16string_view kSaveFailedCause =
     u"(原因)"
-    u"\n・ディスクの空き容量が不足している。\n・メディアが取り外された、または書込禁止になった。\n"
-    u"\nfile:";
+    u"\n・ディスクの空き容量が不足している。\n・メディアが取り外された、または書込禁止になった。";
+// Before the book's path, after a save's fault.
+constexpr std::u16string_view kFileLabel = u"\n\nfile:";
 
 std::u16string WithPath(std::u16string_view text, const MString& path) {
     std::u16string message(text);
@@ -381,6 +382,7 @@ bool CARGO::LastSaveSettled() const {
 }
 
 CARGO::Written CARGO::WriteSave(std::vector<ByteRange>& written, const ProgressCallback& progress) {
+    lastSaveFault_.clear();
     SettleOpenCopy();
     SettleLastSave();
     if (referenceMode_ || fileKeptAsSaved_ || !file_.IsOpen() || !recordsLoaded_)
@@ -490,15 +492,24 @@ bool CARGO::BringSafetyCopyLevel() {
 }
 
 void CARGO::TellSaveRefused(std::u16string_view reason) {
+    KeepSaveFault(reason);
     std::u16string message(kSaveRefusedHead);
-    message.append(reason);
-    message.append(kSaveRefusedTail);
+    message.append(reason).append(kSaveRefusedTail).append(kFileLabel);
     TellUser(WithPath(message, file_.Path()));
 }
 
 void CARGO::ReportSaveFailure() {
     safetyCopyBehind_ = true;
-    TellUser(WithPath(kSaveFailedMessage, file_.Path()));
+    KeepSaveFault(kSaveFailedCause);
+    std::u16string message(kSaveFailedHead);
+    message.append(kSaveFailedCause).append(kFileLabel);
+    TellUser(WithPath(message, file_.Path()));
+}
+
+void CARGO::KeepSaveFault(std::u16string_view reason) {
+    std::u16string fault(reason);
+    fault.append(kFileLabel);
+    lastSaveFault_ = WithPath(fault, file_.Path());
 }
 
 // After a completed save, or a password change, written into the book.

@@ -80,6 +80,10 @@ public:
     // copy, the last save before). Every later write into the book, the
     // close and SettleLastSave wait for that thread first.
     bool SaveAside();
+    // Why the last failed save failed: the reason its message gives, with
+    // the book's path, for a caller that tells the user in its own words
+    // what became of the changes. Cleared when a save begins.
+    const std::u16string& LastSaveFault() const { return lastSaveFault_; }
     // Waits for the flushes of a SaveAside and tells what failed in them:
     // true when the last save is whole on disk.
     bool SettleLastSave();
@@ -191,6 +195,7 @@ private:
     void TellUser(std::u16string_view text) { GetPrompts().Tell(text); }
     void TellSaveRefused(std::u16string_view reason);
     void ReportSaveFailure();
+    void KeepSaveFault(std::u16string_view reason);
     bool ChangePasswordBlock(const std::function<bool()>& change, std::string& password);
     int OpenResult();
     std::u16string ReferenceModeMessage() const;
@@ -227,6 +232,7 @@ private:
     // Set when the open found that no safety copy can be made.
     std::optional<std::uint32_t> noCopyError_;
     bool lastSaveWhole_ = true;
+    std::u16string lastSaveFault_;
     // A password block write failed and could not be undone.
     bool blockTorn_ = false;
     bool recordsLoaded_ = false;

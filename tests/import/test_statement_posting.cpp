@@ -264,15 +264,19 @@ TEST_F(StatementPostingTest, APostingWhoseSaveFailsIsGivenUpAndNoLaterSaveWrites
     std::vector<StatementRow> rows = ReadCsv("mufg.csv", u"三菱UFJ銀行", bank);
     ASSERT_TRUE(book.SaveBook(false));
     const std::string onDisk = test::ReadFileBytes(dir.File(u"book.dvb"));
-    // The book's failed save is told (the item names did not change, so their
-    // file is not written).
-    responder.Expect(platform::MessageAnswer::Ok, u"家計簿ファイルの保存に失敗しました");
+    // The failed save tells nothing of its own (the responder fails on any
+    // message): the posting's notice says why.
     platform::SetWriteFaultPlan({.failAtWrite = 1, .diskFull = true});
     const PostingOutcome outcome = PostStatementRows(book, bank, rows, false);
     platform::ClearWriteFaultPlan();
     EXPECT_EQ(outcome.posted, 0);
     EXPECT_FALSE(outcome.saved);
     EXPECT_TRUE(outcome.givenUp);
+    EXPECT_EQ(outcome.givenUpNotice,
+              std::u16string(kPostingNotSavedMessage) +
+                  u"\n\n(原因)\n・ディスクの空き容量が不足している。\n"
+                  u"・メディアが取り外された、または書込禁止になった。\n\nfile:" +
+                  dir.File(u"book.dvb"));
     EXPECT_EQ(Marked(rows), 2) << "the rows as they were";
     EXPECT_EQ(CountMarkedRows(rows).inBook, 0);
     EXPECT_TRUE(book.FileKeptAsSaved()) << "to be opened again";

@@ -80,7 +80,9 @@ TEST(PostingFullDiskTest, APostingWhoseSaveFindsNoRoomIsGivenUpAndTheWindowShows
     bool drove = false;
     bool stayedOpen = false;
     {
-        // The save's refusal told, then the outcome once the book is opened again.
+        // The question, then the outcome once the book is opened again (on
+        // the full disk it opens for reference, which it tells); the save
+        // tells nothing of its own.
         platform::ScriptedResponder answers([](const std::string&) {});
         answers.Expect(MessageAnswer::Yes, u"口座に取り込みます");
         QTimer::singleShot(0, [&] {
@@ -102,13 +104,20 @@ TEST(PostingFullDiskTest, APostingWhoseSaveFindsNoRoomIsGivenUpAndTheWindowShows
         });
         form.ActionImportNetBankExecute(&form);
         ASSERT_FALSE(answers.Asked().empty());
+        for (const auto& asked : answers.Asked())
+            EXPECT_EQ(asked.text.find(u"家計簿ファイルの保存に失敗しました"), std::u16string::npos)
+                << platform::DiagnosticText(asked.text);
         told = answers.Asked().back().text;
     }
     SetFileDialogPresenter({});
     SetStatementImportFactory({});
     EXPECT_TRUE(drove);
     EXPECT_FALSE(stayedOpen) << "the review closes for the book to be opened again";
-    EXPECT_EQ(told, kPostingNotSavedMessage);
+    EXPECT_EQ(told,
+              std::u16string(kPostingNotSavedMessage) +
+                  u"\n\nディスクの空き容量が不足しているため、家計簿ファイルを保存できません。"
+                  u"\n\nfile:" +
+                  path);
     ASSERT_NE(CurrentBook(), nullptr);
     EXPECT_EQ(CurrentBook()->BookPath().Str(), path);
     EXPECT_FALSE(CurrentBook()->FileKeptAsSaved()) << "opened again from its file";

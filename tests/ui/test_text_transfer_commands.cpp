@@ -239,16 +239,20 @@ TEST_F(TextTransferCommandsTest, AnImportWhoseSaveFindsNoRoomIsGivenUpInTheWindo
     ASSERT_TRUE(disk.Fill(64 * 1024));
     std::u16string told;
     {
-        // The save's refusal, then the outcome once the book is opened again.
+        // The question, then the outcome once the book is opened again, and
+        // nothing between them.
         platform::ScriptedResponder answers([](const std::string&) {});
         answers.Expect(MessageAnswer::Yes, u"入出金：3,000件");
         DialogAnswers dialogs({in});
         test::Action(form, "ActionImport")->trigger();
-        ASSERT_FALSE(answers.Asked().empty());
+        ASSERT_EQ(answers.Asked().size(), 2u);
         told = answers.Asked().back().text;
     }
     EXPECT_EQ(told, u"インポートしたデータを保存できませんでした。何も取り込んでいません。"
-                    u"家計簿ファイルは前回の保存のままです。");
+                    u"家計簿ファイルは前回の保存のままです。\n\n"
+                    u"ディスクの空き容量が不足しているため、家計簿ファイルを保存できません。"
+                    u"\n\nfile:" +
+                        path);
     ASSERT_NE(CurrentBook(), nullptr);
     EXPECT_EQ(CurrentBook()->BookPath().Str(), path);
     EXPECT_FALSE(CurrentBook()->FileKeptAsSaved()) << "opened again from its file";

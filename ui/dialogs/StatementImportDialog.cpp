@@ -1021,7 +1021,7 @@ void TNetBankForm::ImportBtn0Click() {
         // The book goes back to its file, under the rows and records this
         // dialog holds: it closes, and whoever opened it tells the user
         // once the book is opened again.
-        givenUpNotice_ = kPostingNotSavedMessage;
+        givenUpNotice_ = outcome.givenUpNotice;
         reject();
         return;
     }

@@ -727,15 +727,18 @@ TEST_F(TextImportTest, AFailedSaveAfterTheImportTakesNothingAndTheBookOnDiskStay
     const std::string onDisk = test::ReadFileBytes(dir.File(u"book.dvb"));
     std::string fault;
     {
-        platform::ScriptedResponder told([](const std::string&) {}); // the save's notices
+        platform::ScriptedResponder told([](const std::string&) {});
         platform::SetWriteFaultPlan({.failAtWrite = 1, .diskFull = true});
         fault =
             Utf8Text(Import(std::string(kHeader) + "0\t2024/03/05\t食料品\t100\t1\t現金支払\r\n"));
         platform::ClearWriteFaultPlan();
-        EXPECT_FALSE(told.Asked().empty()) << "the save told its fault";
+        EXPECT_TRUE(told.Asked().empty()) << "the import's message says why the save failed";
     }
     EXPECT_EQ(fault, "インポートしたデータを保存できませんでした。何も取り込んでいません。"
-                     "家計簿ファイルは前回の保存のままです。");
+                     "家計簿ファイルは前回の保存のままです。\n\n(原因)\n"
+                     "・ディスクの空き容量が不足している。\n"
+                     "・メディアが取り外された、または書込禁止になった。\n\nfile:" +
+                         Utf8Text(dir.File(u"book.dvb")));
     EXPECT_TRUE(book.FileKeptAsSaved()) << "given up, to be opened again";
     EXPECT_FALSE(book.HasUnsavedChanges());
     EXPECT_TRUE(book.SaveBook(false));
@@ -774,8 +777,14 @@ TEST(TextImportFullDiskTest, AnImportWhoseSaveFindsNoRoomTakesNothing) {
         ASSERT_TRUE(book.SaveBook(false));
         onDisk = test::ReadFileBytes(bookPath);
         ASSERT_TRUE(disk.Fill(64 * 1024));
+        const std::size_t toldBefore = told.Asked().size();
         const std::string fault = Utf8Text(ImportBookText(book, WrittenText(dir, 3000)));
-        EXPECT_NE(fault.find("何も取り込んでいません"), std::string::npos) << fault;
+        EXPECT_EQ(fault, "インポートしたデータを保存できませんでした。何も取り込んでいません。"
+                         "家計簿ファイルは前回の保存のままです。\n\n"
+                         "ディスクの空き容量が不足しているため、家計簿ファイルを保存できません。"
+                         "\n\nfile:" +
+                             Utf8Text(bookPath));
+        EXPECT_EQ(told.Asked().size(), toldBefore) << "the save tells nothing of its own";
         EXPECT_TRUE(book.FileKeptAsSaved());
         EXPECT_FALSE(book.HasUnsavedChanges());
         book.Close();

@@ -218,6 +218,44 @@ private:
 // A real full disk at each point of a save (before the book grows, while the
 // safety copy is brought level, before the whole copy), then a second save
 // on the full disk, then a crash, a close, or a retry after space is freed.
+// A save that fails tells its whole message, and keeps its reason with the
+// book's path for a caller that tells the user in its own words; a save
+// that writes clears it.
+TEST_F(SaveFaultTest, AFailedSaveTellsItsMessageAndKeepsItsReason) {
+    MakeOldBook();
+    CARGO cargo;
+    ASSERT_EQ(cargo.Open(MString(book)), 1);
+    ASSERT_TRUE(cargo.LoadRecords());
+    const std::u16string file = u"\n\nfile:" + book;
+    const std::u16string writeFailed = u"(原因)\n・ディスクの空き容量が不足している。\n"
+                                       u"・メディアが取り外された、または書込禁止になった。";
+    const std::u16string noRoom =
+        u"ディスクの空き容量が不足しているため、家計簿ファイルを保存できません。";
+    platform::ScriptedResponder r([](const std::string&) {});
+    AddNamed(cargo, 7);
+    platform::SetWriteFaultPlan({.failAtWrite = 1, .diskFull = true});
+    EXPECT_FALSE(cargo.Save()) << "the first write fails";
+    EXPECT_EQ(cargo.LastSaveFault(), writeFailed + file);
+    EXPECT_FALSE(cargo.Save()) << "the disk stays full: refused before a write";
+    platform::ClearWriteFaultPlan();
+    ASSERT_EQ(r.Asked().size(), 2u);
+    EXPECT_EQ(r.Asked()[0].text,
+              u"家計簿ファイルの保存に失敗しました。\n\n"
+              u"前回保存した内容は安全のためのコピーに残してあり、次回のオープン時に復元されます。"
+              u"\n\n" +
+                  writeFailed + file);
+    EXPECT_EQ(r.Asked()[1].text,
+              u"家計簿ファイルの保存に失敗しました。\n\n" + noRoom +
+                  u"\n家計簿ファイルには書き込んでいません。前回保存した内容のまま残してあります。"
+                  u"\n入力した内容はまだ保存されていません。空き容量を確保してから、"
+                  u"もう一度保存してください。" +
+                  file);
+    EXPECT_EQ(cargo.LastSaveFault(), noRoom + file) << "the last failure's reason";
+    EXPECT_TRUE(cargo.Save());
+    EXPECT_EQ(cargo.LastSaveFault(), u"");
+    cargo.Close();
+}
+
 TEST(FullDiskTest, EveryPointOfASaveKeepsTheLastCompletedSave) {
     test::SmallDisk disk(3 << 20);
     if (!disk.Mounted())
