@@ -67,6 +67,8 @@ ScriptedResponder& ScriptedResponder::Expect(MessageAnswer answer, std::u16strin
 
 MessageAnswer ScriptedResponder::Answer(const MessageRequest& request) {
     asked_.push_back(request);
+    if (watch_)
+        watch_(request);
     if (script_.empty()) {
         Fail("unscripted message: " + DiagnosticText(request.text));
         return MessageAnswer::Closed;

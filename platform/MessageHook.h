@@ -3,6 +3,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace zl::platform {
 
@@ -62,6 +63,9 @@ public:
     // empty the question's text must contain it.
     ScriptedResponder& Expect(MessageAnswer answer, std::u16string mustContain = {});
 
+    // `watch` sees each question as it is shown, before it is answered.
+    void WatchEach(std::function<void(const MessageRequest&)> watch) { watch_ = std::move(watch); }
+
     // Every question asked so far, answered or not.
     const std::deque<MessageRequest>& Asked() const { return asked_; }
     std::size_t Pending() const { return script_.size(); }
@@ -75,6 +79,7 @@ private:
     void Fail(const std::string& what);
 
     FailureHandler onFailure_;
+    std::function<void(const MessageRequest&)> watch_;
     std::deque<Step> script_;
     std::deque<MessageRequest> asked_;
     MessagePresenter previous_;

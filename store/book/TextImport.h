@@ -104,6 +104,9 @@ std::u16string ImportBookTextBytes(dzCARGO& book, std::string_view bytes);
 // Checks a whole-book text without a book; empty when every line reads.
 std::u16string CheckBookText(std::string_view bytes);
 
+// Why no new book is made at `bookPath` (a file is there, or its folder is
+// missing); empty when one may be.
+std::u16string NewBookPlaceFault(const std::u16string& bookPath);
 // A new book at `bookPath` from a whole-book text. Its item-name file is
 // the one the text names when that loads (the book keeps its path); else,
 // after a question, the one `itemFilePath` names (the master file's copy

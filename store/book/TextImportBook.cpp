@@ -420,6 +420,20 @@ ItemFileChoice LoadNewBookItemFile(dzCARGO& created, const BookTextImport& text,
 
 } // namespace
 
+std::u16string NewBookPlaceFault(const std::u16string& bookPath) {
+    namespace fs = std::filesystem;
+    const fs::path book(bookPath);
+    std::error_code ec;
+    if (fs::exists(book, ec))
+        return u"同じ名前の家計簿ファイルがあります。別の名前を指定してください。";
+    if (const fs::path folder = book.parent_path();
+        !folder.empty() && !fs::is_directory(folder, ec))
+        return u"指定したフォルダが見つかりません。家計簿ファイルを作成できませんでした。\n\n"
+               u"フォルダ：" +
+               folder.u16string();
+    return {};
+}
+
 std::u16string ImportIntoNewBook(const std::u16string& textPath, const std::u16string& bookPath,
                                  const std::u16string& itemFilePath) {
     BookTextImport text;
@@ -433,15 +447,10 @@ std::u16string ImportIntoNewBook(BookTextImport& text, const std::u16string& boo
     namespace fs = std::filesystem;
     // A text that does not split makes no book; its lines are checked
     // against the new book, which goes again when one fails.
+    if (std::u16string refused = NewBookPlaceFault(bookPath); !refused.empty())
+        return refused;
     const fs::path book(bookPath);
     std::error_code ec;
-    if (fs::exists(book, ec))
-        return u"同じ名前の家計簿ファイルがあります。別の名前を指定してください。";
-    if (const fs::path folder = book.parent_path();
-        !folder.empty() && !fs::is_directory(folder, ec))
-        return u"指定したフォルダが見つかりません。家計簿ファイルを作成できませんでした。\n\n"
-               u"フォルダ：" +
-               folder.u16string();
     ReportStage(report, u"家計簿を作成しています…", 1);
     ReportWriting(report);
     auto removeBook = [&] {

@@ -2,7 +2,7 @@
 // on a book with a password, the next book opening or failing: which book
 // the window shows afterwards and which password prompts it showed. A book
 // the window held is never asked for again, and a change that fails leaves
-// the user's book open.
+// the user's book open and shown while the window tells why.
 #include "lib/FilePaths.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
@@ -84,6 +84,11 @@ public:
         EXPECT_EQ(prompts.shown, protectedBook ? 1 : 0);
         form.ApplyOpenedBook();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+        responder.WatchEach([this](const platform::MessageRequest& message) {
+            if (!toldOverTheBook.empty() &&
+                message.text.find(toldOverTheBook) != std::u16string::npos)
+                ExpectTheUsersBookShown("while telling \"" + test::Utf8(toldOverTheBook) + "\"");
+        });
     }
     ~BookChangeFixture() {
         platform::ClearWriteFaultPlan();
@@ -95,6 +100,19 @@ public:
     BookChangeFixture& operator=(const BookChangeFixture&) = delete;
 
     void Trigger(const char* action) { test::Action(form, action)->trigger(); }
+    // The message the command ends with, answered Ok: the window shows the
+    // user's book while it is told.
+    void ExpectToldOverTheBook(std::u16string text) {
+        toldOverTheBook = text;
+        responder.Expect(MessageAnswer::Ok, std::move(text));
+    }
+    void ExpectTheUsersBookShown(const std::string& when) {
+        const dzCARGO* open = CurrentBook();
+        ASSERT_NE(open, nullptr) << "the window shows no book " << when;
+        EXPECT_EQ(open->BookPath().Str(), book) << when;
+        EXPECT_EQ(form.windowTitle(), BookCaption(*open)) << when;
+        EXPECT_TRUE(test::Control<QTabWidget>(form, "MainPage")->isVisible()) << when;
+    }
     // A protected book of another password, for the user to open.
     std::u16string ProtectedOther() {
         return test::MakeProtectedBook(dir, u"別の家計簿.dvb", "other");
@@ -105,6 +123,7 @@ public:
     test::Responder responder;
     TWTallvaneForm form;
     std::u16string book, other, damaged;
+    std::u16string toldOverTheBook;
 };
 
 // The command of `action`, its file dialog answered with `path`.
@@ -226,13 +245,13 @@ const ChangeCase kCases[] = {
          test::TempDir lockedDir;
          const test::LockedFolder locked(lockedDir.Path());
          EXPECT_TRUE(locked.Locked());
-         f.responder.Expect(MessageAnswer::Ok, u"新しいファイルの作成に失敗しました。");
+         f.ExpectToldOverTheBook(u"新しいファイルの作成に失敗しました。");
          SaveAsInto(f, lockedDir.File(u"写し.dvb"));
          return f.book;
      }},
     {"SaveAsOverTheOpenBooksOwnFile",
      [](BookChangeFixture& f) {
-         f.responder.Expect(MessageAnswer::Ok, u"開いている家計簿が使っているファイルです。");
+         f.ExpectToldOverTheBook(u"開いている家計簿が使っているファイルです。");
          return SaveAsInto(f, f.book);
      }},
     {"NewBook",
@@ -244,7 +263,7 @@ const ChangeCase kCases[] = {
      [](BookChangeFixture& f) {
          f.responder.Expect(MessageAnswer::No, u"品名ファイルが見つかりません。");
          f.responder.Expect(MessageAnswer::Ok, u"ファイルの作成に失敗しました。");
-         f.responder.Expect(MessageAnswer::Ok, u"家計簿ファイルを作成することができませんでした。");
+         f.ExpectToldOverTheBook(u"家計簿ファイルを作成することができませんでした。");
          platform::SetWriteFaultPlan({.failAtWrite = 1, .diskFull = true});
          Through(f, "ActionFileNew", f.dir.File(u"新しい.dvb"));
          platform::ClearWriteFaultPlan();
@@ -254,8 +273,14 @@ const ChangeCase kCases[] = {
      [](BookChangeFixture& f) { return NewFromText(f, f.dir.File(u"写し.dvb")); }},
     {"NewBookFromATextInAMissingFolder",
      [](BookChangeFixture& f) {
-         f.responder.Expect(MessageAnswer::Ok, u"指定したフォルダが見つかりません。");
+         f.ExpectToldOverTheBook(u"指定したフォルダが見つかりません。");
          NewFromText(f, f.dir.File(u"ない/写し.dvb"));
+         return f.book;
+     }},
+    {"NewBookFromATextOverAnotherBook",
+     [](BookChangeFixture& f) {
+         f.ExpectToldOverTheBook(u"同じ名前の家計簿ファイルがあります。");
+         NewFromText(f, f.other);
          return f.book;
      }},
     {"NewBookFromATextWhoseItemFileIsDeclined",
@@ -269,7 +294,7 @@ const ChangeCase kCases[] = {
                       "品名ファイル\t" + test::Utf8(f.dir.File(u"無い.dvf")) + "\r\n");
          EXPECT_TRUE(test::WriteFileBytes(text, bytes));
          f.responder.Expect(MessageAnswer::No, u"品名ファイルが見つかりませんでした。");
-         f.responder.Expect(MessageAnswer::Ok, u"家計簿ファイルは作成していません。");
+         f.ExpectToldOverTheBook(u"家計簿ファイルは作成していません。");
          FromText(f, text, f.dir.File(u"写し.dvb"));
          return f.book;
      }},
@@ -300,7 +325,7 @@ const ChangeCase kCases[] = {
          const std::string chosen = test::ReadFileBytes(backup);
          f.responder.Expect(MessageAnswer::Yes, u"上書きしてよろしいですか？");
          f.responder.Expect(MessageAnswer::Ok, kCannotOpen);
-         f.responder.Expect(MessageAnswer::Ok, u"処理を中断しました");
+         f.ExpectToldOverTheBook(u"処理を中断しました");
          Through(f, "ActionBackupRestore", backup);
          EXPECT_TRUE(test::ReadFileBytes(backup) == chosen) << "the chosen backup";
          return f.book;
@@ -312,14 +337,14 @@ const ChangeCase kCases[] = {
          const test::LockedFolder locked(f.dir.Path());
          EXPECT_TRUE(locked.Locked());
          f.responder.Expect(MessageAnswer::Yes, u"上書きしてよろしいですか？");
-         f.responder.Expect(MessageAnswer::Ok, u"復元に失敗しました。");
+         f.ExpectToldOverTheBook(u"復元に失敗しました。");
          Through(f, "ActionBackupRestore", backup);
          return f.book;
      }},
     {"ItemFileRemade",
      [](BookChangeFixture& f) {
          f.responder.Expect(MessageAnswer::Yes, u"既に品名ファイルがあります。");
-         f.responder.Expect(MessageAnswer::Ok, u"品名ファイルを再作成しました。");
+         f.ExpectToldOverTheBook(u"品名ファイルを再作成しました。");
          f.Trigger("ActionGoodsCreate");
          return f.book;
      }},
@@ -339,7 +364,7 @@ const ChangeCase kCases[] = {
          dzCARGO* open = CurrentBook();
          open->Records().LimitSlotsTo(open->Records().SlotCount() + 1);
          f.responder.Expect(MessageAnswer::Yes, u"入出金：3件");
-         f.responder.Expect(MessageAnswer::Ok, u"何も取り込んでいません");
+         f.ExpectToldOverTheBook(u"何も取り込んでいません");
          Through(f, "ActionImport", text);
          return f.book;
      }},

@@ -223,10 +223,10 @@ TEST_F(TextTransferCommandsTest, AnImportWhoseSaveFindsNoRoomIsGivenUpInTheWindo
         GTEST_SKIP() << disk.Reason();
     const std::u16string path = disk.File(u"家計簿.dvb");
     const std::u16string old = CurrentBook()->BookPath().Str();
-    ASSERT_TRUE(FileCommands(form).ChangeBook([&]() -> std::optional<NextBook> {
+    ASSERT_TRUE(FileCommands(form).ChangeBook([&]() -> MadeNextBook {
         if (!QFile::copy(Q(old), Q(path)) ||
             !QFile::copy(Q(dir.File(kItemFileName)), Q(disk.File(kItemFileName))))
-            return std::nullopt;
+            return MadeNextBook::Failed({});
         return NextBook{path};
     }));
     ASSERT_EQ(EntryCount(), 1u);

@@ -78,7 +78,6 @@ bool UndoRestore(const std::u16string& chosen, const std::u16string& staged,
     if (!putBack)
         return false;
     ForgetSafetyCopyOf(target);
-    ShowMessageBox(kAborted, nullptr, kMessageInfo);
     return true;
 }
 
@@ -96,21 +95,33 @@ std::u16string NewBookName(const std::u16string& folder) {
     return PathBaseName(unused.value_or(first)).value_or(kNewBookName);
 }
 
-bool CopyMasterItemFile(int mode, const std::optional<std::u16string>& folder) {
+namespace {
+
+// The copy of an item-name file that CopyMasterItemFile makes.
+struct ItemFileCopy {
+    std::u16string source;
+    std::u16string target;
+};
+
+// Chooses the copy CopyMasterItemFile makes and asks about it; nothing when
+// it is not made (the user told or asked). No file `keptBook` keeps is
+// written over.
+std::optional<ItemFileCopy> PlanItemFileCopy(int mode, const std::optional<std::u16string>& folder,
+                                             const dzCARGO* keptBook) {
     std::optional<std::u16string> targetFolder = folder;
     if (!targetFolder)
         targetFolder =
             mode % 10 == 1 ? PublicDocumentsFolder() : DocumentsSubfolder(kDataFolderName, true);
     if (!targetFolder || targetFolder->empty())
-        return false;
+        return std::nullopt;
     const std::u16string target = WithSeparator(*targetFolder) + kItemFileName;
     // The open book's tree is written back to its file: a copy under it
     // would be overwritten, or would overwrite the book's own names. No
     // other file the book keeps is written over either.
-    if (RefuseWritingOverBookFile(CurrentBook(), target, kItemFileCopyDestination))
-        return false;
+    if (RefuseWritingOverBookFile(keptBook, target, kItemFileCopyDestination))
+        return std::nullopt;
     if (FileExists(target) && ShowMessageBox(kItemFileExists, nullptr, kMessageStopYesNo) != 1)
-        return false;
+        return std::nullopt;
 
     std::u16string source = platform::ResourceFolder() + kMasterItemFileName;
     if (mode < 10) {
@@ -120,10 +131,26 @@ bool CopyMasterItemFile(int mode, const std::optional<std::u16string>& folder) {
     }
     if (source == target || IsSameFile(source, target)) {
         ShowMessageBox(kSameItemFile, nullptr, kMessageInfo);
-        return false;
+        return std::nullopt;
     }
-    if (CopyFileOver(source, target) != FileCopyResult::Copied) {
-        ShowMessageBox(kItemFileCopyFailed, nullptr, kMessageInfo);
+    return ItemFileCopy{source, target};
+}
+
+// Makes the copy; the failure to tell, empty when it is made.
+std::u16string MakeItemFileCopy(const ItemFileCopy& copy) {
+    if (CopyFileOver(copy.source, copy.target) != FileCopyResult::Copied)
+        return kItemFileCopyFailed;
+    return {};
+}
+
+} // namespace
+
+bool CopyMasterItemFile(int mode, const std::optional<std::u16string>& folder) {
+    const std::optional<ItemFileCopy> copy = PlanItemFileCopy(mode, folder, CurrentBook());
+    if (!copy)
+        return false;
+    if (const std::u16string fault = MakeItemFileCopy(*copy); !fault.empty()) {
+        ShowMessageBox(fault, nullptr, kMessageInfo);
         return false;
     }
     return true;
@@ -163,20 +190,28 @@ bool FileCommands::ChangeBook(const MakeNextBook& makeNext) {
         given = GivenUpBook{book->BookPath().Str(), book->HeldKey()};
     }
     ReleaseBook();
-    const std::optional<NextBook> next = makeNext();
-    if (next) {
+    const MadeNextBook made = makeNext();
+    std::u16string told = made.told;
+    bool opened = false;
+    bool comesBack = given.has_value();
+    if (const std::optional<NextBook>& next = made.book) {
         const bool itsOwnFile = given && IsSamePlace(next->path, given->path);
         const bool keyHeld = given && (next->sameBook || itsOwnFile);
         const BookKey none;
-        if (OpenInWindow(next->path, keyHeld ? given->key : none))
-            return true;
-        const bool putBack = next->putBack && next->putBack();
-        if (itsOwnFile && !putBack)
-            return false;
+        opened = OpenInWindow(next->path, keyHeld ? given->key : none);
+        if (!opened) {
+            const bool putBack = next->putBack && next->putBack();
+            if (putBack)
+                told = next->toldWhenPutBack;
+            // The book's own file, which did not open, is not tried again.
+            comesBack = comesBack && (putBack || !itsOwnFile);
+        }
     }
-    if (given)
+    if (!opened && comesBack)
         OpenInWindow(given->path, given->key);
-    return false;
+    if (!told.empty())
+        ShowMessageBox(told, nullptr, kMessageInfo);
+    return opened;
 }
 
 bool FileCommands::ReopenBookFromItsFile() {
@@ -233,7 +268,7 @@ void FileCommands::ActionFileSaveAsExecute() {
         RefuseWritingOverBookFile(CurrentBook(), *target, kSaveAsDestination, WrittenFile::Book))
         return;
     // The copy is the book's own bytes: the key it was written with opens it.
-    ChangeBook([&]() -> std::optional<NextBook> {
+    ChangeBook([&]() -> MadeNextBook {
         switch (CopyFileOver(old, *target)) {
         case FileCopyResult::Copied:
             ForgetSafetyCopyOf(*target);
@@ -244,8 +279,7 @@ void FileCommands::ActionFileSaveAsExecute() {
         case FileCopyResult::Failed:
             break;
         }
-        ShowMessageBox(kSaveAsFailed, nullptr, kMessageInfo);
-        return std::nullopt;
+        return MadeNextBook::Failed(kSaveAsFailed);
     });
 }
 
@@ -302,22 +336,20 @@ void FileCommands::ActionBackupRestoreExecute() {
         ShowMessageBox(kRestoreFailed, nullptr, kMessageInfo);
         return;
     }
-    ChangeBook([&]() -> std::optional<NextBook> {
+    ChangeBook([&]() -> MadeNextBook {
         // The old file is kept under its name with ".bak" after it; without
         // that copy nothing is overwritten.
         bool restored =
             !keepOld || CopyFileOver(target, target + u".bak") == FileCopyResult::Copied;
         restored = restored && CopyFileOver(staged, target) == FileCopyResult::Copied;
-        if (!restored) {
-            ShowMessageBox(kRestoreFailed, nullptr, kMessageInfo);
-            return std::nullopt;
-        }
+        if (!restored)
+            return MadeNextBook::Failed(kRestoreFailed);
         ForgetSafetyCopyOf(target);
         // A restored book that does not open (its password is not known
         // any more) is no restore: the file that was there comes back, and
         // the chosen backup as it was chosen.
         return NextBook{target, false,
-                        [&] { return UndoRestore(*chosen, staged, target, keepOld); }};
+                        [&] { return UndoRestore(*chosen, staged, target, keepOld); }, kAborted};
     });
     RemoveFileAt(staged);
 }
@@ -326,10 +358,14 @@ void FileCommands::ActionGoodsCreateExecute() {
     const std::optional<std::u16string> path = OpenBookPath();
     if (!path)
         return;
+    // The book's own item-name file is the one remade: it is copied once
+    // the book is freed, and the book opens again on the copy.
+    const std::optional<ItemFileCopy> copy = PlanItemFileCopy(10, PathDirPart(*path), nullptr);
+    if (!copy)
+        return;
     ChangeBook([&] {
-        if (CopyMasterItemFile(10, PathDirPart(*path)))
-            ShowMessageBox(kItemFileRemade, nullptr, kMessageInfo);
-        return NextBook{*path};
+        const std::u16string fault = MakeItemFileCopy(*copy);
+        return MadeNextBook(NextBook{*path}, fault.empty() ? kItemFileRemade : fault);
     });
 }
 

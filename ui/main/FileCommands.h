@@ -34,6 +34,25 @@ struct NextBook {
     // When the book does not open: puts back the files that were replaced
     // for it, true when the book that was open is in its file again.
     std::function<bool()> putBack = {};
+    // Told once the book that was open is back after `putBack`.
+    std::u16string toldWhenPutBack = {};
+};
+
+// What a change of book makes while no book is open: the book to open, or
+// none, and what the user is told once the window shows a book again (the
+// next one, or the one that was open when there is none). A failure is so
+// told over the user's book, never over an empty window.
+struct MadeNextBook {
+    MadeNextBook(NextBook next, std::u16string toldThen = {})
+        : book(std::move(next)), told(std::move(toldThen)) {}
+    // No book to open, for the reason `why` (empty: nothing to tell).
+    static MadeNextBook Failed(std::u16string why) { return MadeNextBook(std::move(why)); }
+
+    std::optional<NextBook> book;
+    std::u16string told;
+
+private:
+    explicit MadeNextBook(std::u16string why) : told(std::move(why)) {}
 };
 
 // The main window's commands on book files, backups and item-name files.
@@ -60,12 +79,13 @@ public:
     // The one way the window changes its book. The open book is saved (a
     // failed save keeps it open, the user told, and ends the change),
     // written and freed with the key it held kept; then `makeNext` runs
-    // with no book open (copying or making files) and gives the book to
-    // open, or nothing when it failed (it told the user why). When there is
-    // no next book or it does not open (its files put back), the book that
-    // was open comes back from its file with the key it held, asking
-    // nothing. True when the next book opened.
-    using MakeNextBook = std::function<std::optional<NextBook>()>;
+    // with no book open (copying or making files, telling nothing) and gives
+    // the book to open, or the failure to tell. When there is no next book
+    // or it does not open (its files put back), the book that was open comes
+    // back from its file with the key it held, asking nothing; what
+    // `makeNext` gave to tell is told once the window shows its book. True
+    // when the next book opened.
+    using MakeNextBook = std::function<MadeNextBook()>;
     bool ChangeBook(const MakeNextBook& makeNext);
     // Gives up what the open book holds in memory (nothing of it is
     // written) and opens it again from its file with the key it held, so

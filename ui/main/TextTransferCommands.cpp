@@ -261,18 +261,22 @@ void TextTransferCommands::ActionImportCreateNewExecute() {
     if (!path ||
         RefuseWritingOverBookFile(CurrentBook(), *path, kNewBookDestination, WrittenFile::Book))
         return;
+    // A place that takes no new book is told before the open book is
+    // closed.
+    if (const std::u16string refused = NewBookPlaceFault(*path); !refused.empty()) {
+        Tell(refused);
+        return;
+    }
     // The text makes its book with none open; a book that is not made
     // leaves the one that was open as it was.
-    files_.ChangeBook([&]() -> std::optional<NextBook> {
+    files_.ChangeBook([&]() -> MadeNextBook {
         std::u16string fault;
         {
             JobProgress progress(&form_, QStringLiteral("家計簿データから新規作成"), 1);
             fault = ImportIntoNewBook(*read, *path, {}, progress.Report());
         }
-        if (!fault.empty()) {
-            Tell(fault);
-            return std::nullopt;
-        }
+        if (!fault.empty())
+            return MadeNextBook::Failed(fault);
         return NextBook{*path};
     });
 }
