@@ -16,6 +16,9 @@ namespace zl {
 
 namespace {
 
+// The gap between a cell's text and its rules: a tenth of a line's height.
+constexpr int kCellGapPerLine = 10;
+
 QString ToQString(const char16_t* text) {
     return text == nullptr ? QString() : QString::fromUtf16(text);
 }
@@ -173,32 +176,48 @@ void MCanvas::DrawCellText(const char16_t* text, const GRect& cell, int format, 
     const DevicePoint bottomRight = ToDevice(cell.right, cell.bottom);
     const int L = topLeft.x, T = topLeft.y, R = bottomRight.x, B = bottomRight.y;
 
-    int left = (style & CellStyle::kLeftEdge) ? L : L - 1;
+    const int fillLeft = (style & CellStyle::kLeftEdge) ? L : L - 1;
     if (painter_->brush().style() != Qt::NoBrush)
-        painter_->fillRect(FromExclusive(left, T, R, B), painter_->brush());
+        painter_->fillRect(FromExclusive(fillLeft, T, R, B), painter_->brush());
 
     format |= CellFormat::kNoPrefix;
-    const int width = R - L + 1;
-    left = static_cast<int>(left + 0.02 * width);
-    const QRect box = FromExclusive(left, T, R, B);
-    const int room = std::min(static_cast<int>(0.98 * width), box.width());
     // The cell's height less its rules: what a text may take of it.
     const int height = std::max(1, B - T + 1 - std::max(1, CellStyle::PenWidth(style)));
     const QString words = ToQString(text);
 
-    if (!words.isEmpty() && room > 0) {
+    if (!words.isEmpty()) {
         SavedFont saved(*painter_);
         FitFontToHeight(height);
-        const int textWidth = WidthOf(words);
-        const double ratio = double(room) / std::max(1, textWidth);
-        if (textWidth <= room)
-            painter_->drawText(box, QtAlignment(format), words);
-        else if (ratio > 0.5)
-            DrawNarrowed(words, box, format, ratio);
-        else
-            DrawWrapped(words, box, room, height);
+        const QRect box = TextBoxOf(L, T, R, B, style);
+        if (box.width() > 0)
+            WriteInBox(words, box, format, height);
     }
+    RuleCell(L, T, R, B, style);
+}
 
+void MCanvas::WriteInBox(const QString& words, const QRect& box, int format, int height) {
+    const int room = box.width();
+    const int textWidth = WidthOf(words);
+    const double ratio = double(room) / std::max(1, textWidth);
+    if (textWidth <= room)
+        painter_->drawText(box, QtAlignment(format), words);
+    else if (ratio > 0.5)
+        DrawNarrowed(words, box, format, ratio);
+    else
+        DrawWrapped(words, box, room, height);
+}
+
+QRect MCanvas::TextBoxOf(int L, int T, int R, int B, int style) const {
+    // A glyph of a Japanese font fills its whole width: without a gap it
+    // would touch the rule on its left and lose its edge under the one on
+    // its right. A wide cell keeps a fiftieth of its width on the left.
+    const int inset = std::max(1, CellStyle::PenWidth(style)) +
+                      std::max(1, painter_->fontMetrics().height() / kCellGapPerLine);
+    const int left = std::max(L + inset, static_cast<int>(L + 0.02 * (R - L + 1)));
+    return FromExclusive(left, T, R + 1 - inset, B);
+}
+
+void MCanvas::RuleCell(int L, int T, int R, int B, int style) {
     const int penWidth = CellStyle::PenWidth(style);
     if (penWidth == 0)
         return;

@@ -68,7 +68,8 @@ public:
     // wrapped from the top left in the largest font, down to a readable
     // floor, whose lines the cell holds; what the cell cannot hold even so
     // is left out and its last line ends with "…". Every text stands inside
-    // its cell. The edges are ruled in black by the style byte.
+    // its cell, a little apart from its rules. The edges are ruled in black
+    // by the style byte.
     void DrawCellText(const char16_t* text, const GRect& cell, int format, int style);
     // Text at a point on a white solid brush; a size other than 0 is used
     // for this text only.
@@ -114,6 +115,14 @@ private:
     void DrawNarrowed(const QString& words, const QRect& box, int format, double ratio);
     // The font lowered until a line of it is no taller than `height`.
     void FitFontToHeight(int height);
+    // Where a cell's text may stand in the cell from L to R (device dots) in
+    // the current font: clear of the rules on either side by the rule's
+    // width and a tenth of a line's height.
+    QRect TextBoxOf(int L, int T, int R, int B, int style) const;
+    // The text in the box: whole, narrowed or wrapped (see DrawCellText).
+    void WriteInBox(const QString& words, const QRect& box, int format, int height);
+    // The cell's edges the style byte names, in black.
+    void RuleCell(int L, int T, int R, int B, int style);
     // The text wrapped into the box's `room` and `height` (see DrawCellText).
     void DrawWrapped(const QString& words, const QRect& box, int room, int height);
     // The lines one under the other from the box's top left.

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -201,7 +202,8 @@ struct WrittenCell {
 
 // Paints the report on a page of the printer's size and resolution that
 // keeps what the painter writes, and gives the texts by the cell they were
-// written in. Every text must stand inside its cell.
+// written in. Every text must stand inside its cell, its ink clear of the
+// cell's rules.
 std::vector<WrittenCell> CellsWritten(QPrinter& printer, PrintLayout& layout,
                                       const Report& report) {
     EXPECT_TRUE(ReadPrinterLayout(layout, CapsOf(printer)));
@@ -228,6 +230,17 @@ std::vector<WrittenCell> CellsWritten(QPrinter& printer, PrintLayout& layout,
         if (cells.empty() || cells.back().cell != piece.lastFill)
             cells.push_back({piece.lastFill, {}});
         cells.back().text += piece.text;
+        // A heading over a background of its own line's height has no rules.
+        if (piece.lastFill.height() <= piece.box.height() + kRounding)
+            continue;
+        // In a ruled cell its glyphs stand clear of the rules on either
+        // side, which stand on the cell's edges: a gap of a sixteenth of the
+        // line's height, two dots at least, between the edge and the ink.
+        const double gap = std::max(2.0, piece.box.height() / 16);
+        EXPECT_TRUE(piece.lastFill.adjusted(gap, -kRounding, -gap, kRounding).contains(piece.ink))
+            << piece.text.toStdString() << "'s ink from " << piece.ink.left() << " to "
+            << piece.ink.right() << " in its cell from " << piece.lastFill.left() << " to "
+            << piece.lastFill.right() << ", a gap of " << gap << " wanted";
     }
     return cells;
 }

@@ -28,6 +28,9 @@ struct DrawnText {
     // Where the text stands, from its font's ascent to its descent, as the
     // painter's transform (a narrowing, a scale) put it.
     QRectF box;
+    // Where its glyphs' ink stands, as the painter's transform put it: a
+    // glyph may reach beyond its advance, or leave room inside it.
+    QRectF ink;
     // The rectangle the painter filled last before it: the cell of a text
     // that is written over its cell's background.
     QRectF lastFill;
@@ -60,6 +63,7 @@ public:
                     last.text += piece.text;
                     last.width += piece.width;
                     last.box = last.box.united(piece.box);
+                    last.ink = last.ink.united(piece.ink);
                     continue;
                 }
             }
@@ -129,8 +133,10 @@ private:
             const QPointF start = transform_.map(at);
             const QRectF box = transform_.mapRect(QRectF(
                 at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent()));
-            texts.push_back(
-                {item.text(), item.font(), start.x(), item.width(), start.y(), box, lastFill_});
+            const QRectF ink = transform_.mapRect(
+                QFontMetricsF(item.font()).tightBoundingRect(item.text()).translated(at));
+            texts.push_back({item.text(), item.font(), start.x(), item.width(), start.y(), box, ink,
+                             lastFill_});
         }
         Type type() const override { return User; }
 

@@ -7,16 +7,22 @@
 #include "tests/support/TestSupport.h"
 #include "tests/ui/ColorDistance.h"
 #include "tests/ui/FindControl.h"
+#include "ui/main/Appearance.h"
+#include "ui/main/Startup.h"
 #include "ui/pages/ChartPage.h"
 #include "ui/widgets/ColorSchemes.h"
 #include "ui/widgets/Styling.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFontInfo>
+#include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 #include <QtCharts/QAbstractBarSeries>
@@ -35,6 +41,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zl {
@@ -52,6 +59,8 @@ constexpr std::int32_t kMobilePhone = 40001601; // 携帯電話 (通信費)
 constexpr std::int32_t kTrain = 40001701;       // 電車・バス (交通費)
 constexpr std::int32_t kDoctor = 40001801;      // 診察代 (医療費)
 constexpr std::int32_t kGifts = 40002201;       // 贈答品 (交際費)
+constexpr std::int32_t kClothes = 40002101;     // 衣服 (衣服・美容)
+constexpr std::int32_t kTaxes = 40002401;       // 税金 (税金・社会保険)
 
 QColor Palette(int index) {
     return ColorFromTColor(ChartPalette()[static_cast<std::size_t>(index)]);
@@ -98,6 +107,10 @@ protected:
         Add(PackDate(2024, 6, 10), kExpenses, 700);
         Add(PackDate(2024, 5, 10), kSalary, 300000);
         Add(PackDate(2024, 3, 31), kFood, 9999);
+        MakePage();
+    }
+    // The page on the book, shown at its usual size.
+    void MakePage() {
         page = std::make_unique<ChartPage>();
         page->resize(1000, 600);
         page->SetBook(book);
@@ -495,6 +508,72 @@ TEST_F(ChartPageTest, TheLabelsOfNeighbouringNarrowSlicesTouchNoneAndNotThePie) 
             page->grab().save(QCoreApplication::applicationDirPath() +
                               QStringLiteral("/chart-pie-narrow-slices-%1.png").arg(formPoints)));
     }
+}
+
+// Where the page's slice labels may paint, in the view: each label's
+// item bounds, over which the view paints again when it is exposed.
+std::vector<QRectF> SliceLabelBounds(QChartView& view) {
+    std::vector<QRectF> bounds;
+    for (QGraphicsItem* child : view.chart()->childItems()) {
+        auto* group = dynamic_cast<QGraphicsRectItem*>(child);
+        if (group == nullptr || group->pen().style() != Qt::NoPen)
+            continue;
+        for (QGraphicsItem* label : group->childItems())
+            bounds.push_back(view.mapFromScene(label->sceneBoundingRect()).boundingRect());
+    }
+    return bounds;
+}
+
+// The program starts in one display font and shows its pages in the one
+// the user chose (at start, the first Japanese font of another list), which
+// the chart's own theme, made at the start, never sees: every label is
+// painted in the chosen font, and the text, as wide as that font sets it,
+// stands inside its label's bounds, so that none is cut when the view
+// paints the label again. Names with 「・」 set wider in a fixed-pitch font
+// than in a proportional one.
+TEST_F(ChartPageTest, EveryPieLabelIsPaintedInTheDisplayFontInsideItsOwnBounds) {
+    for (const auto& [item, amount] :
+         {std::pair{kPower, 40}, {kMobilePhone, 25}, {kClothes, 28}, {kTaxes, 22}, {kGifts, 15}})
+        Add(PackDate(2024, 5, 5), item, amount);
+    book->GetViewSettings().chartAnimate = 1;
+    const QFont before = QApplication::font();
+    const auto restore = qScopeGuard([before] { QApplication::setFont(before); });
+    QApplication::setFont(QFont(ChooseDisplayFont(), 9));
+    MakePage();
+    const QString family = StartupFontFamily();
+    for (const int formPoints : {9, 12}) {
+        SCOPED_TRACE(formPoints == 9 ? "小" : "大");
+        // As the window sets its font and the pages'.
+        const QFont display(family, formPoints);
+        QApplication::setFont(display);
+        page->setFont(display);
+        page->ApplyAppearance(CurrentColorScheme(), display);
+        Click("BtnChYear");
+        Click("BtnChMonth");
+        QChartView* view = MonthView();
+        const std::vector<QRectF> bounds = SliceLabelBounds(*view);
+        ASSERT_EQ(bounds.size(), 7u);
+        test::TextRecorder drawn(*view);
+        view->QWidget::render(&drawn);
+        std::size_t labels = 0;
+        for (const test::DrawnText& run : drawn.Runs()) {
+            if (!run.text.endsWith(QStringLiteral(" %")))
+                continue;
+            const auto near = [&run](const QRectF& b) { return b.contains(run.box.center()); };
+            if (std::none_of(bounds.begin(), bounds.end(), near))
+                continue; // the legend's
+            ++labels;
+            EXPECT_EQ(QFontInfo(run.font).family(), QFontInfo(display).family())
+                << run.text.toStdString();
+            EXPECT_TRUE(std::any_of(bounds.begin(), bounds.end(),
+                                    [&run](const QRectF& b) { return b.contains(run.box); }))
+                << run.text.toStdString() << " from " << run.box.left() << " to " << run.box.right()
+                << " in no label's bounds";
+        }
+        EXPECT_EQ(labels, bounds.size());
+    }
+    ASSERT_TRUE(page->grab().save(QCoreApplication::applicationDirPath() +
+                                  QStringLiteral("/chart-pie-display-font.png")));
 }
 
 TEST_F(ChartPageTest, TheIncomeChartAndTheBarStylesFollowTheirControls) {

@@ -105,11 +105,14 @@ std::u16string ShareText(double value, double total) {
 
 // A slice's label beside the pie where PlacePieLabels put it, with a line
 // from its slice's rim to its near side. It takes no clicks: those reach
-// the slices and the legend under it.
+// the slices and the legend under it. The text is painted in the very font
+// its box was measured in: every property of it is kept, where a painter
+// would take those the font leaves open from the view's own font.
 class SliceLabelItem : public QGraphicsItem {
 public:
     SliceLabelItem(QString text, QFont font, const PieLabelPlace& place, QGraphicsItem* parent)
         : QGraphicsItem(parent), text_(std::move(text)), font_(std::move(font)), box_(place.box) {
+        font_.setResolveMask(QFont::AllPropertiesResolved);
         line_.moveTo(place.rim);
         line_.lineTo(place.lineEnd);
         setAcceptedMouseButtons(Qt::NoButton);
@@ -587,21 +590,24 @@ void ChartPage::PlaceSliceLabels() {
         pie = pie != nullptr ? pie : qobject_cast<QPieSeries*>(series);
     if (pie == nullptr || pie->slices().isEmpty() || area.isEmpty())
         return;
+    // The legend's font, the display font a step smaller. Not the slices'
+    // label font: the chart's theme may set that back to its own, the font
+    // the program started in.
+    const QFont font = SliceLabelFont();
     std::vector<PieLabelSlice> slices;
     QStringList texts;
     for (const QPieSlice* slice : pie->slices()) {
-        // One line, as the legend names the slice, in the slice's label font.
+        // One line, as the legend names the slice.
         texts.append(QString(slice->label()).replace(u'\n', u' '));
         slices.push_back({slice->startAngle() + slice->angleSpan() / 2, slice->value(),
-                          PieLabelSize(texts.back(), slice->labelFont())});
+                          PieLabelSize(texts.back(), font)});
     }
     const PieLabelLayout layout = PlacePieLabels(slices, area);
     pie->setPieSize(layout.radius / (std::min(area.width(), area.height()) / 2));
     for (std::size_t i = 0; i < layout.labels.size(); ++i)
         if (layout.labels[i].shown)
-            new SliceLabelItem(texts[static_cast<qsizetype>(i)],
-                               pie->slices()[static_cast<qsizetype>(i)]->labelFont(),
-                               layout.labels[i], sliceLabels_);
+            new SliceLabelItem(texts[static_cast<qsizetype>(i)], font, layout.labels[i],
+                               sliceLabels_);
 }
 
 void ChartPage::ShowMonthFigures(MonthChartFigures figures) {
