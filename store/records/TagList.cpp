@@ -192,10 +192,11 @@ bool TagList::CanGrow() const {
 std::int64_t TagList::RoomToGrow() const {
     if (slotCount_ < 0 || recordSize_ <= 0)
         return 0;
-    // The largest count whose index still ends inside the format.
-    const std::int64_t perSlot = std::int64_t{recordSize_} + std::int64_t{kNodeRecordSize};
-    const std::int64_t fitting =
-        (kFormatLimit - 1 - std::int64_t{base_} - std::int64_t{kIndexHeadSize}) / perSlot;
+    // The largest count whose index still ends inside the format: each
+    // slot adds as much to IndexEnd as the first one does.
+    const std::int64_t emptyIndexEnd = IndexEnd(base_, 0, recordSize_);
+    const std::int64_t perSlot = IndexEnd(base_, 1, recordSize_) - emptyIndexEnd;
+    const std::int64_t fitting = (kFormatLimit - 1 - emptyIndexEnd) / perSlot;
     const std::int64_t ceiling =
         std::min({fitting, std::int64_t{kMaxSlots}, std::int64_t{slotLimit_}});
     return std::max<std::int64_t>(0, ceiling - slotCount_);
